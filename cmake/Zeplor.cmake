@@ -1,0 +1,55 @@
+# Helpers shared by every subsystem's CMakeLists.
+
+set(ZEPLOR_WARNINGS -Wall -Wextra)
+
+# zeplor_add_library(NAME [DIR folder] [LINKS lib...] [SYSTEM_LINKS lib...])
+# A static library built from every source below src/<DIR> (default: NAME).
+# LINKS are lower subsystems; SYSTEM_LINKS are external libraries.
+function(zeplor_add_library NAME)
+  cmake_parse_arguments(ARG "" "DIR" "LINKS;SYSTEM_LINKS;EXCLUDE" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR "${NAME}")
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/src/${ARG_DIR}/*.cpp")
+  foreach(pattern IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
+  add_library(${NAME} STATIC ${sources})
+  target_include_directories(${NAME} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_compile_options(${NAME} PRIVATE ${ZEPLOR_WARNINGS})
+  target_link_libraries(${NAME} PUBLIC ${ARG_LINKS} ${ARG_SYSTEM_LINKS})
+endfunction()
+
+# zeplor_add_test(NAME [DIR folder] LINKS lib... [PROPERTIES prop value...])
+# One GoogleTest program per subsystem from every test source below test/<DIR>;
+# each test case is registered with CTest on its own.
+function(zeplor_add_test NAME)
+  cmake_parse_arguments(ARG "" "DIR" "LINKS;PROPERTIES;ENVIRONMENT" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR "${NAME}")
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/test/${ARG_DIR}/*.cpp")
+  set(target ${NAME}Tests)
+  add_executable(${target} ${sources})
+  target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/test" "${PROJECT_SOURCE_DIR}/src")
+  target_compile_options(${target} PRIVATE ${ZEPLOR_WARNINGS})
+  target_compile_definitions(${target} PRIVATE
+    ZEPLOR_SHARED_DATA_DIR="${ZEPLOR_SHARED_DATA_DIR}"
+    ZEPLOR_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/test")
+  target_link_libraries(${target} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${target}
+    DISCOVERY_TIMEOUT 120
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "TZ=UTC;${ARG_ENVIRONMENT}" TIMEOUT 120 ${ARG_PROPERTIES})
+endfunction()
+
+# zeplor_add_benchmark(NAME SOURCES... LINKS lib...)
+function(zeplor_add_benchmark NAME)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${NAME} ${ARG_SOURCES})
+  target_compile_options(${NAME} PRIVATE ${ZEPLOR_WARNINGS})
+  target_link_libraries(${NAME} PRIVATE ${ARG_LINKS} benchmark::benchmark benchmark::benchmark_main)
+  set_property(GLOBAL APPEND PROPERTY ZEPLOR_BENCHMARKS ${NAME})
+endfunction()
