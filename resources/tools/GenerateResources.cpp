@@ -1,0 +1,677 @@
+// Build-time generator of the built-in resources: draws the bitmaps (PNG),
+// synthesises the sounds (headerless 16-bit PCM), compresses the documents
+// (gzip) and writes one C++ source that compiles all of them, together with
+// the message catalogs made by msgfmt, into the program.
+//
+// Usage: GenerateResources OUTDIR [--catalog FILE]... [--document NAME=FILE]...
+
+#include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+constexpr unsigned sample_rate = 44100;
+
+uint32_t
+HashName(std::string_view name) noexcept
+{
+  uint32_t h = 2166136261u;
+  for (unsigned char c : name) {
+    h ^= c;
+    h *= 16777619u;
+  }
+  return h;
+}
+
+void
+WriteFile(const fs::path &path, const void *data, std::size_t size)
+{
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(static_cast<const char *>(data), std::streamsize(size));
+  out.close();
+  if (!out)
+    throw std::runtime_error("Failed to write " + path.string());
+}
+
+std::vector<unsigned char>
+ReadFile(const fs::path &path)
+{
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    throw std::runtime_error("Failed to open " + path.string());
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+/* ---------------------------------------------------------------- images */
+
+struct Image {
+  unsigned width, height, channels; // 2 = grey+alpha, 3 = RGB, 4 = RGBA
+  std::vector<unsigned char> pixels;
+
+  Image(unsigned w, unsigned h, unsigned c)
+    :width(w), height(h), channels(c), pixels(std::size_t(w) * h * c, 0) {}
+
+  /* Blends a colour with the given coverage (0..1) over the pixel. */
+  void Blend(unsigned x, unsigned y, const unsigned char rgba[4],
+             double coverage) noexcept {
+    if (x >= width || y >= height || coverage <= 0)
+      return;
+    coverage = std::min(coverage, 1.0);
+    unsigned char *p = &pixels[(std::size_t(y) * width + x) * channels];
+    const double a = coverage * rgba[3] / 255.;
+    auto mix = [a](unsigned char dst, unsigned char src) {
+      return (unsigned char)std::lround(dst * (1 - a) + src * a);
+    };
+    if (channels == 2) {
+      const unsigned char grey = (unsigned char)((rgba[0] * 30 + rgba[1] * 59 + rgba[2] * 11) / 100);
+      p[0] = p[1] == 0 ? grey : mix(p[0], grey);
+      p[1] = (unsigned char)std::lround(p[1] + (255 - p[1]) * a);
+    } else if (channels == 3) {
+      for (unsigned i = 0; i < 3; ++i)
+        p[i] = mix(p[i], rgba[i]);
+    } else {
+      if (p[3] == 0) {
+        std::memcpy(p, rgba, 3);
+      } else {
+        for (unsigned i = 0; i < 3; ++i)
+          p[i] = mix(p[i], rgba[i]);
+      }
+      p[3] = (unsigned char)std::lround(p[3] + (255 - p[3]) * a);
+    }
+  }
+
+  void Fill(const unsigned char rgba[4]) noexcept {
+    for (unsigned y = 0; y < height; ++y)
+      for (unsigned x = 0; x < width; ++x)
+        Blend(x, y, rgba, 1);
+  }
+
+  /* An anti-aliased disc of radius r around (cx, cy). */
+  void Disc(double cx, double cy, double r, const unsigned char rgba[4]) noexcept {
+    for (unsigned y = 0; y < height; ++y)
+      for (unsigned x = 0; x < width; ++x) {
+        const double d = std::hypot(x + .5 - cx, y + .5 - cy);
+        Blend(x, y, rgba, r + .5 - d);
+      }
+  }
+
+  /* An anti-aliased thick segment. */
+  void Line(double x0, double y0, double x1, double y1, double thickness,
+            const unsigned char rgba[4]) noexcept {
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double len2 = dx * dx + dy * dy;
+    for (unsigned y = 0; y < height; ++y)
+      for (unsigned x = 0; x < width; ++x) {
+        const double px = x + .5, py = y + .5;
+        double t = len2 > 0 ? ((px - x0) * dx + (py - y0) * dy) / len2 : 0;
+        t = std::clamp(t, 0., 1.);
+        const double d = std::hypot(px - (x0 + t * dx), py - (y0 + t * dy));
+        Blend(x, y, rgba, thickness / 2 + .5 - d);
+      }
+  }
+
+  void Rect(unsigned x0, unsigned y0, unsigned x1, unsigned y1,
+            const unsigned char rgba[4]) noexcept {
+    for (unsigned y = y0; y < y1 && y < height; ++y)
+      for (unsigned x = x0; x < x1 && x < width; ++x)
+        Blend(x, y, rgba, 1);
+  }
+};
+
+void
+WritePNG(const fs::path &path, const Image &image)
+{
+  FILE *file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr)
+    throw std::runtime_error("Failed to create " + path.string());
+
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr,
+                                            nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (png == nullptr || info == nullptr) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    throw std::runtime_error("libpng initialisation failed");
+  }
+
+  std::vector<png_bytep> rows(image.height);
+  for (unsigned y = 0; y < image.height; ++y)
+    rows[y] = const_cast<png_bytep>(&image.pixels[std::size_t(y) * image.width * image.channels]);
+
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    throw std::runtime_error("Failed to write " + path.string());
+  }
+
+  const int colour_type = image.channels == 2 ? PNG_COLOR_TYPE_GRAY_ALPHA
+    : image.channels == 3 ? PNG_COLOR_TYPE_RGB
+    : PNG_COLOR_TYPE_RGB_ALPHA;
+  png_init_io(png, file);
+  png_set_compression_level(png, 9);
+  png_set_IHDR(png, info, image.width, image.height, 8, colour_type,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_image(png, rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(file) != 0)
+    throw std::runtime_error("Failed to write " + path.string());
+}
+
+void
+NameColour(std::string_view name, unsigned char rgba[4]) noexcept
+{
+  const uint32_t h = HashName(name);
+  rgba[0] = (unsigned char)(64 + (h & 0x7f));
+  rgba[1] = (unsigned char)(64 + ((h >> 8) & 0x7f));
+  rgba[2] = (unsigned char)(64 + ((h >> 16) & 0x7f));
+  rgba[3] = 255;
+}
+
+/* A round icon: a coloured (or grey) disc with a light ring and a mark
+   whose angle depends on the name, so icons differ from each other. */
+Image
+DrawIcon(std::string_view name, unsigned size, bool grey)
+{
+  Image image(size, size, grey ? 2 : 4);
+  unsigned char colour[4];
+  NameColour(name, colour);
+  if (grey)
+    colour[0] = colour[1] = colour[2] = 96;
+  static constexpr unsigned char white[4] = {255, 255, 255, 255};
+  static constexpr unsigned char dark[4] = {32, 32, 32, 255};
+
+  const double c = size / 2.;
+  image.Disc(c, c, size * .45, dark);
+  image.Disc(c, c, size * .40, colour);
+  const double angle = (HashName(name) % 360) * pi / 180;
+  image.Line(c, c, c + std::cos(angle) * size * .32, c + std::sin(angle) * size * .32,
+             std::max(1., size / 10.), white);
+  return image;
+}
+
+/* A gesture arrow: the path of the letters D, L, R, U with a head at its end. */
+Image
+DrawGesture(std::string_view gesture, unsigned size)
+{
+  std::string letters;
+  if (gesture == "DOWN")
+    letters = "D";
+  else if (gesture == "UP")
+    letters = "U";
+  else if (gesture == "LEFT")
+    letters = "L";
+  else if (gesture == "RIGHT")
+    letters = "R";
+  else
+    letters = gesture;
+
+  std::vector<std::pair<double, double>> points{{0, 0}};
+  for (char l : letters) {
+    auto [x, y] = points.back();
+    switch (l) {
+    case 'D': y += 1; break;
+    case 'U': y -= 1; break;
+    case 'L': x -= 1; break;
+    case 'R': x += 1; break;
+    }
+    /* a reversal is drawn slightly offset so both strokes stay visible */
+    if (points.size() >= 2 && points[points.size() - 2] == std::make_pair(x, y))
+      x += .3, y += .3;
+    points.emplace_back(x, y);
+  }
+
+  double min_x = 0, max_x = 0, min_y = 0, max_y = 0;
+  for (auto [x, y] : points) {
+    min_x = std::min(min_x, x), max_x = std::max(max_x, x);
+    min_y = std::min(min_y, y), max_y = std::max(max_y, y);
+  }
+  const double margin = size * .2;
+  const double span = std::max({max_x - min_x, max_y - min_y, 1.});
+  const double scale = (size - 2 * margin) / span;
+  auto map = [&](std::pair<double, double> p) {
+    return std::make_pair(margin + (p.first - min_x) * scale,
+                          margin + (p.second - min_y) * scale);
+  };
+
+  Image image(size, size, 4);
+  static constexpr unsigned char red[4] = {240, 20, 45, 255};
+  const double thickness = size / 12.;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    auto [x0, y0] = map(points[i - 1]);
+    auto [x1, y1] = map(points[i]);
+    image.Line(x0, y0, x1, y1, thickness, red);
+  }
+
+  /* arrow head */
+  auto [x0, y0] = map(points[points.size() - 2]);
+  auto [x1, y1] = map(points.back());
+  const double a = std::atan2(y1 - y0, x1 - x0);
+  const double head = size * .15;
+  for (double side : {-1., 1.})
+    image.Line(x1, y1, x1 - head * std::cos(a + side * pi / 5),
+               y1 - head * std::sin(a + side * pi / 5), thickness, red);
+  return image;
+}
+
+/* Logos, title strips and other plain pictures: a gradient background with a
+   glider-like silhouette. */
+Image
+DrawPicture(std::string_view name, unsigned width, unsigned height, unsigned channels,
+            bool white_text)
+{
+  Image image(width, height, channels);
+  unsigned char colour[4];
+  NameColour(name, colour);
+  if (channels == 3) {
+    for (unsigned y = 0; y < height; ++y) {
+      const unsigned char row[4] = {
+        (unsigned char)(colour[0] * (height - y) / height + 255 * y / height),
+        (unsigned char)(colour[1] * (height - y) / height + 255 * y / height),
+        (unsigned char)(colour[2] * (height - y) / height + 255 * y / height),
+        255};
+      image.Rect(0, y, width, y + 1, row);
+    }
+  }
+
+  const unsigned char ink[4] = {
+    (unsigned char)(white_text ? 255 : 20), (unsigned char)(white_text ? 255 : 40),
+    (unsigned char)(white_text ? 255 : 90), 255};
+  const double cx = width / 2., cy = height / 2.;
+  const double w = std::min(width, height * 3u) * .45;
+  const double t = std::max(1., height / 16.);
+  /* wings, fuselage and tail */
+  image.Line(cx - w, cy - w * .08, cx + w, cy - w * .08, t, ink);
+  image.Line(cx, cy - w * .3, cx, cy + w * .4, t, ink);
+  image.Line(cx - w * .2, cy + w * .4, cx + w * .2, cy + w * .4, t, ink);
+  return image;
+}
+
+struct BitmapSpec {
+  std::string name;
+  std::string file;
+};
+
+/* The icons that come in four densities: base (96 dpi), 160, 320 and 480 dpi. */
+constexpr const char *density_icons[] = {
+  "IDB_ABORT", "IDB_AIRPORT_REACHABLE", "IDB_AIRPORT_MARGINAL",
+  "IDB_AIRPORT_UNREACHABLE", "IDB_AIRPORT_MARGINAL2", "IDB_AIRPORT_UNREACHABLE2",
+  "IDB_AIRSPACEI", "IDB_CRUISE", "IDB_CLIMB", "IDB_FOLDER", "IDB_SETTINGS",
+  "IDB_TASK", "IDB_CALCULATOR", "IDB_WRENCH", "IDB_GLOBE", "IDB_DEVICE",
+  "IDB_RULES", "IDB_CLOCK", "IDB_WEGLIDE", "IDB_FINALGLIDE", "IDB_TRAFFIC_SAFE",
+  "IDB_TRAFFIC_WARNING", "IDB_TRAFFIC_ALARM", "IDB_GPSSTATUS1", "IDB_GPSSTATUS2",
+  "IDB_LANDABLE", "IDB_MAPSCALE_LEFT", "IDB_MAPSCALE_RIGHT",
+  "IDB_CONTOUR_SPACING", "IDB_MARK", "IDB_OBSTACLE", "IDB_OUTFIELD_REACHABLE",
+  "IDB_OUTFIELD_MARGINAL", "IDB_OUTFIELD_UNREACHABLE", "IDB_OUTFIELD_MARGINAL2",
+  "IDB_OUTFIELD_UNREACHABLE2", "IDB_MOUNTAIN_PASS", "IDB_REACHABLE",
+  "IDB_MARGINAL", "IDB_SMALL", "IDB_TARGET", "IDB_TEAMMATE_POS",
+  "IDB_TERRAINWARNING", "IDB_THERMALSOURCE", "IDB_TOWN", "IDB_TURNPOINT",
+  "IDB_TASKTURNPOINT", "IDB_MOUNTAIN_TOP", "IDB_BRIDGE", "IDB_TUNNEL",
+  "IDB_TOWER", "IDB_POWER_PLANT", "IDB_THERMAL_HOTSPOT", "IDB_VOR", "IDB_NDB",
+  "IDB_DAM", "IDB_CASTLE", "IDB_INTERSECTION", "IDB_REPORTING_POINT",
+  "IDB_PGTAKEOFF", "IDB_PGLANDING", "IDB_WEATHER_STATION",
+};
+
+/* Menu and dialog icons are grey, so they are inverted on dark backgrounds. */
+bool
+IsGreyIcon(std::string_view name) noexcept
+{
+  static constexpr const char *grey[] = {
+    "IDB_FOLDER", "IDB_SETTINGS", "IDB_TASK", "IDB_CALCULATOR", "IDB_WRENCH",
+    "IDB_GLOBE", "IDB_DEVICE", "IDB_RULES", "IDB_CLOCK", "IDB_WEGLIDE",
+  };
+  return std::find(std::begin(grey), std::end(grey), name) != std::end(grey);
+}
+
+struct Picture {
+  const char *name;
+  unsigned width, height;
+};
+
+constexpr Picture single_icons[] = {
+  {"IDB_LOCATION_PIN", 40, 40}, {"IDB_NOTIFICATION_BELL", 40, 40},
+  {"IDB_BLUETOOTH", 40, 40}, {"IDB_WARNING_TRIANGLE", 64, 64},
+  {"IDB_ROTATE", 40, 40},
+};
+
+constexpr Picture pictures[] = {
+  {"IDB_DIALOGTITLE", 64, 32}, {"IDB_PROGRESSBORDER", 16, 16},
+  {"IDB_LAUNCHER1", 320, 80}, {"IDB_LAUNCHER2", 320, 80},
+  {"IDB_LAUNCHER1_RGBA", 320, 80}, {"IDB_LAUNCHER2_RGBA", 320, 80},
+  {"IDB_LOGO", 80, 80}, {"IDB_LOGO_HD", 160, 160}, {"IDB_LOGO_UHD", 320, 320},
+  {"IDB_LOGO_RGBA", 80, 80}, {"IDB_LOGO_HD_RGBA", 160, 160},
+  {"IDB_LOGO_UHD_RGBA", 320, 320},
+  {"IDB_LOGO_SPONSOR_HD", 160, 80}, {"IDB_LOGO_SPONSOR_HD_RGBA", 160, 80},
+  {"IDB_TITLE", 110, 32}, {"IDB_TITLE_HD", 220, 64}, {"IDB_TITLE_UHD", 440, 128},
+  {"IDB_TITLE_RGBA", 110, 32}, {"IDB_TITLE_HD_RGBA", 220, 64},
+  {"IDB_TITLE_UHD_RGBA", 440, 128},
+  {"IDB_TITLE_HD_WHITE", 220, 64}, {"IDB_TITLE_UHD_WHITE", 440, 128},
+};
+
+constexpr const char *gestures[] = {
+  "DOWN", "DL", "DR", "DU", "LEFT", "LDR", "LDRDL", "LU", "RIGHT", "RD", "RL",
+  "UP", "UD", "ULDR", "URD", "URDL",
+};
+
+std::vector<BitmapSpec>
+GenerateBitmaps(const fs::path &dir)
+{
+  std::vector<BitmapSpec> result;
+  auto emit = [&](const std::string &name, const Image &image) {
+    const fs::path path = dir / (name + ".png");
+    WritePNG(path, image);
+    result.push_back({name, path.string()});
+  };
+
+  static constexpr struct {
+    const char *suffix;
+    unsigned size;
+  } densities[] = {{"", 24}, {"_MDPI", 40}, {"_XHDPI", 80}, {"_XXHDPI", 120}};
+
+  for (const char *base : density_icons)
+    for (const auto &d : densities)
+      emit(std::string(base) + d.suffix, DrawIcon(base, d.size, IsGreyIcon(base)));
+
+  for (const auto &p : single_icons)
+    emit(p.name, DrawIcon(p.name, p.width, false));
+
+  for (const auto &p : pictures) {
+    const std::string_view name = p.name;
+    const bool rgba = name.ends_with("_RGBA") || name == "IDB_TITLE_HD_WHITE"
+      || name == "IDB_TITLE_UHD_WHITE";
+    emit(p.name, DrawPicture(name, p.width, p.height, rgba ? 4 : 3,
+                             name.ends_with("_WHITE")));
+  }
+
+  for (const char *g : gestures)
+    emit(std::string("IDB_GESTURE_") + g, DrawGesture(g, 64));
+
+  return result;
+}
+
+/* ---------------------------------------------------------------- sounds */
+
+struct Tone {
+  double start_hz, end_hz; // a linear sweep
+  double fraction;         // share of the sound's length
+  double amplitude;        // 0 = pause
+};
+
+/* Renders the tones one after the other into exactly @p bytes of 16-bit
+   little-endian mono PCM. */
+std::vector<unsigned char>
+RenderSound(std::size_t bytes, const std::vector<Tone> &tones)
+{
+  const std::size_t samples = bytes / 2;
+  std::vector<unsigned char> out(bytes, 0);
+  double total = 0;
+  for (const auto &t : tones)
+    total += t.fraction;
+
+  std::size_t position = 0;
+  double phase = 0;
+  for (const auto &t : tones) {
+    const std::size_t n = std::min(samples - position,
+                                   (std::size_t)std::llround(samples * t.fraction / total));
+    const std::size_t fade = std::min<std::size_t>(n / 2, sample_rate / 200);
+    for (std::size_t i = 0; i < n; ++i) {
+      const double f = t.start_hz + (t.end_hz - t.start_hz) * i / std::max<std::size_t>(n, 1);
+      phase += 2 * pi * f / sample_rate;
+      double envelope = 1;
+      if (i < fade)
+        envelope = double(i) / fade;
+      else if (n - i <= fade)
+        envelope = double(n - i) / fade;
+      const int16_t v = (int16_t)std::lround(std::sin(phase) * t.amplitude * envelope * 20000);
+      const uint16_t u = (uint16_t)v;
+      out[2 * (position + i)] = (unsigned char)(u & 0xff);
+      out[2 * (position + i) + 1] = (unsigned char)(u >> 8);
+    }
+    position += n;
+  }
+  return out;
+}
+
+std::vector<Tone>
+Beeps(unsigned count, double hz, double amplitude = .8)
+{
+  std::vector<Tone> tones;
+  for (unsigned i = 0; i < count; ++i) {
+    tones.push_back({hz, hz, 1, amplitude});
+    tones.push_back({0, 0, 1, 0});
+  }
+  return tones;
+}
+
+struct SoundSpec {
+  std::string name;
+  std::string file;
+  std::size_t size;
+};
+
+std::vector<SoundSpec>
+GenerateSounds(const fs::path &dir)
+{
+  struct Row {
+    std::string name;
+    std::size_t size;
+    std::vector<Tone> tones;
+  };
+
+  std::vector<Row> rows = {
+    {"IDR_FAIL", 73140, {{440, 330, 2, .8}, {0, 0, .5, 0}, {330, 220, 3, .8}}},
+    {"IDR_INSERT", 73184, {{660, 660, 1, .7}, {0, 0, .3, 0}, {880, 880, 1.5, .7}}},
+    {"IDR_REMOVE", 72988, {{880, 880, 1, .7}, {0, 0, .3, 0}, {660, 660, 1.5, .7}}},
+    {"IDR_WAV_BEEPBWEEP", 58256, {{1000, 1000, 1, .8}, {0, 0, .5, 0}, {600, 1400, 2, .8}}},
+    {"IDR_WAV_CLEAR", 36660, {{1200, 900, 1, .6}}},
+    {"IDR_WAV_DRIP", 6054, {{1800, 600, 1, .8}}},
+    {"IDR_WAV_TRAFFIC_LOW", 49700, Beeps(1, 700)},
+    {"IDR_WAV_TRAFFIC_IMPORTANT", 87896, Beeps(2, 1000)},
+    {"IDR_WAV_TRAFFIC_URGENT", 74180, Beeps(3, 1400)},
+  };
+
+  /* twelve clock positions, lengths rising evenly from 54,048 to 71,252 bytes */
+  for (unsigned i = 1; i <= 12; ++i)
+    rows.push_back({"IDR_WAV_OCLOCK_" + std::to_string(i), 54048 + (i - 1) * 1564,
+                    Beeps(i, 500 + 40 * i, .7)});
+
+  rows.push_back({"IDR_WAV_ABOVE", 43212, {{500, 1100, 1, .7}}});
+  rows.push_back({"IDR_WAV_BELOW", 46088, {{1100, 500, 1, .7}}});
+  rows.push_back({"IDR_WAV_LEVEL", 37128, {{800, 800, 1, .7}}});
+  rows.push_back({"IDR_WAV_AIRSPACE_NEAR", 121304,
+                  {{900, 900, 1, .8}, {600, 600, 1, .8}, {900, 900, 1, .8}, {600, 600, 1, .8}}});
+  rows.push_back({"IDR_WAV_AIRSPACE_ABOVE", 129364,
+                  {{600, 900, 1, .8}, {0, 0, .3, 0}, {600, 900, 1, .8}, {0, 0, .3, 0}, {600, 900, 1, .8}}});
+  rows.push_back({"IDR_WAV_AIRSPACE_INSIDE", 91388,
+                  {{1300, 1300, 1, .9}, {700, 700, 1, .9}, {1300, 1300, 1, .9}, {700, 700, 1, .9}}});
+
+  std::vector<SoundSpec> result;
+  for (const auto &row : rows) {
+    const auto pcm = RenderSound(row.size, row.tones);
+    const fs::path path = dir / (row.name + ".pcm");
+    WriteFile(path, pcm.data(), pcm.size());
+    result.push_back({row.name, path.string(), pcm.size()});
+  }
+  return result;
+}
+
+/* ------------------------------------------------------------- documents */
+
+std::vector<unsigned char>
+Gzip(const std::vector<unsigned char> &input)
+{
+  z_stream z{};
+  if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::runtime_error("deflateInit2() failed");
+
+  std::vector<unsigned char> out(deflateBound(&z, uLong(input.size())) + 64);
+  z.next_in = const_cast<Bytef *>(input.data());
+  z.avail_in = uInt(input.size());
+  z.next_out = out.data();
+  z.avail_out = uInt(out.size());
+  const int result = deflate(&z, Z_FINISH);
+  const std::size_t length = z.total_out;
+  deflateEnd(&z);
+  if (result != Z_STREAM_END)
+    throw std::runtime_error("deflate() failed");
+  out.resize(length);
+  return out;
+}
+
+/* ------------------------------------------------------------- the source */
+
+struct NamedFile {
+  std::string name;
+  std::string file;
+  std::size_t size;
+};
+
+std::string
+AsmString(const std::string &s)
+{
+  std::string out;
+  for (char c : s) {
+    if (c == '"' || c == '\\')
+      out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::string
+CString(const std::string &s)
+{
+  return '"' + AsmString(s) + '"';
+}
+
+void
+WriteSource(const fs::path &path, const std::vector<SoundSpec> &sounds,
+            const std::vector<BitmapSpec> &bitmaps,
+            const std::vector<NamedFile> &catalogs,
+            const std::vector<NamedFile> &documents)
+{
+  std::ostringstream asm_text, decls, tables;
+  unsigned n = 0;
+
+  /* one incbin per file; returns the symbol */
+  auto embed = [&](const std::string &file) {
+    const std::string symbol = "zeplor_resource_" + std::to_string(n++);
+    asm_text << "  .balign 16\n"
+             << "  .globl " << symbol << "\n"
+             << "  .hidden " << symbol << "\n"
+             << "  .type " << symbol << ", @object\n"
+             << symbol << ":\n"
+             << "  .incbin \"" << AsmString(file) << "\"\n"
+             << "  .size " << symbol << ", . - " << symbol << "\n";
+    decls << "extern const std::byte " << symbol << "[];\n";
+    return symbol;
+  };
+
+  tables << "const SoundResourceRow sound_resources[] = {\n";
+  for (const auto &s : sounds)
+    tables << "  {" << CString(s.name) << ", " << embed(s.file) << ", " << s.size << "},\n";
+  tables << "  {nullptr, nullptr, 0},\n};\n\n";
+
+  std::ostringstream sizes;
+  sizes << "namespace {\n";
+  tables << "const BitmapResourceRow bitmap_resources[] = {\n";
+  unsigned i = 0;
+  for (const auto &b : bitmaps) {
+    const auto size = fs::file_size(b.file);
+    sizes << "constexpr std::size_t bitmap_size_" << i << " = " << size << ";\n";
+    tables << "  {" << CString(b.name) << ", " << embed(b.file)
+           << ", &bitmap_size_" << i << "},\n";
+    ++i;
+  }
+  sizes << "} // namespace\n\n";
+  tables << "  {nullptr, nullptr, nullptr},\n};\n\n";
+
+  auto named_table = [&](const char *table, const std::vector<NamedFile> &files) {
+    tables << "const NamedResourceRow " << table << "[] = {\n";
+    for (const auto &f : files)
+      tables << "  {" << CString(f.name) << ", " << embed(f.file) << ", " << f.size << "},\n";
+    tables << "  {nullptr, nullptr, 0},\n};\n\n";
+  };
+  named_table("catalog_resources", catalogs);
+  named_table("document_resources", documents);
+
+  std::ostringstream source;
+  source << "// Generated at build time by resources/tools/GenerateResources.cpp; do not edit.\n"
+         << "#include \"Foundation/Resources/ResourceTables.hpp\"\n\n"
+         << "asm(R\"zeplor_asm(\n"
+         << "  .section .rodata.zeplor_resources,\"a\",@progbits\n"
+         << asm_text.str()
+         << "  .previous\n"
+         << ")zeplor_asm\");\n\n"
+         << "extern \"C\" {\n" << decls.str() << "}\n\n"
+         << sizes.str() << tables.str();
+
+  /* always rewritten: the embedded files may change while this text does not */
+  const std::string text = source.str();
+  WriteFile(path, text.data(), text.size());
+}
+
+} // namespace
+
+int
+main(int argc, char **argv)
+try {
+  if (argc < 2) {
+    std::cerr << "Usage: " << argv[0]
+              << " OUTDIR [--catalog FILE]... [--document NAME=FILE]...\n";
+    return EXIT_FAILURE;
+  }
+
+  const fs::path out = argv[1];
+  const fs::path art = out / "artwork";
+  fs::create_directories(art);
+
+  std::vector<NamedFile> catalogs, documents;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--catalog" && i + 1 < argc) {
+      const fs::path file = fs::absolute(argv[++i]);
+      catalogs.push_back({file.filename().string(), file.string(), fs::file_size(file)});
+    } else if (arg == "--document" && i + 1 < argc) {
+      const std::string spec = argv[++i];
+      const auto eq = spec.find('=');
+      if (eq == std::string::npos)
+        throw std::runtime_error("Malformed document argument: " + spec);
+      const std::string name = spec.substr(0, eq);
+      const auto compressed = Gzip(ReadFile(spec.substr(eq + 1)));
+      const fs::path file = fs::absolute(art / (name + ".gz"));
+      WriteFile(file, compressed.data(), compressed.size());
+      documents.push_back({name, file.string(), compressed.size()});
+    } else {
+      throw std::runtime_error("Unknown argument: " + std::string(arg));
+    }
+  }
+
+  const auto sounds = GenerateSounds(fs::absolute(art));
+  const auto bitmaps = GenerateBitmaps(fs::absolute(art));
+  WriteSource(out / "EmbeddedResources.cpp", sounds, bitmaps, catalogs, documents);
+  return EXIT_SUCCESS;
+} catch (const std::exception &e) {
+  std::cerr << argv[0] << ": " << e.what() << '\n';
+  return EXIT_FAILURE;
+}
