@@ -1,0 +1,186 @@
+#include "Foundation/Geo/GeoPoint.hpp"
+#include "Foundation/Geo/GeoVector.hpp"
+#include "Foundation/Geo/Geodesy.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+GeoPoint P(double lon_deg, double lat_deg) {
+  return GeoPoint::FromDegrees(lon_deg, lat_deg);
+}
+
+} // namespace
+
+TEST(GeoPoint, ValidityAndCheck)
+{
+  EXPECT_FALSE(GeoPoint::Invalid().IsValid());
+  EXPECT_EQ(GeoPoint::Invalid().latitude.Radians(), 6.28318530718);
+  EXPECT_EQ(GeoPoint::Invalid().longitude.Radians(), 0.);
+  EXPECT_TRUE(GeoPoint(Angle::Zero(), Angle::Radians(kPi)).IsValid());
+  EXPECT_FALSE(GeoPoint(Angle::Zero(), Angle::Radians(NAN)).IsValid());
+
+  struct Case { double lon, lat; bool ok; };
+  const Case cases[] = {
+    {kPi, 1.5707963268, true},
+    {-kPi, -1.5707963268, true},
+    {3.2, 0, false},
+    {0, 1.5707963269, false},
+    {0, -1.5707963269, false},
+    {NAN, 0, false},
+    {0, NAN, false},
+    {INFINITY, 0, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lon << "," << c.lat);
+    EXPECT_EQ(GeoPoint(Angle::Radians(c.lon), Angle::Radians(c.lat)).Check(), c.ok);
+  }
+}
+
+TEST(GeoPoint, InterpolateAcrossDateLine)
+{
+  const GeoPoint mid = P(179, 10).Interpolate(P(-179, 20), 0.5);
+  EXPECT_NEAR(mid.longitude.Degrees(), 180, 1e-6);
+  EXPECT_NEAR(mid.latitude.Degrees(), 15, 1e-6);
+
+  const GeoPoint par = P(10, 20).Parametric(P(2, -4), 0.5);
+  EXPECT_NEAR(par.longitude.Degrees(), 11, 1e-9);
+  EXPECT_NEAR(par.latitude.Degrees(), 18, 1e-9);
+}
+
+TEST(GeoPoint, SphericalDistanceAndBearing)
+{
+  EXPECT_NEAR(P(0, 0).Distance(P(1, 0)), 6371000 * kPi / 180, 1e-6);
+  EXPECT_EQ(P(5, 5).Distance(P(5, 5)), 0.);
+
+  EXPECT_EQ(P(0, 0).Bearing(P(0, 1)).Radians(), 0.);
+  EXPECT_DOUBLE_EQ(P(0, 0).Bearing(P(1, 0)).Radians(), 1.5707963267948966);
+  EXPECT_DOUBLE_EQ(P(0, 0).Bearing(P(-1, 0)).Radians(),
+                   6.28318530718 - 1.5707963267948966);
+  EXPECT_EQ(P(0, 0).Bearing(P(0, 0)).Radians(), 0.);
+}
+
+TEST(GeoPoint, EllipsoidAlongEquator)
+{
+  EXPECT_NEAR(P(0, 0).EllipsoidDistance(P(1, 0)), 6378137 * kPi / 180, 1e-3);
+
+  const GeoVector v(P(0, 0), P(10, 0));
+  EXPECT_NEAR(v.distance, 6378137 * 10 * kPi / 180, 1e-3);
+  EXPECT_NEAR(v.bearing.Radians(), kPi / 2, 1e-9);
+
+  const GeoVector same(P(7, 45), P(7, 45));
+  EXPECT_EQ(same.distance, 0.);
+  EXPECT_EQ(same.bearing.Radians(), 0.);
+}
+
+TEST(GeoPoint, EllipsoidKnownGeodesics)
+{
+  /* reference values of the WGS84 inverse problem from an independent
+     geodesic solver */
+  struct Case { GeoPoint a, b; double distance, bearing_deg; };
+  const Case cases[] = {
+    // meridian arc from the equator to the pole
+    {P(0, 0), P(0, 90), 10001965.729, 0},
+    // Flinders Peak to Buninyong (classic test line)
+    {GeoPoint(Angle::Degrees(144 + 25 / 60. + 29.52440 / 3600),
+              Angle::Degrees(-(37 + 57 / 60. + 3.72030 / 3600))),
+     GeoPoint(Angle::Degrees(143 + 55 / 60. + 35.38390 / 3600),
+              Angle::Degrees(-(37 + 39 / 60. + 10.15610 / 3600))),
+     54972.271, 306 + 52 / 60. + 5.37 / 3600},
+  };
+  for (const auto &c : cases) {
+    const GeoVector v = c.a.EllipsoidDistanceBearing(c.b);
+    EXPECT_NEAR(v.distance, c.distance, 1e-2);
+    EXPECT_NEAR(v.bearing.Degrees(), c.bearing_deg, 1e-4);
+    EXPECT_EQ(c.a.EllipsoidDistance(c.b), v.distance);
+    EXPECT_EQ(c.a.EllipsoidBearing(c.b), v.bearing);
+  }
+}
+
+TEST(GeoPoint, NearlyAntipodalGivesFiniteResults)
+{
+  // the ellipsoid iteration does not converge here: the spherical values
+  // stand in for the missing result
+  const GeoPoint a = P(0, 0), b = P(179.7, 0.5);
+  const GeoVector v = a.EllipsoidDistanceBearing(b);
+  ASSERT_TRUE(std::isfinite(v.distance));
+  ASSERT_TRUE(std::isfinite(v.bearing.Radians()));
+  EXPECT_NEAR(v.distance, a.Distance(b), 0.01 * a.Distance(b));
+
+  // exactly antipodal, and antipodal with rounding pushing h above 1
+  for (const auto &[p, q] : {std::pair{P(0, 0), P(180, 0)},
+                             std::pair{P(10, 45), P(-170, -45)},
+                             std::pair{P(0.1, 33.3), P(-179.9, -33.3)}}) {
+    const double d = p.Distance(q);
+    ASSERT_TRUE(std::isfinite(d));
+    EXPECT_NEAR(d, 6371000 * kPi, 1);
+    EXPECT_TRUE(std::isfinite(p.EllipsoidDistance(q)));
+    EXPECT_TRUE(std::isfinite(p.EllipsoidBearing(q).Radians()));
+  }
+}
+
+TEST(GeoPoint, DirectProblemRoundTrips)
+{
+  const GeoPoint starts[] = {P(7, 51), P(-120, -33), P(179.5, 10), P(0, 0), P(20, 89)};
+  const GeoPoint ends[] = {P(8, 52), P(-118, -35), P(-179.5, 12), P(45, 0), P(-160, 88)};
+  for (const auto &a : starts) {
+    for (const auto &b : ends) {
+      const GeoVector v(a, b);
+      const GeoPoint e = v.EndPoint(a);
+      SCOPED_TRACE(testing::Message() << a.longitude.Degrees() << "," << a.latitude.Degrees()
+                   << " -> " << b.longitude.Degrees() << "," << b.latitude.Degrees());
+      // central angle between end point and target (longitude differences
+      // grow towards the poles)
+      EXPECT_LT(e.Distance(b) / 6371000, 1e-7);
+      EXPECT_NEAR(e.latitude.Radians(), b.latitude.Radians(), 1e-7);
+    }
+  }
+
+  // the direct problem along the equator
+  const GeoPoint east = FindLatitudeLongitude(P(0, 0), Angle::Degrees(90), 6378137 * kPi / 180);
+  EXPECT_NEAR(east.longitude.Degrees(), 1, 1e-9);
+  EXPECT_NEAR(east.latitude.Degrees(), 0, 1e-9);
+}
+
+TEST(GeoPoint, DirectProblemZeroOrBadDistanceReturnsStart)
+{
+  const GeoPoint a(Angle::Radians(0.123456789), Angle::Radians(-0.987654321));
+  for (double d : {0., -5., double(NAN)}) {
+    SCOPED_TRACE(d);
+    const GeoPoint e = FindLatitudeLongitude(a, Angle::Degrees(30), d);
+    EXPECT_EQ(e, a);
+    EXPECT_EQ(FindLatitudeLongitudeS(a, Angle::Degrees(30), d), a);
+    EXPECT_EQ(GeoVector(d, Angle::Degrees(30)).EndPoint(a), a);
+  }
+}
+
+TEST(GeoPoint, SphericalDirect)
+{
+  const GeoPoint a = P(10, 50);
+  const GeoPoint e = FindLatitudeLongitudeS(a, Angle::Degrees(60), 100000);
+  EXPECT_NEAR(a.Distance(e), 100000, 1e-3);
+  EXPECT_NEAR(a.Bearing(e).Degrees(), 60, 1e-6);
+
+  // over the pole: the latitude stays within the limit, the longitude wraps
+  const GeoPoint over = FindLatitudeLongitudeS(P(0, 89), Angle::Zero(), 2 * 111195);
+  EXPECT_LE(over.latitude.Radians(), 1.5707963268);
+  EXPECT_NEAR(std::fabs(over.longitude.Degrees()), 180, 1e-6);
+  EXPECT_NEAR(over.latitude.Degrees(), 89, 1e-3);
+}
+
+TEST(GeoPoint, ProjectedDistance)
+{
+  const GeoPoint a = P(0, 0), b = P(10, 0);
+  // a point beside the line projects to its foot on the equator
+  EXPECT_NEAR(a.ProjectedDistance(b, P(5, 1)), 6378137 * 5 * kPi / 180, 1);
+  // a point behind a is measured forwards
+  EXPECT_NEAR(a.ProjectedDistance(b, P(-2, 0)), 6378137 * 2 * kPi / 180, 1);
+  EXPECT_EQ(a.ProjectedDistance(b, a), 0.);
+  EXPECT_EQ(a.ProjectedDistance(a, P(5, 1)), 0.);
+  // on the line itself
+  EXPECT_NEAR(a.ProjectedDistance(b, P(3, 0)), a.EllipsoidDistance(P(3, 0)), 1e-3);
+}
