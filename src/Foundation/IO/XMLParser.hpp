@@ -1,0 +1,29 @@
+#pragma once
+
+#include "XMLNode.hpp"
+
+#include <string_view>
+
+class Path;
+
+/**
+ * Parses a practical subset of XML: elements, attributes (quoted or not),
+ * text, the five predefined entities, decimal character references and
+ * one leading "<?" declaration.  The text ends at its end or at a NUL byte.
+ *
+ * @return the top element (the first element inside a leading declaration)
+ * @throws std::runtime_error "No elements found", "Unmatched end tag",
+ * "Missing start tag name", "Missing end tag name", "Unexpected token found"
+ * or "Too deeply nested"
+ */
+XMLNode
+ParseXMLString(std::string_view text);
+
+/**
+ * The same for a file of at most 65,536 bytes.
+ *
+ * @throws the errors of FileReader, std::runtime_error "File is too large",
+ * "Short read" and those of ParseXMLString()
+ */
+XMLNode
+ParseXMLFile(Path path);
