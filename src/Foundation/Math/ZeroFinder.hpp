@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 /**
  * Base of the one-dimensional searches: a subclass supplies f(); the base
  * finds a root or a local minimum within [xmin, xmax] with Brent's
@@ -63,5 +65,5 @@ private:
       Evaluate(x);
   }
 
-  double last_evaluated = 0. / 0.;
+  double last_evaluated = std::numeric_limits<double>::quiet_NaN();
 };

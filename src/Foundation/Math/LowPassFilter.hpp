@@ -1,0 +1,36 @@
+#pragma once
+
+/**
+ * Second-order low-pass filter, designed from a cutoff wavelength in
+ * samples with a Bessel or a critically damped response; the gain at
+ * zero frequency is exactly 1.
+ */
+class LowPassFilter {
+  double a0, a1, a2, b1, b2;
+  double x1, x2, y1, y2;
+
+public:
+  /** Must be designed before use. */
+  LowPassFilter() noexcept = default;
+
+  /**
+   * Returns false, leaving the filter unchanged, when the cutoff is out
+   * of the range the design supports.
+   */
+  bool Design(double cutoff_wavelength, bool bessel) noexcept;
+
+  /** As if the input had always been @p x; returns it. */
+  double Reset(double x) noexcept {
+    x1 = x2 = y1 = y2 = x;
+    return x;
+  }
+
+  double Update(double x) noexcept {
+    const double y = a0 * x + a1 * x1 + a2 * x2 + b1 * y1 + b2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return y;
+  }
+};
