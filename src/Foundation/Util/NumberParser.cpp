@@ -1,0 +1,161 @@
+#include "NumberParser.hpp"
+
+#include <cassert>
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+constexpr bool
+IsDigit(char ch) noexcept
+{
+  return ch >= '0' && ch <= '9';
+}
+
+constexpr const char *
+SkipDigits(const char *p, const char *end) noexcept
+{
+  while (p != end && IsDigit(*p))
+    ++p;
+  return p;
+}
+
+/* Does the digit run fit into an unsigned 64-bit integer? */
+bool
+FitsUint64(const char *begin, const char *end) noexcept
+{
+  uint64_t value;
+  auto [ptr, ec] = std::from_chars(begin, end, value);
+  return ec == std::errc{} && ptr == end;
+}
+
+} // namespace
+
+std::optional<double>
+ParseDouble(std::string_view s) noexcept
+{
+  const char *p = s.data(), *const end = p + s.size();
+  if (p == end)
+    return std::nullopt;
+
+  bool negative = false;
+  if (*p == '-' || *p == '+') {
+    negative = *p == '-';
+    ++p;
+    if (p == end)
+      return std::nullopt;
+  }
+
+  const char *const number = p;
+
+  if (*p != '.') {
+    const char *digits_end = SkipDigits(p, end);
+    if (digits_end == p || !FitsUint64(p, digits_end))
+      return std::nullopt;
+    p = digits_end;
+  }
+
+  if (p != end) {
+    if (*p != '.')
+      return std::nullopt;
+    ++p;
+
+    if (p != end) {
+      const char *digits_end = SkipDigits(p, end);
+      if (digits_end != end || !FitsUint64(p, end))
+        return std::nullopt;
+      p = end;
+    }
+  }
+
+  double value = 0;
+  if (number[0] != '.' || end - number > 1) {
+    /* the grammar above guarantees a text that from_chars reads whole */
+    auto [ptr, ec] = std::from_chars(number, end, value,
+                                     std::chars_format::fixed);
+    if (ec != std::errc{} || ptr != end)
+      return std::nullopt;
+  }
+
+  return negative ? -value : value;
+}
+
+std::optional<uint32_t>
+ParseUnsigned(std::string_view s, unsigned base) noexcept
+{
+  assert(base >= 2 && base <= 36);
+
+  uint32_t value;
+  const char *end = s.data() + s.size();
+  auto [ptr, ec] = std::from_chars(s.data(), end, value, (int)base);
+  if (ec != std::errc{} || ptr != end)
+    return std::nullopt;
+  return value;
+}
+
+namespace {
+
+/* The blanks that the C library skips in the "C" locale. */
+constexpr bool
+IsCSpace(char ch) noexcept
+{
+  return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' ||
+    ch == '\f' || ch == '\r';
+}
+
+} // namespace
+
+std::optional<double>
+ParseDoubleStrict(std::string_view s) noexcept
+{
+  const char *p = s.data(), *const end = p + s.size();
+  while (p != end && IsCSpace(*p))
+    ++p;
+
+  bool negative = false;
+  if (p != end && (*p == '-' || *p == '+')) {
+    negative = *p == '-';
+    ++p;
+  }
+
+  /* from_chars accepts neither a sign nor the "0x" prefix, so both are
+     taken off here */
+  auto format = std::chars_format::general;
+  if (end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') &&
+      p[2] != '+' && p[2] != '-') {
+    format = std::chars_format::hex;
+    p += 2;
+  }
+
+  if (p == end || *p == '+' || *p == '-')
+    return std::nullopt;
+
+  double value;
+  auto [ptr, ec] = std::from_chars(p, end, value, format);
+  if (ec != std::errc{} || ptr != end || !std::isfinite(value))
+    return std::nullopt;
+
+  return negative ? -value : value;
+}
+
+unsigned
+ParseHexDigit(char ch)
+{
+  if (ch >= '0' && ch <= '9')
+    return ch - '0';
+  if (ch >= 'A' && ch <= 'F')
+    return ch - 'A' + 10;
+  if (ch >= 'a' && ch <= 'f')
+    return ch - 'a' + 10;
+  throw std::invalid_argument("Invalid hex character encountered.");
+}
+
+uint8_t
+ParseHexByte(std::string_view s)
+{
+  if (s.size() != 2)
+    throw std::invalid_argument("Hex string has wrong length.");
+
+  return (uint8_t)((ParseHexDigit(s[0]) << 4) | ParseHexDigit(s[1]));
+}

@@ -1,0 +1,59 @@
+#include "Foundation/Util/RadioFrequency.hpp"
+
+#include <gtest/gtest.h>
+
+TEST(RadioFrequency, Parse)
+{
+  struct Case {
+    const char *text;
+    unsigned khz; // 0 = null
+  };
+
+  const Case cases[] = {
+    {"123.450", 123450},
+    {"123.45", 123450},
+    {"118.000", 118000},
+    {"118", 118000},
+    {"118.005", 118005},
+    {"136.990", 136990},
+    {"123.445", 0},   // an 8.33 kHz ending that does not exist
+    {"123.4525", 0},  // rounds to 123453 kHz: not a multiple of 5
+    {"123.4499", 123450}, // rounds to the channel
+    {"137.000", 0},
+    {"117.975", 0},
+    {"", 0},
+    {"abc", 0},
+    {"123,450", 0},
+    {"1e2", 0},
+  };
+
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto f = RadioFrequency::Parse(c.text);
+    if (c.khz == 0)
+      EXPECT_FALSE(f.IsDefined());
+    else {
+      ASSERT_TRUE(f.IsDefined());
+      EXPECT_EQ(f.GetKiloHertz(), c.khz);
+      EXPECT_EQ(f.GetRaw(), c.khz - 100000);
+    }
+  }
+}
+
+TEST(RadioFrequency, Format)
+{
+  char buffer[16];
+
+  ASSERT_NE(RadioFrequency::FromRaw(18000).Format(buffer, sizeof(buffer)), nullptr);
+  EXPECT_STREQ(buffer, "118.000");
+
+  ASSERT_NE(RadioFrequency::FromKiloHertz(118005).Format(buffer, sizeof(buffer)), nullptr);
+  EXPECT_STREQ(buffer, "118.005");
+
+  EXPECT_EQ(RadioFrequency::Null().Format(buffer, sizeof(buffer)), nullptr);
+  /* off the grid */
+  EXPECT_EQ(RadioFrequency::FromRaw(23445).Format(buffer, sizeof(buffer)), nullptr);
+  EXPECT_EQ(RadioFrequency::FromRaw(37000).Format(buffer, sizeof(buffer)), nullptr);
+  /* too small for the text and its terminator */
+  EXPECT_EQ(RadioFrequency::FromRaw(18000).Format(buffer, 7), nullptr);
+}
