@@ -4,7 +4,7 @@
 
 #include <sys/types.h>
 
-class Path;
+#include "Foundation/OS/Path.hpp"
 
 /**
  * Reads a file of the file system; one system call per Read().

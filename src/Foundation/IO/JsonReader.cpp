@@ -1,0 +1,24 @@
+#include "JsonReader.hpp"
+#include "Reader.hpp"
+
+#include <boost/json/stream_parser.hpp>
+
+#include <array>
+
+boost::json::value
+Json::Parse(Reader &reader)
+{
+  boost::json::stream_parser parser;
+
+  std::array<std::byte, 4096> buffer;
+  while (true) {
+    const std::size_t n = reader.Read(buffer);
+    if (n == 0)
+      break;
+
+    parser.write(reinterpret_cast<const char *>(buffer.data()), n);
+  }
+
+  parser.finish();
+  return parser.release();
+}
