@@ -55,21 +55,19 @@ Geodesy::SphericalDistanceBearing(const GeoPoint &a, const GeoPoint &b,
   const double lat1 = a.latitude.Radians(), lat2 = b.latitude.Radians();
   const double dlon = b.longitude.Radians() - a.longitude.Radians();
 
-  double sin_lat1, cos_lat1, sin_lat2, cos_lat2;
-  ::sincos(lat1, &sin_lat1, &cos_lat1);
-  ::sincos(lat2, &sin_lat2, &cos_lat2);
-
   if (central_angle != nullptr) {
     const double s1 = std::sin((lat2 - lat1) / 2);
     const double s2 = std::sin(dlon / 2);
-    const double h = s1 * s1 + cos_lat1 * cos_lat2 * s2 * s2;
+    const double h = s1 * s1 + std::cos(lat1) * std::cos(lat2) * s2 * s2;
     /* rounding may push h above 1 for nearly antipodal points, where acos
        would give NaN */
     *central_angle = h <= 0 ? 0. : std::acos(1 - 2 * std::min(h, 1.));
   }
 
   if (bearing != nullptr) {
-    double sin_dlon, cos_dlon;
+    double sin_lat1, cos_lat1, sin_lat2, cos_lat2, sin_dlon, cos_dlon;
+    ::sincos(lat1, &sin_lat1, &cos_lat1);
+    ::sincos(lat2, &sin_lat2, &cos_lat2);
     ::sincos(dlon, &sin_dlon, &cos_dlon);
     const double y = sin_dlon * cos_lat2;
     const double x = cos_lat1 * sin_lat2 - sin_lat1 * cos_lat2 * cos_dlon;
