@@ -21,16 +21,39 @@ function(zeplor_add_library NAME)
   target_link_libraries(${NAME} PUBLIC ${ARG_LINKS} ${ARG_SYSTEM_LINKS})
 endfunction()
 
-# zeplor_add_test(NAME [DIR folder] LINKS lib... [PROPERTIES prop value...])
+# zeplor_add_test(NAME [DIR folder] [GL] LINKS lib... [PROPERTIES prop value...]
+#                  [INCLUDE regex...] [EXCLUDE regex...])
 # One GoogleTest program per subsystem from every test source below test/<DIR>;
-# each test case is registered with CTest on its own.
+# each test case is registered with CTest on its own.  INCLUDE keeps only the
+# sources matching one of the patterns, EXCLUDE drops matching ones.
+# GL: the tests need an X display and an OpenGL ES context.  Each runs through
+# cmake/RunWithXvfb.sh (a private Xvfb server, or the one named by
+# ZEPLOR_TEST_DISPLAY), which also sets SDL's dummy audio, SDL's X11 video,
+# Mesa's software renderer and turns leak detection off (Mesa's driver is
+# unloaded before the leak check, so its leaks cannot be suppressed by name);
+# they get the label "xvfb".
 function(zeplor_add_test NAME)
-  cmake_parse_arguments(ARG "" "DIR" "LINKS;PROPERTIES;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "GL" "DIR" "LINKS;PROPERTIES;ENVIRONMENT;INCLUDE;EXCLUDE" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR "${NAME}")
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/test/${ARG_DIR}/*.cpp")
+  if(ARG_INCLUDE)
+    set(kept "")
+    foreach(source IN LISTS sources)
+      foreach(pattern IN LISTS ARG_INCLUDE)
+        if(source MATCHES "${pattern}")
+          list(APPEND kept "${source}")
+          break()
+        endif()
+      endforeach()
+    endforeach()
+    set(sources ${kept})
+  endif()
+  foreach(pattern IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
   set(target ${NAME}Tests)
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/test" "${PROJECT_SOURCE_DIR}/src")
@@ -39,10 +62,18 @@ function(zeplor_add_test NAME)
     ZEPLOR_SHARED_DATA_DIR="${ZEPLOR_SHARED_DATA_DIR}"
     ZEPLOR_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/test")
   target_link_libraries(${target} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(properties ${ARG_PROPERTIES})
+  if(ARG_GL)
+    # the wrapper sets the environment: gtest_discover_tests() passes only
+    # the first entry of a list-valued ENVIRONMENT on
+    set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR
+      "${PROJECT_SOURCE_DIR}/cmake/RunWithXvfb.sh")
+    list(APPEND properties LABELS xvfb)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 120
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "TZ=UTC;${ARG_ENVIRONMENT}" TIMEOUT 120 ${ARG_PROPERTIES})
+    PROPERTIES ENVIRONMENT "TZ=UTC;${ARG_ENVIRONMENT}" TIMEOUT 120 ${properties})
 endfunction()
 
 # zeplor_add_benchmark(NAME SOURCES... LINKS lib...)

@@ -1,0 +1,115 @@
+#include "Display.hpp"
+#include "GLCapabilities.hpp"
+#include "GLState.hpp"
+#include "Shaders.hpp"
+#include "Foundation/OS/LogFile.hpp"
+#include "Foundation/Util/Exception.hpp"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <stdexcept>
+
+void
+SetupSdl()
+{
+  SDL_SetHint("SDL_WINDOWS_DPI_AWARENESS", "permonitorv2");
+
+  if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0)
+    throw FmtRuntimeError("SDL_Init() has failed: {}", SDL_GetError());
+
+  SDL_SetHint("SDL_OPENGL_ES_DRIVER", "1");
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_SetHint("SDL_IOS_IDLE_TIMER_DISABLED", "1");
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 1);
+}
+
+SDL_GLContext
+CreateGLContext(SDL_Window *window)
+{
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (context == nullptr)
+    throw std::runtime_error(fmt::format("SDL_GL_CreateContext({}) has failed: {}",
+                                         fmt::ptr(window), SDL_GetError()));
+
+  int r = 0, g = 0, b = 0, a = 0, depth = 0, stencil = 0;
+  SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &r);
+  SDL_GL_GetAttribute(SDL_GL_GREEN_SIZE, &g);
+  SDL_GL_GetAttribute(SDL_GL_BLUE_SIZE, &b);
+  SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &a);
+  SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
+  SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
+  LogFormat("SDL_GL config: RGB={}/{}/{} alpha={} depth={} stencil={}",
+            r, g, b, a, depth, stencil);
+
+  try {
+    ProbeGLCapabilities();
+  } catch (...) {
+    SDL_GL_DeleteContext(context);
+    throw;
+  }
+
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(window, &width, &height);
+  SetupViewport({unsigned(std::max(width, 0)), unsigned(std::max(height, 0))});
+
+  return context;
+}
+
+void
+ShutdownGL() noexcept
+{
+  DeleteShaderPrograms();
+}
+
+PixelSize
+ChooseDPI(PixelSize forced, PixelSize custom, PixelSize system) noexcept
+{
+  if (forced.width > 0 && forced.height > 0)
+    return forced;
+  if (custom.width > 0 && custom.height > 0)
+    return custom;
+  return {system.width > 0 ? system.width : 96u,
+          system.height > 0 ? system.height : 96u};
+}
+
+namespace UI {
+
+Display::Display()
+{
+  SetupSdl();
+}
+
+Display::~Display() noexcept
+{
+  ShutdownGL();
+  SDL_Quit();
+}
+
+PixelSize
+Display::GetDPI(PixelSize custom) const noexcept
+{
+  PixelSize system{0, 0};
+  float diagonal, horizontal, vertical;
+  if (SDL_GetDisplayDPI(0, &diagonal, &horizontal, &vertical) == 0 &&
+      std::isfinite(horizontal) && std::isfinite(vertical) &&
+      horizontal >= 1 && vertical >= 1 &&
+      horizontal < 10000 && vertical < 10000)
+    system = {unsigned(std::lround(horizontal)),
+              unsigned(std::lround(vertical))};
+
+  return ChooseDPI(forced_dpi, custom, system);
+}
+
+bool
+Display::IsTouchScreen() const noexcept
+{
+  if (touch_screen >= 0)
+    return touch_screen != 0;
+  return SDL_GetNumTouchDevices() > 0;
+}
+
+} // namespace UI

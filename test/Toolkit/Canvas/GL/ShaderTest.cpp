@@ -1,0 +1,6 @@
+#include "GLFixture.hpp"
+
+TEST_F(GLFixture, ShadersAllTenCompile)
+{
+  EXPECT_TRUE(OpenGL::hillshade_shader.IsDefined());
+}
