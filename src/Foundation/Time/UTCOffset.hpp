@@ -3,6 +3,7 @@
 #include "Clock.hpp"
 #include "RoughTime.hpp"
 #include "Foundation/Util/Hook.hpp"
+#include "Foundation/Util/StaticString.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -34,6 +35,18 @@ enum class UTCOffsetSource : std::uint8_t {
   MANUAL = 2,
 };
 
+/** Where the user's UTC offset comes from, and the stored one. */
+struct UTCOffsetSetting {
+  /** a UTCOffsetSource value */
+  std::uint8_t mode;
+
+  /** the zone's name for mode 1 */
+  StaticString<64> time_zone;
+
+  /** the offset of every other mode */
+  RoughTimeDelta offset;
+};
+
 /**
  * The UTC offset in effect now: mode 0 the process's time zone (daylight
  * time included; 0 without a zone), mode 1 the named zone's (0 when it is
@@ -46,3 +59,9 @@ GetUTCOffsetMinutes(std::uint8_t mode, std::string_view time_zone,
 /** The process's time zone offset at @p tp, east positive (mode 0). */
 std::chrono::seconds
 GetSystemUTCOffset(TimePoint tp) noexcept;
+
+inline RoughTimeDelta
+GetUTCOffsetMinutes(const UTCOffsetSetting &setting) noexcept
+{
+  return GetUTCOffsetMinutes(setting.mode, setting.time_zone, setting.offset);
+}

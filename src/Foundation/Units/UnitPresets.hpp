@@ -24,7 +24,10 @@ GetUnitPreset(UnitSystem system) noexcept
   return GetUnitPreset(unsigned(system));
 }
 
-/** The preset's name as shown to the user, translated. */
+/**
+ * The preset's English name ("European", ...); it is the message catalog
+ * key, so the user interface shows it through the translation function.
+ */
 const char *
 GetUnitPresetName(unsigned index) noexcept;
 

@@ -111,6 +111,14 @@ TEST(UTCOffset, ModesAndTimeZoneHook)
   EXPECT_EQ(GetUTCOffsetMinutes(1, "Nowhere/Else", RoughTimeDelta(90)),
             RoughTimeDelta(0));
 
+  UTCOffsetSetting setting;
+  setting.mode = 1;
+  setting.time_zone = "America/St_Johns";
+  setting.offset = RoughTimeDelta(30);
+  EXPECT_EQ(GetUTCOffsetMinutes(setting), RoughTimeDelta(-210));
+  setting.mode = 2;
+  EXPECT_EQ(GetUTCOffsetMinutes(setting), RoughTimeDelta(30));
+
   // every other mode takes the stored offset and asks nobody
   asked.clear();
   for (std::uint8_t mode : {2, 3, 255})
