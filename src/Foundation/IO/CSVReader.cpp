@@ -74,6 +74,24 @@ private:
     ++count;
   }
 
+  /**
+   * Copies the run of bytes at "in" that need no decision (in a quoted
+   * field: all but quote, CR and LF; unquoted: all but comma, space, CR
+   * and LF) and returns its length.
+   */
+  template<bool quoted>
+  std::size_t SkipOrdinary() noexcept {
+    const std::size_t begin = in;
+    while (in < available) {
+      const char ch = base[in];
+      if (ch == '\r' || ch == '\n' || (quoted ? ch == '"' : (ch == ',' || ch == ' ')))
+        break;
+      base[out++] = ch;
+      ++in;
+    }
+    return in - begin;
+  }
+
   void Put(char ch) noexcept {
     if (!skipping)
       base[out] = ch;
@@ -154,6 +172,15 @@ RowScanner::Scan()
           ++lines;
         reader.Consume(in);
         return count;
+      }
+
+      if (!skipping && end == NONE) {
+        /* fast path over ordinary field bytes */
+        const std::size_t n = quoted
+          ? SkipOrdinary<true>()
+          : SkipOrdinary<false>();
+        if (n > 0)
+          continue;
       }
 
       char ch = base[in];
