@@ -11,6 +11,9 @@
 AllocatedPath
 FileOutputStream::MakeTemporaryPath(Path target)
 {
+  if (target.empty())
+    return nullptr;
+
   /* the whole name plus ".tmp": replacing the suffix would let the
      writers of a.prf and a.cup share a.tmp */
   std::string name{target.ToStringView()};
@@ -27,6 +30,9 @@ FileOutputStream::FileOutputStream(Path _path, Mode _mode,
   switch (mode) {
   case Mode::CreateViaTemporary:
     tmp_path = MakeTemporaryPath(path);
+    if (tmp_path.IsNull())
+      throw FormatSystemError(ENOENT, "Failed to create temporary file {}",
+                              tmp_path);
 
     /* a leftover of a crashed writer */
     unlink(tmp_path.c_str());

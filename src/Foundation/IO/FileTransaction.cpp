@@ -10,18 +10,22 @@
 FileTransaction::FileTransaction(Path _path)
   :path(_path), tmp_path(FileOutputStream::MakeTemporaryPath(_path))
 {
-  unlink(tmp_path.c_str());
+  if (!tmp_path.IsNull())
+    unlink(tmp_path.c_str());
 }
 
 FileTransaction::~FileTransaction() noexcept
 {
-  if (tmp_path != nullptr)
+  if (!tmp_path.IsNull())
     unlink(tmp_path.c_str());
 }
 
 void
 FileTransaction::Commit()
 {
+  if (tmp_path.IsNull())
+    throw FormatSystemError(ENOENT, "Failed to commit {}", tmp_path);
+
   /* the data must be on the disk before the new name points to it */
   if (const int fd = open(tmp_path.c_str(), O_RDONLY | O_CLOEXEC);
       fd >= 0) {

@@ -195,6 +195,14 @@ TEST(FileOutputStream, Errors)
   EXPECT_EQ(ErrorText([&]{ FileOutputStream os(missing.c_str(), Mode::CreateInPlace); }),
             "Failed to create " + missing + ": No such file or directory");
 
+  /* no path: nothing is created in the current folder */
+  EXPECT_EQ(ErrorText([&]{ FileOutputStream os(nullptr); }),
+            "Failed to create temporary file : No such file or directory");
+  EXPECT_EQ(ErrorText([&]{ FileOutputStream os(""); }),
+            "Failed to create temporary file : No such file or directory");
+  EXPECT_EQ(ErrorText([&]{ FileTransaction t(nullptr); t.Commit(); }),
+            "Failed to commit : No such file or directory");
+
   /* a rename onto a directory fails: the temporary file goes away and
      the directory stays */
   const auto sub = dir / "sub";
