@@ -65,8 +65,9 @@ void
 GlidePolar::Update() noexcept
 {
   const double total_mass = GetTotalMass();
+  // a bugs factor of 0 or less would divide by zero: as unusable as a bad polar
   if (ideal_polar.a <= 0 || ideal_polar.b >= 0 || ideal_polar.c <= 0 ||
-      reference_mass <= 0 || total_mass <= 0) {
+      reference_mass <= 0 || total_mass <= 0 || !(bugs > 0)) {
     v_max = 0;
     v_min = 0;
     return;

@@ -69,6 +69,14 @@ TEST(GlidePolar, UnusablePolarsAreInvalid)
   no_reference.Update();
   EXPECT_FALSE(no_reference.IsValid());
 
+  GlidePolar no_bugs(0);
+  no_bugs.SetBugs(0);
+  EXPECT_FALSE(no_bugs.IsValid());
+  EXPECT_DOUBLE_EQ(no_bugs.GetVMin(), 0);
+  no_bugs.SetBugs(1);
+  no_bugs.SetVMax(75);
+  EXPECT_TRUE(no_bugs.IsValid());
+
   /* a speed limit alone must not make an unusable polar look usable */
   GlidePolar p = GlidePolar::Invalid();
   p.SetVMax(75);
