@@ -144,21 +144,20 @@ TEST(Units, ReplacedSettingIsNeverSeenHalfWritten)
   const UnitSetting &b = GetUnitPreset(UnitSystem::AMERICAN);
   ScopedUserUnits scope{a};
 
-  std::atomic<bool> stop{false};
+  std::atomic<bool> done{false};
   std::thread writer([&] {
-    for (unsigned i = 0; i < 20000; ++i)
+    for (unsigned i = 0; !done.load(std::memory_order_relaxed); ++i)
       Units::SetUserUnits(i % 2 ? a : b);
-    stop = true;
   });
 
-  unsigned mixed = 0, reads = 0;
-  while (!stop || reads < 1000) {
+  unsigned mixed = 0;
+  for (unsigned i = 0; i < 20000; ++i) {
     const UnitSetting seen = Units::GetUserUnits();
     if (!(seen == a) && !(seen == b))
       ++mixed;
-    ++reads;
   }
 
+  done = true;
   writer.join();
   EXPECT_EQ(mixed, 0u);
 }
