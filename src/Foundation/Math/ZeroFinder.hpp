@@ -26,9 +26,6 @@ public:
   constexpr ZeroFinder(double _xmin, double _xmax, double _tolerance) noexcept
     : xmin(_xmin), xmax(_xmax), tolerance(_tolerance) {}
 
-  ZeroFinder(const ZeroFinder &) = delete;
-  ZeroFinder &operator=(const ZeroFinder &) = delete;
-
   /** The function of the search. */
   virtual double f(double x) = 0;
 

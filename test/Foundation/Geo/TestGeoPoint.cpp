@@ -107,14 +107,19 @@ TEST(GeoPoint, NearlyAntipodalGivesFiniteResults)
   // stand in for the missing result
   const GeoPoint a = P(0, 0), b = P(179.7, 0.5);
   const GeoVector v = a.EllipsoidDistanceBearing(b);
-  ASSERT_TRUE(std::isfinite(v.distance));
-  ASSERT_TRUE(std::isfinite(v.bearing.Radians()));
-  EXPECT_NEAR(v.distance, a.Distance(b), 0.01 * a.Distance(b));
+  EXPECT_DOUBLE_EQ(v.distance, a.Distance(b));
+  EXPECT_EQ(v.bearing, a.Bearing(b));
+  EXPECT_EQ(a.EllipsoidDistance(b), v.distance);
+  EXPECT_EQ(a.EllipsoidBearing(b), v.bearing);
+  // a little further from antipodal the iteration converges
+  EXPECT_NE(a.EllipsoidDistance(P(179, 0.5)), a.Distance(P(179, 0.5)));
 
-  // exactly antipodal, and antipodal with rounding pushing h above 1
+  // exactly antipodal; at ±12° rounding pushes h of the central angle
+  // to 1 + 2.2e-16, where acos would give NaN
   for (const auto &[p, q] : {std::pair{P(0, 0), P(180, 0)},
                              std::pair{P(10, 45), P(-170, -45)},
-                             std::pair{P(0.1, 33.3), P(-179.9, -33.3)}}) {
+                             std::pair{P(0, -12), P(180, 12)},
+                             std::pair{P(0, 12), P(180, -12)}}) {
     const double d = p.Distance(q);
     ASSERT_TRUE(std::isfinite(d));
     EXPECT_NEAR(d, 6371000 * kPi, 1);
