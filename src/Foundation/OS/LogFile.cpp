@@ -1,14 +1,106 @@
-// Interim log sink (standard error) until the log file lands.
 #include "LogFile.hpp"
+#include "DataPath.hpp"
+#include "FileUtil.hpp"
+#include "Foundation/IO/BufferedOutputStream.hpp"
+#include "Foundation/IO/FileOutputStream.hpp"
+#include "Foundation/Time/BrokenDateTime.hpp"
+#include "Foundation/Time/ISO8601.hpp"
 #include "Foundation/Util/Exception.hpp"
+#include "Foundation/Util/UTF8.hpp"
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr const char *LOG_NAME = "Tervalon.log";
+constexpr unsigned N_KEPT_LOGS = 9;
+
+AllocatedPath
+KeptLogPath(unsigned n)
+{
+  char name[32];
+  std::snprintf(name, sizeof(name), "debug/Tervalon-%u.log", n);
+  return LocalPath(name);
+}
+
+void
+WriteLine(Path path, std::string_view text)
+{
+  char stamp[21];
+  FormatISO8601DateTime(stamp, BrokenDateTime::NowUTC());
+
+  FileOutputStream file{path, FileOutputStream::Mode::AppendOrCreate};
+  BufferedOutputStream os{file};
+  os.WriteChar('[');
+  os.Write(std::string_view{stamp});
+  os.Write(std::string_view{"] "});
+  os.Write(text);
+  os.Write(std::string_view{"\r\n"});
+  os.Flush();
+  file.Commit();
+}
+
+} // namespace
+
+void
+LogFile::Prepare()
+{
+  for (const char *old_name : {"zeplor-startup.log", "zeplor-old.log", "zeplor.log"})
+    File::Delete(LocalPath(old_name));
+
+  CreateLocalDirectory("debug");
+
+  /* number 9 is overwritten first, number 1 becomes number 2 last */
+  for (unsigned n = N_KEPT_LOGS - 1; n >= 1; --n)
+    File::Replace(KeptLogPath(n), KeptLogPath(n + 1));
+
+  AllocatedPath current = LocalPath(LOG_NAME);
+  File::Replace(current, KeptLogPath(1));
+  path = std::move(current);
+}
+
+void
+LogFile::Write(std::string_view text) noexcept
+{
+  try {
+    const std::lock_guard lock{mutex};
+
+    if (path.IsNull()) {
+      if (GetPrimaryDataPath().IsNull()) {
+        /* no data directory yet: keep the line visible rather than lose
+           it, and rotate at the first write that has one */
+        std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
+        return;
+      }
+      Prepare();
+    }
+
+    WriteLine(path, text);
+  } catch (...) {
+    /* the log never fails towards the caller */
+  }
+}
+
+Path
+LogFile::GetPath() const noexcept
+{
+  const std::lock_guard lock{mutex};
+  return path;
+}
+
+LogFile &
+GetProcessLog() noexcept
+{
+  static LogFile *const log = new LogFile;
+  return *log;
+}
 
 void
 LogString(std::string_view text) noexcept
 {
-  std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
+  GetProcessLog().Write(text);
 }
 
 void
@@ -17,8 +109,10 @@ LogPrintf(const char *format, ...) noexcept
   char buffer[259];
   va_list ap;
   va_start(ap, format);
-  std::vsnprintf(buffer, sizeof(buffer), format, ap);
+  const int n = std::vsnprintf(buffer, sizeof(buffer), format, ap);
   va_end(ap);
+  if (n < 0)
+    return;
   LogString(buffer);
 }
 
@@ -43,4 +137,25 @@ void
 LogErrorWithMessage(std::exception_ptr ep, const char *message) noexcept
 {
   LogPrintf("%s: %s", message, GetFullMessage(ep).c_str());
+}
+
+void
+ShowError(std::exception_ptr ep, const char *caption) noexcept
+{
+  try {
+    show_message_box(GetFullMessage(ep).c_str(), caption, MB_ICONWARNING | MB_OK);
+  } catch (...) {
+  }
+}
+
+void
+ShowErrorMessage(const char *message, std::exception_ptr ep, const char *caption) noexcept
+{
+  try {
+    char buffer[1024];
+    std::snprintf(buffer, sizeof(buffer), "%s\n%s", message, GetFullMessage(ep).c_str());
+    CropIncompleteUTF8(buffer);
+    show_message_box(buffer, caption, MB_ICONWARNING | MB_OK);
+  } catch (...) {
+  }
 }
