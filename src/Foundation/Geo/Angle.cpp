@@ -1,7 +1,7 @@
 #include "Foundation/Geo/Angle.hpp"
 
 Angle
-Angle::AsBearing() const noexcept
+Angle::NormaliseBearing() const noexcept
 {
   double x = value;
   if (std::fabs(x) >= kRemainderThreshold) {
@@ -26,7 +26,7 @@ Angle::AsBearing() const noexcept
 }
 
 Angle
-Angle::AsDelta() const noexcept
+Angle::NormaliseDelta() const noexcept
 {
   double x = value;
   if (std::fabs(x) >= kRemainderThreshold) {

@@ -67,10 +67,19 @@ public:
   }
 
   /** Normalised to [0, 6.28318530718); infinity gives 0, NaN stays NaN. */
-  [[gnu::pure]] Angle AsBearing() const noexcept;
+  Angle AsBearing() const noexcept {
+    /* inline for the common case: inner loops normalise a lot */
+    if (value >= 0 && value < kFullTurn)
+      return *this;
+    return NormaliseBearing();
+  }
 
   /** Normalised to (-π, π]; infinity gives 0, NaN stays NaN. */
-  [[gnu::pure]] Angle AsDelta() const noexcept;
+  Angle AsDelta() const noexcept {
+    if (value > -kPi && value <= kPi)
+      return *this;
+    return NormaliseDelta();
+  }
 
   /** The opposite direction as a bearing. */
   Angle Reciprocal() const noexcept {
@@ -114,6 +123,12 @@ public:
   Angle HalfAngle(Angle b) const noexcept;
 
   constexpr Angle Half() const noexcept { return Angle(value * 0.5); }
+
+private:
+  [[gnu::pure]] Angle NormaliseBearing() const noexcept;
+  [[gnu::pure]] Angle NormaliseDelta() const noexcept;
+
+public:
 
   constexpr Angle operator-() const noexcept { return Angle(-value); }
   constexpr Angle operator+(Angle o) const noexcept { return Angle(value + o.value); }

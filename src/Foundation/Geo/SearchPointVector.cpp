@@ -104,7 +104,8 @@ SearchPointVector::PruneInterior(double tolerance)
     return false;
 
   std::vector<SearchPoint> sorted(begin(), end());
-  std::sort(sorted.begin(), sorted.end(), LessByLocation);
+  std::sort(sorted.begin(), sorted.end(),
+            [](const SearchPoint &a, const SearchPoint &b) { return LessByLocation(a, b); });
 
   const SearchPoint &F = sorted.front();
   const SearchPoint &R = sorted.back();
