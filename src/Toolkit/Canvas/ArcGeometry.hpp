@@ -85,12 +85,14 @@ RotateScaleShiftPoints(P *points, std::size_t n, PixelPoint shift,
   const unsigned i = ToIndex(angle);
   const int64_t s = Sin(i) * k, c = Cos(i) * k;
 
+  /* rounds half away from zero; an arithmetic shift would floor negative
+     values and turn an exact -50 into -51 */
   auto round_shift = [](int64_t v) -> int64_t {
     if (v > 0)
       v += 2048;
     else if (v < 0)
       v -= 2048;
-    return v >> 12;
+    return v / 4096;
   };
 
   for (std::size_t j = 0; j < n; ++j) {
