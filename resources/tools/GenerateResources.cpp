@@ -583,7 +583,16 @@ WriteSource(const fs::path &path, const std::vector<SoundSpec> &sounds,
              << symbol << ":\n"
              << "  .incbin \"" << AsmString(file) << "\"\n"
              << "  .size " << symbol << ", . - " << symbol << "\n";
-    decls << "extern const std::byte " << symbol << "[];\n";
+    /* the content's hash makes the source differ whenever an embedded
+       file does, so a compiler cache never hands out stale data */
+    const auto content = ReadFile(file);
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : content) {
+      h ^= c;
+      h *= 1099511628211ull;
+    }
+    decls << "extern const std::byte " << symbol << "[]; // " << std::hex << h
+          << std::dec << "\n";
     return symbol;
   };
 
