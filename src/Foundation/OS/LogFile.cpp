@@ -50,6 +50,9 @@ LogFile::Prepare()
   for (const char *old_name : {"zeplor-startup.log", "zeplor-old.log", "zeplor.log"})
     File::Delete(LocalPath(old_name));
 
+  /* the data directory may not exist yet on a first start; without it
+     every line of the run would be lost */
+  Directory::CreateRecursive(GetPrimaryDataPath());
   CreateLocalDirectory("debug");
 
   /* number 9 is overwritten first, number 1 becomes number 2 last */

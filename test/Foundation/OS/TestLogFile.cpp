@@ -156,8 +156,15 @@ TEST(LogFile, FirstWriteWithoutKeptLogs)
   EXPECT_EQ(LineText(lines[0]), "hello \xc3\xa9t\xc3\xa9");
   DeinitialiseDataPath();
 
-  /* a data directory that cannot be written: the line is lost quietly */
-  SetSingleDataPath((dir / "missing" / "deeper").c_str());
+  /* a data directory that does not exist yet is created */
+  SetSingleDataPath((dir / "new" / "ZeplorData").c_str());
+  LogFile created;
+  created.Write("created");
+  EXPECT_EQ(ReadLines(dir / "new" / "ZeplorData" / "Tervalon.log").size(), 1u);
+
+  /* one that cannot be created: the line is lost quietly */
+  WriteFile(dir / "plain-file", "x");
+  SetSingleDataPath((dir / "plain-file" / "ZeplorData").c_str());
   LogFile broken;
   broken.Write("lost");
   DeinitialiseDataPath();
