@@ -234,3 +234,27 @@ TEST(Translation, LanguageChangeWhileOtherThreadsTranslate)
     t.join();
   EXPECT_EQ(wrong.load(), 0u);
 }
+
+TEST(Translation, DamagedCatalogsNeverCrash)
+{
+  const auto good = BuildMO(german);
+  std::uint32_t seed = 4711;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+
+  for (unsigned i = 0; i < 5000; ++i) {
+    auto image = good;
+    for (unsigned j = 0, n = 1 + next() % 4; j < n; ++j)
+      image[next() % image.size()] = std::byte(next());
+    image.resize(image.size() - next() % 8);
+
+    MessageCatalog catalog;
+    if (catalog.Parse(image) > 0) {
+      /* whatever survived is readable */
+      catalog.Lookup("Delete");
+      catalog.Lookup("");
+    }
+  }
+}

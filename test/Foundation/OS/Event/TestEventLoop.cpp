@@ -1,6 +1,7 @@
 #include "Foundation/OS/Event/AsioThread.hpp"
 #include "Foundation/OS/Event/Loop.hpp"
 #include "Foundation/OS/Event/FineTimer.hpp"
+#include "Foundation/OS/Net/Cares/Channel.hpp"
 
 #include <gtest/gtest.h>
 
@@ -337,4 +338,26 @@ TEST(EventLoop, CachedNowIsReadOncePerIteration)
   EXPECT_EQ(times[0], times[1]);
   /* read again after the wait */
   EXPECT_GE(times[2] - times[0], 20ms);
+}
+
+TEST(AsioThread, InitialiseAndDeinitialise)
+{
+  InitialiseAsioThread();
+  ASSERT_NE(asio_thread, nullptr);
+  ASSERT_NE(global_cares_channel, nullptr);
+
+  EventLoop &loop = asio_thread->GetEventLoop();
+  EXPECT_EQ(&global_cares_channel->GetEventLoop(), &loop);
+
+  std::thread::id io_thread;
+  loop.InjectCall([&]{ io_thread = std::this_thread::get_id(); });
+  EXPECT_NE(io_thread, std::thread::id{});
+  EXPECT_NE(io_thread, std::this_thread::get_id());
+
+  DeinitialiseAsioThread();
+  EXPECT_EQ(asio_thread, nullptr);
+  EXPECT_EQ(global_cares_channel, nullptr);
+
+  /* a second call does nothing */
+  DeinitialiseAsioThread();
 }

@@ -278,3 +278,33 @@ TEST(CaresError, MessageCarriesTheLibraryText)
   EXPECT_EQ(std::string(e.what()),
             std::string("ares_getaddrinfo() failed: ") + ares_strerror(ARES_ENOTFOUND));
 }
+
+TEST_F(ResolverFixture, DestroyedChannelReportsPendingLookupsAsFailed)
+{
+  RecordingHandler handler{loop};
+  CancellablePointer cancel_ptr;
+
+  {
+    Cares::Channel other{loop};
+    ASSERT_EQ(ares_set_servers_ports_csv(other.Get(), dns.GetServers().c_str()),
+              ARES_SUCCESS);
+    dns.HoldAll(true);
+    other.Lookup("v4only.zeplor.test", handler, cancel_ptr);
+    for (unsigned i = 0; i < 200 && dns.CountHeld() < 2; ++i)
+      RunFor(10ms);
+    ASSERT_EQ(dns.CountHeld(), 2u);
+  }
+
+  EXPECT_EQ(handler.successes, 0u);
+  ASSERT_EQ(handler.errors, 1u);
+  try {
+    std::rethrow_exception(handler.error);
+  } catch (const Cares::Error &e) {
+    EXPECT_EQ(e.GetCode(), ARES_EDESTRUCTION);
+  }
+
+  /* late answers find no socket */
+  dns.Release();
+  RunFor(50ms);
+  EXPECT_EQ(handler.errors, 1u);
+}

@@ -2,6 +2,7 @@
 #include "Foundation/OS/Thread/StoppableThread.hpp"
 #include "Foundation/OS/Thread/Thread.hpp"
 #include "Foundation/OS/Thread/WorkerThread.hpp"
+#include "Foundation/OS/LogFile.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -57,6 +60,32 @@ public:
   bool Wait(Clock::duration timeout = 10s) {
     std::unique_lock lock{mutex};
     return cond.wait_for(lock, timeout, [this]{ return open; });
+  }
+};
+
+/** Collects what is logged while it exists. */
+class LogCapture {
+  /* the log goes to standard error until it has a file */
+  const bool to_stderr = GetProcessLog().GetPath().IsNull();
+
+public:
+  LogCapture() {
+    if (to_stderr)
+      testing::internal::CaptureStderr();
+  }
+
+  std::string Finish() {
+    std::string log;
+    if (to_stderr)
+      log = testing::internal::GetCapturedStderr();
+
+    if (!GetProcessLog().GetPath().IsNull()) {
+      std::ifstream in(GetProcessLog().GetPath().c_str());
+      std::ostringstream s;
+      s << in.rdbuf();
+      log += s.str();
+    }
+    return log;
   }
 };
 
@@ -120,7 +149,7 @@ TEST(Thread, TryJoinReportsWhetherTheThreadEnded)
 }
 
 /* A thread that outlives the log interval is waited for, never left
-   running under its owner. */
+   running under its owner, and named in the log. */
 TEST(Thread, JoinKeepsWaitingPastTheLogInterval)
 {
   std::atomic<bool> ended{false};
@@ -129,13 +158,19 @@ TEST(Thread, JoinKeepsWaitingPastTheLogInterval)
     ended = true;
   }};
 
+  LogCapture capture;
   const auto t0 = Clock::now();
   thread.Start();
   thread.Join(50ms);
+  const auto elapsed = Clock::now() - t0;
+
+  const std::string log = capture.Finish();
 
   EXPECT_TRUE(ended);
-  EXPECT_GE(Clock::now() - t0, 300ms);
+  EXPECT_GE(elapsed, 300ms);
   EXPECT_FALSE(thread.IsDefined());
+  EXPECT_NE(log.find("Thread 'slow' has not ended after 50 ms; still waiting"),
+            std::string::npos) << log;
 }
 
 /* The same with the real ten seconds: the only slow test of this group. */
@@ -147,9 +182,14 @@ TEST(Thread, JoinWaitsForAThreadThatRunsLongerThanTenSeconds)
     ended = true;
   }};
 
+  LogCapture capture;
   thread.Start();
   thread.Join();
+  const std::string log = capture.Finish();
+
   EXPECT_TRUE(ended);
+  EXPECT_NE(log.find("Thread 'tensec' has not ended after 10000 ms; still waiting"),
+            std::string::npos) << log;
 }
 
 TEST(Thread, SetIdlePriority)
