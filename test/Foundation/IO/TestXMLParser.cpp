@@ -216,3 +216,27 @@ TEST(XMLParser, Files)
 
   std::filesystem::remove_all(dir);
 }
+
+TEST(XMLParser, ArbitraryInputNeverCrashes)
+{
+  /* a fixed pseudo-random sequence over the bytes that matter to the
+     tokeniser; every input either parses or throws a runtime error */
+  static constexpr char alphabet[] = "<>/?='\"&#;:a b\t\n1x\xc3\xa9";
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+
+  for (unsigned i = 0; i < 20000; ++i) {
+    std::string input;
+    const unsigned length = next() % 48;
+    for (unsigned j = 0; j < length; ++j)
+      input += alphabet[next() % (sizeof(alphabet) - 1)];
+    try {
+      const XMLNode node = ParseXMLString(input);
+      EXPECT_NE(node.GetName()[0], 0) << input;
+    } catch (const std::runtime_error &) {
+    }
+  }
+}

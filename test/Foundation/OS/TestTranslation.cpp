@@ -248,10 +248,11 @@ TEST(Translation, DamagedCatalogsNeverCrash)
     auto image = good;
     for (unsigned j = 0, n = 1 + next() % 4; j < n; ++j)
       image[next() % image.size()] = std::byte(next());
-    image.resize(image.size() - next() % 8);
+    /* an exact-size copy, so a read past the end shows */
+    const std::vector<std::byte> exact(image.begin(), image.end() - next() % 8);
 
     MessageCatalog catalog;
-    if (catalog.Parse(image) > 0) {
+    if (catalog.Parse(exact) > 0) {
       /* whatever survived is readable */
       catalog.Lookup("Delete");
       catalog.Lookup("");
