@@ -191,7 +191,10 @@ TEST(CoInjectTask, CompletionAndRestart)
       throw std::runtime_error("coroutine failure");
       co_return;
     };
-    task.Start(body(), [&](std::exception_ptr e){ done.set_value(e); });
+    task.Start(body(), [&](std::exception_ptr e){
+      /* hand over the only reference: the loop thread keeps none */
+      done.set_value(std::move(e));
+    });
 
     auto future = done.get_future();
     ASSERT_EQ(future.wait_for(10s), std::future_status::ready);
@@ -213,7 +216,10 @@ TEST(CoInjectTask, CompletionAndRestart)
       on_loop = loop.IsInside();
       co_return;
     };
-    task.Start(body(), [&](std::exception_ptr e){ done.set_value(e); });
+    task.Start(body(), [&](std::exception_ptr e){
+      /* hand over the only reference: the loop thread keeps none */
+      done.set_value(std::move(e));
+    });
 
     auto future = done.get_future();
     ASSERT_EQ(future.wait_for(10s), std::future_status::ready);
