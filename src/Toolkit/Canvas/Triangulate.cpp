@@ -1,5 +1,6 @@
 #include "Triangulate.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -62,10 +63,18 @@ public:
    */
   bool IsEarBlocked(unsigned f, unsigned e, unsigned d) const noexcept {
     const BulkPixelPoint corners[3] = {points[f], points[e], points[d]};
+    const int16_t min_x = std::min({corners[0].x, corners[1].x, corners[2].x});
+    const int16_t max_x = std::max({corners[0].x, corners[1].x, corners[2].x});
+    const int16_t min_y = std::min({corners[0].y, corners[1].y, corners[2].y});
+    const int16_t max_y = std::max({corners[0].y, corners[1].y, corners[2].y});
 
     unsigned previous = d;
     for (unsigned v = next[d]; v != f; previous = v, v = next[v]) {
       const BulkPixelPoint p = points[v];
+      /* most vertices lie far from the ear */
+      if (p.x < min_x || p.x > max_x || p.y < min_y || p.y > max_y)
+        continue;
+
       int64_t t[3];
       bool outside = false;
       for (unsigned k = 0; k < 3; ++k) {
