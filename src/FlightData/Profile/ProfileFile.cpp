@@ -1,0 +1,176 @@
+#include "ProfileFile.hpp"
+#include "ProfileMap.hpp"
+#include "Foundation/IO/BufferedOutputStream.hpp"
+#include "Foundation/IO/FileLineReader.hpp"
+#include "Foundation/IO/FileOutputStream.hpp"
+#include "Foundation/OS/FileUtil.hpp"
+#include "Foundation/OS/LogFile.hpp"
+
+#include <string>
+
+std::optional<ProfileLine>
+ParseProfileLine(std::string_view line) noexcept
+{
+  if (line.empty() || line.front() == '#')
+    return std::nullopt;
+
+  const auto eq = line.find('=');
+  if (eq == line.npos || eq == 0)
+    return std::nullopt;
+
+  const std::string_view key = line.substr(0, eq);
+  std::string_view value = line.substr(eq + 1);
+
+  if (!value.empty() && value.front() == '"') {
+    value.remove_prefix(1);
+    const auto end = value.find('"');
+    if (end == value.npos)
+      return std::nullopt;
+    value = value.substr(0, end);
+  }
+
+  return ProfileLine{key, value};
+}
+
+namespace {
+
+/** Can ParseProfileLine() give this key back? */
+constexpr bool
+IsWritableKey(std::string_view key) noexcept
+{
+  return !key.empty() && key.front() != '#' &&
+    key.find_first_of("=\r\n") == key.npos;
+}
+
+} // namespace
+
+void
+WriteProfileLine(BufferedOutputStream &os, std::string_view key,
+                 std::string_view value)
+{
+  if (!IsWritableKey(key)) {
+    LogFormat("Profile: key '{}' cannot be saved", key);
+    return;
+  }
+
+  std::string mended;
+  if (value.find_first_of("\r\n") != value.npos) {
+    /* a line end would split the entry; the key is logged, never the
+       value, which may be private */
+    mended.assign(value);
+    for (char &ch : mended)
+      if (ch == '\r' || ch == '\n')
+        ch = ' ';
+    value = mended;
+    LogFormat("Profile: line break in the value of '{}' saved as a blank", key);
+  }
+
+  if (!value.empty() && value.front() == '"') {
+    /* neither form reads back a value that begins with a quote */
+    LogFormat("Profile: the value of '{}' begins with a double quote and is saved empty", key);
+    os.Format("{}=\"\"\n", key);
+  } else if (value.find('"') != value.npos)
+    /* unquoted, the value is the rest of the line, quotes included */
+    os.Format("{}={}\n", key, value);
+  else
+    os.Format("{}=\"{}\"\n", key, value);
+}
+
+namespace {
+
+/** Puts @p value in front of the list under @p list_key. */
+void
+PrependToList(ProfileMap &map, std::string_view list_key, std::string_view value)
+{
+  if (value.empty())
+    return;
+
+  const std::string_view list = map.GetView(list_key);
+  if (list.empty()) {
+    map.SetString(list_key, value);
+    return;
+  }
+
+  std::string joined{value};
+  joined += ProfileMap::PATH_LIST_SEPARATOR;
+  joined += list;
+  map.SetString(list_key, joined);
+}
+
+/** Appends @p value to the list under @p list_key. */
+void
+AppendToList(ProfileMap &map, std::string_view list_key, std::string_view value)
+{
+  if (value.empty())
+    return;
+
+  std::string joined{map.GetView(list_key)};
+  if (!joined.empty())
+    joined += ProfileMap::PATH_LIST_SEPARATOR;
+  joined += value;
+  map.SetString(list_key, joined);
+}
+
+/** Stores one entry read from a file, translating the old keys. */
+void
+StoreEntry(ProfileMap &map, std::string_view key, std::string_view value)
+{
+  if (key.starts_with("Vega"))
+    return;
+
+  if (key == "AirspaceFile")
+    PrependToList(map, "AirspaceFileList", value);
+  else if (key == "AdditionalAirspaceFile")
+    AppendToList(map, "AirspaceFileList", value);
+  else if (key == "WPFile")
+    PrependToList(map, "WPFileList", value);
+  else if (key == "AdditionalWPFile")
+    AppendToList(map, "WPFileList", value);
+  else if (key == "WatchedWPFile")
+    AppendToList(map, "WatchedWPFileList", value);
+  else if (key == "AirfieldFile")
+    AppendToList(map, "AirfieldFileList", value);
+  else {
+    map.SetString(key, value);
+
+    if (key == "InputFile" && !map.Exists("InputFileList"))
+      map.SetString("InputFileList", value);
+  }
+}
+
+} // namespace
+
+void
+Profile::LoadFile(ProfileMap &map, Path path)
+{
+  FileLineReaderA reader{path};
+
+  char *line;
+  while ((line = reader.ReadLine()) != nullptr) {
+    const std::string_view text{line};
+    if (const auto entry = ParseProfileLine(text))
+      StoreEntry(map, entry->key, entry->value);
+    else if (!text.empty() && text.front() != '#')
+      LogFormat("Ignored line {} of {}: no valid entry",
+                reader.GetBufferedReader().GetLineNumber(), path);
+  }
+}
+
+void
+Profile::SaveFile(const ProfileMap &map, Path path)
+{
+  if (const AllocatedPath parent = path.GetParent(); !parent.IsNull())
+    Directory::CreateRecursive(parent);
+
+  /* a new profile is private to the user: it may carry a password hash
+     and account details */
+  FileOutputStream file{path, FileOutputStream::Mode::CreateViaTemporary, 0600};
+  BufferedOutputStream os{file};
+
+  for (const auto &[key, value] : map)
+    WriteProfileLine(os, key, value);
+
+  os.Flush();
+  file.Sync();
+  file.Commit();
+}
