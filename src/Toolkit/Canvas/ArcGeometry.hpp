@@ -3,9 +3,12 @@
 #include "PixelTypes.hpp"
 #include "Foundation/Geo/Angle.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 
 /*
  * Arcs and symbols use 12-bit angles: 4096 steps per turn, 0 points up
@@ -58,8 +61,11 @@ ToIndex(Angle a) noexcept
 constexpr PixelPoint
 ArcPoint(PixelPoint center, int radius, unsigned i) noexcept
 {
-  return {int32_t(center.x + int64_t(radius) * Sin(i) / 1024),
-          int32_t(center.y - int64_t(radius) * Cos(i) / 1024)};
+  auto clamp = [](int64_t v) {
+    return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  return {clamp(center.x + int64_t(radius) * Sin(i) / 1024),
+          clamp(center.y - int64_t(radius) * Cos(i) / 1024)};
 }
 
 /**
@@ -95,12 +101,20 @@ RotateScaleShiftPoints(P *points, std::size_t n, PixelPoint shift,
     return v / 4096;
   };
 
+  /* results beyond the coordinate type are clamped, never wrapped */
+  using Coordinate = std::remove_cvref_t<decltype(points[0].x)>;
+  auto narrow = [](int64_t v) -> Coordinate {
+    return Coordinate(std::clamp<int64_t>(v,
+                                          std::numeric_limits<Coordinate>::min(),
+                                          std::numeric_limits<Coordinate>::max()));
+  };
+
   for (std::size_t j = 0; j < n; ++j) {
     const int64_t x = points[j].x, y = points[j].y;
     const int64_t X = round_shift(c * x - s * y);
     const int64_t Y = round_shift(c * y + s * x);
-    points[j].x = decltype(points[j].x)(shift.x + X);
-    points[j].y = decltype(points[j].y)(shift.y + Y);
+    points[j].x = narrow(shift.x + X);
+    points[j].y = narrow(shift.y + Y);
   }
 }
 

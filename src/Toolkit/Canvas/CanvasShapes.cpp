@@ -5,7 +5,9 @@
 #include "Shaders.hpp"
 #include "Triangulate.hpp"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -22,6 +24,13 @@ thread_local std::vector<PixelPoint> clip_buffer;
 thread_local std::vector<unsigned> piece_lengths;
 thread_local std::vector<GLfixed> fixed_buffer;
 thread_local std::vector<PixelPoint> polar_buffer;
+
+/** A radius as arc code takes it (absurd ones clamped). */
+constexpr int
+ToRadius(unsigned radius) noexcept
+{
+  return int(std::min(radius, unsigned(INT32_MAX)));
+}
 
 /** Points of up to two arcs. */
 using ArcBuffer = std::array<PixelPoint, 2 * ArcGeometry::kMaxArcPoints>;
@@ -423,7 +432,7 @@ Canvas::DrawSegment(PixelPoint center, unsigned radius, Angle start,
   std::size_t n = 0;
   if (!horizon)
     points[n++] = center;
-  ArcGeometry::AppendArc(points.data(), n, center, int(radius),
+  ArcGeometry::AppendArc(points.data(), n, center, ToRadius(radius),
                          ArcGeometry::ToIndex(start),
                          ArcGeometry::ToIndex(end), true);
   DrawTriangleFan(points.data(), n);
@@ -438,7 +447,7 @@ Canvas::DrawArc(PixelPoint center, unsigned radius, Angle start,
 
   ArcBuffer points;
   std::size_t n = 0;
-  ArcGeometry::AppendArc(points.data(), n, center, int(radius),
+  ArcGeometry::AppendArc(points.data(), n, center, ToRadius(radius),
                          ArcGeometry::ToIndex(start),
                          ArcGeometry::ToIndex(end), true);
   DrawPolyline(points.data(), n);
@@ -456,9 +465,9 @@ Canvas::DrawAnnulus(PixelPoint center, unsigned small_radius,
 
   ArcBuffer points;
   std::size_t n = 0;
-  ArcGeometry::AppendArc(points.data(), n, center, int(big_radius),
+  ArcGeometry::AppendArc(points.data(), n, center, ToRadius(big_radius),
                          i_start, i_end, true);
-  ArcGeometry::AppendArc(points.data(), n, center, int(small_radius),
+  ArcGeometry::AppendArc(points.data(), n, center, ToRadius(small_radius),
                          i_end, i_start, false);
   DrawPolygon(points.data(), n);
 }
@@ -475,9 +484,9 @@ Canvas::DrawKeyhole(PixelPoint center, unsigned small_radius,
 
   ArcBuffer points;
   std::size_t n = 0;
-  ArcGeometry::AppendArc(points.data(), n, center, int(big_radius),
+  ArcGeometry::AppendArc(points.data(), n, center, ToRadius(big_radius),
                          i_start, i_end, true);
-  ArcGeometry::AppendArc(points.data(), n, center, int(small_radius),
+  ArcGeometry::AppendArc(points.data(), n, center, ToRadius(small_radius),
                          i_end, i_start, true);
   DrawPolygon(points.data(), n);
 }

@@ -270,3 +270,100 @@ TEST_F(GLFixture, CanvasPolygonsAndThickOutlines)
   EXPECT_TRUE(s(50, 50).Near(kWhite));
   EXPECT_NO_GL_ERROR();
 }
+
+TEST_F(GLFixture, CanvasMoreShapes)
+{
+  Surface s({100, 100});
+  Canvas &canvas = s.GetCanvas();
+
+  /* round corners stay empty */
+  canvas.SelectNullPen();
+  canvas.Select(Brush(RED));
+  canvas.DrawRoundRectangle({10, 10, 90, 90}, {40, 40});
+  EXPECT_TRUE(s(50, 50).Near(kRed));
+  EXPECT_TRUE(s(50, 11).Near(kRed));
+  EXPECT_TRUE(s(11, 11).Near(kWhite));
+  EXPECT_TRUE(s(88, 88).Near(kWhite));
+  EXPECT_NO_GL_ERROR();
+
+  /* vertical gradient */
+  canvas.DrawGradientRectangle({0, 0, 100, 100}, RED, BLUE);
+  EXPECT_TRUE(s(50, 0).Near(kRed, 4)) << s(50, 0);
+  EXPECT_TRUE(s(50, 99).Near(kBlue, 4)) << s(50, 99);
+  EXPECT_TRUE(s(50, 50).Near({127, 0, 127}, 4)) << s(50, 50);
+
+  /* fading towards white */
+  canvas.Clear(COLOR_BLACK);
+  canvas.FadeRectangle({0, 0, 50, 100}, 0x80);
+  EXPECT_TRUE(s(10, 10).Near({128, 128, 128}, 3)) << s(10, 10);
+  EXPECT_TRUE(s(60, 10).Near(kBlack));
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+
+  /* a raised edge: light top and left, grey bottom and right; the
+     rectangle shrinks by one pixel */
+  canvas.Clear(COLOR_BLACK);
+  PixelRect rc{10, 10, 30, 30};
+  canvas.DrawRaisedEdge(rc);
+  EXPECT_EQ(rc, PixelRect(11, 11, 29, 29));
+  EXPECT_TRUE(s(20, 10).Near({240, 240, 240})) << s(20, 10);
+  EXPECT_TRUE(s(10, 20).Near({240, 240, 240})) << s(10, 20);
+  EXPECT_TRUE(s(20, 29).Near({128, 128, 128})) << s(20, 29);
+  EXPECT_TRUE(s(29, 20).Near({128, 128, 128})) << s(29, 20);
+  EXPECT_TRUE(s(20, 20).Near(kBlack));
+
+  /* a square of half size 10, the pen framing it */
+  canvas.Clear(COLOR_WHITE);
+  canvas.Select(Brush(GREEN));
+  canvas.Select(Pen(2, BLUE));
+  canvas.DrawCenteredRectangle({50, 50}, {10, 10});
+  EXPECT_TRUE(s(50, 50).Near(kGreen));
+  EXPECT_TRUE(s(40, 50).Near(kBlue));
+  EXPECT_TRUE(s(59, 50).Near(kBlue));
+  EXPECT_TRUE(s(60, 50).Near(kWhite));
+
+  /* a keyhole: the big sector and the rest of the small circle */
+  canvas.Clear(COLOR_WHITE);
+  canvas.SelectNullPen();
+  canvas.DrawKeyhole({50, 50}, 10, 40, Angle::Degrees(-45),
+                     Angle::Degrees(45));
+  EXPECT_TRUE(s(50, 20).Near(kGreen));
+  EXPECT_TRUE(s(50, 55).Near(kGreen));
+  EXPECT_TRUE(s(50, 80).Near(kWhite));
+
+  /* a polar shape: a triangle pointing along the rotation */
+  canvas.Clear(COLOR_WHITE);
+  const PolarPoint arrow[] = {
+    {1, Angle::Zero()}, {1, Angle::Degrees(140)}, {1, Angle::Degrees(220)},
+  };
+  canvas.DrawPolarPolygon(arrow, {50, 50}, 30, Angle::Degrees(90));
+  EXPECT_TRUE(s(70, 50).Near(kGreen));
+  EXPECT_TRUE(s(20, 50).Near(kWhite));
+  EXPECT_TRUE(s(50, 25).Near(kWhite));
+
+  /* float triangles */
+  canvas.Clear(COLOR_WHITE);
+  const FloatPoint2D triangles[] = {{0, 0}, {40.5f, 0}, {0, 40.5f}};
+  canvas.DrawFilledTriangles(triangles, 3);
+  EXPECT_TRUE(s(10, 10).Near(kGreen));
+  EXPECT_TRUE(s(35, 35).Near(kWhite));
+  EXPECT_NO_GL_ERROR();
+}
+
+TEST_F(GLFixture, CanvasSubCanvasMovesTheOrigin)
+{
+  Surface s({100, 100});
+  {
+    SubCanvas sub(s.GetCanvas(), {40, 30}, {20, 20});
+    EXPECT_EQ(sub.GetOffset(), PixelPoint(40, 30));
+    EXPECT_EQ(OpenGL::translate, PixelPoint(40, 30));
+    sub.DrawFilledRectangle({0, 0, 5, 5}, RED);
+  }
+  EXPECT_EQ(OpenGL::translate, PixelPoint(0, 0));
+  EXPECT_TRUE(s(41, 31).Near(kRed));
+  EXPECT_TRUE(s(1, 1).Near(kWhite));
+
+  /* after the sub-canvas the origin is back */
+  s.GetCanvas().DrawFilledRectangle({0, 0, 5, 5}, BLUE);
+  EXPECT_TRUE(s(1, 1).Near(kBlue));
+  EXPECT_NO_GL_ERROR();
+}

@@ -239,3 +239,43 @@ TEST_F(GLFixture, TextureRawBitmap)
   EXPECT_TRUE(s(150, 150).Near(kWhite));
   EXPECT_NO_GL_ERROR();
 }
+
+TEST_F(GLFixture, TextureOpacityAndAlphaMask)
+{
+  const auto image = MakeImage({8, 8});
+  const GLTexture opaque(GL_RGBA, {8, 8}, GL_RGBA, GL_UNSIGNED_BYTE,
+                         image.data());
+
+  Surface s({64, 64});
+
+  /* a texture without alpha drawn at half opacity over white */
+  {
+    const ScopeTextureAlpha scope(false, 0.5f);
+    opaque.Bind();
+    opaque.Draw({0, 0, 32, 32}, {0, 0, 4, 4});
+  }
+  EXPECT_TRUE(s(10, 10).Near({255, 128, 128}, 3)) << s(10, 10);
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+
+  /* a texture with alpha at a quarter opacity: the texture's alpha
+     times the opacity */
+  {
+    const ScopeTextureAlpha scope(true, 0.25f);
+    opaque.Bind();
+    opaque.Draw({32, 0, 64, 32}, {4, 0, 8, 4});
+  }
+  EXPECT_TRUE(s(50, 10).Near({191, 191, 255}, 3)) << s(50, 10);
+
+  /* a mask: the colour where the texture's alpha is */
+  std::vector<uint8_t> mask(8 * 8 * 4, 0);
+  for (unsigned i = 0; i < 8 * 8; ++i)
+    mask[i * 4 + 3] = i % 8 < 4 ? 255 : 0;
+  const GLTexture mask_texture(GL_RGBA, {8, 8}, GL_RGBA, GL_UNSIGNED_BYTE,
+                               mask.data());
+  s.GetCanvas().DrawAlphaMask({0, 32}, {64, 32}, mask_texture, {0, 0},
+                              {8, 8}, BLUE);
+  EXPECT_TRUE(s(5, 40).Near(kBlue)) << s(5, 40);
+  EXPECT_TRUE(s(60, 40).Near(kWhite)) << s(60, 40);
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  EXPECT_NO_GL_ERROR();
+}
