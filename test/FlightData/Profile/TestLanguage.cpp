@@ -1,0 +1,190 @@
+#include "ProfileTestUtil.hpp"
+#include "FlightData/Profile/Language.hpp"
+#include "Foundation/OS/Translation.hpp"
+#include "Foundation/Resources/Resources.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <string_view>
+
+using namespace ProfileTest;
+
+namespace {
+
+/** The file name of the active built-in catalog; "" for none, "file"
+    for a mapped file. */
+std::string
+ActiveLanguage()
+{
+  const LanguageResource *active = GetActiveLanguage();
+  if (active == nullptr)
+    return "";
+  if (active->IsMapped())
+    return "file";
+
+  const auto image = active->GetCatalog().GetImage();
+  for (const BuiltinLanguage *l = language_table; l->resource != nullptr; ++l)
+    if (l->GetImage().data() == image.data())
+      return l->resource;
+  return "?";
+}
+
+} // namespace
+
+TEST(Language, Table)
+{
+  unsigned n = 0;
+  std::set<std::string_view> names;
+  for (const BuiltinLanguage *l = language_table; l->resource != nullptr; ++l, ++n) {
+    EXPECT_FALSE(l->GetImage().empty()) << l->resource;
+    names.insert(l->resource);
+  }
+  EXPECT_EQ(n, 33u);
+  EXPECT_EQ(names.size(), 33u);
+}
+
+TEST(Language, LocaleNames)
+{
+  struct Case {
+    const char *locale;
+    unsigned id;
+  };
+  static constexpr Case cases[] = {
+    { "de_DE.UTF-8", 0x07 }, { "de", 0x07 }, { "de_AT@euro", 0x07 },
+    { "pt_PT.UTF-8", 0x0816 }, { "pt_BR.UTF-8", 0x16 }, { "zh_TW", 0x04 },
+    { "en_GB.UTF-8", 0x0809 }, { "en_US", 0x0409 }, { "en-AU", 0x0C09 },
+    { "en_NZ", 0x09 }, { "sr_RS@latin", 0x1A }, { "nb_NO", 0x14 }, { "te_IN", 0x4A },
+    { "C", 0 }, { "POSIX", 0 }, { "C.UTF-8", 0 }, { "", 0 }, { "xx_YY", 0 }, { "deu", 0 },
+  };
+
+  for (const auto &c : cases)
+    EXPECT_EQ(LocaleToLanguageId(c.locale), c.id) << c.locale;
+}
+
+class LanguageTest : public Fixture {};
+
+TEST_F(LanguageTest, EnvironmentOrder)
+{
+  EXPECT_EQ(GetUserInterfaceLanguage(), 0u);
+
+  SetEnvironment("LANG", "de_DE.UTF-8");
+  EXPECT_EQ(GetUserInterfaceLanguage(), 0x07u);
+  SetEnvironment("LC_MESSAGES", "fr_FR.UTF-8");
+  EXPECT_EQ(GetUserInterfaceLanguage(), 0x0Cu);
+  SetEnvironment("LC_ALL", "it_IT.UTF-8");
+  EXPECT_EQ(GetUserInterfaceLanguage(), 0x10u);
+  SetEnvironment("LANGUAGE", "pt_PT:de");
+  EXPECT_EQ(GetUserInterfaceLanguage(), 0x0816u);
+  SetEnvironment("LANGUAGE", "");
+  EXPECT_EQ(GetUserInterfaceLanguage(), 0x10u);
+}
+
+TEST_F(LanguageTest, ProfileChoosesTheCatalog)
+{
+  struct Case {
+    const char *lang;
+    const char *language_file;   // null: key absent
+    const char *expected;
+  };
+  static constexpr Case cases[] = {
+    /* a built-in name without the file falls back to the built-in one */
+    { "fr_FR.UTF-8", "de.mo", "de.mo" },
+    { nullptr, "%LOCAL_PATH%/pt.mo", "pt.mo" },
+    { "de_DE.UTF-8", "none", "" },
+    { "de_DE.UTF-8", nullptr, "de.mo" },
+    { "de_DE.UTF-8", "", "de.mo" },
+    { "de_DE.UTF-8", "auto", "de.mo" },
+    { "pt_PT.UTF-8", "auto", "pt_BR.mo" },
+    { "C", "auto", "" },
+    { "en_GB.UTF-8", nullptr, "" },
+    /* a file that is neither there nor built in: the automatic choice */
+    { "sv_SE.UTF-8", "klingon.mo", "sv.mo" },
+    { nullptr, "klingon.mo", "" },
+    /* only a row's exact name reaches the traditional Chinese catalog */
+    { "zh_TW.UTF-8", nullptr, "zh_CN.mo" },
+    { nullptr, "zh_Hant.mo", "zh_Hant.mo" },
+  };
+
+  for (const auto &c : cases) {
+    SetEnvironment("LANG", c.lang);
+    Profile::Clear();
+    if (c.language_file != nullptr)
+      Profile::Set("LanguageFile", c.language_file);
+
+    LoadLanguage();
+    EXPECT_EQ(ActiveLanguage(), c.expected)
+      << (c.lang ? c.lang : "-") << " / " << (c.language_file ? c.language_file : "-");
+  }
+
+  EXPECT_NE(NewLog().find("GetUserDefaultUILanguage() = 0x816"), std::string::npos);
+  EXPECT_NE(NewLog().find("Loaded translations from resource 'de.mo'"), std::string::npos);
+}
+
+TEST_F(LanguageTest, CatalogFile)
+{
+  const auto image = FindCatalogResource("it.mo");
+  ASSERT_FALSE(image.empty());
+  WriteFile(data / "mine.mo", std::string_view{reinterpret_cast<const char *>(image.data()), image.size()});
+
+  const std::string absolute = (data / "mine.mo").string();
+  for (const std::string &value : {std::string{"mine.mo"}, std::string{"%LOCAL_PATH%/mine.mo"}, absolute}) {
+    Profile::Set("LanguageFile", value);
+    LoadLanguage();
+    EXPECT_EQ(ActiveLanguage(), "file") << value;
+  }
+  EXPECT_NE(NewLog().find("Loaded translations from file '" + (data / "mine.mo").string() + "'"),
+            std::string::npos);
+
+  /* a broken file of a built-in name: the built-in catalog */
+  WriteFile(data / "de.mo", "not a catalog");
+  Profile::Set("LanguageFile", "de.mo");
+  LoadLanguage();
+  EXPECT_EQ(ActiveLanguage(), "de.mo");
+  EXPECT_NE(NewLog().find("Language: could not load file '" + (data / "de.mo").string() + "'"),
+            std::string::npos);
+
+  ResetLanguage();
+  EXPECT_EQ(GetActiveLanguage(), nullptr);
+}
+
+TEST_F(LanguageTest, UnitPresetFromLanguage)
+{
+  struct Case {
+    const char *lang;
+    UnitSystem expected;
+  };
+  static constexpr Case cases[] = {
+    { "en_AU.UTF-8", UnitSystem::AUSTRALIAN }, { "en_GB.UTF-8", UnitSystem::BRITISH },
+    { "en_US.UTF-8", UnitSystem::AMERICAN }, { "en_NZ.UTF-8", UnitSystem::EUROPEAN },
+    { "de_DE.UTF-8", UnitSystem::EUROPEAN }, { "C", UnitSystem::EUROPEAN },
+  };
+
+  for (const auto &c : cases) {
+    SetEnvironment("LANG", c.lang);
+    EXPECT_EQ(GetDefaultUnitPreset(), c.expected) << c.lang;
+  }
+  EXPECT_NE(NewLog().find("GetUserDefaultUILanguage() = 0xc09"), std::string::npos);
+}
+
+TEST(Language, FileVisitorAddsEachNameOnce)
+{
+  struct Choices final : LanguageFileVisitor::Choices {
+    std::vector<std::string> names{"de.mo"};
+
+    bool Contains(const char *name) const noexcept override {
+      return std::find(names.begin(), names.end(), name) != names.end();
+    }
+
+    void Add(const char *name) override {
+      names.emplace_back(name);
+    }
+  } choices;
+
+  LanguageFileVisitor visitor{choices};
+  visitor.Visit("/a/de.mo", "de.mo");
+  visitor.Visit("/a/x.mo", "x.mo");
+  visitor.Visit("/b/x.mo", "x.mo");
+  EXPECT_EQ(choices.names, (std::vector<std::string>{"de.mo", "x.mo"}));
+}
