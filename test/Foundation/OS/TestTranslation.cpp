@@ -168,6 +168,10 @@ TEST(Translation, BuiltinAndFileCatalogs)
 {
   LanguageGuard guard;
 
+  /* German carries translations, not only its header */
+  MessageCatalog german_builtin;
+  EXPECT_GE(german_builtin.Parse(FindCatalogResource("de.mo")), 2u);
+
   /* every built-in catalog parses (the header entry at least) */
   for (const char *name : {"de.mo", "fr.mo", "zh_Hant.mo", "pt_BR.mo"}) {
     SCOPED_TRACE(name);
