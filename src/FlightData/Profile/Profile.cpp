@@ -239,6 +239,7 @@ Profile::LoadFromEvent(const char *path, ProfileFileChanges &changes) noexcept
     return false;
 
   Load(path);
+  UpgradeStoredPassword(GetMap());
 
   changes.map = true;
   changes.waypoints = true;

@@ -171,6 +171,7 @@ Profile::SaveFile(const ProfileMap &map, Path path)
     WriteProfileLine(os, key, value);
 
   os.Flush();
-  file.Sync();
+
+  /* syncs the temporary file before it replaces the old one */
   file.Commit();
 }
