@@ -34,8 +34,8 @@ public:
 
 /**
  * The clock of every flight data record (`NMEAInfo::clock`) and so of every
- * `Validity` stamp: seconds since program start (see ProgramClock).  Every
- * writer of a record's clock must use this, never the raw monotonic clock.
+ * `Validity` stamp: seconds since program start, the same clock as
+ * MonotonicClockSeconds().
  */
 double
 ProgramClockSeconds() noexcept;
