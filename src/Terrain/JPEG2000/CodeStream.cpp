@@ -1,0 +1,488 @@
+#include "CodeStream.hpp"
+#include "MarkerParams.hpp"
+#include "MarkerSegment.hpp"
+#include "PacketDecoder.hpp"
+#include "PacketIterator.hpp"
+#include "Stream.hpp"
+#include "TileCallback.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <new>
+
+using namespace J2kMarker;
+using namespace J2kDecoderState;
+
+namespace {
+
+std::span<const uint8_t>
+Params(const J2kMarkerSegment &ms) noexcept
+{
+  return {ms.raw.data(), ms.raw.size()};
+}
+
+/**
+ * The parameters that a COD, COC, QCD, QCC or RGN changes: the main ones
+ * in the main header, the current tile's in its first tile-part header.
+ */
+J2kCodingParams *
+TargetParams(J2kDecoder &decoder) noexcept
+{
+  J2kCodeStream &cs = J2kGetCodeStream(decoder);
+  if (decoder.state == MAIN_HEADER)
+    return cs.main_params.get();
+
+  J2kTile *tile = cs.current_tile;
+  if (tile == nullptr || tile->parts_received != 0)
+    return nullptr;
+  return &tile->params;
+}
+
+int
+CodAction(J2kDecoder &decoder, const J2kMarkerSegment &ms) noexcept
+{
+  J2kCodParams cod;
+  J2kCodingParams *cp = TargetParams(decoder);
+  if (cp == nullptr || !J2kParseCod(Params(ms), cod))
+    return -1;
+
+  cp->flags |= J2kCodingParams::CODING_STYLE_SET;
+  cp->progression_order = cod.progression_order;
+  cp->num_layers = cod.num_layers;
+  cp->component_transform = cod.component_transform;
+  cp->coding_style = cod.coding_style;
+  for (auto &c : cp->components) {
+    if (c.flags & J2kComponentParams::SET_BY_COC)
+      continue;
+    c.SetCodingStyle(cod.style);
+    c.flags |= J2kComponentParams::CODING_STYLE_SET;
+  }
+  return 0;
+}
+
+int
+CocAction(J2kDecoder &decoder, const J2kMarkerSegment &ms) noexcept
+{
+  J2kCocParams coc;
+  J2kCodingParams *cp = TargetParams(decoder);
+  if (cp == nullptr ||
+      !J2kParseCoc(Params(ms), decoder.num_components, coc) ||
+      coc.component >= cp->components.size())
+    return -1;
+
+  J2kComponentParams &c = cp->components[coc.component];
+  c.SetCodingStyle(coc.style);
+  c.flags |= J2kComponentParams::CODING_STYLE_SET |
+    J2kComponentParams::SET_BY_COC;
+  return 0;
+}
+
+int
+QcdAction(J2kDecoder &decoder, const J2kMarkerSegment &ms) noexcept
+{
+  J2kQcxParams qcd;
+  J2kCodingParams *cp = TargetParams(decoder);
+  if (cp == nullptr || !J2kParseQcd(Params(ms), qcd))
+    return -1;
+
+  for (auto &c : cp->components) {
+    if (c.flags & J2kComponentParams::SET_BY_QCC)
+      continue;
+    c.SetQuantisation(qcd.quantisation);
+    c.flags |= J2kComponentParams::QUANTISATION_SET;
+  }
+  cp->flags |= J2kCodingParams::QUANTISATION_SET;
+  return 0;
+}
+
+int
+QccAction(J2kDecoder &decoder, const J2kMarkerSegment &ms) noexcept
+{
+  J2kQcxParams qcc;
+  J2kCodingParams *cp = TargetParams(decoder);
+  if (cp == nullptr ||
+      !J2kParseQcc(Params(ms), decoder.num_components, qcc) ||
+      qcc.component >= cp->components.size())
+    return -1;
+
+  J2kComponentParams &c = cp->components[qcc.component];
+  c.SetQuantisation(qcc.quantisation);
+  c.flags |= J2kComponentParams::QUANTISATION_SET |
+    J2kComponentParams::SET_BY_QCC;
+  return 0;
+}
+
+int
+RgnAction(J2kDecoder &decoder, const J2kMarkerSegment &ms) noexcept
+{
+  J2kRgnParams rgn;
+  J2kCodingParams *cp = TargetParams(decoder);
+  if (cp == nullptr ||
+      !J2kParseRgn(Params(ms), decoder.num_components, rgn) ||
+      rgn.component >= cp->components.size())
+    return -1;
+
+  cp->components[rgn.component].roi_shift = rgn.shift;
+  return 0;
+}
+
+int
+PocAction(J2kDecoder &decoder, const J2kMarkerSegment &ms)
+{
+  J2kCodeStream &cs = J2kGetCodeStream(decoder);
+
+  std::vector<J2kProgressionChange> changes;
+  if (!J2kParsePoc(Params(ms), decoder.num_components, changes))
+    return -1;
+
+  if (decoder.state == MAIN_HEADER) {
+    cs.main_params->progression_changes = std::move(changes);
+    return 0;
+  }
+
+  J2kTile *tile = cs.current_tile;
+  if (tile == nullptr)
+    return -1;
+
+  if (tile->parts_received == 0) {
+    tile->params.progression_changes = std::move(changes);
+    return 0;
+  }
+
+  /* a later tile-part continues the tile's progression */
+  if (tile->iterator != nullptr) {
+    try {
+      tile->iterator->AddChanges(changes);
+    } catch (const std::bad_alloc &) {
+      /* the tile goes on with the volumes it has */
+    }
+  }
+  return 0;
+}
+
+/** Frees a tile's data and marks it done. */
+void
+FinishTile(J2kCodeStream &cs, J2kTile &tile) noexcept
+{
+  const unsigned index = tile.index;
+  if (cs.current_tile == &tile)
+    cs.current_tile = nullptr;
+  cs.tiles[index].reset();
+  cs.tile_states[index] = J2kTile::DONE;
+}
+
+} // namespace
+
+J2kCodeStreamDecoder::J2kCodeStreamDecoder(const J2kDecoderOptions &_options,
+                                           J2kStream &_in) noexcept
+  :J2kDecoder(_options, _in)
+{
+  markers = J2kCodeStreamMarkers();
+}
+
+std::unique_ptr<J2kCodeStreamDecoder>
+J2kCreateCodeStreamDecoder(const J2kDecoderOptions &options,
+                           J2kStream &in) noexcept
+{
+  return std::unique_ptr<J2kCodeStreamDecoder>{
+    new (std::nothrow) J2kCodeStreamDecoder(options, in)};
+}
+
+int
+J2kSocAction(J2kDecoder &decoder, J2kMarkerSegment &) noexcept
+{
+  decoder.state = EXPECT_SIZ;
+  return 0;
+}
+
+int
+J2kSizAction(J2kDecoder &decoder, J2kMarkerSegment &ms) noexcept
+try {
+  J2kCodeStream &cs = J2kGetCodeStream(decoder);
+
+  J2kSizParams siz;
+  if (!J2kParseSiz(Params(ms), siz))
+    return -1;
+
+  /* every size is checked before anything depends on it */
+  const uint64_t m = decoder.options.max_samples;
+  if (m != 0 && (uint64_t(siz.width) * siz.height > m ||
+                 uint64_t(siz.tile_width) * siz.tile_height > m))
+    return -1;
+
+  const unsigned num_components = siz.components.size();
+  std::vector<J2kComponentInfo> components(num_components);
+  uint64_t total = 0;
+  for (unsigned i = 0; i < num_components; ++i) {
+    const J2kSizComponent &c = siz.components[i];
+    J2kComponentInfo &info = components[i];
+    info.hstep = c.hstep;
+    info.vstep = c.vstep;
+    info.precision = c.precision;
+    info.is_signed = c.is_signed;
+    info.width = uint32_t(J2kCeilDiv(siz.width, c.hstep) -
+                          J2kCeilDiv(siz.xoff, c.hstep));
+    info.height = uint32_t(J2kCeilDiv(siz.height, c.vstep) -
+                           J2kCeilDiv(siz.yoff, c.vstep));
+    if (info.width == 0 || info.height == 0)
+      return -1;
+
+    total += uint64_t(info.width) * info.height;
+    if (m != 0 && total > m)
+      return -1;
+  }
+
+  const uint64_t across =
+    J2kCeilDiv(int64_t(siz.width) - siz.tile_xoff, siz.tile_width);
+  const uint64_t down =
+    J2kCeilDiv(int64_t(siz.height) - siz.tile_yoff, siz.tile_height);
+  const uint64_t num_tiles = across * down;
+  if (num_tiles > uint64_t(INT32_MAX) ||
+      (m != 0 && (num_tiles > m / 256 ||
+                  num_tiles > (m / num_components) / 16)))
+    return -1;
+
+  decoder.xstart = siz.xoff;
+  decoder.ystart = siz.yoff;
+  decoder.xend = siz.width;
+  decoder.yend = siz.height;
+  decoder.tile_width = siz.tile_width;
+  decoder.tile_height = siz.tile_height;
+  decoder.tile_xoffset = siz.tile_xoff;
+  decoder.tile_yoffset = siz.tile_yoff;
+  decoder.num_htiles = uint32_t(across);
+  decoder.num_vtiles = uint32_t(down);
+  decoder.num_tiles = uint32_t(num_tiles);
+  decoder.num_components = num_components;
+  decoder.marker_state.num_components = num_components;
+
+  cs.components = std::move(components);
+  cs.main_params = std::make_unique<J2kCodingParams>(num_components);
+  cs.tile_states.assign(num_tiles, J2kTile::NOT_STARTED);
+  cs.tiles.clear();
+  cs.tiles.resize(num_tiles);
+  cs.current_tile = nullptr;
+
+  decoder.state = MAIN_HEADER;
+  decoder.callback->SetSize(siz.width, siz.height,
+                            siz.tile_width, siz.tile_height,
+                            decoder.num_htiles, decoder.num_vtiles);
+  return 0;
+} catch (const std::bad_alloc &) {
+  return -1;
+}
+
+int
+J2kSotAction(J2kDecoder &decoder, J2kMarkerSegment &ms) noexcept
+try {
+  J2kCodeStream &cs = J2kGetCodeStream(decoder);
+
+  J2kSotParams sot;
+  if (!J2kParseSot(Params(ms), sot))
+    return -1;
+
+  /* the tile-part ends Psot bytes after the first byte of this marker */
+  const int64_t start = int64_t(decoder.in->GetTransferCount()) -
+    (4 + int64_t(ms.length));
+  decoder.tile_part_end = int32_t(std::min<int64_t>(start + sot.length,
+                                                    INT32_MAX));
+
+  if (sot.tile >= decoder.num_tiles)
+    return -1;
+
+  decoder.callback->SetTilePart(sot.tile);
+
+  if (cs.tile_states[sot.tile] == J2kTile::DONE)
+    /* all its announced tile-parts came already */
+    return -1;
+
+  J2kTile *tile = cs.tiles[sot.tile].get();
+  const unsigned received = tile != nullptr ? tile->parts_received : 0;
+  if (sot.part != received)
+    return -1;
+
+  if (tile != nullptr && tile->parts_announced != 0 &&
+      sot.part >= tile->parts_announced)
+    return -1;
+
+  if (tile == nullptr) {
+    auto &slot = cs.tiles[sot.tile];
+    slot = std::make_unique<J2kTile>(sot.tile, *cs.main_params);
+    tile = slot.get();
+    cs.tile_states[sot.tile] = J2kTile::ACTIVE;
+
+    const unsigned p = sot.tile % decoder.num_htiles;
+    const unsigned q = sot.tile / decoder.num_htiles;
+    const uint64_t tx0 = uint64_t(decoder.tile_xoffset) +
+      uint64_t(p) * decoder.tile_width;
+    const uint64_t ty0 = uint64_t(decoder.tile_yoffset) +
+      uint64_t(q) * decoder.tile_height;
+    tile->x0 = uint32_t(std::max<uint64_t>(tx0, decoder.xstart));
+    tile->y0 = uint32_t(std::max<uint64_t>(ty0, decoder.ystart));
+    tile->x1 = uint32_t(std::min<uint64_t>(tx0 + decoder.tile_width,
+                                           decoder.xend));
+    tile->y1 = uint32_t(std::min<uint64_t>(ty0 + decoder.tile_height,
+                                           decoder.yend));
+
+    /* a tile-part COD or QCD overrides a main-header COC or QCC, so the
+       copy does not carry their marks; the main parameters lose them
+       as well */
+    for (auto &c : tile->params.components)
+      c.flags &= ~(J2kComponentParams::SET_BY_COC |
+                   J2kComponentParams::SET_BY_QCC);
+    for (auto &c : cs.main_params->components)
+      c.flags &= ~(J2kComponentParams::SET_BY_COC |
+                   J2kComponentParams::SET_BY_QCC);
+  }
+
+  if (tile->parts_announced == 0)
+    tile->parts_announced = sot.num_parts;
+
+  cs.current_tile = tile;
+  decoder.state = TILE_PART_HEADER;
+  return 0;
+} catch (const std::bad_alloc &) {
+  return -1;
+}
+
+int
+J2kSodAction(J2kDecoder &decoder, J2kMarkerSegment &) noexcept
+{
+  J2kCodeStream &cs = J2kGetCodeStream(decoder);
+  J2kTile *tile = cs.current_tile;
+  if (tile == nullptr)
+    return -1;
+
+  if (tile->parts_received == 0) {
+    if (!tile->params.Prepare() || J2kInitTile(*tile, cs.components) < 0)
+      return -1;
+  }
+
+  J2kStream &in = *decoder.in;
+  if (J2kDecodePackets(decoder, *tile, in) < 0)
+    return -1;
+
+  const int32_t position = in.GetTransferCount();
+  if (position < decoder.tile_part_end) {
+    const long rest = long(decoder.tile_part_end) - position;
+    if (in.Skip(rest) != rest)
+      return -1;
+  }
+
+  ++tile->parts_received;
+  cs.current_tile = nullptr;
+  decoder.state = EXPECT_SOT;
+
+  if (tile->parts_announced != 0 &&
+      tile->parts_received >= tile->parts_announced) {
+    /* its last tile-part: deliver it and free its data now */
+    const int result = cs.decode_tile(decoder, *tile);
+    FinishTile(cs, *tile);
+    if (result < 0)
+      return -1;
+  }
+
+  return 0;
+}
+
+int
+J2kEocAction(J2kDecoder &decoder, J2kMarkerSegment &) noexcept
+{
+  J2kCodeStream &cs = J2kGetCodeStream(decoder);
+  cs.current_tile = nullptr;
+
+  int result = 1;
+  for (std::size_t i = 0; i < cs.tiles.size(); ++i) {
+    if (cs.tile_states[i] != J2kTile::ACTIVE)
+      continue;
+
+    if (cs.decode_tile(decoder, *cs.tiles[i]) < 0) {
+      result = -1;
+      break;
+    }
+    FinishTile(cs, *cs.tiles[i]);
+  }
+
+  /* what was not delivered is freed */
+  for (auto &tile : cs.tiles)
+    tile.reset();
+
+  decoder.state = FINISHED;
+  return result;
+}
+
+int
+J2kParamAction(J2kDecoder &decoder, J2kMarkerSegment &ms) noexcept
+try {
+  switch (ms.id) {
+  case COD:
+    return CodAction(decoder, ms);
+  case COC:
+    return CocAction(decoder, ms);
+  case QCD:
+    return QcdAction(decoder, ms);
+  case QCC:
+    return QccAction(decoder, ms);
+  case RGN:
+    return RgnAction(decoder, ms);
+  case POC:
+    return PocAction(decoder, ms);
+  default:
+    return -1;
+  }
+} catch (const std::bad_alloc &) {
+  return -1;
+}
+
+int
+J2kComAction(J2kDecoder &decoder, J2kMarkerSegment &ms) noexcept
+{
+  /* the bytes after the two-byte Rcom field */
+  if (ms.raw.size() > 2)
+    decoder.callback->ProcessComment(reinterpret_cast<const char *>(ms.raw.data()) + 2,
+                                     ms.raw.size() - 2);
+  else
+    decoder.callback->ProcessComment(nullptr, 0);
+  return 0;
+}
+
+int
+J2kRefuseAction(J2kDecoder &, J2kMarkerSegment &) noexcept
+{
+  return -1;
+}
+
+namespace {
+
+constexpr J2kDecoderMarkerInfo code_stream_markers[] = {
+  {SOC, EXPECT_SOC, J2kSocAction},
+  {SOT, MAIN_HEADER | EXPECT_SOT, J2kSotAction},
+  {SOD, TILE_PART_HEADER, J2kSodAction},
+  {EOC, EXPECT_SOT, J2kEocAction},
+  {SIZ, EXPECT_SIZ, J2kSizAction},
+  {COD, MAIN_HEADER | TILE_PART_HEADER, J2kParamAction},
+  {COC, MAIN_HEADER | TILE_PART_HEADER, J2kParamAction},
+  {RGN, MAIN_HEADER | TILE_PART_HEADER, J2kParamAction},
+  {QCD, MAIN_HEADER | TILE_PART_HEADER, J2kParamAction},
+  {QCC, MAIN_HEADER | TILE_PART_HEADER, J2kParamAction},
+  {POC, MAIN_HEADER | TILE_PART_HEADER, J2kParamAction},
+  {TLM, MAIN_HEADER, nullptr},
+  {PLM, MAIN_HEADER, nullptr},
+  {PLT, TILE_PART_HEADER, nullptr},
+  {PPM, MAIN_HEADER, J2kRefuseAction},
+  {PPT, TILE_PART_HEADER, J2kRefuseAction},
+  {SOP, 0, nullptr},
+  {CRG, MAIN_HEADER, nullptr},
+  {COM, MAIN_HEADER | TILE_PART_HEADER, J2kComAction},
+
+  /* any other marker */
+  {0, MAIN_HEADER | TILE_PART_HEADER, nullptr},
+};
+
+} // namespace
+
+std::span<const J2kDecoderMarkerInfo>
+J2kCodeStreamMarkers() noexcept
+{
+  return code_stream_markers;
+}
