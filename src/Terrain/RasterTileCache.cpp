@@ -50,8 +50,6 @@ RasterTileCache::SetSize(unsigned _width, unsigned _height,
                          unsigned _tile_width, unsigned _tile_height,
                          unsigned _tile_columns, unsigned _tile_rows)
 {
-  Reset();
-
   if (_width == 0 || _height == 0 ||
       _width > MAX_SIZE || _height > MAX_SIZE ||
       _tile_width == 0 || _tile_height == 0 ||
@@ -67,6 +65,10 @@ RasterTileCache::SetSize(unsigned _width, unsigned _height,
     return false;
 
   const unsigned count = _tile_columns * _tile_rows;
+  for (unsigned i = 0; i < tile_capacity; ++i)
+    tiles[i].Clear();
+  active_tiles.clear();
+
   if (count > tile_capacity) {
     tiles.reset();
     tile_capacity = 0;

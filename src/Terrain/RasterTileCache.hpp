@@ -112,11 +112,12 @@ public:
   void Reset() noexcept;
 
   /**
-   * Stores the sizes, sizes the overview and makes every tile empty.
+   * Stores the sizes, sizes the overview (filled with no data) and makes
+   * every tile empty; the segment index and the bounds stay.
    *
-   * @return false (leaving the cache reset) when the tiling has more
-   * than 65535 tiles, does not cover the raster, or the raster is
-   * larger than 2^23 pixels on a side
+   * @return false (changing nothing) when the tiling has more than 65535
+   * tiles or does not cover the raster, or the raster is larger than
+   * 2^23 pixels on a side
    * @throws std::bad_alloc
    */
   bool SetSize(unsigned width, unsigned height,
