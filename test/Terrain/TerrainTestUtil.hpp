@@ -46,6 +46,13 @@ FineLocation(const RasterHeightMap &map, double fx, double fy)
                   Angle::Radians((p.GetYOffset() - fy - 0.5) / p.GetYScale()));
 }
 
+/** the location of a pixel's upper left corner (rounds to that pixel) */
+inline GeoPoint
+PixelCorner(const RasterHeightMap &map, double x, double y)
+{
+  return FineLocation(map, x * 256, y * 256);
+}
+
 /** the location of the middle of a pixel */
 inline GeoPoint
 PixelCenter(const RasterHeightMap &map, double x, double y)
