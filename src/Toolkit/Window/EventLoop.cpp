@@ -1,0 +1,82 @@
+#include "EventLoop.hpp"
+#include "EventQueue.hpp"
+#include "TopWindow.hpp"
+
+#include <atomic>
+#include <chrono>
+
+namespace UI {
+
+bool
+EventLoop::Get(SDL_Event &event)
+{
+  if (bulk) {
+    if (queue.Poll(event))
+      return true;
+
+    /* the burst is over: paint its result before waiting */
+    if (top_window != nullptr)
+      top_window->RefreshIfInvalidated();
+
+    bulk = false;
+  }
+
+  if (queue.Wait(event)) {
+    bulk = true;
+    return true;
+  }
+
+  return false;
+}
+
+/** Events that show a user at work. */
+static constexpr bool
+IsUserInput(Uint32 type) noexcept
+{
+  switch (type) {
+  case SDL_KEYDOWN:
+  case SDL_KEYUP:
+  case SDL_MOUSEMOTION:
+  case SDL_MOUSEBUTTONDOWN:
+  case SDL_MOUSEBUTTONUP:
+    return true;
+
+  default:
+    return false;
+  }
+}
+
+void
+EventLoop::Dispatch(const SDL_Event &event)
+{
+  if (RunUserEvent(event))
+    return;
+
+  if (top_window != nullptr && top_window->OnEvent(event) &&
+      IsUserInput(event.type))
+    ResetUserIdle();
+}
+
+} // namespace UI
+
+/* nanoseconds of the steady clock; 0 = never */
+static std::atomic<int64_t> last_user_input{0};
+
+static int64_t
+SteadyNanoseconds() noexcept
+{
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+    std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void
+ResetUserIdle() noexcept
+{
+  last_user_input = SteadyNanoseconds();
+}
+
+bool
+IsUserIdle(unsigned ms) noexcept
+{
+  return SteadyNanoseconds() >= last_user_input + int64_t(ms) * 1000000;
+}

@@ -1,0 +1,7 @@
+#include "PaintWindow.hpp"
+
+void
+PaintWindow::OnPaintRegion(Canvas &canvas, const PixelRect &)
+{
+  OnPaint(canvas);
+}
