@@ -1,13 +1,12 @@
 #pragma once
 
+#include "Foundation/IO/FileOutputStream.hpp"
+#include "Foundation/IO/FileReader.hpp"
 #include "Foundation/OS/Path.hpp"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
-
-class FileReader;
-class FileOutputStream;
 
 /**
  * Cache files made from a source file: each starts with a stamp of the
