@@ -304,3 +304,50 @@ TEST(EventLoop, BurstOfInvalidationsCostsOneRepaint)
   EXPECT_EQ(windows[0].paints, 1u);
   EXPECT_FALSE(top.IsInvalidated());
 }
+
+TEST(EventLoop, ModalLoopInsideADispatchAndTheMainLoop)
+{
+  EventQueue queue;
+  CallLog log;
+  TestTopWindow top(log);
+  RecordingWindow child("c", log);
+  child.Create(&top, {0, 0, 100, 100});
+  child.SetCapture();
+
+  /* a dialog's modal loop, run from an event of the main loop; a timer
+     sets its result */
+  bool done = false;
+  UI::Timer close([&]{ done = true; });
+  UI::Timer main_timer([&]{ log.push_back("main timer"); });
+  const auto run_dialog = [&]{
+    log.push_back("dialog start");
+    top.CancelMode();
+    close.Schedule(0ms);
+    UI::EventLoop dialog_loop(queue, &top);
+    SDL_Event event;
+    while (!done && dialog_loop.Get(event))
+      dialog_loop.Dispatch(event);
+    log.push_back("dialog end");
+  };
+  std::function<void()> dialog(run_dialog);
+  ASSERT_TRUE(EventQueue::PushUserEvent([](void *ctx){
+    (*static_cast<std::function<void()> *>(ctx))();
+  }, &dialog));
+
+  main_timer.Schedule(0ms);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&quit), 1);
+
+  /* the shell's main loop: until the window is gone */
+  top.RefreshIfInvalidated();
+  UI::EventLoop loop(queue, &top);
+  SDL_Event event;
+  while (top.IsDefined() && loop.Get(event))
+    loop.Dispatch(event);
+
+  EXPECT_FALSE(child.HasCapture());
+  EXPECT_FALSE(top.IsDefined());
+  EXPECT_EQ(log, (CallLog{"c resize 100x100", "c paint", "main timer",
+                          "dialog start", "dialog end"}));
+}
