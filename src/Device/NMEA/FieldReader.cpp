@@ -155,6 +155,48 @@ ParseDigitPair(const char *p, unsigned &value) noexcept
 
 } // namespace
 
+namespace {
+
+constexpr double kPowersOf10[] = {
+  1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+  1e12, 1e13, 1e14, 1e15,
+};
+
+/**
+ * The common field "digits[.digits]" with at most 15 digits: mantissa and
+ * power of ten are exact doubles, so one division rounds correctly.
+ *
+ * @return false if the text needs the general conversion
+ */
+inline bool
+ParseShortDecimal(std::string_view s, double &value) noexcept
+{
+  if (s.size() > 16)
+    return false;
+
+  std::uint64_t mantissa = 0;
+  unsigned digits = 0, fraction_digits = 0;
+  bool point = false;
+  for (const char ch : s) {
+    if (IsDigit(ch)) {
+      mantissa = mantissa * 10 + unsigned(ch - '0');
+      ++digits;
+      fraction_digits += point;
+    } else if (ch == '.' && !point)
+      point = true;
+    else
+      return false;
+  }
+
+  if (digits == 0 || digits > 15)
+    return false;
+
+  value = static_cast<double>(mantissa) / kPowersOf10[fraction_digits];
+  return true;
+}
+
+} // namespace
+
 bool
 ParseNmeaDouble(std::string_view s, double &value) noexcept
 {
@@ -162,6 +204,11 @@ ParseNmeaDouble(std::string_view s, double &value) noexcept
   const bool negative = TakeSign(s);
   if (s.empty() || s.front() == '+' || s.front() == '-')
     return false;
+
+  if (double result; ParseShortDecimal(s, result)) {
+    value = negative ? -result : result;
+    return true;
+  }
 
   /* the general format has no hexadecimal form: "0x1p3" stops at the
      'x' and fails below */
@@ -186,8 +233,11 @@ NmeaFieldReader::NmeaFieldReader(const char *line) noexcept
 inline const char *
 NmeaFieldReader::FieldEnd() const noexcept
 {
-  const void *comma = std::memchr(cursor, ',', end - cursor);
-  return comma != nullptr ? static_cast<const char *>(comma) : end;
+  /* fields are short: a plain loop beats a library call */
+  const char *p = cursor;
+  while (p != end && *p != ',')
+    ++p;
+  return p;
 }
 
 std::string_view
@@ -279,7 +329,7 @@ NmeaFieldReader::ReadBearing(Angle &value) noexcept
 bool
 NmeaFieldReader::ReadBearingAndSpeed(SpeedVector &value) noexcept
 {
-  Angle bearing;
+  Angle bearing = Angle::Zero();
   const bool bearing_ok = ReadBearing(bearing);
 
   double speed;
@@ -297,7 +347,7 @@ NmeaFieldReader::ReadSpeedAndBearing(SpeedVector &value) noexcept
   double speed;
   const bool speed_ok = ReadDouble(speed) && speed >= 0 && speed < 2000;
 
-  Angle bearing;
+  Angle bearing = Angle::Zero();
   if (!ReadBearing(bearing) || !speed_ok)
     return false;
 

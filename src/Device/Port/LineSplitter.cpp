@@ -41,11 +41,18 @@ PortLineSplitter::DeliverLines() noexcept
 
     line[length] = 0;
 
-    /* what follows a NUL inside the line is lost */
-    if (const void *nul = std::memchr(line, 0, length))
-      length = static_cast<const char *>(nul) - line;
+    /* most lines hold no control character: one quick pass tells */
+    std::size_t controls = 0;
+    for (std::size_t i = 0; i < length; ++i)
+      controls += static_cast<unsigned char>(line[i]) < 0x20;
 
-    SanitiseLine(line, length);
+    if (controls > 0) {
+      /* what follows a NUL inside the line is lost */
+      if (const void *nul = std::memchr(line, 0, length))
+        length = static_cast<const char *>(nul) - line;
+
+      SanitiseLine(line, length);
+    }
 
     if (!LineReceived(line))
       return false;

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -171,6 +174,19 @@ TEST(NmeaFieldReader, Numbers)
     Probe q(c.field);
     EXPECT_EQ(q.reader.ReadDouble(-1.), c.ok ? c.value : -1.);
     EXPECT_TRUE(q.NextIsMarker());
+  }
+
+  /* short decimals and long ones are rounded alike, as the C library
+     rounds them */
+  std::uint64_t seed = 12345;
+  for (unsigned i = 0; i < 20000; ++i) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    const double v = static_cast<double>(seed >> 11) / (1u << 20) / 1e3;
+    char text[64];
+    snprintf(text, sizeof(text), "%.*f", int(i % 19), v);
+    double parsed;
+    ASSERT_TRUE(ParseNmeaDouble(text, parsed)) << text;
+    EXPECT_EQ(parsed, std::strtod(text, nullptr)) << text;
   }
 
   const struct {
