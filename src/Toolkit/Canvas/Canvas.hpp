@@ -7,9 +7,12 @@
 
 #include <cstddef>
 #include <span>
+#include <string_view>
 
 class Font;
 class GLTexture;
+class Bitmap;
+struct ShadowLayer;
 
 /** A point of a shape given in polar form, for Canvas::DrawPolarPolygon(). */
 struct PolarPoint {
@@ -182,6 +185,60 @@ public:
   void DrawAlphaMask(PixelPoint pos, PixelSize dest_size,
                      const GLTexture &texture, PixelPoint src_pos,
                      PixelSize src_size, const Color &color) noexcept;
+
+  /* text (CanvasText.cpp; nothing without a font) */
+
+  /** (0, 0) without a font; the line height for an empty text. */
+  PixelSize CalcTextSize(std::string_view text) const noexcept;
+  unsigned CalcTextWidth(std::string_view text) const noexcept {
+    return CalcTextSize(text).width;
+  }
+  unsigned CalcTextHeight(std::string_view text) const noexcept {
+    return CalcTextSize(text).height;
+  }
+
+  /** Clipped by characters to the canvas width; the background filled
+      unless transparent. */
+  void DrawText(PixelPoint p, std::string_view text) noexcept;
+  void DrawTransparentText(PixelPoint p, std::string_view text) noexcept;
+  /** Fills @p rc with the background colour first. */
+  void DrawOpaqueText(PixelPoint p, const PixelRect &rc,
+                      std::string_view text) noexcept;
+  /** At most @p size pixels of the text, no background. */
+  void DrawClippedText(PixelPoint p, PixelSize size,
+                       std::string_view text) noexcept;
+  /** Clipped to the canvas. */
+  void DrawClippedText(PixelPoint p, std::string_view text) noexcept;
+  /** Sets the text colour and a transparent background (both stay set). */
+  void DrawTextWithColor(PixelPoint p, std::string_view text,
+                         const Color &color) noexcept;
+  void DrawCenteredText(PixelPoint p, std::string_view text) noexcept;
+  void DrawTextAbovePoint(PixelPoint p, std::string_view text) noexcept;
+  /**
+   * Word-wrapped text in @p rc with TextFormat flags.
+   * @return the height used (lines × line height); 0 without a font
+   */
+  unsigned DrawFormattedText(const PixelRect &rc, std::string_view text,
+                             unsigned format) noexcept;
+
+  /* bitmaps (CanvasBitmap.cpp) */
+
+  void DrawBitmap(PixelPoint pos, PixelSize dest_size,
+                  const Bitmap &bitmap) noexcept;
+  void Stretch(PixelPoint pos, PixelSize dest_size, const Bitmap &bitmap,
+               PixelPoint src_pos, PixelSize src_size) noexcept;
+  void Copy(PixelPoint pos, PixelSize dest_size, const Bitmap &bitmap,
+            PixelPoint src_pos) noexcept;
+  void Copy(const Bitmap &bitmap) noexcept;
+  void InvertBitmap(const Bitmap &bitmap) noexcept;
+
+  /* shadows (Shadow.cpp) */
+
+  /** One soft shadow layer around @p rc with rounded corners. */
+  void DrawRoundedShadow(const PixelRect &rc, const ShadowLayer &layer,
+                         unsigned corner_radius) noexcept;
+  /** The white label background with its shadow; @p alpha 0..255. */
+  void DrawShadowedPill(const PixelRect &rc, uint8_t alpha) noexcept;
 
   /* lower level */
 

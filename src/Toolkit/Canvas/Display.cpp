@@ -2,6 +2,8 @@
 #include "GLCapabilities.hpp"
 #include "GLState.hpp"
 #include "Shaders.hpp"
+#include "Toolkit/Text/FontFiles.hpp"
+#include "Toolkit/Text/TextCache.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/Util/Exception.hpp"
 
@@ -62,6 +64,7 @@ CreateGLContext(SDL_Window *window)
 void
 ShutdownGL() noexcept
 {
+  TextCache::Flush();
   DeleteShaderPrograms();
 }
 
@@ -81,6 +84,13 @@ namespace UI {
 Display::Display()
 {
   SetupSdl();
+
+  try {
+    InitialiseFonts();
+  } catch (...) {
+    SDL_Quit();
+    throw;
+  }
 }
 
 Display::~Display() noexcept

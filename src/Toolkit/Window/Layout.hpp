@@ -3,6 +3,7 @@
 #include "Toolkit/Canvas/PixelTypes.hpp"
 
 namespace UI { class Display; }
+class Font;
 
 /**
  * The process-wide values from which every size on screen derives,
@@ -70,6 +71,11 @@ GetTextPadding() noexcept
  */
 unsigned
 GetMinimumControlHeight(unsigned font_height, unsigned &horizontal_padding,
+                        unsigned &vertical_padding) noexcept;
+
+/** The same for the line height of @p font. */
+unsigned
+GetMinimumControlHeight(const Font &font, unsigned &horizontal_padding,
                         unsigned &vertical_padding) noexcept;
 
 /** Whether the touch-screen minimum raised the control height. */
