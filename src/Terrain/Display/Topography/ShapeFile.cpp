@@ -340,6 +340,14 @@ ShapeFile::Open(const ZipArchive *archive, const char *_path) noexcept
       return -1;
     }
 
+    /* the count comes from the header: the index must really hold that
+       many entries, or a damaged header would size everything after it */
+    const int64_t shx_size = ZipEntrySeek(shx, 0, 2);
+    if (shx_size < 0 || count > (shx_size - int64_t(HEADER_SIZE)) / 8) {
+      Close();
+      return -1;
+    }
+
     num_shapes = unsigned(count);
     shape_type = header[32];
     bounds = {LoadLEDouble(header + 36), LoadLEDouble(header + 44),

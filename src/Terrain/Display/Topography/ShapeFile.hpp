@@ -231,6 +231,12 @@ public:
    */
   void ReadShape(unsigned i, ShapeRecord &shape) noexcept;
 
+  /** Whether record @p i is a null shape (nothing but its type). */
+  bool IsNullShape(unsigned i) noexcept {
+    const RecordPosition *pos = GetRecordPosition(i);
+    return pos != nullptr && pos->length == 4;
+  }
+
   /** The bounds of shape @p i from its record; false when unreadable. */
   bool ReadShapeBounds(unsigned i, ShapeBox &box) noexcept;
 

@@ -75,8 +75,14 @@ std::unique_ptr<XShape>
 TopographyFile::LoadShape(unsigned i)
 {
   file.ReadShape(i, record);
-  if (record.type == ShapeKind::NONE)
+  if (record.type == ShapeKind::NONE) {
+    /* a null record has nothing to draw; it is selected when the whole
+       file is */
+    if (file.IsNullShape(i))
+      return nullptr;
+
     throw std::runtime_error("Failed to read shape");
+  }
 
   const char *label = label_field >= 0
     ? file.ReadAttribute(i, unsigned(label_field))
@@ -156,8 +162,10 @@ TopographyFile::Update(const WindowProjection &projection)
         ++serial;
       }
     } else if (selected) {
-      Link(slot, previous, LoadShape(i));
-      previous = &slot;
+      if (auto shape = LoadShape(i)) {
+        Link(slot, previous, std::move(shape));
+        previous = &slot;
+      }
     }
   }
 
@@ -171,8 +179,12 @@ TopographyFile::LoadAll()
   const unsigned n = GetShapeCount();
   for (unsigned i = 0; i < n; ++i) {
     ShapeSlot &slot = shapes[i];
-    if (slot.shape == nullptr)
-      Link(slot, previous, LoadShape(i));
+    if (slot.shape == nullptr) {
+      auto shape = LoadShape(i);
+      if (shape == nullptr)
+        continue;
+      Link(slot, previous, std::move(shape));
+    }
     previous = &slot;
   }
 }

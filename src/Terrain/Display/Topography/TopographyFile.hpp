@@ -191,7 +191,8 @@ public:
   }
 
 private:
-  /** Reads shape @p i and builds its XShape (outside the lock). */
+  /** Reads shape @p i and builds its XShape (outside the lock); null
+      for a null record. */
   std::unique_ptr<XShape> LoadShape(unsigned i);
 
   /** Links @p shape into slot @p i after @p previous (null: first). */
