@@ -42,7 +42,7 @@ Port::WaitReadCancellable(OperationEnvironment &env, Duration timeout)
 {
   /* the port's own wait knows nothing of the environment, so it gets
      short steps and the cancel flag is checked between them */
-  Duration remaining = timeout;
+  Duration remaining = std::max(timeout, Duration::zero());
 
   while (true) {
     const Duration step = std::min<Duration>(remaining, 500ms);
@@ -90,6 +90,9 @@ Port::FullRead(std::span<std::byte> dest, OperationEnvironment &env,
                Duration first_timeout, Duration subsequent_timeout,
                Duration total_timeout)
 {
+  if (dest.empty())
+    return;
+
   const ClockStamp deadline = MakeDeadline(total_timeout);
 
   Duration timeout = first_timeout;

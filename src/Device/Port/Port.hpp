@@ -184,6 +184,12 @@ public:
    */
   void FlushInputPaused(OperationEnvironment &env);
 
+  /*
+   * The overloads below are hidden in a port type that overrides Write();
+   * callers use them through Port, or the port type adds
+   * "using Port::Write".
+   */
+
   /** One Write() of the text's bytes. */
   std::size_t Write(std::string_view text) {
     return Write(std::as_bytes(std::span{text.data(), text.size()}));
