@@ -5,7 +5,6 @@
  */
 
 #include "Terrain/Display/Topography/ShapeFile.hpp"
-#include "Foundation/IO/ZipEntry.hpp"
 
 #include <bit>
 #include <cstring>
@@ -19,8 +18,12 @@ constexpr unsigned MAX_DEPTH = 128;
 /* limits of the counts in a node */
 constexpr uint32_t MAX_COUNT = 0x1FFFFFFF;
 
+/* tree nodes are read one after the other */
+constexpr std::size_t QIX_WINDOW = 16384;
+
 class QuadTreeReader {
-  ZipEntry *const entry;
+  ShapeStream &stream;
+  int64_t position;
 
   /* the file's byte order differs from the machine's */
   const bool swap;
@@ -30,9 +33,10 @@ class QuadTreeReader {
   const unsigned num_shapes;
 
 public:
-  QuadTreeReader(ZipEntry *_entry, bool _swap, const ShapeBox &_query,
+  QuadTreeReader(ShapeStream &_stream, int64_t _position, bool _swap,
+                 const ShapeBox &_query,
                  std::vector<uint32_t> &_selection, unsigned _num_shapes) noexcept
-    :entry(_entry), swap(_swap), query(_query),
+    :stream(_stream), position(_position), swap(_swap), query(_query),
      selection(_selection), num_shapes(_num_shapes) {}
 
   /** @return false when the search has to end (short read, damage) */
@@ -52,11 +56,16 @@ private:
   }
 
   bool Read(void *dest, std::size_t size) noexcept {
-    return ZipEntryRead(entry, dest, size, 1) == 1;
+    if (!stream.ReadAt(position, dest, size))
+      return false;
+    position += int64_t(size);
+    return true;
   }
 
+  /** A skip beyond the end shows at the next read. */
   bool Skip(int64_t n) noexcept {
-    return n == 0 || ZipEntrySeek(entry, n, 1) >= 0;
+    position += n;
+    return position <= stream.GetSize();
   }
 
   bool ReadShapeNumbers(uint32_t count) noexcept;
@@ -123,16 +132,15 @@ QuadTreeReader::SearchNode(unsigned depth) noexcept
   return true;
 }
 
-ZipEntry *
-OpenQuadTree(const ZipArchive *archive, const std::string &base) noexcept
+bool
+OpenQuadTree(ShapeStream &stream, const ZipArchive *archive,
+             const std::string &base) noexcept
 {
   try {
-    ZipEntry *e = ZipEntryOpen(archive, (base + ".qix").c_str());
-    if (e == nullptr)
-      e = ZipEntryOpen(archive, (base + ".QIX").c_str());
-    return e;
+    return stream.Open(archive, (base + ".qix").c_str(), QIX_WINDOW) ||
+           stream.Open(archive, (base + ".QIX").c_str(), QIX_WINDOW);
   } catch (...) {
-    return nullptr;
+    return false;
   }
 }
 
@@ -141,22 +149,23 @@ OpenQuadTree(const ZipArchive *archive, const std::string &base) noexcept
 int
 ShapeFile::QueryQuadTree(const ZipArchive *archive, const ShapeBox &box) noexcept
 {
-  ZipEntry *const entry = OpenQuadTree(archive, path);
-  if (entry == nullptr)
+  ShapeStream stream;
+  if (!OpenQuadTree(stream, archive, path))
     return -1;
-
-  const std::unique_ptr<ZipEntry, decltype(&ZipEntryClose)> guard{entry, ZipEntryClose};
 
   uint8_t h[8];
-  if (ZipEntryRead(entry, h, sizeof(h), 1) != 1)
+  if (!stream.ReadAt(0, h, sizeof(h)))
     return -1;
+
+  int64_t position = 8;
 
   bool little_endian;
   uint8_t counts[8];
   if (h[0] == 'S' && h[1] == 'Q' && h[2] == 'T') {
     little_endian = h[3] != 2;
-    if (ZipEntryRead(entry, counts, sizeof(counts), 1) != 1)
+    if (!stream.ReadAt(8, counts, sizeof(counts)))
       return -1;
+    position = 16;
   } else {
     /* the old header without signature: guess the byte order from the
        depth, which is small */
@@ -182,7 +191,7 @@ ShapeFile::QueryQuadTree(const ZipArchive *archive, const ShapeBox &box) noexcep
   if (count != num_shapes)
     return -1;
 
-  QuadTreeReader reader{entry, swap, box, selection, num_shapes};
+  QuadTreeReader reader{stream, position, swap, box, selection, num_shapes};
   /* a short read ends the search; what it found so far is kept */
   reader.SearchNode(0);
   return 0;

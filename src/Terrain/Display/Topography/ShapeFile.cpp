@@ -1,5 +1,4 @@
 #include "Terrain/Display/Topography/ShapeFile.hpp"
-#include "Foundation/IO/ZipEntry.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -52,37 +51,21 @@ LoadBox(const std::byte *p) noexcept
           LoadLEDouble(p + 16), LoadLEDouble(p + 24)};
 }
 
-/** Reads exactly @p size bytes at @p offset. */
-bool
-ReadAt(ZipEntry *entry, int64_t offset, void *dest, std::size_t size) noexcept
-{
-  return ZipEntrySeek(entry, offset, 0) == offset &&
-         ZipEntryRead(entry, dest, size, 1) == 1;
-}
-
-/** Up to @p size bytes at @p offset; the number read, or -1. */
-long
-ReadSomeAt(ZipEntry *entry, int64_t offset, void *dest, std::size_t size) noexcept
-{
-  if (ZipEntrySeek(entry, offset, 0) != offset)
-    return -1;
-  return ZipEntryRead(entry, dest, 1, size);
-}
-
 /** Opens base + suffix, else base + the upper-case suffix. */
-ZipEntry *
-OpenWithSuffix(const ZipArchive *archive, const std::string &base,
-               const char *lower, const char *upper) noexcept
+bool
+OpenWithSuffix(ShapeStream &stream, const ZipArchive *archive,
+               const std::string &base, const char *lower, const char *upper,
+               std::size_t window)
 {
-  try {
-    ZipEntry *e = ZipEntryOpen(archive, (base + lower).c_str());
-    if (e == nullptr)
-      e = ZipEntryOpen(archive, (base + upper).c_str());
-    return e;
-  } catch (...) {
-    return nullptr;
-  }
+  return stream.Open(archive, (base + lower).c_str(), window) ||
+         stream.Open(archive, (base + upper).c_str(), window);
 }
+
+/* read-ahead windows: records and index entries are read in small
+   pieces, mostly in ascending order */
+constexpr std::size_t SHP_WINDOW = 4096;
+constexpr std::size_t SHX_WINDOW = 256;
+constexpr std::size_t DBF_WINDOW = 4096;
 
 /** The path without its extension: the part after the last "." that
     follows the last "/" or "\". */
@@ -122,8 +105,7 @@ AttributeTable::~AttributeTable() noexcept
 void
 AttributeTable::Close() noexcept
 {
-  ZipEntryClose(entry);
-  entry = nullptr;
+  stream.Close();
   record_count = header_length = record_length = 0;
   fields.clear();
   cached_record = -1;
@@ -138,12 +120,11 @@ AttributeTable::Open(const ZipArchive *archive, const char *_path) noexcept
 {
   Close();
 
-  entry = ZipEntryOpen(archive, _path);
-  if (entry == nullptr)
+  if (!stream.Open(archive, _path, DBF_WINDOW))
     return false;
 
   uint8_t header[32];
-  if (!ReadAt(entry, 0, header, sizeof(header))) {
+  if (!stream.ReadAt(0, header, sizeof(header))) {
     Close();
     return false;
   }
@@ -160,7 +141,7 @@ AttributeTable::Open(const ZipArchive *archive, const char *_path) noexcept
       unsigned offset = 1; // after the deletion flag
       for (unsigned i = 0; i < n; ++i) {
         uint8_t d[32];
-        if (!ReadAt(entry, 32 + 32 * int64_t(i), d, sizeof(d))) {
+        if (!stream.ReadAt(32 + 32 * int64_t(i), d, sizeof(d))) {
           Close();
           return false;
         }
@@ -197,7 +178,7 @@ AttributeTable::LoadRecord(unsigned i) noexcept
 
   cached_record = -1;
   const int64_t offset = int64_t(header_length) + int64_t(i) * record_length;
-  if (!ReadAt(entry, offset, record.get(), record_length))
+  if (!stream.ReadAt(offset, record.get(), record_length))
     return false;
 
   cached_record = i;
@@ -222,7 +203,7 @@ AttributeTable::ReserveText(std::size_t size)
 const char *
 AttributeTable::Read(unsigned i, unsigned field)
 {
-  if (entry == nullptr || i >= record_count || field >= fields.size())
+  if (!stream.IsOpen() || i >= record_count || field >= fields.size())
     return nullptr;
 
   const Field &f = fields[field];
@@ -267,15 +248,13 @@ AttributeTable::Read(unsigned i, unsigned field)
 void
 ShapeFile::Close() noexcept
 {
-  ZipEntryClose(shp);
-  ZipEntryClose(shx);
-  shp = shx = nullptr;
+  shp.Close();
+  shx.Close();
   table.Close();
   path.clear();
   num_shapes = 0;
   shape_type = 0;
   bounds = {};
-  shp_size = 0;
   position_blocks.clear();
   buffer.clear();
   selection.clear();
@@ -296,14 +275,8 @@ ShapeFile::Open(const ZipArchive *archive, const char *_path) noexcept
   try {
     path.assign(base);
 
-    shp = OpenWithSuffix(archive, path, ".shp", ".SHP");
-    if (shp == nullptr) {
-      Close();
-      return -1;
-    }
-
-    shx = OpenWithSuffix(archive, path, ".shx", ".SHX");
-    if (shx == nullptr) {
+    if (!OpenWithSuffix(shp, archive, path, ".shp", ".SHP", SHP_WINDOW) ||
+        !OpenWithSuffix(shx, archive, path, ".shx", ".SHX", SHX_WINDOW)) {
       Close();
       return -1;
     }
@@ -312,18 +285,12 @@ ShapeFile::Open(const ZipArchive *archive, const char *_path) noexcept
 
     /* the main file's header only has to be there; its length field is
        not trusted, the stream's own size is */
-    if (!ReadAt(shp, 0, header, HEADER_SIZE)) {
+    if (!shp.ReadAt(0, header, HEADER_SIZE)) {
       Close();
       return -1;
     }
 
-    shp_size = ZipEntrySeek(shp, 0, 2);
-    if (shp_size < 0) {
-      Close();
-      return -1;
-    }
-
-    if (!ReadAt(shx, 0, header, HEADER_SIZE) ||
+    if (!shx.ReadAt(0, header, HEADER_SIZE) ||
         header[0] != 0x00 || header[1] != 0x00 || header[2] != 0x27 ||
         (header[3] != 0x0A && header[3] != 0x0D)) {
       Close();
@@ -342,8 +309,7 @@ ShapeFile::Open(const ZipArchive *archive, const char *_path) noexcept
 
     /* the count comes from the header: the index must really hold that
        many entries, or a damaged header would size everything after it */
-    const int64_t shx_size = ZipEntrySeek(shx, 0, 2);
-    if (shx_size < 0 || count > (shx_size - int64_t(HEADER_SIZE)) / 8) {
+    if (count > (shx.GetSize() - int64_t(HEADER_SIZE)) / 8) {
       Close();
       return -1;
     }
@@ -380,10 +346,10 @@ ShapeFile::LoadPositionBlock(unsigned b) noexcept
   const unsigned n = std::min(BLOCK_SIZE, num_shapes - first);
 
   uint8_t raw[BLOCK_SIZE * 8];
-  const long nbytes = ReadSomeAt(shx, HEADER_SIZE + int64_t(b) * BLOCK_SIZE * 8,
-                                 raw, std::size_t(n) * 8);
+  const std::size_t nbytes = shx.ReadSomeAt(HEADER_SIZE + int64_t(b) * BLOCK_SIZE * 8,
+                                            raw, std::size_t(n) * 8);
   /* what cannot be read stays zero (unusable) */
-  const unsigned valid = nbytes > 0 ? std::min(n, unsigned(nbytes / 8)) : 0;
+  const unsigned valid = unsigned(nbytes / 8);
 
   for (unsigned i = 0; i < valid; ++i) {
     const uint32_t offset = LoadBE32(raw + 8 * i);
@@ -419,12 +385,12 @@ ShapeFile::ReadShapeBounds(unsigned i, ShapeBox &box) noexcept
 
   std::byte raw[32];
   if (IsPointType(shape_type)) {
-    if (!ReadAt(shp, int64_t(pos->offset) + 12, raw, 16))
+    if (!shp.ReadAt(int64_t(pos->offset) + 12, raw, 16))
       return false;
     box.min_x = box.max_x = LoadLEDouble(raw);
     box.min_y = box.max_y = LoadLEDouble(raw + 8);
   } else {
-    if (!ReadAt(shp, int64_t(pos->offset) + 12, raw, 32))
+    if (!shp.ReadAt(int64_t(pos->offset) + 12, raw, 32))
       return false;
     box = LoadBox(raw);
   }
@@ -442,7 +408,7 @@ ShapeFile::ReadRecord(unsigned i) noexcept
   /* the index may point anywhere: the record must lie inside the main
      file before a buffer is sized for it */
   const int64_t size = int64_t(pos->length) + 8;
-  if (int64_t(pos->offset) + size > shp_size)
+  if (int64_t(pos->offset) + size > shp.GetSize())
     return false;
 
   try {
@@ -451,7 +417,7 @@ ShapeFile::ReadRecord(unsigned i) noexcept
     return false;
   }
 
-  return ReadAt(shp, pos->offset, buffer.data(), buffer.size());
+  return shp.ReadAt(pos->offset, buffer.data(), buffer.size());
 }
 
 void

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Terrain/Display/Topography/ShapeStream.hpp"
 #include "Foundation/Util/Hook.hpp"
 
 #include <cstddef>
@@ -11,7 +12,6 @@
 #include <vector>
 
 class ZipArchive;
-struct ZipEntry;
 
 /*
  * Reader of ESRI shape files: the geometry (".shp"), its record index
@@ -102,7 +102,7 @@ class AttributeTable {
     unsigned offset;
   };
 
-  ZipEntry *entry = nullptr;
+  ShapeStream stream;
 
   unsigned record_count = 0;
   unsigned header_length = 0;
@@ -155,7 +155,7 @@ class ShapeFile {
 
   static constexpr unsigned BLOCK_SIZE = 1024;
 
-  ZipEntry *shp = nullptr, *shx = nullptr;
+  ShapeStream shp, shx;
   AttributeTable table;
 
   std::string path;
@@ -163,9 +163,6 @@ class ShapeFile {
   unsigned num_shapes = 0;
   int shape_type = 0;
   ShapeBox bounds;
-
-  /* the actual size of the ".shp" stream */
-  int64_t shp_size = 0;
 
   /* record positions, read from the index in blocks of 1024 on demand */
   std::vector<std::unique_ptr<RecordPosition[]>> position_blocks;
@@ -197,7 +194,7 @@ public:
 
   void Close() noexcept;
 
-  bool IsOpen() const noexcept { return shp != nullptr; }
+  bool IsOpen() const noexcept { return shp.IsOpen(); }
 
   unsigned GetShapeCount() const noexcept { return num_shapes; }
   int GetShapeType() const noexcept { return shape_type; }
