@@ -45,5 +45,5 @@ void
 ResetUserIdle() noexcept;
 
 /** Whether no interaction happened during the last @p ms milliseconds. */
-[[gnu::pure]] bool
+bool
 IsUserIdle(unsigned ms) noexcept;

@@ -5,7 +5,7 @@ struct PixelRect;
 namespace UI {
 
 /** Whether SDL can show an on-screen keyboard. */
-[[gnu::pure]] bool
+bool
 HasScreenKeyboard() noexcept;
 
 /** A keyboard is assumed to be there. */
