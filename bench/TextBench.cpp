@@ -1,0 +1,239 @@
+/* Text costs of the map: measuring and rendering labels with FreeType
+   (no GL), and drawing a screen of cached labels through an off-screen
+   canvas on Mesa's software GL under Xvfb.  The program runs itself
+   under xvfb-run for the GL part. */
+
+#include "Toolkit/Canvas/BufferCanvas.hpp"
+#include "Toolkit/Canvas/Display.hpp"
+#include "Toolkit/Canvas/GLState.hpp"
+#include "Toolkit/Text/Font.hpp"
+#include "Toolkit/Text/FontFiles.hpp"
+#include "Toolkit/Text/TextCache.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <GLES2/gl2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr unsigned kLabels = 200;
+
+/** Waypoint names with altitudes and distances, as the map shows them. */
+std::vector<std::string>
+MakeLabels()
+{
+  static constexpr const char *names[] = {
+    "Lahr", "Schwarzwald-Nord", "Hornberg", "Freudenstadt", "Musbach",
+    "Kniebis", "Feldberg", "Belchen", "Blauen", "Hochfirst", "Zell a. H.",
+    "Offenburg", "Rottweil-Zepfenhan", "Donaueschingen", "Sulz", "Mengen",
+    "Klippeneck", "Hahnweide", "Aalen-Elchingen", "Bräunlingen",
+  };
+  std::vector<std::string> labels;
+  for (unsigned i = 0; i < kLabels; ++i) {
+    std::string label = names[i % std::size(names)];
+    switch (i % 4) {
+    case 0:
+      label += " " + std::to_string(200 + 37 * i) + "m";
+      break;
+    case 1:
+      label += ": +" + std::to_string(i % 50 * 10) + " m";
+      break;
+    case 2:
+      label += " " + std::to_string(i / 3) + "." + std::to_string(i % 10) + " km";
+      break;
+    default:
+      label += " (" + std::to_string(i) + ")";
+    }
+    labels.push_back(std::move(label));
+  }
+  return labels;
+}
+
+void
+CountLabels(benchmark::State &state)
+{
+  state.counters["per_label"] =
+    benchmark::Counter(kLabels, benchmark::Counter::kIsIterationInvariantRate |
+                       benchmark::Counter::kInvert);
+}
+
+void
+LoadFont(Font &font)
+{
+  InitialiseFonts();
+  font.Load(FontDescription{16});
+}
+
+void
+BM_TextSize(benchmark::State &state)
+{
+  Font font;
+  LoadFont(font);
+  const auto labels = MakeLabels();
+
+  for (auto _ : state)
+    for (const auto &label : labels)
+      benchmark::DoNotOptimize(font.TextSize(label));
+
+  CountLabels(state);
+}
+BENCHMARK(BM_TextSize)->Unit(benchmark::kMicrosecond);
+
+void
+BM_Render(benchmark::State &state)
+{
+  Font font;
+  LoadFont(font);
+  const auto labels = MakeLabels();
+  std::vector<PixelSize> sizes;
+  for (const auto &label : labels)
+    sizes.push_back(font.TextSize(label));
+  std::vector<uint8_t> buffer(256 * 64);
+
+  for (auto _ : state)
+    for (unsigned i = 0; i < kLabels; ++i) {
+      const PixelSize size = sizes[i];
+      if (buffer.size() < std::size_t(size.width) * size.height)
+        buffer.resize(std::size_t(size.width) * size.height);
+      font.Render(labels[i], size, buffer.data());
+      benchmark::DoNotOptimize(buffer.data());
+    }
+
+  CountLabels(state);
+}
+BENCHMARK(BM_Render)->Unit(benchmark::kMicrosecond);
+
+/** A hidden window with the program's GL context. */
+class GLSession {
+  SDL_Window *window = nullptr;
+  SDL_GLContext context = nullptr;
+
+public:
+  GLSession() {
+    SetupSdl();
+    window = SDL_CreateWindow("TextBench", 0, 0, 800, 480,
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (window == nullptr)
+      return;
+    context = CreateGLContext(window);
+  }
+
+  ~GLSession() {
+    ShutdownGL();
+    if (context != nullptr)
+      SDL_GL_DeleteContext(context);
+    if (window != nullptr)
+      SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+
+  bool IsReady() const noexcept {
+    return context != nullptr;
+  }
+};
+
+/** One frame: 200 cached labels drawn on an 800 × 480 canvas. */
+void
+BM_DrawCachedLabels(benchmark::State &state)
+{
+  if (std::getenv("DISPLAY") == nullptr) {
+    state.SkipWithError("no X display (xvfb-run not found)");
+    return;
+  }
+
+  try {
+    /* one context for every run of this benchmark */
+    static GLSession session;
+    if (!session.IsReady()) {
+      state.SkipWithError("no GL context");
+      return;
+    }
+
+    Font font;
+    LoadFont(font);
+    const auto labels = MakeLabels();
+
+    BufferCanvas canvas{{800, 480}, GL_RGBA};
+    canvas.Begin();
+    canvas.Select(font);
+    canvas.SetBackgroundTransparent();
+
+    auto frame = [&] {
+      canvas.Clear(COLOR_WHITE);
+      for (unsigned i = 0; i < kLabels; ++i)
+        canvas.DrawText({int(i % 5 * 150 + 10), int(i / 5 * 12)}, labels[i]);
+      glFinish();
+    };
+
+    /* the first frame renders every label into the cache */
+    frame();
+
+    for (auto _ : state)
+      frame();
+
+    canvas.End();
+    state.counters["cached"] = TextCache::CountRendered();
+  } catch (const std::exception &e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_DrawCachedLabels)->Unit(benchmark::kMicrosecond);
+
+/**
+ * Without a display, runs this program again under xvfb-run with Mesa's
+ * software renderer; returns only when that is not possible.
+ */
+void
+RunUnderXvfb(int argc, char **argv)
+{
+  if (std::getenv("DISPLAY") != nullptr ||
+      std::getenv("ZEPLOR_TEXTBENCH_XVFB") != nullptr)
+    return;
+
+  /* the real path: /proc/self/exe would name the script's shell */
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  if (n <= 0)
+    return;
+  self[n] = 0;
+
+  setenv("ZEPLOR_TEXTBENCH_XVFB", "1", 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+
+  std::vector<char *> args{const_cast<char *>("xvfb-run"),
+                           const_cast<char *>("-a"),
+                           const_cast<char *>("-s"),
+                           const_cast<char *>("-screen 0 1280x800x24"),
+                           self};
+  for (int i = 1; i < argc; ++i)
+    args.push_back(argv[i]);
+  args.push_back(nullptr);
+
+  std::fflush(stdout);
+  execvp("xvfb-run", args.data());
+  /* not installed: the GL benchmark reports that it was skipped */
+}
+
+} // namespace
+
+int
+main(int argc, char **argv)
+{
+  RunUnderXvfb(argc, argv);
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
