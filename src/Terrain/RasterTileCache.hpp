@@ -51,6 +51,8 @@ FindTileAtOrAfter(std::span<const MarkerSegmentInfo> segments,
  */
 class RasterTileCache {
 public:
+  using MarkerSegmentInfo = ::MarkerSegmentInfo;
+
   /** loaded tiles kept */
   static constexpr unsigned MAX_LOADED_TILES = 512;
 

@@ -49,6 +49,46 @@ Bumpy(unsigned x, unsigned y)
   return int((x * x + 7 * y) % 3000);
 }
 
+/* The projection between locations and fine pixels, and the distances
+   derived from it. */
+TEST(RasterProjection, Conversions)
+{
+  Raster r(Plane, false);
+  const RasterProjection &p = r.map.GetProjection();
+
+  EXPECT_NEAR(p.GetXScale() / (WIDTH * 256 / Angle::Degrees(5).Radians()), 1, 1e-12);
+  EXPECT_NEAR(p.GetYScale() / (HEIGHT * 256 / Angle::Degrees(2).Radians()), 1, 1e-12);
+
+  const RasterLocation nw = p.ProjectFine(GeoPoint::FromDegrees(5.0000001, 46.9999999));
+  EXPECT_NEAR(nw.x, 0, 1);
+  EXPECT_NEAR(nw.y, 0, 1);
+  const RasterLocation se = p.ProjectFine(GeoPoint::FromDegrees(9.9999999, 45.0000001));
+  EXPECT_NEAR(se.x, WIDTH * 256 - 1, 1);
+  EXPECT_NEAR(se.y, HEIGHT * 256 - 1, 1);
+
+  /* the integer offsets cost up to one fine unit (1/76800 degree) */
+  const GeoPoint back = p.UnprojectCoarse({550, 300});
+  EXPECT_NEAR(back.longitude.Degrees(), 7.5, 2e-5);
+  EXPECT_NEAR(back.latitude.Degrees(), 46, 2e-5);
+  EXPECT_EQ(p.ProjectCoarseRound(back), (RasterLocation{550, 300}));
+
+  /* far outside: saturated, never wrapped into the raster */
+  const RasterLocation far = p.ProjectFine(GeoPoint::FromDegrees(179, -89));
+  EXPECT_GE(unsigned(far.x), WIDTH * 256);
+  EXPECT_GE(unsigned(far.y), HEIGHT * 256);
+
+  /* a degree of latitude is 600 / 2 pixels */
+  const double degree = GeoPoint::FromDegrees(7, 45).Distance(GeoPoint::FromDegrees(7, 46));
+  EXPECT_NEAR(p.DistancePixelsFine(degree), 300 * 256, 1);
+  EXPECT_EQ(p.DistancePixelsFine(-5), 0u);
+
+  /* one pixel's diagonal: the longer of its sides (north-south here)
+     times the square root of 2 */
+  const GeoPoint centre = GeoPoint::FromDegrees(7.5, 46);
+  const double pixel_height = degree / 300;
+  EXPECT_NEAR(p.GetDiagonalStep(centre, 256), pixel_height * M_SQRT2, pixel_height * 0.01);
+}
+
 /* Points around the raster have no data; inside, an unloaded tile gives
    the overview's value and a loaded one its own sample, until it is
    released. */
