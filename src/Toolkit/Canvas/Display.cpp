@@ -86,8 +86,10 @@ Display::Display()
   SetupSdl();
 
   try {
+    event_queue.emplace();
     InitialiseFonts();
   } catch (...) {
+    event_queue.reset();
     SDL_Quit();
     throw;
   }
@@ -95,6 +97,7 @@ Display::Display()
 
 Display::~Display() noexcept
 {
+  event_queue.reset();
   ShutdownGL();
   SDL_Quit();
 }

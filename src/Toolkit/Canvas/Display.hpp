@@ -1,8 +1,11 @@
 #pragma once
 
 #include "PixelTypes.hpp"
+#include "Toolkit/Window/EventQueue.hpp"
 
 #include <SDL.h>
+
+#include <optional>
 
 /**
  * Brings SDL up for the program: its hints, audio and video, and the
@@ -28,10 +31,14 @@ ShutdownGL() noexcept;
 namespace UI {
 
 /**
- * The display: SDL with its hints, for the lifetime of the object.  The
- * GL context is created later, for the top window.
+ * The display: SDL with its hints and the UI event queue, for the
+ * lifetime of the object.  The GL context is created later, for the top
+ * window.
  */
 class Display {
+  /* made before any window and gone before SDL quits */
+  std::optional<EventQueue> event_queue;
+
   PixelSize forced_dpi{0, 0};
   int touch_screen = -1;
 
