@@ -70,7 +70,9 @@ public:
   DeviceBlackboard &operator=(const DeviceBlackboard &) = delete;
 
   /**
-   * The merge thread to wake; null detaches it (before it is stopped).
+   * The merge thread to wake; null detaches it.  The thread may be
+   * destroyed only after it was detached and every thread that schedules
+   * merges (the devices, the replay) has stopped.
    */
   void SetMergeThread(WorkerThread *thread) noexcept {
     merge_thread.store(thread);

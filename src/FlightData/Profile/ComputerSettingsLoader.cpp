@@ -46,14 +46,16 @@ LoadNotamSettings(const ProfileMap &map, NotamSettings &settings) noexcept
       std::min(settings.refresh_interval_min,
                NotamSettings::MAX_REFRESH_INTERVAL_MIN);
 
-  /* an absent key keeps the service's address */
+  /* unlike other texts, an absent key keeps the default: the service's
+     address and the codes hidden unless the pilot chose otherwise */
   if (map.Exists("NOTAMApiUrl"))
     GetText(map, "NOTAMApiUrl", settings.api_base_url);
 
   map.GetBool("NOTAMShowIFR", settings.show_ifr);
   map.GetBool("NOTAMShowOnlyEffective", settings.show_only_effective);
   map.GetUnsigned("NOTAMMaxRadius", settings.max_radius_m);
-  GetText(map, "NOTAMHiddenQCodes", settings.hidden_qcodes);
+  if (map.Exists("NOTAMHiddenQCodes"))
+    GetText(map, "NOTAMHiddenQCodes", settings.hidden_qcodes);
 }
 
 void

@@ -158,7 +158,8 @@ TEST(SettingsLoaders, ComputerSettingsKeys)
        EXPECT_EQ(s.airspace.notam.radius_km, 1u);
        EXPECT_EQ(s.airspace.notam.refresh_interval_min, 240u);
        EXPECT_STREQ(s.airspace.notam.api_base_url.c_str(), "");
-       EXPECT_STREQ(s.airspace.notam.hidden_qcodes.c_str(), "");
+       EXPECT_STREQ(s.airspace.notam.hidden_qcodes.c_str(),
+                    "QA QK QN QOL QOA QOBTT");
      }},
     {"task keys", {{"StartType", "2"}, {"StartRadius", "3000"},
                    {"StartMaxHeight", "1500"}, {"AATMinTime", "10800"},
