@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 #include <initializer_list>
 #include <utility>
 
@@ -448,4 +451,29 @@ TEST(SettingsLoaders, PageRoundTrip)
   loaded.SetUndefined();
   ASSERT_TRUE(Profile::LoadPage(map, 3, loaded));
   EXPECT_TRUE(loaded == page);
+}
+
+TEST(SettingsLoaders, LoadAllSettingsStartsWithTheDevices)
+{
+  ProfileMap map = MakeMap({{"UIScale", "120"}, {"PolarDegradation", "0.9"}});
+
+  ComputerSettings computer;
+  UISettings ui;
+  std::vector<std::string> order;
+
+  decltype(load_device_config)::Scoped devices{
+    load_device_config, [&](const ProfileMap &m) {
+      EXPECT_EQ(&m, &map);
+      /* nothing else is loaded yet */
+      EXPECT_DOUBLE_EQ(computer.polar.degradation_factor, 1);
+      EXPECT_EQ(ui.scale, 100u);
+      order.push_back("devices");
+      throw std::runtime_error("broken device configuration");
+    }};
+
+  LoadAllSettings(map, computer, ui);
+
+  EXPECT_EQ(order, std::vector<std::string>{"devices"});
+  EXPECT_DOUBLE_EQ(computer.polar.degradation_factor, 0.9);
+  EXPECT_EQ(ui.scale, 120u);
 }
