@@ -38,18 +38,21 @@ MakeLabels()
   std::vector<std::string> labels;
   for (unsigned i = 0; i < kLabels; ++i) {
     std::string label = names[i % std::size(names)];
+    /* appended piece by piece: operator+ of temporaries trips a false
+       -Wrestrict of GCC 12 */
     switch (i % 4) {
     case 0:
-      label += " " + std::to_string(200 + 37 * i) + "m";
+      label.append(" ").append(std::to_string(200 + 37 * i)).append("m");
       break;
     case 1:
-      label += ": +" + std::to_string(i % 50 * 10) + " m";
+      label.append(": +").append(std::to_string(i % 50 * 10)).append(" m");
       break;
     case 2:
-      label += " " + std::to_string(i / 3) + "." + std::to_string(i % 10) + " km";
+      label.append(" ").append(std::to_string(i / 3)).append(".")
+        .append(std::to_string(i % 10)).append(" km");
       break;
     default:
-      label += " (" + std::to_string(i) + ")";
+      label.append(" (").append(std::to_string(i)).append(")");
     }
     labels.push_back(std::move(label));
   }

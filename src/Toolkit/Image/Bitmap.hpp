@@ -64,7 +64,8 @@ public:
   /**
    * ".tif" and ".tiff" (any case) are read as TIFF; any other file is
    * mapped and decoded as JPEG or PNG by its first bytes.  False when
-   * the decoder yields no pixels; throws on errors.
+   * the decoder yields no pixels; throws on errors (the bitmap then keeps
+   * its old image).
    */
   bool LoadFile(Path path);
 
