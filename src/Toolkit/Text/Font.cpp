@@ -188,11 +188,13 @@ Font::UpdateMetrics() noexcept
 void
 Font::Destroy() noexcept
 {
+  /* a font created later at this address must not find our entries,
+     nor this one after its next load (also sizes measured without a
+     face) */
+  TextCache::Forget(*this);
+
   if (face == nullptr)
     return;
-
-  /* a font created later at this address must not find our entries */
-  TextCache::Forget(*this);
 
   FT_Done_Face(face);
   face = nullptr;

@@ -105,6 +105,12 @@ TEST_F(TextCacheTest, DestroyedFontNeverHits)
   EXPECT_EQ(TextCache::CountSizes(), 0u);
   EXPECT_EQ(TextCache::GetSize(*slot, "Zeplor"), small);
 
+  /* sizes measured before the font had a face do not outlive its load */
+  Font late;
+  EXPECT_EQ(TextCache::GetSize(late, "Zeplor"), PixelSize(0, 0));
+  LoadTestFont(late, 10);
+  EXPECT_EQ(TextCache::GetSize(late, "Zeplor"), small);
+
   /* the entries of other fonts stay */
   Font other;
   LoadTestFont(other, 12);
