@@ -1,6 +1,7 @@
 #include "Device/Config/DevicePortsFile.hpp"
 #include "Device/Config/DeviceConfigProfile.hpp"
 #include "FlightData/Profile/Profile.hpp"
+#include "FlightData/Profile/ProfileMap.hpp"
 #include "FlightData/Profile/SystemSettings.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/LogFile.hpp"
@@ -369,6 +370,19 @@ TEST_F(DevicePortsFileTest, FileRoundTripWithLongPath)
   EXPECT_EQ(read[0].driver_name, "LX");
   EXPECT_EQ(read[9].ip_address, "192.0.2.7");
   EXPECT_EQ(read[5].port_type, PortType::Disabled);
+
+  /* and on through the profile keys and back into the file */
+  ProfileMap &profile = Profile::GetMap();
+  SaveDeviceConfig(profile, 0, read[0]);
+  DeviceConfigArray from_profile;
+  SetDeviceConfigDefaults(from_profile);
+  LoadDeviceConfig(profile, 0, from_profile[0]);
+  EXPECT_EQ(from_profile[0].path, by_id);
+  ASSERT_TRUE(WriteDevicePortsFile(from_profile));
+  DeviceConfigArray again;
+  ASSERT_TRUE(ReadDevicePortsFile(again));
+  EXPECT_EQ(again[0].path, by_id);
+  EXPECT_EQ(again[0].port_type, PortType::Serial);
 }
 
 TEST_F(DevicePortsFileTest, BrokenFileKeepsTheSlots)
