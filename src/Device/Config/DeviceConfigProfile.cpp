@@ -205,3 +205,11 @@ SaveDeviceConfig(ProfileMap &map, unsigned index, const DeviceConfig &config)
   map.SetUnsigned(MakeKey(index, "InstrumentAlignment"),
                   unsigned(config.instrument_alignment));
 }
+
+void
+LoadDeviceConfigs(const ProfileMap &map,
+                  std::span<DeviceConfig, NUMDEV> slots) noexcept
+{
+  for (unsigned i = 0; i < NUMDEV; ++i)
+    LoadDeviceConfig(map, i, slots[i]);
+}

@@ -25,3 +25,11 @@ LoadDeviceConfig(const ProfileMap &map, unsigned index,
 /** Writes every key of slot @p index (0..9), old keys excepted. */
 void
 SaveDeviceConfig(ProfileMap &map, unsigned index, const DeviceConfig &config);
+
+/**
+ * Reads all ten slots with LoadDeviceConfig(); what the start-up installs
+ * as the settings loaders' device step.
+ */
+void
+LoadDeviceConfigs(const ProfileMap &map,
+                  std::span<DeviceConfig, NUMDEV> slots) noexcept;

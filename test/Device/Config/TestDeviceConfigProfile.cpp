@@ -183,8 +183,12 @@ TEST(DeviceConfigProfileTest, RoundTripEverySlot)
   EXPECT_FALSE(map.Exists("PortIndex"));
   EXPECT_FALSE(map.Exists("SpeedIndex"));
 
+  DeviceConfigArray read;
+  SetDeviceConfigDefaults(read);
+  LoadDeviceConfigs(map, read);
+
   for (unsigned i = 0; i < NUMDEV; ++i) {
-    const DeviceConfig r = Load(map, i);
+    const DeviceConfig &r = read[i];
     const DeviceConfig &c = written[i];
     EXPECT_EQ(r.port_type, c.port_type) << i;
     /* only serial-like slots keep a path */
