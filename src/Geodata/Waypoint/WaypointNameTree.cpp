@@ -1,0 +1,271 @@
+#include "WaypointNameTree.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+std::size_t
+NormaliseWaypointName(std::string_view src, char *dest, std::size_t size) noexcept
+{
+  std::size_t n = 0;
+  for (const char ch : src) {
+    if (n >= size)
+      break;
+    if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9'))
+      dest[n++] = ch;
+    else if (ch >= 'a' && ch <= 'z')
+      dest[n++] = ch - 'a' + 'A';
+  }
+  return n;
+}
+
+std::string
+NormaliseWaypointName(std::string_view src)
+{
+  std::string result;
+  result.resize(src.size());
+  result.resize(NormaliseWaypointName(src, result.data(), result.size()));
+  return result;
+}
+
+std::size_t
+WaypointNameTree::Node::LabelLength() const noexcept
+{
+  return strnlen(label, LABEL_SIZE);
+}
+
+WaypointNameTree::~WaypointNameTree() noexcept
+{
+  Clear();
+}
+
+void
+WaypointNameTree::FreeValues(Node &node) noexcept
+{
+  for (Value *v = node.values; v != nullptr;) {
+    Value *next = v->next;
+    delete v;
+    v = next;
+  }
+  node.values = nullptr;
+}
+
+void
+WaypointNameTree::FreeChildren(Node &node) noexcept
+{
+  for (Node *child = node.first_child; child != nullptr;) {
+    Node *next = child->next_sibling;
+    FreeChildren(*child);
+    FreeValues(*child);
+    delete child;
+    child = next;
+  }
+  node.first_child = nullptr;
+}
+
+void
+WaypointNameTree::Clear() noexcept
+{
+  FreeChildren(root);
+  FreeValues(root);
+}
+
+WaypointNameTree::Node *
+WaypointNameTree::MakeChain(std::string_view key, const WaypointPtr &wp)
+{
+  Node *first = nullptr, **link = &first, *last = nullptr;
+  try {
+    do {
+      Node *node = new Node;
+      const std::size_t n = std::min(key.size(), Node::LABEL_SIZE);
+      std::memcpy(node->label, key.data(), n);
+      key.remove_prefix(n);
+      *link = last = node;
+      link = &node->first_child;
+    } while (!key.empty());
+
+    last->values = new Value{wp, nullptr};
+  } catch (...) {
+    if (first != nullptr) {
+      Node tmp;
+      tmp.first_child = first;
+      FreeChildren(tmp);
+    }
+    throw;
+  }
+  return first;
+}
+
+void
+WaypointNameTree::AddKey(std::string_view key, const WaypointPtr &wp)
+{
+  Node *node = &root;
+
+  while (true) {
+    if (key.empty()) {
+      node->values = new Value{wp, node->values};
+      return;
+    }
+
+    /* the child whose label starts with the key's first character, and
+       the last one before it */
+    Node *previous = nullptr, *child = node->first_child;
+    while (child != nullptr && child->label[0] < key.front()) {
+      previous = child;
+      child = child->next_sibling;
+    }
+
+    if (child == nullptr || child->label[0] != key.front()) {
+      Node *chain = MakeChain(key, wp);
+      if (previous != nullptr) {
+        chain->next_sibling = previous->next_sibling;
+        previous->next_sibling = chain;
+      } else {
+        chain->next_sibling = node->first_child;
+        node->first_child = chain;
+      }
+      return;
+    }
+
+    const std::size_t label_length = child->LabelLength();
+    std::size_t matched = 1;
+    while (matched < label_length && matched < key.size() &&
+           child->label[matched] == key[matched])
+      ++matched;
+
+    key.remove_prefix(matched);
+
+    if (matched == label_length) {
+      node = child;
+      continue;
+    }
+
+    /* split the child: the unmatched tail of its label moves into a new
+       node that takes all its children and values */
+    Node *tail = new Node;
+    std::memcpy(tail->label, child->label + matched, label_length - matched);
+    tail->first_child = child->first_child;
+    tail->values = child->values;
+
+    std::memset(child->label + matched, 0, Node::LABEL_SIZE + 1 - matched);
+    child->first_child = tail;
+    child->values = nullptr;
+
+    if (key.empty()) {
+      child->values = new Value{wp, nullptr};
+      return;
+    }
+
+    Node *chain = MakeChain(key, wp);
+    if (chain->label[0] < tail->label[0]) {
+      chain->next_sibling = tail;
+      child->first_child = chain;
+    } else {
+      tail->next_sibling = chain;
+    }
+    return;
+  }
+}
+
+const WaypointNameTree::Node *
+WaypointNameTree::FindKey(std::string_view key) const noexcept
+{
+  const Node *node = &root;
+
+  while (!key.empty()) {
+    const Node *child = node->first_child;
+    while (child != nullptr && child->label[0] < key.front())
+      child = child->next_sibling;
+
+    if (child == nullptr || child->label[0] != key.front())
+      return nullptr;
+
+    const std::size_t label_length = child->LabelLength();
+    if (key.size() < label_length ||
+        std::memcmp(child->label, key.data(), label_length) != 0)
+      return nullptr;
+
+    key.remove_prefix(label_length);
+    node = child;
+  }
+
+  return node;
+}
+
+const WaypointNameTree::Node *
+WaypointNameTree::FindNode(std::string_view name) const noexcept
+{
+  if (name.size() >= MAX_WAYPOINT_NAME_KEY)
+    return nullptr;
+
+  char buffer[MAX_WAYPOINT_NAME_KEY];
+  const std::size_t length = NormaliseWaypointName(name, buffer, sizeof(buffer));
+  return FindKey({buffer, length});
+}
+
+const WaypointPtr *
+WaypointNameTree::Lookup(std::string_view name) const noexcept
+{
+  const Node *node = FindNode(name);
+  if (node == nullptr || node->values == nullptr)
+    return nullptr;
+  return &node->values->waypoint;
+}
+
+void
+WaypointNameTree::RemoveKey(std::string_view key, const Waypoint *wp) noexcept
+{
+  Node *node = const_cast<Node *>(FindKey(key));
+  if (node == nullptr)
+    return;
+
+  for (Value **link = &node->values; *link != nullptr; link = &(*link)->next) {
+    Value *v = *link;
+    if (v->waypoint.get() == wp) {
+      *link = v->next;
+      delete v;
+      return;
+    }
+  }
+}
+
+void
+WaypointNameTree::Add(const WaypointPtr &wp)
+{
+  AddKey(NormaliseWaypointName(wp->name), wp);
+  if (!wp->shortname.empty()) {
+    try {
+      AddKey(NormaliseWaypointName(wp->shortname), wp);
+    } catch (...) {
+      RemoveKey(NormaliseWaypointName(wp->name), wp.get());
+      throw;
+    }
+  }
+}
+
+void
+WaypointNameTree::Remove(const WaypointPtr &wp) noexcept
+{
+  /* keys are built on the stack: removal must not fail */
+  char buffer[MAX_WAYPOINT_NAME_KEY];
+
+  auto remove = [&](std::string_view name) {
+    if (name.size() >= MAX_WAYPOINT_NAME_KEY) {
+      /* too long for the buffer (such a waypoint is never looked up, but
+         its entry must go) */
+      std::string key;
+      try {
+        key = NormaliseWaypointName(name);
+      } catch (...) {
+        return;
+      }
+      RemoveKey(key, wp.get());
+      return;
+    }
+    RemoveKey({buffer, NormaliseWaypointName(name, buffer, sizeof(buffer))},
+              wp.get());
+  };
+
+  remove(wp->name);
+  if (!wp->shortname.empty())
+    remove(wp->shortname);
+}
