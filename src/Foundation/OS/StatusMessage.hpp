@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Foundation/Util/Hook.hpp"
+
+/*
+ * Status messages: short pop-up texts over the map ("Polar received from
+ * device", device errors, ...).  Every subsystem may add one; the shell
+ * installs the hook that shows them in the main window.
+ */
+
+/**
+ * Shows a status message with an optional data text (null for none).
+ * The default only logs "text" or "text data", so that nothing is lost
+ * before the main window exists (and in programs without one).
+ */
+extern Hook<void(const char *text, const char *data)> add_status_message;
+
+/**
+ * Calls #add_status_message; never fails towards the caller (an error of
+ * the installed function is logged).  A null text is ignored.
+ */
+void
+AddStatusMessage(const char *text, const char *data = nullptr) noexcept;
