@@ -11,7 +11,9 @@
 /**
  * Shows a status message with an optional data text (null for none).
  * The default only logs "text" or "text data", so that nothing is lost
- * before the main window exists (and in programs without one).
+ * before the main window exists (and in programs without one).  Callers
+ * include device reader threads: the installed function must take calls
+ * from any thread.
  */
 extern Hook<void(const char *text, const char *data)> add_status_message;
 
