@@ -24,7 +24,8 @@ public:
 
   /**
    * Adds the Cancel button; pressing it (a cancel result) calls
-   * @p callback and leaves the dialog open.
+   * @p callback and leaves the dialog open.  The callback is valid only
+   * until JobDialog() returns.
    */
   virtual void AddCancelButton(std::function<void()> callback) = 0;
 
