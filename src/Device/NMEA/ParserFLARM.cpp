@@ -1,47 +1,68 @@
-// The FLARM sentences of NmeaSentenceParser.  Until their handlers fill
-// the FLARM record, these sentences are not handled here, so that the
-// device slot passes them on like any unknown sentence.
+// The FLARM sentences of NmeaSentenceParser: each fills its part of the
+// slot's FLARM record (see Device/FLARM/FlarmSentences.hpp) and counts as
+// handled, also when a field check made it ignore the sentence.
 
 #include "Parser.hpp"
+#include "FieldReader.hpp"
+#include "Device/FLARM/FlarmDatabases.hpp"
+#include "Device/FLARM/FlarmSentences.hpp"
+#include "FlightData/NMEAInfo.hpp"
+#include "Foundation/OS/LogFile.hpp"
+
+#include <exception>
 
 bool
-NmeaSentenceParser::PFLAE(NmeaFieldReader &, NMEAInfo &) noexcept
+NmeaSentenceParser::PFLAE(NmeaFieldReader &line, NMEAInfo &info) noexcept
 {
-  return false;
+  ParsePFLAE(line, info.flarm.error, info.clock);
+  return true;
 }
 
 bool
-NmeaSentenceParser::PFLAV(NmeaFieldReader &, NMEAInfo &) noexcept
+NmeaSentenceParser::PFLAV(NmeaFieldReader &line, NMEAInfo &info) noexcept
 {
-  return false;
+  ParsePFLAV(line, info.flarm.version, info.clock);
+  return true;
 }
 
 bool
-NmeaSentenceParser::PFLAA(NmeaFieldReader &, NMEAInfo &) noexcept
+NmeaSentenceParser::PFLAA(NmeaFieldReader &line, NMEAInfo &info) noexcept
 {
-  return false;
+  ParsePFLAA(line, info.flarm.traffic, info.clock);
+  return true;
 }
 
 bool
-NmeaSentenceParser::PFLAU(NmeaFieldReader &, NMEAInfo &) noexcept
+NmeaSentenceParser::PFLAU(NmeaFieldReader &line, NMEAInfo &info) noexcept
 {
-  return false;
+  ParsePFLAU(line, info.flarm.status, info.clock);
+  return true;
 }
 
 bool
-NmeaSentenceParser::PFLAJ(NmeaFieldReader &, NMEAInfo &) noexcept
+NmeaSentenceParser::PFLAJ(NmeaFieldReader &line, NMEAInfo &info) noexcept
 {
-  return false;
+  ParsePFLAJ(line, info.flarm.state, info.clock);
+  return true;
 }
 
 bool
-NmeaSentenceParser::PFLAQ(NmeaFieldReader &, NMEAInfo &) noexcept
+NmeaSentenceParser::PFLAQ(NmeaFieldReader &line, NMEAInfo &info) noexcept
 {
-  return false;
+  ParsePFLAQ(line, info.flarm.progress, info.clock);
+  return true;
 }
 
 bool
-NmeaSentenceParser::PFLAM(NmeaFieldReader &, NMEAInfo &) noexcept
+NmeaSentenceParser::PFLAM(NmeaFieldReader &line, NMEAInfo &) noexcept
 {
-  return false;
+  try {
+    if (const auto message = ParsePFLAM(line))
+      UpdateFlarmMessaging(*message);
+  } catch (...) {
+    /* out of memory: the message is lost, the line still counts */
+    LogError(std::current_exception());
+  }
+
+  return true;
 }

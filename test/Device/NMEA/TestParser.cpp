@@ -81,8 +81,8 @@ TEST(NmeaParser, Dispatch)
     {Sentence("PTAS1,200,0,2000,0"), true},
     {Sentence("PGRMZ,1476,F,2"), true},
     {Sentence("LK8EX1,101325,99999,9999,99,999"), true},
-    /* the FLARM sentences have no handler here */
-    {Sentence("PFLAU,0,0,0,1,0,,0,,,"), false},
+    /* the FLARM status is handled; configuration answers are not */
+    {Sentence("PFLAU,0,0,0,1,0,,0,,,"), true},
     {Sentence("PFLAC,R,ID"), false},
     {"GPRMC,120000,A*00", false},
     {"", false},
