@@ -1,0 +1,179 @@
+#pragma once
+
+#include "Terrain/JPEG2000/CodeStream.hpp"
+#include "Terrain/JPEG2000/SampleMatrix.hpp"
+#include "Terrain/JPEG2000/Stream.hpp"
+#include "Terrain/JPEG2000/TileCallback.hpp"
+#include "Terrain/JPEG2000/TileStructure.hpp"
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace j2k_test {
+
+using Bytes = std::vector<uint8_t>;
+
+inline Bytes
+ReadFile(const std::string &path)
+{
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+/** A rewound memory stream holding @p data. */
+inline UniqueJ2kStream
+MemoryStream(const Bytes &data)
+{
+  UniqueJ2kStream s{J2kMemoryStream::Open()};
+  if (!data.empty())
+    s->Write(data.data(), int(data.size()));
+  s->Rewind();
+  return s;
+}
+
+/** Every callback as one line of text, in order. */
+class Recorder : public J2kTileCallback {
+public:
+  std::vector<std::string> calls;
+
+  /** SkipTiles answers: one per call, 0 when used up */
+  std::vector<long> skips;
+  std::size_t skip_index = 0;
+
+  bool record_markers = true;
+
+  long SkipTiles(long position) noexcept override {
+    if (record_markers)
+      calls.push_back("SkipTiles " + std::to_string(position));
+    return skip_index < skips.size() ? skips[skip_index++] : 0;
+  }
+
+  void StartTile(long position, unsigned marker) noexcept override {
+    if (record_markers) {
+      char buffer[64];
+      snprintf(buffer, sizeof(buffer), "StartTile %ld %04X", position, marker);
+      calls.push_back(buffer);
+    }
+  }
+
+  void SetSize(unsigned width, unsigned height, unsigned tile_width,
+               unsigned tile_height, unsigned across,
+               unsigned down) noexcept override {
+    calls.push_back("SetSize " + std::to_string(width) + " " +
+                    std::to_string(height) + " " + std::to_string(tile_width) +
+                    " " + std::to_string(tile_height) + " " +
+                    std::to_string(across) + " " + std::to_string(down));
+  }
+
+  void ProcessComment(const char *data, std::size_t length) noexcept override {
+    calls.push_back(std::string("ProcessComment ") +
+                    (data == nullptr ? "null" : std::string(data, length)) +
+                    " " + std::to_string(length));
+  }
+
+  void SetTilePart(unsigned index) noexcept override {
+    calls.push_back("SetTilePart " + std::to_string(index));
+  }
+
+  void PutTileData(unsigned index, unsigned x0, unsigned y0, unsigned x1,
+                   unsigned y1, const SampleMatrix &samples) noexcept override {
+    calls.push_back("PutTileData " + std::to_string(index) + " " +
+                    std::to_string(x0) + " " + std::to_string(y0) + " " +
+                    std::to_string(x1) + " " + std::to_string(y1) + " " +
+                    std::to_string(samples.GetNumCols()) + "x" +
+                    std::to_string(samples.GetNumRows()));
+  }
+
+  /** the calls that start with @p prefix */
+  std::vector<std::string> Only(const std::string &prefix) const {
+    std::vector<std::string> result;
+    for (const auto &c : calls)
+      if (c.compare(0, prefix.size(), prefix) == 0)
+        result.push_back(c);
+    return result;
+  }
+};
+
+/** What tier-2 left in one tile, taken just before delivery. */
+struct TileSummary {
+  unsigned index = 0;
+  unsigned num_code_blocks = 0;
+  unsigned num_included = 0;
+  unsigned num_segments = 0;
+  uint64_t num_bytes = 0;
+  unsigned num_passes = 0;
+
+  /** per segment: kind, passes (first tile component's first code
+      blocks; for the bypass and termination checks) */
+  std::vector<std::string> segments;
+};
+
+/** Filled by SummariseAndDeliver(), the tile decoder of the tests. */
+inline thread_local std::vector<TileSummary> *tile_summaries = nullptr;
+
+inline int
+SummariseAndDeliver(J2kDecoder &decoder, J2kTile &tile) noexcept
+{
+  if (tile_summaries != nullptr) {
+    TileSummary s;
+    s.index = tile.index;
+    for (const auto &tc : tile.components)
+      for (const auto &res : tc.resolutions)
+        for (const auto &band : res.bands)
+          for (const auto &prc : band.precincts)
+            for (const auto &cb : prc.code_blocks) {
+              ++s.num_code_blocks;
+              if (cb.num_passes > 0)
+                ++s.num_included;
+              s.num_passes += cb.num_passes;
+              for (const auto &seg : cb.segments) {
+                ++s.num_segments;
+                const long length = seg.stream != nullptr
+                  ? seg.stream->Length() : 0;
+                s.num_bytes += length;
+                s.segments.push_back(
+                  std::string(seg.kind == J2kSegment::RAW ? "raw" : "mq") +
+                  " " + std::to_string(seg.first_pass) + "+" +
+                  std::to_string(seg.num_passes) + " " +
+                  std::to_string(length));
+              }
+            }
+    tile_summaries->push_back(std::move(s));
+  }
+
+  return J2kDeliverTile(decoder, tile);
+}
+
+struct DecodeResult {
+  int result;
+  Recorder recorder;
+  std::vector<TileSummary> tiles;
+  long num_packets = 0;
+};
+
+/**
+ * Decodes a bare code stream (or a JP2 file, whose boxes are skipped up
+ * to the code stream) with the test tile decoder.
+ */
+inline DecodeResult
+Decode(const Bytes &data, J2kDecoderOptions options = {},
+       std::vector<long> skips = {}, bool record_markers = true)
+{
+  DecodeResult r;
+  r.recorder.skips = std::move(skips);
+  r.recorder.record_markers = record_markers;
+  auto in = MemoryStream(data);
+  auto decoder = J2kCreateCodeStreamDecoder(options, *in);
+  decoder->code_stream.decode_tile = SummariseAndDeliver;
+  decoder->SetCallback(&r.recorder);
+  tile_summaries = &r.tiles;
+  r.result = jpc_dec_decode(*decoder);
+  tile_summaries = nullptr;
+  r.num_packets = decoder->num_packets;
+  return r;
+}
+
+} // namespace j2k_test
