@@ -1,3 +1,4 @@
+#include "Geodata/Waypoint/WaypointLabelList.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
 
 #include <gtest/gtest.h>
@@ -497,4 +498,37 @@ TEST(WaypointIndex, CheckExistsOrAppend)
   const auto far = w.CheckExistsOrAppend(MakeWaypoint(7.01, 46, "Alpha"));
   EXPECT_NE(far, a);
   EXPECT_EQ(w.size(), 2u);
+}
+
+/* Map labels: clipped to the drawing area, at most 1024, text cut at a
+   whole character, the important ones first. */
+TEST(WaypointLabels, ClipCutSort)
+{
+  WaypointLabelList list(0, 0, 639, 479);
+  list.Add("outside", 640, 10, 0, std::nullopt, false, false, false, false);
+  list.Add("outside", 10, -1, 0, std::nullopt, false, false, false, false);
+
+  /* 49 ASCII bytes, then a two-byte character that the cut would split */
+  const std::string long_name = std::string(49, 'a') + "\xc3\xa4" + "bc";
+  list.Add(long_name.c_str(), 0, 0, 1, std::nullopt, false, false, false, false);
+  list.Add("low", 10, 10, 0, 100, false, false, true, false);
+  list.Add("high", 10, 10, 0, 900, false, false, true, false);
+  list.Add("watched", 10, 10, 0, 2000, false, false, false, true);
+  list.Add("airport", 639, 479, 0, std::nullopt, false, true, true, false);
+  list.Add("task", 10, 10, 0, std::nullopt, true, false, false, false);
+  list.Add("reach", 10, 10, 0, -50, false, false, false, false);
+
+  ASSERT_EQ(list.GetLabels().size(), 7u);
+  EXPECT_EQ(std::string(list.GetLabels()[0].name), std::string(49, 'a'));
+
+  list.Sort();
+  std::vector<std::string> order;
+  for (const auto &label : list.GetLabels())
+    order.emplace_back(label.name);
+  EXPECT_EQ(order, (std::vector<std::string>{"task", "airport", "high", "low", "watched",
+                                             "reach", std::string(49, 'a')}));
+
+  for (unsigned i = 0; i < 2000; ++i)
+    list.Add("x", 1, 1, 0, std::nullopt, false, false, false, false);
+  EXPECT_EQ(list.GetLabels().size(), WaypointLabelList::MAX_LABELS);
 }
