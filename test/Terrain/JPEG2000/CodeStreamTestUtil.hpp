@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Terrain/JPEG2000/Box.hpp"
 #include "Terrain/JPEG2000/CodeStream.hpp"
 #include "Terrain/JPEG2000/SampleMatrix.hpp"
 #include "Terrain/JPEG2000/Stream.hpp"
@@ -97,18 +98,28 @@ public:
   }
 };
 
+struct SegmentSummary {
+  unsigned kind, first_pass, num_passes;
+  long bytes;
+};
+
+struct CodeBlockSummary {
+  unsigned first_pass, num_passes;
+  std::vector<SegmentSummary> segments;
+};
+
 /** What tier-2 left in one tile, taken just before delivery. */
 struct TileSummary {
   unsigned index = 0;
-  unsigned num_code_blocks = 0;
-  unsigned num_included = 0;
-  unsigned num_segments = 0;
-  uint64_t num_bytes = 0;
-  unsigned num_passes = 0;
+  std::vector<CodeBlockSummary> code_blocks;
 
-  /** per segment: kind, passes (first tile component's first code
-      blocks; for the bypass and termination checks) */
-  std::vector<std::string> segments;
+  uint64_t Bytes() const {
+    uint64_t n = 0;
+    for (const auto &cb : code_blocks)
+      for (const auto &seg : cb.segments)
+        n += seg.bytes;
+    return n;
+  }
 };
 
 /** Filled by SummariseAndDeliver(), the tile decoder of the tests. */
@@ -125,21 +136,12 @@ SummariseAndDeliver(J2kDecoder &decoder, J2kTile &tile) noexcept
         for (const auto &band : res.bands)
           for (const auto &prc : band.precincts)
             for (const auto &cb : prc.code_blocks) {
-              ++s.num_code_blocks;
-              if (cb.num_passes > 0)
-                ++s.num_included;
-              s.num_passes += cb.num_passes;
-              for (const auto &seg : cb.segments) {
-                ++s.num_segments;
-                const long length = seg.stream != nullptr
-                  ? seg.stream->Length() : 0;
-                s.num_bytes += length;
-                s.segments.push_back(
-                  std::string(seg.kind == J2kSegment::RAW ? "raw" : "mq") +
-                  " " + std::to_string(seg.first_pass) + "+" +
-                  std::to_string(seg.num_passes) + " " +
-                  std::to_string(length));
-              }
+              CodeBlockSummary b{cb.first_pass, cb.num_passes, {}};
+              for (const auto &seg : cb.segments)
+                b.segments.push_back({seg.kind, seg.first_pass, seg.num_passes,
+                                      seg.stream != nullptr
+                                      ? seg.stream->Length() : 0});
+              s.code_blocks.push_back(std::move(b));
             }
     tile_summaries->push_back(std::move(s));
   }
@@ -166,6 +168,20 @@ Decode(const Bytes &data, J2kDecoderOptions options = {},
   r.recorder.skips = std::move(skips);
   r.recorder.record_markers = record_markers;
   auto in = MemoryStream(data);
+
+  if (data.size() >= 8 && data[4] == 'j' && data[5] == 'P') {
+    /* a JP2 file: the code stream follows the 'jp2c' box header */
+    while (true) {
+      const auto box = jp2_box_get(*in);
+      if (box == nullptr) {
+        r.result = -1;
+        return r;
+      }
+      if (box->type == J2K_BOX_JP2C)
+        break;
+    }
+  }
+
   auto decoder = J2kCreateCodeStreamDecoder(options, *in);
   decoder->code_stream.decode_tile = SummariseAndDeliver;
   decoder->SetCallback(&r.recorder);
