@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Toolkit/Canvas/Pen.hpp"
+#include "Toolkit/Image/MaskedIcon.hpp"
+#include "FlightData/Settings/AirspaceClass.hpp"
+
+#include <array>
+
+class Font;
+struct AirspaceRendererSettings;
+
+/** Airspaces on the map, per airspace class. */
+struct AirspaceLook {
+  struct Class {
+    Color fill_color;
+    Brush fill_brush;
+
+    /** width 0 when the class has no border */
+    Pen border_pen;
+    Pen thin_border_pen;
+  };
+
+  std::array<Class, AIRSPACECLASSCOUNT> classes;
+
+  /** the black outline of all airspaces */
+  Pen thick_pen;
+
+  /** the intercept point and its label */
+  MaskedIcon intercept_icon;
+  Pen intercept_pen;
+  Color label_background_color, label_text_color;
+
+  /** the bold 10-point font of MapLook */
+  const Font *name_font = nullptr;
+
+  /** Needs the GL context; throws on a damaged resource. */
+  void Initialise(const AirspaceRendererSettings &settings,
+                  const Font &name_font);
+};

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Toolkit/Text/FontTestUtil.hpp"
+#include "Toolkit/Window/Layout.hpp"
+#include "FlightData/Settings/UISettings.hpp"
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <type_traits>
+
+/**
+ * Sets the layout for one test and restores the former values (they are
+ * process-wide) when it goes.
+ */
+class ScopedLayout {
+  bool landscape = Layout::landscape;
+  unsigned short_side = Layout::short_side;
+  bool small_screen = Layout::small_screen;
+  unsigned scale_1024 = Layout::scale_1024, scale = Layout::scale;
+  unsigned pt_scale = Layout::pt_scale, font_scale = Layout::font_scale;
+  unsigned font_dpi = Layout::font_dpi, user_scale = Layout::user_scale;
+  unsigned text_padding = Layout::text_padding;
+  unsigned control_height = Layout::control_height;
+  unsigned min_control_height = Layout::min_control_height;
+  unsigned drag_threshold = Layout::drag_threshold;
+  unsigned dpi_scale_80 = Layout::dpi_scale_80;
+  unsigned dpi_scale_160 = Layout::dpi_scale_160;
+
+public:
+  ScopedLayout(PixelSize screen, unsigned dpi, bool small = false,
+               unsigned scale_percent = 100) {
+    Layout::Initialise(screen, {dpi, dpi}, scale_percent, false, small);
+  }
+
+  ~ScopedLayout() {
+    Layout::landscape = landscape;
+    Layout::short_side = short_side;
+    Layout::small_screen = small_screen;
+    Layout::scale_1024 = scale_1024;
+    Layout::scale = scale;
+    Layout::pt_scale = pt_scale;
+    Layout::font_scale = font_scale;
+    Layout::font_dpi = font_dpi;
+    Layout::user_scale = user_scale;
+    Layout::text_padding = text_padding;
+    Layout::control_height = control_height;
+    Layout::min_control_height = min_control_height;
+    Layout::drag_threshold = drag_threshold;
+    Layout::dpi_scale_80 = dpi_scale_80;
+    Layout::dpi_scale_160 = dpi_scale_160;
+  }
+
+  ScopedLayout(const ScopedLayout &) = delete;
+  ScopedLayout &operator=(const ScopedLayout &) = delete;
+};
+
+/**
+ * A settings record with every byte zero.  The toolkit does not link the
+ * library that holds the records' default routines, so tests start from
+ * zero and set what the looks read.
+ */
+template<typename T>
+T
+ZeroRecord() noexcept
+{
+  static_assert(std::is_trivially_copyable_v<T>);
+  return std::bit_cast<T>(std::array<std::byte, sizeof(T)>{});
+}
+
+/**
+ * UI settings for the looks: light mode, the InfoBox theme following
+ * it, coloured values, landable style 0, the scaled vario trail, and
+ * every airspace class with a border of 2 in its own colours.
+ */
+inline UISettings
+MakeLookSettings() noexcept
+{
+  UISettings s = ZeroRecord<UISettings>();
+  s.info_boxes.use_colors = true;
+  s.map.trail.type = 1;
+  s.map.trail.scaling_enabled = true;
+  for (unsigned i = 0; i < s.map.airspace.classes.size(); ++i) {
+    auto &c = s.map.airspace.classes[i];
+    c.border_width = 2;
+    c.border_color = RGB8Color(std::uint8_t(i * 4), 0, 128);
+    c.fill_color = RGB8Color(0, std::uint8_t(i * 4), 64);
+  }
+  return s;
+}
