@@ -13,12 +13,23 @@
 AllocatedPath
 GetUserWaypointsPath()
 {
+  /* the file that LoadWaypoints() reads: an existing one in the data
+     directory itself (the old place) would otherwise hide behind a new
+     one in the subdirectory */
+  if (auto existing = FindDataFile(FileType::WAYPOINT, "user.cup");
+      !existing.IsNull() && File::Exists(existing))
+    return existing;
+
   return GetLocalFilePath(FileType::WAYPOINT, "user.cup");
 }
 
 WaypointPtr
 AppendUserWaypoint(Waypoints &waypoints, Waypoint &&wp)
 {
+  /* it goes into the user's file, so it is the user's waypoint (and
+     stays in that file when the editor rewrites it) */
+  wp.origin = Waypoint::Origin::User;
+
   WaypointPtr result;
   {
     const ScopeSuspendAllThreads suspend;

@@ -5,15 +5,18 @@
 
 class Waypoints;
 
-/** The user's own waypoint file "user.cup" in the waypoint directory
-    (which is created). */
+/**
+ * The user's own waypoint file "user.cup": the existing one that the
+ * loader reads, else the one in the waypoint directory (which is
+ * created).
+ */
 AllocatedPath
 GetUserWaypointsPath();
 
 /**
  * Appends a new waypoint of the user (a marked location, a waypoint added
  * by an input event) to the database, with the other threads suspended,
- * and to "user.cup".  When the file cannot be written, the waypoint stays
+ * and to "user.cup"; its origin becomes User.  When the file cannot be written, the waypoint stays
  * in the database, the error is logged and the pilot sees the status
  * message "Failed to save waypoints".
  */

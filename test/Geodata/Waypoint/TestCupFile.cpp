@@ -533,3 +533,28 @@ TEST(UserWaypoints, AppendFailure)
 
   std::filesystem::remove(path);
 }
+
+/* A "user.cup" in the old place (the data directory itself) is the one
+   appended to, so that the loader, which prefers nothing else, keeps
+   reading every user waypoint. */
+TEST(UserWaypoints, OldPlace)
+{
+  const auto &dir = DataDirectory();
+  const std::string old_path = dir / "user.cup";
+  const std::string new_path = dir / "waypoints/user.cup";
+  std::filesystem::remove(new_path);
+  WriteFile(old_path, std::string(NEW_HEADER) +
+            "\"Old\",\"\",,4800.000N,01100.000E,,1,,,,,\"\",\"\",\"\"\n");
+
+  Waypoints waypoints;
+  Waypoint wp(GeoPoint::FromDegrees(11.5, 48.5));
+  wp.name = "New";
+  const auto added = AppendUserWaypoint(waypoints, std::move(wp));
+  EXPECT_EQ(added->origin, Waypoint::Origin::User);
+
+  EXPECT_FALSE(std::filesystem::exists(new_path));
+  const std::string text = ReadFile(old_path);
+  EXPECT_NE(text.find("\"Old\""), text.npos);
+  EXPECT_NE(text.find("\"New\""), text.npos);
+  std::filesystem::remove(old_path);
+}
