@@ -255,6 +255,10 @@ J2kParsePoc(std::span<const uint8_t> p, unsigned num_components,
     r.ComponentIndex(num_components, c.last_component);
     r.U8(c.order);
 
+    /* a one-byte end of 0 stands for 256 */
+    if (!J2kWideComponentIndex(num_components) && c.last_component == 0)
+      c.last_component = 256;
+
     if (c.last_resolution < c.first_resolution ||
         c.last_component < c.first_component ||
         c.order >= J2kProgression::COUNT)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -101,10 +102,11 @@ public:
 struct SegmentSummary {
   unsigned kind, first_pass, num_passes;
   long bytes;
+  unsigned layer;
 };
 
 struct CodeBlockSummary {
-  unsigned first_pass, num_passes;
+  unsigned first_pass, num_passes, imsb;
   std::vector<SegmentSummary> segments;
 };
 
@@ -125,9 +127,15 @@ struct TileSummary {
 /** Filled by SummariseAndDeliver(), the tile decoder of the tests. */
 inline thread_local std::vector<TileSummary> *tile_summaries = nullptr;
 
+/** Called by SummariseAndDeliver() with each tile before delivery. */
+inline thread_local std::function<void(const J2kTile &)> *inspect_tile = nullptr;
+
 inline int
 SummariseAndDeliver(J2kDecoder &decoder, J2kTile &tile) noexcept
 {
+  if (inspect_tile != nullptr)
+    (*inspect_tile)(tile);
+
   if (tile_summaries != nullptr) {
     TileSummary s;
     s.index = tile.index;
@@ -136,11 +144,12 @@ SummariseAndDeliver(J2kDecoder &decoder, J2kTile &tile) noexcept
         for (const auto &band : res.bands)
           for (const auto &prc : band.precincts)
             for (const auto &cb : prc.code_blocks) {
-              CodeBlockSummary b{cb.first_pass, cb.num_passes, {}};
+              CodeBlockSummary b{cb.first_pass, cb.num_passes, cb.imsb, {}};
               for (const auto &seg : cb.segments)
                 b.segments.push_back({seg.kind, seg.first_pass, seg.num_passes,
                                       seg.stream != nullptr
-                                      ? seg.stream->Length() : 0});
+                                      ? seg.stream->Length() : 0,
+                                      seg.layer});
               s.code_blocks.push_back(std::move(b));
             }
     tile_summaries->push_back(std::move(s));
@@ -162,7 +171,8 @@ struct DecodeResult {
  */
 inline DecodeResult
 Decode(const Bytes &data, J2kDecoderOptions options = {},
-       std::vector<long> skips = {}, bool record_markers = true)
+       std::vector<long> skips = {}, bool record_markers = true,
+       std::function<void(const J2kTile &)> inspect = {})
 {
   DecodeResult r;
   r.recorder.skips = std::move(skips);
@@ -186,8 +196,10 @@ Decode(const Bytes &data, J2kDecoderOptions options = {},
   decoder->code_stream.decode_tile = SummariseAndDeliver;
   decoder->SetCallback(&r.recorder);
   tile_summaries = &r.tiles;
+  inspect_tile = inspect ? &inspect : nullptr;
   r.result = jpc_dec_decode(*decoder);
   tile_summaries = nullptr;
+  inspect_tile = nullptr;
   r.num_packets = decoder->num_packets;
   return r;
 }
