@@ -179,6 +179,13 @@ public:
     const FlatGeoPoint p = projection.ProjectInteger(location);
     const int64_t r = std::max<int64_t>(0, projection.ProjectRangeInteger(location, range));
     uint64_t bound = uint64_t(r * r);
+
+    /* A tighter start: the distance of some matching item near the
+       point.  The search's result depends only on the items, as long as
+       the bound is not below the nearest one's distance, so this only
+       saves work. */
+    bound = std::min(bound, NearbyBound(p, predicate));
+
     const Item *result = SearchNearest(root, p, bound, predicate);
     return result != nullptr ? result->waypoint : nullptr;
   }
@@ -309,6 +316,42 @@ private:
       }
     }
     return best;
+  }
+
+  /** the least squared distance of a matching item in the subtree */
+  template<typename P>
+  static uint64_t MinDistance(const Node &node, FlatGeoPoint p, P &predicate) {
+    uint64_t best = UINT64_MAX;
+    for (const Item &item : node.items)
+      if (const uint64_t d = item.flat.DistanceSquared(p);
+          d < best && predicate(*item.waypoint))
+        best = d;
+
+    if (node.children)
+      for (unsigned i = 0; i < 4; ++i)
+        best = std::min(best, MinDistance(node.children[i], p, predicate));
+    return best;
+  }
+
+  /**
+   * An upper bound of the nearest matching item's squared distance: the
+   * nearest in the leaf of the point, or else in its parent's subtree;
+   * UINT64_MAX when neither has one.
+   */
+  template<typename P>
+  uint64_t NearbyBound(FlatGeoPoint p, P &predicate) const {
+    const Node *parent = nullptr, *node = &root;
+    while (node->children) {
+      parent = node;
+      node = &node->children[node->box.GetQuadrant(p)];
+    }
+
+    if (parent == nullptr)
+      /* a single list: the search itself is one pass */
+      return UINT64_MAX;
+
+    const uint64_t d = MinDistance(*node, p, predicate);
+    return d != UINT64_MAX ? d : MinDistance(*parent, p, predicate);
   }
 
   template<typename V>
