@@ -52,14 +52,25 @@ WaypointNameTree::FreeValues(Node &node) noexcept
 void
 WaypointNameTree::FreeChildren(Node &node) noexcept
 {
-  for (Node *child = node.first_child; child != nullptr;) {
-    Node *next = child->next_sibling;
-    FreeChildren(*child);
-    FreeValues(*child);
-    delete child;
-    child = next;
-  }
+  /* without recursion: a chain of labels can be as long as a name, and
+     a damaged file may hold very long ones.  Seen as a binary tree (first
+     child left, next sibling right), rotate every left child up until the
+     node has none, then free it and go right. */
+  Node *n = node.first_child;
   node.first_child = nullptr;
+
+  while (n != nullptr) {
+    if (Node *child = n->first_child) {
+      n->first_child = child->next_sibling;
+      child->next_sibling = n;
+      n = child;
+    } else {
+      Node *next = n->next_sibling;
+      FreeValues(*n);
+      delete n;
+      n = next;
+    }
+  }
 }
 
 void

@@ -532,3 +532,20 @@ TEST(WaypointLabels, ClipCutSort)
     list.Add("x", 1, 1, 0, std::nullopt, false, false, false, false);
   EXPECT_EQ(list.GetLabels().size(), WaypointLabelList::MAX_LABELS);
 }
+
+/* A name far beyond the look-up limit (a damaged file) is stored, never
+   found, and its entries are removed and freed. */
+TEST(WaypointNames, VeryLongName)
+{
+  const std::string huge(1 << 20, 'K');
+  Waypoints w;
+  const auto a = w.Append(MakeWaypoint(7, 46, huge, huge + "S"));
+  const auto b = w.Append(MakeWaypoint(7.1, 46, huge));
+  w.Optimise();
+  EXPECT_EQ(w.LookupName(huge), nullptr);
+  EXPECT_TRUE(w.Erase(a));
+  EXPECT_EQ(w.size(), 1u);
+  w.Clear();
+  w.Append(MakeWaypoint(7.1, 46, huge));
+  (void)b;
+}
