@@ -13,7 +13,7 @@ struct DialogLook;
  * around its centre (the width scales both axes).  Nothing for a box of
  * at most 4 pixels width: the mark would not show.
  */
-[[gnu::const]] std::optional<std::array<PixelPoint, 6>>
+[[gnu::pure]] std::optional<std::array<PixelPoint, 6>>
 GetCheckMark(const PixelRect &rc) noexcept;
 
 /**

@@ -62,7 +62,7 @@ public:
    * square; enlarged by a whole factor when that still leaves a margin
    * of 8 pixels.
    */
-  [[gnu::const]] static Placement
+  [[gnu::pure]] static Placement
   Place(const PixelRect &rc, PixelSize logo_size,
         PixelSize title_size) noexcept;
 
