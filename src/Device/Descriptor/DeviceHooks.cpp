@@ -1,0 +1,9 @@
+#include "DeviceHooks.hpp"
+#include "Foundation/OS/PluggableOperationEnvironment.hpp"
+
+PluggableOperationEnvironment &
+GetSharedBackgroundEnvironment() noexcept
+{
+  static PluggableOperationEnvironment env;
+  return env;
+}
