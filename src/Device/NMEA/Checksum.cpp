@@ -1,4 +1,5 @@
 #include "Checksum.hpp"
+#include "Foundation/Util/NumberParser.hpp"
 
 #include <cstring>
 
@@ -14,22 +15,6 @@ NmeaChecksum(std::string_view text) noexcept
   return checksum;
 }
 
-namespace {
-
-constexpr int
-HexValue(char ch) noexcept
-{
-  if (ch >= '0' && ch <= '9')
-    return ch - '0';
-  if (ch >= 'A' && ch <= 'F')
-    return ch - 'A' + 10;
-  if (ch >= 'a' && ch <= 'f')
-    return ch - 'a' + 10;
-  return -1;
-}
-
-} // namespace
-
 bool
 VerifyNmeaChecksum(std::string_view line) noexcept
 {
@@ -37,8 +22,8 @@ VerifyNmeaChecksum(std::string_view line) noexcept
   if (asterisk == line.npos || line.size() - asterisk != 3)
     return false;
 
-  const int high = HexValue(line[asterisk + 1]);
-  const int low = HexValue(line[asterisk + 2]);
+  const int high = HexDigitValue(line[asterisk + 1]);
+  const int low = HexDigitValue(line[asterisk + 2]);
   if (high < 0 || low < 0)
     return false;
 

@@ -6,18 +6,6 @@
 
 namespace {
 
-constexpr int
-HexValue(char ch) noexcept
-{
-  if (ch >= '0' && ch <= '9')
-    return ch - '0';
-  if (ch >= 'A' && ch <= 'F')
-    return ch - 'A' + 10;
-  if (ch >= 'a' && ch <= 'f')
-    return ch - 'a' + 10;
-  return -1;
-}
-
 constexpr bool
 IsBlank(char ch) noexcept
 {
@@ -39,12 +27,12 @@ ParseHexUnsigned(std::string_view text) noexcept
 
   /* "0x" counts as a prefix only when a digit follows */
   if (text.size() - i > 2 && text[i] == '0' &&
-      (text[i + 1] == 'x' || text[i + 1] == 'X') && HexValue(text[i + 2]) >= 0)
+      (text[i + 1] == 'x' || text[i + 1] == 'X') && HexDigitValue(text[i + 2]) >= 0)
     i += 2;
 
   std::uint64_t value = 0;
   for (; i < text.size(); ++i) {
-    const int digit = HexValue(text[i]);
+    const int digit = HexDigitValue(text[i]);
     if (digit < 0)
       break;
 

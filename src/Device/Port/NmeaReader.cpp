@@ -1,25 +1,10 @@
 #include "NmeaReader.hpp"
+#include "Foundation/Util/NumberParser.hpp"
 #include "Port.hpp"
 #include "Device/NMEA/Checksum.hpp"
 #include "Foundation/OS/Event/ClockStamp.hpp"
 
 #include <cstring>
-
-namespace {
-
-constexpr int
-HexValue(char ch) noexcept
-{
-  if (ch >= '0' && ch <= '9')
-    return ch - '0';
-  if (ch >= 'A' && ch <= 'F')
-    return ch - 'A' + 10;
-  if (ch >= 'a' && ch <= 'f')
-    return ch - 'a' + 10;
-  return -1;
-}
-
-} // namespace
 
 void
 PortNmeaReader::Flush()
@@ -57,7 +42,7 @@ PortNmeaReader::TakeSentence() noexcept
       continue;
     }
 
-    const int high = HexValue(asterisk[1]), low = HexValue(asterisk[2]);
+    const int high = HexDigitValue(asterisk[1]), low = HexDigitValue(asterisk[2]);
     const std::string_view body(dollar + 1, asterisk - dollar - 1);
     if (high >= 0 && low >= 0 && NmeaChecksum(body) == ((high << 4) | low)) {
       start = asterisk + 3 - buffer.data();

@@ -142,12 +142,8 @@ ParseDoubleStrict(std::string_view s) noexcept
 unsigned
 ParseHexDigit(char ch)
 {
-  if (ch >= '0' && ch <= '9')
-    return ch - '0';
-  if (ch >= 'A' && ch <= 'F')
-    return ch - 'A' + 10;
-  if (ch >= 'a' && ch <= 'f')
-    return ch - 'a' + 10;
+  if (const int value = HexDigitValue(ch); value >= 0)
+    return unsigned(value);
   throw std::invalid_argument("Invalid hex character encountered.");
 }
 

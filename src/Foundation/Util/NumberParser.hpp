@@ -33,6 +33,21 @@ std::optional<double>
 ParseDoubleStrict(std::string_view s) noexcept;
 
 /**
+ * Value of one hex digit (either case), or -1 for any other character.
+ */
+constexpr int
+HexDigitValue(char ch) noexcept
+{
+  if (ch >= '0' && ch <= '9')
+    return ch - '0';
+  if (ch >= 'A' && ch <= 'F')
+    return ch - 'A' + 10;
+  if (ch >= 'a' && ch <= 'f')
+    return ch - 'a' + 10;
+  return -1;
+}
+
+/**
  * Value of one hex digit (either case).
  *
  * @throws std::invalid_argument "Invalid hex character encountered."
