@@ -70,7 +70,7 @@ ParseCodingStyle(ParamReader &r, bool with_precincts,
   cs.precincts_defined = with_precincts;
   if (with_precincts) {
     for (unsigned i = 0; i <= cs.decomposition_levels; ++i) {
-      unsigned v;
+      unsigned v = 0;
       if (!r.U8(v))
         return false;
       cs.precinct_sizes[i] = uint8_t(v);
@@ -96,7 +96,7 @@ ParseQuantisation(ParamReader &r, J2kQuantisationParams &q) noexcept
     if (r.Remaining() > J2K_MAX_STEP_SIZES)
       return false;
     while (r.Remaining() > 0) {
-      unsigned v;
+      unsigned v = 0;
       r.U8(v);
       q.step_sizes[q.num_step_sizes++] = J2kMakeStepSize(v >> 3, 0);
     }
@@ -104,7 +104,7 @@ ParseQuantisation(ParamReader &r, J2kQuantisationParams &q) noexcept
 
   case J2kQuantisation::SCALAR_DERIVED:
     {
-      unsigned v;
+      unsigned v = 0;
       if (!r.U16(v))
         return false;
       q.step_sizes[q.num_step_sizes++] = uint16_t(v);
@@ -115,7 +115,7 @@ ParseQuantisation(ParamReader &r, J2kQuantisationParams &q) noexcept
     if (r.Remaining() / 2 > J2K_MAX_STEP_SIZES)
       return false;
     while (r.Remaining() >= 2) {
-      unsigned v;
+      unsigned v = 0;
       r.U16(v);
       q.step_sizes[q.num_step_sizes++] = uint16_t(v);
     }
@@ -172,7 +172,7 @@ J2kParseSiz(std::span<const uint8_t> p, J2kSizParams &siz)
 
   siz.components.resize(num_components);
   for (auto &c : siz.components) {
-    unsigned ssiz;
+    unsigned ssiz = 0;
     r.U8(ssiz);
     r.U8(c.hstep);
     r.U8(c.vstep);
