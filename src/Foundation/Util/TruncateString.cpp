@@ -8,7 +8,9 @@ char *
 CopyTruncateString(char *dest, std::size_t size, std::string_view src) noexcept
 {
   const std::size_t n = std::min(src.size(), size - 1);
-  std::memcpy(dest, src.data(), n);
+  if (n > 0)
+    /* an empty view may carry a null pointer, which memcpy must not get */
+    std::memcpy(dest, src.data(), n);
   dest[n] = 0;
 
   if (src.size() < size)

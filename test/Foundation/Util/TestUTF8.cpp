@@ -108,6 +108,11 @@ TEST(TruncateString, CopyTruncateString)
     CopyTruncateCString(buffer, c.size, c.source.c_str());
     EXPECT_EQ(std::string(buffer), c.expected) << c.source << " " << c.size;
   }
+
+  /* a default view has a null pointer (UBSan would flag passing it on) */
+  char buffer[4] = "abc";
+  EXPECT_EQ(CopyTruncateString(buffer, sizeof(buffer), std::string_view{}), buffer);
+  EXPECT_STREQ(buffer, "");
 }
 
 TEST(TruncateString, CopyValidated)
