@@ -8,7 +8,6 @@
 #include "Foundation/IO/Latin1Decoder.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/Translation.hpp"
-#include "Foundation/Util/NumberParser.hpp"
 #include "Foundation/Util/RadioFrequency.hpp"
 #include "Foundation/Util/StringCompare.hpp"
 #include "Foundation/Util/StringStrip.hpp"
@@ -17,6 +16,7 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -96,11 +96,17 @@ public:
   /** An optionally signed decimal number with an optional fraction. */
   std::optional<double> ReadDecimal() noexcept {
     std::size_t i = 0;
-    if (i < rest.size() && (rest[i] == '-' || rest[i] == '+'))
+    bool negative = false;
+    if (i < rest.size() && (rest[i] == '-' || rest[i] == '+')) {
+      negative = rest[i] == '-';
       ++i;
+    }
 
-    std::size_t digits = 0;
+    /* the digits as one integer and the number of them after the point */
+    uint64_t mantissa = 0;
+    unsigned digits = 0, fraction_digits = 0;
     while (i < rest.size() && IsDigit(rest[i])) {
+      mantissa = mantissa * 10 + unsigned(rest[i] - '0');
       ++i;
       ++digits;
     }
@@ -108,17 +114,37 @@ public:
     if (i < rest.size() && rest[i] == '.') {
       ++i;
       while (i < rest.size() && IsDigit(rest[i])) {
+        mantissa = mantissa * 10 + unsigned(rest[i] - '0');
         ++i;
         ++digits;
+        ++fraction_digits;
       }
     }
 
     if (digits == 0)
       return std::nullopt;
 
-    const auto value = ParseDouble(rest.substr(0, i));
-    if (value)
-      rest.remove_prefix(i);
+    double value;
+    if (digits <= 15) {
+      /* both exact: the quotient is rounded correctly */
+      static constexpr double powers[] = {
+        1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+        1e12, 1e13, 1e14, 1e15,
+      };
+      value = double(mantissa) / powers[fraction_digits];
+      if (negative)
+        value = -value;
+    } else {
+      /* long numbers: the library's correctly rounded conversion of the
+         digits checked above (it takes no '+') */
+      const char *first = rest.data() + (rest[0] == '+');
+      const auto [end, error] = std::from_chars(first, rest.data() + i, value,
+                                                std::chars_format::fixed);
+      if (error != std::errc{} || end != rest.data() + i)
+        return std::nullopt;
+    }
+
+    rest.remove_prefix(i);
     return value;
   }
 

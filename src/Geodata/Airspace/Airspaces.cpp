@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
 Airspaces::Airspaces() noexcept
@@ -66,8 +67,22 @@ FlatBoundingBox
 Airspaces::RangeBox(const GeoPoint &location, double range) const noexcept
 {
   const FlatGeoPoint p = projection.ProjectInteger(location);
-  const int32_t r = projection.ProjectRangeInteger(location, range);
-  return FlatBoundingBox(p.x - r, p.y - r, p.x + r, p.y + r);
+
+  /* a huge range (a long time limit) covers everything, but must not
+     overflow the integer box */
+  constexpr double MAX_UNITS = 1 << 30;
+  double units = range * FlatProjection::kUnitsPerMetre;
+  if (!(units > 0))
+    units = 0;
+  else if (units > MAX_UNITS)
+    units = MAX_UNITS;
+  const int64_t r = std::lround(units);
+
+  const auto clamp = [](int64_t v) {
+    return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  return FlatBoundingBox(clamp(p.x - r), clamp(p.y - r),
+                         clamp(p.x + r), clamp(p.y + r));
 }
 
 bool

@@ -178,7 +178,7 @@ TEST(AirspaceParser, Coordinates)
             "AC R\nAN B\nAL GND\nAH FL100\n"
             "DP 51.5 N 0.175 W\n"
             "DP 51.6666666667n 0.175w\n"
-            "DP 51:40.0 N 0:0:30 e\n");
+            "DP 51:40.0 N 0:0:30.000000000000000000001 e\n");
   ASSERT_TRUE(p.errors.empty()) << p.errors.front();
 
   const auto a = p.Find("A"), b = p.Find("B");
