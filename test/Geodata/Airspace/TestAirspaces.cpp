@@ -1,5 +1,6 @@
 #include "AirspaceTestUtil.hpp"
 #include "Geodata/Airspace/AirspaceCircle.hpp"
+#include "Geodata/Airspace/AirspaceClearance.hpp"
 #include "Geodata/Airspace/AirspacePolygon.hpp"
 #include "Geodata/Airspace/AirspaceVisibility.hpp"
 #include "Geodata/Airspace/InterceptPerformance.hpp"
@@ -492,4 +493,24 @@ TEST(AirspaceVisibility, ClassAndAltitude)
                                                                  c.base, c.top)),
               c.visible) << c.mode << " " << c.base << ".." << c.top;
   }
+}
+
+/* A clearance follows the type, or the class when there is no type. */
+TEST(AirspaceVisibility, Clearance)
+{
+  AirspaceWarningConfig config;
+  config.SetDefaults();
+  config.class_clearances.fill(false);
+  config.class_clearances[unsigned(AirspaceClass::CTR)] = true;
+
+  const auto make = [](AirspaceClass c, AirspaceClass type) {
+    auto a = Square("C", 47, 8, 0.1);
+    a->SetProperties("C", "", c, type, AirspaceAltitude::MSL(0), AirspaceAltitude::MSL(1000));
+    return a;
+  };
+
+  EXPECT_TRUE(IsClearanceAllowed(*make(AirspaceClass::CTR, AirspaceClass::OTHER), config));
+  EXPECT_TRUE(IsClearanceAllowed(*make(AirspaceClass::CLASSD, AirspaceClass::CTR), config));
+  EXPECT_FALSE(IsClearanceAllowed(*make(AirspaceClass::CTR, AirspaceClass::CLASSD), config));
+  EXPECT_FALSE(IsClearanceAllowed(*make(AirspaceClass::CLASSD, AirspaceClass::OTHER), config));
 }
