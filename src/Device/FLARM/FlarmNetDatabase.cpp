@@ -1,4 +1,5 @@
 #include "FlarmNetDatabase.hpp"
+#include "Foundation/Util/NumberParser.hpp"
 #include "SkippedLineLog.hpp"
 #include "Foundation/IO/BufferedReader.hpp"
 #include "Foundation/IO/FileReader.hpp"
@@ -57,18 +58,6 @@ namespace {
 
 constexpr std::size_t LINE_LENGTH = 172;
 
-constexpr int
-HexValue(char ch) noexcept
-{
-  if (ch >= '0' && ch <= '9')
-    return ch - '0';
-  if (ch >= 'A' && ch <= 'F')
-    return ch - 'A' + 10;
-  if (ch >= 'a' && ch <= 'f')
-    return ch - 'a' + 10;
-  return -1;
-}
-
 /**
  * Decodes @p n_chars hexadecimal pairs into @p dest (Latin-1 to UTF-8),
  * stopping when the next character would not fit beside the terminator,
@@ -80,7 +69,7 @@ DecodeField(std::string_view src, char *dest, std::size_t size) noexcept
   std::size_t length = 0;
 
   for (std::size_t i = 0; i + 1 < src.size(); i += 2) {
-    const int hi = HexValue(src[i]), lo = HexValue(src[i + 1]);
+    const int hi = HexDigitValue(src[i]), lo = HexDigitValue(src[i + 1]);
     /* an invalid pair counts as a NUL: the text ends */
     const unsigned ch = hi < 0 || lo < 0 ? 0 : unsigned(hi * 16 + lo);
     if (ch == 0)
