@@ -31,6 +31,10 @@ CylinderZone::AppendArc(OZBoundary &boundary, Angle start, Angle end, double r) 
   if (!(last > start.Radians() + Angle::kFullTurn / 512))
     last += Angle::kFullTurn;
 
+  /* the full turn is a little more than 2π: keep the step that lands on the
+     end radial itself out */
+  last -= 1e-9;
+
   /* at most 20 steps cover a full turn; the bound guards odd radials */
   Angle bearing = start + step;
   for (unsigned i = 0; i < 21 && bearing.Radians() < last; ++i, bearing += step)
