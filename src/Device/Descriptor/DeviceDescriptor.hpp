@@ -50,8 +50,9 @@ struct Waypoint;
  * arrives on the port's thread; the borrowed operations run on the
  * thread that reserved the slot (the UI thread or a job thread); the
  * merge thread calls OnSensorUpdate(); everything else is the UI
- * thread's.  Locks, always taken in this order: the receive lock, the
- * descriptor lock, the blackboard lock, another slot's output lock.
+ * thread's.  Locks: the receive lock comes before the descriptor lock
+ * and the blackboard lock, which are never held together here; another
+ * slot's output lock may be taken under the receive lock.
  */
 class DeviceDescriptor final : public PortListener, PortLineSplitter {
 public:
