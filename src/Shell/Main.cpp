@@ -1,0 +1,171 @@
+#include "Main.hpp"
+#include "CommandLine.hpp"
+#include "ExitAction.hpp"
+#include "MainLoop.hpp"
+#include "MainWindow.hpp"
+#include "Startup.hpp"
+#include "Version.hpp"
+#include "OS/Priority.hpp"
+#include "OS/Signals.hpp"
+#include "FlightData/Blackboard/DeviceBlackboard.hpp"
+#include "FlightData/Profile/Profile.hpp"
+#include "FlightData/Profile/SystemSettings.hpp"
+#include "FlightData/Settings/UISettings.hpp"
+#include "Foundation/OS/DataPath.hpp"
+#include "Foundation/OS/LogFile.hpp"
+#include "Foundation/OS/Event/AsioThread.hpp"
+#include "Toolkit/Canvas/Display.hpp"
+
+#include <SDL_hints.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+void
+PrintException(std::exception_ptr ep) noexcept
+{
+  try {
+    std::rethrow_exception(ep);
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    try {
+      std::rethrow_if_nested(e);
+    } catch (...) {
+      try {
+        std::rethrow_exception(std::current_exception());
+      } catch (const std::exception &) {
+        PrintException(std::current_exception());
+      } catch (...) {
+        std::fprintf(stderr, "Unrecognized nested exception\n");
+      }
+    }
+  } catch (const char *s) {
+    std::fprintf(stderr, "%s\n", s);
+  } catch (...) {
+    std::fprintf(stderr, "Unrecognized exception\n");
+  }
+}
+
+/** Tears the I/O thread down at the end of a pass, on all paths. */
+struct AsioThreadGuard {
+  AsioThreadGuard() { InitialiseAsioThread(); }
+  ~AsioThreadGuard() noexcept { DeinitialiseAsioThread(); }
+};
+
+/** One pass of the restart loop; its exit code. */
+static int
+RunPass()
+{
+  auto &options = GetCommandLineOptions();
+
+  /* 1, 2: the data path */
+  if (options.data_path)
+    SetSingleDataPath(Path(options.data_path->c_str()));
+  InitialiseDataPath();
+
+  /* 3: the command-line profile counts for the first pass only */
+  if (options.profile_path) {
+    Profile::SetFiles(options.profile_path->c_str());
+    options.profile_path.reset();
+  }
+
+  /* 4, 5 */
+  LoadSystemSettings();
+  LogFormat("Starting {}", zeplor_full_version);
+
+  int exit_code = 0;
+  {
+    /* 6: the display (the last one torn down) */
+    UI::Display display;
+    if (options.dpi_x > 0 && options.dpi_y > 0)
+      display.ForceDPI(options.dpi_x, options.dpi_y);
+    if (options.touch_mode != 0)
+      display.SetTouchScreen(options.touch_mode == 1);
+
+    /* 7 */
+    SetCurrentThreadNice(UI_THREAD_NICE);
+
+    /* 8: the I/O thread with the DNS channel */
+    AsioThreadGuard asio;
+
+    /* 9-12: curl, PCM mixer, resource player, audio glue - with the
+       online services and sound */
+
+    /* 13 */
+    try {
+      if (Startup(display)) {
+        if (auto *w = GetMainWindow())
+          RunMainLoop(*w);
+        exit_code = 0;
+      } else {
+        exit_code = IsStartupCancelled() ? 0 : 1;
+      }
+    } catch (...) {
+      Shutdown();
+      DeinitialiseDataPath();
+      throw;
+    }
+
+    /* 14: IGC metadata worker - flight recording */
+
+    /* 15 */
+    Shutdown();
+
+    /* 16 */
+    DeinitialiseDataPath();
+
+    /* 17: in reverse: audio, curl, the I/O thread, the display */
+  }
+
+  return exit_code;
+}
+
+int
+RunRestartLoop()
+{
+  try {
+    int exit_code;
+    while (true) {
+      exit_code = RunPass();
+
+      /* 18 */
+      if (!ConsumeRestartRequest())
+        break;
+      LogString("Restart");
+      SetStartupCancelled(false);
+      Profile::Clear();
+      Profile::SetFiles(nullptr);
+      ResetPassFlags();
+      exit_code = 0;
+    }
+    return ResetExitAction(exit_code);
+  } catch (...) {
+    PrintException(std::current_exception());
+    ResetExitAction(1);
+    return 1;
+  }
+}
+
+int
+ZeplorMain(int argc, char **argv)
+{
+  /* before any thread: signals are ours to wait for, not SDL's */
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  BlockTerminationSignals();
+
+  {
+    Args args;
+    args.usage = usage_text;
+    ArgsFromArgv(args, argc, argv);
+    ParseCommandLine(args, GetCommandLineOptions());
+  }
+
+  const auto &options = GetCommandLineOptions();
+  GetCommandLineTouchScreen() = CommandLineTouchScreen(options.touch_mode);
+  is_simulator_mode.Install([]{ return GetCommandLineOptions().simulator; });
+
+  StartTerminationSignalThread();
+  const int code = RunRestartLoop();
+  StopTerminationSignalThread();
+  return code;
+}

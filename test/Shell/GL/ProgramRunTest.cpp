@@ -1,0 +1,268 @@
+#include "Shell/RunProgram.hpp"
+#include "Shell/CommandLine.hpp"
+#include "Shell/Components.hpp"
+#include "Shell/ExitAction.hpp"
+#include "Shell/Main.hpp"
+#include "Shell/Startup.hpp"
+#include "Toolkit/Window/EventQueue.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+/** Temporary HOME, XDG folders and a data directory with a profile. */
+struct Fixture {
+  TempDir dir;
+  std::string data, config, profile;
+
+  explicit Fixture(bool with_profile = true) {
+    namespace fs = std::filesystem;
+    data = dir.path + "/data";
+    config = dir.path + "/config";
+    fs::create_directories(data);
+    fs::create_directories(config + "/Zeplor");
+    fs::create_directories(dir.path + "/home");
+    fs::create_directories(dir.path + "/share");
+    fs::create_directories(dir.path + "/cache");
+    if (with_profile) {
+      std::ofstream(config + "/Zeplor/system.prf") << "ZeplorBehaviour=\"1\"\n";
+      profile = data + "/pilot.prf";
+      std::ofstream(profile)
+        << "DisclaimerAcknowledgedVersion=\"1.0\"\n"
+        << "LastSeenNewsVersion=\"1.0\"\n"
+        << "HideQuickGuideDialogOnStartup=\"1\"\n"
+        << "CloudEnabled=\"0\"\n";
+    }
+  }
+
+  std::vector<std::string> Environment() const {
+    return {"HOME=" + dir.path + "/home",
+            "XDG_CONFIG_HOME=" + config,
+            "XDG_DATA_HOME=" + dir.path + "/share",
+            "XDG_CACHE_HOME=" + dir.path + "/cache",
+            "XDG_DOCUMENTS_DIR=" + dir.path + "/home/Documents"};
+  }
+
+  void SetEnvironment() const {
+    for (const auto &e : Environment()) {
+      const auto eq = e.find('=');
+      setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+    }
+  }
+
+  std::string Log() const {
+    return ReadWholeFile(data + "/Tervalon.log");
+  }
+};
+
+/** Whether @p lines appear in @p log in this order. */
+::testing::AssertionResult
+HasSubsequence(const std::string &log, const std::vector<std::string> &lines)
+{
+  std::size_t position = 0;
+  for (const auto &line : lines) {
+    const auto found = log.find(line, position);
+    if (found == std::string::npos)
+      return ::testing::AssertionFailure()
+        << "\"" << line << "\" missing (in order) in:\n" << log;
+    position = found + line.size();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+unsigned
+Count(const std::string &s, const std::string &what)
+{
+  unsigned n = 0;
+  for (auto p = s.find(what); p != std::string::npos; p = s.find(what, p + 1))
+    ++n;
+  return n;
+}
+
+bool
+WaitFor(const std::function<bool()> &condition, int timeout_ms = 60000)
+{
+  for (int waited = 0; waited < timeout_ms; waited += 20) {
+    if (condition())
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds{20});
+  }
+  return false;
+}
+
+const std::vector<std::string> startup_lines{
+  "Starting Tervalon v",
+  "OpenGL: mda=",
+  "Loading profiles",
+  "Display: ",
+  "Device capabilities: HasIOIOLib()=no",
+  "Device capabilities: IsSlowCPU()=no",
+  "Loading topography",
+  "Loading waypoints",
+  "ProgramStarted",
+};
+
+const std::vector<std::string> shutdown_lines{
+  "Entering shutdown...",
+  "Stop devices",
+  "Stop threads",
+  "Waiting for calculation thread",
+  "delete MapWindow",
+  "Close Progress Dialog",
+  "Close Windows - main",
+  "Finished shutdown",
+};
+
+std::vector<std::string>
+Concat(std::vector<std::string> a, const std::vector<std::string> &b)
+{
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+/** Sets the command line of an in-process run. */
+void
+SetOptions(const Fixture &f)
+{
+  auto &o = GetCommandLineOptions();
+  o = CommandLineOptions{};
+  o.data_path = f.data;
+  if (!f.profile.empty())
+    o.profile_path = f.profile;
+  o.start_mode_given = true;
+}
+
+} // namespace
+
+TEST(ProgramRun, SigtermEndsCleanly)
+{
+  Fixture f;
+  ChildProcess child;
+  StartProgram(child, f.dir.path,
+               {"-fly", "-profile=" + f.profile, "-datapath=" + f.data},
+               f.Environment());
+  ASSERT_TRUE(WaitFor([&]{ return f.Log().find("ProgramStarted") != std::string::npos; }))
+    << ReadWholeFile(child.err_path) << f.Log();
+
+  ASSERT_EQ(kill(child.pid, SIGTERM), 0);
+  EXPECT_EQ(child.Wait(60000), 0) << ReadWholeFile(child.err_path);
+
+  const std::string log = f.Log();
+  EXPECT_TRUE(HasSubsequence(log, Concat(startup_lines, shutdown_lines)));
+  /* the profile given on the command line was the one loaded */
+  EXPECT_NE(log.find("pilot.prf"), std::string::npos) << log;
+}
+
+TEST(ProgramRun, SigintDuringStartupStopsAndShutsDown)
+{
+  Fixture f;
+  ChildProcess child;
+  StartProgram(child, f.dir.path,
+               {"-fly", "-profile=" + f.profile, "-datapath=" + f.data},
+               f.Environment());
+  /* as early as the log shows the process */
+  ASSERT_TRUE(WaitFor([&]{ return f.Log().find("Starting Tervalon") != std::string::npos; }));
+  ASSERT_EQ(kill(child.pid, SIGINT), 0);
+  EXPECT_EQ(child.Wait(60000), 0) << ReadWholeFile(child.err_path);
+  EXPECT_TRUE(HasSubsequence(f.Log(), {"Entering shutdown...", "Finished shutdown"}));
+}
+
+TEST(ProgramRun, WindowCloseEndsCleanly)
+{
+  Fixture f;
+  f.SetEnvironment();
+  SetOptions(f);
+
+  std::atomic_bool stop{false};
+  std::thread closer([&]{
+    WaitFor([&]{ return program_started || stop.load(); });
+    /* what the window manager's close turns into */
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+  });
+
+  const int code = RunRestartLoop();
+  stop = true;
+  closer.join();
+
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(HasSubsequence(f.Log(), Concat(startup_lines, shutdown_lines)));
+}
+
+TEST(ProgramRun, EmptyDataDirectoryRunsOnDefaultProfile)
+{
+  Fixture f(false);
+  f.SetEnvironment();
+  SetOptions(f);
+  GetCommandLineOptions().width = 320;
+  GetCommandLineOptions().height = 240;
+
+  std::thread closer([&]{
+    WaitFor([&]{ return program_started.load(); });
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+  });
+  const int code = RunRestartLoop();
+  closer.join();
+
+  EXPECT_EQ(code, 0);
+  const std::string log = f.Log();
+  EXPECT_NE(log.find("default.prf"), std::string::npos) << log;
+  /* 320 × 240 at Xvfb's 96 dpi */
+  EXPECT_NE(log.find("Display: 320x240 dpi=96,96"), std::string::npos) << log;
+}
+
+TEST(ProgramRun, RestartInProcess)
+{
+  Fixture f;
+  f.SetEnvironment();
+  SetOptions(f);
+
+  std::thread driver([&]{
+    WaitFor([&]{ return program_started.load(); });
+    EventQueue::PushUserEvent([](void *) {
+      SetExitAction(ExitAction::RESTART);
+      SignalShutdown(true);
+    }, nullptr);
+    /* the second pass */
+    WaitFor([&]{ return !program_started.load(); });
+    WaitFor([&]{ return program_started.load(); });
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+  });
+  const int code = RunRestartLoop();
+  driver.join();
+
+  EXPECT_EQ(code, 0);
+  const std::string log = f.Log();
+  EXPECT_EQ(Count(log, "Starting Tervalon"), 2u) << log;
+  EXPECT_TRUE(HasSubsequence(log, {"ProgramStarted", "Finished shutdown",
+                                   "Restart", "Starting Tervalon",
+                                   "ProgramStarted", "Finished shutdown"}));
+  /* the command-line profile counts for the first pass only */
+  EXPECT_FALSE(GetCommandLineOptions().profile_path);
+}
+
+TEST(ProgramRun, StoppedStartShutsDown)
+{
+  for (const unsigned stop_at : {2u, 9u, 31u, 49u}) {
+    SCOPED_TRACE(stop_at);
+    Fixture f;
+    f.SetEnvironment();
+    SetOptions(f);
+
+    Hook<bool(unsigned)>::Scoped hook{startup_step_hook,
+      [stop_at](unsigned step) { return step < stop_at; }};
+    EXPECT_EQ(RunRestartLoop(), 0);
+    SetStartupCancelled(false);
+  }
+}
