@@ -1,0 +1,140 @@
+#include "Shell/MainLoop.hpp"
+#include "FlightData/NMEAInfo.hpp"
+#include "Foundation/Time/BrokenDateTime.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct FakeSetter final : SystemClockSetter {
+  bool right = true;
+  unsigned sets = 0;
+  BrokenDateTime last{};
+
+  bool MaySetClock() noexcept override { return right; }
+  bool SetClock(const BrokenDateTime &utc) noexcept override {
+    ++sets;
+    last = utc;
+    return true;
+  }
+};
+
+NMEAInfo
+ConnectedFix(bool with_date)
+{
+  NMEAInfo basic;
+  basic.Reset();
+  const double now = 100;
+  basic.alive.Update(now);
+  basic.gps.real = true;
+  basic.location_available.Update(now);
+  if (with_date) {
+    basic.time_available.Update(now);
+    basic.date_time_utc = BrokenDateTime(2026, 7, 4, 12, 30, 15);
+  }
+  return basic;
+}
+
+struct FakePower final : PowerSource {
+  PowerInfo info{PowerInfo::Source::BATTERY, 9};
+  PowerInfo Read() noexcept override { return info; }
+};
+
+} // namespace
+
+TEST(MainTimer, SystemClockOncePerConnection)
+{
+  MainTimerState state;
+  FakeSetter setter;
+
+  /* a fix without a date never sets the clock */
+  state.UpdateSystemClock(ConnectedFix(false), true, false, setter);
+  EXPECT_EQ(setter.sets, 0u);
+
+  /* not in the simulator, not without the setting */
+  state.UpdateSystemClock(ConnectedFix(true), true, true, setter);
+  state.UpdateSystemClock(ConnectedFix(true), false, false, setter);
+  EXPECT_EQ(setter.sets, 0u);
+
+  /* not without the right, and nothing tried */
+  setter.right = false;
+  state.UpdateSystemClock(ConnectedFix(true), true, false, setter);
+  EXPECT_EQ(setter.sets, 0u);
+  setter.right = true;
+
+  state.UpdateSystemClock(ConnectedFix(true), true, false, setter);
+  state.UpdateSystemClock(ConnectedFix(true), true, false, setter);
+  EXPECT_EQ(setter.sets, 1u);
+  EXPECT_EQ(setter.last.year, 2026);
+  EXPECT_EQ(setter.last.second, 15);
+
+  /* a new connection sets it again */
+  NMEAInfo lost;
+  lost.Reset();
+  state.UpdateSystemClock(lost, true, false, setter);
+  state.UpdateSystemClock(ConnectedFix(true), true, false, setter);
+  EXPECT_EQ(setter.sets, 2u);
+}
+
+TEST(MainTimer, GpsWaitEvents)
+{
+  std::vector<std::string> events;
+  Hook<void(const char *)>::Scoped hook{queue_gce_event,
+    [&](const char *e) { events.emplace_back(e); }};
+
+  MainTimerState state;
+  for (int i = 0; i < 5; ++i)
+    state.UpdateGpsWait(false, false);
+  EXPECT_EQ(events, std::vector<std::string>{"GPS_CONNECTION_WAIT"});
+
+  events.clear();
+  state.UpdateGpsWait(true, false);   /* connected, no fix */
+  state.UpdateGpsWait(true, false);
+  state.UpdateGpsWait(true, true);
+  state.UpdateGpsWait(true, false);   /* fix lost */
+  EXPECT_EQ(events, (std::vector<std::string>{"GPS_FIX_WAIT", "GPS_FIX_WAIT"}));
+
+  events.clear();
+  state.UpdateGpsWait(false, false);
+  state.UpdateGpsWait(false, false);
+  EXPECT_EQ(events, std::vector<std::string>{"GPS_CONNECTION_WAIT"});
+}
+
+TEST(MainTimer, BatteryLowEvery300s)
+{
+  unsigned shown = 0;
+  Hook<void(const char *)>::Scoped hook{add_status_message,
+    [&](const char *text) {
+      EXPECT_STREQ(text, "Battery low");
+      ++shown;
+    }};
+
+  using namespace std::chrono;
+  FakePower power;
+  steady_clock::time_point last{};
+  const steady_clock::time_point t0{hours{1}};
+
+  CheckBattery(last, power, t0);
+  EXPECT_EQ(shown, 1u);
+  CheckBattery(last, power, t0 + seconds{299});
+  EXPECT_EQ(shown, 1u);
+  CheckBattery(last, power, t0 + seconds{300});
+  EXPECT_EQ(shown, 2u);
+
+  /* 10 % resets; a new drop shows it at once */
+  power.info.percent = 10;
+  CheckBattery(last, power, t0 + seconds{301});
+  power.info.percent = 9;
+  CheckBattery(last, power, t0 + seconds{302});
+  EXPECT_EQ(shown, 3u);
+
+  /* on mains or undetermined: nothing */
+  power.info = {PowerInfo::Source::MAINS, 5};
+  CheckBattery(last, power, t0 + seconds{1000});
+  power.info = {PowerInfo::Source::BATTERY, 255};
+  CheckBattery(last, power, t0 + seconds{2000});
+  EXPECT_EQ(shown, 3u);
+}
