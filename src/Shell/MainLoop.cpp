@@ -3,6 +3,7 @@
 #include "Components.hpp"
 #include "ExitAction.hpp"
 #include "CommandLine.hpp"
+#include "Startup.hpp"
 #include "OS/Signals.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/Translation.hpp"
@@ -95,6 +96,27 @@ MainTimerState::UpdateSystemClock(const NMEAInfo &basic, bool set_from_gps,
     system_time_set = true;
 }
 
+std::optional<double>
+MainTimerState::UpdateAutoBugs(bool flying, double flight_time,
+                               bool auto_bugs, double bugs) noexcept
+{
+  if (!flying) {
+    last_bugs_step = 0;
+    return std::nullopt;
+  }
+
+  if (!auto_bugs) {
+    last_bugs_step = flight_time;
+    return std::nullopt;
+  }
+
+  if (flight_time < last_bugs_step + 3600 || bugs <= 0.7)
+    return std::nullopt;
+
+  last_bugs_step = flight_time;
+  return bugs < 0.71 ? 0.7 : bugs - 0.01;
+}
+
 void
 MainTimerState::UpdateGpsWait(bool connected, bool fix) noexcept
 {
@@ -137,8 +159,13 @@ ProcessTimer()
                           GetCommandLineOptions().simulator,
                           GetRealSystemClockSetter());
 
-  /* the simulator step and the device ticks follow with the device
-     manager; the GPS wait events need devices, which it provides */
+  /* the automatic bugs follow with the glide computer's flight state */
+
+  /* fly mode: the device ticks follow with the device manager */
+  if (!GetCommandLineOptions().simulator && HaveDevices()) {
+    const bool connected = bool(basic.alive);
+    state.UpdateGpsWait(connected, connected && bool(basic.location_available));
+  }
 }
 
 void

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 class MainWindow;
 struct NMEAInfo;
@@ -97,11 +98,22 @@ struct MainTimerState {
   void UpdateSystemClock(const NMEAInfo &basic, bool set_from_gps,
                          bool simulator, SystemClockSetter &setter) noexcept;
 
+  /**
+   * The automatic bugs: every full hour of flight with "AutoBugs" on the
+   * factor drops by 0.01, never below 0.7.  Returns the new factor when
+   * it changed (for SetBugs(), which also tells the devices).
+   */
+  std::optional<double> UpdateAutoBugs(bool flying, double flight_time,
+                                       bool auto_bugs, double bugs) noexcept;
+
   /** The GPS wait events of a tick in fly mode, with devices present. */
   void UpdateGpsWait(bool connected, bool fix) noexcept;
 
 private:
   bool no_right_logged = false;
+
+  /** flight time of the last automatic bugs step */
+  double last_bugs_step = 0;
 };
 
 MainTimerState &

@@ -37,6 +37,13 @@
 #include <filesystem>
 
 static bool startup_cancelled = false;
+static bool have_devices = false;
+
+bool
+HaveDevices() noexcept
+{
+  return have_devices;
+}
 
 bool
 IsStartupCancelled() noexcept
@@ -266,7 +273,9 @@ Startup(UI::Display &display)
   /* 42: register the devices; the first timer tick opens them */
   if (!Continue(42))
     return false;
-  register_devices();
+  have_devices = register_devices();
+  if (have_devices)
+    show_progress_text(TranslateText("Starting devices"));
 
   /* 43, 44: map and InfoBoxes */
 
@@ -299,6 +308,7 @@ Shutdown() noexcept
   program_started = false;
 
   /* 2: online services */
+  have_devices = false;
 
   /* 3 */
   ShowExitProgress(ExitAction::NONE);

@@ -36,6 +36,10 @@ inline Hook<bool(unsigned step)> startup_step_hook{[](unsigned) {
     device manager installs the real one.  Default: none. */
 inline Hook<bool()> register_devices{[] { return false; }};
 
+/** Whether the start-up registered any device. */
+[[gnu::pure]] bool
+HaveDevices() noexcept;
+
 /** Opens every registered device; called on the first main-timer
     tick.  Default: nothing. */
 inline Hook<void()> open_all_devices{[] {}};

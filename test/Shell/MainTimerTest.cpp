@@ -138,3 +138,29 @@ TEST(MainTimer, BatteryLowEvery300s)
   CheckBattery(last, power, t0 + seconds{2000});
   EXPECT_EQ(shown, 3u);
 }
+
+TEST(MainTimer, AutoBugs)
+{
+  MainTimerState state;
+  double bugs = 1;
+  /* four hours of flight, ticking every 500 ms */
+  for (double t = 0; t <= 4 * 3600; t += 0.5)
+    if (const auto b = state.UpdateAutoBugs(true, t, true, bugs))
+      bugs = *b;
+  EXPECT_NEAR(bugs, 0.96, 1e-9);
+
+  /* never below 0.7 */
+  bugs = 0.705;
+  for (double t = 4 * 3600; t <= 40 * 3600; t += 60)
+    if (const auto b = state.UpdateAutoBugs(true, t, true, bugs))
+      bugs = *b;
+  EXPECT_DOUBLE_EQ(bugs, 0.7);
+
+  /* with "AutoBugs" off the hour counts from the last off tick */
+  MainTimerState off;
+  EXPECT_FALSE(off.UpdateAutoBugs(true, 7200, false, 1));
+  EXPECT_FALSE(off.UpdateAutoBugs(true, 7300, true, 1));
+  EXPECT_TRUE(off.UpdateAutoBugs(true, 10800, true, 1));
+  /* on the ground nothing happens */
+  EXPECT_FALSE(off.UpdateAutoBugs(false, 99999, true, 1));
+}
