@@ -115,13 +115,15 @@ TerminalWindow::GetPaintRange(const PixelRect &region) const noexcept
   const unsigned right = unsigned(std::max(region.right, 0));
   const unsigned bottom = unsigned(std::max(region.bottom, 0));
 
+  /* right and bottom are exclusive: a region ending at a cell border
+     does not reach into the next cell */
   TerminalPaintRange r;
   r.first_row = top / ch;
   r.end_row = std::max(r.first_row,
-                       std::min(data.GetRows(), bottom / ch + 1));
+                       std::min(data.GetRows(), (bottom + ch - 1) / ch));
   r.first_column = left / cw;
   r.end_column = std::max(r.first_column,
-                          std::min(data.GetColumns(), right / cw + 1));
+                          std::min(data.GetColumns(), (right + cw - 1) / cw));
   r.fill_top = std::max(region.top, int(data.GetRows() * ch));
   return r;
 }

@@ -210,15 +210,23 @@ TEST_F(TerminalWindowTest, PaintRange)
 {
   const int cw = int(cell.width), ch = int(cell.height);
 
-  /* only the third row */
-  auto r = terminal->GetPaintRange({0, 2 * ch, 80 * cw, 3 * ch - 1});
+  /* only the third row: the bottom is exclusive */
+  auto r = terminal->GetPaintRange({0, 2 * ch, 80 * cw, 3 * ch});
   EXPECT_EQ(r.first_row, 2u);
   EXPECT_EQ(r.end_row, 3u);
   EXPECT_EQ(r.first_column, 0u);
   EXPECT_EQ(r.end_column, 80u);
 
   /* columns 10 to 19 of rows 3 and 4 */
-  r = terminal->GetPaintRange({10 * cw, 3 * ch, 20 * cw - 1, 5 * ch - 1});
+  r = terminal->GetPaintRange({10 * cw, 3 * ch, 20 * cw, 5 * ch});
+  EXPECT_EQ(r.first_row, 3u);
+  EXPECT_EQ(r.end_row, 5u);
+  EXPECT_EQ(r.first_column, 10u);
+  EXPECT_EQ(r.end_column, 20u);
+
+  /* a part of a cell repaints the whole cell */
+  r = terminal->GetPaintRange({10 * cw + 1, 3 * ch + 1, 20 * cw - 1,
+                               5 * ch - 1});
   EXPECT_EQ(r.first_row, 3u);
   EXPECT_EQ(r.end_row, 5u);
   EXPECT_EQ(r.first_column, 10u);

@@ -1,0 +1,58 @@
+#include "Toolkit/Controls/FileListItemRenderer.hpp"
+#include "Toolkit/Controls/ListItemRenderer.hpp"
+#include "Toolkit/Canvas/Canvas.hpp"
+#include "Toolkit/Look/DialogLook.hpp"
+#include "Toolkit/Window/Layout.hpp"
+#include "../Text/FontTestUtil.hpp"
+
+#include <gtest/gtest.h>
+
+TEST(ListItemRendererTest, FileDates)
+{
+  struct Case {
+    BrokenDate date;
+    const char *text;
+  };
+  const Case cases[] = {
+    {{2024, 3, 9}, "2024-03-09"},
+    {{1800, 1, 1}, "1800-01-01"},
+    {{2500, 12, 31}, "2500-12-31"},
+    {{1799, 12, 31}, ""},
+    {{2501, 1, 1}, ""},
+    {{2024, 13, 1}, ""},
+    {{2024, 0, 1}, ""},
+    {{2024, 1, 0}, ""},
+    {{2024, 1, 32}, ""},
+    {BrokenDate::Invalid(), ""},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(FormatFileListDate(c.date), c.text)
+      << c.date.year << "-" << unsigned(c.date.month) << "-"
+      << unsigned(c.date.day);
+}
+
+TEST(ListItemRendererTest, RowHeights)
+{
+  DialogLook look;
+  LoadTestFont(look.text_font, 16);
+  LoadTestFont(look.small_font, 11);
+
+  const std::vector<FileListEntry> files;
+  AddFileListItemRenderer renderer(files, look);
+  const unsigned p = Layout::GetTextPadding();
+  EXPECT_EQ(renderer.GetRowHeight(),
+            look.text_font.GetHeight() + look.small_font.GetHeight() + 3 * p);
+
+  /* the function paints the row; no GL needed as it draws nothing */
+  Canvas canvas;
+  std::vector<unsigned> painted;
+  FunctionListItemRenderer function([&](Canvas &, const PixelRect &rc,
+                                        unsigned index) {
+    EXPECT_EQ(rc, PixelRect(1, 2, 3, 4));
+    painted.push_back(index);
+  }, 42);
+  EXPECT_EQ(function.GetRowHeight(), 42u);
+  ListItemRenderer &base = function;
+  base.OnPaintItem(canvas, {1, 2, 3, 4}, 7);
+  EXPECT_EQ(painted, std::vector<unsigned>{7});
+}
