@@ -29,6 +29,7 @@ RunMainLoop(MainWindow &main_window)
     return 0;
 
   main_window.RefreshIfInvalidated();
+  first_frame_presented();
 
   /* a signal that came before the loop could see its event */
   if (IsTerminationRequested())

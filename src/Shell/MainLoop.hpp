@@ -66,6 +66,10 @@ public:
 PowerSource &
 GetRealPowerSource() noexcept;
 
+/** Called once per pass after the first frame was presented
+    (benchmark).  Default: nothing. */
+inline Hook<void()> first_frame_presented{[] {}};
+
 /** Shows a status message (the pop-up installs the real one). */
 inline Hook<void(const char *text)> add_status_message{[](const char *) {}};
 
