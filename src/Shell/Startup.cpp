@@ -291,7 +291,7 @@ Startup(UI::Display &display)
 
   /* 51 */
   program_started = true;
-  SetCurrentThreadNice(UI_THREAD_NICE);
+  /* the merge and calculation threads start here, at WORKER_THREAD_NICE */
 
   /* 52-56: Lua, start events, default task, NOTAM cache */
 
