@@ -1,43 +1,16 @@
 #pragma once
 
-#include "CodingParams.hpp"
+#include "CodeStreamState.hpp"
 #include "Decoder.hpp"
-#include "TileOutput.hpp"
-#include "TileStructure.hpp"
 
-#include <cstdint>
 #include <memory>
 #include <span>
-#include <vector>
-
-/**
- * What the decoder keeps of the code stream: the component table and
- * the main-header coding parameters from SIZ on, the tiles and the tile
- * receiving tile-part data.
- */
-struct J2kCodeStream {
-  std::vector<J2kComponentInfo> components;
-
-  /** from SIZ on */
-  std::unique_ptr<J2kCodingParams> main_params;
-
-  /** per tile: J2kTile::NOT_STARTED, ACTIVE or DONE */
-  std::vector<uint8_t> tile_states;
-
-  /** an active tile's data; null before its first SOT and when done */
-  std::vector<std::unique_ptr<J2kTile>> tiles;
-
-  /** the tile receiving tile-part data, or null */
-  J2kTile *current_tile = nullptr;
-
-  /** decodes and delivers a complete tile (replaceable for tests) */
-  int (*decode_tile)(J2kDecoder &decoder, J2kTile &tile) noexcept =
-    J2kDecodeTile;
-};
 
 /**
  * A decoder with the code-stream state, whose marker table carries out
- * the code-stream markers.
+ * the code-stream markers.  The actions reach the state only through
+ * J2kGetCodeStream(), so a decoder holding it as a member needs only
+ * that function changed.
  */
 struct J2kCodeStreamDecoder : J2kDecoder {
   J2kCodeStream code_stream;
