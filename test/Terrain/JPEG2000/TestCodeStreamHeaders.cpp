@@ -622,3 +622,24 @@ TEST(J2kCodeStreamHeaders, MaxPackets)
   EXPECT_EQ(r.num_packets, 1);
   EXPECT_EQ(r.recorder.Only("PutTileData").size(), 2u);
 }
+
+/* The code-stream marker table allows each marker in the same states as
+   the decoder's own table, and acts where that one has no action. */
+TEST(J2kCodeStreamHeaders, MarkerTable)
+{
+  const auto ours = J2kCodeStreamMarkers();
+  const auto base = J2kDefaultDecoderMarkers();
+  ASSERT_EQ(ours.size(), base.size());
+  for (std::size_t i = 0; i < base.size(); ++i) {
+    EXPECT_EQ(ours[i].id, base[i].id) << i;
+    EXPECT_EQ(ours[i].valid_states, base[i].valid_states) << std::hex << base[i].id;
+    if (base[i].action != nullptr) {
+      EXPECT_NE(ours[i].action, nullptr) << std::hex << base[i].id;
+    }
+  }
+
+  for (const unsigned id : {0xff90u, 0xff93u, 0xffd9u, 0xff51u, 0xff52u,
+                            0xff53u, 0xff5cu, 0xff5du, 0xff5eu, 0xff5fu}) {
+    EXPECT_NE(J2kFindDecoderMarker(ours, id).action, nullptr) << std::hex << id;
+  }
+}
