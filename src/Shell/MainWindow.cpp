@@ -7,6 +7,7 @@
 #include "FlightData/Settings/UISettings.hpp"
 #include "Toolkit/Canvas/Display.hpp"
 #include "Toolkit/Window/Layout.hpp"
+#include "Toolkit/Window/EventQueue.hpp"
 
 static MainWindow *main_window;
 
@@ -80,7 +81,8 @@ MainWindow::OnClose()
     return SingleWindow::OnClose();
 
   if (ConfirmQuit())
-    SignalShutdown(true);
+    if (auto *queue = EventQueue::GetInstance())
+      queue->Quit();
   return true;
 }
 
