@@ -395,8 +395,8 @@ private:
   void SetReopenClock(Clock::time_point t) noexcept;
   Clock::time_point GetReopenClock() const noexcept;
 
-  /** The driver object, for a UI-thread caller that has not reserved
-      the slot. */
+  /** Whether there is a driver object; safe while the open job may be
+      creating it. */
   bool HasDevice() const noexcept;
 
   void CancelOpenJob() noexcept;
@@ -440,7 +440,7 @@ private:
   /** The path of a driver with a second device behind it. */
   [[gnu::pure]] bool HasSecondDevice() const noexcept;
 
-  /** @return the display name of the driver that a job addresses */
+  /** "@p what: <display name of @p entry>." as the job's text */
   void SetJobText(OperationEnvironment &env, const char *what,
                   const DriverRegistryEntry *entry) const noexcept;
 };
