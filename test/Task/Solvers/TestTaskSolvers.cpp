@@ -331,6 +331,15 @@ TEST_F(AreaSolvers, OptimumTargetSlidesAlongTheIsoline)
 
   TaskMacCreadyRemaining after(begin, end, settings, p, false);
   EXPECT_LE(after.GlideSolution(state).time_elapsed, t_before + 1);
+
+  /* a gale that no glider can fly against: no valid solution anywhere on the
+     isoline, so the target goes back where it was */
+  const GeoPoint kept = area->GetTargetLocation();
+  AircraftState stormy = state;
+  stormy.wind = SpeedVector(Angle::Degrees(90), 150);
+  TaskOptTarget hopeless(begin, end, stormy, settings, p, *area, chain.projection);
+  EXPECT_DOUBLE_EQ(hopeless.Search(), -1);
+  EXPECT_EQ(area->GetTargetLocation(), kept);
 }
 
 TEST_F(AreaSolvers, MinimumTimeTarget)
