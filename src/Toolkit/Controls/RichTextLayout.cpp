@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <unordered_map>
 
 RichTextFonts
 RichTextFonts::Resolved() const noexcept
@@ -136,17 +138,36 @@ public:
     never = std::max(width / i_width + 1, width / w_width + 1);
   }
 
-  bool operator()(std::string_view piece) const noexcept {
+  /** The answer the character count gives, if it gives one. */
+  std::optional<bool> ByCount(std::string_view piece) const noexcept {
     if (piece.size() <= always && IsAscii(piece))
       return true;
     if (CountCodePoints(piece) >= never)
       return false;
+    return std::nullopt;
+  }
+
+  bool operator()(std::string_view piece) const noexcept {
+    if (const auto answer = ByCount(piece))
+      return *answer;
     return font.TextSize(piece).width <= width;
   }
 };
 
+/** Widths of the pieces of a text (a word with the blanks before it),
+    each measured once. */
+using PieceWidths = std::unordered_map<std::string_view, unsigned>;
+
+/**
+ * Wraps one paragraph.  Measuring is the expensive part, so a line is
+ * first estimated as the sum of its pieces' widths (which differs from
+ * the whole by at most a pixel or so per joint, from kerning and glyph
+ * overhang) and measured as a whole only where the estimate lies that
+ * close to the width.
+ */
 void
 WrapParagraph(std::string_view para, std::size_t base, const FitTest &fits,
+              const Font &font, unsigned width, PieceWidths &widths,
               std::vector<WrappedTextLine> &lines)
 {
   const std::size_t n = para.size();
@@ -155,7 +176,24 @@ WrapParagraph(std::string_view para, std::size_t base, const FitTest &fits,
     return;
   }
 
-  std::size_t s = 0;
+  std::vector<std::size_t> ends;
+  for (std::size_t p = 0; p < n;) {
+    while (p < n && para[p] == ' ')
+      ++p;
+    while (p < n && para[p] != ' ')
+      ++p;
+    ends.push_back(p);
+  }
+
+  const auto measure = [&](std::size_t from, std::size_t to) {
+    const std::string_view piece = para.substr(from, to - from);
+    auto i = widths.find(piece);
+    if (i == widths.end())
+      i = widths.emplace(piece, font.TextSize(piece).width).first;
+    return i->second;
+  };
+
+  std::size_t s = 0, first_end = 0;
   bool first = true;
   while (s < n) {
     if (!first) {
@@ -166,38 +204,65 @@ WrapParagraph(std::string_view para, std::size_t base, const FitTest &fits,
     }
     first = false;
 
-    if (fits(para.substr(s))) {
+    if (fits.ByCount(para.substr(s)).value_or(false)) {
       lines.push_back({base + s, n - s});
       break;
     }
 
-    /* words while they fit */
-    std::size_t best = s, j = s;
-    while (j < n) {
-      std::size_t k = j;
-      while (k < n && para[k] == ' ')
+    /* the words of this line: ends[first_end..] */
+    while (first_end < ends.size() && ends[first_end] <= s)
+      ++first_end;
+    const std::size_t count = ends.size() - first_end;
+    const auto end_of = [&](std::size_t k) { return ends[first_end + k - 1]; };
+    const auto fits_words = [&](std::size_t k) {
+      return fits(para.substr(s, end_of(k) - s));
+    };
+    /* how far an estimate of k words may be off */
+    const auto tolerance = [](std::size_t k) { return unsigned(2 * k + 2); };
+
+    /* the estimate */
+    std::size_t k = 0;
+    uint64_t sum = measure(s, end_of(1));
+    if (sum <= width) {
+      k = 1;
+      while (k < count) {
+        const uint64_t next = sum + measure(end_of(k), end_of(k + 1));
+        if (next > width)
+          break;
+        sum = next;
         ++k;
-      while (k < n && para[k] != ' ')
-        ++k;
-      if (!fits(para.substr(s, k - s)))
-        break;
-      best = j = k;
+      }
     }
 
-    if (best > s) {
-      lines.push_back({base + s, best - s});
-      s = best;
+    /* the exact answer where the estimate is not clear: words while
+       they fit */
+    bool shortened = false;
+    if (k > 0 && sum + tolerance(k) > width) {
+      const std::size_t estimated = k;
+      while (k > 0 && !fits_words(k))
+        --k;
+      shortened = k < estimated;
+    }
+    if (!shortened && k < count) {
+      const uint64_t next = (k > 0 ? sum : 0) + measure(k > 0 ? end_of(k) : s,
+                                                        end_of(k + 1));
+      if (next <= width + tolerance(k + 1))
+        while (k < count && fits_words(k + 1))
+          ++k;
+    }
+
+    if (k > 0) {
+      const std::size_t end = end_of(k);
+      lines.push_back({base + s, end - s});
+      if (k == count)
+        break;
+      s = end;
       continue;
     }
 
     /* not even the first word: its longest fitting prefix of whole
        characters, at least one character */
-    std::size_t word_end = s;
-    while (word_end < n && para[word_end] == ' ')
-      ++word_end;
-    while (word_end < n && para[word_end] != ' ')
-      ++word_end;
-    const std::string_view word = para.substr(s, word_end - s);
+    const std::string_view word = para.substr(s, end_of(1) - s);
     std::size_t lo = 0, hi = CountCodePoints(word);
     while (hi - lo > 1) {
       const std::size_t mid = lo + (hi - lo) / 2;
@@ -222,12 +287,14 @@ WrapText(std::string_view text, const Font &font, unsigned width)
 {
   std::vector<WrappedTextLine> lines;
   const FitTest fits(font, width);
+  PieceWidths widths;
 
   std::size_t pos = 0;
   while (true) {
     const std::size_t nl = text.find('\n', pos);
     const std::size_t end = nl == text.npos ? text.size() : nl;
-    WrapParagraph(text.substr(pos, end - pos), pos, fits, lines);
+    WrapParagraph(text.substr(pos, end - pos), pos, fits, font, width,
+                  widths, lines);
     if (nl == text.npos)
       break;
     pos = nl + 1;
