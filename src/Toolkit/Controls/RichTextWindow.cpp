@@ -480,7 +480,8 @@ RichTextWindow::PaintBand(Canvas &canvas)
 }
 
 void
-RichTextWindow::PaintFocus(Canvas &canvas, const RichTextMetrics &metrics)
+RichTextWindow::PaintFocus(Canvas &canvas, const RichTextMetrics &metrics,
+                           PixelPoint shift)
 {
   const auto colors = RichTextColors::Get(dark_mode);
   const int grow = int(2 * Layout::dpi_scale_80 / 1024);
@@ -492,8 +493,9 @@ RichTextWindow::PaintFocus(Canvas &canvas, const RichTextMetrics &metrics)
         continue;
 
       PixelRect box = c.rect;
+      box.Offset(shift);
       canvas.Select(Pen(uint8_t(std::max(grow, 1)), colors.focus));
-      canvas.DrawOutlineRectangle(c.rect.WithGrow(grow));
+      canvas.DrawOutlineRectangle(box.WithGrow(grow));
       if (metrics.enlarged)
         box.Grow(-enlarged_grow);
       DrawCheckBoxFace(canvas, box, IsChecked(c.index));
@@ -506,10 +508,12 @@ RichTextWindow::PaintFocus(Canvas &canvas, const RichTextMetrics &metrics)
       if (hit.checkbox || hit.index != *link || hit.font == nullptr)
         continue;
 
-      canvas.DrawOutlineRectangle(hit.rect.WithGrow(grow), colors.bullet);
+      PixelRect rc = hit.rect;
+      rc.Offset(shift);
+      canvas.DrawOutlineRectangle(rc.WithGrow(grow), colors.bullet);
       canvas.Select(*hit.font);
       canvas.SetTextColor(dark_mode ? COLOR_WHITE : colors.focus);
-      canvas.DrawText(hit.text_origin,
+      canvas.DrawText(hit.text_origin + shift,
                       std::string_view(document->text)
                       .substr(hit.begin, hit.end - hit.begin));
     }
@@ -534,11 +538,11 @@ RichTextWindow::OnPaint(Canvas &canvas)
       scroll->OnContentHeight(content);
   }
 
-  canvas.Clear(background_color);
-
   const Viewport v = GetViewport();
-  if (v.height == 0 || width == 0)
+  if (v.height == 0 || width == 0) {
+    canvas.Clear(background_color);
     return;
+  }
 
   const unsigned e = std::max(content, LinkableWindow::GetHeight());
   bool repaint = band.Update(v.top, v.height, e);
@@ -564,8 +568,12 @@ RichTextWindow::OnPaint(Canvas &canvas)
     band.MarkClean();
   }
 
+  /* only the visible part is drawn, on a canvas of its own: a long
+     page's coordinates would not fit the 16-bit vertices */
+  SubCanvas view(canvas, {0, v.top}, {width, v.height});
+  view.Clear(background_color);
   const int origin = band.GetOrigin();
-  buffer->CopyTo(canvas, {0, v.top, int(width), v.top + int(v.height)},
+  buffer->CopyTo(view, {0, 0, int(width), int(v.height)},
                  {0, v.top - origin, int(width),
                   v.top - origin + int(v.height)});
 
@@ -580,7 +588,7 @@ RichTextWindow::OnPaint(Canvas &canvas)
   }
 
   if (HasFocus())
-    PaintFocus(canvas, GetMetrics());
+    PaintFocus(view, GetMetrics(), {0, -v.top});
 }
 
 void

@@ -205,7 +205,9 @@ private:
                  const RichTextMetrics &metrics);
   void DrawCheckBoxFace(Canvas &canvas, const PixelRect &box,
                         bool checked) noexcept;
-  void PaintFocus(Canvas &canvas, const RichTextMetrics &metrics);
+  /** @param shift from content to @p canvas coordinates */
+  void PaintFocus(Canvas &canvas, const RichTextMetrics &metrics,
+                  PixelPoint shift);
 };
 
 /**

@@ -44,6 +44,21 @@ Append(RichTextDocument &doc, std::string_view s,
     doc.spans.push_back({begin, doc.text.size(), *kind});
 }
 
+/** A scroll panel showing the content from a settable origin. */
+class Panel : public ContainerWindow, public ScrollContentParent {
+public:
+  int origin = 0;
+  unsigned visible = 200;
+
+  Panel() {
+    Create(nullptr, PixelRect{PixelSize{300, visible}});
+  }
+
+  int GetScrollOrigin() const noexcept override { return origin; }
+  unsigned GetVisibleHeight() const noexcept override { return visible; }
+  void OnContentHeight(unsigned) noexcept override {}
+};
+
 class RichTextDrawTest : public GLFixture {
 protected:
   Parent parent;
@@ -209,4 +224,61 @@ TEST_F(RichTextDrawTest, FileListDateOnlyWhenPlausible)
     EXPECT_EQ(Count(surface, {200, 0, 300, h}, kBlack, 100) > 0, i == 0)
       << i;
   }
+}
+
+TEST_F(RichTextDrawTest, LongPageScrolledFarDown)
+{
+  RichTextDocument doc;
+  for (int i = 0; i < 3000; ++i) {
+    if (i == 2500) {
+      const auto begin = doc.text.size();
+      doc.text += "far link";
+      doc.links.push_back({begin, doc.text.size(), "tel:1"});
+    } else {
+      doc.text += "line " + std::to_string(i);
+    }
+    doc.text += '\n';
+  }
+
+  Panel panel;
+  RichTextWindow window;
+  window.SetFonts(&normal, &bold, nullptr, nullptr);
+  window.SetDocument(std::move(doc));
+  const unsigned height = window.GetHeight(300);
+  ASSERT_GT(height, 40000u);
+
+  /* the link's line, found in the layout */
+  int link_y = 0;
+  const auto m = int(RichTextMetrics::Compute(&normal).margin);
+  for (const auto &l : window.GetLayout().GetLines())
+    if (window.GetDocument()->text.compare(l.wrapped.offset, 8,
+                                           "far link") == 0)
+      link_y = m + int(l.y);
+  ASSERT_GT(link_y, 32768);
+
+  panel.origin = link_y - 80;
+  WindowStyle style;
+  style.TabStop();
+  window.Create(&panel, {0, -panel.origin, 300, int(height) - panel.origin},
+                style);
+
+  const auto paint = [&](Surface &surface) {
+    SubCanvas canvas(surface.GetCanvas(), {0, -panel.origin}, {300, height});
+    window.OnPaint(canvas);
+  };
+
+  Surface surface({300, panel.visible});
+  paint(surface);
+  EXPECT_LE(window.GetBand().GetHeight(), 4096u);
+  ASSERT_EQ(window.GetLinkSegments().size(), 1u);
+  PixelRect link = window.GetLinkSegments()[0].rect;
+  EXPECT_NEAR(link.top, link_y, 20);
+  link.Offset({0, -panel.origin});
+  EXPECT_GT(Count(surface, link, kLink), 10u);
+
+  window.SetFocus();
+  ASSERT_TRUE(window.FocusNextLink());
+  Surface focused({300, panel.visible});
+  paint(focused);
+  EXPECT_GT(Count(focused, link, kFocus, 8), 10u);
 }
