@@ -1,0 +1,90 @@
+#pragma once
+
+#include "FlightData/Settings/Plane.hpp"
+#include "Foundation/OS/Path.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct ComputerSettings;
+class GlidePolar;
+class NLineReader;
+class BufferedOutputStream;
+
+/*
+ * Plane files ("*.zpp" in the "planes" directory): the profile line
+ * grammar with the plane's keys.
+ */
+
+/** "v1,w1,v2,w2,v3,w3": speeds in m/s, vertical speeds in m/s (negative
+    in sink), written so that they read back exactly. */
+std::string
+FormatPolarShape(const PolarShape &shape);
+
+[[gnu::pure]] std::optional<PolarShape>
+ParsePolarShape(std::string_view text) noexcept;
+
+/** Are the shape's coefficients usable (a > 0, b < 0, c > 0)? */
+[[gnu::pure]] bool
+IsPolarShapeUsable(const PolarShape &shape) noexcept;
+
+namespace PlaneFile {
+
+/** The built-in default polar, never sent to instruments. */
+inline constexpr PolarCoefficients DEFAULT_POLAR{0.00157, -0.0734, 1.48};
+
+/**
+ * Reads the plane keys (only the first line of each counts) and fills in
+ * the missing ones.  Returns whether the record is valid (both
+ * "PolarInformation" and "PolarReferenceMass" were read).
+ */
+bool
+ReadKeys(Plane &plane, NLineReader &reader);
+
+void
+WriteKeys(const Plane &plane, BufferedOutputStream &os);
+
+/** Reads a plane file; `loaded` tells whether it was valid.  Errors are
+    logged and give `loaded` false. */
+void
+ReadFile(Plane &plane, Path path) noexcept;
+
+/**
+ * Writes a plane file through a temporary file, creating the parent
+ * directory.
+ *
+ * @throws std::system_error
+ */
+void
+WriteFile(const Plane &plane, Path path);
+
+/** LocalPath("planes"). */
+AllocatedPath
+GetDirectory();
+
+/** The first plane file in @p directory whose registration equals
+    @p registration; null for none or an empty registration. */
+AllocatedPath
+FindByRegistration(Path directory, std::string_view registration);
+
+/**
+ * Writes a new plane file for the registration into @p directory
+ * (created when missing).  Null when the registration is empty or gives
+ * no file name, the polar is unusable, all candidate names exist, or
+ * writing failed.
+ */
+AllocatedPath
+Create(Path directory, std::string_view registration,
+       std::string_view competition_id, std::string_view type,
+       const GlidePolar &polar);
+
+/**
+ * Applies the plane to the settings and, when its polar is usable and its
+ * reference mass positive, to @p polar.
+ */
+void
+ApplyToSettings(const Plane &plane, ComputerSettings &settings,
+                GlidePolar &polar) noexcept;
+
+} // namespace PlaneFile
