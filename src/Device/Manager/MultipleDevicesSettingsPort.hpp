@@ -1,0 +1,28 @@
+#pragma once
+
+#include "FlightData/Blackboard/DeviceSettingsPort.hpp"
+
+class MultipleDevices;
+class OperationEnvironment;
+
+/**
+ * Sends the settings actions' values to every slot of the device
+ * manager; start-up installs it as SettingsActions::GetDeviceSettingsPort
+ * with an environment that reports failures as messages.
+ */
+class MultipleDevicesSettingsPort final : public DeviceSettingsPort {
+  MultipleDevices &devices;
+  OperationEnvironment &env;
+
+public:
+  MultipleDevicesSettingsPort(MultipleDevices &_devices,
+                              OperationEnvironment &_env) noexcept
+    :devices(_devices), env(_env) {}
+
+  void PutMacCready(double mc) noexcept override;
+  void PutBugs(double bugs) noexcept override;
+  void PutBallast(double fraction, double overload) noexcept override;
+  void PutEmptyMass(double mass) noexcept override;
+  void PutMaxTakeoffMass(double mass) noexcept override;
+  void PutTransponderCode(unsigned code) noexcept override;
+};
