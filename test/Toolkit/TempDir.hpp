@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestUtil/TempDir.hpp"
+
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -9,27 +11,9 @@
 #include <stdlib.h>
 
 /** A fresh folder below the system's temporary folder, removed afterwards. */
-class TempDir {
-  std::filesystem::path path;
-
+class TempDir : public TestUtil::TempDir {
 public:
-  TempDir() {
-    std::string t = (std::filesystem::temp_directory_path() /
-                     "zeplor-toolkit-XXXXXX").string();
-    if (mkdtemp(t.data()) == nullptr)
-      throw std::runtime_error("mkdtemp failed");
-    path = t;
-  }
-
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-
-  TempDir(const TempDir &) = delete;
-  TempDir &operator=(const TempDir &) = delete;
-
-  const std::filesystem::path &Get() const noexcept { return path; }
+  TempDir() :TestUtil::TempDir("toolkit") {}
 
   std::string operator/(std::string_view name) const {
     return (path / name).string();

@@ -1,3 +1,4 @@
+#include "TestUtil/TempDir.hpp"
 #include "Device/Config/DevicePortsFile.hpp"
 #include "Device/Config/DeviceConfigProfile.hpp"
 #include "FlightData/Profile/Profile.hpp"
@@ -25,31 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string
-ReadFile(const fs::path &path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void
-WriteFile(const fs::path &path, std::string_view content)
-{
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-fs::path
-MakeTempDirectory(const char *name)
-{
-  std::string t = (fs::temp_directory_path() /
-                   (std::string("zeplor-") + name + "-XXXXXX")).string();
-  if (mkdtemp(t.data()) == nullptr)
-    throw std::runtime_error("mkdtemp failed");
-  return t;
-}
+using TestUtil::MakeTempDirectory;
+using TestUtil::ReadFile;
+using TestUtil::WriteFile;
 
 std::string
 ToJson(std::span<const DeviceConfig, NUMDEV> slots)

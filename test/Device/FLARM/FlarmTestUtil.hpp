@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestUtil/TempDir.hpp"
 #include "Device/FLARM/FlarmDatabases.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "Foundation/IO/BufferedOutputStream.hpp"
@@ -23,31 +24,9 @@ namespace FlarmTest {
 
 namespace fs = std::filesystem;
 
-inline std::string
-ReadFile(const fs::path &path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void
-WriteFile(const fs::path &path, std::string_view content)
-{
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-inline fs::path
-MakeTempDirectory(const char *name)
-{
-  std::string t = (fs::temp_directory_path() /
-                   (std::string("zeplor-") + name + "-XXXXXX")).string();
-  if (mkdtemp(t.data()) == nullptr)
-    throw std::runtime_error("mkdtemp failed");
-  return t;
-}
+using TestUtil::MakeTempDirectory;
+using TestUtil::ReadFile;
+using TestUtil::WriteFile;
 
 /** Runs @p f on a BufferedReader over @p text. */
 template<typename F>

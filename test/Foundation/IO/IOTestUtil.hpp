@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestUtil/TempDir.hpp"
+
 #include "Foundation/IO/Reader.hpp"
 #include "Foundation/IO/OutputStream.hpp"
 
@@ -18,21 +20,9 @@
 namespace IOTest {
 
 /** A fresh folder, removed with everything in it at the end. */
-class TempDir {
-  std::filesystem::path path;
-
+class TempDir : public TestUtil::TempDir {
 public:
-  TempDir() {
-    std::string t = (std::filesystem::temp_directory_path() / "zeplor-io-XXXXXX").string();
-    if (mkdtemp(t.data()) == nullptr)
-      throw std::runtime_error("mkdtemp failed");
-    path = t;
-  }
-
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
+  TempDir() :TestUtil::TempDir("io") {}
 
   std::string operator/(std::string_view name) const {
     return (path / name).string();

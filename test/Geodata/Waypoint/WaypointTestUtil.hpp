@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestUtil/TempDir.hpp"
+
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/LogFile.hpp"
 
@@ -15,24 +17,9 @@ namespace WaypointTest {
 namespace fs = std::filesystem;
 
 /** A temporary folder, removed with everything in it. */
-class TempDir {
-  fs::path path;
-
+class TempDir : public TestUtil::TempDir {
 public:
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "zeplor-geodata-XXXXXX").string();
-    if (mkdtemp(t.data()) == nullptr)
-      throw std::runtime_error("mkdtemp failed");
-    path = t;
-  }
-
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-
-  TempDir(const TempDir &) = delete;
-  TempDir &operator=(const TempDir &) = delete;
+  TempDir() :TestUtil::TempDir("geodata") {}
 
   const fs::path &Path() const noexcept {
     return path;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestUtil/TempDir.hpp"
+
 #include "Foundation/IO/LineReader.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/LogFile.hpp"
@@ -85,26 +87,10 @@ RecordOffset(const std::vector<uint8_t> &shx, unsigned i)
 }
 
 /** A folder of its own for one test, removed at the end. */
-class TempDirectory {
-  fs::path path;
-
+class TempDirectory : public TestUtil::TempDir {
 public:
-  TempDirectory() {
-    std::string t = (fs::temp_directory_path() / "zeplor-topo-XXXXXX").string();
-    if (mkdtemp(t.data()) == nullptr)
-      throw std::runtime_error("mkdtemp failed");
-    path = t;
-  }
+  TempDirectory() :TestUtil::TempDir("topo") {}
 
-  ~TempDirectory() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-
-  TempDirectory(const TempDirectory &) = delete;
-  TempDirectory &operator=(const TempDirectory &) = delete;
-
-  const fs::path &Get() const noexcept { return path; }
 
   fs::path operator/(const std::string &name) const { return path / name; }
 
