@@ -1,4 +1,5 @@
 #include "OpenWithShell.hpp"
+#include "Foundation/Util/NumberParser.hpp"
 #include "Foundation/OS/LogFile.hpp"
 
 #include <spawn.h>
@@ -71,18 +72,6 @@ EndsWithDesktop(std::string_view s) noexcept
     StartsWithIgnoreCase(s.substr(s.size() - suffix.size()), suffix);
 }
 
-int
-HexValue(char ch) noexcept
-{
-  if (ch >= '0' && ch <= '9')
-    return ch - '0';
-  if (ch >= 'a' && ch <= 'f')
-    return ch - 'a' + 10;
-  if (ch >= 'A' && ch <= 'F')
-    return ch - 'A' + 10;
-  return -1;
-}
-
 /** The local path of a "file:" URI (percent-decoded), or empty when it
     names another host or decodes to something no path can hold. */
 std::string
@@ -111,7 +100,7 @@ FileUriToPath(std::string_view uri) noexcept
     if (ch == '%') {
       if (i + 2 >= rest.size())
         return {};
-      const int hi = HexValue(rest[i + 1]), lo = HexValue(rest[i + 2]);
+      const int hi = HexDigitValue(rest[i + 1]), lo = HexDigitValue(rest[i + 2]);
       if (hi < 0 || lo < 0)
         return {};
       ch = char(hi * 16 + lo);
