@@ -10,12 +10,46 @@
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 
 RasterTerrain::RasterTerrain(ZipArchive &&_archive)
+  :RasterTerrain(std::move(_archive), {}) {}
+
+RasterTerrain::RasterTerrain(ZipArchive &&_archive, TileDecoder _decoder)
   :archive(std::move(_archive)),
-   decode_tiles([this](TerrainTileLoader &loader) {
-     LoadJPEG2000Tiles(loader, &archive, ENTRY_NAME);
-   })
+   decode_tiles(std::move(_decoder))
 {
+  if (!decode_tiles)
+    decode_tiles = [this](TerrainTileLoader &loader) {
+      LoadJPEG2000Tiles(loader, &archive, ENTRY_NAME);
+    };
+
   map.GetTileCache().Reset();
+}
+
+void
+RasterTerrain::LoadTerrainFromMapFile(Path cache_directory, Path map_path,
+                                      OperationEnvironment &env)
+{
+  if (!cache_directory.IsNull()) {
+    try {
+      if (LoadCache(cache_directory, map_path))
+        return;
+    } catch (...) {
+      LogErrorWithMessage(std::current_exception(),
+                          "Failed to load terrain cache");
+    }
+  }
+
+  LoadTerrainOverview(decode_tiles, archive, WORLD_FILE_NAME,
+                      map.GetTileCache(), false, env);
+  map.UpdateProjection();
+
+  if (!cache_directory.IsNull()) {
+    try {
+      SaveCache(cache_directory, map_path);
+    } catch (...) {
+      LogErrorWithMessage(std::current_exception(),
+                          "Failed to save terrain cache");
+    }
+  }
 }
 
 bool

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RasterHeightMap.hpp"
+#include "LoadTerrainOverview.hpp"
 #include "Foundation/IO/ZipArchive.hpp"
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include <shared_mutex>
 
 class TerrainTileLoader;
+class OperationEnvironment;
 
 /**
  * The loaded terrain: the map file (kept open, because tiles are decoded
@@ -23,8 +25,11 @@ public:
   /** the name of the cache file in the cache directory */
   static constexpr const char *CACHE_NAME = "terrain";
 
+  /** the member of the map file holding the raster's world file */
+  static constexpr const char *WORLD_FILE_NAME = "terrain.j2w";
+
   /** decodes the raster with the loader as the callback target */
-  using TileDecoder = std::function<void(TerrainTileLoader &loader)>;
+  using TileDecoder = TerrainDecoder;
 
 private:
   ZipArchive archive;
@@ -41,6 +46,12 @@ private:
 public:
   /** An empty raster over the map file; tiles are decoded from ENTRY_NAME. */
   explicit RasterTerrain(ZipArchive &&_archive);
+
+  /**
+   * The same with another decoding step for the full pass and the tile
+   * updates (an empty one means the map-file member).
+   */
+  RasterTerrain(ZipArchive &&_archive, TileDecoder _decoder);
 
   RasterTerrain(const RasterTerrain &) = delete;
   RasterTerrain &operator=(const RasterTerrain &) = delete;
@@ -120,6 +131,20 @@ public:
    * raster is then reset)
    */
   bool LoadCache(Path cache_directory, Path map_path);
+
+  /**
+   * Fills the raster (not yet shared: no lock): from the cache file when
+   * it is current, else by the full pass, after which the cache file is
+   * written.  Failures of the cache file are only logged ("Failed to load
+   * terrain cache", "Failed to save terrain cache").
+   *
+   * @param cache_directory where the cache file lies; null for none
+   * @param map_path the map file, whose stamp the cache file must carry
+   * @throws std::runtime_error the errors of the full pass (the raster is
+   * then reset)
+   */
+  void LoadTerrainFromMapFile(Path cache_directory, Path map_path,
+                              OperationEnvironment &env);
 
   /**
    * Writes the cache file.
