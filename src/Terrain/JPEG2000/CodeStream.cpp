@@ -173,19 +173,12 @@ FinishTile(J2kCodeStream &cs, J2kTile &tile) noexcept
 
 } // namespace
 
-J2kCodeStreamDecoder::J2kCodeStreamDecoder(const J2kDecoderOptions &_options,
-                                           J2kStream &_in) noexcept
-  :J2kDecoder(_options, _in)
-{
-  markers = J2kCodeStreamMarkers();
-}
-
 std::unique_ptr<J2kCodeStreamDecoder>
 J2kCreateCodeStreamDecoder(const J2kDecoderOptions &options,
                            J2kStream &in) noexcept
 {
   return std::unique_ptr<J2kCodeStreamDecoder>{
-    new (std::nothrow) J2kCodeStreamDecoder(options, in)};
+    jpc_dec_create(options, in)};
 }
 
 int

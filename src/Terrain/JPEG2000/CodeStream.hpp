@@ -6,22 +6,13 @@
 #include <memory>
 #include <span>
 
-/**
- * A decoder with the code-stream state, whose marker table carries out
- * the code-stream markers.  The actions reach the state only through
- * J2kGetCodeStream(), so a decoder holding it as a member needs only
- * that function changed.
- */
-struct J2kCodeStreamDecoder : J2kDecoder {
-  J2kCodeStream code_stream;
-
-  J2kCodeStreamDecoder(const J2kDecoderOptions &_options, J2kStream &_in) noexcept;
-};
+/** The decoder reads code streams with the actions below. */
+using J2kCodeStreamDecoder = J2kDecoder;
 
 inline J2kCodeStream &
 J2kGetCodeStream(J2kDecoder &decoder) noexcept
 {
-  return static_cast<J2kCodeStreamDecoder &>(decoder).code_stream;
+  return decoder.code_stream;
 }
 
 /** A decoder for the code stream at the stream's current position;

@@ -1,4 +1,5 @@
 #include "Decoder.hpp"
+#include "CodeStream.hpp"
 #include "Stream.hpp"
 #include "TileCallback.hpp"
 
@@ -92,7 +93,7 @@ J2kFindDecoderMarker(std::span<const J2kDecoderMarkerInfo> table,
 
 J2kDecoder::J2kDecoder(const J2kDecoderOptions &_options, J2kStream &_in) noexcept
   :in(&_in), options(_options), callback(&no_callback),
-   markers(decoder_markers)
+   markers(J2kCodeStreamMarkers())
 {
 }
 

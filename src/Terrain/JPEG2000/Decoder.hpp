@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CodeStreamState.hpp"
 #include "MarkerSegment.hpp"
 
 #include <cstdint>
@@ -46,7 +47,10 @@ struct J2kDecoderMarkerInfo {
   int (*action)(J2kDecoder &decoder, J2kMarkerSegment &ms);
 };
 
-/** The decoder's marker table (the row for other markers comes last). */
+/**
+ * A marker table without the code-stream actions: only SOC, EOC, COM,
+ * PPM and PPT act (the row for other markers comes last).
+ */
 std::span<const J2kDecoderMarkerInfo>
 J2kDefaultDecoderMarkers() noexcept;
 
@@ -86,7 +90,11 @@ struct J2kDecoder {
   /** receives the callbacks; never null (a no-op target by default) */
   J2kTileCallback *callback;
 
+  /** the marker table; the code-stream actions by default */
   std::span<const J2kDecoderMarkerInfo> markers;
+
+  /** what the marker actions keep of the code stream */
+  J2kCodeStream code_stream;
 
   J2kDecoder(const J2kDecoderOptions &_options, J2kStream &_in) noexcept;
 

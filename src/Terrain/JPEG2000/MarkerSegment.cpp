@@ -1,4 +1,5 @@
 #include "MarkerSegment.hpp"
+#include "MarkerParams.hpp"
 #include "Stream.hpp"
 
 #include <new>
@@ -29,21 +30,21 @@ using namespace J2kMarker;
 
 constexpr J2kMarkerSegmentInfo marker_segment_table[] = {
   {SOC, "SOC", nullptr},
-  {SOT, "SOT", nullptr},
+  {SOT, "SOT", J2kGetSotParams},
   {SOD, "SOD", nullptr},
   {EOC, "EOC", nullptr},
-  {SIZ, "SIZ", nullptr},
-  {COD, "COD", nullptr},
-  {COC, "COC", nullptr},
-  {RGN, "RGN", nullptr},
-  {QCD, "QCD", nullptr},
-  {QCC, "QCC", nullptr},
-  {POC, "POC", nullptr},
+  {SIZ, "SIZ", J2kGetSizParams},
+  {COD, "COD", J2kGetCodParams},
+  {COC, "COC", J2kGetCocParams},
+  {RGN, "RGN", J2kGetRgnParams},
+  {QCD, "QCD", J2kGetQcdParams},
+  {QCC, "QCC", J2kGetQccParams},
+  {POC, "POC", J2kGetPocParams},
   {TLM, "TLM", nullptr},
   {PLM, "PLM", nullptr},
-  {SOP, "SOP", nullptr},
+  {SOP, "SOP", J2kGetSopParams},
   {EPH, "EPH", nullptr},
-  {CRG, "CRG", nullptr},
+  {CRG, "CRG", J2kGetCrgParams},
   {COM, "COM", GetCommentParams},
 };
 
