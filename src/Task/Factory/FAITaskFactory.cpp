@@ -1,5 +1,7 @@
 #include "Task/Factory/FAITaskFactory.hpp"
 #include "Task/Glide/TaskBehaviour.hpp"
+#include "Task/Ordered/OrderedTask.hpp"
+#include "Task/Shapes/FAITriangleRules.hpp"
 
 namespace {
 
@@ -104,4 +106,48 @@ FAITaskFactory::GetMutatedPointType(const OrderedTaskPoint &point) const noexcep
   default:
     return type;
   }
+}
+
+TaskValidationErrorSet
+FAITaskFactory::Validate() const noexcept
+{
+  TaskValidationErrorSet errors = AbstractTaskFactory::Validate();
+  if (!IsUnique())
+    errors.Add(TaskValidationErrorType::TurnpointsNotUnique);
+  return errors;
+}
+
+TaskValidationErrorSet
+FAITriangleTaskFactory::Validate() const noexcept
+{
+  TaskValidationErrorSet errors = FAITaskFactory::Validate();
+  if (!FAITriangleRules::IsFAITriangle(task))
+    errors.Add(TaskValidationErrorType::WrongShape);
+  return errors;
+}
+
+/**
+ * The planned length of the leg ending at the point, between the remaining
+ * locations; measured afresh, so that a task edited since its last geometry
+ * update is judged by its present points.
+ */
+static double
+PlannedLegDistance(const OrderedTaskPoint &point) noexcept
+{
+  const OrderedTaskPoint *previous = point.GetPrevious();
+  if (previous == nullptr)
+    return 0;
+  return GeoVector(previous->GetLocationRemaining(), point.GetLocationRemaining()).distance;
+}
+
+bool
+FAITriangleRules::IsFAITriangle(const OrderedTask &task) noexcept
+{
+  if (task.TaskSize() != 4 || !task.GetFactory().IsUnique())
+    return false;
+
+  return IsFAITriangle(PlannedLegDistance(*task.GetPoint(1)),
+                       PlannedLegDistance(*task.GetPoint(2)),
+                       PlannedLegDistance(*task.GetPoint(3)),
+                       task.GetOrderedTaskSettings().fai_triangle_large_threshold);
 }
