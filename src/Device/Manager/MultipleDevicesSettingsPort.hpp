@@ -24,5 +24,17 @@ public:
   void PutBallast(double fraction, double overload) noexcept override;
   void PutEmptyMass(double mass) noexcept override;
   void PutMaxTakeoffMass(double mass) noexcept override;
+  void PutCrewMass(double mass) noexcept override;
+  void PutPolar(const GlidePolar &polar) noexcept override;
+  void PutQNH(const AtmosphericPressure &qnh) noexcept override;
+  void PutElevation(int elevation) noexcept override;
+  void PutTarget(const GeoPoint &location, const char *name,
+                 std::optional<double> elevation) noexcept override;
+  void PutActiveFrequency(RadioFrequency frequency,
+                          const char *name) noexcept override;
+  void PutStandbyFrequency(RadioFrequency frequency,
+                           const char *name) noexcept override;
   void PutTransponderCode(unsigned code) noexcept override;
+  void ExchangeRadioFrequencies() noexcept override;
+  bool IsAnyReceivingPolar() const noexcept override;
 };

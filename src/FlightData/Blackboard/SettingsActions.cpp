@@ -14,6 +14,42 @@ Hook<void(const ComputerSettings &)> PushComputerSettings{[](const ComputerSetti
 
 Hook<void()> MarkComputerSettingsChanged{[]() {}};
 
+namespace {
+
+template<bool active>
+void
+StoreFrequency(ComputerSettings &settings, RadioFrequency frequency,
+               const char *name, bool send)
+{
+  RadioSettings &radio = settings.radio;
+  (active ? radio.active_frequency : radio.standby_frequency) = frequency;
+  auto &stored_name = active ? radio.active_name : radio.standby_name;
+  if (name != nullptr)
+    stored_name = name;
+  else
+    stored_name.clear();
+
+  MarkComputerSettingsChanged();
+
+  if (!send)
+    return;
+
+  if (auto *port = GetDeviceSettingsPort()) {
+    if (active)
+      port->PutActiveFrequency(frequency, name);
+    else
+      port->PutStandbyFrequency(frequency, name);
+  }
+}
+
+} // namespace
+
+Hook<void(ComputerSettings &, RadioFrequency, const char *, bool)>
+SetActiveFrequency{StoreFrequency<true>};
+
+Hook<void(ComputerSettings &, RadioFrequency, const char *, bool)>
+SetStandbyFrequency{StoreFrequency<false>};
+
 } // namespace SettingsActions
 
 namespace {
@@ -111,6 +147,13 @@ SettingsActions::SetTransponderMode(ComputerSettings &settings, std::uint8_t mod
 {
   settings.radio.transponder_mode = mode;
   MarkComputerSettingsChanged();
+}
+
+void
+SettingsActions::ExchangeRadioFrequencies(bool send)
+{
+  if (auto *port = Port(send))
+    port->ExchangeRadioFrequencies();
 }
 
 void

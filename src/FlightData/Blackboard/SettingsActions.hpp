@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Util/Hook.hpp"
+#include "Foundation/Util/RadioFrequency.hpp"
 
 #include <cstdint>
 
@@ -27,6 +28,19 @@ extern Hook<void(const ComputerSettings &)> PushComputerSettings;
     the default does nothing. */
 extern Hook<void()> MarkComputerSettingsChanged;
 
+/**
+ * Stores the active radio frequency and its name (nullptr for none) in
+ * the settings, marks the settings changed and, when @p send is set,
+ * hands both to every instrument.  The default does exactly that; the
+ * shell may install its own.
+ */
+extern Hook<void(ComputerSettings &settings, RadioFrequency frequency,
+                 const char *name, bool send)> SetActiveFrequency;
+
+/** The same for the standby frequency. */
+extern Hook<void(ComputerSettings &settings, RadioFrequency frequency,
+                 const char *name, bool send)> SetStandbyFrequency;
+
 void
 SetMacCready(ComputerSettings &settings, double mc, bool send);
 
@@ -48,6 +62,13 @@ SetTransponderCode(ComputerSettings &settings, unsigned code, bool send);
 
 void
 SetTransponderMode(ComputerSettings &settings, std::uint8_t mode);
+
+/**
+ * Asks every radio to exchange its active and standby frequency; without
+ * @p send nothing happens.
+ */
+void
+ExchangeRadioFrequencies(bool send);
 
 /** Dumping turns on only with ballast on board and a dump time. */
 void

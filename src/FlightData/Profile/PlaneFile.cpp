@@ -8,6 +8,8 @@
 #include "Foundation/OS/FileUtil.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/Util/NumberParser.hpp"
+#include "Foundation/Util/TruncateString.hpp"
+#include "ProfileMap.hpp"
 #include "Task/Glide/GlidePolar.hpp"
 
 #include <fmt/format.h>
@@ -19,15 +21,19 @@
 std::string
 FormatPolarShape(const PolarShape &shape)
 {
-  /* shortest text that reads back to the same double */
-  return fmt::format("{},{},{},{},{},{}",
-                     shape[0].v, shape[0].w, shape[1].v, shape[1].w,
-                     shape[2].v, shape[2].w);
+  /* speeds in km/h, as every plane file stores them; ten significant
+     digits, because three decimals move a polar's coefficients by a
+     quarter percent and more */
+  return fmt::format("{:.10g},{:.10g},{:.10g},{:.10g},{:.10g},{:.10g}",
+                     shape[0].v * 3.6, shape[0].w, shape[1].v * 3.6,
+                     shape[1].w, shape[2].v * 3.6, shape[2].w);
 }
 
 std::optional<PolarShape>
 ParsePolarShape(std::string_view text) noexcept
 {
+  /* exactly six numbers; blanks may precede a number, nothing may
+     follow the last one */
   double values[6];
   for (unsigned i = 0; i < 6; ++i) {
     const auto comma = text.find(',');
@@ -43,8 +49,8 @@ ParsePolarShape(std::string_view text) noexcept
       text.remove_prefix(comma + 1);
   }
 
-  return PolarShape{{{values[0], values[1]}, {values[2], values[3]},
-                     {values[4], values[5]}}};
+  return PolarShape{{{values[0] / 3.6, values[1]}, {values[2] / 3.6, values[3]},
+                     {values[4] / 3.6, values[5]}}};
 }
 
 bool
@@ -77,11 +83,48 @@ FindKey(std::string_view name) noexcept
   return std::nullopt;
 }
 
-/** The digits before the decimal point ("120.000000" gives 120). */
+/**
+ * An unsigned number as C reads it: leading blanks, "0x" hexadecimal, a
+ * leading "0" octal, reading stops at the first other character ("120.5"
+ * gives 120).  At least one digit is needed and the value must fit.
+ */
 std::optional<unsigned>
-ParseIntegerPart(std::string_view value) noexcept
+ParseCUnsigned(std::string_view value) noexcept
 {
-  return ParseUnsigned(value.substr(0, value.find('.')));
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+    value.remove_prefix(1);
+
+  unsigned base = 10;
+  if (value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X') &&
+      HexDigitValue(value[2]) >= 0) {
+    base = 16;
+    value.remove_prefix(2);
+  } else if (value.size() > 1 && value[0] == '0') {
+    base = 8;
+  }
+
+  std::size_t n = 0;
+  while (n < value.size()) {
+    const int digit = HexDigitValue(value[n]);
+    if (digit < 0 || unsigned(digit) >= base)
+      break;
+    ++n;
+  }
+
+  if (n == 0)
+    return std::nullopt;
+  return ParseUnsigned(value.substr(0, n), base);
+}
+
+/** Copies a text value unless it is not valid UTF-8 (then the field
+    keeps what it held). */
+template<std::size_t N>
+void
+StoreText(StaticString<N> &field, std::string_view value, const char *key) noexcept
+{
+  const std::string copy(value);
+  if (!CopyValidatedUTF8(field.buffer(), N, copy.c_str()))
+    LogFormat("Plane file: '{}' is not valid UTF-8", key);
 }
 
 /** Stores one value; false when it does not parse (the key then counts
@@ -94,16 +137,16 @@ StoreKey(Plane &plane, Key key, std::string_view value) noexcept
 
   switch (key) {
   case REGISTRATION:
-    plane.registration = value;
+    StoreText(plane.registration, value, key_names[key]);
     return true;
   case COMPETITION_ID:
-    plane.competition_id = value;
+    StoreText(plane.competition_id, value, key_names[key]);
     return true;
   case TYPE:
-    plane.type = value;
+    StoreText(plane.type, value, key_names[key]);
     return true;
   case POLAR_NAME:
-    plane.polar_name = value;
+    StoreText(plane.polar_name, value, key_names[key]);
     return true;
 
   case POLAR_INFORMATION:
@@ -114,15 +157,15 @@ StoreKey(Plane &plane, Key key, std::string_view value) noexcept
     return false;
 
   case HANDICAP:
-    if ((u = ParseUnsigned(value)))
+    if ((u = ParseCUnsigned(value)))
       plane.handicap = *u;
     return u.has_value();
   case DUMP_TIME:
-    if ((u = ParseIntegerPart(value)))
+    if ((u = ParseCUnsigned(value)))
       plane.dump_time = *u;
     return u.has_value();
   case WEGLIDE_TYPE:
-    if ((u = ParseUnsigned(value)))
+    if ((u = ParseCUnsigned(value)))
       plane.weglide_aircraft_type = *u;
     return u.has_value();
 
@@ -201,8 +244,6 @@ PlaneFile::ReadKeys(Plane &plane, NLineReader &reader)
     else
       plane.empty_mass = plane.reference_mass;
   }
-  if (!seen[DRY_MASS])
-    plane.dry_mass = plane.empty_mass;
 
   if (!seen[HANDICAP] || plane.handicap == 0)
     plane.handicap = 100;
@@ -400,4 +441,85 @@ PlaneFile::ApplyToSettings(const Plane &plane, ComputerSettings &settings,
       polar.Update();
     }
   }
+}
+
+std::optional<PolarRecord>
+PlaneFile::LoadOldProfilePolar(const ProfileMap &profile) noexcept
+{
+  const char *value = profile.Get("PolarInformation");
+  if (value == nullptr)
+    return std::nullopt;
+  return ParsePolarLine(value);
+}
+
+namespace {
+
+template<std::size_t N>
+void
+LoadOldText(const ProfileMap &profile, const char *key, StaticString<N> &field) noexcept
+{
+  const char *value = profile.Get(key);
+  if (value == nullptr)
+    field.clear();
+  else
+    CopyValidatedUTF8(field.buffer(), N, value);
+}
+
+} // namespace
+
+void
+PlaneFile::LoadFromProfile(Plane &plane, const ProfileMap &profile) noexcept
+{
+  try {
+    if (const AllocatedPath path = profile.GetPath("PlanePath"); !path.IsNull()) {
+      /* a file that fails leaves the record as it was */
+      Plane file{};
+      ReadFile(file, path);
+      if (file.loaded) {
+        plane = file;
+        return;
+      }
+    }
+  } catch (...) {
+    LogError(std::current_exception());
+  }
+
+  plane.loaded = false;
+
+  LoadOldText(profile, "AircraftReg", plane.registration);
+  LoadOldText(profile, "AircraftRego", plane.competition_id);
+  LoadOldText(profile, "AircraftType", plane.type);
+  LoadOldText(profile, "PolarName", plane.polar_name);
+
+  bool have_max_speed = false;
+  if (const auto polar = LoadOldProfilePolar(profile); polar && polar->IsValid()) {
+    plane.polar_shape = polar->shape;
+    plane.reference_mass = polar->reference_mass;
+    plane.max_ballast = polar->max_ballast;
+    plane.wing_area = polar->wing_area;
+    if (polar->v_no > 0) {
+      plane.max_speed = polar->v_no;
+      have_max_speed = true;
+    }
+  } else {
+    plane.reference_mass = 0;
+    plane.max_ballast = 0;
+    plane.wing_area = 0;
+  }
+
+  if (!have_max_speed) {
+    double speed = 0;
+    profile.GetDouble("SafteySpeed", speed);
+    plane.max_speed = speed;
+  }
+
+  if (double crew; profile.GetDouble("CrewWeightTemplate", crew))
+    plane.dry_mass = plane.empty_mass + crew;
+
+  plane.dump_time = 120;
+  profile.GetUnsigned("BallastSecsToEmpty", plane.dump_time);
+  plane.handicap = 100;
+  profile.GetUnsigned("Handicap", plane.handicap);
+  plane.weglide_aircraft_type = 0;
+  profile.GetUnsigned("WeGlideAircraftType", plane.weglide_aircraft_type);
 }

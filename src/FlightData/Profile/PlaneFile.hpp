@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FlightData/Settings/Plane.hpp"
+#include "Task/Glide/PolarRecord.hpp"
 #include "Foundation/OS/Path.hpp"
 
 #include <optional>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 struct ComputerSettings;
+class ProfileMap;
 class GlidePolar;
 class NLineReader;
 class BufferedOutputStream;
@@ -17,8 +19,9 @@ class BufferedOutputStream;
  * grammar with the plane's keys.
  */
 
-/** "v1,w1,v2,w2,v3,w3": speeds in m/s, vertical speeds in m/s (negative
-    in sink), written so that they read back exactly. */
+/** "v1,w1,v2,w2,v3,w3": speeds in km/h, vertical speeds in m/s
+    (negative in sink), ten significant digits each; parsing converts
+    the speeds back to m/s. */
 std::string
 FormatPolarShape(const PolarShape &shape);
 
@@ -86,5 +89,18 @@ Create(Path directory, std::string_view registration,
 void
 ApplyToSettings(const Plane &plane, ComputerSettings &settings,
                 GlidePolar &polar) noexcept;
+
+/** The polar that old profiles kept under "PolarInformation" in the
+    polar line form; nothing when absent or unparsable. */
+std::optional<PolarRecord>
+LoadOldProfilePolar(const ProfileMap &profile) noexcept;
+
+/**
+ * The plane in use: the file named by "PlanePath" when it reads as
+ * valid, otherwise a plane built from the old profile keys (with
+ * `loaded` false).
+ */
+void
+LoadFromProfile(Plane &plane, const ProfileMap &profile) noexcept;
 
 } // namespace PlaneFile

@@ -1,5 +1,5 @@
 #include "FlightData/Blackboard/SettingsActions.hpp"
-#include "FlightData/Blackboard/DeviceSettingsPort.hpp"
+#include "FakeDeviceSettingsPort.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 
 #include <gtest/gtest.h>
@@ -9,24 +9,7 @@
 
 namespace {
 
-/** Records what the actions send. */
-struct FakePort final : DeviceSettingsPort {
-  std::vector<std::string> sent;
-
-  void PutMacCready(double mc) noexcept override { Add("mc", mc); }
-  void PutBugs(double bugs) noexcept override { Add("bugs", bugs); }
-  void PutBallast(double fraction, double overload) noexcept override {
-    Add("ballast", fraction);
-    Add("overload", overload);
-  }
-  void PutEmptyMass(double mass) noexcept override { Add("empty", mass); }
-  void PutMaxTakeoffMass(double mass) noexcept override { Add("mtow", mass); }
-  void PutTransponderCode(unsigned code) noexcept override { Add("xpdr", code); }
-
-  void Add(const char *what, double value) {
-    sent.push_back(std::string(what) + "=" + std::to_string(value));
-  }
-};
+using FakePort = FakeDeviceSettingsPort;
 
 class SettingsActionsTest : public testing::Test {
 protected:
@@ -62,7 +45,7 @@ TEST_F(SettingsActionsTest, MacCreadyBelowThresholdIsZeroAndSentOnce)
 {
   SettingsActions::SetMacCready(settings, 0.005, true);
   EXPECT_EQ(settings.polar.glide_polar_task.GetMC(), 0);
-  EXPECT_EQ(port.sent, (std::vector<std::string>{"mc=0.000000"}));
+  EXPECT_EQ(port.sent, (std::vector<std::string>{"mc=0"}));
   EXPECT_EQ(pushed, 1u);
   EXPECT_EQ(marked, 1u);
 
@@ -76,20 +59,20 @@ TEST_F(SettingsActionsTest, MacCreadyBelowThresholdIsZeroAndSentOnce)
 TEST_F(SettingsActionsTest, EmptyMassSendsBallastOnlyOnRealChange)
 {
   SettingsActions::SetEmptyMass(settings, 300.05, true);
-  EXPECT_EQ(port.sent, (std::vector<std::string>{"empty=300.050000"}));
+  EXPECT_EQ(port.sent, (std::vector<std::string>{"empty=300.05"}));
 
   port.sent.clear();
   SettingsActions::SetEmptyMass(settings, 300.25, true);
   ASSERT_EQ(port.sent.size(), 3u);
-  EXPECT_EQ(port.sent[0], "empty=300.250000");
-  EXPECT_EQ(port.sent[1], "ballast=0.000000");
+  EXPECT_EQ(port.sent[0], "empty=300.25");
+  EXPECT_EQ(port.sent[1], "ballast=0");
   EXPECT_EQ(settings.polar.glide_polar_task.GetDryMass(), 300.25);
 
   /* no ballast without a reference mass */
   port.sent.clear();
   settings.polar.glide_polar_task.SetReferenceMass(0);
   SettingsActions::SetEmptyMass(settings, 310, true);
-  EXPECT_EQ(port.sent, (std::vector<std::string>{"empty=310.000000"}));
+  EXPECT_EQ(port.sent, (std::vector<std::string>{"empty=310"}));
 }
 
 TEST_F(SettingsActionsTest, BugsBallastAndMasses)
@@ -97,27 +80,27 @@ TEST_F(SettingsActionsTest, BugsBallastAndMasses)
   SettingsActions::SetBugs(settings, 0.8, true);
   EXPECT_EQ(settings.polar.bugs, 0.8);
   EXPECT_DOUBLE_EQ(settings.polar.glide_polar_task.GetBugs(), 0.72);
-  EXPECT_EQ(port.sent, (std::vector<std::string>{"bugs=0.800000"}));
+  EXPECT_EQ(port.sent, (std::vector<std::string>{"bugs=0.8"}));
 
   port.sent.clear();
   SettingsActions::SetBallast(settings, 0.5, true);
   EXPECT_EQ(settings.polar.glide_polar_task.GetBallastLitres(), 50);
   ASSERT_EQ(port.sent.size(), 2u);
-  EXPECT_EQ(port.sent[0], "ballast=0.500000");
+  EXPECT_EQ(port.sent[0], "ballast=0.5");
   /* (300 + 90 + 50) / 400 */
-  EXPECT_EQ(port.sent[1], "overload=1.100000");
+  EXPECT_EQ(port.sent[1], "overload=1.1");
 
   port.sent.clear();
   SettingsActions::SetMaxTakeoffMass(settings, 0, true);
   SettingsActions::SetMaxTakeoffMass(settings, 525, true);
   EXPECT_EQ(settings.plane.max_takeoff_mass, 525);
-  EXPECT_EQ(port.sent, (std::vector<std::string>{"mtow=525.000000"}));
+  EXPECT_EQ(port.sent, (std::vector<std::string>{"mtow=525"}));
 
   port.sent.clear();
   SettingsActions::SetTransponderCode(settings, 7000, false);
   EXPECT_EQ(settings.radio.transponder_code, 7000u);
   SettingsActions::SetTransponderCode(settings, 4321, true);
-  EXPECT_EQ(port.sent, (std::vector<std::string>{"xpdr=4321.000000"}));
+  EXPECT_EQ(port.sent, (std::vector<std::string>{"xpdr=4321"}));
 }
 
 TEST_F(SettingsActionsTest, BallastDumpingNeedsBallastAndDumpTime)
@@ -135,4 +118,29 @@ TEST_F(SettingsActionsTest, BallastDumpingNeedsBallastAndDumpTime)
   EXPECT_TRUE(settings.polar.ballast_timer_active);
   SettingsActions::SetBallastDumping(settings, false);
   EXPECT_FALSE(settings.polar.ballast_timer_active);
+}
+
+TEST_F(SettingsActionsTest, RadioFrequenciesAndExchange)
+{
+  const auto f = RadioFrequency::FromKiloHertz(123450);
+  SettingsActions::SetActiveFrequency(settings, f, "Tower", false);
+  SettingsActions::SetStandbyFrequency(settings, RadioFrequency::FromKiloHertz(118000),
+                                       nullptr, true);
+  EXPECT_EQ(settings.radio.active_frequency, f);
+  EXPECT_STREQ(settings.radio.active_name.c_str(), "Tower");
+  EXPECT_EQ(settings.radio.standby_frequency.GetKiloHertz(), 118000u);
+  EXPECT_TRUE(settings.radio.standby_name.empty());
+  EXPECT_EQ(marked, 2u);
+  /* only the one asked to be sent went out */
+  EXPECT_EQ(port.sent, (std::vector<std::string>{"standby=118000 (null)"}));
+
+  /* a long name is cut to whole characters */
+  SettingsActions::SetActiveFrequency(settings, f, "Ä123456789012345678901234567890", false);
+  EXPECT_EQ(settings.radio.active_name.length(), 31u);
+
+  port.sent.clear();
+  SettingsActions::ExchangeRadioFrequencies(false);
+  EXPECT_TRUE(port.sent.empty());
+  SettingsActions::ExchangeRadioFrequencies(true);
+  EXPECT_EQ(port.sent, (std::vector<std::string>{"exchange"}));
 }

@@ -1,4 +1,5 @@
 #include "FlightData/Profile/PlaneFile.hpp"
+#include "FlightData/Profile/ProfileMap.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Foundation/OS/FileUtil.hpp"
 #include "Task/Glide/GlidePolar.hpp"
@@ -44,7 +45,7 @@ protected:
 };
 
 constexpr const char *minimal =
-  "PolarInformation=\"25,-0.7,36.111,-0.8,50,-1.5\"\n"
+  "PolarInformation=\"90,-0.7,130,-0.8,180,-1.5\"\n"
   "PolarReferenceMass=\"450\"\n";
 
 GlidePolar
@@ -121,8 +122,8 @@ TEST_F(PlaneFileTest, WriteThenReadGivesSamePlane)
   EXPECT_STREQ(read.type.c_str(), "ASW 27");
   EXPECT_STREQ(read.polar_name.c_str(), "ASW 27 (new)");
   for (unsigned i = 0; i < 3; ++i) {
-    EXPECT_EQ(read.polar_shape[i].v, plane.polar_shape[i].v);
-    EXPECT_EQ(read.polar_shape[i].w, plane.polar_shape[i].w);
+    EXPECT_NEAR(read.polar_shape[i].v, plane.polar_shape[i].v, 1e-9);
+    EXPECT_NEAR(read.polar_shape[i].w, plane.polar_shape[i].w, 1e-9);
   }
   EXPECT_EQ(read.reference_mass, 385.5);
   EXPECT_EQ(read.empty_mass, 260.25);
@@ -170,9 +171,10 @@ TEST_F(PlaneFileTest, CreateNamesAndFindByRegistration)
   EXPECT_EQ(created.empty_mass, 300);
   EXPECT_EQ(created.dry_mass, 390);
   const PolarCoefficients c = PolarFromThreePoints(created.polar_shape);
+  /* the polar survives the file */
   EXPECT_NEAR(c.a, 0.00157, 1e-9);
-  EXPECT_NEAR(c.b, -0.0734, 1e-9);
-  EXPECT_NEAR(c.c, 1.48, 1e-9);
+  EXPECT_NEAR(c.b, -0.0734, 1e-8);
+  EXPECT_NEAR(c.c, 1.48, 1e-7);
 
   const AllocatedPath found = PlaneFile::FindByRegistration(dir.c_str(), "D-1234");
   ASSERT_FALSE(found.IsNull());
@@ -222,4 +224,110 @@ TEST_F(PlaneFileTest, ApplyToSettingsLimitsMaxSpeed)
     EXPECT_EQ(polar.GetDryMass(), 300);
     EXPECT_DOUBLE_EQ(polar.GetBallastRatio(), 0.25);
   }
+}
+
+TEST(PlanePolarShape, TextForm)
+{
+  /* speeds in km/h, sink rates in m/s */
+  const auto shape = ParsePolarShape("90,-0.7, 130,-0.8,  180,-1.5");
+  ASSERT_TRUE(shape);
+  EXPECT_DOUBLE_EQ((*shape)[0].v, 25);
+  EXPECT_DOUBLE_EQ((*shape)[1].v, 130 / 3.6);
+  EXPECT_DOUBLE_EQ((*shape)[2].v, 50);
+  EXPECT_EQ((*shape)[2].w, -1.5);
+
+  for (const char *bad : {"90,-0.7,130,-0.8,180", "90,-0.7,130,-0.8,180,-1.5,7",
+                          "90,-0.7,130,-0.8,180,-1.5 ", "90,-0.7,130,-0.8,180,x",
+                          "90,-0.7,130,,180,-1.5", "", "90,-0.7,130,-0.8,180,nan"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(ParsePolarShape(bad));
+  }
+
+  EXPECT_EQ(FormatPolarShape({{{25, -0.7}, {36.111, -0.735}, {50, -1.5}}}),
+            "90,-0.7,129.9996,-0.735,180,-1.5");
+}
+
+TEST_F(PlaneFileTest, ValueForms)
+{
+  struct Case {
+    const char *extra;
+    unsigned handicap, dump_time;
+    const char *registration, *competition_id;
+  };
+
+  const std::string long_registration(40, 'R');
+  const Case cases[] = {
+    /* unsigned values as C reads them */
+    {"Handicap=\"0x6a\"\nDumpTime=\"90.5\"\n", 106, 90, "", ""},
+    {"Handicap=\" 110 %\"\nDumpTime=\"abc\"\n", 110, 0, "", ""},
+    {"Handicap=\"-\"\nDumpTime=\"010\"\n", 100, 8, "", ""},
+    /* texts are cut to their fields; invalid UTF-8 is not taken */
+    {"Registration=\"RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR\"\nCompetitionID=\"ABCDEFGH\"\n",
+     100, 0, "RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR", "ABCDE"},
+    {"Registration=\"D-\xff\xfe\"\nCompetitionID=\"\xc3\"\n", 100, 0, "", ""},
+  };
+
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.extra);
+    const Plane plane = Read(Write("v.zpp", std::string(minimal) + c.extra));
+    ASSERT_TRUE(plane.loaded);
+    EXPECT_EQ(plane.handicap, c.handicap);
+    EXPECT_EQ(plane.dump_time, c.dump_time);
+    EXPECT_STREQ(plane.registration.c_str(), c.registration);
+    EXPECT_STREQ(plane.competition_id.c_str(), c.competition_id);
+  }
+}
+
+TEST_F(PlaneFileTest, LoadFromProfile)
+{
+  /* the file named by "PlanePath" wins */
+  const fs::path good = Write("good.zpp", std::string(minimal) + "Registration=\"D-FILE\"\n");
+  ProfileMap map;
+  map.Set("PlanePath", good.c_str());
+  map.Set("AircraftReg", "D-OLD");
+  Plane plane{};
+  PlaneFile::LoadFromProfile(plane, map);
+  EXPECT_TRUE(plane.loaded);
+  EXPECT_STREQ(plane.registration.c_str(), "D-FILE");
+
+  /* an invalid file: the old keys, with the polar in the polar line
+     form; the empty mass keeps what the record held */
+  const fs::path bad = Write("bad.zpp", "PolarReferenceMass=\"400\"\nRegistration=\"D-BAD\"\n");
+  map.Set("PlanePath", bad.c_str());
+  map.Set("AircraftRego", "XY");
+  map.Set("AircraftType", "LS-8");
+  map.Set("PolarInformation", "325,185,70,-0.51,115,-0.85,173,-2.0,10.5");
+  map.Set("SafteySpeed", "61.1");
+  map.Set("CrewWeightTemplate", "85");
+  map.Set("Handicap", "108");
+  plane.empty_mass = 265;
+  PlaneFile::LoadFromProfile(plane, map);
+  EXPECT_FALSE(plane.loaded);
+  EXPECT_STREQ(plane.registration.c_str(), "D-OLD");
+  EXPECT_STREQ(plane.competition_id.c_str(), "XY");
+  EXPECT_STREQ(plane.type.c_str(), "LS-8");
+  EXPECT_TRUE(plane.polar_name.empty());
+  EXPECT_EQ(plane.reference_mass, 325);
+  EXPECT_EQ(plane.max_ballast, 185);
+  EXPECT_EQ(plane.wing_area, 10.5);
+  EXPECT_DOUBLE_EQ(plane.polar_shape[1].v, 115 / 3.6);
+  EXPECT_EQ(plane.max_speed, 61.1);
+  EXPECT_EQ(plane.empty_mass, 265);
+  EXPECT_EQ(plane.dry_mass, 350);
+  EXPECT_EQ(plane.dump_time, 120u);
+  EXPECT_EQ(plane.handicap, 108u);
+
+  /* a maximum speed in the old polar beats "SafteySpeed"; an unusable
+     polar clears the masses */
+  map.Set("PolarInformation", "325,185,70,-0.51,115,-0.85,173,-2.0,10.5,52.78");
+  PlaneFile::LoadFromProfile(plane, map);
+  EXPECT_EQ(plane.max_speed, 52.78);
+
+  map.Set("PolarInformation", "325,185,70,-0.6,115,-2.0,173,-0.6");
+  map.Remove("SafteySpeed");
+  PlaneFile::LoadFromProfile(plane, map);
+  EXPECT_EQ(plane.reference_mass, 0);
+  EXPECT_EQ(plane.max_ballast, 0);
+  EXPECT_EQ(plane.wing_area, 0);
+  EXPECT_EQ(plane.max_speed, 0);
 }
