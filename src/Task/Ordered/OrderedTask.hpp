@@ -230,15 +230,17 @@ private:
   bool CheckTransitionPoint(OrderedTaskPoint &point, const AircraftState &state,
                             const AircraftState &state_last, const FlatBoundingBox &bb_now,
                             const FlatBoundingBox &bb_last, bool &transition_enter,
-                            bool &transition_exit, bool &last_started, bool is_start);
+                            bool &transition_exit, bool is_start);
   bool CheckTransitionOptionalStart(const AircraftState &state,
                                     const AircraftState &state_last,
                                     const FlatBoundingBox &bb_now,
                                     const FlatBoundingBox &bb_last, bool &transition_enter,
-                                    bool &transition_exit, bool &last_started);
-  bool AllowIncrementalBoundaryStats(const AircraftState &state) const noexcept;
+                                    bool &transition_exit);
   /** Is a travelled solution meaningful now (cruise efficiency, effective MC)? */
   bool IsTravelledMeaningful(const AircraftState &state) const noexcept;
-  void UpdateStartStats(const AircraftState &state) noexcept;
+  void UpdateStartStats() noexcept;
+  void UpdateStartFinish() noexcept;
   TaskDijkstraMax &GetDijkstraMax(std::unique_ptr<TaskDijkstraMax> &slot);
+  /** The scored distance of the leg ending at point @p index. */
+  double ScanLegScored(unsigned index, const GeoPoint &location) const noexcept;
 };
