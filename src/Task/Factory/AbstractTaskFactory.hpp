@@ -5,14 +5,13 @@
 #include "Task/Factory/TaskPointFactoryTypeSet.hpp"
 #include "Task/Factory/TaskValidationErrors.hpp"
 #include "Task/Glide/TaskPointFactoryType.hpp"
+#include "Task/Points/FinishPoint.hpp"
+#include "Task/Points/IntermediateTaskPoint.hpp"
+#include "Task/Points/StartPoint.hpp"
 
 #include <memory>
 
 class OrderedTask;
-class OrderedTaskPoint;
-class StartPoint;
-class IntermediateTaskPoint;
-class FinishPoint;
 struct TaskBehaviour;
 struct OrderedTaskSettings;
 
