@@ -40,6 +40,14 @@ public:
    */
   [[gnu::pure]] Window *EventChildAt(PixelPoint p) noexcept;
 
+  /** Whether @p w is one of this window's direct children. */
+  [[gnu::pure]] bool HasChild(const Window &w) const noexcept {
+    for (const Window &child : children)
+      if (&child == &w)
+        return true;
+    return false;
+  }
+
   Window *GetActiveChild() const noexcept {
     return active_child;
   }

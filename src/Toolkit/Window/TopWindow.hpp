@@ -118,6 +118,9 @@ public:
     OnCancelMode();
   }
 
+  /** SDL window coordinates to screen pixels in the orientation. */
+  [[gnu::pure]] PixelPoint ToPixels(float x, float y) const noexcept;
+
   /** A close request; by default destroys the window. */
   virtual bool OnClose();
 
@@ -154,8 +157,6 @@ protected:
   virtual PixelPoint GetMousePosition() const noexcept;
 
 private:
-  /** SDL window coordinates to screen pixels in the orientation. */
-  PixelPoint ToPixels(float x, float y) const noexcept;
 
   /** Forgets the press when a release lands far from it. */
   void ApplyDoubleClickCancel(PixelPoint p) noexcept;

@@ -1,0 +1,228 @@
+#include "Button.hpp"
+#include "Forms/Dialog/ButtonPanel.hpp"
+#include "Toolkit/Canvas/Canvas.hpp"
+#include "Toolkit/Controls/SymbolButtonRenderer.hpp"
+#include "Toolkit/Controls/TextButtonRenderer.hpp"
+#include "Toolkit/Window/ContainerWindow.hpp"
+#include "Foundation/OS/LogFile.hpp"
+
+#include <SDL_keycode.h>
+
+#include <cassert>
+
+Button::Button(ContainerWindow &parent, const ButtonLook &look,
+               std::string_view caption, const PixelRect &rc,
+               WindowStyle style, Callback _click)
+  :click(std::move(_click))
+{
+  Create(parent, look, caption, rc, style);
+}
+
+Button::Button(ContainerWindow &parent, const PixelRect &rc,
+               WindowStyle style, std::unique_ptr<ButtonRenderer> _renderer,
+               Callback _click)
+  :click(std::move(_click))
+{
+  Create(parent, rc, style, std::move(_renderer));
+}
+
+Button::~Button() noexcept
+{
+  Destroy();
+}
+
+void
+Button::Create(ContainerWindow &parent, const PixelRect &rc,
+               WindowStyle style, std::unique_ptr<ButtonRenderer> _renderer)
+{
+  selected = dragging = pressed = false;
+  renderer = std::move(_renderer);
+  PaintWindow::Create(&parent, rc, style);
+}
+
+void
+Button::Create(ContainerWindow &parent, const ButtonLook &look,
+               std::string_view caption, const PixelRect &rc,
+               WindowStyle style)
+{
+  Create(parent, rc, style, TextButtonRenderer::Create(look, caption));
+}
+
+void
+Button::SetCaption(const ButtonLook &look, std::string_view caption)
+{
+  renderer = MakeCaptionRenderer(look, caption);
+  Invalidate();
+}
+
+void
+Button::SetCaption(std::string_view caption)
+{
+  auto *text = dynamic_cast<TextButtonRenderer *>(renderer.get());
+  assert(text != nullptr);
+  if (text == nullptr)
+    return;
+
+  text->SetCaption(caption);
+  Invalidate();
+}
+
+void
+Button::SetSelected(bool value) noexcept
+{
+  if (value == selected)
+    return;
+
+  selected = value;
+  Invalidate();
+}
+
+void
+Button::SetPressed(bool value) noexcept
+{
+  if (value == pressed)
+    return;
+
+  pressed = value;
+  Invalidate();
+}
+
+void
+Button::Click()
+{
+  SetPressed(false);
+  OnClicked();
+}
+
+ButtonState
+Button::GetState() const noexcept
+{
+  return GetButtonState(IsEnabled(), pressed, HasFocus(), selected);
+}
+
+bool
+Button::OnClicked() noexcept
+{
+  if (!click)
+    return false;
+
+  try {
+    click();
+  } catch (...) {
+    LogErrorWithMessage(std::current_exception(), "Button callback failed");
+  }
+
+  return true;
+}
+
+void
+Button::StopDragging() noexcept
+{
+  if (!dragging)
+    return;
+
+  dragging = false;
+  ReleaseCapture();
+}
+
+bool
+Button::OnMouseDown(PixelPoint)
+{
+  if (IsTabStop())
+    SetFocus();
+
+  SetPressed(true);
+  SetCapture();
+  dragging = true;
+  return true;
+}
+
+bool
+Button::OnMouseMove(PixelPoint p, unsigned)
+{
+  if (!dragging)
+    return false;
+
+  SetPressed(p.x >= 0 && p.y >= 0 && unsigned(p.x) < GetWidth() &&
+             unsigned(p.y) < GetHeight());
+  return true;
+}
+
+bool
+Button::OnMouseUp(PixelPoint)
+{
+  if (!dragging)
+    return true;
+
+  StopDragging();
+
+  if (pressed)
+    Click();
+
+  return true;
+}
+
+void
+Button::OnCancelMode() noexcept
+{
+  dragging = false;
+  SetPressed(false);
+  PaintWindow::OnCancelMode();
+}
+
+bool
+Button::OnKeyCheck(unsigned key_code) const
+{
+  return key_code == SDLK_RETURN || PaintWindow::OnKeyCheck(key_code);
+}
+
+bool
+Button::OnKeyDown(unsigned key_code)
+{
+  switch (key_code) {
+  case SDLK_RETURN:
+  case SDLK_SPACE:
+    Click();
+    return true;
+
+  case SDLK_DOWN:
+  case SDLK_UP: {
+    ContainerWindow *parent = GetParent();
+    if (parent == nullptr)
+      return false;
+
+    Window *before = parent->GetFocusedWindow();
+    if (key_code == SDLK_DOWN)
+      parent->FocusNextControl();
+    else
+      parent->FocusPreviousControl();
+    return parent->GetFocusedWindow() != before;
+  }
+
+  default:
+    return PaintWindow::OnKeyDown(key_code);
+  }
+}
+
+void
+Button::OnSetFocus() noexcept
+{
+  PaintWindow::OnSetFocus();
+  if (panel != nullptr)
+    panel->OnButtonFocused(*this);
+  Invalidate();
+}
+
+void
+Button::OnKillFocus() noexcept
+{
+  PaintWindow::OnKillFocus();
+  Invalidate();
+}
+
+void
+Button::OnPaint(Canvas &canvas)
+{
+  if (renderer != nullptr)
+    renderer->DrawButton(canvas, GetClientRect(), GetState());
+}

@@ -1,0 +1,189 @@
+#include "CheckBoxControl.hpp"
+#include "Toolkit/Canvas/Canvas.hpp"
+#include "Toolkit/Controls/CheckBox.hpp"
+#include "Toolkit/Look/DialogLook.hpp"
+#include "Toolkit/Window/Layout.hpp"
+
+#include <SDL_keycode.h>
+
+#include <algorithm>
+
+CheckBoxControl::~CheckBoxControl() noexcept
+{
+  Destroy();
+}
+
+void
+CheckBoxControl::Create(ContainerWindow &parent, const DialogLook &_look,
+                        std::string_view _caption, const PixelRect &rc,
+                        WindowStyle style, Callback _on_change)
+{
+  look = &_look;
+  checked = dragging = pressed = false;
+  caption.assign(_caption);
+  on_change = std::move(_on_change);
+  PaintWindow::Create(&parent, rc, style);
+}
+
+void
+CheckBoxControl::Create(ContainerWindow &parent, const DialogLook &_look,
+                        std::string_view _caption, const PixelRect &rc,
+                        Callback _on_change)
+{
+  WindowStyle style;
+  style.Hide();
+  style.TabStop();
+  Create(parent, _look, _caption, rc, style, std::move(_on_change));
+}
+
+void
+CheckBoxControl::SetState(bool value) noexcept
+{
+  if (value == checked)
+    return;
+
+  checked = value;
+  Invalidate();
+}
+
+void
+CheckBoxControl::SetPressed(bool value) noexcept
+{
+  if (value == pressed)
+    return;
+
+  pressed = value;
+  Invalidate();
+}
+
+void
+CheckBoxControl::Toggle() noexcept
+{
+  checked = !checked;
+  Invalidate();
+  OnClicked();
+}
+
+bool
+CheckBoxControl::OnClicked() noexcept
+{
+  if (!on_change)
+    return false;
+
+  on_change(checked);
+  return true;
+}
+
+bool
+CheckBoxControl::OnMouseDown(PixelPoint)
+{
+  if (IsTabStop())
+    SetFocus();
+
+  SetPressed(true);
+  SetCapture();
+  dragging = true;
+  return true;
+}
+
+bool
+CheckBoxControl::OnMouseMove(PixelPoint p, unsigned)
+{
+  if (!dragging)
+    return false;
+
+  SetPressed(p.x >= 0 && p.y >= 0 && unsigned(p.x) < GetWidth() &&
+             unsigned(p.y) < GetHeight());
+  return true;
+}
+
+bool
+CheckBoxControl::OnMouseUp(PixelPoint)
+{
+  if (!dragging)
+    return true;
+
+  dragging = false;
+  ReleaseCapture();
+
+  if (pressed) {
+    SetPressed(false);
+    Toggle();
+  }
+
+  return true;
+}
+
+void
+CheckBoxControl::OnCancelMode() noexcept
+{
+  dragging = false;
+  SetPressed(false);
+  PaintWindow::OnCancelMode();
+}
+
+bool
+CheckBoxControl::OnKeyCheck(unsigned key_code) const
+{
+  return key_code == SDLK_RETURN || PaintWindow::OnKeyCheck(key_code);
+}
+
+bool
+CheckBoxControl::OnKeyDown(unsigned key_code)
+{
+  switch (key_code) {
+  case SDLK_RETURN:
+  case SDLK_SPACE:
+    Toggle();
+    return true;
+
+  default:
+    return PaintWindow::OnKeyDown(key_code);
+  }
+}
+
+void
+CheckBoxControl::OnSetFocus() noexcept
+{
+  PaintWindow::OnSetFocus();
+  Invalidate();
+}
+
+void
+CheckBoxControl::OnKillFocus() noexcept
+{
+  PaintWindow::OnKillFocus();
+  Invalidate();
+}
+
+void
+CheckBoxControl::OnPaint(Canvas &canvas)
+{
+  if (look == nullptr)
+    return;
+
+  const bool focused = HasFocus();
+  if (focused && look->focused.background_color.Alpha() != 0)
+    canvas.Clear(look->focused.background_color);
+
+  const int padding = int(Layout::text_padding);
+  const int side = std::max(0, int(std::min(GetWidth(), GetHeight())) -
+                               2 * padding);
+  const PixelRect box{padding, padding, padding + side, padding + side};
+  DrawCheckBox(canvas, *look, box, checked, focused, pressed, IsEnabled());
+
+  const DialogLook::CheckBoxState &state = !IsEnabled()
+    ? look->check_box.disabled
+    : pressed
+    ? look->check_box.pressed
+    : focused
+    ? look->check_box.focused
+    : look->check_box.normal;
+
+  canvas.Select(look->text_font);
+  canvas.SetTextColor(state.text_color);
+  canvas.SetBackgroundTransparent();
+  const int text_height = int(look->text_font.GetHeight());
+  canvas.DrawText({int(GetHeight()) + 2 * padding,
+                   (int(GetHeight()) - text_height) / 2}, caption);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Foundation/Util/Hook.hpp"
+
+namespace UI { class SingleWindow; }
+struct DialogLook;
+struct IconLook;
+
+/*
+ * What the dialogs need of the application shell.  The shell installs
+ * the real functions at start-up; until then the defaults below apply.
+ */
+
+/** The main window, the parent of message boxes and of dialogs built
+    without an explicit parent.  Default: none (null). */
+inline Hook<UI::SingleWindow *()> get_main_window{
+  []() -> UI::SingleWindow * { return nullptr; }};
+
+/** The main window's dialog look.  Default: a light look of our own,
+    built at its first use (throws when a font cannot be loaded). */
+const DialogLook &
+GetDefaultDialogLook();
+
+inline Hook<const DialogLook &()> get_dialog_look{
+  []() -> const DialogLook & { return GetDefaultDialogLook(); }};
+
+/** The main window's icon look (tab icons).  Default: an empty look
+    (icons without an image draw nothing). */
+const IconLook &
+GetDefaultIconLook() noexcept;
+
+inline Hook<const IconLook &()> get_icon_look{
+  []() -> const IconLook & { return GetDefaultIconLook(); }};
+
+/** The input mode of the command line: 0 automatic, 1 touch screen,
+    2 no touch screen.  Default: 0. */
+inline Hook<unsigned()> get_input_mode{[] { return 0u; }};
+
+namespace UIGlobals {
+
+inline UI::SingleWindow *
+GetMainWindow()
+{
+  return get_main_window();
+}
+
+inline const DialogLook &
+GetDialogLook()
+{
+  return get_dialog_look();
+}
+
+/** Whether the touch-screen input mode (1) is on. */
+inline bool
+IsTouchInputMode()
+{
+  return get_input_mode() == 1;
+}
+
+} // namespace UIGlobals
+
+/** The icon look of the main window. */
+inline const IconLook &
+GetIconLook()
+{
+  return get_icon_look();
+}
