@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FlightData/Settings/InfoBoxSettings.hpp"
 #include "Foundation/Time/RoughTime.hpp"
 #include "Foundation/Util/Hook.hpp"
 
@@ -14,7 +15,6 @@ struct TaskBehaviour;
 struct UISettings;
 struct MapSettings;
 struct AirspaceRendererSettings;
-struct InfoBoxSettings;
 struct PageLayout;
 struct PageSettings;
 struct UnitSetting;
@@ -67,6 +67,15 @@ void
 LoadInfoBoxSettings(const ProfileMap &map, InfoBoxSettings &settings) noexcept;
 
 /**
+ * Writes InfoBox set @p index (0..7): its name (sets 3 and up), its
+ * geometry, its 24 types and its fixed texts.  An empty text is written
+ * only over a key that exists.
+ */
+void
+SaveInfoBoxPanel(ProfileMap &map, const InfoBoxSettings::Panel &panel,
+                 unsigned index);
+
+/**
  * Reads page @p index into @p page.  Returns false (and leaves the page
  * as it was) when the profile holds no usable page there.
  */
@@ -93,12 +102,13 @@ LoadUISettings(const ProfileMap &map, UISettings &settings) noexcept;
  * The InfoBox content type that a stored number stands for (an old type
  * replaced by its successor), or nothing when no such type exists.
  *
- * Default: the numbers 0..138 stand for themselves.  The InfoBox
- * subsystem installs its own table.
+ * Default: the base types 0..138 and the extended slots 500..512 stand
+ * for themselves (no slot has a replacement yet).  The InfoBox subsystem
+ * installs its own table.
  */
 inline Hook<std::optional<unsigned>(unsigned)> resolve_infobox_type{
   [](unsigned type) -> std::optional<unsigned> {
-    if (type < 139)
+    if (type < 139 || (type >= 500 && type <= 512))
       return type;
     return std::nullopt;
   }};

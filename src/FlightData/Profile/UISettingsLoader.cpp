@@ -390,6 +390,47 @@ LoadInfoBoxSettings(const ProfileMap &map, InfoBoxSettings &settings) noexcept
   }
 }
 
+namespace {
+
+/* an empty text is written only over a key that exists, so that sets
+   without fixed texts add no keys */
+void
+SetInfoBoxPanelText(ProfileMap &map, const char *key, std::string_view text)
+{
+  if (text.empty() && !map.Exists(key))
+    return;
+  map.SetString(key, text);
+}
+
+} // namespace
+
+void
+SaveInfoBoxPanel(ProfileMap &map, const InfoBoxSettings::Panel &panel,
+                 unsigned p)
+{
+  char key[32];
+
+  if (p >= InfoBoxSettings::PREASSIGNED_PANELS) {
+    snprintf(key, sizeof(key), "InfoBoxPanel%uName", p);
+    map.SetString(key, panel.name);
+  }
+
+  snprintf(key, sizeof(key), "InfoBoxPanel%uGeometry", p);
+  map.SetUnsigned(key, panel.geometry);
+
+  for (unsigned j = 0; j < InfoBoxSettings::MAX_CONTENTS; ++j) {
+    snprintf(key, sizeof(key), "InfoBoxPanel%uBox%u", p, j);
+    map.SetUnsigned(key, panel.contents[j]);
+
+    snprintf(key, sizeof(key), "InfoBoxPanel%uTitle%u", p, j);
+    SetInfoBoxPanelText(map, key, panel.texts[j].title);
+    snprintf(key, sizeof(key), "InfoBoxPanel%uValue%u", p, j);
+    SetInfoBoxPanelText(map, key, panel.texts[j].value);
+    snprintf(key, sizeof(key), "InfoBoxPanel%uComment%u", p, j);
+    SetInfoBoxPanelText(map, key, panel.texts[j].comment);
+  }
+}
+
 void
 LoadUISettings(const ProfileMap &map, UISettings &settings) noexcept
 {

@@ -1,0 +1,52 @@
+#include "Base.hpp"
+#include "InfoBoxes/Data.hpp"
+
+InfoBoxContent::~InfoBoxContent() noexcept = default;
+
+bool
+InfoBoxContent::HandleClick() noexcept
+{
+  return false;
+}
+
+void
+InfoBoxContent::OnCustomPaint(Canvas &, const PixelRect &) noexcept
+{
+}
+
+const InfoBoxPanel *
+InfoBoxContent::GetDialogContent() noexcept
+{
+  return nullptr;
+}
+
+void
+InfoBoxContentCallback::Update(InfoBoxData &data) noexcept
+{
+  update(data);
+}
+
+const InfoBoxPanel *
+InfoBoxContentCallback::GetDialogContent() noexcept
+{
+  return panels;
+}
+
+void
+InfoBoxContentUpdate::Update(InfoBoxData &data) noexcept
+{
+  update(data);
+}
+
+void
+UpdateInfoBoxPlaceholder(InfoBoxData &data) noexcept
+{
+  data.SetValueInvalid();
+  data.SetComment("");
+}
+
+void
+InfoBoxContentPlaceholder::Update(InfoBoxData &data) noexcept
+{
+  UpdateInfoBoxPlaceholder(data);
+}

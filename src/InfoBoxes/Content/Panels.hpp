@@ -1,0 +1,14 @@
+#pragma once
+
+struct InfoBoxPanel;
+
+/* the dialog page lists shared by several types of the table */
+namespace InfoBoxPanels {
+
+/** the altitude pages ("Simulator", "Info", "Setup") */
+extern const InfoBoxPanel altitude[];
+
+/** the ATC radial pages ("Reference", "Setup") */
+extern const InfoBoxPanel atc_radial[];
+
+} // namespace InfoBoxPanels

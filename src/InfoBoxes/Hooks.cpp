@@ -1,0 +1,31 @@
+#include "Hooks.hpp"
+#include "FlightData/Settings/InfoBoxSettings.hpp"
+
+namespace InfoBoxHooks {
+
+static InfoBoxSettings &
+GetDefaultSettings() noexcept
+{
+  static InfoBoxSettings settings = [] {
+    InfoBoxSettings s;
+    s.SetDefaults();
+    return s;
+  }();
+  return settings;
+}
+
+Hook<InfoBoxSettings &()> get_settings{GetDefaultSettings};
+Hook<unsigned()> get_panel_in_effect{[] { return 0u; }};
+Hook<bool()> is_display_suppressed{[] { return false; }};
+Hook<ProfileMap *()> get_profile{[]() -> ProfileMap * { return nullptr; }};
+Hook<bool(unsigned)> process_key{[](unsigned) { return false; }};
+Hook<void(unsigned)> open_arrange_overlay{[](unsigned) {}};
+Hook<void()> close_arrange_overlay{[] {}};
+Hook<void()> destroy_arrange_overlay{[] {}};
+Hook<void(unsigned, const InfoBoxPanel *)> show_access_dialog{
+  [](unsigned, const InfoBoxPanel *) {}};
+Hook<std::optional<unsigned>(const char *, unsigned)> pick_type{
+  [](const char *, unsigned) -> std::optional<unsigned> { return std::nullopt; }};
+Hook<void(unsigned)> haptic_feedback{[](unsigned) {}};
+
+} // namespace InfoBoxHooks

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Foundation/Util/Hook.hpp"
+
+#include <optional>
+
+struct InfoBoxSettings;
+struct InfoBoxPanel;
+class ProfileMap;
+
+/*
+ * What the InfoBoxes need from the shell above them.  The shell installs
+ * these at start-up; tests install fakes.
+ */
+namespace InfoBoxHooks {
+
+/**
+ * The InfoBox settings in use (those of the UI settings).
+ * Default: a record of this library's own, with the defaults.
+ */
+extern Hook<InfoBoxSettings &()> get_settings;
+
+/**
+ * The index of the set in effect (0..7), kept in the UI state by the
+ * pages.  Default: 0.
+ */
+extern Hook<unsigned()> get_panel_in_effect;
+
+/** Whether the main window holds back InfoBox refreshes.  Default: no. */
+extern Hook<bool()> is_display_suppressed;
+
+/** The profile the sets are saved to.  Default: none, nothing saved. */
+extern Hook<ProfileMap *()> get_profile;
+
+/**
+ * A key no InfoBox uses, for the input events in mode "infobox"; true
+ * when an event is bound to it.  Default: not handled.
+ */
+extern Hook<bool(unsigned key_code)> process_key;
+
+/** Opens the arrange overlay with box @p id selected.  Default: nothing. */
+extern Hook<void(unsigned id)> open_arrange_overlay;
+
+/**
+ * Closes an open arrange overlay and saves the set it edits.
+ * Default: nothing (no overlay).
+ */
+extern Hook<void()> close_arrange_overlay;
+
+/** Destroys the arrange overlay without saving.  Default: nothing. */
+extern Hook<void()> destroy_arrange_overlay;
+
+/**
+ * Opens the access dialog of box @p id with its pages and returns when
+ * it was closed.  Default: nothing.
+ */
+extern Hook<void(unsigned id, const InfoBoxPanel *panels)> show_access_dialog;
+
+/**
+ * The type picker: returns the type chosen with Select, nothing when
+ * cancelled.  Default: cancelled.
+ */
+extern Hook<std::optional<unsigned>(const char *caption, unsigned current)>
+  pick_type;
+
+/** A short vibration (1 press, 2 long press).  Empty on this platform. */
+extern Hook<void(unsigned kind)> haptic_feedback;
+
+} // namespace InfoBoxHooks

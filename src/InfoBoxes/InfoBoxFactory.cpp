@@ -1,0 +1,654 @@
+#include "InfoBoxFactory.hpp"
+#include "Content/Base.hpp"
+#include "Content/Panels.hpp"
+#include "FlightData/Profile/SettingsLoaders.hpp"
+#include "Foundation/OS/Translation.hpp"
+
+#include <array>
+
+namespace InfoBoxFactory {
+
+namespace {
+
+using ContentFactory = std::unique_ptr<InfoBoxContent> (*)();
+
+struct Entry {
+  Group group;
+  const char *name, *caption, *description;
+  /** exactly one of factory and update is set */
+  ContentFactory factory;
+  InfoBoxUpdateFunction update;
+  const InfoBoxPanel *panels;
+};
+
+struct ExtendedEntry {
+  Group group;
+  const char *name, *caption, *description;
+  InfoBoxUpdateFunction update;
+  Type replacement;
+};
+
+/* content classes that do not exist yet show the invalid value */
+std::unique_ptr<InfoBoxContent>
+MakePlaceholder()
+{
+  return std::make_unique<InfoBoxContentPlaceholder>();
+}
+
+constexpr auto altitude_panels = InfoBoxPanels::altitude;
+constexpr auto atc_radial_panels = InfoBoxPanels::atc_radial;
+
+const std::array<Entry, NUM_TYPES> content_table{{
+  /* 0 */ {0, "Altitude GPS", "Alt GPS",
+    N_("Altitude reported by the GPS. Touch to set the simulated altitude in simulator mode."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 1 */ {0, "Height AGL", "H AGL",
+    N_("Height above the terrain below the glider, from the terrain model."),
+    nullptr, UpdateInfoBoxPlaceholder, altitude_panels},
+  /* 2 */ {1, "Thermal climb, last 30 s", "TC 30s",
+    N_("Average climb rate over the last 30 seconds of circling."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 3 */ {5, "Next bearing", "Bearing",
+    N_("True bearing to the next waypoint."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 4 */ {2, "GR instantaneous", "GR Inst",
+    N_("Instantaneous glide ratio over ground, from ground speed and vertical speed over the last 20 seconds."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 5 */ {2, "GR cruise", "GR Cruise",
+    N_("Distance covered since the last thermal divided by the height lost."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 6 */ {3, "Speed ground", "V GND",
+    N_("Ground speed measured by the GPS."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 7 */ {1, "Last thermal average", "TL Avg",
+    N_("Average climb rate of the last thermal."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 8 */ {1, "Last thermal gain", "TL Gain",
+    N_("Height gained in the last thermal."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 9 */ {1, "Last thermal duration", "TL duration",
+    N_("Time spent circling in the last thermal."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 10 */ {6, "MacCready setting", "MC",
+    N_("The MacCready setting. Touch to change it or to switch the automatic MacCready on and off."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 11 */ {5, "Next distance", "WP Dist",
+    N_("Distance to the next waypoint, with its name in the comment."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 12 */ {2, "Next altitude difference", "WP AltD",
+    N_("Arrival altitude at the next waypoint above the safety arrival height, at the MacCready setting."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 13 */ {2, "Next altitude required", "WP AltR",
+    N_("Altitude needed to reach the next waypoint at the MacCready setting."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 14 */ {5, "Next waypoint", "Next WP",
+    N_("Name of the next waypoint, with its bearing and distance in the comment."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 15 */ {2, "Final altitude difference", "Fin AltD",
+    N_("Arrival altitude at the finish above the safety arrival height, at the MacCready setting."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 16 */ {2, "Final altitude required", "Fin AltR",
+    N_("Altitude needed to finish the task at the MacCready setting."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 17 */ {6, "Speed task average", "V Task Avg",
+    N_("Average cross-country speed since the start of the task."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 18 */ {6, "Final distance", "Fin Dist",
+    N_("Distance to go to the finish of the task."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 19 */ {2, "Final GR (TE) deprecated", "---",
+    N_("Deprecated, there is no TE compensation on GR, you should switch to the \"Final GR\" info box."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 20 */ {0, "Terrain elevation", "Terr Elev",
+    N_("Elevation of the terrain below the glider."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 21 */ {1, "Thermal average", "TC Avg",
+    N_("Average climb rate of the current thermal."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 22 */ {1, "Thermal gain", "TC Gain",
+    N_("Height gained in the current thermal."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 23 */ {3, "Track", "Track",
+    N_("True track over ground from the GPS."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 24 */ {1, "Vario", "Vario",
+    N_("Instantaneous vertical speed from the vario or from the GPS."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 25 */ {4, "Wind speed", "Wind",
+    N_("Speed of the wind in use. Touch to set the wind."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 26 */ {4, "Wind bearing", "Wind",
+    N_("Direction the wind in use blows from. Touch to set the wind."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 27 */ {6, "AAT time", "AAT Time",
+    N_("Assigned area task time remaining."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 28 */ {6, "AAT max. distance ", "AAT Dmax",
+    N_("Distance to go of the assigned area task through the farthest points of the remaining areas."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 29 */ {6, "AAT min. distance", "AAT Dmin",
+    N_("Distance to go of the assigned area task through the nearest points of the remaining areas."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 30 */ {6, "AAT speed max. distance", "AAT Vmax",
+    N_("Speed needed to fly the maximum distance in the remaining time."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 31 */ {6, "AAT speed min. distance", "AAT Vmin",
+    N_("Speed needed to fly the minimum distance in the remaining time."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 32 */ {3, "Airspeed IAS", "V IAS",
+    N_("Indicated airspeed from a connected instrument."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 33 */ {0, "Barometric altitude", "Alt Baro",
+    N_("Altitude from the barometric sensor of a connected device, with the QNH applied."),
+    nullptr, UpdateInfoBoxPlaceholder, altitude_panels},
+  /* 34 */ {5, "Speed MacCready", "V MC",
+    N_("Speed to fly between thermals at the MacCready setting."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 35 */ {1, "Percentage climb", "% Climb",
+    N_("Share of the flight time spent circling."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 36 */ {7, "Flight duration", "Flt Duration",
+    N_("Time since take-off."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 37 */ {3, "G load", "G",
+    N_("Load factor from the accelerometer of a connected device, or estimated from the turn rate."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 38 */ {2, "Next GR", "WP GR",
+    N_("Glide ratio needed to reach the next waypoint."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 39 */ {7, "Time local", "Time loc",
+    N_("Local time of day."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 40 */ {7, "Time UTC", "Time UTC",
+    N_("Time of day in UTC."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 41 */ {6, "Task time to go", "Fin ETE",
+    N_("Estimated time to finish the task at the MacCready setting."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 42 */ {5, "Next time to go", "WP ETE",
+    N_("Estimated time to reach the next waypoint at the MacCready setting."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 43 */ {3, "Speed dolphin", "Vopt",
+    N_("Speed to fly for the current sink or climb and the MacCready setting."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 44 */ {1, "Netto vario", "Netto",
+    N_("Vertical speed of the air mass, the glider's own sink removed."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 45 */ {6, "Task arrival time", "Fin ETA",
+    N_("Estimated time of day of the finish."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 46 */ {5, "Next arrival time", "WP ETA",
+    N_("Estimated time of day of arrival at the next waypoint."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 47 */ {5, "Bearing difference", "Brng D",
+    N_("Angle between the track and the bearing to the next waypoint."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 48 */ {4, "Outside air temperature", "OAT",
+    N_("Outside air temperature from a connected sensor."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 49 */ {4, "Relative humidity", "Rel Hum",
+    N_("Relative humidity from a connected sensor."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 50 */ {4, "Forecast temperature", "Max Temp",
+    N_("The forecast maximum temperature of the day. Touch to change it."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 51 */ {6, "AAT distance around target", "AAT Dtgt",
+    N_("Distance to go of the assigned area task through the targets."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 52 */ {6, "AAT speed around target", "AAT Vtgt",
+    N_("Speed needed to fly through the targets in the remaining time."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 53 */ {2, "L/D vario", "L/D Vario",
+    N_("Glide ratio through the air from airspeed and vertical speed."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 54 */ {3, "Airspeed TAS", "V TAS",
+    N_("True airspeed from a connected instrument, or estimated."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 55 */ {8, "Team code", "Team Code",
+    N_("Own team code and the team code of the team mate."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 56 */ {8, "Team bearing", "Team Brng",
+    N_("Bearing to the team mate."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 57 */ {8, "Team bearing difference", "Team BrngD",
+    N_("Angle between the track and the bearing to the team mate."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 58 */ {8, "Team range", "Team Dist",
+    N_("Distance to the team mate."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 59 */ {6, "Speed task instantaneous", "V Task Inst",
+    N_("Instantaneous task speed, the rate of progress along the task."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 60 */ {5, "Distance home", "Home Dist",
+    N_("Distance to the home waypoint."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 61 */ {6, "Speed task achieved", "V Task Ach",
+    N_("Task speed achieved so far, corrected for the height difference."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 62 */ {6, "AAT delta time", "AAT dT",
+    N_("Difference between the estimated task time and the assigned minimum time."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 63 */ {1, "Thermal average over all", "T Avg",
+    N_("Average climb rate of all thermals of the flight."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 64 */ {2, "Task req. total height trend", "RH Trend",
+    N_("Trend of the total height needed to finish the task."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 65 */ {10, "Battery percent", "Battery",
+    N_("Charge of the battery, or the supply voltage."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 66 */ {2, "Final GR", "Fin GR",
+    N_("Glide ratio needed to reach the finish."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 67 */ {5, "Alternate 1", "Altn 1",
+    N_("Name of the best alternate landing place, with its bearing and distance."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 68 */ {5, "Alternate 2", "Altn 2",
+    N_("Name of the second best alternate landing place, with its bearing and distance."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 69 */ {5, "Alternate 1 GR", "Altn 1 GR",
+    N_("Glide ratio needed to reach the best alternate landing place."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 70 */ {0, "Height above take-off", "H T/O",
+    N_("Height above the take-off place."),
+    nullptr, UpdateInfoBoxPlaceholder, altitude_panels},
+  /* 71 */ {2, "GR average", "GR Avg",
+    N_("Average glide ratio over ground along the recent flight path."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 72 */ {11, "Experimental 1", "Exp1",
+    N_(""),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 73 */ {6, "Contest distance", "Cont Dist",
+    N_("Distance scored so far under the selected contest rules."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 74 */ {11, "Experimental 2", "Exp2",
+    N_(""),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 75 */ {10, "CPU load", "CPU",
+    N_("Load of the processor."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 76 */ {0, "Next altitude arrival", "WP AltA",
+    N_("Arrival altitude at the next waypoint at the MacCready setting."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 77 */ {10, "Free RAM", "Free RAM",
+    N_("Free memory of the system."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 78 */ {0, "Flight level", "FL",
+    N_("Pressure altitude as a flight level."),
+    nullptr, UpdateInfoBoxPlaceholder, altitude_panels},
+  /* 79 */ {0, "Barogram", "Barogram",
+    N_("Trace of the altitude over the last hours. Touch to open the analysis."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 80 */ {1, "Vario trace", "Vario Trace",
+    N_("Trace of the vertical speed over the last minutes."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 81 */ {1, "Netto vario trace", "Netto Trace",
+    N_("Trace of the netto vertical speed over the last minutes."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 82 */ {1, "Thermal climb trace", "TC Trace",
+    N_("Trace of the average climb of the recent thermals."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 83 */ {1, "Climb band", "Climb Band",
+    N_("Climb rate over height from the thermals of the flight."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 84 */ {6, "Task progress", "Progress",
+    N_("Position along the task as a clock."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 85 */ {6, "Time under max. start height", "Start Height",
+    N_("Time spent below the maximum start height."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 86 */ {6, "Task time to go (ground speed)", "Fin ETE VMG",
+    N_("Estimated time to finish at the current speed made good."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 87 */ {5, "Next time to go (ground speed)", "WP ETE VMG",
+    N_("Estimated time to reach the next waypoint at the current speed made good."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 88 */ {3, "Attitude indicator", "Horizon",
+    N_("Artificial horizon from the attitude sensor of a connected device."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 89 */ {8, "Nearest airspace horizontal", "Near AS H",
+    N_("Horizontal distance to the nearest airspace boundary."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 90 */ {8, "Nearest airspace vertical", "Near AS V",
+    N_("Vertical distance to the nearest airspace above or below."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 91 */ {2, "Next MC0 altitude difference", "WP MC0 AltD",
+    N_("Arrival altitude at the next waypoint at MacCready 0."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 92 */ {4, "Wind, head component", "Head Wind",
+    N_("Head wind component along the track."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 93 */ {0, "Terrain collision", "Terr Coll",
+    N_("Distance ahead to the point where the glide would reach the terrain."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 94 */ {0, "Altitude (Auto)", "Alt Auto",
+    N_("Barometric altitude obtained from a device equipped with a pressure sensor, or GPS altitude if barometric altitude is not available."),
+    nullptr, UpdateInfoBoxPlaceholder, altitude_panels},
+  /* 95 */ {1, "Thermal next leg equivalent", "T Next Leg",
+    N_("Average climb rate needed to equal the task speed on the next leg."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 96 */ {4, "Wind, head component (simplified)", "Head Wind *",
+    N_("Head wind component along the track, from the wind in use only."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 97 */ {2, "Task cruise efficiency", "Cruise Eff",
+    N_("Efficiency of the cruise compared with the theory at the MacCready setting."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 98 */ {4, "Wind arrow", "Wind",
+    N_("The wind as an arrow with its speed."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 99 */ {1, "Thermal Assistant", "Thermal",
+    N_("The thermal assistant: the lift around the circle."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 100 */ {6, "Start open/close countdown", "Start open",
+    N_("Time until the start opens or closes."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 101 */ {6, "Start open/close countdown at reaching", "Start reach",
+    N_("Time until the start opens or closes when the start point is reached."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 102 */ {5, "Next radial", "Radial",
+    N_("Radial from the next waypoint to the glider."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 103 */ {5, "ATC radial", "ATC radial",
+    N_("Radial and distance from a reference point, as asked for by air traffic control."),
+    nullptr, UpdateInfoBoxPlaceholder, atc_radial_panels},
+  /* 104 */ {6, "Speed task last hour", "V Task H",
+    N_("Task speed over the last hour."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 105 */ {5, "Next distance (nominal)", "WP Dist-N",
+    N_("Distance to the next waypoint itself, not to its observation zone."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 106 */ {3, "Circle diameter", "Circle D",
+    N_("Diameter of the current circle."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 107 */ {5, "Distance takeoff", "Takeoff Dist",
+    N_("Distance to the take-off place."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 108 */ {6, "Contest speed", "Cont Speed",
+    N_("Speed scored so far under the selected contest rules."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 109 */ {2, "Final MC0 altitude difference", "Fin MC0 AltD",
+    N_("Arrival altitude at the finish at MacCready 0."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 110 */ {5, "Next arrow", "Next arrow",
+    N_("Arrow pointing to the next waypoint, with its distance."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 111 */ {5, "Next waypoint arrival time (ground speed)", "WP ETA VMG",
+    N_("Estimated time of day of arrival at the next waypoint at the current speed made good."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 112 */ {1, "Percentage non-circling climb", "% Str Climb",
+    N_("Share of the height gained while not circling."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 113 */ {1, "Percentage climb chart", "Climb %",
+    N_("Chart of the shares of circling, climbing straight and gliding."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 114 */ {10, "Number of used satellites", "Satellites",
+    N_("Number of satellites used by the GPS."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 115 */ {9, "Active Radio Frequency", "Act Freq",
+    N_("Active frequency of the radio. Touch to change it."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 116 */ {9, "Standby Radio Frequency", "Stby Freq",
+    N_("Standby frequency of the radio. Touch to change it."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 117 */ {1, "Thermal time", "TC Time",
+    N_("Time spent in the current thermal."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 118 */ {5, "Alternate 2 GR", "Altn 2 GR",
+    N_("Glide ratio needed to reach the second best alternate landing place."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 119 */ {10, "Heart Rate", "Heart",
+    N_("Heart rate of the pilot from a connected sensor."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 120 */ {9, "Transponder Code", "XPDR Code",
+    N_("Code of the transponder. Touch to change it."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 121 */ {10, "Engine CHT", "CHT",
+    N_("Cylinder head temperature of the engine."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 122 */ {10, "Engine EGT", "EGT",
+    N_("Exhaust gas temperature of the engine."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 123 */ {10, "Engine Revolutions Per Minute", "RPM",
+    N_("Revolutions per minute of the engine."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 124 */ {6, "AAT dT and task ETA", "AATdeltaOrETA",
+    N_("The assigned area task time difference, or the estimated time of the finish on other tasks."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 125 */ {6, "Speed task estimated", "V Task Est",
+    N_("Estimated task speed at the finish."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 126 */ {5, "Home altitude difference", "Home AltD",
+    N_("Arrival altitude at the home waypoint above the safety arrival height."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 127 */ {6, "Speed task leg", "V Task Leg",
+    N_("Task speed on the current leg."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 128 */ {5, "Alternate 1 altitude difference", "Altn 1 AltD",
+    N_("Arrival altitude at the best alternate landing place above the safety arrival height."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 129 */ {5, "Alternate 2 altitude difference", "Altn 2 AltD",
+    N_("Arrival altitude at the second best alternate landing place above the safety arrival height."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 130 */ {5, "Home", "Home",
+    N_("Home waypoint name, arrival altitude difference relative to the safety arrival height, and distance. Click to change the home waypoint."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 131 */ {0, "Altitude IGC", "Alt IGC",
+    N_("Pressure altitude as the flight recorder logs it."),
+    nullptr, UpdateInfoBoxPlaceholder, altitude_panels},
+  /* 132 */ {0, "QNH", "QNH",
+    N_("The QNH in use. Touch to change it."),
+    nullptr, UpdateInfoBoxPlaceholder, altitude_panels},
+  /* 133 */ {5, "Active Waypoint", "Active WP",
+    N_("Name of the active waypoint."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 134 */ {5, "Previous Waypoint", "Prev WP",
+    N_("Name of the waypoint before the active one."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 135 */ {10, "Blood Oxygen", "SpO2",
+    N_("Oxygen saturation of the pilot's blood from a connected sensor."),
+    nullptr, UpdateInfoBoxPlaceholder, nullptr},
+  /* 136 */ {6, "Ballast", "Ballast",
+    N_("The water ballast. Touch to change it."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 137 */ {3, "Speed VMG", "V VMG",
+    N_("Speed made good towards the next waypoint."),
+    MakePlaceholder, nullptr, nullptr},
+  /* 138 */ {11, "Fixed text", "Text",
+    N_("Title, value and comment entered by the pilot. Tap to edit."),
+    MakePlaceholder, nullptr, nullptr},
+}};
+
+constexpr ExtendedEntry empty_slot{GROUP_OTHER, nullptr, nullptr, nullptr,
+                                   nullptr, NO_REPLACEMENT};
+
+const std::array<ExtendedEntry, NUM_EXTENDED> extended_table{{
+  /* 500 */ empty_slot,
+  /* 501 */ {4, "Wind - live speed", "Live Wind",
+    N_("Speed of the instantaneous wind reported by an external sensor (Anemoi, ...), unfiltered; the bearing in the comment."),
+    UpdateInfoBoxPlaceholder, NO_REPLACEMENT},
+  /* 502 */ {4, "Wind - live bearing", "Live Wind",
+    N_("Bearing of the instantaneous wind reported by an external sensor (Anemoi, ...), unfiltered; the speed in the comment."),
+    UpdateInfoBoxPlaceholder, NO_REPLACEMENT},
+  /* 503 */ {4, "Wind - internal estimate", "Int Wind",
+    N_("The wind Zeplor estimates itself from circling and from the EKF, whatever the effective wind is set to (external sensor, manual)."),
+    UpdateInfoBoxPlaceholder, NO_REPLACEMENT},
+  /* 504 */ {4, "Wind - zig-zag estimate", "ZigZag Wind",
+    N_("The wind of the zig-zag (EKF) estimator, shown while it is the source of the effective wind."),
+    UpdateInfoBoxPlaceholder, NO_REPLACEMENT},
+  /* 505 */ {10, "Page number", "Page",
+    N_("Number of the page on display and the number of pages, with the kind of the page in the comment."),
+    UpdateInfoBoxPlaceholder, NO_REPLACEMENT},
+  /* 506 */ {9, "STF switch", "STF",
+    N_("State of the speed-to-fly / vario switch as reported by the connected vario."),
+    UpdateInfoBoxPlaceholder, NO_REPLACEMENT},
+  /* 507 */ {9, "Bugs setting", "Bugs",
+    N_("The bugs setting: 100 % is a clean wing."),
+    UpdateInfoBoxPlaceholder, NO_REPLACEMENT},
+  /* 508 */ {3, "True heading", "Heading",
+    N_("True heading from the attitude sensor of a connected device."),
+    UpdateInfoBoxPlaceholder, NO_REPLACEMENT},
+  /* 509 */ {9, "Water ballast", "Ballast",
+    N_("Water ballast in litres, with the share of the maximum in the comment."),
+    UpdateInfoBoxPlaceholder, NO_REPLACEMENT},
+  /* 510 */ empty_slot,
+  /* 511 */ empty_slot,
+  /* 512 */ empty_slot,
+}};
+
+constexpr std::array<const char *, NUM_GROUPS> group_names{
+  N_("Altitude"),
+  N_("Vario and thermal"),
+  N_("Glide"),
+  N_("Speed and attitude"),
+  N_("Wind and weather"),
+  N_("Waypoint"),
+  N_("Task"),
+  N_("Time"),
+  N_("Airspace and team"),
+  N_("Settings"),
+  N_("System"),
+  N_("Other"),
+};
+
+constexpr bool
+IsExtendedSlot(Type type) noexcept
+{
+  return type >= MIN_EXTENDED && type <= MAX_EXTENDED;
+}
+
+const ExtendedEntry *
+FindExtended(Type type) noexcept
+{
+  return IsExtendedSlot(type) ? &extended_table[type - MIN_EXTENDED] : nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<InfoBoxContentUpdate>
+CreateExtended(Type type) noexcept
+{
+  const auto *e = FindExtended(type);
+  if (e == nullptr || e->update == nullptr)
+    return nullptr;
+  return std::make_unique<InfoBoxContentUpdate>(e->update);
+}
+
+std::unique_ptr<InfoBoxContent>
+Create(Type type) noexcept
+{
+  if (type >= NUM_TYPES)
+    return CreateExtended(type);
+
+  const Entry &e = content_table[type];
+  if (e.factory != nullptr)
+    return e.factory();
+
+  return std::make_unique<InfoBoxContentCallback>(e.update, e.panels);
+}
+
+const char *
+GetExtendedName(Type type) noexcept
+{
+  const auto *e = FindExtended(type);
+  return e != nullptr ? e->name : nullptr;
+}
+
+const char *
+GetExtendedCaption(Type type) noexcept
+{
+  const auto *e = FindExtended(type);
+  return e != nullptr ? e->caption : nullptr;
+}
+
+const char *
+GetExtendedDescription(Type type) noexcept
+{
+  const auto *e = FindExtended(type);
+  return e != nullptr ? e->description : nullptr;
+}
+
+Group
+GetExtendedGroup(Type type) noexcept
+{
+  const auto *e = FindExtended(type);
+  return e != nullptr ? e->group : GROUP_OTHER;
+}
+
+const char *
+GetName(Type type) noexcept
+{
+  return type < NUM_TYPES ? content_table[type].name : GetExtendedName(type);
+}
+
+const char *
+GetCaption(Type type) noexcept
+{
+  if (type == G_LOAD) {
+    /* "G" alone is too short a key to translate without a context */
+    static constexpr char key[] = "InfoBox caption (gravity/load factor)\004G";
+    const char *translated = TranslateText(key);
+    return translated != key ? translated : content_table[type].caption;
+  }
+
+  return type < NUM_TYPES ? content_table[type].caption
+    : GetExtendedCaption(type);
+}
+
+const char *
+GetDescription(Type type) noexcept
+{
+  return type < NUM_TYPES ? content_table[type].description
+    : GetExtendedDescription(type);
+}
+
+Group
+GetGroup(Type type) noexcept
+{
+  return type < NUM_TYPES ? content_table[type].group : GetExtendedGroup(type);
+}
+
+const char *
+GetGroupName(unsigned group) noexcept
+{
+  const std::uint8_t g = std::uint8_t(group);
+  return g < NUM_GROUPS ? group_names[g] : group_names[GROUP_OTHER];
+}
+
+bool
+IsValid(Type type) noexcept
+{
+  if (type < NUM_TYPES)
+    return true;
+
+  const auto *e = FindExtended(type);
+  return e != nullptr && e->update != nullptr &&
+    e->replacement == NO_REPLACEMENT;
+}
+
+bool
+IsInRange(Type type) noexcept
+{
+  return type < NUM_TYPES || IsExtendedSlot(type);
+}
+
+Type
+ResolveReplacement(Type type) noexcept
+{
+  const auto *e = FindExtended(type);
+  if (e != nullptr && e->replacement != NO_REPLACEMENT)
+    return e->replacement;
+  return type;
+}
+
+void
+InstallProfileTypeResolver() noexcept
+{
+  resolve_infobox_type.Install([](unsigned type) -> std::optional<unsigned> {
+    const Type resolved = ResolveReplacement(type);
+    if (!IsInRange(resolved))
+      return std::nullopt;
+    return resolved;
+  });
+}
+
+} // namespace InfoBoxFactory
