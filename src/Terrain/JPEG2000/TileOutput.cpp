@@ -1,14 +1,20 @@
 #include "TileOutput.hpp"
+#include "Reconstruct.hpp"
+#include "Tier1.hpp"
 #include "Decoder.hpp"
 #include "TileCallback.hpp"
 #include "TileStructure.hpp"
 
 int
-J2kDecodeTile(J2kDecoder &, J2kTile &) noexcept
+J2kDecodeTile(J2kDecoder &decoder, J2kTile &tile) noexcept
 {
-  /* the code blocks cannot be decoded into samples yet; a failure is
-     better than handing out a tile of zero heights */
-  return -1;
+  /* a failing tile is not delivered, not even in part */
+  if (!tile.initialised ||
+      J2kDecodeCodeBlocks(decoder, tile) < 0 ||
+      J2kReconstructTile(decoder, tile) < 0)
+    return -1;
+
+  return J2kDeliverTile(decoder, tile);
 }
 
 int

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+
+class SampleMatrix;
+struct J2kDecoder;
+struct J2kTile;
+
+/*
+ * Reconstruction of a decoded tile: region-of-interest shift,
+ * dequantisation, the inverse wavelet transforms (5/3 in integers, 9/7
+ * in fixed point with 13 fraction bits), rounding, level shift and
+ * clipping (ISO/IEC 15444-1 Annexes E, F and H).
+ *
+ * Damaged input can drive the values beyond 32 bits: every step forms
+ * its values in 64 bits and saturates them to the 32-bit range, which
+ * leaves the results of valid streams unchanged.
+ */
+
+/** 9/7 lifting constants in Q13 and their one-neighbour forms */
+namespace J2kQ13 {
+constexpr int64_t SCALE_LOW = 10077, SCALE_HIGH = 13318;
+constexpr int64_t DELTA = 3633, DELTA_EDGE = 7266;
+constexpr int64_t GAMMA = 7232, GAMMA_EDGE = 14465;
+constexpr int64_t BETA = -434, BETA_EDGE = -868;
+constexpr int64_t ALPHA = -12993, ALPHA_EDGE = -25987;
+constexpr int64_t ONE = 8192, HALF = 4096;
+} // namespace J2kQ13
+
+constexpr int32_t
+J2kSaturate(int64_t v) noexcept
+{
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
+}
+
+/**
+ * ROI de-shifting of one coefficient (maximum shift method).
+ *
+ * @param s the band's ROI shift
+ * @param g the component's ROI shift minus @p s
+ * @param num_bitplanes Mb of the band
+ */
+int32_t
+J2kRoiShift(int32_t v, int s, int g, int num_bitplanes) noexcept;
+
+/**
+ * Dequantisation of one 9/7 coefficient into Q13.
+ *
+ * @param step the band's absolute step size in Q13
+ */
+int32_t
+J2kDequantise(int32_t v, int64_t step) noexcept;
+
+/** Q13 to the nearest integer, an exact half going toward zero. */
+constexpr int32_t
+J2kRoundQ13(int32_t v) noexcept
+{
+  return int32_t(v >= 0
+                 ? (int64_t(v) - J2kQ13::HALF + J2kQ13::ONE - 1) >> 13
+                 : (int64_t(v) + J2kQ13::HALF) >> 13);
+}
+
+/**
+ * One 2-D synthesis step over the top left @p width × @p height samples
+ * of @p m: rows, then columns; low-pass halves first in both directions.
+ *
+ * @param transformation J2kTransformation
+ * @param x_odd, y_odd the parities of the rectangle's origin
+ * @return 0, or -1 when memory runs out
+ */
+int
+J2kSynthesis2D(unsigned transformation, SampleMatrix &m, bool x_odd,
+               bool y_odd, unsigned width, unsigned height) noexcept;
+
+/**
+ * The multi-level inverse transform of a tile component over the
+ * rectangle (x0, y0)-(x1, y1) of its sample grid.
+ *
+ * @return 0 or -1
+ */
+int
+J2kSynthesize(unsigned transformation, unsigned levels, SampleMatrix &m,
+              uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) noexcept;
+
+/**
+ * Turns the coefficients of a tile (after tier-1) into samples, in
+ * place in its tile-component matrices.
+ *
+ * @return 0 or -1
+ */
+int
+J2kReconstructTile(J2kDecoder &decoder, J2kTile &tile) noexcept;

@@ -1,0 +1,198 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct J2kDecoder;
+struct J2kTile;
+struct J2kCodeBlock;
+
+/*
+ * Tier-1: the MQ arithmetic decoder, the context modelling and the
+ * coding passes that turn the coded segments of each code block into
+ * coefficients (ISO/IEC 15444-1 Annexes C and D).
+ */
+
+/* the bits of a flag word of the code-block flag matrix */
+namespace J2kFlag {
+constexpr uint32_t SIG_NE = 1 << 0, SIG_SE = 1 << 1, SIG_SW = 1 << 2,
+  SIG_NW = 1 << 3, SIG_N = 1 << 4, SIG_E = 1 << 5, SIG_S = 1 << 6,
+  SIG_W = 1 << 7;
+constexpr uint32_t NEG_N = 1 << 8, NEG_E = 1 << 9, NEG_S = 1 << 10,
+  NEG_W = 1 << 11;
+constexpr uint32_t SIG = 1 << 12, REFINED = 1 << 13, VISITED = 1 << 14;
+
+/** this coefficient is negative */
+constexpr uint32_t NEG = 1 << 15;
+
+/** with vertically causal contexts, what the last row of a stripe may
+    not see of the stripe below */
+constexpr uint32_t CAUSAL_MASK = ~(SIG_SE | SIG_SW | SIG_S | NEG_S);
+} // namespace J2kFlag
+
+/* context numbers */
+namespace J2kContext {
+constexpr unsigned RUN_LENGTH = 0;
+constexpr unsigned ZERO_CODING = 1; /* 1 to 9 */
+constexpr unsigned REFINEMENT = 10; /* 10 to 12 */
+constexpr unsigned SIGN = 13; /* 13 to 17 */
+constexpr unsigned UNIFORM = 18;
+constexpr unsigned COUNT = 19;
+} // namespace J2kContext
+
+/** The zero-coding context (1 to 9) of a flag word in a band of the
+    given orientation. */
+unsigned
+J2kZeroCodingContext(unsigned orientation, uint32_t flags) noexcept;
+
+/** The sign-coding context (13 to 17) of a flag word; @p xor_bit gets
+    the bit to XOR the decision with. */
+unsigned
+J2kSignContext(uint32_t flags, unsigned &xor_bit) noexcept;
+
+/** The magnitude-refinement context (10 to 12) of a flag word. */
+constexpr unsigned
+J2kRefinementContext(uint32_t flags) noexcept
+{
+  return flags & J2kFlag::REFINED
+    ? J2kContext::REFINEMENT + 2
+    : (flags & 0xff) != 0 ? J2kContext::REFINEMENT + 1 : J2kContext::REFINEMENT;
+}
+
+/** One state of the MQ coder's probability table, for one MPS value. */
+struct J2kMqState {
+  uint16_t qe;
+  uint8_t mps;
+
+  /** the next state (index into the doubled table) after an MPS or an
+      LPS decision */
+  uint8_t nmps, nlps;
+};
+
+/** Table C.2, held twice: entry 2 × state + MPS. */
+struct J2kMqStateTable {
+  J2kMqState s[94];
+};
+
+extern const J2kMqStateTable j2k_mq_state_table;
+
+/**
+ * The MQ decoder of ISO/IEC 15444-1 C.3 over a segment in memory.  When
+ * the data is used up it feeds 1 bits; it never fails.
+ */
+class J2kMqDecoder {
+  uint32_t a = 0, c = 0;
+  int ct = 0;
+
+  const uint8_t *p = nullptr, *end = nullptr;
+
+  /** per context: 2 × state + MPS */
+  uint8_t contexts[J2kContext::COUNT];
+
+public:
+  J2kMqDecoder() noexcept {
+    ResetContexts();
+  }
+
+  /** The initial states of Table D.7. */
+  void ResetContexts() noexcept;
+
+  void SetContext(unsigned context, unsigned state, unsigned mps) noexcept {
+    contexts[context] = uint8_t(2 * state + mps);
+  }
+
+  /** @return the state (0 to 46) of a context */
+  unsigned GetState(unsigned context) const noexcept {
+    return contexts[context] >> 1;
+  }
+
+  unsigned GetMps(unsigned context) const noexcept {
+    return contexts[context] & 1;
+  }
+
+  /** INITDEC over @p length bytes at @p data (which must outlive the
+      decoding); the contexts keep their states. */
+  void Init(const uint8_t *data, std::size_t length) noexcept;
+
+  /** DECODE: one decision in @p context. */
+  [[gnu::always_inline]]
+  unsigned Decode(unsigned context) noexcept {
+    uint8_t &cx = contexts[context];
+    const J2kMqState &s = j2k_mq_state_table.s[cx];
+    const uint32_t qe = s.qe;
+    a -= qe;
+
+    if ((c >> 16) < qe) {
+      /* LPS sub-interval, with the conditional exchange */
+      unsigned d;
+      if (a < qe) {
+        d = s.mps;
+        cx = s.nmps;
+      } else {
+        d = s.mps ^ 1;
+        cx = s.nlps;
+      }
+      a = qe;
+      Renormalise();
+      return d;
+    }
+
+    c -= qe << 16;
+    if (a & 0x8000)
+      /* the common case: no renormalisation */
+      return s.mps;
+
+    unsigned d;
+    if (a < qe) {
+      d = s.mps ^ 1;
+      cx = s.nlps;
+    } else {
+      d = s.mps;
+      cx = s.nmps;
+    }
+    Renormalise();
+    return d;
+  }
+
+  /** true once a byte-in found no more data */
+  bool IsEnd() const noexcept {
+    return p >= end;
+  }
+
+private:
+  void Renormalise() noexcept {
+    do {
+      if (ct == 0)
+        ByteIn();
+      a <<= 1;
+      c <<= 1;
+      --ct;
+    } while ((a & 0x8000) == 0);
+  }
+
+  void ByteIn() noexcept;
+};
+
+/**
+ * Decodes every segment of one code block into its window of the
+ * tile-component matrix, and frees the segments.
+ *
+ * @param orientation the band's orientation (J2kOrientation)
+ * @param num_bitplanes Mb of the band
+ * @param roi_shift the band's ROI shift
+ * @param style the code-block style bits
+ * @param max_layers segments of this layer and above are not decoded
+ * @return 0, or -1 when a raw pass fails or memory runs out
+ */
+int
+J2kDecodeCodeBlock(J2kCodeBlock &cb, unsigned orientation, int num_bitplanes,
+                   int roi_shift, unsigned style, unsigned max_layers) noexcept;
+
+/**
+ * Decodes every code block of the tile (component, resolution level,
+ * band, precinct, code block).
+ *
+ * @return 0 or -1
+ */
+int
+J2kDecodeCodeBlocks(J2kDecoder &decoder, J2kTile &tile) noexcept;
