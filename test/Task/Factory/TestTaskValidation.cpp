@@ -71,6 +71,9 @@ TEST_F(TaskValidation, FaiTypesWarnAboutRepeatedWaypoints)
   Build({{T::StartLine, 1}, {T::FaiQuadrant, 2}, {T::FaiQuadrant, 2}, {T::FinishLine, 3}});
   EXPECT_EQ(Factory().Validate(), Errors({E::TurnpointsNotUnique}));
   EXPECT_FALSE(IsError(Factory().Validate()));
+  /* such a task may be flown */
+  task->UpdateGeometry();
+  EXPECT_TRUE(task->GetStats().task_valid);
 
   /* start and finish may share their waypoint */
   Make(TaskFactoryType::FaiGeneral);
