@@ -42,6 +42,8 @@ InfoBoxWindow::InfoBoxWindow(ContainerWindow &parent, const PixelRect &rc,
 
 InfoBoxWindow::~InfoBoxWindow() noexcept
 {
+  if (destroyed_flag != nullptr)
+    *destroyed_flag = true;
   Destroy();
 }
 
@@ -88,16 +90,17 @@ void
 InfoBoxWindow::ShowDialog() noexcept
 {
   const InfoBoxPanel *panels = content ? content->GetDialogContent() : nullptr;
-  const unsigned my_id = id;
 
   dialog_open = true;
   Invalidate();
 
-  InfoBoxHooks::show_access_dialog(my_id, panels);
-
-  /* the dialog may have rebuilt the boxes, this object included */
-  if (InfoBoxManager::GetInfoBox(my_id) != this)
+  /* the dialog may rebuild the boxes, this object included */
+  bool destroyed = false;
+  destroyed_flag = &destroyed;
+  InfoBoxHooks::show_access_dialog(id, panels);
+  if (destroyed)
     return;
+  destroyed_flag = nullptr;
 
   dialog_open = false;
   Invalidate();
@@ -717,15 +720,18 @@ InfoBoxWindow::OnPaintBuffer(Canvas &canvas)
   PaintValue(canvas);
 
   if (border_flags != 0) {
+    /* filled strips along the edges: a line exactly on a pixel edge
+       may miss its pixels */
     const int w = int(GetWidth()), h = int(GetHeight());
-    canvas.Select(look.border_pen);
+    const int pw = std::max<int>(1, look.border_pen.width);
+    const Color color = look.border_pen.color;
     if (border_flags & BORDER_TOP)
-      canvas.DrawLine({0, 0}, {w - 1, 0});
+      canvas.DrawFilledRectangle({0, 0, w, pw}, color);
     if (border_flags & BORDER_RIGHT)
-      canvas.DrawLine({w - 1, 0}, {w - 1, h});
+      canvas.DrawFilledRectangle({w - pw, 0, w, h}, color);
     if (border_flags & BORDER_BOTTOM)
-      canvas.DrawLine({0, h - 1}, {w - 1, h - 1});
+      canvas.DrawFilledRectangle({0, h - pw, w, h}, color);
     if (border_flags & BORDER_LEFT)
-      canvas.DrawLine({0, 0}, {0, h - 1});
+      canvas.DrawFilledRectangle({0, 0, pw, h}, color);
   }
 }

@@ -58,6 +58,10 @@ private:
 
   unsigned unit_width = 0;
 
+  /** set while the access dialog runs; tells ShowDialog() that the
+      window was destroyed meanwhile */
+  bool *destroyed_flag = nullptr;
+
   UI::Timer hold_timer{[this]{ OnHoldTimer(); }};
   UI::PeriodicTimer progress_timer{[this]{ Invalidate(); }};
   UI::Timer focus_timer{[this]{ FocusParent(); }};

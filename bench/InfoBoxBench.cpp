@@ -1,0 +1,202 @@
+/* The InfoBox refresh that runs on the UI thread after every fix: the
+   manager's pass over 24 boxes whose contents did not change (no GL),
+   and a full repaint of the 24 boxes into an off-screen canvas on Mesa's
+   software GL under Xvfb.  The program runs itself under xvfb-run for
+   the GL part. */
+
+#include "InfoBoxes/Hooks.hpp"
+#include "InfoBoxes/InfoBoxLayout.hpp"
+#include "InfoBoxes/InfoBoxManager.hpp"
+#include "InfoBoxes/InfoBoxWindow.hpp"
+#include "FlightData/Settings/InfoBoxSettings.hpp"
+#include "Toolkit/Canvas/BufferCanvas.hpp"
+#include "Toolkit/Canvas/Display.hpp"
+#include "Toolkit/Look/InfoBoxLook.hpp"
+#include "Toolkit/Text/FontFiles.hpp"
+#include "Toolkit/Window/ContainerWindow.hpp"
+#include "Toolkit/Window/Layout.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <GLES2/gl2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr PixelSize kScreen{800, 480};
+
+/* geometry 9: 24 boxes in three columns */
+constexpr unsigned kGeometry = 9;
+
+/** The 24 boxes of one set, made as the main window makes them. */
+class Boxes {
+  ContainerWindow root;
+  InfoBoxLook look;
+  InfoBoxSettings settings;
+  Hook<InfoBoxSettings &()>::Scoped settings_hook{
+    InfoBoxHooks::get_settings, [this]() -> InfoBoxSettings & { return settings; }};
+
+public:
+  Boxes() {
+    Layout::Initialise(kScreen, {96, 96}, 100, false, false);
+    InitialiseFonts();
+
+    settings.SetDefaults();
+    for (unsigned i = 0; i < InfoBoxSettings::MAX_CONTENTS; ++i)
+      settings.panels[0].contents[i] = (i * 7) % 139;
+
+    const auto layout = InfoBoxLayout::Calculate(PixelRect{kScreen},
+                                                 kGeometry, 100);
+    look.Initialise(false, true, layout.control_width);
+
+    root.Create(nullptr, PixelRect{kScreen});
+    InfoBoxManager::Create(root, layout, look);
+    InfoBoxManager::Show();
+    InfoBoxManager::DisplayInfoBoxes();
+  }
+
+  ~Boxes() {
+    InfoBoxManager::Destroy();
+    root.Destroy();
+  }
+
+  ContainerWindow &GetRoot() noexcept { return root; }
+};
+
+void
+BM_DisplayUnchanged(benchmark::State &state)
+{
+  Boxes boxes;
+
+  for (auto _ : state)
+    InfoBoxManager::DisplayInfoBoxes();
+
+  state.counters["boxes"] = InfoBoxManager::GetLayout().count;
+}
+BENCHMARK(BM_DisplayUnchanged)->Unit(benchmark::kMicrosecond);
+
+/** A hidden window with the program's GL context. */
+class GLSession {
+  SDL_Window *window = nullptr;
+  SDL_GLContext context = nullptr;
+
+public:
+  GLSession() {
+    SetupSdl();
+    window = SDL_CreateWindow("InfoBoxBench", 0, 0, int(kScreen.width),
+                              int(kScreen.height),
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (window == nullptr)
+      return;
+    context = CreateGLContext(window);
+  }
+
+  ~GLSession() {
+    ShutdownGL();
+    if (context != nullptr)
+      SDL_GL_DeleteContext(context);
+    if (window != nullptr)
+      SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+
+  bool IsReady() const noexcept {
+    return context != nullptr;
+  }
+};
+
+/** Every box drawn again (as after a change of every value). */
+void
+BM_PaintAll(benchmark::State &state)
+{
+  if (std::getenv("DISPLAY") == nullptr) {
+    state.SkipWithError("no X display (xvfb-run not found)");
+    return;
+  }
+
+  try {
+    static GLSession session;
+    if (!session.IsReady()) {
+      state.SkipWithError("no GL context");
+      return;
+    }
+
+    Boxes boxes;
+    BufferCanvas canvas{kScreen, GL_RGBA};
+    canvas.Begin();
+
+    auto frame = [&] {
+      InfoBoxManager::InvalidateAll();
+      boxes.GetRoot().OnPaint(canvas);
+      glFinish();
+    };
+
+    /* the first frame fills the text cache */
+    frame();
+
+    for (auto _ : state)
+      frame();
+
+    canvas.End();
+  } catch (const std::exception &e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_PaintAll)->Unit(benchmark::kMicrosecond);
+
+/**
+ * Without a display, runs this program again under xvfb-run with Mesa's
+ * software renderer; returns only when that is not possible.
+ */
+void
+RunUnderXvfb(int argc, char **argv)
+{
+  if (std::getenv("DISPLAY") != nullptr ||
+      std::getenv("ZEPLOR_INFOBOXBENCH_XVFB") != nullptr)
+    return;
+
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  if (n <= 0)
+    return;
+  self[n] = 0;
+
+  setenv("ZEPLOR_INFOBOXBENCH_XVFB", "1", 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+
+  std::vector<char *> args{const_cast<char *>("xvfb-run"),
+                           const_cast<char *>("-a"),
+                           const_cast<char *>("-s"),
+                           const_cast<char *>("-screen 0 1280x800x24"),
+                           self};
+  for (int i = 1; i < argc; ++i)
+    args.push_back(argv[i]);
+  args.push_back(nullptr);
+
+  std::fflush(stdout);
+  execvp("xvfb-run", args.data());
+  /* not installed: the GL benchmark reports that it was skipped */
+}
+
+} // namespace
+
+int
+main(int argc, char **argv)
+{
+  RunUnderXvfb(argc, argv);
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
