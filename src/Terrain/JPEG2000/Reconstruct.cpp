@@ -246,15 +246,17 @@ PrepareBand(J2kBand &band, int component_roi_shift, bool dequantise) noexcept
   }
 }
 
-/** rounding (9/7), level shift and clipping of one tile component */
+} // namespace
+
 void
-Finish(SampleMatrix &m, bool irreversible, const J2kComponentInfo &info) noexcept
+J2kFinishComponent(SampleMatrix &m, bool irreversible, unsigned p,
+                   bool is_signed) noexcept
 {
-  const unsigned p = info.precision;
-  const int64_t shift = info.is_signed || p == 0 ? 0 : int64_t(1) << (p - 1);
+  p = std::min(p, 63u);
+  const int64_t shift = is_signed || p == 0 ? 0 : int64_t(1) << (p - 1);
 
   int64_t lo = INT32_MIN, hi = INT32_MAX;
-  if (info.is_signed) {
+  if (is_signed) {
     if (p >= 1 && p < 31) {
       lo = -(int64_t(1) << (p - 1));
       hi = (int64_t(1) << (p - 1)) - 1;
@@ -273,8 +275,6 @@ Finish(SampleMatrix &m, bool irreversible, const J2kComponentInfo &info) noexcep
     }
   }
 }
-
-} // namespace
 
 int32_t
 J2kRoiShift(int32_t v, int s, int g, int num_bitplanes) noexcept
@@ -365,7 +365,8 @@ try {
                    tc.x0, tc.y0, tc.x1, tc.y1, buffer) < 0)
       return -1;
 
-    Finish(tc.samples, irreversible, infos[c]);
+    J2kFinishComponent(tc.samples, irreversible, infos[c].precision,
+                       infos[c].is_signed);
   }
 
   return 0;

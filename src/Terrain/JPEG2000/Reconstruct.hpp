@@ -83,6 +83,15 @@ J2kSynthesize(unsigned transformation, unsigned levels, SampleMatrix &m,
               uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) noexcept;
 
 /**
+ * The last steps for one tile component: rounding from Q13 (9/7 only),
+ * level shift of unsigned components and clipping to the precision
+ * (below 30 bits unsigned, below 31 bits signed).
+ */
+void
+J2kFinishComponent(SampleMatrix &m, bool irreversible, unsigned precision,
+                   bool is_signed) noexcept;
+
+/**
  * Turns the coefficients of a tile (after tier-1) into samples, in
  * place in its tile-component matrices.
  *

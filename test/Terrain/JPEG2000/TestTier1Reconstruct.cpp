@@ -1,0 +1,537 @@
+#include "DecodeTestUtil.hpp"
+#include "Terrain/JPEG2000/CodingParams.hpp"
+#include "Terrain/JPEG2000/Reconstruct.hpp"
+#include "Terrain/JPEG2000/Tier1.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace j2k_test;
+
+namespace {
+
+const std::string fixtures = ZEPLOR_TEST_SOURCE_DIR "/Terrain/JPEG2000/data/";
+
+/* Table C.2 for the encoder below: Qe, NMPS, NLPS, SWITCH */
+struct EncoderRow {
+  uint16_t qe;
+  uint8_t nmps, nlps, exchange;
+};
+
+constexpr EncoderRow encoder_rows[47] = {
+  {0x5601, 1, 1, 1}, {0x3401, 2, 6, 0}, {0x1801, 3, 9, 0}, {0x0ac1, 4, 12, 0},
+  {0x0521, 5, 29, 0}, {0x0221, 38, 33, 0}, {0x5601, 7, 6, 1}, {0x5401, 8, 14, 0},
+  {0x4801, 9, 14, 0}, {0x3801, 10, 14, 0}, {0x3001, 11, 17, 0}, {0x2401, 12, 18, 0},
+  {0x1c01, 13, 20, 0}, {0x1601, 29, 21, 0}, {0x5601, 15, 14, 1}, {0x5401, 16, 14, 0},
+  {0x5101, 17, 15, 0}, {0x4801, 18, 16, 0}, {0x3801, 19, 17, 0}, {0x3401, 20, 18, 0},
+  {0x3001, 21, 19, 0}, {0x2801, 22, 19, 0}, {0x2401, 23, 20, 0}, {0x2201, 24, 21, 0},
+  {0x1c01, 25, 22, 0}, {0x1801, 26, 23, 0}, {0x1601, 27, 24, 0}, {0x1401, 28, 25, 0},
+  {0x1201, 29, 26, 0}, {0x1101, 30, 27, 0}, {0x0ac1, 31, 28, 0}, {0x09c1, 32, 29, 0},
+  {0x08a1, 33, 30, 0}, {0x0521, 34, 31, 0}, {0x0441, 35, 32, 0}, {0x02a1, 36, 33, 0},
+  {0x0221, 37, 34, 0}, {0x0141, 38, 35, 0}, {0x0111, 39, 36, 0}, {0x0085, 40, 37, 0},
+  {0x0049, 41, 38, 0}, {0x0025, 42, 39, 0}, {0x0015, 43, 40, 0}, {0x0009, 44, 41, 0},
+  {0x0005, 45, 42, 0}, {0x0001, 45, 43, 0}, {0x5601, 46, 46, 0},
+};
+
+/** The MQ encoder of ISO/IEC 15444-1 C.2, written from the flow charts. */
+class MqEncoder {
+  uint32_t a = 0x8000, c = 0;
+  int ct = 12;
+  unsigned state[J2kContext::COUNT], mps[J2kContext::COUNT];
+
+public:
+  /* out[0] is the byte before the start (B at BPST - 1) */
+  std::vector<uint8_t> out{0};
+
+  MqEncoder() {
+    std::fill_n(state, J2kContext::COUNT, 0u);
+    std::fill_n(mps, J2kContext::COUNT, 0u);
+    state[J2kContext::RUN_LENGTH] = 3;
+    state[J2kContext::ZERO_CODING] = 4;
+    state[J2kContext::UNIFORM] = 46;
+  }
+
+  void Encode(unsigned d, unsigned cx) {
+    const EncoderRow &row = encoder_rows[state[cx]];
+    a -= row.qe;
+    if (d == mps[cx]) {
+      if ((a & 0x8000) == 0) {
+        if (a < row.qe)
+          a = row.qe;
+        else
+          c += row.qe;
+        state[cx] = row.nmps;
+        Renormalise();
+      } else
+        c += row.qe;
+    } else {
+      if (a < row.qe)
+        c += row.qe;
+      else
+        a = row.qe;
+      if (row.exchange)
+        mps[cx] ^= 1;
+      state[cx] = row.nlps;
+      Renormalise();
+    }
+  }
+
+  /** FLUSH; @return the code bytes */
+  std::vector<uint8_t> Finish() {
+    const uint32_t tempc = c + a;
+    c |= 0xffff;
+    if (c >= tempc)
+      c -= 0x8000;
+    c <<= ct;
+    ByteOut();
+    c <<= ct;
+    ByteOut();
+    if (out.back() == 0xff)
+      out.pop_back();
+    return {out.begin() + 1, out.end()};
+  }
+
+  std::size_t Size() const {
+    return out.size() - 1;
+  }
+
+private:
+  void Renormalise() {
+    do {
+      a <<= 1;
+      c <<= 1;
+      if (--ct == 0)
+        ByteOut();
+    } while ((a & 0x8000) == 0);
+  }
+
+  void ByteOut() {
+    if (out.back() == 0xff) {
+      out.push_back(uint8_t(c >> 20));
+      c &= 0xfffff;
+      ct = 7;
+    } else if (c < 0x8000000) {
+      out.push_back(uint8_t(c >> 19));
+      c &= 0x7ffff;
+      ct = 8;
+    } else {
+      ++out.back();
+      if (out.back() == 0xff) {
+        c &= 0x7ffffff;
+        out.push_back(uint8_t(c >> 20));
+        c &= 0xfffff;
+        ct = 7;
+      } else {
+        out.push_back(uint8_t(c >> 19));
+        c &= 0x7ffff;
+        ct = 8;
+      }
+    }
+  }
+};
+
+struct Decision {
+  unsigned d, cx;
+};
+
+/** decisions with a skew per context, so that both MPS and LPS paths run */
+std::vector<Decision>
+RandomDecisions(std::size_t n, unsigned seed)
+{
+  std::mt19937 rng(seed);
+  std::vector<Decision> v(n);
+  for (auto &x : v) {
+    x.cx = rng() % J2kContext::COUNT;
+    const unsigned skew = 2 + x.cx % 7;
+    x.d = rng() % skew == 0 ? (x.cx & 1) ^ 1 : x.cx & 1;
+  }
+  return v;
+}
+
+/** The code stream with the code-block style byte of its COD changed. */
+Bytes
+WithCodeBlockStyle(Bytes data, unsigned style)
+{
+  for (std::size_t i = 0; i + 13 < data.size(); ++i)
+    if (data[i] == 0xff && data[i + 1] == 0x52) {
+      /* Lcod 2, Scod 1, SGcod 4, levels, xcb, ycb, then the style */
+      data[i + 2 + 2 + 1 + 4 + 3] = uint8_t(style);
+      return data;
+    }
+  ADD_FAILURE() << "no COD";
+  return data;
+}
+
+} // namespace
+
+/* The MQ decoder reads back what an encoder following the standard's
+   flow charts wrote, in every context, with both MPS values. */
+TEST(J2kTier1, MqRoundTrip)
+{
+  for (const unsigned seed : {1u, 2u, 3u}) {
+    const auto decisions = RandomDecisions(20000, seed);
+    MqEncoder enc;
+    for (const auto &x : decisions)
+      enc.Encode(x.d, x.cx);
+    const auto bytes = enc.Finish();
+
+    J2kMqDecoder dec;
+    dec.Init(bytes.data(), bytes.size());
+    std::size_t wrong = 0;
+    for (const auto &x : decisions)
+      wrong += dec.Decode(x.cx) != x.d;
+    EXPECT_EQ(wrong, 0u) << seed;
+  }
+}
+
+/* A truncated segment decodes without error: the decisions covered by
+   the bytes kept come out right, and past the end the decoder reads 1
+   bits, as if 0xFF bytes followed. */
+TEST(J2kTier1, MqTruncated)
+{
+  const auto decisions = RandomDecisions(4000, 9);
+  MqEncoder enc;
+  std::vector<std::size_t> bytes_after;
+  for (const auto &x : decisions) {
+    enc.Encode(x.d, x.cx);
+    bytes_after.push_back(enc.Size());
+  }
+  auto bytes = enc.Finish();
+  const std::size_t kept = bytes.size() / 2;
+  bytes.resize(kept);
+  if (bytes.back() == 0xff)
+    bytes.pop_back();
+
+  J2kMqDecoder dec;
+  dec.Init(bytes.data(), bytes.size());
+  std::vector<unsigned> got;
+  for (const auto &x : decisions)
+    got.push_back(dec.Decode(x.cx));
+  EXPECT_TRUE(dec.IsEnd());
+
+  std::size_t covered = 0;
+  while (covered < decisions.size() && bytes_after[covered] + 3 <= bytes.size())
+    ++covered;
+  ASSERT_GT(covered, 1000u);
+  for (std::size_t i = 0; i < covered; ++i)
+    ASSERT_EQ(got[i], decisions[i].d) << i;
+
+  auto padded = bytes;
+  padded.insert(padded.end(), 6, 0xff);
+  J2kMqDecoder dec2;
+  dec2.Init(padded.data(), padded.size());
+  for (std::size_t i = 0; i < decisions.size(); ++i)
+    ASSERT_EQ(dec2.Decode(decisions[i].cx), got[i]) << i;
+
+  /* no data at all */
+  J2kMqDecoder empty;
+  empty.Init(nullptr, 0);
+  for (unsigned i = 0; i < 100; ++i)
+    empty.Decode(i % J2kContext::COUNT);
+  EXPECT_TRUE(empty.IsEnd());
+}
+
+/* The initial context states, and the contexts of Tables D.1 to D.4
+   at a few telling neighbourhoods. */
+TEST(J2kTier1, Contexts)
+{
+  J2kMqDecoder mq;
+  EXPECT_EQ(mq.GetState(J2kContext::RUN_LENGTH), 3u);
+  EXPECT_EQ(mq.GetState(J2kContext::ZERO_CODING), 4u);
+  EXPECT_EQ(mq.GetState(J2kContext::UNIFORM), 46u);
+  for (unsigned cx = 2; cx < J2kContext::UNIFORM; ++cx) {
+    EXPECT_EQ(mq.GetState(cx), 0u) << cx;
+  }
+
+  using namespace J2kFlag;
+  using namespace J2kOrientation;
+  struct ZcCase {
+    unsigned orientation;
+    uint32_t flags;
+    unsigned context;
+  };
+  const ZcCase zc[] = {
+    {LL, 0, 1}, {LL, SIG_E | SIG_W, 9}, {LL, SIG_E | SIG_N, 8},
+    {LL, SIG_W | SIG_NE, 7}, {LL, SIG_W, 6}, {LL, SIG_N | SIG_S, 5},
+    {LL, SIG_S, 4}, {LL, SIG_NE | SIG_SW, 3}, {LL, SIG_NW, 2},
+    {LH, SIG_N | SIG_S, 5},
+    /* horizontally high-pass: vertical neighbours count as horizontal */
+    {HL, SIG_N | SIG_S, 9}, {HL, SIG_E | SIG_W, 5}, {HL, SIG_S, 6},
+    {HH, SIG_NE | SIG_SE | SIG_SW, 9}, {HH, SIG_NE | SIG_SE | SIG_N, 8},
+    {HH, SIG_NE | SIG_SE, 7}, {HH, SIG_NE | SIG_N | SIG_W, 6},
+    {HH, SIG_NE | SIG_N, 5}, {HH, SIG_NE, 4}, {HH, SIG_N | SIG_E, 3},
+    {HH, SIG_N, 2}, {HH, 0, 1},
+    /* bits above the low byte do not matter */
+    {LL, SIG | REFINED | NEG_N, 1},
+  };
+  for (const auto &c : zc)
+    EXPECT_EQ(J2kZeroCodingContext(c.orientation, c.flags), c.context)
+      << c.orientation << " " << std::hex << c.flags;
+
+  /* vertically causal: the last row of a stripe does not see the stripe
+     below, so a lone southern neighbour leaves the "nothing around"
+     context */
+  EXPECT_EQ(J2kZeroCodingContext(LL, SIG_S & CAUSAL_MASK), 1u);
+  EXPECT_EQ(J2kZeroCodingContext(LL, (SIG_SW | SIG_S | SIG_SE) & CAUSAL_MASK), 1u);
+  EXPECT_EQ(J2kZeroCodingContext(LL, (SIG_S | SIG_N) & CAUSAL_MASK), 4u);
+
+  struct ScCase {
+    uint32_t flags;
+    unsigned context, xor_bit;
+  };
+  const ScCase sc[] = {
+    {0, 13, 0},
+    {SIG_E, 16, 0}, {SIG_E | NEG_E | SIG_W | NEG_W, 16, 1},
+    {SIG_E | SIG_W | NEG_W, 13, 0}, {SIG_N, 14, 0}, {SIG_N | NEG_N, 14, 1},
+    {SIG_E | SIG_N, 17, 0}, {SIG_E | NEG_E | SIG_S | NEG_S, 17, 1},
+    {SIG_E | SIG_N | NEG_N, 15, 0}, {SIG_W | NEG_W | SIG_S, 15, 1},
+  };
+  for (const auto &c : sc) {
+    unsigned x = 9;
+    EXPECT_EQ(J2kSignContext(c.flags, x), c.context) << std::hex << c.flags;
+    EXPECT_EQ(x, c.xor_bit) << std::hex << c.flags;
+  }
+
+  EXPECT_EQ(J2kRefinementContext(SIG), 10u);
+  EXPECT_EQ(J2kRefinementContext(SIG | SIG_SW), 11u);
+  EXPECT_EQ(J2kRefinementContext(SIG | SIG_SW | REFINED), 12u);
+}
+
+/* A code block whose IMSB equals Mb has no bit-planes: its data is
+   dropped and it decodes to zeros without error, also over a window
+   that held other values. */
+TEST(J2kTier1, NoBitPlanes)
+{
+  SampleMatrix band;
+  ASSERT_TRUE(band.Create(8, 8));
+  band.Fill(77);
+
+  J2kCodeBlock cb;
+  cb.x1 = cb.y1 = 8;
+  ASSERT_TRUE(cb.window.BindSub(band, 0, 0, 8, 8));
+  cb.imsb = 5;
+  cb.first_pass = 15;
+  J2kSegment &seg = cb.segments.emplace_back();
+  seg.first_pass = 15;
+  seg.num_passes = seg.max_passes = 7;
+  seg.stream.reset(J2kMemoryStream::Open());
+  const uint8_t data[] = {0x12, 0x84, 0xfe, 0x33, 0x80, 0x7f};
+  seg.stream->Write(data, sizeof(data));
+
+  EXPECT_EQ(J2kDecodeCodeBlock(cb, J2kOrientation::LL, 5, 0, 0, 16384), 0);
+  EXPECT_TRUE(cb.segments.empty());
+  for (unsigned r = 0; r < 8; ++r)
+    for (unsigned c = 0; c < 8; ++c)
+      EXPECT_EQ(band.Get(r, c), 0);
+}
+
+/* Each code-block style bit changes what the decoder does: decoding a
+   stream made with the bit, but with the bit cleared, gives other
+   values or fails (the values with the bit match the encoder's, see
+   J2kDecodeFixtures).  Predictable termination only constrains the
+   encoder, so clearing it changes nothing. */
+TEST(J2kTier1, StyleBitsMatter)
+{
+  struct Case {
+    const char *name;
+    unsigned style, cleared;
+    bool same;
+  };
+  const Case cases[] = {
+    {"style1.j2k", 1, 0, false},  /* raw passes read as MQ */
+    {"style2.j2k", 2, 0, false},  /* contexts not reset */
+    {"style4.j2k", 4, 0, false},  /* one segment for all passes */
+    {"style8.j2k", 8, 0, false},  /* the stripe below is seen */
+    {"style32.j2k", 32, 0, false}, /* segmentation symbols read as data */
+    {"style16.j2k", 16, 0, true},
+    {"style63.j2k", 63, 63 & ~2, false},
+    {"style63.j2k", 63, 63 & ~8, false},
+    {"style63.j2k", 63, 63 & ~16, true},
+  };
+
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.cleared));
+    const Bytes data = ReadFile(fixtures + c.name);
+    const auto reference = DecodeImages(data);
+    ASSERT_EQ(reference.result, 0);
+    const auto patched = DecodeImages(WithCodeBlockStyle(data, c.cleared));
+    if (c.same) {
+      EXPECT_EQ(patched.result, 0);
+      ASSERT_EQ(patched.images.size(), 1u);
+      EXPECT_EQ(patched.images[0].samples, reference.images[0].samples);
+    } else {
+      EXPECT_TRUE(patched.result != 0 || patched.images.size() != 1 ||
+                  patched.images[0].samples != reference.images[0].samples);
+    }
+  }
+}
+
+/* Rounding from Q13 to integers: the nearest, an exact half toward
+   zero. */
+TEST(J2kReconstruct, RoundQ13)
+{
+  const std::pair<int32_t, int32_t> cases[] = {
+    {0, 0}, {4095, 0}, {4096, 0}, {4097, 1}, {8192, 1}, {12288, 1},
+    {12289, 2}, {-4095, 0}, {-4096, 0}, {-4097, -1}, {-12288, -1},
+    {-12289, -2}, {INT32_MAX, 262144}, {INT32_MIN, -262144},
+  };
+  for (const auto &[q, expected] : cases)
+    EXPECT_EQ(J2kRoundQ13(q), expected) << q;
+}
+
+/* Dequantisation: a step of exactly 1.0 only moves into Q13; any other
+   step adds half a step outwards first; zero stays zero; damaged
+   values saturate instead of overflowing. */
+TEST(J2kReconstruct, Dequantise)
+{
+  struct Case {
+    int32_t v;
+    int64_t step;
+    int32_t expected;
+  };
+  const Case cases[] = {
+    {3, 8192, 3 * 8192}, {-3, 8192, -3 * 8192}, {0, 8192, 0},
+    {3, 16384, (3 * 8192 + 4096) * 2}, {-3, 16384, -(3 * 8192 + 4096) * 2},
+    {0, 16384, 0}, {1, 4096, (8192 + 4096) / 2}, {-1, 4096, -(8192 + 4096) / 2},
+    {5, 12345, int32_t(((5 * 8192 + 4096) * int64_t(12345)) >> 13)},
+    {-5, 12345, int32_t(((-5 * 8192 - 4096) * int64_t(12345)) >> 13)},
+    /* beyond 32 bits */
+    {1 << 20, 8192, INT32_MAX}, {-(1 << 20), 8192, INT32_MIN},
+    {INT32_MAX, int64_t(1) << 54, INT32_MAX}, {INT32_MIN, int64_t(1) << 54, INT32_MIN},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(J2kDequantise(c.v, c.step), c.expected) << c.v << " " << c.step;
+}
+
+/* ROI de-shifting: ROI coefficients come down by s, background ones go
+   up by g and lose the bits from Mb on; the sign stays; shifts of any
+   size are safe. */
+TEST(J2kReconstruct, RoiShift)
+{
+  struct Case {
+    int32_t v;
+    int s, g, mb;
+    int32_t expected;
+  };
+  const Case cases[] = {
+    {-20, 3, 0, 10, -2}, {20, 3, 0, 10, 2}, {8, 3, 0, 10, 1},
+    {5, 3, 2, 10, 20}, {-5, 3, 2, 10, -20}, {5, 3, 2, 4, 4},
+    {7, 3, 200, 30, 0}, {7, 3, 63, 37, 0}, {1, 0, 40, 37, 1}, {0, 0, 40, 37, 0},
+    {INT32_MIN, 31, 0, 30, -1}, {INT32_MAX, 31, 0, 30, (1 << 30) - 1},
+    /* a negative s counts as 0 */
+    {3, -5, 7, 12, 3},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(J2kRoiShift(c.v, c.s, c.g, c.mb), c.expected)
+      << c.v << " " << c.s << " " << c.g << " " << c.mb;
+}
+
+/* One sample wide: the 5/3 row step halves a sample at an odd x0 and
+   keeps it at an even one; the 9/7 step keeps it either way.  No
+   decomposition levels leave the matrix as it is. */
+TEST(J2kReconstruct, NarrowSynthesis)
+{
+  const int32_t column[] = {7, -7, 100, -3, 0, 41, -100, 9, 1};
+  constexpr unsigned h = std::size(column);
+
+  const auto run = [&](unsigned transformation, bool x_odd, bool y_odd,
+                       bool halve_first) {
+    SampleMatrix m;
+    EXPECT_TRUE(m.Create(h, 1));
+    for (unsigned r = 0; r < h; ++r)
+      m.Set(r, 0, halve_first ? column[r] >> 1 : column[r]);
+    EXPECT_EQ(J2kSynthesis2D(transformation, m, x_odd, y_odd, 1, h), 0);
+    std::vector<int32_t> v;
+    for (unsigned r = 0; r < h; ++r)
+      v.push_back(m.Get(r, 0));
+    return v;
+  };
+
+  using namespace J2kTransformation;
+  for (const bool y_odd : {false, true}) {
+    EXPECT_EQ(run(REVERSIBLE_5_3, true, y_odd, false),
+              run(REVERSIBLE_5_3, false, y_odd, true));
+    EXPECT_NE(run(REVERSIBLE_5_3, true, y_odd, false),
+              run(REVERSIBLE_5_3, false, y_odd, false));
+    EXPECT_EQ(run(IRREVERSIBLE_9_7, true, y_odd, false),
+              run(IRREVERSIBLE_9_7, false, y_odd, false));
+  }
+
+  /* a single sample */
+  for (const auto &[x_odd, in, out] : {std::tuple{true, 7, 3}, std::tuple{true, -7, -4},
+                                       std::tuple{false, 7, 7}}) {
+    SampleMatrix m;
+    ASSERT_TRUE(m.Create(1, 1));
+    m.Set(0, 0, in);
+    EXPECT_EQ(J2kSynthesis2D(REVERSIBLE_5_3, m, x_odd, false, 1, 1), 0);
+    EXPECT_EQ(m.Get(0, 0), out);
+    m.Set(0, 0, in);
+    EXPECT_EQ(J2kSynthesis2D(IRREVERSIBLE_9_7, m, x_odd, true, 1, 1), 0);
+    EXPECT_EQ(m.Get(0, 0), in);
+  }
+
+  SampleMatrix m;
+  ASSERT_TRUE(m.Create(3, 4));
+  for (unsigned i = 0; i < 12; ++i)
+    m.Set(i / 4, i % 4, int32_t(i * 37) - 200);
+  EXPECT_EQ(J2kSynthesize(REVERSIBLE_5_3, 0, m, 1, 1, 5, 4), 0);
+  EXPECT_EQ(J2kSynthesize(IRREVERSIBLE_9_7, 0, m, 1, 1, 5, 4), 0);
+  for (unsigned i = 0; i < 12; ++i)
+    EXPECT_EQ(m.Get(i / 4, i % 4), int32_t(i * 37) - 200);
+}
+
+/* Coefficients at the ends of the 32-bit range go through every level
+   of both filters without overflowing (UBSan watches) and stay in
+   range. */
+TEST(J2kReconstruct, ExtremeCoefficients)
+{
+  using namespace J2kTransformation;
+  for (const unsigned transformation : {REVERSIBLE_5_3, IRREVERSIBLE_9_7}) {
+    SampleMatrix m;
+    ASSERT_TRUE(m.Create(37, 41));
+    for (unsigned r = 0; r < 37; ++r)
+      for (unsigned c = 0; c < 41; ++c)
+        m.Set(r, c, (r + c) % 3 == 0 ? INT32_MAX : (r * c) % 2 ? INT32_MIN : 0);
+    EXPECT_EQ(J2kSynthesize(transformation, 5, m, 3, 1, 44, 38), 0);
+    J2kFinishComponent(m, transformation == IRREVERSIBLE_9_7, 16, true);
+    for (unsigned r = 0; r < 37; ++r)
+      for (unsigned c = 0; c < 41; ++c) {
+        EXPECT_GE(m.Get(r, c), -32768);
+        EXPECT_LE(m.Get(r, c), 32767);
+      }
+  }
+}
+
+/* The last steps: signed components are clipped but not shifted,
+   unsigned ones shifted by half their range and clipped, 9/7 values
+   rounded from Q13 first; 30 bits and more are not clipped. */
+TEST(J2kReconstruct, ShiftAndClip)
+{
+  struct Case {
+    bool irreversible;
+    unsigned precision;
+    bool is_signed;
+    int32_t in, out;
+  };
+  const Case cases[] = {
+    {false, 16, true, -40000, -32768}, {false, 16, true, 40000, 32767},
+    {false, 16, true, -32768, -32768}, {false, 16, true, 1234, 1234},
+    {false, 8, false, -200, 0}, {false, 8, false, -128, 0},
+    {false, 8, false, 0, 128}, {false, 8, false, 127, 255},
+    {false, 8, false, 200, 255}, {true, 8, false, 4096, 128},
+    {true, 8, false, 4097, 129}, {true, 8, false, -4097, 127},
+    {true, 16, true, -40000 * 8192, -32768},
+    {false, 30, false, INT32_MAX - 5, INT32_MAX},
+    {false, 31, true, INT32_MIN, INT32_MIN},
+    {false, 1, false, 5, 1}, {false, 2, true, -5, -2},
+    {false, 38, false, 0, INT32_MAX},
+  };
+  for (const Case &c : cases) {
+    SampleMatrix m;
+    ASSERT_TRUE(m.Create(1, 1));
+    m.Set(0, 0, c.in);
+    J2kFinishComponent(m, c.irreversible, c.precision, c.is_signed);
+    EXPECT_EQ(m.Get(0, 0), c.out) << c.in << " P" << c.precision;
+  }
+}
