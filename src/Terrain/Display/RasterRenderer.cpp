@@ -740,9 +740,16 @@ RasterRenderer::DrawShaded(const WindowProjection &projection,
   glUniform2f(p.texel_step, q / W, q / H);
   glUniform3f(p.sun, GLfloat(light.x), GLfloat(light.y), GLfloat(light.z));
   glUniform1f(p.contrast, GLfloat(contrast));
-  glUniform1f(p.height_slope_factor, GLfloat(height_slope_factor));
+
+  /* The shader's normal is (dx / 2q, dy / 2q, factor); with factors in
+     the thousands its length overflows half floats (65504) on GPUs that
+     run medium precision as such, and every slope turns black.  The
+     normal only matters by its direction: shrink the factor and widen
+     the span by the same amount. */
+  const GLfloat scale = std::max(GLfloat(height_slope_factor) / 8.f, 1.f);
+  glUniform1f(p.height_slope_factor, GLfloat(height_slope_factor) / scale);
   glUniform1f(p.height_div, GLfloat(1u << height_shift));
-  glUniform1f(p.q, q);
+  glUniform1f(p.q, q * scale);
   glUniform1f(p.do_shading, do_shading ? 1.f : 0.f);
   glUniform1f(p.contour_div, GLfloat(contour_interval));
   glUniform1f(p.contour_thickness, GLfloat(std::min(contour_thickness, 7u)));
