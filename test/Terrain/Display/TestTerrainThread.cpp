@@ -1,5 +1,7 @@
 #include "TerrainLoadTestUtil.hpp"
+#include "Terrain/Display/AsyncTerrainOverviewLoader.hpp"
 #include "Terrain/Display/TerrainThread.hpp"
+#include "Terrain/LoadTerrainOverview.hpp"
 #include "Terrain/OpenTerrain.hpp"
 #include "MovingMap/Projection/WindowProjection.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
@@ -250,4 +252,41 @@ TEST(TerrainThread, StopDuringLoad)
   t.Trigger(t.Pixel(550, 300), 100001);
   EXPECT_GT(t.decoder.runs, 1u);
   EXPECT_FALSE(t.terrain->GetMap().GetTileCache().IsDirty());
+}
+
+/* The shared map file through the background loader and the real
+   decoder; the thread then loads every tile, and the terrain answers
+   what a full decode of all tiles holds. */
+TEST(TerrainThread, RealMapFile)
+{
+  const char *const map = ZEPLOR_SHARED_DATA_DIR "/terrain/cascades_map.zpm";
+  NullOperationEnvironment env;
+
+  AsyncTerrainOverviewLoader loader;
+  loader.Start(nullptr, map, env, nullptr);
+  const auto terrain = loader.Wait();
+  ASSERT_NE(terrain, nullptr);
+  ASSERT_TRUE(terrain->IsDefined());
+
+  RasterTileCache full;
+  LoadTerrainOverview(terrain->GetArchive(), "terrain.jp2", nullptr, full, true, env);
+
+  std::atomic<unsigned> completions{0};
+  TerrainThread thread(*terrain, [&] { ++completions; });
+  const auto &m = terrain->GetMap();
+  const auto pixel = [&](double x, double y) {
+    const auto &p = m.GetProjection();
+    return GeoPoint(Angle::Radians((x * 256 + 128 + p.GetXOffset()) / p.GetXScale()),
+                    Angle::Radians((p.GetYOffset() - y * 256 - 128) / p.GetYScale()));
+  };
+
+  thread.Trigger(pixel(m.GetWidth() / 2, m.GetHeight() / 2), 1e6);
+  thread.WaitDone();
+  EXPECT_EQ(completions, 1u);
+  EXPECT_FALSE(m.GetTileCache().IsDirty());
+
+  for (unsigned y = 0; y < m.GetHeight(); ++y)
+    for (unsigned x = 0; x < m.GetWidth(); ++x)
+      ASSERT_EQ(terrain->GetTerrainHeight(pixel(x, y)), full.GetHeight(x, y))
+        << x << "," << y;
 }
