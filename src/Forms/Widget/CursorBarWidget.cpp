@@ -112,8 +112,11 @@ CursorBarWidget::BarWindow::CreateBar(ContainerWindow &parent,
       *this, PixelRect{}, button_style,
       MakeSymbolButtonRenderer(look.button, ">"),
       [this, i]{ widget.OnStep(i, 1); });
-    row.label = std::make_unique<CursorBarLabel>(
-      look, [this, i]{ widget.OnLabel(i); });
+    /* without a label function the press goes on to the bar */
+    std::function<void()> click;
+    if (widget.label)
+      click = [this, i]{ widget.OnLabel(i); };
+    row.label = std::make_unique<CursorBarLabel>(look, std::move(click));
     row.label->Create(this, PixelRect{});
   }
 
