@@ -94,7 +94,7 @@ AbstractTask::UpdateAutoMC(GlidePolar &glide_polar, const AircraftState &state,
 }
 
 void
-AbstractTask::UpdateStatsDistances(const GeoPoint &location, bool full)
+AbstractTask::UpdateStatsDistances(const GeoPoint &location, bool full, bool keep_scored)
 {
   stats.total.remaining.distance = ScanDistanceRemaining(location);
 
@@ -120,7 +120,7 @@ AbstractTask::UpdateStatsDistances(const GeoPoint &location, bool full)
   stats.total.travelled.distance = ScanDistanceTravelled(location);
 
   if (IsScored() && stats.start.HasStarted()) {
-    if (!stats.task_finished)
+    if (!keep_scored)
       stats.distance_scored = ScanDistanceScored(location);
   } else {
     stats.distance_scored = 0;
@@ -221,6 +221,9 @@ AbstractTask::Update(const AircraftState &state, const AircraftState &state_last
   stats.active_index = active_task_point;
   stats.task_valid = !IsError(CheckTask());
 
+  /* the fix that finishes the task still adds its part of the last leg */
+  const bool finished_before = stats.task_finished;
+
   bool full_update = false;
   if (state.location.IsValid() && state_last.location.IsValid() &&
       CheckTransitions(state, state_last))
@@ -229,7 +232,7 @@ AbstractTask::Update(const AircraftState &state, const AircraftState &state_last
     full_update = true;
   force_full_update = false;
 
-  UpdateStatsDistances(state.location, full_update);
+  UpdateStatsDistances(state.location, full_update, finished_before);
   UpdateGlideSolutions(state, glide_polar);
   UpdateStatsTimes(state.time);
 

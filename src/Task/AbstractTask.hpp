@@ -117,9 +117,10 @@ protected:
 
   /**
    * The distance figures of the statistics for @p location; the nominal and
-   * maximum searches only with @p full.
+   * maximum searches only with @p full.  The scored distance stays as it is
+   * with @p keep_scored (a task finished before).
    */
-  void UpdateStatsDistances(const GeoPoint &location, bool full);
+  void UpdateStatsDistances(const GeoPoint &location, bool full, bool keep_scored);
 
 private:
   void UpdateGlideSolutions(const AircraftState &state, const GlidePolar &glide_polar);

@@ -396,7 +396,7 @@ OrderedTask::UpdateGeometry()
     p->UpdateOZ(task_projection);
 
   if (!task_points.front()->HasEntered())
-    UpdateStatsDistances(GeoPoint::Invalid(), true);
+    UpdateStatsDistances(GeoPoint::Invalid(), true, stats.task_finished);
 
   SetForceFullUpdate();
 }

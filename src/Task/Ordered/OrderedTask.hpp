@@ -71,8 +71,8 @@ public:
   /* points */
 
   /** The point at @p index; null (and an assertion in debug builds) when out of range. */
-  [[gnu::pure]] OrderedTaskPoint *GetPoint(unsigned index) noexcept;
-  [[gnu::pure]] const OrderedTaskPoint *GetPoint(unsigned index) const noexcept;
+  OrderedTaskPoint *GetPoint(unsigned index) noexcept;
+  const OrderedTaskPoint *GetPoint(unsigned index) const noexcept;
 
   const OrderedTaskPointVector &GetPoints() const noexcept { return task_points; }
 
