@@ -11,6 +11,7 @@
 #include "Device/Config/DeviceConfigProfile.hpp"
 #include "Device/Config/DevicePortsFile.hpp"
 #include "FlightData/Blackboard/DeviceBlackboard.hpp"
+#include "FlightData/Profile/PlaneFile.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Profile/ProfileMap.hpp"
 #include "FlightData/Profile/SettingsLoaders.hpp"
@@ -232,7 +233,16 @@ Startup(UI::Display &display)
 
   /* 29: welcome, disclaimer and release notes - start-up dialogs */
 
-  /* 30: glide polar - glide computer */
+  /* 30: the glide polar from the settings, then the active plane on it;
+     the task manager takes it once it exists */
+  {
+    ComputerSettings &settings = GetComputerSettings();
+    GlidePolar &polar = settings.polar.glide_polar_task;
+    settings.polar.ApplyBugs();
+    polar.Update();
+    PlaneFile::LoadFromProfile(settings.plane, Profile::GetMap());
+    PlaneFile::ApplyToSettings(settings.plane, settings, polar);
+  }
 
   NullOperationEnvironment env;
 
