@@ -1,7 +1,8 @@
 /*
  * Feeds arbitrary bytes to the JPEG 2000 decoder, as a bare code stream
  * or, when they start with the JP2 signature box, as a JP2 file whose
- * boxes are read up to the code stream.
+ * boxes are read up to the code stream.  The whole decoder runs: marker
+ * segments, packets, tier-1 and the reconstruction of the samples.
  */
 
 #include "Terrain/JPEG2000/Box.hpp"
@@ -9,7 +10,6 @@
 #include "Terrain/JPEG2000/SampleMatrix.hpp"
 #include "Terrain/JPEG2000/Stream.hpp"
 #include "Terrain/JPEG2000/TileCallback.hpp"
-#include "Terrain/JPEG2000/TileOutput.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -68,9 +68,6 @@ LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
   const auto decoder = J2kCreateCodeStreamDecoder(options, *in);
   if (decoder == nullptr)
     return 0;
-
-  /* without the sample stage, deliver what tier-2 built */
-  decoder->code_stream.decode_tile = J2kDeliverTile;
 
   Sink sink;
   decoder->SetCallback(&sink);

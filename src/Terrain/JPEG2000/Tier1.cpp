@@ -576,7 +576,7 @@ J2kMqDecoder::Init(const uint8_t *data, std::size_t length) noexcept
 void
 J2kMqDecoder::ByteIn() noexcept
 {
-  if (p + 1 < end) {
+  if (end - p > 1) {
     const unsigned b = p[0], b1 = p[1];
     ++p;
     if (b == 0xff) {
