@@ -171,7 +171,8 @@ public:
     return dragging || ContainerWindow::IsDragging();
   }
 
-  void SetForceOpen(bool value) noexcept {
+  /** The form always covers the whole top window (progress dialogs). */
+  void SetFullWindow(bool value) noexcept {
     full_window = value;
   }
 

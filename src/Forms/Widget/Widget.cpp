@@ -84,7 +84,5 @@ WindowWidget::SetFocus() noexcept
 bool
 WindowWidget::HasFocus() const noexcept
 {
-  /* a container is "focused" while a child has the focus */
-  Window &w = GetWindow();
-  return w.HasFocus() || w.GetFocusedWindow() != nullptr;
+  return GetWindow().HasFocus();
 }

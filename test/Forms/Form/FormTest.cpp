@@ -280,3 +280,32 @@ TEST(FormsModal, CharactersAndCloseRequest)
   EXPECT_EQ(ui.RunModal([&]{ return f.form.ShowModal(); }), 3);
   EXPECT_EQ(chars, (std::vector<unsigned>{'a', 0xe9}));
 }
+
+TEST(FormsModal, BottomWindowStaysUsable)
+{
+  UiTest::Driver ui;
+  UI::SingleWindow &main = ui.GetMainWindow();
+
+  unsigned bottom_clicks = 0;
+  WindowStyle style;
+  style.TabStop();
+  Button bottom(main, ui.GetLook().button, "Menu", {0, 440, 640, 480}, style,
+                [&]{ ++bottom_clicks; });
+  main.SetBottomWindow(&bottom, 40);
+  EXPECT_EQ(main.GetDialogArea(main.GetClientRect()),
+            (PixelRect{0, 0, 640, 440}));
+
+  ButtonForm f(ui, {100, 100, 400, 300});
+  ui.Key(SDLK_TAB);
+  ui.ClickOn(bottom);
+  ui.Then([&]{
+    EXPECT_EQ(bottom_clicks, 1u);
+    EXPECT_EQ(f.form.GetModalResult(), 0);
+    /* the form's focus came back */
+    EXPECT_EQ(f.FocusedIndex(), 1);
+  });
+  ui.Key(SDLK_RETURN);
+
+  EXPECT_EQ(ui.RunModal([&]{ return f.form.ShowModal(); }), 11);
+  main.SetBottomWindow(nullptr, 0);
+}
