@@ -271,6 +271,11 @@ SignificancePass(Block &blk, int b, Source &src) noexcept
     const unsigned y1 = std::min(y0 + 4, blk.height);
     for (unsigned x = 0; x < blk.width; ++x) {
       uint32_t *f = blk.Flags(x, y0);
+      if (y1 - y0 == 4 &&
+          (f[0] | f[stride] | f[2 * stride] | f[3 * stride]) == 0)
+        /* nothing significant in or around this column */
+        continue;
+
       for (unsigned y = y0; y < y1; ++y, f += stride) {
         const uint32_t fl = *f;
         if (fl & SIG)
@@ -303,6 +308,10 @@ RefinementPass(Block &blk, int b, Source &src) noexcept
     const unsigned y1 = std::min(y0 + 4, blk.height);
     for (unsigned x = 0; x < blk.width; ++x) {
       uint32_t *f = blk.Flags(x, y0);
+      if (y1 - y0 == 4 &&
+          ((f[0] | f[stride] | f[2 * stride] | f[3 * stride]) & SIG) == 0)
+        continue;
+
       for (unsigned y = y0; y < y1; ++y, f += stride) {
         const uint32_t fl = *f;
         if ((fl & (SIG | VISITED)) != SIG)
