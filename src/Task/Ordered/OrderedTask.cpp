@@ -620,7 +620,8 @@ OrderedTask::CheckTransitions(const AircraftState &state, const AircraftState &s
 
   UpdateActiveStates();
 
-  if (!state.flying || task_points.empty())
+  /* zones and boxes exist only once the editor updated the geometry */
+  if (!state.flying || task_points.empty() || !task_projection.IsValid())
     return false;
 
   const FlatBoundingBox bb_now = BoxAround(task_projection, state.location);

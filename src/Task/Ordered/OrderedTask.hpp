@@ -40,7 +40,8 @@ private:
   StartPoint *taskpoint_start = nullptr;
   FinishPoint *taskpoint_finish = nullptr;
 
-  FlatProjection task_projection;
+  /** Invalid until the first geometry update. */
+  FlatProjection task_projection{GeoPoint::Invalid()};
 
   GeoPoint last_min_location = GeoPoint::Invalid();
 

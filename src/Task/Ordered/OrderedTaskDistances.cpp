@@ -269,6 +269,9 @@ OrderedTask::ScanDistanceMin(const GeoPoint &location, bool full)
     return d;
   };
 
+  if (!task_projection.IsValid())
+    return sum();
+
   if (!full) {
     if (!location.IsValid() || !last_min_location.IsValid())
       return sum();
@@ -490,7 +493,7 @@ OrderedTask::UpdateIdle(const AircraftState &state, const GlidePolar &glide_pola
 
   if (taskpoint_start == nullptr || !task_behaviour.optimise_targets_range ||
       ordered_settings.aat_min_time == 0 || !state.location.IsValid() ||
-      active_task_point >= task_points.size())
+      active_task_point >= task_points.size() || !task_projection.IsValid())
     return result;
 
   if (stats.has_targets) {

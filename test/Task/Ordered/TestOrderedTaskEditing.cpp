@@ -368,3 +368,29 @@ TEST(OrderedTaskEditing, ClearEmptiesEverything)
   task.SetName(name);
   EXPECT_EQ(task.GetName().size(), 63u);
 }
+
+TEST(OrderedTaskEditing, IncompleteTasksAreFlownWithoutHarm)
+{
+  /* one point that is a finish is no finish: the searches need two points */
+  OrderedTask single(DefaultBehaviour());
+  Build(single, Points(FinishCylinder(kA, 1000, 4)));
+  EXPECT_FALSE(single.HasFinish());
+  EXPECT_FALSE(single.HasStart());
+  EXPECT_EQ(single.ScanDistanceMax(), 0);
+  Flight one(single, Offset(kA, 180, 3000));
+  one.To(kA);
+  EXPECT_FALSE(single.GetStats().task_finished);
+
+  /* points appended but the geometry never updated: nothing is detected, nothing breaks */
+  OrderedTask raw(DefaultBehaviour());
+  ASSERT_TRUE(raw.Append(*StartLine(kA, 1000, 1)));
+  ASSERT_TRUE(raw.Append(*FinishCylinder(kB, 1000, 4)));
+  EXPECT_TRUE(raw.HasStart());
+  Flight flight(raw, Offset(kA, 180, 3000));
+  flight.To(Offset(kA, 0, 3000));
+  EXPECT_FALSE(raw.TaskStarted());
+  raw.UpdateGeometry();
+  flight.To(Offset(kA, 180, 3000));
+  flight.To(Offset(kA, 0, 3000));
+  EXPECT_TRUE(raw.TaskStarted());
+}
