@@ -1,8 +1,14 @@
 #include "DecodeTestUtil.hpp"
+#include "Terrain/LoadJPEG2000.hpp"
+#include "Terrain/RasterHeightMap.hpp"
+#include "Terrain/TerrainTileLoader.hpp"
+#include "Foundation/IO/ZipArchive.hpp"
+#include "Foundation/OS/NullOperationEnvironment.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cinttypes>
+#include <shared_mutex>
 
 using namespace j2k_test;
 namespace fs = std::filesystem;
@@ -262,4 +268,35 @@ TEST(J2kDecodeEndToEnd, RealTerrain)
     ASSERT_EQ(d.comments.size(), 1u);
     EXPECT_EQ(d.comments[0].rfind("Zeplor ", 0), 0u);
   }
+}
+
+/* The terrain loader's callbacks over the map file's real code stream:
+   the overview pass with tile storage decodes every tile, the comment
+   gives the bounds, and the tile cache answers exactly the heights of
+   the source. */
+TEST(J2kDecodeEndToEnd, TileLoaderOverMapFile)
+{
+  const std::string terrain = ZEPLOR_SHARED_DATA_DIR "/terrain/";
+  const auto dir = ScratchDir("map-file");
+  ASSERT_TRUE(RunTool("opj_decompress -i " + terrain +
+                      "cascades_tile64_lossless.jp2 -o " + (dir / "ref.pgx").string()));
+  const Image ref = ReadPgx((dir / "ref_0.pgx").string());
+
+  const ZipArchive archive((terrain + "cascades_map.zpm").c_str());
+  RasterHeightMap map;
+  std::shared_mutex mutex;
+  NullOperationEnvironment env;
+  TerrainTileLoader loader(mutex, map.GetTileCache(), true, true, env);
+  LoadJPEG2000Tiles(loader, &archive, "terrain.jp2");
+
+  const RasterTileCache &cache = map.GetTileCache();
+  ASSERT_EQ(cache.GetWidth(), ref.width);
+  ASSERT_EQ(cache.GetHeight(), ref.height);
+  EXPECT_TRUE(cache.GetBounds().IsValid());
+
+  std::size_t wrong = 0;
+  for (unsigned y = 0; y < ref.height; ++y)
+    for (unsigned x = 0; x < ref.width; ++x)
+      wrong += cache.GetHeight(x, y).GetValue() != ref.At(x, y);
+  EXPECT_EQ(wrong, 0u);
 }
