@@ -110,8 +110,8 @@ TEST(J2kDecodeEndToEnd, LosslessDem)
 }
 
 /* Lossless with each code-block style, each progression order, layers,
-   precincts, tile-parts, offsets, no decomposition at all, and tiles
-   one sample wide or high. */
+   precincts, tile-parts, offsets, no decomposition at all, a region of
+   interest, and tiles one sample wide or high. */
 TEST(J2kDecodeEndToEnd, LosslessVariants)
 {
   struct Case {
@@ -133,6 +133,9 @@ TEST(J2kDecodeEndToEnd, LosslessVariants)
     {300, 260, "-t 256,256 -p CPRL -r 20,5,1 -c [64,64],[32,32] -SOP -EPH"},
     {300, 260, "-t 128,96 -TP R -d 3,5 -T 1,2"},
     {300, 260, "-n 1"},
+    /* a region of interest (RGN): the maximum shift method */
+    {300, 260, "-ROI c=0,U=4"},
+    {300, 260, "-ROI c=0,U=4 -I"},
     /* the last tiles one sample wide or high (OpenJPEG itself does not
        give back its input for such tiles at an odd origin; the unit
        tests check those) */
