@@ -4,6 +4,8 @@
 //
 //   J2kDecodeBench [benchmark flags] [FILE]
 //
+// FILE is a JP2 file or a bare code stream (the overview pass needs JP2).
+//
 // Without FILE, the terrain raster of J2kParseBench is used: 4096 × 4096
 // signed 16-bit heights compressed losslessly in 256 × 256 tiles by
 // OpenJPEG's encoder (opj_compress, Debian package libopenjp2-tools),
@@ -197,7 +199,8 @@ DecodeTiles(benchmark::State &state)
     in->open_mode = J2kStream::OPEN_READ | J2kStream::OPEN_BINARY;
     in->SetupBuffer(J2kStream::BUFFER_FULL);
 
-    while (true) {
+    /* a JP2 file up to its code stream; a bare code stream as it is */
+    while (input.size() >= 8 && std::memcmp(input.data() + 4, "jP  ", 4) == 0) {
       const auto box = jp2_box_get(*in);
       if (box == nullptr) {
         state.SkipWithError("no code stream");
