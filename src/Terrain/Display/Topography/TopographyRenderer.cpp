@@ -2,6 +2,7 @@
 #include "Terrain/Display/Topography/TopographyStore.hpp"
 #include "Terrain/Display/TerrainRenderer.hpp"
 #include "Toolkit/Canvas/BufferCanvas.hpp"
+#include "Toolkit/Canvas/GLCapabilities.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Canvas/GLState.hpp"
 #include "Toolkit/Canvas/GLTexture.hpp"
@@ -107,14 +108,29 @@ TopographyFileRenderer::TopographyFileRenderer(const TopographyFile &_file,
   color[3] = c.alpha / 255.f;
 }
 
-TopographyFileRenderer::~TopographyFileRenderer() noexcept = default;
+TopographyFileRenderer::~TopographyFileRenderer() noexcept
+{
+  if (vertex_buffer != 0) {
+    const GLuint id = vertex_buffer;
+    glDeleteBuffers(1, &id);
+  }
+}
 
 void
 TopographyFileRenderer::UpdateVisible(const WindowProjection &projection)
 {
   const GeoBounds &screen = projection.GetScreenBounds();
-  if (!screen.IsValid())
+  if (!screen.IsValid()) {
+    /* nothing to show; the old lists may name shapes that are gone */
+    visible_shapes.clear();
+    visible_labels.clear();
+    visible_points.clear();
+    shape_cache.clear();
+    vertex_buffer_filled = false;
+    have_visible = false;
+    ++serial;
     return;
+  }
 
   const unsigned file_serial = file.GetSerial();
   if (have_visible && file_serial == visible_serial &&
@@ -122,9 +138,11 @@ TopographyFileRenderer::UpdateVisible(const WindowProjection &projection)
       screen.Scale(2).Contains(visible_bounds))
     return;
 
-  if (!have_visible || file_serial != visible_serial)
+  if (!have_visible || file_serial != visible_serial) {
     /* shapes may have been freed: their index lists go too */
-    geometry.clear();
+    shape_cache.clear();
+    vertex_buffer_filled = false;
+  }
 
   visible_bounds = screen.Scale(1.2);
   visible_serial = file_serial;
@@ -162,16 +180,139 @@ TopographyFileRenderer::UpdateVisible(const WindowProjection &projection)
   }
 }
 
+TopographyFileRenderer::ShapeCache &
+TopographyFileRenderer::GetCache(const XShape &shape)
+{
+  return shape_cache[&shape];
+}
+
 ShapeGeometry &
 TopographyFileRenderer::GetGeometry(const XShape &shape)
 {
-  auto &g = geometry[&shape];
+  auto &g = GetCache(shape).geometry;
   if (g == nullptr)
     g = std::make_unique<ShapeGeometry>(shape.GetType() == ShapeKind::AREA
                                         ? ShapeGeometry::Kind::AREA
                                         : ShapeGeometry::Kind::LINE,
                                         shape.GetLines(), shape.GetPoints());
   return *g;
+}
+
+void
+TopographyFileRenderer::FillVertexBuffer()
+{
+  const unsigned file_serial = file.GetSerial();
+  if (vertex_buffer_filled && vertex_buffer_serial == file_serial)
+    return;
+
+  std::vector<FloatPoint2D> points;
+  for (const XShape &shape : file) {
+    ShapeCache &c = GetCache(shape);
+    c.first_vertex = unsigned(points.size());
+    for (auto &strip : c.shifted_strips)
+      strip.clear();
+    std::fill(std::begin(c.shifted), std::end(c.shifted), false);
+
+    const auto p = shape.GetPoints();
+    points.insert(points.end(), p.begin(), p.end());
+  }
+
+  if (vertex_buffer == 0) {
+    GLuint id;
+    glGenBuffers(1, &id);
+    vertex_buffer = id;
+  }
+
+  glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(points.size() * sizeof(FloatPoint2D)),
+               points.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+  vertex_count = unsigned(points.size());
+  vertex_buffer_serial = file_serial;
+  vertex_buffer_filled = true;
+}
+
+void
+TopographyFileRenderer::DrawShapes(unsigned level, float threshold)
+{
+  glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer);
+  glEnableVertexAttribArray(OpenGL::ATTRIB_POSITION);
+
+  auto point_at = [](unsigned first_vertex) {
+    glVertexAttribPointer(OpenGL::ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0,
+                          reinterpret_cast<const void *>(std::size_t(first_vertex) *
+                                                         sizeof(FloatPoint2D)));
+  };
+
+  /* all areas in one call when every index fits in 16 bits */
+  const auto multi_draw = OpenGL::capabilities.multi_draw_elements;
+  const bool batch_areas = multi_draw != nullptr && vertex_count <= 65536;
+  std::vector<GLsizei> counts;
+  std::vector<const void *> starts;
+
+  for (const XShape *shape : visible_shapes) {
+    ShapeCache &c = GetCache(*shape);
+
+    if (shape->GetType() == ShapeKind::LINE) {
+      point_at(c.first_vertex);
+      if (level == 0) {
+        GLint first = 0;
+        for (const uint16_t n : shape->GetLines()) {
+          if (n >= 2)
+            glDrawArrays(GL_LINE_STRIP, first, n);
+          first += n;
+        }
+      } else {
+        const auto indices = GetGeometry(*shape).GetIndices(level, threshold);
+        const unsigned parts = shape->GetLineCount();
+        if (indices.size() < parts)
+          continue;
+        const uint16_t *p = indices.data() + parts;
+        for (unsigned i = 0; i < parts; ++i) {
+          const unsigned n = indices[i];
+          if (n >= 2)
+            glDrawElements(GL_LINE_STRIP, GLsizei(n), GL_UNSIGNED_SHORT, p);
+          p += n;
+        }
+      }
+      continue;
+    }
+
+    const auto indices = GetGeometry(*shape).GetIndices(level, threshold);
+    if (indices.size() < 2)
+      continue;
+    const unsigned n = std::min<unsigned>(indices[0], unsigned(indices.size() - 1));
+    if (n < 3)
+      continue;
+
+    if (!batch_areas) {
+      point_at(c.first_vertex);
+      glDrawElements(GL_TRIANGLE_STRIP, GLsizei(n), GL_UNSIGNED_SHORT,
+                     indices.data() + 1);
+      continue;
+    }
+
+    /* the strip shifted to the shape's place in the vertex buffer */
+    auto &shifted = c.shifted_strips[level];
+    if (!c.shifted[level]) {
+      shifted.assign(indices.begin() + 1, indices.begin() + 1 + n);
+      for (auto &i : shifted)
+        i = uint16_t(i + c.first_vertex);
+      c.shifted[level] = true;
+    }
+    counts.push_back(GLsizei(shifted.size()));
+    starts.push_back(shifted.data());
+  }
+
+  if (!counts.empty()) {
+    point_at(0);
+    multi_draw(GL_TRIANGLE_STRIP, counts.data(), GL_UNSIGNED_SHORT,
+               starts.data(), GLsizei(counts.size()));
+  }
+
+  glDisableVertexAttribArray(OpenGL::ATTRIB_POSITION);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void
@@ -223,40 +364,8 @@ try {
   if (blend)
     OpenGL::EnableAlphaBlend();
 
-  for (const XShape *shape : visible_shapes) {
-    const OpenGL::ScopeVertexPointer vp(shape->GetPoints().data());
-
-    if (shape->GetType() == ShapeKind::LINE) {
-      if (level == 0) {
-        GLint first = 0;
-        for (const uint16_t n : shape->GetLines()) {
-          if (n >= 2)
-            glDrawArrays(GL_LINE_STRIP, first, n);
-          first += n;
-        }
-      } else {
-        const auto indices = GetGeometry(*shape).GetIndices(level, threshold);
-        const unsigned parts = shape->GetLineCount();
-        if (indices.size() < parts)
-          continue;
-        const uint16_t *p = indices.data() + parts;
-        for (unsigned i = 0; i < parts; ++i) {
-          const unsigned n = indices[i];
-          if (n >= 2)
-            glDrawElements(GL_LINE_STRIP, GLsizei(n), GL_UNSIGNED_SHORT, p);
-          p += n;
-        }
-      }
-    } else {
-      const auto indices = GetGeometry(*shape).GetIndices(level, threshold);
-      if (indices.size() < 2)
-        continue;
-      const unsigned n = std::min<unsigned>(indices[0], unsigned(indices.size() - 1));
-      if (n >= 3)
-        glDrawElements(GL_TRIANGLE_STRIP, GLsizei(n), GL_UNSIGNED_SHORT,
-                       indices.data() + 1);
-    }
-  }
+  FillVertexBuffer();
+  DrawShapes(level, threshold);
 
   if (blend)
     glDisable(GL_BLEND);

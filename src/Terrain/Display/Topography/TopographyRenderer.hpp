@@ -114,8 +114,22 @@ private:
     bool valid = false;
   } anchor_key;
 
-  /* index lists per shape, dropped when the loaded shapes change */
-  std::unordered_map<const XShape *, std::unique_ptr<ShapeGeometry>> geometry;
+  /* per loaded shape: its index lists, its first vertex in the vertex
+     buffer and its area strips shifted there (per level); dropped when
+     the loaded shapes change */
+  struct ShapeCache {
+    std::unique_ptr<ShapeGeometry> geometry;
+    unsigned first_vertex = 0;
+    std::vector<uint16_t> shifted_strips[4];
+    bool shifted[4] = {};
+  };
+  std::unordered_map<const XShape *, ShapeCache> shape_cache;
+
+  /* all points of the loaded shapes; filled from this file serial */
+  unsigned vertex_buffer = 0;
+  unsigned vertex_buffer_serial = 0;
+  unsigned vertex_count = 0;
+  bool vertex_buffer_filled = false;
 
 public:
   TopographyFileRenderer(const TopographyFile &_file,
@@ -149,7 +163,10 @@ public:
   void UpdateVisible(const WindowProjection &projection);
 
 private:
+  ShapeCache &GetCache(const XShape &shape);
   ShapeGeometry &GetGeometry(const XShape &shape);
+  void FillVertexBuffer();
+  void DrawShapes(unsigned level, float threshold);
   void UpdateAnchors(const Canvas &canvas, const WindowProjection &projection,
                      unsigned step, bool important);
 };

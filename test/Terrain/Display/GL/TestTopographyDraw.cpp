@@ -182,8 +182,9 @@ TEST_F(GLFixture, TopographyRendererLabels)
     }
 
     ASSERT_FALSE(block.accepted.empty());
-    if (c.map_scale == 20000)
+    if (c.map_scale == 20000) {
       EXPECT_FALSE(block.rejected.empty());
+    }
 
     /* every label box starts 2 pixels right of and below its anchor,
        text only inside accepted boxes */
