@@ -466,8 +466,11 @@ RasterRenderer::GenerateImage(bool shading, unsigned _height_shift,
   height_slope_factor = CalcHeightSlopeFactor(slope_distance, pixel_size);
 
   if (UseGPU()) {
+    /* the shader reads the values above at drawing time; only a new
+       matrix needs an upload */
+    if (matrix_changed || !gpu_active)
+      height_texture_changed = true;
     gpu_active = true;
-    height_texture_changed = true;
   } else {
     gpu_active = false;
     GenerateCPU();

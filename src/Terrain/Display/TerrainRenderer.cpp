@@ -182,10 +182,9 @@ TerrainRenderer::Generate(const WindowProjection &projection,
   if (!scanned)
     return false;
 
-  if (!r.IsGPUActive() || r.IsMatrixChanged()) {
-    r.GenerateImage(settings.slope_shading != 0, 4, settings.contrast, light);
-    regenerated = true;
-  }
+  /* on the shader this only hands over the settings */
+  r.GenerateImage(settings.slope_shading != 0, 4, settings.contrast, light);
+  regenerated = true;
 
   last_map_scale = projection.GetScale();
   return true;

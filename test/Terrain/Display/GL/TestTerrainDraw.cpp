@@ -205,6 +205,16 @@ TEST_F(GLFixture, TerrainPreviewDraws)
   EXPECT_FALSE(s(5, 45).Near(kWhite, 0));
   EXPECT_FALSE(s(5, 45).Near(s(114, 45), 4));
 
+  /* a settings change reaches the drawing, on the shader too */
+  EXPECT_FALSE(renderer.GetRasterRenderer().IsShading());
+  settings.slope_shading = 3;
+  renderer.SetSettings(settings);
+  Surface shaded({120, 90});
+  preview.OnPaint(shaded.GetCanvas());
+  EXPECT_TRUE(renderer.GetRasterRenderer().IsShading());
+  EXPECT_EQ(renderer.GetRasterRenderer().IsGPUActive(),
+            OpenGL::hillshade_shader.IsDefined());
+
   /* the preview's view is the map's, centred in the window */
   const auto p = TerrainPreviewWindow::CenterProjection(map, {120, 90});
   EXPECT_NEAR(p.GetGeoScreenCenter().longitude.Degrees(), 7.5, 1e-6);
