@@ -26,24 +26,49 @@ struct Halves {
     :nl(odd ? n / 2 : (n + 1) / 2), nh(n - nl) {}
 };
 
-/** the high-pass neighbours of low-pass sample @p i (-1: none) */
-inline void
-LowNeighbours(unsigned i, bool odd, unsigned nh, int &left, int &right) noexcept
+/**
+ * One lifting step on the half @p d (@p nd samples) from the half @p s
+ * (@p ns samples): sample i of @p d has the neighbours i + @p off and
+ * i + @p off + 1 in @p s.  @p both gets a sample and its two
+ * neighbours, @p one a sample and its only neighbour.
+ */
+template<typename Both, typename One>
+[[gnu::always_inline]] inline void
+LiftStep(int32_t *d, unsigned nd, const int32_t *s, unsigned ns,
+         unsigned lanes, int off, Both both, One one) noexcept
 {
-  left = int(i) - 1 + odd;
-  right = int(i) + odd;
-  if (right >= int(nh))
-    right = -1;
-}
+  const auto edge = [&](unsigned i) {
+    const int a = int(i) + off, b = a + 1;
+    const int k = a >= 0 ? a : b;
+    const bool two = a >= 0 && b < int(ns);
+    int32_t *p = d + std::size_t(i) * lanes;
+    const int32_t *pa = s + std::size_t(k) * lanes;
+    if (two) {
+      for (unsigned l = 0; l < lanes; ++l)
+        p[l] = both(p[l], pa[l], pa[l + lanes]);
+    } else if (k >= 0 && k < int(ns)) {
+      for (unsigned l = 0; l < lanes; ++l)
+        p[l] = one(p[l], pa[l]);
+    }
+  };
 
-/** the low-pass neighbours of high-pass sample @p i (-1: none) */
-inline void
-HighNeighbours(unsigned i, bool odd, unsigned nl, int &left, int &right) noexcept
-{
-  left = int(i) - odd;
-  right = int(i) + 1 - odd;
-  if (right >= int(nl))
-    right = -1;
+  /* where both neighbours exist: one flat loop */
+  const int lo = std::max(0, -off);
+  const int hi = std::min(int(nd), int(ns) - 1 - off);
+
+  for (int i = 0; i < std::min(lo, int(nd)); ++i)
+    edge(i);
+
+  if (lo < hi) {
+    int32_t *p = d + std::size_t(lo) * lanes;
+    const int32_t *pa = s + std::size_t(lo + off) * lanes;
+    const int32_t *pb = pa + lanes;
+    for (std::size_t j = 0, e = std::size_t(hi - lo) * lanes; j < e; ++j)
+      p[j] = both(p[j], pa[j], pb[j]);
+  }
+
+  for (int i = std::max(lo, hi); i < int(nd); ++i)
+    edge(i);
 }
 
 void
@@ -62,62 +87,36 @@ Lift53(int32_t *x, unsigned n, unsigned lanes, bool odd) noexcept
   const Halves h(n, odd);
   int32_t *const low = x, *const high = x + std::size_t(h.nl) * lanes;
 
-  for (unsigned i = 0; i < h.nl; ++i) {
-    int a, b;
-    LowNeighbours(i, odd, h.nh, a, b);
-    /* symmetric extension: a missing neighbour counts as the other */
-    if (a < 0)
-      a = b;
-    if (b < 0)
-      b = a;
-    const int32_t *pa = high + std::size_t(a) * lanes;
-    const int32_t *pb = high + std::size_t(b) * lanes;
-    int32_t *d = low + std::size_t(i) * lanes;
-    for (unsigned l = 0; l < lanes; ++l)
-      d[l] = J2kSaturate(int64_t(d[l]) - ((int64_t(pa[l]) + pb[l] + 2) >> 2));
-  }
-
-  for (unsigned i = 0; i < h.nh; ++i) {
-    int a, b;
-    HighNeighbours(i, odd, h.nl, a, b);
-    if (a < 0)
-      a = b;
-    if (b < 0)
-      b = a;
-    const int32_t *pa = low + std::size_t(a) * lanes;
-    const int32_t *pb = low + std::size_t(b) * lanes;
-    int32_t *d = high + std::size_t(i) * lanes;
-    for (unsigned l = 0; l < lanes; ++l)
-      d[l] = J2kSaturate(int64_t(d[l]) + ((int64_t(pa[l]) + pb[l]) >> 1));
-  }
+  /* symmetric extension: a missing neighbour counts as the other */
+  LiftStep(low, h.nl, high, h.nh, lanes, int(odd) - 1,
+           [](int32_t v, int32_t a, int32_t b) {
+             return J2kSaturate(int64_t(v) - ((int64_t(a) + b + 2) >> 2));
+           },
+           [](int32_t v, int32_t a) {
+             return J2kSaturate(int64_t(v) - ((2 * int64_t(a) + 2) >> 2));
+           });
+  LiftStep(high, h.nh, low, h.nl, lanes, -int(odd),
+           [](int32_t v, int32_t a, int32_t b) {
+             return J2kSaturate(int64_t(v) + ((int64_t(a) + b) >> 1));
+           },
+           [](int32_t v, int32_t a) {
+             return J2kSaturate(int64_t(v) + a);
+           });
 }
 
-/** one 9/7 lifting step on the half @p d from the half @p s */
+/** one 9/7 lifting step: the product in 64 bits, back to Q13 */
 void
-LiftStep97(int32_t *d, unsigned nd, const int32_t *s, unsigned lanes,
-           bool is_low, bool odd, unsigned ns, int64_t k, int64_t edge) noexcept
+LiftStep97(int32_t *d, unsigned nd, const int32_t *s, unsigned ns,
+           unsigned lanes, int off, int64_t k, int64_t edge) noexcept
 {
-  for (unsigned i = 0; i < nd; ++i) {
-    int a, b;
-    if (is_low)
-      LowNeighbours(i, odd, ns, a, b);
-    else
-      HighNeighbours(i, odd, ns, a, b);
-
-    int32_t *p = d + std::size_t(i) * lanes;
-    if (a >= 0 && b >= 0) {
-      const int32_t *pa = s + std::size_t(a) * lanes;
-      const int32_t *pb = s + std::size_t(b) * lanes;
-      for (unsigned l = 0; l < lanes; ++l)
-        p[l] = J2kSaturate(int64_t(p[l]) -
-                           ((k * (int64_t(pa[l]) + pb[l])) >> 13));
-    } else {
-      /* one neighbour: the edge constant */
-      const int32_t *pa = s + std::size_t(a >= 0 ? a : b) * lanes;
-      for (unsigned l = 0; l < lanes; ++l)
-        p[l] = J2kSaturate(int64_t(p[l]) - ((edge * pa[l]) >> 13));
-    }
-  }
+  LiftStep(d, nd, s, ns, lanes, off,
+           [k](int32_t v, int32_t a, int32_t b) {
+             return J2kSaturate(int64_t(v) - ((k * (int64_t(a) + b)) >> 13));
+           },
+           [edge](int32_t v, int32_t a) {
+             /* one neighbour: the edge constant */
+             return J2kSaturate(int64_t(v) - ((edge * a) >> 13));
+           });
 }
 
 void
@@ -137,10 +136,11 @@ Lift97(int32_t *x, unsigned n, unsigned lanes, bool odd) noexcept
   for (std::size_t i = 0, e = std::size_t(h.nh) * lanes; i < e; ++i)
     high[i] = J2kSaturate((int64_t(high[i]) * SCALE_HIGH) >> 13);
 
-  LiftStep97(low, h.nl, high, lanes, true, odd, h.nh, DELTA, DELTA_EDGE);
-  LiftStep97(high, h.nh, low, lanes, false, odd, h.nl, GAMMA, GAMMA_EDGE);
-  LiftStep97(low, h.nl, high, lanes, true, odd, h.nh, BETA, BETA_EDGE);
-  LiftStep97(high, h.nh, low, lanes, false, odd, h.nl, ALPHA, ALPHA_EDGE);
+  const int low_off = int(odd) - 1, high_off = -int(odd);
+  LiftStep97(low, h.nl, high, h.nh, lanes, low_off, DELTA, DELTA_EDGE);
+  LiftStep97(high, h.nh, low, h.nl, lanes, high_off, GAMMA, GAMMA_EDGE);
+  LiftStep97(low, h.nl, high, h.nh, lanes, low_off, BETA, BETA_EDGE);
+  LiftStep97(high, h.nh, low, h.nl, lanes, high_off, ALPHA, ALPHA_EDGE);
 }
 
 void
@@ -182,8 +182,11 @@ Synthesis2D(unsigned transformation, SampleMatrix &m, bool x_odd, bool y_odd,
     int32_t *row = m.GetRow(r);
     std::memcpy(buf, row, width * sizeof(*row));
     Lift(transformation, buf, width, 1, x_odd);
-    for (unsigned k = 0; k < width; ++k)
-      row[k] = buf[SplitIndex(k, x_odd, hx.nl)];
+    /* low-pass samples to the even coordinates */
+    for (unsigned i = 0; i < hx.nl; ++i)
+      row[2 * i + x_odd] = buf[i];
+    for (unsigned i = 0; i < hx.nh; ++i)
+      row[2 * i + 1 - x_odd] = buf[hx.nl + i];
   }
 
   /* columns, in groups of adjacent columns */
