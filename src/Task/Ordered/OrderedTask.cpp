@@ -88,6 +88,8 @@ OrderedTask::SetNeighbours(unsigned index) noexcept
   if (index >= task_points.size())
     return;
 
+  max_total_dirty = true;
+
   OrderedTaskPoint *previous = index > 0 ? task_points[index - 1].get() : nullptr;
   OrderedTaskPoint *next = index + 1 < task_points.size() ? task_points[index + 1].get() : nullptr;
   task_points[index]->SetNeighbours(previous, next);
@@ -389,6 +391,7 @@ OrderedTask::UpdateGeometry()
   UpdateActiveStates();
 
   task_projection = FlatProjection(stats.bounds.GetCenter());
+  max_total_dirty = true;
 
   for (auto &p : task_points)
     p->UpdateOZ(task_projection);

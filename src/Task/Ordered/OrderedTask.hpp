@@ -55,6 +55,8 @@ private:
   std::unique_ptr<TaskDijkstraMin> dijkstra_min;
   std::unique_ptr<TaskDijkstraMax> dijkstra_max;
   std::unique_ptr<TaskDijkstraMax> dijkstra_max_total;
+  /** The whole-task maximum depends on the zones only: searched again after a change. */
+  bool max_total_dirty = true;
 
   std::string name;
 

@@ -251,7 +251,10 @@ OrderedTask::ScanDistanceMax()
   if (task_points.empty())
     return 0;
 
-  RunDijkstraMax(GetDijkstraMax(dijkstra_max_total), true);
+  if (max_total_dirty) {
+    RunDijkstraMax(GetDijkstraMax(dijkstra_max_total), true);
+    max_total_dirty = false;
+  }
 
   double d = 0;
   for (const auto &p : task_points)
