@@ -2,6 +2,7 @@
 
 #include "Foundation/Geo/FlatBoundingBox.hpp"
 #include "Foundation/Geo/GeoBounds.hpp"
+#include "Geodata/Waypoint/Waypoints.hpp"
 #include "Task/Factory/AbstractTaskFactory.hpp"
 #include "Task/Factory/Create.hpp"
 #include "Task/Points/FinishPoint.hpp"
@@ -692,4 +693,22 @@ OrderedTask::CheckTransitions(const AircraftState &state, const AircraftState &s
   }
 
   return full_update;
+}
+
+void
+OrderedTask::RelinkWaypoints(Waypoints &waypoints)
+{
+  for (unsigned i = 0; i < task_points.size(); ++i) {
+    Waypoint copy = task_points[i]->GetWaypoint();
+    WaypointPtr linked = waypoints.CheckExistsOrAppend(std::move(copy));
+    const auto moved = ClonePoint(*task_points[i], std::move(linked));
+    Replace(*moved, i);
+  }
+
+  for (unsigned i = 0; i < optional_start_points.size(); ++i) {
+    Waypoint copy = optional_start_points[i]->GetWaypoint();
+    WaypointPtr linked = waypoints.CheckExistsOrAppend(std::move(copy));
+    const auto moved = ClonePoint(*optional_start_points[i], std::move(linked));
+    ReplaceOptionalStart(*moved, i);
+  }
 }

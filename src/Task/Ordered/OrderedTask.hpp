@@ -14,6 +14,7 @@
 #include <vector>
 
 class AbstractTaskFactory;
+class Waypoints;
 class StartPoint;
 class FinishPoint;
 class TaskDijkstraMin;
@@ -165,6 +166,13 @@ public:
   [[nodiscard]] std::unique_ptr<OrderedTask> Clone(const TaskBehaviour &behaviour) const;
 
   [[gnu::pure]] TaskSummary GetSummary() const noexcept;
+
+  /**
+   * Every point, then every optional start, moved onto the database's waypoint of
+   * the same name within 100 m (its own waypoint is added when there is none).
+   * The caller optimises the database afterwards.
+   */
+  void RelinkWaypoints(Waypoints &waypoints);
 
   /** The highest index whose waypoint has @p id; -1 when none. */
   [[gnu::pure]] int FindWaypointIndex(unsigned id) const noexcept;

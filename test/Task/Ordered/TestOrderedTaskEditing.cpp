@@ -3,6 +3,7 @@
 
 #include "OrderedTaskTestUtil.hpp"
 
+#include "Geodata/Waypoint/Waypoints.hpp"
 #include "Task/ObservationZones/SectorZone.hpp"
 
 #include <gtest/gtest.h>
@@ -393,4 +394,42 @@ TEST(OrderedTaskEditing, IncompleteTasksAreFlownWithoutHarm)
   flight.To(Offset(kA, 180, 3000));
   flight.To(Offset(kA, 0, 3000));
   EXPECT_TRUE(raw.TaskStarted());
+}
+
+TEST(OrderedTaskEditing, RelinkWaypointsTakesTheDatabasesPoints)
+{
+  const auto named = [](const GeoPoint &at, const char *name, uint32_t id) {
+    auto wp = std::make_shared<Waypoint>(at);
+    wp->name = name;
+    wp->id = id;
+    return wp;
+  };
+
+  Waypoints database;
+  Waypoint bravo(Offset(kB, 90, 50));
+  bravo.name = "Bravo";
+  const WaypointPtr stored = database.Append(std::move(bravo));
+  database.Optimise();
+
+  OrderedTask task(DefaultBehaviour());
+  const TaskBehaviour b = DefaultBehaviour();
+  const OrderedTaskSettings s = DefaultSettings();
+  ASSERT_TRUE(task.Append(StartPoint(std::make_unique<LineSectorZone>(kA, 1000),
+                                     named(kA, "Alpha", 1000), b, s)));
+  ASSERT_TRUE(task.Append(ASTPoint(std::make_unique<CylinderZone>(kB, 500),
+                                   named(kB, "Bravo", 1001), b)));
+  ASSERT_TRUE(task.Append(FinishPoint(std::make_unique<CylinderZone>(kC, 500),
+                                      named(kC, "Charlie", 1002), b, s)));
+  task.UpdateGeometry();
+
+  task.RelinkWaypoints(database);
+  database.Optimise();
+
+  /* the stored "Bravo" 50 m away is taken, the zone moves with it */
+  EXPECT_EQ(task.GetPoint(1)->GetWaypointPtr(), stored);
+  EXPECT_TRUE(task.GetPoint(1)->GetLocation() == stored->location);
+  /* the others are added under their own names */
+  EXPECT_EQ(task.GetPoint(0)->GetWaypointPtr(), database.LookupName("Alpha"));
+  EXPECT_EQ(task.GetPoint(2)->GetWaypointPtr(), database.LookupName("Charlie"));
+  ExpectLinked(task);
 }
