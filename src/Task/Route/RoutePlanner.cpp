@@ -1,6 +1,7 @@
 #include "Task/Route/RoutePlanner.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 
 static constexpr int64_t
@@ -254,7 +255,7 @@ RoutePlanner::AddShortcut(const AFlatGeoPoint &p)
 
   RouteLink e(a, p, projection);
   if (!rpolars_route.CanClimb())
-    e.second.altitude = a.altitude + int(rpolars_route.CalcGlideHeight(e));
+    e.second.altitude = a.altitude + int(std::ceil(rpolars_route.CalcGlideHeight(e)));
 
   if (CheckClearance(e))
     AddCandidate(e);

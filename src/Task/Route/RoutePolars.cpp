@@ -126,7 +126,8 @@ RoutePolars::CalcTime(const RouteLink &link) const noexcept
 int
 RoutePolars::CalcSecondAltitude(const RouteLink &link) const noexcept
 {
-  int h = link.first.altitude + int(CalcGlideHeight(link));
+  /* rounded up: a truncated altitude would leave the link just short */
+  int h = link.first.altitude + int(std::ceil(CalcGlideHeight(link)));
   if (CanClimb())
     h = std::max(link.first.altitude, std::min(h, cruise_altitude));
   return h;

@@ -107,6 +107,7 @@ public:
                     AFlatGeoPoint &result) const noexcept;
 
   /** The second point's altitude for a link whose first point glides
-      up to it: first altitude + gradient × d, limited when climbing. */
+      up to it: first altitude + gradient × d (rounded up), limited when
+      climbing. */
   [[gnu::pure]] int CalcSecondAltitude(const RouteLink &link) const noexcept;
 };

@@ -280,7 +280,7 @@ TEST(RoutePolars, NeighbourLink)
     EXPECT_EQ(FlatGeoPoint(n.second), c.expected) << c.second.x << "," << c.second.y
                                                   << " side " << c.side;
     EXPECT_EQ(n.second.x % 4, 0);
-    EXPECT_EQ(n.second.altitude, 500 + int(p.CalcGlideHeight(n)));
+    EXPECT_EQ(n.second.altitude, 500 + int(std::ceil(p.CalcGlideHeight(n))));
   }
 
   /* with climbing the altitude is capped at the cruise altitude, but
