@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Data.hpp"
+#include "FlightData/Settings/InfoBoxSettings.hpp"
 #include "Toolkit/Window/BufferWindow.hpp"
 #include "Toolkit/Window/EventQueue.hpp"
 #include "Toolkit/Window/Timer.hpp"
@@ -8,7 +9,6 @@
 #include <memory>
 
 struct InfoBoxLook;
-struct InfoBoxSettings;
 class InfoBoxContent;
 class Font;
 
@@ -21,10 +21,10 @@ class Font;
 class InfoBoxWindow : public LazyPaintWindow {
 public:
   /* the border styles ("AppInfoBoxBorder") */
-  static constexpr unsigned STYLE_BOX = 0;
-  static constexpr unsigned STYLE_TAB = 1;
-  static constexpr unsigned STYLE_SHADED = 2;
-  static constexpr unsigned STYLE_GLASS = 3;
+  static constexpr unsigned STYLE_BOX = InfoBoxSettings::BORDER_BOX;
+  static constexpr unsigned STYLE_TAB = InfoBoxSettings::BORDER_TAB;
+  static constexpr unsigned STYLE_SHADED = InfoBoxSettings::BORDER_SHADED;
+  static constexpr unsigned STYLE_GLASS = InfoBoxSettings::BORDER_GLASS;
 
   static constexpr auto HOLD_DELAY = std::chrono::milliseconds(150);
   static constexpr auto PROGRESS_INTERVAL = std::chrono::milliseconds(16);

@@ -54,6 +54,21 @@ struct InfoBoxSettings {
   /** "AppInfoBoxColors" */
   bool use_colors;
 
+  /** the values of #theme */
+  enum Theme : std::uint8_t {
+    THEME_FOLLOW_GLOBAL = 0,
+    THEME_LIGHT = 1,
+    THEME_DARK = 2,
+  };
+
+  /** the values of #border_style */
+  enum BorderStyle : std::uint8_t {
+    BORDER_BOX = 0,
+    BORDER_TAB = 1,
+    BORDER_SHADED = 2,
+    BORDER_GLASS = 3,
+  };
+
   /** "AppInfoBoxTheme": 0 follow the UI, 1 light, 2 dark */
   std::uint8_t theme;
 
