@@ -35,24 +35,22 @@ TEST(InfoBoxProfile, Load)
     EXPECT_EQ(s.panels[0].contents[0], 11u);
   }
 
-  /* box types: stored when in range, else the box keeps its type; with
-     the table's own resolver and with the default one */
-  for (bool installed : {false, true}) {
-    if (installed)
-      InfoBoxFactory::InstallProfileTypeResolver();
+  /* box types with the table's resolver: stored when in range, else the
+     box keeps its type */
+  {
+    InfoBoxFactory::InstallProfileTypeResolver();
 
     struct Case { const char *value; unsigned type; };
-    for (const auto &c : {Case{"507", 507}, Case{"500", 500}, Case{"139", 1},
+    for (const auto &c : {Case{"507", 507}, Case{"500", 500}, Case{"512", 512},
+                          Case{"139", 1}, Case{"499", 1}, Case{"513", 1},
                           Case{"600", 1}, Case{"138", 138}, Case{"-1", 1},
                           Case{"x", 1}}) {
       ProfileMap map;
       map.Set("InfoBoxPanel1Box3", c.value);
-      EXPECT_EQ(Load(map).panels[1].contents[3], c.type)
-        << c.value << (installed ? " installed" : "");
+      EXPECT_EQ(Load(map).panels[1].contents[3], c.type) << c.value;
     }
 
-    if (installed)
-      resolve_infobox_type.Reset();
+    resolve_infobox_type.Reset();
   }
 
   /* geometry, its retired numbers and the final glide mode */
@@ -106,6 +104,12 @@ TEST(InfoBoxProfile, Load)
 
 TEST(InfoBoxProfile, SaveAndReadBack)
 {
+  /* as the program runs: with the table's resolver */
+  InfoBoxFactory::InstallProfileTypeResolver();
+  struct Reset {
+    ~Reset() { resolve_infobox_type.Reset(); }
+  } reset;
+
   InfoBoxSettings settings;
   settings.SetDefaults();
 

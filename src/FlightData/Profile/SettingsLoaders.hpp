@@ -102,13 +102,13 @@ LoadUISettings(const ProfileMap &map, UISettings &settings) noexcept;
  * The InfoBox content type that a stored number stands for (an old type
  * replaced by its successor), or nothing when no such type exists.
  *
- * Default: the base types 0..138 and the extended slots 500..512 stand
- * for themselves (no slot has a replacement yet).  The InfoBox subsystem
- * installs its own table.
+ * Default: the numbers 0..138 stand for themselves.  The InfoBox
+ * subsystem installs its own table (InfoBoxFactory::
+ * InstallProfileTypeResolver(), which also accepts the extended slots).
  */
 inline Hook<std::optional<unsigned>(unsigned)> resolve_infobox_type{
   [](unsigned type) -> std::optional<unsigned> {
-    if (type < 139 || (type >= 500 && type <= 512))
+    if (type < 139)
       return type;
     return std::nullopt;
   }};
