@@ -279,6 +279,11 @@ TEST(FormsModal, CharactersAndCloseRequest)
   ui.Then([&]{ ui.GetMainWindow().OnClose(); });
   EXPECT_EQ(ui.RunModal([&]{ return f.form.ShowModal(); }), 3);
   EXPECT_EQ(chars, (std::vector<unsigned>{'a', 0xe9}));
+
+  /* a form destroyed without a result counts as cancelled */
+  WndForm gone(ui.GetMainWindow(), ui.GetLook(), {0, 0, 100, 100});
+  gone.Destroy();
+  EXPECT_EQ(gone.GetModalResult(), 3);
 }
 
 TEST(FormsModal, BottomWindowStaysUsable)

@@ -2,6 +2,7 @@
 #include "Forms/Widget/ManagedWidget.hpp"
 #include "Forms/Widget/TwoWidgets.hpp"
 #include "Forms/Controls/Frame.hpp"
+#include "Toolkit/Controls/ButtonRenderer.hpp"
 #include "Forms/FormsTestUtil.hpp"
 #include "support/UiTestDriver.hpp"
 
@@ -197,4 +198,17 @@ TEST(WidgetWindow, SolidTextAndCreate)
   EXPECT_FALSE(made.GetWindow().IsVisible());
   made.Show({5, 5, 25, 25});
   EXPECT_TRUE(made.GetWindow().IsVisible());
+}
+
+TEST(WidgetLimits, MissingWindowOrRendererStops)
+{
+  EXPECT_DEATH({
+    WindowWidget w;
+    w.Show({0, 0, 10, 10});
+  }, "without a window");
+
+  EXPECT_DEATH({
+    ButtonWidget b(std::unique_ptr<ButtonRenderer>{}, {});
+    (void)b.GetMinimumSize();
+  }, "without a renderer");
 }
