@@ -151,3 +151,42 @@ TEST_F(InfoBoxPaint, CustomPaintArea)
   ASSERT_TRUE(c.painted.has_value());
   EXPECT_EQ(*c.painted, box.GetValueRect());
 }
+
+TEST_F(InfoBoxPaint, GlassOnlyOnWhiteAndTabLines)
+{
+  Surface surface(kBox);
+
+  /* a pressed box is yellow: no highlight band */
+  settings.border_style = InfoBoxWindow::STYLE_GLASS;
+  {
+    InfoBoxWindow box(root, PixelRect{kBox}, 0, settings, look, 0);
+    auto content = std::make_unique<FixedContent>();
+    content->custom = 1;
+    box.SetContentProvider(std::move(content));
+    box.OnMouseDown({5, 5});
+    Paint(surface, box);
+    EXPECT_TRUE(surface(80, 70).Near({255, 255, 0})) << surface(80, 70);
+    box.OnCancelMode();
+  }
+
+  /* tab lines beside a short title */
+  settings.border_style = InfoBoxWindow::STYLE_TAB;
+  const int middle = int(look.title.font->GetHeight()) / 2;
+  const RGB border{128, 128, 128};
+  {
+    InfoBoxWindow box(root, PixelRect{kBox}, 0, settings, look, 0);
+    box.SetContentProvider(std::make_unique<FixedContent>());
+    Paint(surface, box);
+    EXPECT_TRUE(surface(15, middle).Near(border, 40)) << surface(15, middle);
+    EXPECT_TRUE(surface(124, middle).Near(border, 40)) << surface(124, middle);
+  }
+
+  /* the box style draws none */
+  settings.border_style = InfoBoxWindow::STYLE_BOX;
+  {
+    InfoBoxWindow box(root, PixelRect{kBox}, 0, settings, look, 0);
+    box.SetContentProvider(std::make_unique<FixedContent>());
+    Paint(surface, box);
+    EXPECT_TRUE(surface(15, middle).Near(kWhite)) << surface(15, middle);
+  }
+}
