@@ -138,6 +138,23 @@ TEST(RoutePlanner, AroundAndOverARidge)
   }
 
   {
+    /* a ridge too long to go around, and climbing allowed: the route
+       climbs to cross it with the safety height */
+    const Raster wide([](unsigned x, unsigned) { return x >= 250 && x < 260 ? 2000 : 200; });
+    const auto climb = Config(Mode::Terrain, true);
+    Planner p(&wide.map, climb);
+    const AGeoPoint destination(wide.Pixel(350, 250), 2000);
+    ASSERT_TRUE(p.Solve(origin, destination, climb));
+    const auto &s = p.route.GetSolution();
+    ASSERT_GT(s.size(), 2u);
+    int highest = 0;
+    for (const auto &v : s)
+      highest = std::max(highest, int(v.altitude));
+    EXPECT_GE(highest, 2000 + 150);
+    EXPECT_EQ(GeoPoint(s.back()), GeoPoint(destination));
+  }
+
+  {
     /* the straight glide from 2200 m meets the ridge's western face */
     Planner p(&ridge.map, config);
     const GeoPoint hit = p.route.Intersection(AGeoPoint(ridge.Pixel(350, 250), 2200),
