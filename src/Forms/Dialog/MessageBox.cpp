@@ -182,8 +182,11 @@ FindButtonInDirection(std::span<const PixelRect> buttons,
     if (!in_direction)
       continue;
 
-    const int64_t distance = int64_t(dx) * dx + int64_t(dy) * dy;
+    /* rows first: the nearest row, then the nearest button in it */
     const int adx = std::abs(dx);
+    const int64_t distance = key_code == SDLK_UP || key_code == SDLK_DOWN
+      ? std::abs(dy)
+      : adx;
     if (distance < best_distance ||
         (distance == best_distance && adx < best_dx)) {
       best = int(i);

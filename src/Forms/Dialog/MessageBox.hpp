@@ -86,10 +86,10 @@ CalculateMessageBoxLayout(const PixelRect &parent,
                           const std::function<unsigned(unsigned)> &text_height);
 
 /**
- * The button that an arrow key moves to from @p from: the nearest
- * usable one in that direction by the distance of the centres (Left and
- * Right only in the same row; for Up and Down, among equally near ones
- * the smaller horizontal offset wins); -1 when there is none.
+ * The button that an arrow key moves to from @p from: the usable one in
+ * that direction whose centre is nearest (Left and Right only in the
+ * same row; Up and Down go to the nearest row, and there to the
+ * smallest horizontal offset); -1 when there is none.
  */
 [[gnu::pure]] int
 FindButtonInDirection(std::span<const PixelRect> buttons,

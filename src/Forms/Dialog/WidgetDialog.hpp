@@ -80,6 +80,11 @@ public:
 
   void SetWidget(std::unique_ptr<Widget> w);
 
+  /** Takes ownership of @p w. */
+  void SetWidget(Widget *w) {
+    SetWidget(std::unique_ptr<Widget>(w));
+  }
+
   Widget &GetWidget() const noexcept {
     return *widget.Get();
   }

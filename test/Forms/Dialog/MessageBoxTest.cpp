@@ -168,12 +168,14 @@ TEST(MessageBoxLayout, RowsAndPlacement)
 
 TEST(MessageBoxKeys, ArrowTargets)
 {
-  /* two rows: 0 1 2 above, 3 4 below */
+  /* three rows: 0 1 2, then 3 4, then 5 and 6 right below 0 and 2 */
   const std::vector<PixelRect> rects{
     {0, 0, 60, 30}, {70, 0, 130, 30}, {140, 0, 200, 30},
-    {35, 40, 95, 70}, {105, 40, 165, 70}};
-  const bool all[] = {true, true, true, true, true};
-  const bool no_middle[] = {true, false, true, true, true};
+    {35, 40, 95, 70}, {105, 40, 165, 70},
+    {0, 80, 60, 110}, {140, 80, 200, 110}};
+  const bool all[] = {true, true, true, true, true, true, true};
+  const bool no_middle[] = {true, false, true, true, true, true, true};
+  const bool no_4[] = {true, true, true, true, false, true, true};
 
   const struct {
     unsigned from, key;
@@ -189,17 +191,20 @@ TEST(MessageBoxKeys, ArrowTargets)
     /* Left and Right stay in the row */
     {3, SDLK_RIGHT, all, 4},
     {4, SDLK_RIGHT, all, -1},
-    {0, SDLK_DOWN, all, 3},
     {2, SDLK_DOWN, all, 4},
-    /* equally near below: the smaller horizontal offset */
+    /* equally near below: the first of them */
     {1, SDLK_DOWN, all, 3},
     {4, SDLK_UP, all, 1},
     {3, SDLK_UP, all, 0},
-    {3, SDLK_DOWN, all, -1},
+    /* the next row, though a button further down lies straight below */
+    {3, SDLK_DOWN, all, 5},
+    {2, SDLK_DOWN, no_4, 3},
+    {5, SDLK_UP, all, 3},
+    {5, SDLK_DOWN, all, -1},
   };
 
   for (const auto &c : cases)
-    EXPECT_EQ(FindButtonInDirection(rects, std::span(c.usable, 5), c.from,
+    EXPECT_EQ(FindButtonInDirection(rects, std::span(c.usable, 7), c.from,
                                     c.key), c.expected)
       << c.from << " key " << c.key;
 }

@@ -210,3 +210,28 @@ TEST(FormsWidgetDialog, FullDialogFillsTheArea)
   ui.Key(SDLK_RETURN);
   EXPECT_EQ(ui.RunModal([&]{ return dialog.ShowModal(); }), 2);
 }
+
+TEST(FormsWidgetDialog, TypedDialogAndExplicitRectangle)
+{
+  UiTest::Driver ui;
+  Log log;
+  TWidgetDialog<RecordingWidget> dialog(ui.GetMainWindow(), ui.GetLook(),
+                                        PixelRect{40, 30, 440, 330}, "Typed",
+                                        nullptr);
+  RecordingWidget &w = dialog.CreateWidget(log, PixelSize{10, 10},
+                                           PixelSize{20, 20});
+  EXPECT_EQ(&dialog.GetWidget(), &w);
+  dialog.AddButton("OK", 2);
+
+  ui.Then([&]{
+    /* the explicit rectangle is kept; the widget gets the rest of the
+       client area beside the button column */
+    EXPECT_EQ(dialog.GetPosition(), (PixelRect{40, 30, 440, 330}));
+    EXPECT_TRUE(w.visible);
+    EXPECT_GT(w.shown.GetWidth(), 300);
+  });
+  w.save_changes = true;
+  ui.Key(SDLK_RETURN);
+  EXPECT_EQ(ui.RunModal([&]{ return dialog.ShowModal(); }), 2);
+  EXPECT_TRUE(dialog.GetChanged());
+}
