@@ -140,3 +140,21 @@ public:
     Destroy();
   }
 };
+
+/**
+ * The panel that holds the menu buttons in pages of a grid; the menus
+ * give it its layout, which runs again after every resize.
+ */
+class GridView : public PanelControl {
+public:
+  using PanelControl::PanelControl;
+
+  void OnResize(PixelSize new_size) override {
+    PanelControl::OnResize(new_size);
+    UpdateLayout();
+  }
+
+protected:
+  /** Lays the buttons out for the current size. */
+  virtual void UpdateLayout() noexcept {}
+};

@@ -157,3 +157,21 @@ TEST(FormsFrame, WrappedTextHeight)
   EXPECT_GE(CalcWrappedTextHeight(font, "many words in a very narrow frame",
                                   60), 3 * line);
 }
+
+TEST(FormsFrame, GridViewLaysOutAfterResize)
+{
+  UiTest::Driver ui;
+
+  struct Grid : GridView {
+    std::vector<PixelSize> layouts;
+    using GridView::GridView;
+    ~Grid() noexcept override { Destroy(); }
+    void UpdateLayout() noexcept override { layouts.push_back(GetSize()); }
+  };
+
+  Grid grid;
+  grid.Create(&ui.GetMainWindow(), {0, 0, 100, 50});
+  grid.Resize({200, 80});
+  ASSERT_FALSE(grid.layouts.empty());
+  EXPECT_EQ(grid.layouts.back(), (PixelSize{200, 80}));
+}
