@@ -2,8 +2,12 @@
 
 /**
  * Installs the dialog layer's real message box in the log's
- * show_message_box hook.  The shell calls it once at start-up, after it
- * installed get_main_window and get_dialog_look (UIGlobals.hpp).
+ * show_message_box hook.  The shell calls it once at start-up on the UI
+ * thread, after it installed get_main_window, get_dialog_look and
+ * get_input_mode (UIGlobals.hpp).  A message box asked for on another
+ * thread is not shown (a modal loop runs only on the UI thread): its
+ * text is logged and the result is 3, as for a box closed without a
+ * button.
  */
 void
 InstallFormsHooks() noexcept;

@@ -12,6 +12,7 @@
 #include <SDL_keycode.h>
 
 #include <string>
+#include <thread>
 
 static std::vector<int>
 Results(unsigned flags)
@@ -120,8 +121,17 @@ TEST(MessageBoxModal, InstalledInTheLogHook)
   ui.Key(SDLK_TAB);
   ui.Key(SDLK_RETURN);
   const int result = show_message_box("Really?", "Question", MB_YESNO);
-  show_message_box.Reset();
   EXPECT_EQ(result, IDNO);
+
+  /* another thread gets no modal loop: logged, closed without a button */
+  int other = 0;
+  std::thread worker([&other]{
+    other = show_message_box("From a worker", "Error", MB_OK);
+  });
+  worker.join();
+  show_message_box.Reset();
+  EXPECT_EQ(other, 3);
+  EXPECT_FALSE(ui.GetMainWindow().HasDialog());
 }
 
 TEST(MessageBoxLayout, RowsAndPlacement)
