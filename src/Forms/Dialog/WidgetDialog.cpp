@@ -24,7 +24,7 @@ CalculateAutoSize(const PixelRect &area, PixelSize min, PixelSize max,
     if (need_h < H)
       rc.bottom = area.top + need_h;
     const auto g = ButtonPanelLayout::Left(widths, rc);
-    if (!widths.empty() && g.remaining.GetWidth() > need_w)
+    if (g.remaining.GetWidth() > need_w)
       rc.right -= g.remaining.GetWidth() - need_w;
   } else {
     if (need_w < W)

@@ -48,6 +48,12 @@ TEST(FormsAutoSize, ButtonsLeftOrBottom)
                                    20, Widths{60, 60});
   EXPECT_FALSE(l.left);
   EXPECT_EQ(l.form.GetSize(), (PixelSize{202, 20 + 80 + 2 + 30}));
+
+  /* a tall widget without buttons: the form still fits the widget */
+  const auto tall = CalculateAutoSize({0, 0, 480, 272}, {100, 250},
+                                      {150, 250}, 20, Widths{});
+  EXPECT_TRUE(tall.left);
+  EXPECT_EQ(tall.form.GetWidth(), 152);
 }
 
 namespace {
