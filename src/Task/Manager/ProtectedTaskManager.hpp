@@ -1,0 +1,127 @@
+#pragma once
+
+#include "Foundation/Util/Hook.hpp"
+#include "Geodata/Types/Waypoint.hpp"
+#include "Task/Glide/TaskBehaviour.hpp"
+#include "Task/Route/ProtectedRoutePlanner.hpp"
+
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <stdexcept>
+#include <string>
+
+class OrderedTask;
+class TaskManager;
+
+/**
+ * Writes an ordered task as a task file.  Default: refuses with an error
+ * (no task file writer is built into this library layer).
+ */
+inline Hook<void(const OrderedTask &task, const std::string &path)> write_task_file{
+  [](const OrderedTask &, const std::string &) {
+    throw std::runtime_error("Task files cannot be written");
+  }};
+
+/** The path of the default task file, "Default.tsk" in the tasks directory. */
+inline Hook<std::string()> default_task_path{[] { return std::string("Default.tsk"); }};
+
+/**
+ * The task manager of the running system behind a reader/writer lock.
+ * Writers hold it exclusively for one operation, readers share it and copy
+ * out what they need.  The calculation thread holds it exclusively for its
+ * whole task step.
+ */
+class ProtectedTaskManager {
+  TaskManager &task_manager;
+  mutable std::shared_mutex mutex;
+
+  /** The behaviour that clones of the ordered task receive. */
+  const TaskBehaviour &task_behaviour;
+
+  ReachIntersectionTest intersection_test;
+
+public:
+  /** Exclusive access for one operation (or one task step). */
+  class ExclusiveLease {
+    std::unique_lock<std::shared_mutex> lock;
+    TaskManager &manager;
+
+  public:
+    explicit ExclusiveLease(ProtectedTaskManager &p)
+      : lock(p.mutex), manager(p.task_manager) {}
+
+    TaskManager *operator->() const noexcept { return &manager; }
+    TaskManager &operator*() const noexcept { return manager; }
+  };
+
+  /** Shared access: read and copy. */
+  class Lease {
+    std::shared_lock<std::shared_mutex> lock;
+    const TaskManager &manager;
+
+  public:
+    explicit Lease(const ProtectedTaskManager &p)
+      : lock(p.mutex), manager(p.task_manager) {}
+
+    const TaskManager *operator->() const noexcept { return &manager; }
+    const TaskManager &operator*() const noexcept { return manager; }
+  };
+
+  ProtectedTaskManager(TaskManager &task_manager, const TaskBehaviour &behaviour) noexcept;
+
+  /** Withdraws the intersection test from the task manager. */
+  ~ProtectedTaskManager() noexcept;
+
+  ProtectedTaskManager(const ProtectedTaskManager &) = delete;
+  ProtectedTaskManager &operator=(const ProtectedTaskManager &) = delete;
+
+  /* exclusive operations */
+
+  bool Commit(const OrderedTask &task);
+  void SetGlidePolar(const GlidePolar &polar);
+  void SetTrueAirspeedRatio(double ratio);
+
+  /** Landables are screened through the planner's reach from now on; null for none. */
+  void SetRoutePlanner(const ProtectedRoutePlanner *planner);
+
+  void IncrementActiveTaskPoint(int offset);
+
+  /** Puts the waypoint first among the recently used ones, then goes to it. */
+  bool DoGoto(WaypointPtr waypoint);
+
+  void Reset();
+  void ResetTask();
+
+  /** The start window that a pilot event opened, seconds of the day (close -1: open end). */
+  void SetPevStartWindow(int32_t open, int32_t close);
+
+  bool TargetLock(unsigned index, bool lock);
+
+  /**
+   * The task advance buttons: moves on, arms or disarms by the advance state;
+   * a point moved back to that was entered before must be entered again.
+   */
+  void AdvanceOrArm(int offset);
+
+  /** The MAT point inserted before the last point. */
+  bool InsertMatPoint(WaypointPtr waypoint);
+
+  /* shared operations */
+
+  /** The waypoint of the active point; null when there is none. */
+  WaypointPtr GetActiveWaypoint() const;
+
+  OrderedTaskSettings GetOrderedTaskSettings() const;
+
+  /** A copy of the ordered task for editing, owned by the caller. */
+  std::unique_ptr<OrderedTask> TaskClone() const;
+
+  /* the file is written outside the lock, from a clone */
+
+  /** @throws on failure */
+  void TaskSave(const std::string &path) const;
+
+  /** @throws on failure */
+  void TaskSaveDefault() const;
+};
