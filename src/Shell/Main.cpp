@@ -14,6 +14,8 @@
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/Event/AsioThread.hpp"
+#include "Forms/Install.hpp"
+#include "Forms/UIGlobals.hpp"
 #include "Toolkit/Canvas/Display.hpp"
 
 #include <SDL_hints.h>
@@ -163,6 +165,13 @@ ZeplorMain(int argc, char **argv)
   const auto &options = GetCommandLineOptions();
   GetCommandLineTouchScreen() = CommandLineTouchScreen(options.touch_mode);
   is_simulator_mode.Install([]{ return GetCommandLineOptions().simulator; });
+
+  /* dialogs and message boxes open over the main window */
+  get_main_window.Install([]() -> UI::SingleWindow * { return GetMainWindow(); });
+  get_input_mode.Install([]() -> unsigned {
+    return GetCommandLineOptions().touch_mode;
+  });
+  InstallFormsHooks();
 
   StartTerminationSignalThread();
   const int code = RunRestartLoop();
