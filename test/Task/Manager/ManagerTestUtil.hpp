@@ -34,8 +34,9 @@ MakeTask(const TaskBehaviour &behaviour, TaskFactoryType type,
     else
       p = f.CreateIntermediate(waypoints[i]);
     EXPECT_NE(p, nullptr);
-    if (p != nullptr)
+    if (p != nullptr) {
       EXPECT_TRUE(f.Append(*p, false));
+    }
   }
   task->UpdateGeometry();
   return task;

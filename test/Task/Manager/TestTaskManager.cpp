@@ -152,10 +152,12 @@ TEST(TaskManager, CommitSwitchesModes)
     tm.Commit(c.with_points ? *task : empty);
     EXPECT_EQ(tm.GetMode(), c.after) << int(c.before) << " " << c.with_points;
     EXPECT_EQ(tm.GetOrderedTaskPointCount(), c.with_points ? 4u : 0u);
-    if (c.after == TaskType::Ordered)
+    if (c.after == TaskType::Ordered) {
       EXPECT_EQ(tm.GetActiveTaskPointIndex(), 0u);
-    if (c.after == TaskType::None)
+    }
+    if (c.after == TaskType::None) {
       EXPECT_EQ(tm.GetActiveTask(), nullptr);
+    }
   }
 }
 
