@@ -182,8 +182,9 @@ TEST(InfoBoxLayout, EveryGeometryEverySize)
         EXPECT_EQ(l.count, GetBoxCount(l.geometry));
         EXPECT_TRUE(IsSound(l));
         /* where the boxes fit, nothing overlaps */
-        if (size.width >= 240 && size.height >= 240)
+        if (size.width >= 240 && size.height >= 240) {
           EXPECT_TRUE(IsDisjoint(l));
+        }
       }
     }
   }
