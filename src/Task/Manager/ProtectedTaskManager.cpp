@@ -1,6 +1,8 @@
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Geodata/Hooks.hpp"
 #include "Task/Advance/TaskAdvance.hpp"
+#include "Task/File/DefaultTask.hpp"
+#include "Task/File/TaskXml.hpp"
 #include "Task/Manager/TaskManager.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
 
@@ -166,14 +168,16 @@ ProtectedTaskManager::TaskClone() const
 }
 
 void
-ProtectedTaskManager::TaskSave(const std::string &path) const
+ProtectedTaskManager::TaskSave(Path path) const
 {
+  /* only the clone holds the lock; the file is written without it */
   const auto task = TaskClone();
-  write_task_file(*task, path);
+  SaveTask(path, *task);
 }
 
 void
 ProtectedTaskManager::TaskSaveDefault() const
 {
-  TaskSave(default_task_path());
+  const auto task = TaskClone();
+  SaveDefaultTask(*task);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Foundation/Util/Hook.hpp"
+#include "Foundation/OS/Path.hpp"
 #include "Geodata/Types/Waypoint.hpp"
 #include "Task/Glide/TaskBehaviour.hpp"
 #include "Task/Route/ProtectedRoutePlanner.hpp"
@@ -8,23 +8,10 @@
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
-#include <stdexcept>
 #include <string>
 
 class OrderedTask;
 class TaskManager;
-
-/**
- * Writes an ordered task as a task file.  Default: refuses with an error
- * (no task file writer is built into this library layer).
- */
-inline Hook<void(const OrderedTask &task, const std::string &path)> write_task_file{
-  [](const OrderedTask &, const std::string &) {
-    throw std::runtime_error("Task files cannot be written");
-  }};
-
-/** The path of the default task file, "Default.tsk" in the tasks directory. */
-inline Hook<std::string()> default_task_path{[] { return std::string("Default.tsk"); }};
 
 /**
  * The task manager of the running system behind a reader/writer lock.
@@ -119,9 +106,9 @@ public:
 
   /* the file is written outside the lock, from a clone */
 
-  /** @throws on failure */
-  void TaskSave(const std::string &path) const;
+  /** Writes the ordered task as a task file; @throws on failure. */
+  void TaskSave(Path path) const;
 
-  /** @throws on failure */
+  /** Writes the ordered task as the default task; @throws on failure. */
   void TaskSaveDefault() const;
 };

@@ -1,6 +1,7 @@
 #include "Geodata/Hooks.hpp"
 #include "ManagerTestUtil.hpp"
 #include "Task/Advance/TaskAdvance.hpp"
+#include "Task/File/TaskXml.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Task/Manager/TaskCommands.hpp"
 #include "Task/ObservationZones/CylinderZone.hpp"
@@ -10,6 +11,9 @@
 #include "Task/Unordered/GotoTask.hpp"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -182,44 +186,33 @@ TEST(ProtectedTaskManager, IntersectionTestWithdrawnOnDestruction)
   EXPECT_EQ(tm.GetAbortTask().GetIntersectionTest(), nullptr);
 }
 
-TEST(ProtectedTaskManager, SavingWaitsOnlyForTheClone)
+TEST(ProtectedTaskManager, SavingNeedsOnlyASharedLeaseForTheClone)
 {
-  {
-    /* without a writer, saving reports an error */
-    Fixture g;
-    EXPECT_THROW(g.ptm.TaskSave("/x/y.tsk"), std::runtime_error);
-  }
-
   Fixture f;
   f.ptm.Commit(*MakeTask(f.behaviour, TaskFactoryType::Racing, f.wps));
 
-  std::promise<void> writing;
-  std::promise<void> may_finish;
-  auto may_finish_future = may_finish.get_future().share();
-  std::string written_path;
-  std::vector<unsigned> written_ids;
+  char dir_template[] = "/tmp/zeplor-ptm-XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  const std::string path = std::string(dir_template) + "/saved.tsk";
 
-  Hook<void(const OrderedTask &, const std::string &)>::Scoped writer(
-    write_task_file, [&](const OrderedTask &task, const std::string &path) {
-      written_path = path;
-      written_ids = Ids(task);
-      writing.set_value();
-      /* the file is still being written: the lock must be free by now */
-      if (may_finish_future.wait_for(10s) != std::future_status::ready)
-        throw std::runtime_error("lease not granted while writing");
-    });
-  Hook<std::string()>::Scoped path(default_task_path, [] { return std::string("/x/Default.tsk"); });
-
-  auto saver = std::async(std::launch::async, [&] { f.ptm.TaskSaveDefault(); });
-  ASSERT_EQ(writing.get_future().wait_for(10s), std::future_status::ready);
   {
-    ProtectedTaskManager::ExclusiveLease lease(f.ptm);
-    lease->IncrementActiveTaskPoint(1);
+    /* another reader holds the lock shared all the time */
+    ProtectedTaskManager::Lease reader(f.ptm);
+    auto saver = std::async(std::launch::async, [&] { f.ptm.TaskSave(path.c_str()); });
+    ASSERT_EQ(saver.wait_for(20s), std::future_status::ready);
+    EXPECT_NO_THROW(saver.get());
   }
-  may_finish.set_value();
-  EXPECT_NO_THROW(saver.get());
-  EXPECT_EQ(written_path, "/x/Default.tsk");
-  EXPECT_EQ(written_ids, Ids(f.tm.GetOrderedTask()));
+
+  const auto loaded = LoadTaskFile(path.c_str(), f.behaviour, &f.db);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(Ids(*loaded), Ids(f.tm.GetOrderedTask()));
+
+  /* a failure is reported, the task stays */
+  EXPECT_ANY_THROW(f.ptm.TaskSave((std::string(dir_template) + "/missing/x.tsk").c_str()));
+  EXPECT_EQ(f.tm.GetOrderedTaskPointCount(), 4u);
+
+  std::remove(path.c_str());
+  rmdir(dir_template);
 }
 
 TEST(ProtectedTaskManager, CalculationAndUserThreadsConcurrently)
