@@ -23,6 +23,8 @@
 #include "Foundation/IO/LineReader.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 
+#include "XvfbMain.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -423,52 +425,10 @@ try {
 }
 BENCHMARK(BM_TopographyPaint)->Arg(20000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
-/**
- * Without a display, runs this program again under xvfb-run with Mesa's
- * software renderer; returns only when that is not possible.
- */
-void
-RunUnderXvfb(int argc, char **argv)
-{
-  if (std::getenv("DISPLAY") != nullptr ||
-      std::getenv("ZEPLOR_TERRAINBENCH_XVFB") != nullptr)
-    return;
-
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-  if (n <= 0)
-    return;
-  self[n] = 0;
-
-  setenv("ZEPLOR_TERRAINBENCH_XVFB", "1", 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-
-  std::vector<char *> args{const_cast<char *>("xvfb-run"),
-                           const_cast<char *>("-a"),
-                           const_cast<char *>("-s"),
-                           const_cast<char *>("-screen 0 1280x800x24"),
-                           self};
-  for (int i = 1; i < argc; ++i)
-    args.push_back(argv[i]);
-  args.push_back(nullptr);
-
-  std::fflush(stdout);
-  execvp("xvfb-run", args.data());
-}
-
 } // namespace
 
 int
 main(int argc, char **argv)
 {
-  RunUnderXvfb(argc, argv);
-
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return BenchXvfb::Main(argc, argv);
 }
