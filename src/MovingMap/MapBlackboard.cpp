@@ -1,0 +1,47 @@
+#include "MovingMap/MapBlackboard.hpp"
+#include "Device/FLARM/FlarmColors.hpp"
+
+void
+FadingTraffic::Update(const TrafficList &previous, const TrafficList &current,
+                      double clock, const LongFadePredicate &long_fade)
+{
+  for (const FlarmTraffic &t : previous)
+    if (t.valid.IsValid() && !targets.contains(t.id))
+      targets.emplace(t.id, t);
+
+  for (const FlarmTraffic &t : current)
+    targets.erase(t.id);
+
+  const uint64_t now = Validity::Import(clock);
+  std::erase_if(targets, [&](const auto &entry) {
+    const uint64_t stamp = entry.second.valid.ToInteger();
+    if (stamp == 0 || stamp > now)
+      return true;
+    const uint64_t fade = long_fade && long_fade(entry.first)
+      ? kLongFade : kShortFade;
+    return now > stamp + fade;
+  });
+}
+
+bool
+MapBlackboard::IsLongFade(FlarmId id) const noexcept
+{
+  const FlarmId team = settings_computer.team_code.team_flarm_id;
+  if (team.IsDefined() && id == team)
+    return true;
+  return LookupFlarmColor(id) != FlarmColor::NONE;
+}
+
+void
+MapBlackboard::ReadBlackboard(const MoreData &basic,
+                              const DerivedInfo &calculated)
+{
+  if (!settings_map.fade_traffic)
+    fading_traffic.Clear();
+  else
+    fading_traffic.Update(Basic().flarm.traffic, basic.flarm.traffic,
+                          basic.clock,
+                          [this](FlarmId id) { return IsLongFade(id); });
+
+  BaseBlackboard::ReadBlackboard(basic, calculated);
+}
