@@ -165,9 +165,11 @@ AbortTask::FillPass(const AircraftState &state, const GlidePolar &polar, bool ai
     }
   }
 
-  /* stable: equal keys keep the order of the search */
-  std::stable_sort(accepted.begin(), accepted.end(),
-                   [](const Accepted &a, const Accepted &b) { return a.sort_key < b.sort_key; });
+  /* equal keys keep the order of the search; std::stable_sort would
+     allocate a buffer on every fix */
+  std::sort(accepted.begin(), accepted.end(), [](const Accepted &a, const Accepted &b) {
+    return a.sort_key != b.sort_key ? a.sort_key < b.sort_key : a.candidate < b.candidate;
+  });
 
   for (const Accepted &a : accepted) {
     Candidate &c = *a.candidate;

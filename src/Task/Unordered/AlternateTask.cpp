@@ -36,13 +36,16 @@ AlternateTask::ClientUpdate(const AircraftState &state, bool)
   diverts.clear();
   for (const auto &p : task_points) {
     const WaypointPtr &wp = p.point.GetWaypointPtr();
-    diverts.push_back(
-      {wp, p.solution, direct - DoubleDistance(state.location, wp->location, destination)});
+    diverts.push_back({wp, p.solution,
+                       direct - DoubleDistance(state.location, wp->location, destination),
+                       unsigned(diverts.size())});
   }
 
-  /* the smallest detour first */
-  std::stable_sort(diverts.begin(), diverts.end(),
-                   [](const Divert &a, const Divert &b) { return a.delta > b.delta; });
+  /* the smallest detour first; equal ones in the order of the abort list
+     (std::stable_sort would allocate on every fix) */
+  std::sort(diverts.begin(), diverts.end(), [](const Divert &a, const Divert &b) {
+    return a.delta != b.delta ? a.delta > b.delta : a.order < b.order;
+  });
 
   const std::size_t n = std::min<std::size_t>(kMaxAlternatesPerPass, diverts.size());
   for (std::size_t i = 0; i < n; ++i) {

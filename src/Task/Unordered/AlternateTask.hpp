@@ -28,6 +28,8 @@ public:
     GlideResult solution;
     /** Direct distance to the destination minus the distance via the landable, metres. */
     double delta;
+    /** Position in the abort list. */
+    unsigned order;
   };
 
 private:
