@@ -500,3 +500,32 @@ TEST(TaskManager, SafetyPolarAndReachPolarMode)
   ASSERT_EQ(tm.GetAlternates().size(), 1u);
   EXPECT_LT(tm.GetAlternates()[0].solution.v_opt, v_safety);
 }
+
+TEST(TaskManager, InsertMatPointBeforeTheFinish)
+{
+  Waypoints db;
+  const auto wps = Line(db, 3);
+  const auto extra = Add(db, Offset(kOrigin, 90, 15000), Waypoint::Type::Turnpoint, "X");
+  db.Optimise();
+
+  struct Case {
+    TaskFactoryType type;
+    bool inserted;
+  };
+  for (const Case &c : {Case{TaskFactoryType::Mat, true}, Case{TaskFactoryType::Racing, false}}) {
+    TaskManager tm(Behaviour(), db);
+    EXPECT_FALSE(tm.InsertMatPoint(extra)); /* no task */
+    tm.Commit(*MakeTask(Behaviour(), c.type, wps));
+    ASSERT_EQ(tm.GetOrderedTaskPointCount(), 3u);
+
+    EXPECT_EQ(tm.InsertMatPoint(extra), c.inserted) << unsigned(c.type);
+    if (c.inserted) {
+      EXPECT_EQ(Ids(tm.GetOrderedTask()),
+                (std::vector<unsigned>{wps[0]->id, wps[1]->id, extra->id, wps[2]->id}));
+      EXPECT_EQ(AbstractTaskFactory::GetType(*tm.GetOrderedTask().GetPoint(2)),
+                TaskPointFactoryType::MatCylinder);
+    } else {
+      EXPECT_EQ(tm.GetOrderedTaskPointCount(), 3u);
+    }
+  }
+}
