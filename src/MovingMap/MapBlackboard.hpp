@@ -78,6 +78,13 @@ protected:
   FadingTraffic fading_traffic;
 
 public:
+  /** Default settings and empty records until the owner's first copy. */
+  MapBlackboard() noexcept {
+    calculated_info.Reset();
+    settings_computer.SetDefaults();
+    settings_map.SetDefaults();
+  }
+
   const MapUIState &GetUIState() const noexcept { return ui_state; }
   void ReadUIState(const MapUIState &state) noexcept { ui_state = state; }
 
@@ -91,13 +98,16 @@ public:
    */
   void ReadBlackboard(const MoreData &basic, const DerivedInfo &calculated);
 
-  /** The records, then the computer and map settings. */
+  /**
+   * The settings, then the records: the fading uses the new fade flag
+   * and team mate, so that switching fading off acts in this frame.
+   */
   void ReadBlackboard(const MoreData &basic, const DerivedInfo &calculated,
                       const ComputerSettings &computer,
                       const MapSettings &map) {
-    ReadBlackboard(basic, calculated);
     ReadComputerSettings(computer);
     ReadMapSettings(map);
+    ReadBlackboard(basic, calculated);
   }
 
 private:

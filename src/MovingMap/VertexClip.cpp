@@ -5,7 +5,7 @@
 namespace MapVertexClip {
 
 void
-ClipPolygon(const PixelPoint *points, std::size_t n,
+ClipPolygonToShort(const PixelPoint *points, std::size_t n,
             const CanvasClip::Box &box,
             std::vector<BulkPixelPoint> &out) noexcept
 {
@@ -21,7 +21,7 @@ ClipPolygon(const PixelPoint *points, std::size_t n,
 }
 
 void
-ClipPolyline(const PixelPoint *points, std::size_t n,
+ClipPolylineToShort(const PixelPoint *points, std::size_t n,
              const CanvasClip::Box &box,
              std::vector<BulkPixelPoint> &out,
              std::vector<unsigned> &lengths) noexcept

@@ -43,7 +43,7 @@ GetBox(PixelSize screen_size) noexcept
  * @p out (replaced; empty when nothing is inside).
  */
 void
-ClipPolygon(const PixelPoint *points, std::size_t n,
+ClipPolygonToShort(const PixelPoint *points, std::size_t n,
             const CanvasClip::Box &box,
             std::vector<BulkPixelPoint> &out) noexcept;
 
@@ -52,7 +52,7 @@ ClipPolygon(const PixelPoint *points, std::size_t n,
  * @p out and their lengths to @p lengths (both replaced).
  */
 void
-ClipPolyline(const PixelPoint *points, std::size_t n,
+ClipPolylineToShort(const PixelPoint *points, std::size_t n,
              const CanvasClip::Box &box,
              std::vector<BulkPixelPoint> &out,
              std::vector<unsigned> &lengths) noexcept;
