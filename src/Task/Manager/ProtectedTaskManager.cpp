@@ -126,12 +126,14 @@ ProtectedTaskManager::AdvanceOrArm(int offset)
   if (!increment)
     return;
 
+  OrderedTask &task = lease->GetOrderedTask();
+  const unsigned before = task.GetActiveTaskPointIndex();
   lease->IncrementActiveTaskPoint(offset);
 
-  /* entered before: reset, so that the entry is detected again */
-  OrderedTask &task = lease->GetOrderedTask();
+  /* entered before: reset, so that the entry is detected again; a point
+     that stays active (the finish, another mode) keeps its record */
   const unsigned index = task.GetActiveTaskPointIndex();
-  if (index < task.TaskSize()) {
+  if (index != before && index < task.TaskSize()) {
     OrderedTaskPoint *tp = task.GetPoint(index);
     if (tp->HasEntered())
       tp->Reset();

@@ -160,6 +160,19 @@ TEST(ProtectedTaskManager, MovingBackToAnEnteredPointResetsItsEntry)
     ASSERT_TRUE(lease->GetOrderedTask().GetPoint(1)->HasEntered());
   }
 
+  /* in another mode the ordered task's points stay as they are */
+  f.ptm.DoGoto(f.wps[3]);
+  f.ptm.AdvanceOrArm(-1);
+  {
+    ProtectedTaskManager::Lease lease(f.ptm);
+    EXPECT_EQ(lease->GetOrderedTask().GetActiveTaskPointIndex(), 2u);
+    EXPECT_TRUE(lease->GetOrderedTask().GetPoint(1)->HasEntered());
+  }
+  {
+    ProtectedTaskManager::ExclusiveLease lease(f.ptm);
+    lease->Resume();
+  }
+
   /* back to point 1: its entry is forgotten, so that it is detected again */
   f.ptm.AdvanceOrArm(-1);
   {
@@ -167,6 +180,33 @@ TEST(ProtectedTaskManager, MovingBackToAnEnteredPointResetsItsEntry)
     ASSERT_EQ(lease->GetActiveTaskPointIndex(), 1u);
     EXPECT_FALSE(lease->GetOrderedTask().GetPoint(1)->HasEntered());
   }
+}
+
+TEST(ProtectedTaskManager, AdvancingAtTheFinishKeepsItsEntry)
+{
+  Fixture f(2);
+  f.ptm.SetGlidePolar(Polar(1));
+  f.ptm.Commit(*MakeTask(f.behaviour, TaskFactoryType::Racing, f.wps));
+
+  AircraftState last = MakeState(f.wps[0]->location, 1500, 36000);
+  for (unsigned i = 0; i <= 400; ++i) {
+    const AircraftState s =
+      MakeState(Offset(f.wps[0]->location, 0, 10000. * i / 400), 1500, last.time + 1);
+    ProtectedTaskManager::ExclusiveLease lease(f.ptm);
+    lease->Update(s, i == 0 ? s : last);
+    last = s;
+  }
+  {
+    ProtectedTaskManager::Lease lease(f.ptm);
+    ASSERT_EQ(lease->GetActiveTaskPointIndex(), 1u);
+    ASSERT_TRUE(lease->GetOrderedTask().GetPoint(1)->HasEntered());
+  }
+
+  /* nothing after the finish: it stays active and keeps its entry */
+  f.ptm.AdvanceOrArm(1);
+  ProtectedTaskManager::Lease lease(f.ptm);
+  EXPECT_EQ(lease->GetActiveTaskPointIndex(), 1u);
+  EXPECT_TRUE(lease->GetOrderedTask().GetPoint(1)->HasEntered());
 }
 
 TEST(ProtectedTaskManager, IntersectionTestWithdrawnOnDestruction)
