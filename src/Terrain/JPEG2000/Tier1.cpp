@@ -1,12 +1,10 @@
 #include "Tier1.hpp"
 #include "BitReader.hpp"
-#include "CodeStream.hpp"
 #include "Decoder.hpp"
 #include "Stream.hpp"
 #include "TileStructure.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <new>
 #include <vector>
 
