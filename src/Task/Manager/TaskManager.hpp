@@ -158,11 +158,13 @@ public:
   [[gnu::const]] static double CalcRiskMC(double mc, double height_fraction,
                                           double gamma) noexcept;
 
+  /** The common statistics for the state (also run by Update()). */
+  void UpdateCommonStats(const AircraftState &state);
+
 private:
   [[gnu::pure]] const AATPoint *GetAATPoint(unsigned index) const noexcept;
   AATPoint *GetEditableAATPoint(unsigned index) noexcept;
 
-  void UpdateCommonStats(const AircraftState &state);
   void UpdateCommonStatsTimes(const AircraftState &state);
   void UpdateCommonStatsTask() noexcept;
   void UpdateCommonStatsWaypoints(const AircraftState &state);
