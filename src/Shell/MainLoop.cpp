@@ -6,6 +6,7 @@
 #include "Startup.hpp"
 #include "OS/Signals.hpp"
 #include "Foundation/OS/LogFile.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Time/BrokenDateTime.hpp"
 #include "FlightData/NMEAInfo.hpp"
@@ -186,7 +187,7 @@ CheckBattery(std::chrono::steady_clock::time_point &last_warning,
   if (last_warning == std::chrono::steady_clock::time_point{} ||
       now >= last_warning + std::chrono::seconds{300}) {
     last_warning = now;
-    add_status_message(TranslateText("Battery low"));
+    AddStatusMessage(TranslateText("Battery low"));
   }
 }
 

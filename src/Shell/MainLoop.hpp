@@ -70,9 +70,6 @@ GetRealPowerSource() noexcept;
     (benchmark).  Default: nothing. */
 inline Hook<void()> first_frame_presented{[] {}};
 
-/** Shows a status message (the pop-up installs the real one). */
-inline Hook<void(const char *text)> add_status_message{[](const char *) {}};
-
 /** Queues a glide-computer/input event such as "GPS_CONNECTION_WAIT". */
 inline Hook<void(const char *event)> queue_gce_event{[](const char *) {}};
 

@@ -1,3 +1,4 @@
+#include "Foundation/OS/StatusMessage.hpp"
 #include "Shell/MainLoop.hpp"
 #include "FlightData/NMEAInfo.hpp"
 #include "Foundation/Time/BrokenDateTime.hpp"
@@ -106,8 +107,8 @@ TEST(MainTimer, GpsWaitEvents)
 TEST(MainTimer, BatteryLowEvery300s)
 {
   unsigned shown = 0;
-  Hook<void(const char *)>::Scoped hook{add_status_message,
-    [&](const char *text) {
+  Hook<void(const char *, const char *)>::Scoped hook{add_status_message,
+    [&](const char *text, const char *) {
       EXPECT_STREQ(text, "Battery low");
       ++shown;
     }};

@@ -23,16 +23,16 @@ public:
   }
 };
 
-/** The low byte of a signed integer; an absent key or a byte above
-    @p max gives 0. */
+/** A value of 0..@p max; an absent key or any other value gives 0
+    (the default of all these fields). */
 std::uint8_t
 GetSmallValue(const ProfileMap &map, unsigned page, const char *suffix,
               std::uint8_t max) noexcept
 {
-  std::uint8_t value;
-  if (!GetLowByte(map, PageKey{page, suffix}, value) || value > max)
+  long value;
+  if (!map.GetLong(PageKey{page, suffix}, value) || value < 0 || value > max)
     return 0;
-  return value;
+  return std::uint8_t(value);
 }
 
 /** A decimal number, optionally negative, filling the whole text; a
@@ -49,119 +49,6 @@ ParseSkySightTime(std::string_view text) noexcept
     return 0;
 
   return value;
-}
-
-void
-ResetRasp(PageLayout &page) noexcept
-{
-  page.rasp_field = page.rasp_time = -1;
-}
-
-void
-ResetEdl(PageLayout &page) noexcept
-{
-  page.edl_time = -1;
-  page.edl_isobar = 0;
-}
-
-void
-ResetXCTherm(PageLayout &page) noexcept
-{
-  page.xctherm_layer = page.xctherm_time = -1;
-}
-
-/** Removes the weather overlay's SkySight part; a bottom area that
-    belongs to an overlay goes too. */
-void
-DropSkySightOverlay(PageLayout &page) noexcept
-{
-  page.ClearSkySight();
-  page.overlay = PageLayout::OVERLAY_NONE;
-  if (page.bottom == 2)
-    page.bottom = 0;
-}
-
-/** Keeps only the combinations of main area, bottom and overlay that
-    the pages can show. */
-void
-MakeConsistent(PageLayout &page) noexcept
-{
-  if (page.bottom == 2 && page.overlay == PageLayout::OVERLAY_NONE &&
-      page.skysight_overlay.empty())
-    page.overlay = PageLayout::OVERLAY_EDL;
-
-  if (page.main == 5) {
-    /* an old form of the map with the EDL overlay */
-    page.main = 0;
-    page.ClearSkySight();
-    page.overlay = PageLayout::OVERLAY_EDL;
-    if (page.bottom == 0)
-      page.bottom = 2;
-  } else if (page.overlay > 6)
-    page.overlay = PageLayout::OVERLAY_NONE;
-
-  if (page.main != 0 && page.main != 4) {
-    /* no map: no weather overlay */
-    page.base_map = 0;
-    page.ClearSkySight();
-    page.overlay = PageLayout::OVERLAY_NONE;
-    if (page.bottom == 2)
-      page.bottom = 0;
-  } else {
-    switch (page.overlay) {
-    case PageLayout::OVERLAY_SKYSIGHT:
-      if (page.skysight_overlay.empty())
-        DropSkySightOverlay(page);
-      break;
-
-    case PageLayout::OVERLAY_RASP:
-    case PageLayout::OVERLAY_EDL:
-    case PageLayout::OVERLAY_XCTHERM:
-      page.ClearSkySight();
-      break;
-
-    default:
-      page.ClearSkySight();
-      if (page.bottom == 2)
-        page.bottom = 0;
-      break;
-    }
-  }
-
-  switch (page.overlay) {
-  case PageLayout::OVERLAY_RASP:
-    if (page.rasp_field < -1)
-      page.rasp_field = -1;
-    if (page.rasp_time < -1 || page.rasp_time > 1440)
-      page.rasp_time = -1;
-    ResetEdl(page);
-    ResetXCTherm(page);
-    break;
-
-  case PageLayout::OVERLAY_EDL:
-    if (page.edl_time < -2)
-      page.edl_time = -1;
-    if (page.edl_isobar < 0)
-      page.edl_isobar = 0;
-    ResetRasp(page);
-    ResetXCTherm(page);
-    break;
-
-  case PageLayout::OVERLAY_XCTHERM:
-    if (page.xctherm_layer < -1)
-      page.xctherm_layer = -1;
-    if (page.xctherm_time < -1 || page.xctherm_time > 23)
-      page.xctherm_time = -1;
-    ResetRasp(page);
-    ResetEdl(page);
-    break;
-
-  default:
-    ResetRasp(page);
-    ResetEdl(page);
-    ResetXCTherm(page);
-    break;
-  }
 }
 
 } // namespace
@@ -211,7 +98,12 @@ LoadPage(const ProfileMap &map, unsigned index, PageLayout &_page) noexcept
   page.skysight_time =
     ParseSkySightTime(map.GetView(PageKey{index, "SkySightTime"}));
 
-  MakeConsistent(page);
+  /* an old weather-controls page without an overlay showed EDL */
+  if (page.bottom == 2 && page.overlay == PageLayout::OVERLAY_NONE &&
+      page.skysight_overlay.empty())
+    page.overlay = PageLayout::OVERLAY_EDL;
+
+  page.Normalise();
 
   _page = page;
   return true;

@@ -62,6 +62,11 @@ struct PageLayout {
     skysight_time = 0;
   }
 
+  /** Keeps only the combinations of main area, bottom and overlay
+      that the pages can show; run on every loaded, edited or applied
+      layout. */
+  void Normalise() noexcept;
+
   bool operator==(const PageLayout &other) const noexcept;
 };
 
