@@ -529,3 +529,23 @@ TEST(TaskManager, InsertMatPointBeforeTheFinish)
     }
   }
 }
+
+TEST(TaskManager, IdleUpdateOnlyForTheActiveTask)
+{
+  Waypoints db;
+  const auto airfield = AddAirfield(db, 0, 20000, "AF", 200);
+  db.Optimise();
+
+  TaskManager tm(Behaviour(), db);
+  tm.SetGlidePolar(Polar(1));
+  const AircraftState s = MakeState(kOrigin, 1500, 1000);
+
+  EXPECT_FALSE(tm.UpdateIdle(s));
+  EXPECT_EQ(tm.GetStats().glide_required, 0);
+
+  ASSERT_TRUE(tm.DoGoto(airfield));
+  tm.Update(s, s);
+  tm.UpdateIdle(s);
+  /* 1500 m - (200 m + 300 m safety) over 20 km: a glide ratio of about 20 */
+  EXPECT_NEAR(tm.GetStats().glide_required, 20, 1);
+}
