@@ -1,0 +1,270 @@
+#include "TaskFileTestUtil.hpp"
+
+#include "Foundation/Util/RemoveAnySuffix.hpp"
+#include "Task/Factory/AbstractTaskFactory.hpp"
+#include "Task/File/DefaultTask.hpp"
+#include "Task/File/TaskFile.hpp"
+#include "Task/File/TaskStore.hpp"
+
+using namespace TaskFileTest;
+
+namespace {
+
+constexpr std::string_view kCupWaypoints =
+  "name,code,country,lat,lon,elev,style,rwdir,rwlen,freq,desc\n"
+  "\"Home\",\"H\",DE,4800.000N,01000.000E,500m,2,,,,\n"
+  "\"TP1\",\"T1\",DE,4812.000N,01015.000E,600m,1,,,,\n"
+  "\"TP2\",\"T2\",DE,4800.000N,01030.000E,700m,1,,,,\n"
+  "-----Related Tasks-----\n";
+
+const std::string kTaskLine = "\"Home\",\"TP1\",\"TP2\",\"Home\"\n";
+
+std::string
+TskText(std::string_view type = "RT")
+{
+  return "<Task type=\"" + std::string{type} + "\">" + PointXml("Start", "A", 7, 46) +
+    PointXml("Finish", "B", 7.3, 46.3) + "</Task>\n";
+}
+
+const char *const kIgc =
+  "AXXX001\nC130718065902130718000101Decl\nC4710000N01020000ET\nC4711000N01021000ES\n"
+  "C4712000N01022000E1\nC4713000N01023000EF\nC4714000N01024000EL\n";
+
+std::vector<std::string>
+DisplayNames(const TaskStore &store)
+{
+  std::vector<std::string> names;
+  for (const auto &item : store.GetItems())
+    names.push_back(item.name);
+  return names;
+}
+
+} // namespace
+
+TEST(TaskFile, CreateByEnding)
+{
+  struct Case {
+    const char *path;
+    bool zeplor, seeyou, igc, xctrack;
+  };
+  const Case cases[] = {
+    {"/data/TASK.TSK", true, false, false, false},
+    {"/data/a.tsk", true, false, false, false},
+    {"/data/f.Cup", false, true, false, false},
+    {"/data/flight.IGC", false, false, true, false},
+    {"/data/t.xctsk", false, false, false, true},
+    {"/data/task.xml", false, false, false, false},
+    {"/data/tsk", false, false, false, false},
+    {"/data/a.tsk.bak", false, false, false, false},
+  };
+  for (const auto &c : cases) {
+    const auto file = TaskFile::Create(c.path);
+    EXPECT_EQ(dynamic_cast<TaskFileZeplor *>(file.get()) != nullptr, c.zeplor) << c.path;
+    EXPECT_EQ(dynamic_cast<TaskFileSeeYou *>(file.get()) != nullptr, c.seeyou) << c.path;
+    EXPECT_EQ(dynamic_cast<TaskFileIGC *>(file.get()) != nullptr, c.igc) << c.path;
+    EXPECT_EQ(dynamic_cast<XCTrackTaskFile *>(file.get()) != nullptr, c.xctrack) << c.path;
+    if (file != nullptr) {
+      EXPECT_STREQ(file->GetPath().c_str(), c.path);
+    }
+  }
+
+  EXPECT_EQ(TaskFile::GetTaskByIndex("/data/task.xml", DefaultBehaviour(), nullptr, 0), nullptr);
+
+  /* readers of files that cannot be read: no task; listing passes the error on */
+  EXPECT_EQ(TaskFile::GetTaskByIndex("/nonexistent/a.tsk", DefaultBehaviour(), nullptr, 0), nullptr);
+  EXPECT_EQ(TaskFile::GetTaskByIndex("/nonexistent/a.cup", DefaultBehaviour(), nullptr, 0), nullptr);
+  EXPECT_ANY_THROW(TaskFile::Create("/nonexistent/a.cup")->GetList());
+  EXPECT_ANY_THROW(TaskFile::Create("/nonexistent/a.igc")->GetList());
+}
+
+TEST(TaskFile, RemoveAnySuffix)
+{
+  struct Case {
+    const char *text;
+    std::vector<std::string_view> suffixes;
+    bool removed;
+    const char *rest;
+  };
+  const Case cases[] = {
+    {"wind.png", {".jpg", ".png"}, true, "wind"},
+    {"wind.png.png", {".png", ".png.png"}, true, "wind.png"},
+    {"wind.png", {".png.png", ".png"}, true, "wind"},
+    {"wind.PNG", {".png"}, false, "wind.PNG"},
+    {"wind.png", {}, false, "wind.png"},
+    {"wind.png", {"", ".png"}, true, "wind.png"},
+    {"png", {".png"}, false, "png"},
+    {".png", {".png"}, true, ""},
+  };
+  for (const auto &c : cases) {
+    std::string_view text = c.text;
+    EXPECT_EQ(RemoveAnySuffix(text, std::span<const std::string_view>{c.suffixes}), c.removed)
+      << c.text;
+    EXPECT_EQ(text, c.rest) << c.text;
+  }
+}
+
+TEST(TaskStore, ScanNamesAndOrder)
+{
+  ScopedDataPath data;
+  WriteText(data / "a.tsk", TskText());
+  WriteText(data / "b.tsk", TskText());
+  WriteText(data / "B.tsk", TskText());
+  WriteText(data / "tasks/sub/c.tsk", TskText());
+  WriteText(data / "f.cup", std::string{kCupWaypoints} + "\"A\"," + kTaskLine + "," + kTaskLine +
+            "\"C\"," + kTaskLine);
+  WriteText(data / "g.cup", std::string{kCupWaypoints} + "," + kTaskLine);
+  WriteText(data / "plain.cup", std::string{kCupWaypoints.substr(0, kCupWaypoints.find("-----"))});
+  WriteText(data / "flight.igc", kIgc);
+  WriteText(data / "route.xctsk", "{}");
+  WriteText(data / "task.xml", TskText());
+
+  TaskStore store;
+  EXPECT_EQ(store.Size(), 0u);
+  store.Scan();
+  EXPECT_EQ(DisplayNames(store), (std::vector<std::string>{"B.tsk", "a.tsk", "b.tsk", "c.tsk"}));
+  EXPECT_EQ(store.GetItem(3).filename.ToStringView(), data / "tasks/sub/c.tsk");
+
+  store.Scan(true);
+  EXPECT_EQ(DisplayNames(store),
+            (std::vector<std::string>{"B.tsk", "a.tsk", "b.tsk", "c.tsk", "f.cup: A", "f.cup: C",
+                                      "f.cup: Task #2", "flight.igc: Decl", "g.cup"}));
+
+  /* the items know their file and index */
+  const auto &second = store.GetItem(6);
+  EXPECT_EQ(second.filename.ToStringView(), data / "f.cup");
+  EXPECT_EQ(second.task_index, 1u);
+  const OrderedTask *task = store.GetTask(6, DefaultBehaviour(), nullptr);
+  ASSERT_NE(task, nullptr);
+  EXPECT_EQ(task->TaskSize(), 2u);
+  EXPECT_EQ(task->GetPoint(0)->GetWaypoint().name, "TP1");
+
+  const OrderedTask *declared = store.GetTask(7, DefaultBehaviour(), nullptr);
+  ASSERT_NE(declared, nullptr);
+  EXPECT_EQ(declared->TaskSize(), 3u);
+
+  store.Clear();
+  EXPECT_EQ(store.Size(), 0u);
+}
+
+TEST(TaskStore, LazyLoadingAndInvalidItems)
+{
+  ScopedDataPath data;
+  WriteText(data / "good.tsk", TskText());
+  WriteText(data / "gone.tsk", TskText());
+  WriteText(data / "damaged.tsk", "<Tasks/>");
+
+  TaskStore store;
+  store.Scan();
+  ASSERT_EQ(DisplayNames(store),
+            (std::vector<std::string>{"damaged.tsk", "gone.tsk", "good.tsk"}));
+
+  fs::remove(data / "gone.tsk");
+
+  const OrderedTask *good = store.GetTask(2, DefaultBehaviour(), nullptr);
+  ASSERT_NE(good, nullptr);
+  EXPECT_EQ(good->TaskSize(), 2u);
+  /* loaded once, geometry ready */
+  EXPECT_EQ(store.GetTask(2, DefaultBehaviour(), nullptr), good);
+  EXPECT_TRUE(good->GetTaskProjection().GetCenter().IsValid());
+
+  for (unsigned i : {0u, 1u}) {
+    EXPECT_EQ(store.GetTask(i, DefaultBehaviour(), nullptr), nullptr);
+    EXPECT_FALSE(store.GetItem(i).valid);
+  }
+
+  /* an invalid item stays so, even when its file comes back */
+  WriteText(data / "gone.tsk", TskText());
+  EXPECT_EQ(store.GetTask(1, DefaultBehaviour(), nullptr), nullptr);
+
+  /* a new scan starts afresh */
+  store.Scan();
+  EXPECT_NE(store.GetTask(1, DefaultBehaviour(), nullptr), nullptr);
+}
+
+TEST(TaskStore, DefaultTask)
+{
+  ScopedDataPath data;
+  TaskBehaviour behaviour = DefaultBehaviour();
+  behaviour.task_type_default = TaskFactoryType::Aat;
+
+  EXPECT_EQ(GetDefaultTaskPath().ToStringView(), data / "tasks/Default.tsk");
+
+  /* no saved task: an empty one of the default type, quietly */
+  {
+    const LogCapture log;
+    const auto task = LoadDefaultTask(behaviour, nullptr);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->TaskSize(), 0u);
+    EXPECT_EQ(task->GetFactoryType(), TaskFactoryType::Aat);
+    EXPECT_EQ(log.Get().find("Default.tsk"), std::string::npos) << log.Get();
+  }
+
+  /* a damaged file: the same, and the loss is logged with the path */
+  struct Damage {
+    const char *text;
+    const char *message;
+  };
+  const Damage damages[] = {
+    {"<Tasks type=\"RT\"/>", "Invalid task file"},
+    {"", "No elements found"},
+  };
+  for (const auto &d : damages) {
+    WriteText(data / "tasks/Default.tsk", d.text);
+    const LogCapture log;
+    const auto task = LoadDefaultTask(behaviour, nullptr);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->TaskSize(), 0u);
+    EXPECT_EQ(task->GetFactoryType(), TaskFactoryType::Aat);
+    const std::string logged = log.Get();
+    EXPECT_NE(logged.find(data / "tasks/Default.tsk"), std::string::npos) << logged;
+    EXPECT_NE(logged.find(d.message), std::string::npos) << logged;
+  }
+
+  /* saved and loaded again */
+  Waypoints db;
+  const auto a = AddWaypoint(db, "Alpha", GeoPoint::FromDegrees(115.123456, -31.5));
+  const auto b = AddWaypoint(db, "Bravo", GeoPoint::FromDegrees(115.5, -31.7));
+  db.Optimise();
+  OrderedTask task{behaviour};
+  task.SetFactory(TaskFactoryType::Racing);
+  auto &f = task.GetFactory();
+  ASSERT_TRUE(f.Append(*f.CreateStart(a)));
+  ASSERT_TRUE(f.Append(*f.CreateFinish(b)));
+  SaveDefaultTask(task);
+
+  const auto loaded = LoadDefaultTask(behaviour, &db);
+  ASSERT_EQ(loaded->TaskSize(), 2u);
+  EXPECT_EQ(loaded->GetFactoryType(), TaskFactoryType::Racing);
+  EXPECT_EQ(loaded->GetPoint(0)->GetWaypointPtr(), a);
+  EXPECT_TRUE(loaded->GetPoint(1)->Equals(*task.GetPoint(1)));
+
+  /* the old place, directly in the data directory */
+  fs::remove(data / "tasks/Default.tsk");
+  WriteText(data / "Default.tsk", TskText("FAIGoal"));
+  EXPECT_EQ(LoadDefaultTask(behaviour, nullptr)->GetFactoryType(), TaskFactoryType::FaiGoal);
+}
+
+TEST(TaskStore, RelinkWaypointsAddsUnknownOnes)
+{
+  ScopedDataPath data;
+  Waypoints db;
+  /* "A" of the file is in the database 50 m away; "B" is not in it */
+  const auto a = AddWaypoint(db, "A", GeoPoint::FromDegrees(7, 46 + 50 / 111195.));
+  db.Optimise();
+
+  WriteText(data / "t.tsk", TskText());
+  auto task = TaskFile::GetTaskByIndex((data / "t.tsk").c_str(), DefaultBehaviour(), &db, 0);
+  ASSERT_NE(task, nullptr);
+  ASSERT_EQ(task->TaskSize(), 2u);
+  EXPECT_NE(task->GetPoint(0)->GetWaypointPtr(), a);
+  EXPECT_EQ(db.LookupName("B"), nullptr);
+
+  task->RelinkWaypoints(db);
+  db.Optimise();
+
+  EXPECT_EQ(task->GetPoint(0)->GetWaypointPtr(), a);
+  const WaypointPtr b = db.LookupName("B");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(task->GetPoint(1)->GetWaypointPtr(), b);
+  EXPECT_NEAR(b->location.longitude.Degrees(), 7.3, 1e-9);
+}
