@@ -1,4 +1,5 @@
 #include "MovingMap/MapBlackboard.hpp"
+#include "MovingMap/MapFrameData.hpp"
 #include "Device/FLARM/FlarmColors.hpp"
 
 void
@@ -44,4 +45,35 @@ MapBlackboard::ReadBlackboard(const MoreData &basic,
                           [this](FlarmId id) { return IsLongFade(id); });
 
   BaseBlackboard::ReadBlackboard(basic, calculated);
+}
+
+MapFrameData
+GetMapFrameData(const MapBlackboard &blackboard) noexcept
+{
+  MapFrameData d;
+  const MoreData &basic = blackboard.Basic();
+  if (basic.location_available.IsValid())
+    d.location = basic.location;
+
+  const DerivedInfo &calculated = blackboard.Calculated();
+  if (calculated.wind_available.IsValid() && calculated.wind.norm >= 0.5)
+    d.wind_bearing = calculated.wind.bearing;
+
+  const MapSettings &settings = blackboard.GetMapSettings();
+  d.terrain = settings.terrain;
+  d.topography_enabled = settings.topography_enabled;
+  d.ui_state = blackboard.GetUIState();
+  return d;
+}
+
+void
+MapBlackboardDeleter::operator()(MapBlackboard *blackboard) const noexcept
+{
+  delete blackboard;
+}
+
+MapBlackboardPtr
+NewMapBlackboard()
+{
+  return MapBlackboardPtr{new MapBlackboard()};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MovingMap/MapUIState.hpp"
 #include "FlightData/Blackboard/BaseBlackboard.hpp"
 #include "FlightData/FLARM/FlarmId.hpp"
 #include "FlightData/FLARM/FlarmTraffic.hpp"
@@ -8,28 +9,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-
-/** The page's base-map choice. */
-enum class BaseMapChoice : uint8_t {
-  TERRAIN_AND_TOPOGRAPHY = 0,
-  TOPOGRAPHY = 1,
-  EMPTY = 2,
-  TILES = 3,
-};
-
-/** What the map reads of the shell's UI state; the shell fills it. */
-struct MapUIState {
-  /** 0 none, 1 circling, 2 cruise, 3 final glide */
-  uint8_t display_mode = 0;
-
-  BaseMapChoice base_map = BaseMapChoice::TERRAIN_AND_TOPOGRAPHY;
-
-  /** the RASP field (-1 = none) and forecast time (minutes of the day) */
-  int rasp_field = -1;
-  unsigned rasp_time = 0;
-
-  bool IsCircling() const noexcept { return display_mode == 1; }
-};
 
 /**
  * Targets that left the traffic list and are still drawn faded: 60 s,

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Foundation/Geo/Angle.hpp"
+
+#include <memory>
+#include <optional>
+
+class Canvas;
+class RasterTerrain;
+class TerrainRenderer;
+class WindowProjection;
+struct TerrainRendererSettings;
+
+/**
+ * The map's background: white, with the terrain over it when terrain is
+ * set and enabled.  The terrain renderer is made on first use and
+ * dropped with a new terrain.  UI thread only.
+ */
+class BackgroundRenderer {
+  const RasterTerrain *terrain = nullptr;
+  std::unique_ptr<TerrainRenderer> renderer;
+
+  /* light direction for slope shading */
+  Angle shading_angle = Angle::Radians(-0.7853981633974483);
+
+  /* the terrain renderer stays on the CPU (tests, slow drivers) */
+  bool cpu_only = false;
+
+public:
+  BackgroundRenderer() noexcept;
+  ~BackgroundRenderer() noexcept;
+
+  void SetTerrain(const RasterTerrain *_terrain) noexcept;
+
+  void SetCPUOnly(bool _cpu_only) noexcept;
+
+  Angle GetShadingAngle() const noexcept { return shading_angle; }
+
+  /**
+   * The light direction for the slope-shading choice: 4 the screen
+   * rotation − 45°, 3 the wind, 2 the sun, otherwise (or without the
+   * value) −45°.
+   */
+  [[gnu::pure]] static Angle
+  CalcShadingAngle(unsigned slope_shading, Angle screen_angle,
+                   std::optional<Angle> wind_bearing,
+                   std::optional<Angle> sun_azimuth) noexcept;
+
+  void SetShadingAngle(Angle angle) noexcept { shading_angle = angle; }
+
+  /** Fills white, then draws the terrain when enabled. */
+  void Draw(Canvas &canvas, const WindowProjection &projection,
+            const TerrainRendererSettings &settings);
+
+  /** The terrain renderer; null before the first drawn terrain. */
+  TerrainRenderer *GetRenderer() noexcept { return renderer.get(); }
+};

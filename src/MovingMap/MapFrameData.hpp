@@ -1,0 +1,43 @@
+#pragma once
+
+#include "MovingMap/MapUIState.hpp"
+#include "FlightData/Settings/MapSettings.hpp"
+#include "Foundation/Geo/Angle.hpp"
+#include "Foundation/Geo/GeoPoint.hpp"
+
+#include <memory>
+#include <optional>
+
+class MapBlackboard;
+
+/*
+ * The drawing code sees the map's blackboard only through these: the
+ * records' headers and the toolkit's canvas header cannot meet in one
+ * source file (both declare a global PolarPoint).
+ */
+
+/** What the frame pipeline reads of the map's blackboard. */
+struct MapFrameData {
+  /** the aircraft's location; invalid without a fix */
+  GeoPoint location = GeoPoint::Invalid();
+
+  /** wind bearing when the wind is valid and at least 0.5 m/s */
+  std::optional<Angle> wind_bearing;
+
+  TerrainRendererSettings terrain{};
+  bool topography_enabled = false;
+
+  MapUIState ui_state;
+};
+
+[[gnu::pure]] MapFrameData
+GetMapFrameData(const MapBlackboard &blackboard) noexcept;
+
+struct MapBlackboardDeleter {
+  void operator()(MapBlackboard *blackboard) const noexcept;
+};
+
+using MapBlackboardPtr = std::unique_ptr<MapBlackboard, MapBlackboardDeleter>;
+
+MapBlackboardPtr
+NewMapBlackboard();

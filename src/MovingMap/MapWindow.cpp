@@ -1,0 +1,198 @@
+#include "MovingMap/MapWindow.hpp"
+#include "Terrain/Display/Topography/TopographyRenderer.hpp"
+#include "Toolkit/Canvas/Canvas.hpp"
+#include "Toolkit/Canvas/GLState.hpp"
+#include "Toolkit/Window/Layout.hpp"
+
+MapWindow::MapWindow(const TopographyLook &_topography_look) noexcept
+  :blackboard(NewMapBlackboard()),
+   topography_look(&_topography_look)
+{
+}
+
+MapWindow::~MapWindow() noexcept = default;
+
+void
+MapWindow::SetTerrain(const RasterTerrain *_terrain) noexcept
+{
+  terrain = _terrain;
+  background.SetTerrain(_terrain);
+}
+
+void
+MapWindow::SetTopography(const TopographyStore *_topography) noexcept
+{
+  topography = _topography;
+  topography_renderer.reset();
+  if (topography != nullptr)
+    topography_renderer =
+      std::make_unique<TopographyRenderer>(*topography, *topography_look);
+}
+
+void
+MapWindow::SetMargins(int32_t left, int32_t top, int32_t right,
+                      int32_t bottom) noexcept
+{
+  const Margins m{left, top, right, bottom};
+  if (m == margins)
+    return;
+  margins = m;
+  Invalidate();
+}
+
+BaseMapChoice
+MapWindow::GetBaseMapChoice(BaseMapChoice choice) const noexcept
+{
+  if (choice == BaseMapChoice::TILES && base_map == nullptr)
+    return BaseMapChoice::TERRAIN_AND_TOPOGRAPHY;
+  return choice;
+}
+
+void
+MapWindow::OnCreate()
+{
+  BufferWindow::OnCreate();
+
+  const PixelSize size = GetSize();
+  visible_projection.SetScreenSize(size);
+  visible_projection.SetLayoutScale(Layout::scale_1024 > 0
+                                    ? Layout::scale_1024 : 1024);
+  visible_projection.SetNearestZoomLevel(5000);
+  visible_projection.SetScreenOrigin({int32_t(size.width / 2),
+                                      int32_t(size.height / 2)});
+  visible_projection.UpdateScreenBounds();
+}
+
+void
+MapWindow::OnResize(PixelSize new_size)
+{
+  /* drops the buffer: it is made again at the next paint */
+  BufferWindow::OnResize(new_size);
+  visible_projection.SetScreenSize(new_size);
+  visible_projection.UpdateScreenBounds();
+}
+
+void
+MapWindow::OnDestroy() noexcept
+{
+  SetTopography(nullptr);
+  SetTerrain(nullptr);
+  base_map.reset();
+  BufferWindow::OnDestroy();
+}
+
+void
+MapWindow::OnPaintBuffer(Canvas &canvas)
+{
+  SetScissor(canvas.GetRect());
+  glEnable(GL_SCISSOR_TEST);
+  Render(canvas, canvas.GetRect());
+  stop_watch.Finish();
+  glDisable(GL_SCISSOR_TEST);
+}
+
+void
+MapWindow::RenderTerrain(Canvas &canvas, BaseMapChoice choice)
+{
+  TerrainRendererSettings settings = frame.terrain;
+  if (choice != BaseMapChoice::TERRAIN_AND_TOPOGRAPHY)
+    settings.enable = false;
+
+  /* no sun position is computed yet: shading by the sun falls back */
+  background.SetShadingAngle(BackgroundRenderer::CalcShadingAngle(
+    settings.slope_shading, render_projection.GetScreenAngle(),
+    frame.wind_bearing, std::nullopt));
+  background.Draw(canvas, render_projection, settings);
+
+  if (choice == BaseMapChoice::TILES && base_map != nullptr)
+    base_map->Draw(canvas, render_projection);
+}
+
+void
+MapWindow::RenderTopography(Canvas &canvas)
+{
+  topography_renderer->Draw(canvas, render_projection);
+}
+
+void
+MapWindow::Render(Canvas &canvas, const PixelRect &rc)
+{
+  render_projection = visible_projection;
+
+  if (!render_projection.IsValid() ||
+      !render_projection.GetScreenBounds().IsValid()) {
+    canvas.Clear(COLOR_WHITE);
+    return;
+  }
+
+  stop_watch.Reset();
+  stop_watch.Mark("Prepare");
+
+  frame = GetMapFrameData(*blackboard);
+
+  PixelPoint aircraft{0, 0};
+  if (frame.location.IsValid())
+    aircraft = render_projection.GeoToScreen(frame.location);
+
+  const BaseMapChoice choice = GetBaseMapChoice(frame.ui_state.base_map);
+  const bool topography_wanted =
+    (choice == BaseMapChoice::TERRAIN_AND_TOPOGRAPHY ||
+     choice == BaseMapChoice::TOPOGRAPHY) &&
+    topography_renderer != nullptr && frame.topography_enabled;
+
+  stop_watch.Mark("RenderTerrain");
+  RenderTerrain(canvas, choice);
+
+  stop_watch.Mark("RenderRasp");
+  map_render_weather(canvas, render_projection, frame.ui_state);
+
+  stop_watch.Mark("RenderTopography");
+  if (topography_wanted)
+    RenderTopography(canvas);
+
+  stop_watch.Mark("RenderOverlays");
+  RenderOverlays(canvas);
+
+  stop_watch.Mark("DrawNOAAStations");
+  DrawNOAAStations(canvas);
+
+  stop_watch.Mark("RenderFinalGlideShading");
+  RenderFinalGlideShading(canvas);
+
+  stop_watch.Mark("RenderAirspace");
+  RenderAirspace(canvas);
+
+  stop_watch.Mark("DrawDistanceRings");
+  DrawDistanceRings(canvas);
+
+  stop_watch.Mark("DrawContest");
+  DrawContest(canvas);
+
+  stop_watch.Mark("DrawTask");
+  DrawTask(canvas);
+
+  stop_watch.Mark("DrawWaypoints");
+  DrawWaypoints(canvas);
+  RenderTrail(canvas, aircraft);
+  DrawWaves(canvas);
+  DrawThermalEstimate(canvas);
+
+  stop_watch.Mark("RenderTopographyLabels");
+  if (topography_wanted)
+    RenderTopographyLabels(canvas);
+
+  stop_watch.Mark("RenderGlide");
+  RenderGlide(canvas);
+
+  stop_watch.Mark("DrawTrackBearing");
+  DrawTrackBearing(canvas, aircraft);
+
+  stop_watch.Mark("RenderMisc1");
+  RenderMisc1(canvas);
+
+  stop_watch.Mark("RenderMisc2");
+  const PixelRect inside{rc.left + margins.left, rc.top + margins.top,
+                         rc.right - margins.right,
+                         rc.bottom - margins.bottom};
+  RenderMisc2(canvas, inside, aircraft);
+}

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "MovingMap/BackgroundRenderer.hpp"
+#include "MovingMap/MapFrameData.hpp"
+#include "MovingMap/Projection/MapWindowProjection.hpp"
+#include "MovingMap/ScreenStopWatch.hpp"
+#include "Foundation/Util/Hook.hpp"
+#include "Toolkit/Window/BufferWindow.hpp"
+
+#include <memory>
+
+class Canvas;
+class RasterTerrain;
+class TopographyStore;
+class TopographyRenderer;
+struct TopographyLook;
+class GlideComputer;
+
+/** The street-map tile layer drawn for base-map choice 3. */
+class MapTileLayer {
+public:
+  virtual ~MapTileLayer() noexcept = default;
+  virtual void Draw(Canvas &canvas, const WindowProjection &projection) = 0;
+};
+
+/**
+ * The weather-raster stage (the RASP field and time of the UI state) and
+ * the per-frame forecast update; installed by the weather code, nothing
+ * until then.
+ */
+inline Hook<void(Canvas &, const WindowProjection &, const MapUIState &)>
+  map_render_weather{[](Canvas &, const WindowProjection &,
+                        const MapUIState &) {}};
+
+/**
+ * The moving map: renders into its off-screen buffer, only when
+ * something changed, in a fixed order of timed stages from the terrain
+ * up to the own aircraft.  Renders from its own copy of the records and
+ * settings (MapBlackboard, reached through GetBlackboard()), refreshed
+ * by its owner before each frame.
+ *
+ * The stages above the topography are virtual operations that draw
+ * nothing here; the layers that fill them override them.
+ */
+class MapWindow : public BufferWindow {
+public:
+  enum class FollowMode : uint32_t {
+    /* the map follows the aircraft */
+    SCREEN = 0,
+    /* the user positions the map */
+    PAN = 1,
+  };
+
+  struct Margins {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    constexpr bool operator==(const Margins &) const noexcept = default;
+  };
+
+protected:
+  MapBlackboardPtr blackboard;
+
+  /* what the current frame reads of the blackboard */
+  MapFrameData frame;
+
+  FollowMode follow_mode = FollowMode::SCREEN;
+
+  MapWindowProjection visible_projection;
+
+  /* copied from visible_projection at the start of each frame */
+  MapWindowProjection render_projection;
+
+  const TopographyLook *topography_look;
+
+  const RasterTerrain *terrain = nullptr;
+  const TopographyStore *topography = nullptr;
+  std::unique_ptr<TopographyRenderer> topography_renderer;
+
+  std::unique_ptr<MapTileLayer> base_map;
+
+  BackgroundRenderer background;
+
+  /* its trace feeds the trail; may be null */
+  GlideComputer *glide_computer = nullptr;
+
+  bool compass_visible = true;
+  int32_t right_inset = 0;
+  Margins margins;
+
+  ScreenStopWatch stop_watch;
+
+public:
+  explicit MapWindow(const TopographyLook &_topography_look) noexcept;
+  ~MapWindow() noexcept override;
+
+  MapWindow(const MapWindow &) = delete;
+  MapWindow &operator=(const MapWindow &) = delete;
+
+  MapBlackboard &GetBlackboard() noexcept { return *blackboard; }
+  const MapBlackboard &GetBlackboard() const noexcept { return *blackboard; }
+
+  const MapWindowProjection &VisibleProjection() const noexcept {
+    return visible_projection;
+  }
+
+  MapWindowProjection &SetVisibleProjection() noexcept {
+    return visible_projection;
+  }
+
+  const MapWindowProjection &GetRenderProjection() const noexcept {
+    return render_projection;
+  }
+
+  bool IsPanning() const noexcept { return follow_mode == FollowMode::PAN; }
+
+  void SetFollowMode(FollowMode mode) noexcept { follow_mode = mode; }
+
+  void SetTerrain(const RasterTerrain *_terrain) noexcept;
+  void SetTopography(const TopographyStore *_topography) noexcept;
+
+  /** Takes the tile layer (set once by the start-up code). */
+  void SetBaseMap(std::unique_ptr<MapTileLayer> layer) noexcept {
+    base_map = std::move(layer);
+  }
+
+  void SetGlideComputer(GlideComputer *gc) noexcept { glide_computer = gc; }
+
+  /** Keeps the terrain renderer on the CPU. */
+  void SetTerrainCPUOnly(bool cpu_only) noexcept {
+    background.SetCPUOnly(cpu_only);
+  }
+
+  BackgroundRenderer &GetBackground() noexcept { return background; }
+  ScreenStopWatch &GetStopWatch() noexcept { return stop_watch; }
+
+  /** Stores the pixels covered by other windows; redraws on a change. */
+  virtual void SetMargins(int32_t left, int32_t top, int32_t right,
+                          int32_t bottom) noexcept;
+
+  /**
+   * The base-map choice in effect: tiles count as terrain without a
+   * tile layer.
+   */
+  [[gnu::pure]] BaseMapChoice
+  GetBaseMapChoice(BaseMapChoice ui_choice) const noexcept;
+
+  /** The stage pipeline (public for off-screen rendering). */
+  virtual void Render(Canvas &canvas, const PixelRect &rc);
+
+protected:
+  /* the stages that later layers fill; nothing here */
+  virtual void RenderOverlays(Canvas &) {}
+  virtual void DrawNOAAStations(Canvas &) {}
+  virtual void RenderFinalGlideShading(Canvas &) {}
+  virtual void RenderAirspace(Canvas &) {}
+  virtual void DrawDistanceRings(Canvas &) {}
+  virtual void DrawContest(Canvas &) {}
+  virtual void DrawTask(Canvas &) {}
+  virtual void DrawWaypoints(Canvas &) {}
+  virtual void RenderTrail(Canvas &, PixelPoint /* aircraft */) {}
+  virtual void DrawWaves(Canvas &) {}
+  virtual void DrawThermalEstimate(Canvas &) {}
+  virtual void RenderTopographyLabels(Canvas &) {}
+  virtual void RenderGlide(Canvas &) {}
+  virtual void DrawTrackBearing(Canvas &, PixelPoint /* aircraft */) {}
+  virtual void RenderMisc1(Canvas &) {}
+  virtual void RenderMisc2(Canvas &, const PixelRect & /* inside margins */,
+                           PixelPoint /* aircraft */) {}
+
+  /* BufferWindow */
+  void OnPaintBuffer(Canvas &canvas) override;
+
+  /* Window */
+  void OnCreate() override;
+  void OnResize(PixelSize new_size) override;
+  void OnDestroy() noexcept override;
+
+private:
+  void RenderTerrain(Canvas &canvas, BaseMapChoice choice);
+  void RenderTopography(Canvas &canvas);
+};
