@@ -302,11 +302,11 @@ ResolveWaypoint(const WaypointPtr &file_wp, const Waypoints *database) noexcept
 
 std::unique_ptr<OrderedTask>
 DoReadSeeYouTask(BufferedReader &reader, const TaskBehaviour &behaviour,
-                 const Waypoints *database, unsigned index)
+                 const Waypoints *database, unsigned index, std::string_view source_name)
 {
   Waypoints file_waypoints;
   const WaypointFactory factory{Waypoint::Origin::None};
-  if (!ParseSeeYouFile(factory, file_waypoints, reader))
+  if (!ParseSeeYouFile(factory, file_waypoints, reader, source_name))
     return nullptr;
   file_waypoints.Optimise();
 
@@ -542,10 +542,10 @@ ZoneTokens(const OrderedTaskPoint &point, bool aat, bool intermediate)
 
 std::unique_ptr<OrderedTask>
 ReadSeeYouTask(BufferedReader &reader, const TaskBehaviour &behaviour,
-               const Waypoints *waypoints, unsigned index) noexcept
+               const Waypoints *waypoints, unsigned index, std::string_view source_name) noexcept
 {
   try {
-    return DoReadSeeYouTask(reader, behaviour, waypoints, index);
+    return DoReadSeeYouTask(reader, behaviour, waypoints, index, source_name);
   } catch (...) {
     return nullptr;
   }
@@ -557,7 +557,7 @@ ReadSeeYouTask(std::string_view text, const TaskBehaviour &behaviour, unsigned i
   try {
     MemoryReader memory{text.data(), text.size()};
     BufferedReader reader{memory};
-    return DoReadSeeYouTask(reader, behaviour, nullptr, index);
+    return DoReadSeeYouTask(reader, behaviour, nullptr, index, "CUP text");
   } catch (...) {
     return nullptr;
   }

@@ -14,13 +14,15 @@ struct TaskBehaviour;
 /**
  * Reads task number @p index of the task section of a ".cup" text.  The
  * points are the file's own waypoints, or database waypoints within 10 m
- * of them when @p waypoints is given.  Never throws.
+ * of them when @p waypoints is given.  Waypoint rows that cannot be read
+ * are logged with @p source_name.  Never throws.
  *
  * @return nothing when the text has no such task or the task is malformed
  */
 std::unique_ptr<OrderedTask>
 ReadSeeYouTask(BufferedReader &reader, const TaskBehaviour &behaviour,
-               const Waypoints *waypoints, unsigned index) noexcept;
+               const Waypoints *waypoints, unsigned index,
+               std::string_view source_name = {}) noexcept;
 
 /** The same over a text in memory, without a waypoint database. */
 std::unique_ptr<OrderedTask>

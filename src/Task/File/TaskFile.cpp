@@ -58,7 +58,7 @@ TaskFileSeeYou::GetTask(const TaskBehaviour &behaviour, const Waypoints *waypoin
   try {
     FileReader file{path};
     BufferedReader reader{file};
-    return ReadSeeYouTask(reader, behaviour, waypoints, index);
+    return ReadSeeYouTask(reader, behaviour, waypoints, index, path.ToStringView());
   } catch (...) {
     return nullptr;
   }
