@@ -1,0 +1,283 @@
+#include "GlideComputer.hpp"
+#include "Hooks.hpp"
+#include "Foundation/OS/LogFile.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace std::chrono_literals;
+
+GlideComputer::GlideComputer(const ComputerSettings &_settings,
+                             Waypoints *_waypoints,
+                             const RasterTerrain *terrain,
+                             ProtectedTaskManager *task_manager,
+                             ProtectedRoutePlanner *route_planner,
+                             SteadyClock clock) noexcept
+  :settings(_settings),
+   air_data(_waypoints),
+   task_glue(task_manager, route_planner),
+   waypoints(_waypoints),
+   nearest_trail(_waypoints),
+   steady_clock(std::move(clock))
+{
+  basic.Reset();
+  calculated.Reset();
+  saved_calculated.Reset();
+  info.Reset();
+  saved_info.Reset();
+  saved_task.Reset();
+  SetTerrain(terrain);
+  last_idle = Now();
+}
+
+void
+GlideComputer::SetTerrain(const RasterTerrain *terrain) noexcept
+{
+  air_data.SetTerrain(terrain);
+  task_glue.SetTerrain(terrain);
+}
+
+void
+GlideComputer::SetSteadyClock(SteadyClock clock) noexcept
+{
+  steady_clock = std::move(clock);
+  last_idle = Now();
+}
+
+void
+GlideComputer::ResetFlight(bool full) noexcept
+{
+  basic.Reset();
+  calculated.Reset();
+  info.Reset();
+
+  air_data.ResetAirData(full);
+  task_glue.ResetFlight();
+  FlightStatisticsReset(full);
+  nearest_trail.Clear();
+  vario_history_tracker.Reset();
+}
+
+void
+GlideComputer::OnStartTask() noexcept
+{
+  CirclingInfo &c = info.circling;
+  if (basic.location_available) {
+    c.cruise_start_location = basic.location;
+    c.cruise_start_altitude = basic.nav_altitude;
+    c.cruise_start_time = basic.time;
+  }
+
+  try {
+    logger_start_task(basic);
+  } catch (...) {
+    LogErrorWithMessage(std::current_exception(), "Logger I/O error");
+  }
+}
+
+void
+GlideComputer::Expire() noexcept
+{
+  const double now = basic.clock;
+  calculated.wind_available.Expire(now, 1h);
+  info.head_wind_available.Expire(now, 3s);
+  calculated.auto_mac_cready_available.Expire(now, 1h);
+  info.sun_data_available.Expire(now, 1h);
+}
+
+void
+GlideComputer::UpdateLocalTime() noexcept
+{
+  if (!basic.time_available) {
+    info.date_time_local = BrokenDateTime::Invalid();
+    info.date_time_local_available = false;
+    return;
+  }
+
+  const int offset = int(settings.GetUTCOffset().count()) * 60;
+  info.date_time_local_available = true;
+
+  if (static_cast<const BrokenDate &>(basic.date_time_utc).IsPlausible()) {
+    BrokenDateTime utc = basic.date_time_utc;
+    static_cast<BrokenTime &>(utc) =
+      BrokenTime::FromSecondOfDay(unsigned(std::fmod(std::max(basic.time, 0.), 86400)));
+    info.date_time_local = utc.AddSeconds(offset);
+    return;
+  }
+
+  /* no date: still the time of day */
+  long seconds = long(std::floor(std::fmod(basic.time, 86400.))) + offset;
+  while (seconds < 0)
+    seconds += 86400;
+  info.date_time_local = BrokenDateTime(BrokenDate::Invalid(),
+                                        BrokenTime::FromSecondOfDay(unsigned(seconds % 86400)));
+  info.date_time_local.day_of_week = -1;
+}
+
+void
+GlideComputer::UpdateWorkingBand() noexcept
+{
+  /* the flight statistics' fits give the estimates once they run */
+  const double floor_estimate = 0;
+  const double ceiling_estimate = 0;
+  const double safety = settings.task.safety_height_arrival;
+
+  double floor = floor_estimate;
+  if (info.terrain_base_valid)
+    floor = std::max(safety + info.terrain_base, floor_estimate);
+
+  double ceiling = std::max(ceiling_estimate, floor);
+  double fraction = 1;
+
+  if (basic.HasAltitude()) {
+    ceiling = std::max(basic.nav_altitude, ceiling);
+    const double base = safety + (info.terrain_base_valid
+                                  ? info.terrain_base
+                                  : info.terrain_altitude);
+    if (ceiling - base > 0)
+      fraction = (basic.nav_altitude - base) / (ceiling - base);
+  }
+
+  info.working_band_floor = floor;
+  info.working_band_ceiling = ceiling;
+  calculated.working_band_fraction = fraction;
+}
+
+void
+GlideComputer::UpdateVarioHistory() noexcept
+{
+  if (!basic.time_available)
+    return;
+
+  const double dt = vario_history_tracker.Update(basic.time, 0.5, 30);
+  if (dt < 0)
+    info.vario_history.Clear();
+  else if (dt > 0) {
+    info.vario_history.Push(basic.brutto_vario, basic.netto_vario);
+    info.vario_history.available.Update(basic.clock);
+  }
+}
+
+void
+GlideComputer::UpdateVarioScale() noexcept
+{
+  /* the climb-rate histograms of the flight statistics give the quantiles
+     once they run */
+  double upper = 0, lower = 0;
+
+  const GlidePolar &polar = calculated.glide_polar_task;
+  if (polar.IsValid()) {
+    upper = std::max(polar.GetMC(), upper);
+    lower = std::min(-polar.GetSBestLD(), lower);
+  }
+
+  info.vario_scale_positive = upper;
+  info.vario_scale_negative = lower;
+}
+
+void
+GlideComputer::OnTakeoff() noexcept
+{
+  air_data.ResetAirData(false);
+  TraceAndContestReset();
+  saved_calculated = calculated;
+  saved_info = info;
+  saved_task = task_glue.GetTaskInfo();
+}
+
+void
+GlideComputer::OnLanding() noexcept
+{
+  /* the results of the task finish, with the landing */
+  const FlyingState flight = calculated.flight;
+  calculated = saved_calculated;
+  calculated.flight = flight;
+
+  const CirclingInfo circling = info.circling;
+  info = saved_info;
+  info.circling = circling;
+  task_glue.SetTaskInfo(saved_task);
+}
+
+bool
+GlideComputer::ProcessGPS(bool force) noexcept
+{
+  /* 1: density correction of the polar */
+  GlidePolar &polar = settings.polar.glide_polar_task;
+  if (polar.IsValid())
+    if (const auto h = basic.GetAnyAltitude())
+      polar.SetTrueAirspeedRatio(AirDensityRatio(*h));
+
+  const bool was_flying = calculated.flight.flying;
+
+  UpdateLocalTime();
+  Expire();
+
+  air_data.AirDataStep(basic, calculated, info, settings);
+
+  const bool was_finished = task_glue.GetTaskInfo().ordered_task_stats.task_finished;
+
+  try {
+    task_glue.UpdateTask(basic, calculated, info, settings, force);
+  } catch (...) {
+    LogErrorWithMessage(std::current_exception(), "UpdateTask");
+  }
+
+  UpdateWorkingBand();
+
+  try {
+    task_glue.UpdateRoute(basic, calculated, info, settings);
+  } catch (...) {
+    LogErrorWithMessage(std::current_exception(), "UpdateRoute");
+  }
+
+  if (!was_finished && task_glue.GetTaskInfo().ordered_task_stats.task_finished) {
+    saved_calculated = calculated;
+    saved_info = info;
+    saved_task = task_glue.GetTaskInfo();
+  }
+
+  air_data.UpdateFlightPhase(basic, calculated, info, settings);
+
+  if (calculated.flight.flying && !was_flying)
+    OnTakeoff();
+  else if (!calculated.flight.flying && was_flying &&
+           task_glue.GetTaskInfo().ordered_task_stats.task_finished)
+    OnLanding();
+
+  FlarmRange(calculated.flight.flying);
+
+  try {
+    task_glue.CreateTakeoffTask(basic, calculated, info, waypoints);
+  } catch (...) {
+    LogErrorWithMessage(std::current_exception(), "CreateTakeoffTask");
+  }
+
+  air_data.VerticalStep(basic, calculated, info, settings);
+  ThermalRecords();
+  ConvectionForecast();
+  TeamCode();
+  UpdateVarioHistory();
+  UpdateVarioScale();
+  ConditionMonitors();
+
+  const auto now = Now();
+  if (now - last_idle >= 500ms) {
+    last_idle = now;
+    return true;
+  }
+  return false;
+}
+
+void
+GlideComputer::ProcessIdle(bool exhaustive)
+{
+  FlightStatisticsSample();
+  logger_tick(basic, calculated, settings);
+  task_glue.IdleStep(basic, calculated, settings, exhaustive);
+  AirspaceWarnings();
+  AirspaceEvents();
+
+  if (basic.location_available)
+    nearest_trail.Update(basic.location);
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "AirData.hpp"
+#include "GlideComputerInfo.hpp"
+#include "TaskGlue.hpp"
+#include "TimeStepTracker.hpp"
+#include "FlightData/DerivedInfo.hpp"
+#include "FlightData/MoreData.hpp"
+#include "FlightData/Settings/ComputerSettings.hpp"
+
+#include <chrono>
+#include <functional>
+
+class Waypoints;
+class RasterTerrain;
+class ProtectedTaskManager;
+class ProtectedRoutePlanner;
+
+/**
+ * Turns the basic record and the settings into the calculated record:
+ * ProcessGPS() once per new fix, ProcessIdle() for the slower work.  Runs
+ * on the calculation thread (or the replay's forced run) on its private
+ * copies.
+ */
+class GlideComputer {
+public:
+  using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
+
+  /* the first three are copied whole by the calculation thread */
+  MoreData basic;
+  DerivedInfo calculated;
+  ComputerSettings settings;
+
+private:
+  DerivedInfo saved_calculated;
+  GlideComputerInfo info, saved_info;
+
+  GlideComputerAirData air_data;
+  TaskGlue task_glue;
+
+  TaskInfo saved_task;
+
+  Waypoints *waypoints;
+  NearestTrail nearest_trail;
+
+  TimeStepTracker vario_history_tracker;
+
+  SteadyClock steady_clock;
+  std::chrono::steady_clock::time_point last_idle;
+
+public:
+  /**
+   * @param waypoints may be null
+   * @param task_manager may be null (no task step)
+   * @param route_planner may be null (no route and reach)
+   */
+  GlideComputer(const ComputerSettings &settings, Waypoints *waypoints,
+                const RasterTerrain *terrain,
+                ProtectedTaskManager *task_manager,
+                ProtectedRoutePlanner *route_planner,
+                SteadyClock clock = {}) noexcept;
+
+  GlideComputer(const GlideComputer &) = delete;
+  GlideComputer &operator=(const GlideComputer &) = delete;
+
+  void SetTerrain(const RasterTerrain *terrain) noexcept;
+
+  /** The steady clock of the idle rule (tests run on their own). */
+  void SetSteadyClock(SteadyClock clock) noexcept;
+
+  const GlideComputerInfo &GetInfo() const noexcept {
+    return info;
+  }
+
+  const NearestTrail &GetNearestTrail() const noexcept {
+    return nearest_trail;
+  }
+
+  TaskGlue &GetTaskGlue() noexcept {
+    return task_glue;
+  }
+
+  void ResetFlight(bool full = true) noexcept;
+
+  /** From the task events when a task starts. */
+  void OnStartTask() noexcept;
+
+  /** Expires the calculated values against the basic record's clock. */
+  void Expire() noexcept;
+
+  /** @return whether the idle work is due */
+  bool ProcessGPS(bool force = false) noexcept;
+
+  void ProcessIdle(bool exhaustive = false);
+
+private:
+  void UpdateLocalTime() noexcept;
+  void UpdateWorkingBand() noexcept;
+  void UpdateVarioHistory() noexcept;
+  void UpdateVarioScale() noexcept;
+  void OnTakeoff() noexcept;
+  void OnLanding() noexcept;
+
+  std::chrono::steady_clock::time_point Now() const noexcept {
+    return steady_clock ? steady_clock() : std::chrono::steady_clock::now();
+  }
+
+  /* steps that other computers fill */
+  void FlarmRange(bool) noexcept {}
+  void ThermalRecords() noexcept {}
+  void ConvectionForecast() noexcept {}
+  void TeamCode() noexcept {}
+  void ConditionMonitors() noexcept {}
+  void FlightStatisticsSample() noexcept {}
+  void FlightStatisticsReset(bool) noexcept {}
+  void TraceAndContestReset() noexcept {}
+  void AirspaceWarnings() noexcept {}
+  void AirspaceEvents() noexcept {}
+};

@@ -1,0 +1,226 @@
+#include "MergeThread.hpp"
+#include "Device/Manager/MultipleDevices.hpp"
+#include "FlightData/Blackboard/DeviceBlackboard.hpp"
+#include "FlightData/DerivedInfo.hpp"
+#include "Foundation/OS/DisplayCapabilities.hpp"
+#include "Task/Glide/AircraftState.hpp"
+#include "Task/Glide/GlideResult.hpp"
+#include "Task/Manager/TaskManager.hpp"
+
+#include <cmath>
+
+using namespace std::chrono_literals;
+
+MergeThread::MergeThread(DeviceBlackboard &blackboard, MultipleDevices *_devices,
+                         TrailVarioSink *_trail,
+                         BasicComputer::SteadyClock clock) noexcept
+  :WorkerThread("MergeThread",
+                HasEPaper() ? 450ms : 50ms,
+                HasEPaper() ? 100ms : 20ms,
+                10ms),
+   device_blackboard(blackboard), devices(_devices), trail(_trail),
+   computer(std::move(clock))
+{
+  last_fix.Reset();
+  last_any.Reset();
+  circling.Reset();
+}
+
+void
+MergeThread::Process() noexcept
+{
+  device_blackboard.Merge();
+
+  MoreData &basic = device_blackboard.SetBasic();
+  const ComputerSettings &settings = device_blackboard.GetComputerSettings();
+
+  FillPressures(basic, settings);
+  computer.FillBasic(basic, last_any, last_fix, device_blackboard.Calculated(),
+                     circling, sink_rate, settings);
+
+  if (tracking_import_traffic.IsInstalled())
+    tracking_import_traffic(basic.flarm.traffic, basic);
+
+  /* the traffic computation of the FLARM records joins here */
+}
+
+void
+MergeThread::ComputeSpeedToFly(double &stf_difference, bool &stf_available) noexcept
+{
+  MoreData &basic = device_blackboard.SetBasic();
+  const DerivedInfo &calculated = device_blackboard.Calculated();
+  const ComputerSettings &settings = device_blackboard.GetComputerSettings();
+
+  stf_available = false;
+  stf_difference = 0;
+
+  if (calculated.flight.flying && basic.airspeed_available &&
+      basic.total_energy_vario_available) {
+    GlidePolar polar = settings.polar.glide_polar_task;
+    if (const auto h = basic.GetAnyAltitude())
+      polar.SetTrueAirspeedRatio(AirDensityRatio(*h));
+
+    if (polar.IsValid()) {
+      if (!settings.block_stf_enabled)
+        polar.SetMC(TaskManager::CalcRiskMC(polar.GetMC(),
+                                            calculated.working_band_fraction,
+                                            settings.task.risk_gamma));
+
+      const double n = basic.acceleration.available
+        ? basic.acceleration.g_load
+        : 1;
+
+      AircraftState state;
+      state.Reset();
+      state.true_airspeed = basic.true_airspeed;
+      state.g_load = n;
+      state.netto_vario = basic.total_energy_vario +
+        polar.SinkRateUnderLoad(basic.true_airspeed, n);
+
+      GlideResult solution;
+      solution.Reset();
+      const double stf = polar.SpeedToFlyForState(state, solution,
+                                                  settings.block_stf_enabled);
+      basic.speed_to_fly = stf;
+      basic.speed_to_fly_available.Update(basic.clock);
+      stf_difference = stf - basic.true_airspeed;
+      stf_available = true;
+      return;
+    }
+  }
+
+  basic.speed_to_fly_available.Clear();
+}
+
+std::optional<std::pair<unsigned, double>>
+MergeThread::TrailSample() const noexcept
+{
+  const MoreData &basic = device_blackboard.Basic();
+  if (trail == nullptr || !basic.time_available || !basic.location_available ||
+      !basic.HasAltitude() || !device_blackboard.Calculated().flight.flying)
+    return std::nullopt;
+
+  const unsigned time = unsigned(std::max(basic.time, 0.));
+
+  if (!computer.vario_filter.IsActive()) {
+    if (!basic.netto_vario_available)
+      return std::nullopt;
+    return std::make_pair(time, basic.netto_vario);
+  }
+
+  if (!basic.brutto_vario_available || !computer.vario_filter.new_output)
+    return std::nullopt;
+
+  const bool use_filtered = basic.settings.aux_value_b_available &&
+    basic.settings.aux_value_b > 0 && basic.filtered_netto_vario_available;
+  return std::make_pair(time, use_filtered ? basic.filtered_netto_vario
+                                           : basic.netto_vario);
+}
+
+void
+MergeThread::Decide(Outcome &outcome) const noexcept
+{
+  const MoreData &basic = device_blackboard.Basic();
+
+  if (basic.alive.IsValid() != last_any.alive.IsValid())
+    outcome.data_notify = true;
+  else if (basic.location_available.IsValid() !=
+           last_any.location_available.IsValid())
+    outcome.data_notify = true;
+
+  outcome.trigger_calculation =
+    basic.location_available != last_any.location_available;
+
+  AudioVarioInput &audio = outcome.audio;
+  audio.vario_available = false;
+  audio.vario = 0;
+  if (computer.vario_filter.IsActive()) {
+    if (basic.filtered_brutto_vario_available) {
+      audio.vario_available = true;
+      audio.vario = basic.settings.aux_value_b_available &&
+        basic.settings.aux_value_b > 0
+        ? basic.filtered_brutto_vario
+        : basic.brutto_vario;
+    }
+  } else if (basic.brutto_vario_available) {
+    audio.vario_available = true;
+    audio.vario = basic.brutto_vario;
+  }
+
+  audio.circling = circling.circling;
+
+  outcome.vario_bar = !computer.vario_filter.IsActive() ||
+    computer.vario_filter.new_output;
+}
+
+void
+MergeThread::UpdateSnapshots() noexcept
+{
+  const MoreData &basic = device_blackboard.Basic();
+  last_any = basic;
+
+  if ((basic.time_available &&
+       (!last_fix.time_available || last_fix.time != basic.time)) ||
+      basic.location_available != last_fix.location_available)
+    last_fix = basic;
+}
+
+void
+MergeThread::FeedTrail(const Outcome &outcome) noexcept
+{
+  if (outcome.trail_sample && trail != nullptr)
+    trail->AddVarioSample(outcome.trail_sample->first,
+                          outcome.trail_sample->second);
+}
+
+void
+MergeThread::MergeWithoutLock() noexcept
+{
+  Process();
+}
+
+void
+MergeThread::ReplayMerge() noexcept
+{
+  Outcome outcome;
+
+  {
+    const std::lock_guard lock{device_blackboard.mutex};
+    Process();
+    outcome.trail_sample = TrailSample();
+    UpdateSnapshots();
+  }
+
+  FeedTrail(outcome);
+}
+
+void
+MergeThread::Tick() noexcept
+{
+  Outcome outcome;
+
+  {
+    const std::lock_guard lock{device_blackboard.mutex};
+    Process();
+    ComputeSpeedToFly(outcome.audio.stf_difference, outcome.audio.stf_available);
+    outcome.trail_sample = TrailSample();
+
+    if (devices != nullptr)
+      for (unsigned i = 0; i < MultipleDevices::COUNT; ++i)
+        (*devices)[i].OnSensorUpdate(device_blackboard.Basic());
+
+    Decide(outcome);
+    UpdateSnapshots();
+  }
+
+  FeedTrail(outcome);
+  audio_vario_update(outcome.audio);
+
+  if (outcome.trigger_calculation && calculation_thread != nullptr)
+    calculation_thread->Trigger();
+
+  if (outcome.data_notify)
+    send_data_notify();
+
+  vario_bar_notify(outcome.vario_bar);
+}

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "Task/Glide/AircraftState.hpp"
+#include "Task/Glide/TaskStats.hpp"
+#include "Task/Manager/TaskCommonStats.hpp"
+#include "FlightData/Validity.hpp"
+#include "Foundation/Geo/GeoPoint.hpp"
+#include "Geodata/Types/Waypoint.hpp"
+
+#include <vector>
+
+struct MoreData;
+struct DerivedInfo;
+struct ComputerSettings;
+struct GlideComputerInfo;
+class ProtectedTaskManager;
+class ProtectedRoutePlanner;
+class RasterTerrain;
+class Waypoints;
+
+/** The task statistics that the task step copies each fix. */
+struct TaskInfo {
+  TaskStats task_stats;
+  TaskStats ordered_task_stats;
+  TaskCommonStats common_stats;
+
+  void Reset() noexcept {
+    task_stats.Reset();
+    ordered_task_stats.Reset();
+    common_stats.Reset();
+  }
+};
+
+/**
+ * The route and reach over terrain, solved at most every 5 s each (or at
+ * once when the active task point or the task mode changed).
+ */
+class GlideComputerRoute {
+  ProtectedRoutePlanner *planner;
+  const RasterTerrain *terrain = nullptr;
+
+  double last_route_time, last_reach_time;
+  unsigned last_active_index;
+  int last_task_mode;
+
+public:
+  explicit GlideComputerRoute(ProtectedRoutePlanner *_planner) noexcept
+    :planner(_planner) {
+    ResetFlight();
+  }
+
+  void SetTerrain(const RasterTerrain *_terrain) noexcept;
+
+  ProtectedRoutePlanner *GetPlanner() noexcept {
+    return planner;
+  }
+
+  void ResetFlight() noexcept;
+
+  void Update(const MoreData &basic, DerivedInfo &calculated,
+              GlideComputerInfo &info, const TaskInfo &task,
+              unsigned active_index, int task_mode,
+              const ComputerSettings &settings);
+
+private:
+  /** The 5-s rule: whether to solve now; updates @p last. */
+  static bool Due(double &last, double clock) noexcept;
+};
+
+/**
+ * The trail of the waypoints that the flight passed near.
+ */
+class NearestTrail {
+public:
+  static constexpr double RANGE = 15000;
+  static constexpr double STRAIGHT_DEGREES = 25;
+
+  struct Node {
+    WaypointPtr waypoint;
+    GeoPoint location;
+    double distance;
+    /** from the previous node's closest location; 0 for the first */
+    double leg_distance;
+    Angle leg_bearing;
+  };
+
+private:
+  const Waypoints *waypoints;
+  std::vector<Node> nodes;
+
+public:
+  explicit NearestTrail(const Waypoints *_waypoints) noexcept
+    :waypoints(_waypoints) {}
+
+  const std::vector<Node> &GetNodes() const noexcept {
+    return nodes;
+  }
+
+  void Clear() noexcept {
+    nodes.clear();
+  }
+
+  void Update(const GeoPoint &location);
+
+private:
+  void UpdateLeg(std::size_t i) noexcept;
+};
+
+/**
+ * Binds the task engine into the per-fix pipeline: the task manager's
+ * update with the automatic MacCready, the route and reach, and the
+ * automatic take-off task.
+ */
+class TaskGlue {
+  ProtectedTaskManager *task_manager;
+  GlideComputerRoute route;
+
+  AircraftState last_state;
+  bool last_state_available = false;
+  Validity last_full_update;
+
+  bool takeoff_task_done = false;
+
+  TaskInfo task;
+
+public:
+  TaskGlue(ProtectedTaskManager *_task_manager,
+           ProtectedRoutePlanner *route_planner) noexcept;
+
+  void SetTerrain(const RasterTerrain *terrain) noexcept {
+    route.SetTerrain(terrain);
+  }
+
+  const TaskInfo &GetTaskInfo() const noexcept {
+    return task;
+  }
+
+  /** The statistics frozen at the task finish come back after a landing. */
+  void SetTaskInfo(const TaskInfo &_task) noexcept {
+    task = _task;
+  }
+
+  void ResetFlight() noexcept;
+
+  void UpdateTask(const MoreData &basic, DerivedInfo &calculated,
+                  const GlideComputerInfo &info,
+                  const ComputerSettings &settings, bool force);
+
+  void UpdateRoute(const MoreData &basic, DerivedInfo &calculated,
+                   GlideComputerInfo &info, const ComputerSettings &settings);
+
+  void CreateTakeoffTask(const MoreData &basic, const DerivedInfo &calculated,
+                         const GlideComputerInfo &info, Waypoints *waypoints);
+
+  void IdleStep(const MoreData &basic, DerivedInfo &calculated,
+                const ComputerSettings &settings, bool exhaustive);
+
+private:
+  /* the trace recorder and the contest computer fill these */
+  void UpdateTrace(const MoreData &, const DerivedInfo &) noexcept {}
+  void ContestStep(const MoreData &, DerivedInfo &, const ComputerSettings &,
+                   bool) noexcept {}
+};
