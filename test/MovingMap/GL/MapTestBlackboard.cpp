@@ -1,0 +1,34 @@
+#include "MapTestBlackboard.hpp"
+#include "MovingMap/MapBlackboard.hpp"
+
+namespace MapTest {
+
+void
+SetPlainTerrain(MapBlackboard &blackboard, bool terrain_enabled)
+{
+  MapSettings &s = blackboard.SetMapSettings();
+  s.SetDefaults();
+  s.terrain.enable = terrain_enabled;
+  s.terrain.ramp = 1;
+  s.terrain.slope_shading = 0;
+  s.terrain.contours = 0;
+  s.topography_enabled = false;
+}
+
+void
+SetBaseMap(MapBlackboard &blackboard, BaseMapChoice choice)
+{
+  MapUIState state = blackboard.GetUIState();
+  state.base_map = choice;
+  blackboard.ReadUIState(state);
+}
+
+void
+SetLocation(MapBlackboard &blackboard, const GeoPoint &location)
+{
+  MoreData &basic = blackboard.SetBasic();
+  basic.location = location;
+  basic.location_available.Update(1);
+}
+
+} // namespace MapTest

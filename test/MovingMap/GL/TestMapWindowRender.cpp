@@ -1,0 +1,219 @@
+#include "MapTestBlackboard.hpp"
+#include "Toolkit/Canvas/GL/GLFixture.hpp"
+#include "MovingMap/MapWindow.hpp"
+#include "Terrain/Display/RasterRenderer.hpp"
+#include "Terrain/Display/TerrainRamps.hpp"
+#include "Terrain/Display/Topography/TopographyRenderer.hpp"
+#include "Terrain/LoadTerrainOverview.hpp"
+#include "Terrain/RasterTerrain.hpp"
+#include "Foundation/OS/NullOperationEnvironment.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kMapFile = ZEPLOR_SHARED_DATA_DIR "/terrain/cascades_map.zpm";
+
+/* the real map file: SRTM heights of the Cascades, overview loaded */
+struct RealTerrain {
+  RasterTerrain terrain{ZipArchive(kMapFile.c_str())};
+
+  RealTerrain() {
+    NullOperationEnvironment env;
+    LoadTerrainOverview(terrain.GetArchive(), RasterTerrain::ENTRY_NAME,
+                        nullptr, terrain.GetMap().GetTileCache(), true, env);
+    terrain.GetMap().UpdateProjection();
+  }
+};
+
+const TopographyLook kTopographyLook{};
+
+/** Records the order of the stage operations. */
+class RecordingMap : public MapWindow {
+public:
+  std::vector<std::string> calls;
+  PixelPoint aircraft{-1, -1};
+
+  RecordingMap() noexcept :MapWindow(kTopographyLook) {}
+
+protected:
+  void RenderOverlays(Canvas &) override { calls.push_back("overlays"); }
+  void RenderAirspace(Canvas &) override { calls.push_back("airspace"); }
+  void DrawTask(Canvas &) override { calls.push_back("task"); }
+  void DrawWaypoints(Canvas &) override { calls.push_back("waypoints"); }
+  void RenderTrail(Canvas &, PixelPoint p) override {
+    calls.push_back("trail");
+    aircraft = p;
+  }
+  void DrawTrackBearing(Canvas &, PixelPoint) override {
+    calls.push_back("track");
+  }
+  void RenderMisc2(Canvas &, const PixelRect &, PixelPoint) override {
+    calls.push_back("misc2");
+  }
+};
+
+class FakeTiles final : public MapTileLayer {
+public:
+  unsigned *draws;
+  explicit FakeTiles(unsigned &_draws) noexcept :draws(&_draws) {}
+  void Draw(Canvas &canvas, const WindowProjection &) override {
+    ++*draws;
+    canvas.DrawFilledRectangle(canvas.GetRect(), Color(0, 0, 255));
+  }
+};
+
+void
+SetView(MapWindow &map, PixelSize size, GeoPoint center, double map_scale)
+{
+  MapWindowProjection &p = map.SetVisibleProjection();
+  p.SetScreenSize(size);
+  p.SetScreenOrigin({int32_t(size.width / 2), int32_t(size.height / 2)});
+  p.SetGeoLocation(center);
+  p.SetMapScale(map_scale);
+  p.UpdateScreenBounds();
+}
+
+/* the ramp colour a plain terrain pixel may have: those of the heights
+   within a pixel around (the matrix cells need not sit on pixels) */
+bool
+IsTerrainColour(const RasterHeightMap &map, const WindowProjection &view,
+                const RasterRenderer &table, int x, int y, RGB pixel)
+{
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      const int h = map.GetInterpolatedHeight(view.ScreenToGeo(x + dx, y + dy))
+        .GetValue();
+      const unsigned column = h <= -30000 ? 255u
+        : h < 1 ? 0u : std::min(unsigned(h) / 16, 254u);
+      const uint8_t *e = table.GetTableEntry(0, column);
+      if (pixel.Near({e[0], e[1], e[2]}, 3))
+        return true;
+    }
+  return false;
+}
+
+class MapWindowGL : public GLFixture800 {};
+
+} // namespace
+
+TEST_F(MapWindowGL, WhiteBeforeFirstLocation)
+{
+  RecordingMap map;
+  Surface s({200, 120});
+  s.GetCanvas().Clear(Color(10, 20, 30));
+
+  /* no location: white, no stage, no marker */
+  map.SetVisibleProjection().SetScreenSize({200, 120});
+  map.Render(s.GetCanvas(), s.GetCanvas().GetRect());
+  EXPECT_TRUE(s(100, 60).Near({255, 255, 255}));
+  EXPECT_TRUE(s(0, 0).Near({255, 255, 255}));
+  EXPECT_TRUE(map.calls.empty());
+  EXPECT_EQ(map.GetStopWatch().GetMarkerCount(), 0u);
+}
+
+TEST_F(MapWindowGL, StageOrderAndAircraftPixel)
+{
+  RecordingMap map;
+  Surface s({200, 120});
+  const GeoPoint center = GeoPoint::FromDegrees(-121.5, 47.5);
+  SetView(map, {200, 120}, center, 5000);
+  MapTest::SetPlainTerrain(map.GetBlackboard(), false);
+
+  /* without a fix the aircraft pixel is (0, 0) */
+  map.Render(s.GetCanvas(), s.GetCanvas().GetRect());
+  EXPECT_EQ(map.aircraft, (PixelPoint{0, 0}));
+  const std::vector<std::string> order{"overlays", "airspace", "task",
+    "waypoints", "trail", "track", "misc2"};
+  EXPECT_EQ(map.calls, order);
+  /* 17 stages were marked */
+  EXPECT_EQ(map.GetStopWatch().GetMarkerCount(), 17u);
+
+  map.calls.clear();
+  MapTest::SetLocation(map.GetBlackboard(), center);
+  map.Render(s.GetCanvas(), s.GetCanvas().GetRect());
+  EXPECT_EQ(map.aircraft, (PixelPoint{100, 60}));
+  EXPECT_EQ(map.calls, order);
+}
+
+TEST_F(MapWindowGL, BaseMapChoices)
+{
+  RealTerrain t;
+  ASSERT_TRUE(t.terrain.IsDefined());
+  const GeoPoint center = t.terrain.GetMap().GetBounds().GetCenter();
+
+  RecordingMap map;
+  map.SetTerrainCPUOnly(true);
+  map.SetTerrain(&t.terrain);
+  MapTest::SetPlainTerrain(map.GetBlackboard());
+  SetView(map, {200, 120}, center, 2000);
+
+  unsigned tile_draws = 0;
+  auto probe = [&](BaseMapChoice choice) {
+    MapTest::SetBaseMap(map.GetBlackboard(), choice);
+    Surface s({200, 120});
+    map.Render(s.GetCanvas(), s.GetCanvas().GetRect());
+    EXPECT_NO_GL_ERROR();
+    return s(100, 60);
+  };
+
+  const RGB white{255, 255, 255}, blue{0, 0, 255};
+  EXPECT_FALSE(probe(BaseMapChoice::TERRAIN_AND_TOPOGRAPHY).Near(white, 3));
+  EXPECT_TRUE(probe(BaseMapChoice::TOPOGRAPHY).Near(white, 3));
+  EXPECT_TRUE(probe(BaseMapChoice::EMPTY).Near(white, 3));
+
+  /* tiles without a tile layer: as terrain and topography */
+  EXPECT_FALSE(probe(BaseMapChoice::TILES).Near(white, 3));
+
+  map.SetBaseMap(std::make_unique<FakeTiles>(tile_draws));
+  EXPECT_TRUE(probe(BaseMapChoice::TILES).Near(blue, 3));
+  EXPECT_EQ(tile_draws, 1u);
+  probe(BaseMapChoice::TERRAIN_AND_TOPOGRAPHY);
+  EXPECT_EQ(tile_draws, 1u);
+}
+
+/* Zoomed far in (10 m map scale), the raster reaches millions of pixels
+   beyond the screen; the terrain must still show the heights under the
+   probe pixels, on the CPU image and through the shader. */
+TEST_F(MapWindowGL, ZoomedInTerrainProbePixels)
+{
+  RealTerrain t;
+  ASSERT_TRUE(t.terrain.IsDefined());
+  const RasterHeightMap &hmap = t.terrain.GetMap();
+  const GeoPoint center = hmap.GetBounds().GetCenter();
+
+  RasterRenderer table;
+  table.ColorTable(GetTerrainRamp(1));
+
+  for (const bool gpu : {false, true}) {
+    SCOPED_TRACE(gpu ? "shader" : "cpu");
+    if (gpu && !OpenGL::hillshade_shader.IsDefined())
+      continue;
+
+    for (const double map_scale : {10., 50., 1000.}) {
+      SCOPED_TRACE(map_scale);
+      RecordingMap map;
+      map.SetTerrainCPUOnly(!gpu);
+      map.SetTerrain(&t.terrain);
+      MapTest::SetPlainTerrain(map.GetBlackboard());
+      SetView(map, {200, 120}, center, map_scale);
+
+      Surface s({200, 120});
+      map.Render(s.GetCanvas(), s.GetCanvas().GetRect());
+      EXPECT_NO_GL_ERROR();
+
+      const WindowProjection &view = map.GetRenderProjection();
+      unsigned matching = 0, probes = 0;
+      for (const PixelPoint p : {PixelPoint{100, 60}, PixelPoint{20, 15},
+                                 PixelPoint{180, 15}, PixelPoint{20, 105},
+                                 PixelPoint{180, 105}, PixelPoint{60, 80}}) {
+        ++probes;
+        matching += IsTerrainColour(hmap, view, table, p.x, p.y, s(p.x, p.y));
+      }
+      EXPECT_EQ(matching, probes);
+    }
+  }
+}
