@@ -1,5 +1,6 @@
 #include "MovingMap/MapBlackboard.hpp"
 #include "MovingMap/MapFrameData.hpp"
+#include "MovingMap/MapViewData.hpp"
 #include "Device/FLARM/FlarmColors.hpp"
 
 void
@@ -76,4 +77,54 @@ MapBlackboardPtr
 NewMapBlackboard()
 {
   return MapBlackboardPtr{new MapBlackboard()};
+}
+
+MapViewData
+GetMapViewData(const MapBlackboard &blackboard) noexcept
+{
+  MapViewData d;
+  const MoreData &basic = blackboard.Basic();
+  const DerivedInfo &calculated = blackboard.Calculated();
+  const MapSettings &s = blackboard.GetMapSettings();
+
+  d.circling = blackboard.GetUIState().IsCircling();
+  if (basic.location_available.IsValid())
+    d.location = basic.location;
+  if (basic.track_available.IsValid())
+    d.track = basic.track;
+  if (basic.ground_speed_available.IsValid())
+    d.ground_speed = basic.ground_speed;
+  if (basic.attitude.heading_available.IsValid())
+    d.heading = basic.attitude.heading;
+  if (calculated.wind_available.IsValid() && calculated.wind.norm >= 0.5)
+    d.wind_bearing = calculated.wind.bearing;
+
+  d.min_sink_speed = calculated.glide_polar_task.GetVMin();
+
+  d.circle_zoom_enabled = s.circle_zoom_enabled;
+  d.auto_zoom_enabled = s.auto_zoom_enabled;
+  d.max_auto_zoom_distance = s.max_auto_zoom_distance;
+  d.glider_screen_position = s.glider_screen_position;
+  d.cruise_orientation = s.cruise_orientation;
+  d.circling_orientation = s.circling_orientation;
+  d.map_shift_bias = s.map_shift_bias;
+  d.cruise_scale = s.cruise_scale;
+  d.circling_scale = s.circling_scale;
+  d.topography_enabled = s.topography_enabled;
+  return d;
+}
+
+void
+SetMapViewScales(MapBlackboard &blackboard, double cruise_scale,
+                 double circling_scale) noexcept
+{
+  MapSettings &s = blackboard.SetMapSettings();
+  s.cruise_scale = cruise_scale;
+  s.circling_scale = circling_scale;
+}
+
+void
+DisableMapAutoZoom(MapBlackboard &blackboard) noexcept
+{
+  blackboard.SetMapSettings().auto_zoom_enabled = false;
 }

@@ -1,0 +1,437 @@
+#include "MovingMap/GlueMapWindow.hpp"
+#include "Terrain/Display/TerrainThread.hpp"
+#include "Terrain/Display/Topography/TopographyThread.hpp"
+#include "Terrain/RasterTerrain.hpp"
+#include "FlightData/Profile/Profile.hpp"
+#include "Foundation/OS/LogFile.hpp"
+#include "Toolkit/Window/EventLoop.hpp"
+
+#include <cmath>
+
+using std::chrono::milliseconds;
+
+Hook<bool(unsigned)> map_user_idle{[](unsigned ms) { return IsUserIdle(ms); }};
+
+GlueMapWindow::GlueMapWindow(const TopographyLook &topography_look) noexcept
+  :MapWindow(topography_look),
+   redraw_notify([this] { FullRedraw(); }),
+   terrain_quantisation_timer([this] { OnQuantisationTimer(); }),
+   zoom_timer([this] { OnZoomTimer(); })
+{
+}
+
+GlueMapWindow::~GlueMapWindow() noexcept
+{
+  /* the loaders reach this window: stop them first */
+  terrain_thread.reset();
+  topography_thread.reset();
+}
+
+void
+GlueMapWindow::OnDestroy() noexcept
+{
+  terrain_thread.reset();
+  topography_thread.reset();
+  terrain_quantisation_timer.Cancel();
+  zoom_timer.Cancel();
+  MapWindow::OnDestroy();
+}
+
+void
+GlueMapWindow::SetTerrain(RasterTerrain *terrain)
+{
+  terrain_thread.reset();
+  MapWindow::SetTerrain(terrain);
+  if (terrain != nullptr)
+    terrain_thread = std::make_unique<TerrainThread>(*terrain, [this] {
+      /* loader thread: only flags and a thread-safe notification */
+      settled = false;
+      redraw_notify.SendNotification();
+    });
+}
+
+void
+GlueMapWindow::SetTopography(TopographyStore *store)
+{
+  topography_thread.reset();
+  MapWindow::SetTopography(store);
+  if (store != nullptr)
+    topography_thread = std::make_unique<TopographyThread>(*store, [this] {
+      settled = false;
+      redraw_notify.SendNotification();
+    });
+}
+
+void
+GlueMapWindow::ReadViewData() noexcept
+{
+  view = GetMapViewData(*blackboard);
+}
+
+PixelRect
+GlueMapWindow::GetMarginRect() const noexcept
+{
+  const PixelRect r = visible_projection.GetScreenRect();
+  return {r.left + margins.left, r.top + margins.top,
+          r.right - margins.right, r.bottom - margins.bottom};
+}
+
+void
+GlueMapWindow::SetLocation(const GeoPoint &location) noexcept
+{
+  visible_projection.SetGeoLocation(location);
+  UpdateWeatherViews();
+}
+
+void
+GlueMapWindow::SetLocationLazy(const GeoPoint &location) noexcept
+{
+  const GeoPoint &current = visible_projection.GetGeoLocation();
+  if (current.IsValid() &&
+      current.Distance(location) * visible_projection.GetScale() <= 0.5)
+    return;
+  SetLocation(location);
+}
+
+double
+GlueMapWindow::LimitMapScale(double map_scale) const noexcept
+{
+  return ::LimitMapScale(map_scale, {view.circling, view.min_sink_speed,
+                                     visible_projection.GetMaxMapWidth()});
+}
+
+void
+GlueMapWindow::SaveDisplayModeScales() noexcept
+{
+  if (IsPanning())
+    return;
+
+  const double scale = visible_projection.GetScale();
+  if (view.circling && view.circle_zoom_enabled)
+    view.circling_scale = scale;
+  else
+    view.cruise_scale = scale;
+
+  SetMapViewScales(*blackboard, view.cruise_scale, view.circling_scale);
+  Profile::SetInteger("ClimbMapScale", int(view.circling_scale * 10000));
+  Profile::SetInteger("CruiseMapScale", int(view.cruise_scale * 10000));
+}
+
+void
+GlueMapWindow::SetMapScale(double map_scale) noexcept
+{
+  StopZoomAnimation();
+  visible_projection.SetNearestZoomLevel(map_scale);
+  UpdateWeatherViews();
+  SaveDisplayModeScales();
+}
+
+void
+GlueMapWindow::SetMapScaleNow(double map_scale) noexcept
+{
+  StopZoomAnimation();
+  visible_projection.SetMapScale(map_scale);
+  UpdateWeatherViews();
+  SaveDisplayModeScales();
+}
+
+void
+GlueMapWindow::RestoreMapScale() noexcept
+{
+  StopZoomAnimation();
+
+  double scale = view.circling && view.circle_zoom_enabled
+    ? view.circling_scale : view.cruise_scale;
+
+  const unsigned max_width = visible_projection.GetMaxMapWidth();
+  if (max_width > 0)
+    scale = std::max(scale, visible_projection.GetMinScreenDistance() * 0.125 /
+                     max_width);
+
+  /* a stored scale of 0 (never set) would make an infinite map */
+  if (scale > 0)
+    visible_projection.SetScale(scale);
+  UpdateWeatherViews();
+}
+
+void
+GlueMapWindow::DisableAutoZoom() noexcept
+{
+  if (!view.auto_zoom_enabled || (view.circling && view.circle_zoom_enabled))
+    return;
+
+  view.auto_zoom_enabled = false;
+  DisableMapAutoZoom(*blackboard);
+  Profile::Set("AutoZoom", "0");
+}
+
+void
+GlueMapWindow::StopZoomAnimation() noexcept
+{
+  if (!zooming)
+    return;
+  zooming = false;
+  zoom_timer.Cancel();
+  visible_projection.SetMapScale(zoom_target);
+}
+
+void
+GlueMapWindow::AnimateMapScale(double x) noexcept
+{
+  x = LimitMapScale(x);
+  if (!visible_projection.IsValid()) {
+    SetMapScaleNow(x);
+    UpdateProjectionAndRedraw();
+    return;
+  }
+
+  StopZoomAnimation();
+
+  const double start = visible_projection.GetMapScale();
+
+  /* store the final scale, then go back to the start */
+  const double old_scale = visible_projection.GetScale();
+  visible_projection.SetMapScale(x);
+  SaveDisplayModeScales();
+  visible_projection.WindowProjection::SetScale(old_scale);
+
+  if (!IsZoomAnimated(start, x)) {
+    SetMapScaleNow(x);
+    UpdateProjectionAndRedraw();
+    return;
+  }
+
+  zoom_start = start;
+  zoom_target = x;
+  zoom_start_time = std::chrono::steady_clock::now();
+  zooming = true;
+  zoom_timer.Schedule(milliseconds(16));
+  ZoomStep(0);
+}
+
+void
+GlueMapWindow::ZoomStep(double elapsed_ms) noexcept
+{
+  if (!zooming)
+    return;
+
+  if (elapsed_ms >= kZoomAnimationMs) {
+    zooming = false;
+    zoom_timer.Cancel();
+    visible_projection.SetMapScale(zoom_target);
+    UpdateWeatherViews();
+    UpdateProjectionAndRedraw();
+    return;
+  }
+
+  visible_projection.SetMapScale(ZoomAnimationScale(zoom_start, zoom_target,
+                                                    elapsed_ms));
+  UpdateWeatherViews();
+  UpdateProjectionAndRedraw();
+}
+
+void
+GlueMapWindow::OnZoomTimer() noexcept
+{
+  const double elapsed = std::chrono::duration<double, std::milli>(
+    std::chrono::steady_clock::now() - zoom_start_time).count();
+  ZoomStep(elapsed);
+  if (zooming)
+    zoom_timer.Schedule(milliseconds(16));
+}
+
+void
+GlueMapWindow::FullRedraw() noexcept
+{
+  if (suspend_count > 0) {
+    redraw_pending = true;
+    return;
+  }
+
+  UpdateDisplayMode();
+  UpdateProjectionAndRedraw();
+}
+
+void
+GlueMapWindow::ResumeDrawing() noexcept
+{
+  if (suspend_count == 0)
+    return;
+  if (--suspend_count == 0 && redraw_pending) {
+    redraw_pending = false;
+    FullRedraw();
+  }
+}
+
+void
+GlueMapWindow::UpdateProjectionAndRedraw() noexcept
+{
+  UpdateScreenAngle();
+  UpdateScreenPosition();
+  UpdateAutoZoom();
+  UpdateScreenBoundsAndLoaders();
+  Invalidate();
+  RestartQuantisationTimer();
+}
+
+void
+GlueMapWindow::SetBottomMargin(int32_t margin) noexcept
+{
+  if (margin == bottom_inset)
+    return;
+  bottom_inset = margin;
+  UpdateProjectionAndRedraw();
+}
+
+void
+GlueMapWindow::SetRightInset(int32_t inset) noexcept
+{
+  if (inset == right_inset)
+    return;
+  right_inset = inset;
+  UpdateProjectionAndRedraw();
+}
+
+void
+GlueMapWindow::UpdateDisplayMode() noexcept
+{
+  if (view.circling != last_circling) {
+    display_mode_changed = true;
+    if (view.circling)
+      offset_history.Reset();
+    last_circling = view.circling;
+  }
+
+  if (display_mode_changed && !IsPanning() && !pinching) {
+    display_mode_changed = false;
+    if (view.circle_zoom_enabled)
+      RestoreMapScale();
+  }
+}
+
+void
+GlueMapWindow::UpdateScreenAngle() noexcept
+{
+  compass_visible = true;
+  if (!IsPanning() && !pinching) {
+    ScreenAngleInput in;
+    in.orientation = MapOrientation(view.circling ? view.circling_orientation
+                                    : view.cruise_orientation);
+    in.track = view.track;
+    in.heading = view.heading;
+    in.target_bearing = view.target_bearing;
+    in.wind_bearing = view.wind_bearing;
+    visible_projection.SetScreenAngle(CalcScreenAngle(in));
+  }
+  UpdateWeatherViews();
+}
+
+void
+GlueMapWindow::UpdateScreenPosition() noexcept
+{
+  const PixelRect r = GetMarginRect();
+  const PixelPoint center{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+
+  if (pinching || drag_mode == 1) {
+    if (IsPanning())
+      visible_projection.SetScreenOrigin(center);
+  } else {
+    ScreenPositionInput in;
+    in.rect = r;
+    in.circling = view.circling;
+    in.pan_mode = IsPanning();
+    in.orientation = MapOrientation(view.circling ? view.circling_orientation
+                                    : view.cruise_orientation);
+    in.glider_screen_position = view.glider_screen_position;
+    in.bias = MapShiftBias(view.map_shift_bias);
+    if (view.track && view.ground_speed) {
+      in.track = view.track;
+      in.ground_speed = *view.ground_speed;
+    }
+    if (!view.task_state_3)
+      in.target_bearing = view.target_bearing;
+    in.screen_angle = visible_projection.GetScreenAngle();
+    in.screen_size = visible_projection.GetScreenRect().GetSize();
+    visible_projection.SetScreenOrigin(CalcScreenOrigin(in, offset_history));
+  }
+
+  if (!IsPanning()) {
+    if (view.circling && view.thermal.IsValid() && view.location.IsValid())
+      SetLocation(CalcCirclingCenter(view.location, view.thermal,
+                                     visible_projection.GetMapScale()));
+    else if (view.location.IsValid())
+      SetLocationLazy(view.location);
+    else if (!visible_projection.IsValid() && terrain != nullptr)
+      SetLocation(terrain->GetBounds().GetCenter());
+  }
+
+  UpdateWeatherViews();
+}
+
+void
+GlueMapWindow::UpdateAutoZoom() noexcept
+{
+  if ((view.circling && view.circle_zoom_enabled) || IsPanning() ||
+      pinching || !view.auto_zoom_enabled || !(view.auto_zoom_distance > 0))
+    return;
+
+  visible_projection.SetMapScale(
+    CalcAutoZoomMapScale(view.auto_zoom_distance, view.circling,
+                         view.glider_screen_position,
+                         view.max_auto_zoom_distance));
+
+  view.cruise_scale = visible_projection.GetScale();
+  SetMapViewScales(*blackboard, view.cruise_scale, view.circling_scale);
+}
+
+void
+GlueMapWindow::UpdateScreenBoundsAndLoaders() noexcept
+{
+  visible_projection.UpdateScreenBounds();
+  if (!visible_projection.IsValid())
+    return;
+
+  try {
+    if (topography_thread != nullptr && view.topography_enabled)
+      topography_thread->Trigger(visible_projection);
+    if (terrain_thread != nullptr)
+      terrain_thread->Trigger(visible_projection);
+  } catch (...) {
+    LogError(std::current_exception());
+  }
+}
+
+void
+GlueMapWindow::RestartQuantisationTimer() noexcept
+{
+  settled = false;
+  terrain_quantisation_timer.Schedule(milliseconds(750));
+}
+
+void
+GlueMapWindow::OnQuantisationTimer() noexcept
+{
+  Invalidate();
+  if (map_user_idle(1500))
+    settled = true;
+  else
+    terrain_quantisation_timer.Schedule(milliseconds(750));
+}
+
+void
+GlueMapWindow::OnPaintBuffer(Canvas &canvas)
+{
+  ReadViewData();
+
+  if (!IsPanning()) {
+    UpdateDisplayMode();
+    UpdateScreenAngle();
+    UpdateScreenPosition();
+    if (view.location.IsValid())
+      SetLocationLazy(view.location);
+    UpdateAutoZoom();
+    visible_projection.UpdateScreenBounds();
+  }
+
+  MapWindow::OnPaintBuffer(canvas);
+}

@@ -1,0 +1,160 @@
+#include "MovingMap/GlueMapWindow.hpp"
+#include "Terrain/Display/Topography/TopographyRenderer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+const TopographyLook kTopographyLook{};
+
+const GeoPoint kHome = GeoPoint::FromDegrees(7.5, 47.0);
+
+struct Map {
+  GlueMapWindow window{kTopographyLook};
+  MapViewData view;
+
+  explicit Map(bool with_location = true) {
+    MapWindowProjection &p = window.SetVisibleProjection();
+    p.SetScreenSize({800, 480});
+    p.SetScreenOrigin({400, 240});
+    if (with_location)
+      p.SetGeoLocation(kHome);
+    view.location = with_location ? kHome : GeoPoint::Invalid();
+    view.circle_zoom_enabled = true;
+    view.cruise_scale = 60. / 5000;
+    view.circling_scale = 60. / 500;
+    Apply();
+    window.RestoreMapScale();
+  }
+
+  void Apply() { window.SetViewData(view); }
+
+  double MapScale() const {
+    return window.VisibleProjection().GetMapScale();
+  }
+};
+
+} // namespace
+
+TEST(MapViewControl, CirclingScaleRestoredAfterPanAndPinch)
+{
+  Map m;
+  EXPECT_NEAR(m.MapScale(), 5000, 5000 * 0.03);
+  const double cruise = m.MapScale();
+
+  /* circling starts while the user pans and pinches: the scale stays */
+  m.view.circling = true;
+  m.Apply();
+  m.window.SetFollowMode(MapWindow::FollowMode::PAN);
+  m.window.SetPinching(true);
+  m.window.UpdateDisplayMode();
+  EXPECT_DOUBLE_EQ(m.MapScale(), cruise);
+
+  m.window.SetFollowMode(MapWindow::FollowMode::SCREEN);
+  m.window.UpdateDisplayMode();
+  EXPECT_DOUBLE_EQ(m.MapScale(), cruise);
+
+  /* both over: the circling scale */
+  m.window.SetPinching(false);
+  m.window.UpdateDisplayMode();
+  EXPECT_NEAR(m.MapScale(), 500, 500 * 0.03);
+
+  /* applied once only */
+  m.window.SetMapScaleNow(2000);
+  m.window.UpdateDisplayMode();
+  EXPECT_NEAR(m.MapScale(), 2000, 2000 * 0.03);
+}
+
+TEST(MapViewControl, AutoZoom)
+{
+  struct Case {
+    int32_t position;
+    double expected;
+  };
+  const Case cases[] = {
+    {20, 10000. * 100 / (8 * 80 - 40)},   // ≈1667 m
+    {95, 10000. * 100 / (8 * 10 - 40)},   // held at 90 %: 25 km
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.position);
+    Map m;
+    m.view.auto_zoom_enabled = true;
+    m.view.auto_zoom_distance = 10000;
+    m.view.max_auto_zoom_distance = 1e6;
+    m.view.glider_screen_position = c.position;
+    m.Apply();
+    m.window.UpdateAutoZoom();
+    const double scale = m.MapScale();
+    EXPECT_TRUE(std::isfinite(scale));
+    /* snapping to a zoom level moves it by less than 0.03 levels */
+    EXPECT_NEAR(std::log2(scale / c.expected), 0, 0.03);
+    /* the chosen scale is the cruise scale now */
+    EXPECT_DOUBLE_EQ(m.window.GetViewData().cruise_scale,
+                     m.window.VisibleProjection().GetScale());
+  }
+
+  /* nothing while circling with circling zoom, panning or switched off */
+  Map m;
+  const double before = m.MapScale();
+  m.view.auto_zoom_enabled = true;
+  m.view.auto_zoom_distance = 10000;
+  m.view.max_auto_zoom_distance = 1e6;
+  m.view.circling = true;
+  m.Apply();
+  m.window.UpdateAutoZoom();
+  EXPECT_DOUBLE_EQ(m.MapScale(), before);
+}
+
+TEST(MapViewControl, SuspendedRedraw)
+{
+  Map m;
+  m.view.cruise_orientation = unsigned(MapOrientation::TRACK_UP);
+  m.view.track = Angle::Degrees(90.);
+  m.Apply();
+
+  m.window.SuspendDrawing();
+  m.window.FullRedraw();
+  EXPECT_DOUBLE_EQ(m.window.VisibleProjection().GetScreenAngle().Degrees(), 0);
+
+  /* the postponed redraw runs when drawing resumes */
+  m.window.ResumeDrawing();
+  EXPECT_NEAR(m.window.VisibleProjection().GetScreenAngle().Degrees(), 90, 1e-9);
+  /* track up: the aircraft at 20 % above the bottom */
+  EXPECT_EQ(m.window.VisibleProjection().GetScreenOrigin(),
+            (PixelPoint{400, 480 - 96}));
+}
+
+TEST(MapViewControl, AnimatedZoom)
+{
+  Map m;
+  m.window.SetMapScale(5000);
+  const double start = m.MapScale();
+
+  m.window.AnimateMapScale(500);
+  ASSERT_TRUE(m.window.IsZoomAnimating());
+  /* the final scale is stored already, the view still at the start */
+  const double stored = m.window.GetViewData().cruise_scale;
+  EXPECT_NEAR(m.window.VisibleProjection().GetMapScalePixels() / stored, 500,
+              500 * 0.03);
+
+  m.window.ZoomStep(90);
+  EXPECT_LT(m.MapScale(), start);
+  EXPECT_GT(m.MapScale(), 500 * 0.97);
+
+  m.window.ZoomStep(180);
+  EXPECT_FALSE(m.window.IsZoomAnimating());
+  EXPECT_NEAR(m.MapScale(), 500, 500 * 0.03);
+
+  /* limited: 1 m becomes 10 m */
+  m.window.AnimateMapScale(1);
+  m.window.StopZoomAnimation();
+  EXPECT_NEAR(m.MapScale(), 10, 10 * 0.03);
+
+  /* without a location the zoom is applied at once */
+  Map nowhere(false);
+  nowhere.window.AnimateMapScale(2000);
+  EXPECT_FALSE(nowhere.window.IsZoomAnimating());
+  EXPECT_NEAR(nowhere.MapScale(), 2000, 1e-6);
+}
