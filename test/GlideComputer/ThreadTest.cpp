@@ -1,0 +1,256 @@
+#include "GlideComputer/CalculationThread.hpp"
+#include "GlideComputer/GlideComputer.hpp"
+#include "GlideComputer/Hooks.hpp"
+#include "GlideComputer/MergeThread.hpp"
+#include "FlightData/Blackboard/DeviceBlackboard.hpp"
+#include "FlightData/ProgramClock.hpp"
+#include "Foundation/OS/DisplayCapabilities.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+/** Times at which a hook was called, from any thread. */
+class CallRecorder {
+  mutable std::mutex mutex;
+  std::condition_variable cond;
+  std::vector<Clock::time_point> calls;
+
+public:
+  void operator()() {
+    const std::lock_guard lock{mutex};
+    calls.push_back(Clock::now());
+    cond.notify_all();
+  }
+
+  std::size_t Count() const {
+    const std::lock_guard lock{mutex};
+    return calls.size();
+  }
+
+  /** The time of call @p n (from 1); false after @p timeout. */
+  bool WaitFor(std::size_t n, Clock::time_point &t,
+               Clock::duration timeout = 5s) {
+    std::unique_lock lock{mutex};
+    if (!cond.wait_for(lock, timeout, [&] { return calls.size() >= n; }))
+      return false;
+    t = calls[n - 1];
+    return true;
+  }
+};
+
+/** A worker that only counts its ticks. */
+class CountingThread final : public WorkerThread {
+public:
+  std::atomic<unsigned> ticks{0};
+
+  CountingThread() noexcept :WorkerThread("Counting", 0ms, 0ms, 0ms) {}
+
+protected:
+  void Tick() noexcept override {
+    ++ticks;
+  }
+};
+
+template<typename T>
+struct Running {
+  T &thread;
+
+  explicit Running(T &t) : thread(t) {
+    thread.Start();
+  }
+
+  ~Running() noexcept {
+    thread.BeginStop();
+    thread.Join();
+  }
+};
+
+void
+SetSlotFix(DeviceBlackboard &blackboard, bool with_location)
+{
+  auto slot = blackboard.LockSlot(0);
+  const double now = ProgramClockSeconds();
+  slot->Reset();
+  slot->clock = now;
+  slot->alive.Update(now);
+  if (with_location) {
+    slot->location = GeoPoint::FromDegrees(7, 51);
+    slot->location_available.Update(now);
+  }
+}
+
+/** A new fix in the basic record, as the merge thread leaves it. */
+void
+SetBasicFix(DeviceBlackboard &blackboard, double clock, bool replay)
+{
+  const std::lock_guard lock{blackboard.mutex};
+  MoreData &basic = blackboard.SetBasic();
+  basic.clock = clock;
+  basic.location = GeoPoint::FromDegrees(7, 51);
+  basic.location_available.Update(clock);
+  basic.gps.replay = replay;
+}
+
+} // namespace
+
+TEST(MergeThread, TriggersWithinTheDelayMakeOneTick)
+{
+  CallRecorder ticks;
+  const Hook<void(bool)>::Scoped hook{vario_bar_notify, [&](bool) { ticks(); }};
+
+  DeviceBlackboard blackboard;
+  MergeThread merge(blackboard, nullptr, nullptr);
+  Running running{merge};
+
+  for (unsigned i = 0; i < 5; ++i) {
+    merge.Trigger();
+    std::this_thread::sleep_for(1ms);
+  }
+
+  Clock::time_point t;
+  ASSERT_TRUE(ticks.WaitFor(1, t));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(ticks.Count(), 1u);
+}
+
+TEST(MergeThread, LostFixNotifiesAndTriggersTheCalculation)
+{
+  CallRecorder ticks, notifications;
+  const Hook<void(bool)>::Scoped tick_hook{vario_bar_notify, [&](bool) { ticks(); }};
+  const Hook<void()>::Scoped notify_hook{send_data_notify, [&] { notifications(); }};
+
+  DeviceBlackboard blackboard;
+  CountingThread calculation;
+  Running running_calculation{calculation};
+  MergeThread merge(blackboard, nullptr, nullptr);
+  merge.SetCalculationThread(&calculation);
+  Running running{merge};
+
+  Clock::time_point t;
+  SetSlotFix(blackboard, true);
+  merge.Trigger();
+  ASSERT_TRUE(ticks.WaitFor(1, t));
+  ASSERT_TRUE(notifications.WaitFor(1, t));
+  std::this_thread::sleep_for(100ms);
+  const unsigned calculations = calculation.ticks.load();
+  EXPECT_GE(calculations, 1u);
+  {
+    const std::lock_guard lock{blackboard.mutex};
+    EXPECT_TRUE(blackboard.Basic().location_available);
+  }
+
+  /* the same fix again: nothing to tell */
+  std::this_thread::sleep_for(100ms);
+  const std::size_t before = notifications.Count();
+
+  SetSlotFix(blackboard, false);
+  merge.Trigger();
+  ASSERT_TRUE(notifications.WaitFor(before + 1, t));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_GT(calculation.ticks.load(), calculations);
+  const std::lock_guard lock{blackboard.mutex};
+  EXPECT_FALSE(blackboard.Basic().location_available);
+}
+
+TEST(CalculationThread, PeriodOverrides)
+{
+  struct Case {
+    bool replay, epaper, slow;
+    std::chrono::milliseconds period;
+  };
+  static constexpr Case cases[] = {
+    {false, false, false, 450ms}, {false, false, true, 450ms},
+    {false, true, false, 900ms}, {true, true, false, 900ms},
+    {true, false, false, 0ms}, {true, false, true, 450ms},
+  };
+
+  for (const Case &c : cases)
+    EXPECT_EQ(CalculationThread::GetPeriod(c.replay, c.epaper, c.slow), c.period)
+      << c.replay << c.epaper << c.slow;
+}
+
+TEST(CalculationThread, FixesAreProcessedAtMostEvery450ms)
+{
+  if (HasEPaper() || IsSlowCPU())
+    GTEST_SKIP() << "the periods of slow machines differ";
+
+  for (const bool replay : {false, true}) {
+    SCOPED_TRACE(replay ? "replay" : "devices");
+    CallRecorder notifications;
+    const Hook<void()>::Scoped hook{send_data_notify, [&] { notifications(); }};
+
+    DeviceBlackboard blackboard;
+    ComputerSettings settings;
+    GlideComputer computer(settings, nullptr, nullptr, nullptr, nullptr);
+    computer.ResetFlight(true);
+    CalculationThread calculation(blackboard, computer);
+    Running running{calculation};
+
+    Clock::time_point first, second;
+    SetBasicFix(blackboard, 100, replay);
+    const auto triggered = Clock::now();
+    calculation.Trigger();
+    ASSERT_TRUE(notifications.WaitFor(1, first));
+    EXPECT_GE(first - triggered, 45ms);
+
+    std::this_thread::sleep_for(100ms);
+    SetBasicFix(blackboard, 101, replay);
+    const auto triggered2 = Clock::now();
+    calculation.Trigger();
+    ASSERT_TRUE(notifications.WaitFor(2, second));
+
+    if (replay) {
+      /* no period: the delay after the trigger only */
+      EXPECT_GE(second - triggered2, 45ms);
+      EXPECT_LT(second - first, 400ms);
+    } else {
+      EXPECT_GE(second - first, 400ms);
+      EXPECT_LT(second - first, 1000ms);
+    }
+  }
+}
+
+TEST(CalculationThread, WithoutFixOnlyCopiesBack)
+{
+  CallRecorder notifications;
+  const Hook<void()>::Scoped hook{send_data_notify, [&] { notifications(); }};
+
+  DeviceBlackboard blackboard;
+  ComputerSettings settings;
+  GlideComputer computer(settings, nullptr, nullptr, nullptr, nullptr);
+  computer.ResetFlight(true);
+
+  /* a wind two hours old, in the computer and on the blackboard */
+  computer.calculated.wind_available.Update(10);
+  {
+    const std::lock_guard lock{blackboard.mutex};
+    blackboard.SetBasic().clock = 10 + 7200;
+    blackboard.SetCalculated().wind_available.Update(10);
+  }
+
+  CalculationThread calculation(blackboard, computer);
+  Running running{calculation};
+  calculation.Trigger();
+  std::this_thread::sleep_for(300ms);
+
+  EXPECT_EQ(notifications.Count(), 0u);
+  {
+    const std::lock_guard lock{blackboard.mutex};
+    EXPECT_FALSE(blackboard.Calculated().wind_available);
+  }
+
+  /* a new polar forces a run without a fix */
+  calculation.SetPolarSettings(settings.polar);
+  Clock::time_point t;
+  EXPECT_TRUE(notifications.WaitFor(1, t));
+}
