@@ -1,0 +1,96 @@
+#include "GlideComputer/GlideComputerInfo.hpp"
+#include "GlideComputer/TaskGlue.hpp"
+#include "FlightData/DerivedInfo.hpp"
+#include "FlightData/MoreData.hpp"
+#include "Task/Manager/ProtectedTaskManager.hpp"
+#include "Task/Manager/TaskManager.hpp"
+#include "Task/Unordered/GotoTask.hpp"
+#include "Task/Unordered/UnorderedTestUtil.hpp"
+#include "support/ReplayHarness.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TaskFixture {
+  Waypoints db;
+  TaskBehaviour behaviour = UnorderedTest::Behaviour();
+  TaskManager tm{behaviour, db};
+  ProtectedTaskManager ptm{tm, behaviour};
+
+  TaskFixture() {
+    db.Optimise();
+  }
+
+  TaskType Mode() {
+    return ProtectedTaskManager::Lease{ptm}->GetMode();
+  }
+
+  bool HasTakeoffPoint() const {
+    return db.LookupName(GotoTask::kTakeoffName) != nullptr;
+  }
+};
+
+} // namespace
+
+TEST(GlideComputer, TakeoffTaskOncePerFlightAndNotOnAnAirStart)
+{
+  struct Case {
+    const char *name;
+    bool agl_valid;
+    double agl;
+    bool expected;
+  };
+  static constexpr Case cases[] = {
+    {"no terrain", false, 0, true},
+    {"ground launch", true, 100, true},
+    {"500 m above terrain", true, 500, true},
+    {"air start 800 m above terrain", true, 800, false},
+  };
+
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TaskFixture f;
+    TaskGlue glue(&f.ptm, nullptr);
+
+    MoreData basic;
+    basic.Reset();
+    DerivedInfo calculated;
+    GlideComputerInfo info;
+    info.Reset();
+    calculated.flight.flying = true;
+    calculated.flight.takeoff_location = UnorderedTest::kOrigin;
+    calculated.flight.takeoff_altitude = 300;
+    calculated.altitude_agl = c.agl;
+    calculated.altitude_agl_valid = c.agl_valid;
+
+    glue.CreateTakeoffTask(basic, calculated, info, &f.db);
+    EXPECT_EQ(f.HasTakeoffPoint(), c.expected);
+    EXPECT_EQ(f.Mode() == TaskType::Goto, c.expected);
+  }
+}
+
+TEST(GlideComputer, TakeoffTaskThroughThePipeline)
+{
+  TaskFixture f;
+  ComputerSettings settings;
+  settings.polar.glide_polar_task = GlidePolar::Invalid();
+  ReplayRig rig(settings, &f.db, nullptr, &f.ptm, nullptr);
+
+  SyntheticFlight flight(UnorderedTest::kOrigin, 300, 36000);
+  flight.Stand(20).GroundRoll(9, 25);
+  for (const auto &r : flight.records)
+    rig.Feed(r);
+  EXPECT_FALSE(f.HasTakeoffPoint());
+  EXPECT_EQ(rig.Calculated().task_mode, std::uint8_t(TaskType::None));
+
+  flight.records.clear();
+  flight.GroundRoll(30, 25);
+  for (const auto &r : flight.records)
+    rig.Feed(r);
+  ASSERT_TRUE(rig.Calculated().flight.flying);
+  EXPECT_TRUE(f.HasTakeoffPoint());
+  EXPECT_EQ(rig.Calculated().task_mode, std::uint8_t(TaskType::Goto));
+  /* the goto's leg reaches the statistics */
+  EXPECT_TRUE(rig.computer.GetTaskGlue().GetTaskInfo().task_stats.task_valid);
+}
