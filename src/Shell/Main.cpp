@@ -1,5 +1,6 @@
 #include "Main.hpp"
 #include "CommandLine.hpp"
+#include "Components.hpp"
 #include "ExitAction.hpp"
 #include "MainLoop.hpp"
 #include "MainWindow.hpp"
@@ -15,6 +16,10 @@
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/Event/AsioThread.hpp"
 #include "Forms/Install.hpp"
+#include "InfoBoxes/Hooks.hpp"
+#include "FlightData/Settings/InfoBoxSettings.hpp"
+#include "Pages.hpp"
+#include "PopupMessage.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "Toolkit/Canvas/Display.hpp"
 
@@ -172,6 +177,24 @@ ZeplorMain(int argc, char **argv)
     return GetCommandLineOptions().touch_mode;
   });
   InstallFormsHooks();
+
+  /* the InfoBoxes read the UI settings and the page state */
+  InfoBoxHooks::get_settings.Install([]() -> InfoBoxSettings & {
+    return GetUISettings().info_boxes;
+  });
+  InfoBoxHooks::get_panel_in_effect.Install([] {
+    return GetUIState().panel_index;
+  });
+  InfoBoxHooks::is_display_suppressed.Install([] {
+    return GetUIState().screen_blanked;
+  });
+  InfoBoxHooks::get_profile.Install([]() -> ProfileMap * {
+    return &Profile::GetMap();
+  });
+
+  /* before any other thread: status messages go to the pop-up while
+     one exists, else to the log */
+  StatusMessageTarget::InstallHook();
 
   StartTerminationSignalThread();
   const int code = RunRestartLoop();

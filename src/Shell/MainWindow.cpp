@@ -1,13 +1,26 @@
 #include "MainWindow.hpp"
+#include "MainLayout.hpp"
 #include "MainLoop.hpp"
 #include "Components.hpp"
 #include "ExitAction.hpp"
+#include "InputFlavour.hpp"
+#include "PopupMessage.hpp"
 #include "Startup.hpp"
+#include "FlightData/Blackboard/DeviceBlackboard.hpp"
+#include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "FlightData/Profile/SystemSettings.hpp"
+#include "FlightData/Settings/ComputerSettings.hpp"
 #include "FlightData/Settings/UISettings.hpp"
+#include "Forms/Widget/Widget.hpp"
+#include "InfoBoxes/InfoBoxLayout.hpp"
+#include "InfoBoxes/InfoBoxManager.hpp"
 #include "Toolkit/Canvas/Display.hpp"
-#include "Toolkit/Window/Layout.hpp"
+#include "Toolkit/Look/Look.hpp"
 #include "Toolkit/Window/EventQueue.hpp"
+#include "Toolkit/Window/Layout.hpp"
+#include "Toolkit/Window/PaintWindow.hpp"
+
+#include <mutex>
 
 static MainWindow *main_window;
 
@@ -23,11 +36,27 @@ SetMainWindow(MainWindow *window) noexcept
   main_window = window;
 }
 
+UIBlackboard &
+GetUIBlackboard() noexcept
+{
+  static UIBlackboard blackboard;
+  return blackboard;
+}
+
+void
+PostRefreshInfoBoxes() noexcept
+{
+  if (auto *w = GetMainWindow())
+    w->PostRefreshInfoBoxes();
+}
+
+
 MainWindow::MainWindow(UI::Display &_display) noexcept
   :display(_display) {}
 
 MainWindow::~MainWindow() noexcept
 {
+  Deinitialise();
   StopTimer();
 }
 
@@ -41,18 +70,57 @@ MainWindow::Initialise()
   Layout::InitialiseForDisplay(display, GetSize(),
                                ui.scale != 0 ? ui.scale : 100,
                                {custom, custom}, Layout::SIZE_AUTOMATIC);
+
+  const unsigned height = std::max(12u * Layout::font_scale / 1024, 6u);
+  font.Load(FontDescription(height));
+  bold_font.Load(FontDescription(height, true));
+
+  if (!look) {
+    look = std::make_unique<Look>();
+    look->Reinitialise(font);
+  }
 }
 
 void
 MainWindow::InitialiseConfigured()
 {
-  /* InfoBoxes, menu bar, gauges, buttons, map and pop-up come here */
+  if (!look)
+    Initialise();
+
+  const PixelRect area = GetInfoBoxAreaRect();
+  const auto layout =
+    InfoBoxLayout::CalculateForArea(area, InfoBoxManager::GetGeometryInEffect());
+  look->Initialise(GetUISettings(), font, bold_font, layout.control_width);
+
+  WindowStyle style;
+  style.Hide();
+  map = CreateMapPlaceholder();
+  map->Create(this, area, style);
+
+  popup = std::make_unique<PopupMessage>(this, &look->dialog, [] {
+    return unsigned(GetUISettings().popup_message_position);
+  });
+  popup->Create(area);
+  StatusMessageTarget::Install(*popup);
+
+  ReinitialiseLayout();
+  map->Show();
 }
 
 void
 MainWindow::Deinitialise() noexcept
 {
-  /* destroys what InitialiseConfigured() built */
+  /* no status message may reach the pop-up from here on */
+  StatusMessageTarget::Uninstall();
+
+  InfoBoxManager::Destroy();
+  popup.reset();
+  KillWidget(widget);
+  KillWidget(top_widget);
+  KillWidget(bottom_widget);
+  KillWidget(floating_widget);
+  map.reset();
+  look.reset();
 }
 
 void
@@ -68,22 +136,705 @@ MainWindow::StopTimer() noexcept
   safe_area_timer.Cancel();
   gps_notify.ClearNotification();
   calculated_notify.ClearNotification();
+  refresh_info_boxes_pending = false;
   refresh_info_boxes_notify.ClearNotification();
+  restore_page_pending = false;
   restore_page_notify.ClearNotification();
+  page_actions_update_pending = false;
   page_actions_update_notify.ClearNotification();
+
+  KillFloatingWidget();
+  KillTopWidget();
+  KillBottomWidget();
+}
+
+PaintWindow *
+MainWindow::GetMapIfActive() const noexcept
+{
+  return widget == nullptr ? map.get() : nullptr;
+}
+
+void
+MainWindow::PostRefreshInfoBoxes() noexcept
+{
+  if (!refresh_info_boxes_pending.exchange(true))
+    refresh_info_boxes_notify.SendNotification();
+}
+
+void
+MainWindow::PostRestorePage() noexcept
+{
+  if (!restore_page_pending.exchange(true))
+    restore_page_notify.SendNotification();
+}
+
+void
+MainWindow::PostPageActionsUpdate() noexcept
+{
+  if (!page_actions_update_pending.exchange(true))
+    page_actions_update_notify.SendNotification();
+}
+
+void
+MainWindow::OnRefreshInfoBoxesNotify() noexcept
+{
+  refresh_info_boxes_pending = false;
+  if (InfoBoxManager::IsCreated()) {
+    InfoBoxManager::SetDirty();
+    InfoBoxManager::UpdateAll();
+  }
+}
+
+void
+MainWindow::OnRestorePageNotify()
+{
+  /* a full-screen widget or the map shown since cleared the flag */
+  if (!restore_page_pending.exchange(false))
+    return;
+  PageActions::Restore(GetUIState(), GetUISettings().pages, *this);
+}
+
+void
+MainWindow::OnPageActionsUpdateNotify()
+{
+  page_actions_update_pending = false;
+  PageActions::Update(GetUIState(), GetUISettings().pages, *this);
+}
+
+bool
+MainWindow::UpdateDisplayModeFromState()
+{
+  UIState &state = GetUIState();
+  const auto flags = get_flight_mode(GetUIBlackboard());
+  const DisplayMode mode =
+    GetDisplayModeFromState(state, flags.circling, flags.final_glide,
+                            GetUISettings().info_boxes.use_final_glide);
+  const unsigned old_panel = state.panel_index;
+  PageActions::UpdateDisplayMode(state, mode, GetUISettings().info_boxes, *this);
+  return state.panel_index != old_panel;
+}
+
+void
+MainWindow::OnGpsNotify()
+{
+  UIBlackboard &blackboard = GetUIBlackboard();
+  if (device_blackboard != nullptr) {
+    const std::lock_guard lock{device_blackboard->mutex};
+    blackboard.SetBasic() = device_blackboard->Basic();
+  }
+  blackboard.BroadcastGPSUpdate();
+
+  const MoreData &basic = blackboard.Basic();
+
+  bool refresh = false;
+  if (CheckDisplayModeFromSwitches(GetUIState(),
+                                   GetComputerSettings().circling.speed_command_switch,
+                                   basic.gps.replay,
+                                   basic.switch_state.raw_input,
+                                   basic.switch_state.flight_mode)) {
+    UpdateDisplayModeFromState();
+    refresh = true;
+  }
+
+  /* without a location the calculation thread sends nothing */
+  if (!basic.location_available)
+    refresh = true;
+
+  const bool qnh_available = bool(basic.settings.qnh_available);
+  const double qnh = basic.settings.qnh.GetHectoPascal();
+  if (qnh_available != last_qnh_available ||
+      (qnh_available && qnh != last_qnh)) {
+    last_qnh_available = qnh_available;
+    last_qnh = qnh;
+    refresh = true;
+  }
+
+  if (refresh && InfoBoxManager::IsCreated()) {
+    InfoBoxManager::SetDirty();
+    InfoBoxManager::UpdateAll();
+  }
+
+  if (gps_redraw_request.exchange(false) && GetMapIfActive() != nullptr &&
+      GetUISettings().map.vario_bar_enabled)
+    map->Invalidate();
+}
+
+void
+MainWindow::OnCalculatedNotify()
+{
+  UIBlackboard &blackboard = GetUIBlackboard();
+  if (device_blackboard != nullptr) {
+    const std::lock_guard lock{device_blackboard->mutex};
+    blackboard.SetCalculated() = device_blackboard->Calculated();
+    device_blackboard->ReadComputerSettings(GetComputerSettings());
+  }
+  blackboard.ReadComputerSettings(GetComputerSettings());
+  blackboard.BroadcastCalculatedUpdate();
+
+  UpdateDisplayModeFromState();
+  PostRefreshInfoBoxes();
+}
+
+PixelRect
+MainWindow::GetInfoBoxAreaRect() const noexcept
+{
+  /* on the desktop the safe area is the client rectangle */
+  const PixelRect client = GetClientRect();
+  return MainLayout::GetInfoBoxAreaRect(client, client, 0, 0, full_screen);
+}
+
+PixelRect
+MainWindow::GetMapRect() const noexcept
+{
+  return full_screen ? GetClientRect() : map_rect;
+}
+
+PixelRect
+MainWindow::GetMapAreaRect() const noexcept
+{
+  if (full_screen || MainLayout::IsEmpty(map_area))
+    return GetInfoBoxAreaRect();
+  return map_area;
+}
+
+PixelRect
+MainWindow::GetMainRect() const noexcept
+{
+  return MainLayout::IsEmpty(main_rect) ? GetMapAreaRect() : main_rect;
+}
+
+static MainLayout::Strip
+MakeStrip(const Widget *w) noexcept
+{
+  if (w == nullptr)
+    return {};
+  return {true, w->GetMinimumSize().height, true};
+}
+
+PixelRect
+MainWindow::GetFloatingWidgetRect() const noexcept
+{
+  using namespace MainLayout;
+  const auto floating = MakeStrip(floating_widget.get());
+
+  if (HasDialog())
+    return GetBottomWidgetRect(GetClientRect(), floating.present,
+                               floating.min_height);
+
+  PixelRect base = GetMapAreaRect();
+  const auto top = MakeStrip(top_widget.get());
+  const auto bottom = MakeStrip(bottom_widget.get());
+  base = CutBelow(base, GetTopWidgetRect(base, top.present, top.min_height));
+  base = CutAbove(base, GetBottomWidgetRect(base, bottom.present,
+                                            bottom.min_height));
+  return GetBottomWidgetRect(base, floating.present, floating.min_height);
+}
+
+PixelRect
+MainWindow::GetVisibleMapRect() const noexcept
+{
+  if (map)
+    return map->GetPosition();
+
+  using namespace MainLayout;
+  const auto top = MakeStrip(top_widget.get());
+  const auto bottom = MakeStrip(bottom_widget.get());
+  const auto floating = MakeStrip(floating_widget.get());
+  PixelRect rc = GetMapRect();
+  rc = CutBelow(rc, GetTopWidgetRect(rc, top.present, top.min_height));
+  rc = CutAbove(rc, GetBottomWidgetRect(rc, bottom.present, bottom.min_height));
+  return CutAbove(rc, GetBottomWidgetRect(rc, floating.present,
+                                          floating.min_height));
+}
+
+void
+MainWindow::ReinitialiseLayout()
+{
+  if (!map)
+    return;
+
+  const PixelRect client = GetClientRect();
+  const PixelRect area = GetInfoBoxAreaRect();
+
+  InfoBoxManager::Destroy();
+
+  auto layout =
+    InfoBoxLayout::CalculateForArea(area, InfoBoxManager::GetGeometryInEffect());
+  unsigned mask = 0;
+  if (area.left > client.left)
+    mask |= InfoBoxLayout::BORDER_LEFT;
+  if (area.top > client.top)
+    mask |= InfoBoxLayout::BORDER_TOP;
+  if (area.right < client.right)
+    mask |= InfoBoxLayout::BORDER_RIGHT;
+  if (area.bottom < client.bottom)
+    mask |= InfoBoxLayout::BORDER_BOTTOM;
+  layout.outer_border_mask = mask;
+
+  look->ReinitialiseLayout(layout.control_width);
+  InfoBoxManager::Create(*this, layout, look->info_box);
+  if (refresh_info_boxes_pending.exchange(false))
+    InfoBoxManager::SetDirty();
+
+  map_rect = area == client ? layout.remaining : client;
+  const PixelRect &r = layout.remaining;
+  map_area = {std::max(r.left, area.left), std::max(r.top, area.top),
+              std::min(r.right, area.right), std::min(r.bottom, area.bottom)};
+
+  if (full_screen)
+    InfoBoxManager::Hide();
+  else {
+    InfoBoxManager::Show();
+    InfoBoxManager::UpdateAll();
+  }
+
+  ArrangeMap();
+  map->Invalidate();
+
+  PlaceFloatingWindows();
+  UpdateGaugeVisibility();
+  map->BringToBottom();
+  RestackFloatingWindows();
+}
+
+void
+MainWindow::ArrangeMap()
+{
+  if (!map)
+    return;
+
+  if (suspend_count > 0) {
+    arrange_pending = true;
+    return;
+  }
+
+  auto floating = MakeStrip(floating_widget.get());
+  const auto a = MainLayout::Arrange(GetMapRect(), GetMapAreaRect(),
+                                     GetClientRect(),
+                                     MakeStrip(top_widget.get()),
+                                     MakeStrip(bottom_widget.get()),
+                                     floating, HasDialog());
+
+  if (top_widget)
+    top_widget->Move(a.top);
+  if (bottom_widget)
+    bottom_widget->Move(a.bottom);
+  if (floating_widget)
+    floating_widget->Move(a.floating);
+
+  main_rect = a.main;
+  map->Move(a.map);
+  if (widget)
+    widget->Move(main_rect);
+
+  RestackFloatingWindows();
+}
+
+void
+MainWindow::CheckInfoBoxGeometry()
+{
+  if (!map || !InfoBoxManager::IsCreated())
+    return;
+
+  const auto layout = InfoBoxLayout::Calculate(GetClientRect(),
+                                               InfoBoxManager::GetGeometryInEffect(),
+                                               100);
+  if (layout.geometry != InfoBoxManager::GetLayout().geometry)
+    ReinitialiseLayout();
+}
+
+void
+MainWindow::UpdateGaugeVisibility() noexcept
+{
+  /* floating windows only on a page that allows them */
+  const UIState &state = GetUIState();
+  const PageLayout &special = state.pages.special_page;
+  const bool allowed = !special.valid ||
+    (IsMapOnlyPageMode(special.main) && special.bottom == 3);
+  const bool v = widget == nullptr && map != nullptr && allowed;
+
+  if (v)
+    map->BringToBottom();
+}
+
+void
+MainWindow::RestackFloatingWindows() noexcept
+{
+  /* the floating widget's window is its own; the pop-up stays on top */
+  if (popup && popup->IsVisible())
+    popup->BringToTop();
+}
+
+void
+MainWindow::PlaceFloatingWindows() noexcept
+{
+  if (widget)
+    widget->Move(GetMainRect());
+  if (popup)
+    popup->UpdateLayout(GetMainRect());
+}
+
+void
+MainWindow::KillWidget(std::unique_ptr<Widget> &w) noexcept
+{
+  if (!w)
+    return;
+  w->Hide();
+  w->Unprepare();
+  w.reset();
+}
+
+void
+MainWindow::SetWidget(std::unique_ptr<Widget> w)
+{
+  if (!map || !w)
+    /* before the map exists it is deleted here */
+    return;
+
+  restore_page_pending = false;
+  KillWidget();
+  map->Hide();
+
+  widget = std::move(w);
+  widget->Initialise(*this, GetMapAreaRect());
+  widget->Prepare(*this, GetMapAreaRect());
+  ArrangeMap();
+  widget->Show(GetMainRect());
+  RestackFloatingWindows();
+  UpdateGaugeVisibility();
+
+  if (!widget->SetFocus())
+    SetFocus();
+}
+
+void
+MainWindow::KillWidget() noexcept
+{
+  if (!widget)
+    return;
+  KillWidget(widget);
+  InputEvents::SetFlavour(nullptr);
+}
+
+void
+MainWindow::ActivateMap()
+{
+  restore_page_pending = false;
+  if (!map)
+    return;
+
+  if (widget) {
+    KillWidget();
+    ArrangeMap();
+    map->Show();
+    RestackFloatingWindows();
+    map->SetFocus();
+    UpdateGaugeVisibility();
+  } else if (!map->IsVisible())
+    map->Show();
+}
+
+void
+MainWindow::SetTopWidget(std::unique_ptr<Widget> w)
+{
+  if (!map)
+    return;
+
+  KillTopWidget();
+  if (w) {
+    top_widget = std::move(w);
+    const PixelRect rc = MainLayout::GetTopWidgetRect(
+      GetMapRect(), true, top_widget->GetMinimumSize().height);
+    top_widget->Initialise(*this, rc);
+    top_widget->Prepare(*this, rc);
+    top_widget->Show(rc);
+  }
+
+  ArrangeMap();
+  map->Invalidate();
+  UpdateGaugeVisibility();
+}
+
+void
+MainWindow::KillTopWidget() noexcept
+{
+  KillWidget(top_widget);
+}
+
+void
+MainWindow::SetBottomWidget(std::unique_ptr<Widget> w)
+{
+  if (!map)
+    return;
+
+  KillBottomWidget();
+  if (w) {
+    bottom_widget = std::move(w);
+    using namespace MainLayout;
+    const auto top = MakeStrip(top_widget.get());
+    PixelRect base = GetMapRect();
+    base = CutBelow(base, GetTopWidgetRect(base, top.present, top.min_height));
+    const PixelRect rc =
+      GetBottomWidgetRect(base, true, bottom_widget->GetMinimumSize().height);
+    bottom_widget->Initialise(*this, rc);
+    bottom_widget->Prepare(*this, rc);
+    bottom_widget->Show(rc);
+  }
+
+  ArrangeMap();
+  map->Invalidate();
+  UpdateGaugeVisibility();
+}
+
+void
+MainWindow::KillBottomWidget() noexcept
+{
+  KillWidget(bottom_widget);
+}
+
+void
+MainWindow::SetFloatingWidget(std::unique_ptr<Widget> w)
+{
+  if (!map)
+    return;
+
+  KillFloatingWidget();
+  if (w) {
+    floating_widget = std::move(w);
+    const PixelRect rc = GetFloatingWidgetRect();
+    floating_widget->Initialise(*this, rc);
+    floating_widget->Prepare(*this, rc);
+    floating_widget->Show(rc);
+  }
+
+  ArrangeMap();
+  RestackFloatingWindows();
+}
+
+void
+MainWindow::KillFloatingWidget() noexcept
+{
+  KillWidget(floating_widget);
+}
+
+void
+MainWindow::SetFullScreen(bool _full_screen)
+{
+  if (_full_screen == full_screen)
+    return;
+
+  full_screen = _full_screen;
+  if (full_screen)
+    InfoBoxManager::Hide();
+  else {
+    InfoBoxManager::Show();
+    InfoBoxManager::SetDirty();
+  }
+
+  if (map) {
+    ArrangeMap();
+    map->Invalidate();
+    UpdateGaugeVisibility();
+  }
+
+  PlaceFloatingWindows();
+  RestackFloatingWindows();
+}
+
+void
+MainWindow::Suspend() noexcept
+{
+  ++suspend_count;
+}
+
+void
+MainWindow::Resume() noexcept
+{
+  if (suspend_count == 0 || --suspend_count > 0)
+    return;
+
+  if (arrange_pending) {
+    arrange_pending = false;
+    ArrangeMap();
+    UpdateGaugeVisibility();
+    PlaceFloatingWindows();
+  }
+}
+
+void
+MainWindow::ShowGaugePage(std::uint8_t main)
+{
+  const char *flavour = main == 1 ? "Traffic"
+    : main == 2 ? "TA"
+    : main == 3 ? "Horizon"
+    : main == 6 ? "Vario"
+    : nullptr;
+  if (flavour == nullptr || InputEvents::IsFlavour(flavour))
+    return;
+
+  auto w = create_gauge_page(main);
+  if (!w)
+    /* that gauge is not built into this program: the map stays */
+    return;
+
+  SetWidget(std::move(w));
+  InputEvents::SetFlavour(flavour);
+}
+
+void
+MainWindow::CreatePageBottomWidget(const PageLayout &layout)
+{
+  switch (layout.bottom) {
+  case 0:
+    KillBottomWidget();
+    ArrangeMap();
+    break;
+
+  case 1:
+  case 2:
+    SetBottomWidget(create_page_bottom(layout));
+    break;
+
+  default:
+    /* a custom widget stays */
+    break;
+  }
+}
+
+void
+MainWindow::UpdateGaugesAndButtons()
+{
+  UpdateGaugeVisibility();
 }
 
 bool
 MainWindow::OnClose()
 {
   if (HasDialog() || !HasMap())
-    /* without a map nothing is lost by closing: the base path */
+    /* the base closes the top dialog, or the bare window */
     return SingleWindow::OnClose();
 
   if (ConfirmQuit())
     if (auto *queue = EventQueue::GetInstance())
       queue->Quit();
   return true;
+}
+
+void
+MainWindow::OnResize(PixelSize new_size)
+{
+  SingleWindow::OnResize(new_size);
+
+  if (!map)
+    return;
+
+  const UISettings &ui = GetUISettings();
+  const unsigned custom = ui.custom_dpi != 0
+    ? ui.custom_dpi
+    : GetSystemSettings().custom_dpi;
+  Layout::InitialiseForDisplay(display, new_size,
+                               ui.scale != 0 ? ui.scale : 100,
+                               {custom, custom}, Layout::SIZE_AUTOMATIC);
+  ReinitialiseLayout();
+}
+
+void
+MainWindow::OnDestroy() noexcept
+{
+  timer.Cancel();
+  KillFloatingWidget();
+  KillWidget();
+  KillTopWidget();
+  KillBottomWidget();
+  SingleWindow::OnDestroy();
+}
+
+bool
+MainWindow::OnMouseDown(PixelPoint p)
+{
+  last_input = std::chrono::steady_clock::now();
+  idle_redrawn = false;
+  SingleWindow::OnMouseDown(p);
+  return true;
+}
+
+bool
+MainWindow::OnMouseDouble(PixelPoint p)
+{
+  if (SingleWindow::OnMouseDouble(p))
+    return true;
+
+  if (!HasDialog())
+    InputEvents::show_menu();
+  return true;
+}
+
+bool
+MainWindow::OnKeyDown(unsigned key_code)
+{
+  last_input = std::chrono::steady_clock::now();
+  idle_redrawn = false;
+
+  for (Widget *w : {floating_widget.get(), widget.get(), top_widget.get(),
+                    bottom_widget.get()})
+    if (w != nullptr && w->KeyPress(key_code))
+      return true;
+
+  return InputEvents::process_key(key_code) || SingleWindow::OnKeyDown(key_code);
+}
+
+void
+MainWindow::OnPaint(Canvas &canvas)
+{
+  SingleWindow::OnPaint(canvas);
+  PaintSeparators(canvas);
+}
+
+void
+MainWindow::OnDialogsChanged() noexcept
+{
+  if (floating_widget) {
+    ArrangeMap();
+    UpdateGaugeVisibility();
+  }
+}
+
+void
+MainWindow::OnSafeAreaTimer() noexcept
+{
+  if (!map)
+    return;
+
+  const PixelRect client = GetClientRect();
+  if (client != last_safe_area) {
+    last_safe_area = client;
+    ReinitialiseLayout();
+  }
+}
+
+void
+MainWindow::IdleRedraw(std::chrono::steady_clock::time_point now) noexcept
+{
+  auto *m = GetMapIfActive();
+  if (m == nullptr)
+    return;
+
+  using std::chrono::milliseconds;
+  const auto idle = now - last_input;
+  if (idle < milliseconds{750}) {
+    idle_redrawn = false;
+    return;
+  }
+
+  if (idle < milliseconds{1500}) {
+    m->Invalidate();
+    return;
+  }
+
+  if (!idle_redrawn) {
+    idle_redrawn = true;
+    m->Invalidate();
+  }
 }
 
 void
@@ -95,8 +846,18 @@ MainWindow::OnTimer()
     open_all_devices();
   }
 
+  OnSafeAreaTimer();
+
   ProcessTimer();
 
-  CheckBattery(battery_warning_time, GetRealPowerSource(),
-               std::chrono::steady_clock::now());
+  if (popup)
+    popup->Render();
+
+  if (InfoBoxManager::IsCreated())
+    InfoBoxManager::UpdateAll();
+
+  const auto now = std::chrono::steady_clock::now();
+  IdleRedraw(now);
+
+  CheckBattery(battery_warning_time, GetRealPowerSource(), now);
 }

@@ -1,37 +1,100 @@
 #pragma once
 
+#include "Pages.hpp"
 #include "Toolkit/Window/SingleWindow.hpp"
 #include "Toolkit/Window/Notify.hpp"
 #include "Toolkit/Window/Timer.hpp"
+#include "Toolkit/Text/Font.hpp"
+#include "Foundation/Util/Hook.hpp"
+#include "Forms/Widget/Widget.hpp"
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 
 namespace UI { class Display; }
+struct Look;
+class PaintWindow;
+class PopupMessage;
+class UIBlackboard;
+
+/** Builds the full-screen widget of a gauge page (main 1, 2, 3, 6); the
+    gauges install it.  Default: none (the map stays). */
+inline Hook<std::unique_ptr<Widget>(std::uint8_t main)> create_gauge_page{
+  [](std::uint8_t) -> std::unique_ptr<Widget> { return nullptr; }};
+
+/** Builds a page's bottom widget (1 cross-section, 2 weather controls).
+    Default: none. */
+inline Hook<std::unique_ptr<Widget>(const PageLayout &layout)>
+  create_page_bottom{
+  [](const PageLayout &) -> std::unique_ptr<Widget> { return nullptr; }};
+
+/** Whether the aircraft circles and is in final glide (the glide
+    computer's records).  Default: neither. */
+struct FlightModeFlags {
+  bool circling = false, final_glide = false;
+};
+inline Hook<FlightModeFlags(const UIBlackboard &blackboard)> get_flight_mode{
+  [](const UIBlackboard &) { return FlightModeFlags{}; }};
 
 /**
- * The program's top window.  This is its frame: the map, InfoBoxes,
- * gauges, menu and pop-up are optional members that later parts of the
- * program add; without a map a close request takes the base path.
+ * The program's top window: the InfoBoxes around the map, the strips of
+ * the top, bottom and floating widgets, the full-screen widget of the
+ * gauge pages and the status pop-up.  It receives the notifications of
+ * the other threads and runs the 500 ms tick.  UI thread only, except
+ * the senders.
  */
-class MainWindow : public UI::SingleWindow {
+class MainWindow : public UI::SingleWindow, public PageHost {
   UI::Display &display;
 
-  UI::Notify gps_notify{[]{}};
-  UI::Notify calculated_notify{[]{}};
-  UI::Notify refresh_info_boxes_notify{[]{}};
-  UI::Notify restore_page_notify{[]{}};
-  UI::Notify page_actions_update_notify{[]{}};
+  std::unique_ptr<Look> look;
+  Font font, bold_font;
+
+  /** stands in for the moving map: cleared to the map's background */
+  std::unique_ptr<PaintWindow> map;
+
+  std::unique_ptr<Widget> top_widget, bottom_widget, floating_widget, widget;
+
+  std::unique_ptr<PopupMessage> popup;
+
+  UI::Notify gps_notify{[this]{ OnGpsNotify(); }};
+  UI::Notify calculated_notify{[this]{ OnCalculatedNotify(); }};
+  UI::Notify refresh_info_boxes_notify{[this]{ OnRefreshInfoBoxesNotify(); }};
+  UI::Notify restore_page_notify{[this]{ OnRestorePageNotify(); }};
+  UI::Notify page_actions_update_notify{[this]{ OnPageActionsUpdateNotify(); }};
   UI::Notify terrain_loader_notify{[]{}};
   UI::Notify storage_notify_{[]{}};
 
   UI::PeriodicTimer timer{[this]{ OnTimer(); }};
-  UI::Timer safe_area_timer{[]{}};
+  UI::Timer safe_area_timer{[this]{ OnSafeAreaTimer(); }};
+
+  PixelRect map_rect{}, map_area{}, main_rect{}, last_safe_area{};
+
+  bool full_screen = false;
+  int suspend_count = 0;
+  bool arrange_pending = false;
+
+  std::atomic_bool restore_page_pending{false};
+  std::atomic_bool refresh_info_boxes_pending{false};
+  std::atomic_bool page_actions_update_pending{false};
+  std::atomic_bool gps_redraw_request{false};
+
+  /** the floating widget's reservation below the dialogs */
+  unsigned floating_reserved = 0;
 
   /** the devices are opened on the first tick */
   bool first_tick_done = false;
 
+  /** the idle redraw ran since the last input */
+  bool idle_redrawn = false;
+  std::chrono::steady_clock::time_point last_input{};
+
   /** the last "Battery low" message; the epoch = never */
   std::chrono::steady_clock::time_point battery_warning_time{};
+
+  /** a device-reported value the GPS handler tracks: the QNH */
+  bool last_qnh_available = false;
+  double last_qnh = 0;
 
 public:
   explicit MainWindow(UI::Display &_display) noexcept;
@@ -41,13 +104,14 @@ public:
     return display;
   }
 
-  /** Lays out the UI scale for the window. */
+  /** Lays out the UI scale for the window and builds the look. */
   void Initialise();
 
-  /** Builds the configured parts (none yet). */
+  /** Builds the InfoBoxes, the map and the pop-up. */
   void InitialiseConfigured();
 
-  /** Tears the configured parts down again. */
+  /** Tears the configured parts down again (the pop-up's status
+      messages go to the log from here on). */
   void Deinitialise() noexcept;
 
   void StartTimer() noexcept;
@@ -57,12 +121,25 @@ public:
     return timer.IsActive();
   }
 
-  /** The map: none yet. */
-  bool HasMap() const noexcept {
-    return false;
+  bool HasMap() const noexcept override {
+    return map != nullptr;
   }
 
+  /** The map (placeholder) while no full-screen widget is shown. */
+  PaintWindow *GetMapIfActive() const noexcept;
+
+  PopupMessage *GetPopupMessage() const noexcept {
+    return popup.get();
+  }
+
+  const Look *GetLook() const noexcept {
+    return look.get();
+  }
+
+  /* senders: any thread */
+
   void SendGPSUpdate() noexcept {
+    gps_redraw_request = true;
     gps_notify.SendNotification();
   }
 
@@ -70,10 +147,94 @@ public:
     calculated_notify.SendNotification();
   }
 
+  void PostRefreshInfoBoxes() noexcept override;
+  void PostRestorePage() noexcept;
+  void PostPageActionsUpdate() noexcept;
+
+  /* rectangles */
+
+  PixelRect GetInfoBoxAreaRect() const noexcept;
+  PixelRect GetMapRect() const noexcept;
+  PixelRect GetMapAreaRect() const noexcept;
+  PixelRect GetMainRect() const noexcept;
+  PixelRect GetFloatingWidgetRect() const noexcept;
+  PixelRect GetVisibleMapRect() const noexcept;
+
+  bool IsFullScreen() const noexcept {
+    return full_screen;
+  }
+
+  void ReinitialiseLayout();
+  void ArrangeMap();
+  void CheckInfoBoxGeometry() override;
+  void UpdateGaugeVisibility() noexcept;
+  void RestackFloatingWindows() noexcept;
+  void PlaceFloatingWindows() noexcept;
+
+  /* widgets: each takes ownership; null removes */
+
+  void SetWidget(std::unique_ptr<Widget> w);
+  void KillWidget() noexcept;
+  void ActivateMap() override;
+  Widget *GetWidget() const noexcept {
+    return widget.get();
+  }
+
+  void SetTopWidget(std::unique_ptr<Widget> w);
+  void KillTopWidget() noexcept;
+  void SetBottomWidget(std::unique_ptr<Widget> w);
+  void KillBottomWidget() noexcept;
+  Widget *GetBottomWidget() const noexcept {
+    return bottom_widget.get();
+  }
+  void SetFloatingWidget(std::unique_ptr<Widget> w);
+  void KillFloatingWidget() noexcept;
+
+  void SetFullScreen(bool full_screen) override;
+
+  void Suspend() noexcept override;
+  void Resume() noexcept override;
+
+  int GetSuspendCount() const noexcept {
+    return suspend_count;
+  }
+
+  /* PageHost */
+  void ShowGaugePage(std::uint8_t main) override;
+  void CreatePageBottomWidget(const PageLayout &layout) override;
+  void UpdateGaugesAndButtons() override;
+
+  /* the handlers, public for the benchmark */
+  void OnGpsNotify();
+  void OnCalculatedNotify();
+
   bool OnClose() override;
+
+protected:
+  void OnResize(PixelSize new_size) override;
+  void OnDestroy() noexcept override;
+  bool OnMouseDown(PixelPoint p) override;
+  bool OnMouseDouble(PixelPoint p) override;
+  bool OnKeyDown(unsigned key_code) override;
+  void OnPaint(Canvas &canvas) override;
+  void OnDialogsChanged() noexcept override;
 
 private:
   void OnTimer();
+  void OnSafeAreaTimer() noexcept;
+  void OnRefreshInfoBoxesNotify() noexcept;
+  void OnRestorePageNotify();
+  void OnPageActionsUpdateNotify();
+
+  /** Applies the display mode of the UI blackboard's records. */
+  bool UpdateDisplayModeFromState();
+
+  void IdleRedraw(std::chrono::steady_clock::time_point now) noexcept;
+
+  static void KillWidget(std::unique_ptr<Widget> &w) noexcept;
+
+  /** The separator bands (in MainWindowPaint.cpp). */
+  void PaintSeparators(Canvas &canvas) const noexcept;
 };
 
 /** The main window, or null. */
@@ -82,3 +243,16 @@ GetMainWindow() noexcept;
 
 void
 SetMainWindow(MainWindow *window) noexcept;
+
+/** A new window cleared to the map's background, standing in for the
+    moving map. */
+std::unique_ptr<PaintWindow>
+CreateMapPlaceholder();
+
+/** The UI thread's blackboard. */
+UIBlackboard &
+GetUIBlackboard() noexcept;
+
+/** Posts an InfoBox refresh on the main window (nothing without one). */
+void
+PostRefreshInfoBoxes() noexcept;

@@ -5,6 +5,7 @@
 #include "ExitAction.hpp"
 #include "MainLoop.hpp"
 #include "MainWindow.hpp"
+#include "Pages.hpp"
 #include "OS/Priority.hpp"
 #include "OS/Signals.hpp"
 #include "OS/UsbSerial.hpp"
@@ -287,7 +288,15 @@ Startup(UI::Display &display)
   if (have_devices)
     show_progress_text(TranslateText("Starting devices"));
 
-  /* 43, 44: map and InfoBoxes */
+  /* 43: map set-up - the moving map */
+
+  /* 44: the InfoBoxes are shown through the first page */
+  {
+    UIState &state = GetUIState();
+    state.pages.current_index = 0;
+    state.pages.special_page.SetUndefined();
+    PageActions::Update(state, GetUISettings().pages, *main_window);
+  }
 
   /* 45-48: merge and calculation threads, monitors, loggers */
 
