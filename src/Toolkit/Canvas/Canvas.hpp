@@ -15,7 +15,7 @@ class Bitmap;
 struct ShadowLayer;
 
 /** A point of a shape given in polar form, for Canvas::DrawPolarPolygon(). */
-struct PolarPoint {
+struct PolarShapePoint {
   /** multiplied by the scale */
   double radius;
   Angle angle;
@@ -151,7 +151,7 @@ public:
                              std::size_t n) noexcept;
 
   /** Each point at @p center + polar(radius × scale, rotation + angle). */
-  void DrawPolarPolygon(std::span<const PolarPoint> shape, PixelPoint center,
+  void DrawPolarPolygon(std::span<const PolarShapePoint> shape, PixelPoint center,
                         unsigned scale, Angle rotation) noexcept;
 
   /* circles and arcs; arcs run clockwise from start to end */

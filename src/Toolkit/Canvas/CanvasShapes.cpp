@@ -211,7 +211,7 @@ Canvas::DrawFilledTriangleFan(const FloatPoint2D *points,
 }
 
 void
-Canvas::DrawPolarPolygon(std::span<const PolarPoint> shape, PixelPoint center,
+Canvas::DrawPolarPolygon(std::span<const PolarShapePoint> shape, PixelPoint center,
                          unsigned scale, Angle rotation) noexcept
 {
   polar_buffer.resize(shape.size());

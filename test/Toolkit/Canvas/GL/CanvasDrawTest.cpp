@@ -332,7 +332,7 @@ TEST_F(GLFixture, CanvasMoreShapes)
 
   /* a polar shape: a triangle pointing along the rotation */
   canvas.Clear(COLOR_WHITE);
-  const PolarPoint arrow[] = {
+  const PolarShapePoint arrow[] = {
     {1, Angle::Zero()}, {1, Angle::Degrees(140)}, {1, Angle::Degrees(220)},
   };
   canvas.DrawPolarPolygon(arrow, {50, 50}, 30, Angle::Degrees(90));
