@@ -1,0 +1,146 @@
+// The glide computer over a long real flight, replayed through the forced
+// run as the replay's fast-forward does it: fixes per second for the whole
+// replay, median and 99th percentile per fix of ProcessGPS() and
+// ProcessIdle(), and the merge with a full traffic list (89 aircraft),
+// which runs under the blackboard lock.
+//
+// GlideComputerBench [IGC file]   (default: the 10.9 h flight 654G6NG1.IGC)
+
+// the replay harness is a test library; with the tests off only its source
+// is at hand
+#include "../test/support/ReplayHarness.cpp"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+/* the repository lies next to the shared data folder */
+std::string igc_path =
+  (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
+   "shared/data/igc/654G6NG1.IGC").string();
+
+using Clock = std::chrono::steady_clock;
+
+double
+Micros(Clock::duration d) noexcept
+{
+  return std::chrono::duration<double, std::micro>(d).count();
+}
+
+double
+Quantile(std::vector<double> v, double q)
+{
+  if (v.empty())
+    return 0;
+  const std::size_t i = std::min(v.size() - 1, std::size_t(q * double(v.size())));
+  std::nth_element(v.begin(), v.begin() + i, v.end());
+  return v[i];
+}
+
+void
+Replay(benchmark::State &state)
+{
+  for (auto _ : state) {
+    ReplayRig rig;
+    IgcReplaySource source(igc_path);
+
+    std::vector<double> gps, idle;
+    NMEAInfo record;
+    unsigned fixes = 0;
+    const auto start = Clock::now();
+    while (source.Next(record)) {
+      {
+        auto replay = rig.blackboard.LockReplayData();
+        *replay = record;
+      }
+      rig.merge.ReplayMerge();
+
+      {
+        const std::lock_guard lock{rig.blackboard.mutex};
+        rig.computer.basic = rig.blackboard.Basic();
+      }
+      rig.computer.Expire();
+
+      const auto t0 = Clock::now();
+      rig.computer.ProcessGPS(true);
+      const auto t1 = Clock::now();
+      rig.computer.ProcessIdle(false);
+      const auto t2 = Clock::now();
+      gps.push_back(Micros(t1 - t0));
+      idle.push_back(Micros(t2 - t1));
+
+      {
+        const std::lock_guard lock{rig.blackboard.mutex};
+        rig.blackboard.SetCalculated() = rig.computer.calculated;
+      }
+      ++fixes;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+    state.counters["fixes"] = fixes;
+    state.counters["fixes_per_s"] = seconds > 0 ? fixes / seconds : 0;
+    state.counters["gps_median_us"] = Quantile(gps, 0.5);
+    state.counters["gps_p99_us"] = Quantile(gps, 0.99);
+    state.counters["idle_median_us"] = Quantile(idle, 0.5);
+    state.counters["idle_p99_us"] = Quantile(idle, 0.99);
+  }
+}
+
+void
+MergeWithTraffic(benchmark::State &state)
+{
+  ReplayRig rig;
+  NMEAInfo record;
+  record.Reset();
+  StampReplayRecord(record, 36000);
+  record.SetTimeOfDay(36000);
+  record.location = GeoPoint::FromDegrees(7, 51);
+  record.location_available.Update(record.clock);
+  record.gps_altitude = 1000;
+  record.gps_altitude_available.Update(record.clock);
+  TrafficList &traffic = record.flarm.traffic;
+  for (unsigned i = 0; i < TrafficList::MAX_COUNT; ++i) {
+    FlarmTraffic &t = *traffic.AllocateTraffic();
+    t = {};
+    t.valid.Update(record.clock);
+    t.relative_north = 100. * i;
+    t.relative_east = 50. * i;
+    t.relative_altitude = std::int16_t(i);
+  }
+
+  double time = 36000;
+  for (auto _ : state) {
+    time += 1;
+    StampReplayRecord(record, time);
+    record.SetTimeOfDay(time);
+    record.location_available.Update(time);
+    record.gps_altitude_available.Update(time);
+    {
+      auto replay = rig.blackboard.LockReplayData();
+      *replay = record;
+    }
+    rig.merge.ReplayMerge();
+  }
+}
+
+} // namespace
+
+BENCHMARK(Replay)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(MergeWithTraffic)->Unit(benchmark::kMicrosecond);
+
+int
+main(int argc, char **argv)
+{
+  benchmark::Initialize(&argc, argv);
+  if (argc > 1)
+    igc_path = argv[1];
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
