@@ -65,6 +65,9 @@ public:
   void Finish() noexcept { Finish(Now()); }
 
   unsigned GetMarkerCount() const noexcept { return unsigned(n_markers); }
+
+  /** A marker of the current frame (until Finish() or Reset()). */
+  const Marker &GetMarker(unsigned i) const noexcept { return markers[i]; }
   unsigned GetSlowCount() const noexcept { return slow_count; }
 
   /** The description of the slowest frame since the last report. */
