@@ -6,6 +6,7 @@
 #include "Toolkit/Window/Notify.hpp"
 #include "Toolkit/Window/Timer.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -41,7 +42,8 @@ class GlueMapWindow : public MapWindow {
   UI::Notify redraw_notify;
 
   UI::Timer terrain_quantisation_timer;
-  bool settled = false;
+  /* cleared by the loader threads too */
+  std::atomic<bool> settled{false};
 
   UI::Timer zoom_timer;
   double zoom_start = 0, zoom_target = 0;

@@ -1,9 +1,13 @@
 #include "MovingMap/GlueMapWindow.hpp"
 #include "Terrain/Display/Topography/TopographyRenderer.hpp"
+#include "Terrain/LoadTerrainOverview.hpp"
+#include "Terrain/RasterTerrain.hpp"
+#include "Foundation/OS/NullOperationEnvironment.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -157,4 +161,36 @@ TEST(MapViewControl, AnimatedZoom)
   nowhere.window.AnimateMapScale(2000);
   EXPECT_FALSE(nowhere.window.IsZoomAnimating());
   EXPECT_NEAR(nowhere.MapScale(), 2000, 1e-6);
+}
+
+TEST(MapViewControl, TerrainLoaderStopsWithTheWindow)
+{
+  RasterTerrain terrain{ZipArchive(ZEPLOR_SHARED_DATA_DIR
+                                   "/terrain/cascades_map.zpm")};
+  {
+    NullOperationEnvironment env;
+    LoadTerrainOverview(terrain.GetArchive(), RasterTerrain::ENTRY_NAME,
+                        nullptr, terrain.GetMap().GetTileCache(), true, env);
+    terrain.GetMap().UpdateProjection();
+  }
+  ASSERT_TRUE(terrain.IsDefined());
+
+  for (unsigned round = 0; round < 3; ++round) {
+    auto window = std::make_unique<GlueMapWindow>(kTopographyLook);
+    window->SetTerrain(&terrain);
+    MapWindowProjection &p = window->SetVisibleProjection();
+    p.SetScreenSize({800, 480});
+    p.SetNearestZoomLevel(2000);
+
+    /* no fix: the view goes to the terrain's centre and the loader is
+       asked for its tiles */
+    window->UpdateProjectionAndRedraw();
+    EXPECT_TRUE(window->VisibleProjection().IsValid());
+    EXPECT_LT(window->VisibleProjection().GetGeoLocation()
+              .Distance(terrain.GetBounds().GetCenter()), 1);
+
+    /* destroyed while loading: the thread ends first (a late callback
+       into the freed window would show under the address sanitizer) */
+    window.reset();
+  }
 }
