@@ -195,6 +195,16 @@ NearestTrail::Update(const GeoPoint &location)
   }
 }
 
+void
+StoreAutoMacCready(DerivedInfo &calculated, double mc, double clock) noexcept
+{
+  if (!calculated.auto_mac_cready_available ||
+      std::fabs(mc - calculated.auto_mac_cready) >= 0.05) {
+    calculated.auto_mac_cready = mc;
+    calculated.auto_mac_cready_available.Update(clock);
+  }
+}
+
 TaskGlue::TaskGlue(ProtectedTaskManager *_task_manager,
                    ProtectedRoutePlanner *route_planner) noexcept
   :task_manager(_task_manager), route(route_planner)
@@ -243,14 +253,9 @@ TaskGlue::UpdateTask(const MoreData &basic, DerivedInfo &calculated,
 
     /* the last thermal's lift joins with the circling computer */
     const double fallback_mc = 0;
-    if (lease->UpdateAutoMC(state, fallback_mc)) {
-      const double mc = lease->GetGlidePolar().GetMC();
-      if (!calculated.auto_mac_cready_available ||
-          std::fabs(mc - calculated.auto_mac_cready) >= 0.05) {
-        calculated.auto_mac_cready = mc;
-        calculated.auto_mac_cready_available.Update(basic.clock);
-      }
-    }
+    if (lease->UpdateAutoMC(state, fallback_mc))
+      StoreAutoMacCready(calculated, lease->GetGlidePolar().GetMC(),
+                         basic.clock);
   } else
     lease->UpdateIdle(state);
 

@@ -107,6 +107,14 @@ private:
 };
 
 /**
+ * Stores the automatic MacCready value @p mc with @p clock as its stamp,
+ * unless it is within 0.05 m/s of the stored one (which then keeps its
+ * stamp).
+ */
+void
+StoreAutoMacCready(DerivedInfo &calculated, double mc, double clock) noexcept;
+
+/**
  * Binds the task engine into the per-fix pipeline: the task manager's
  * update with the automatic MacCready, the route and reach, and the
  * automatic take-off task.

@@ -94,3 +94,27 @@ TEST(GlideComputer, TakeoffTaskThroughThePipeline)
   /* the goto's leg reaches the statistics */
   EXPECT_TRUE(rig.computer.GetTaskGlue().GetTaskInfo().task_stats.task_valid);
 }
+
+TEST(GlideComputer, AutomaticMacCreadyKeepsSmallChangesOut)
+{
+  struct Step {
+    double mc, clock;
+    double stored;
+    double stamp;
+  };
+  static constexpr Step steps[] = {
+    {1.0, 100, 1.0, 100},   // none stored yet
+    {1.03, 101, 1.0, 100},  // 0.03: the stored value and its stamp stay
+    {0.97, 102, 1.0, 100},
+    {1.05, 103, 1.05, 103}, // 0.05 counts
+    {0.5, 104, 0.5, 104},
+  };
+
+  DerivedInfo calculated;
+  for (const Step &s : steps) {
+    SCOPED_TRACE(s.clock);
+    StoreAutoMacCready(calculated, s.mc, s.clock);
+    EXPECT_DOUBLE_EQ(calculated.auto_mac_cready, s.stored);
+    EXPECT_EQ(calculated.auto_mac_cready_available, Validity(s.stamp));
+  }
+}

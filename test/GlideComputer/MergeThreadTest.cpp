@@ -1,0 +1,94 @@
+#include "GlideComputer/MergeThread.hpp"
+#include "FlightData/Blackboard/DeviceBlackboard.hpp"
+#include "support/ReplayHarness.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct RecordingTrail final : TrailVarioSink {
+  std::vector<std::pair<unsigned, double>> samples;
+
+  void AddVarioSample(unsigned time, double vario) noexcept override {
+    samples.emplace_back(time, vario);
+  }
+};
+
+} // namespace
+
+TEST(MergeThread, TrailVarioSamplesOnlyWhileFlying)
+{
+  struct Case {
+    const char *name;
+    bool trail, flying;
+    std::size_t expected;
+  };
+  static constexpr Case cases[] = {
+    /* the first fix has no vario yet */
+    {"flying", true, true, 9},
+    {"on the ground", true, false, 0},
+    {"no trace recorder", false, true, 0},
+  };
+
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    DeviceBlackboard blackboard;
+    RecordingTrail trail;
+    MergeThread merge(blackboard, nullptr, c.trail ? &trail : nullptr);
+    {
+      const std::lock_guard lock{blackboard.mutex};
+      blackboard.SetCalculated().flight.flying = c.flying;
+    }
+
+    SyntheticFlight flight(GeoPoint::FromDegrees(7, 51), 1000, 36000);
+    flight.Move(10, 30, 2);
+    for (const auto &r : flight.records) {
+      *blackboard.LockReplayData() = r;
+      merge.ReplayMerge();
+    }
+
+    EXPECT_EQ(trail.samples.size(), c.expected);
+    if (!trail.samples.empty()) {
+      EXPECT_EQ(trail.samples.back().first, 36010u);
+      /* the GPS vario of a 2 m/s climb, no polar sink known */
+      EXPECT_NEAR(trail.samples.back().second, 2, 1e-6);
+    }
+  }
+}
+
+TEST(MergeThread, VarioFilterFollowsTheBruttoVario)
+{
+  DeviceBlackboard blackboard;
+  auto steady = std::chrono::steady_clock::time_point{std::chrono::hours(10)};
+  MergeThread merge(blackboard, nullptr, nullptr, [&] { return steady; });
+
+  SyntheticFlight flight(GeoPoint::FromDegrees(7, 51), 1000, 36000);
+  flight.Move(1, 30, 0).Move(20, 30, 3);
+
+  unsigned outputs = 0;
+  double previous = 0;
+  for (auto r : flight.records) {
+    /* a 4 s time constant from the instrument */
+    r.settings.aux_value_b = 4;
+    r.settings.aux_value_b_available.Update(r.clock);
+    *blackboard.LockReplayData() = r;
+    steady += std::chrono::seconds(1);
+    merge.ReplayMerge();
+
+    const std::lock_guard lock{blackboard.mutex};
+    const MoreData &basic = blackboard.Basic();
+    if (!basic.filtered_brutto_vario_available)
+      continue;
+    ++outputs;
+    /* rises towards 3 m/s, never past it */
+    EXPECT_GE(basic.filtered_brutto_vario, previous - 1e-9);
+    EXPECT_LE(basic.filtered_brutto_vario, 3 + 1e-9);
+    previous = basic.filtered_brutto_vario;
+  }
+
+  EXPECT_GT(outputs, 15u);
+  /* after 20 s, five time constants: within 1 % */
+  EXPECT_NEAR(previous, 3, 0.05);
+}
