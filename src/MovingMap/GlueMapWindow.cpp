@@ -4,6 +4,8 @@
 #include "Terrain/RasterTerrain.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "Foundation/OS/LogFile.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
+#include "Foundation/OS/Translation.hpp"
 #include "Toolkit/Window/EventLoop.hpp"
 
 #include <cmath>
@@ -163,6 +165,7 @@ GlueMapWindow::DisableAutoZoom() noexcept
   view.auto_zoom_enabled = false;
   DisableMapAutoZoom(*blackboard);
   Profile::Set("AutoZoom", "0");
+  AddStatusMessage(TranslateText("Auto. zoom off"));
 }
 
 void
@@ -421,6 +424,7 @@ GlueMapWindow::OnQuantisationTimer() noexcept
 void
 GlueMapWindow::OnPaintBuffer(Canvas &canvas)
 {
+  map_read_blackboard(*blackboard);
   ReadViewData();
 
   if (!IsPanning()) {

@@ -23,6 +23,14 @@ class TopographyThread;
 inline Hook<void(const MapWindowProjection &)> map_update_weather_views{
   [](const MapWindowProjection &) {}};
 
+/**
+ * Copies the newest records, settings and UI state into the map's
+ * blackboard before a frame, under the device blackboard's lock; the
+ * shell installs it.  Nothing by default (the owner then copies them
+ * itself).
+ */
+inline Hook<void(MapBlackboard &)> map_read_blackboard{[](MapBlackboard &) {}};
+
 /** Whether the user has been idle for the given milliseconds; the
     toolkit's idle clock unless replaced. */
 extern Hook<bool(unsigned)> map_user_idle;

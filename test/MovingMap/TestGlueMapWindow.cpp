@@ -3,11 +3,14 @@
 #include "Terrain/LoadTerrainOverview.hpp"
 #include "Terrain/RasterTerrain.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -193,4 +196,32 @@ TEST(MapViewControl, TerrainLoaderStopsWithTheWindow)
        into the freed window would show under the address sanitizer) */
     window.reset();
   }
+}
+
+TEST(MapViewControl, DisableAutoZoom)
+{
+  std::vector<std::string> messages;
+  decltype(add_status_message)::Scoped fake{
+    add_status_message,
+    [&](const char *text, const char *) { messages.emplace_back(text); }};
+
+  /* circling with circling zoom: auto zoom is left alone */
+  Map m;
+  m.view.auto_zoom_enabled = true;
+  m.view.circling = true;
+  m.Apply();
+  m.window.DisableAutoZoom();
+  EXPECT_TRUE(m.window.GetViewData().auto_zoom_enabled);
+  EXPECT_TRUE(messages.empty());
+
+  m.view.circling = false;
+  m.Apply();
+  m.window.DisableAutoZoom();
+  EXPECT_FALSE(m.window.GetViewData().auto_zoom_enabled);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Auto. zoom off");
+
+  /* already off: no second message */
+  m.window.DisableAutoZoom();
+  EXPECT_EQ(messages.size(), 1u);
 }
