@@ -1,0 +1,297 @@
+#include "Shell/MainWindow.hpp"
+#include "Shell/Components.hpp"
+#include "Shell/InputFlavour.hpp"
+#include "Shell/PopupMessage.hpp"
+#include "Shell/Startup.hpp"
+#include "FlightData/Settings/UISettings.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
+#include "InfoBoxes/Hooks.hpp"
+#include "InfoBoxes/InfoBoxLayout.hpp"
+#include "InfoBoxes/InfoBoxManager.hpp"
+#include "InfoBoxes/InfoBoxWindow.hpp"
+#include "Toolkit/Canvas/Display.hpp"
+#include "Toolkit/Window/EventLoop.hpp"
+#include "Toolkit/Window/EventQueue.hpp"
+#include "Toolkit/Window/PaintWindow.hpp"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <thread>
+
+[[maybe_unused]] static std::ostream &
+operator<<(std::ostream &os, const PixelRect &rc)
+{
+  return os << '{' << rc.left << ',' << rc.top << ',' << rc.right << ','
+            << rc.bottom << '}';
+}
+
+namespace {
+
+/** A widget that says when it is deleted. */
+struct TrackedWidget final : NullWidget {
+  bool &deleted;
+  unsigned min_height;
+
+  TrackedWidget(bool &_deleted, unsigned _min_height = 0) noexcept
+    :deleted(_deleted), min_height(_min_height) {}
+
+  ~TrackedWidget() noexcept override {
+    deleted = true;
+  }
+
+  PixelSize GetMinimumSize() const noexcept override {
+    return {0, min_height};
+  }
+
+  void Show(const PixelRect &) override {}
+  void Hide() noexcept override {}
+};
+
+/** The program's main window, built as the start-up builds it. */
+struct Fixture {
+  UI::Display display;
+  std::unique_ptr<MainWindow> window;
+
+  explicit Fixture(PixelSize size, bool configured = true) {
+    GetUISettings().SetDefaults();
+    window = std::make_unique<MainWindow>(display);
+    SetMainWindow(window.get());
+    TopWindowStyle style;
+    window->Create("Zeplor", size, style);
+    window->Initialise();
+    if (configured)
+      window->InitialiseConfigured();
+  }
+
+  ~Fixture() {
+    window->StopTimer();
+    window->Deinitialise();
+    SetMainWindow(nullptr);
+    window->Destroy();
+    window.reset();
+  }
+
+  /** Runs what is queued now. */
+  void Drain() {
+    auto &queue = *EventQueue::GetInstance();
+    UI::EventLoop loop(queue, window.get());
+    SDL_Event event;
+    while (queue.Poll(event))
+      loop.Dispatch(event);
+  }
+
+  /** Runs the event loop for @p d of real time. */
+  void RunFor(std::chrono::milliseconds d) {
+    const auto end = std::chrono::steady_clock::now() + d;
+    while (std::chrono::steady_clock::now() < end) {
+      Drain();
+      std::this_thread::sleep_for(std::chrono::milliseconds{5});
+    }
+  }
+};
+
+} // namespace
+
+TEST(MainWindow, InfoBoxGeometryAroundTheMap)
+{
+  for (const PixelSize size : {PixelSize{640, 480}, PixelSize{480, 640},
+                               PixelSize{320, 240}}) {
+    SCOPED_TRACE(testing::Message() << size.width << 'x' << size.height);
+    Fixture f(size);
+    MainWindow &w = *f.window;
+
+    const PixelRect client = w.GetClientRect();
+    const auto expected =
+      InfoBoxLayout::CalculateForArea(client, InfoBoxManager::GetGeometryInEffect());
+    ASSERT_GT(expected.count, 0u);
+
+    /* read back from the window tree */
+    for (unsigned i = 0; i < expected.count; ++i) {
+      const InfoBoxWindow *box = InfoBoxManager::GetInfoBox(i);
+      ASSERT_NE(box, nullptr) << i;
+      EXPECT_TRUE(box->IsVisible()) << i;
+      EXPECT_EQ(box->GetPosition(), expected.positions[i]) << i;
+    }
+    EXPECT_EQ(InfoBoxManager::GetInfoBox(expected.count), nullptr);
+
+    const PaintWindow *map = w.GetMapIfActive();
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->IsVisible());
+    EXPECT_EQ(map->GetPosition(), expected.remaining);
+    EXPECT_EQ(w.GetMainRect(), expected.remaining);
+  }
+}
+
+TEST(MainWindow, StripsFullScreenAndSuspension)
+{
+  Fixture f({640, 480});
+  MainWindow &w = *f.window;
+  const PixelRect area = w.GetMapAreaRect();
+  const int third = area.GetHeight() / 3;
+
+  /* suspended: the layout waits for the last Resume */
+  w.Suspend();
+  w.Suspend();
+  bool deleted = false;
+  w.SetBottomWidget(std::make_unique<TrackedWidget>(deleted));
+  EXPECT_EQ(w.GetMapIfActive()->GetPosition(), area);
+  w.Resume();
+  EXPECT_EQ(w.GetMapIfActive()->GetPosition(), area);
+  w.Resume();
+  EXPECT_EQ(w.GetMapIfActive()->GetPosition(),
+            (PixelRect{area.left, area.top, area.right,
+                       area.bottom - third - 2}));
+
+  /* full screen: no InfoBoxes, the map over the client area */
+  w.SetFullScreen(true);
+  EXPECT_FALSE(InfoBoxManager::GetInfoBox(0)->IsVisible());
+  const PixelRect client = w.GetClientRect();
+  EXPECT_EQ(w.GetMapIfActive()->GetPosition(),
+            (PixelRect{0, 0, client.right, client.bottom - client.bottom / 3 - 2}));
+  w.SetFullScreen(false);
+  EXPECT_TRUE(InfoBoxManager::GetInfoBox(0)->IsVisible());
+
+  w.KillBottomWidget();
+  EXPECT_TRUE(deleted);
+  w.ArrangeMap();
+  EXPECT_EQ(w.GetMapIfActive()->GetPosition(), area);
+}
+
+TEST(MainWindow, WidgetBeforeTheMapIsDeleted)
+{
+  Fixture f({640, 480}, false);
+  MainWindow &w = *f.window;
+  EXPECT_FALSE(w.HasMap());
+
+  bool top = false, bottom = false, floating = false, full = false;
+  w.SetTopWidget(std::make_unique<TrackedWidget>(top));
+  w.SetBottomWidget(std::make_unique<TrackedWidget>(bottom));
+  w.SetFloatingWidget(std::make_unique<TrackedWidget>(floating));
+  w.SetWidget(std::make_unique<TrackedWidget>(full));
+  EXPECT_TRUE(top && bottom && floating && full);
+  EXPECT_EQ(w.GetBottomWidget(), nullptr);
+  EXPECT_EQ(w.GetWidget(), nullptr);
+}
+
+TEST(MainWindow, NotificationsCoalesce)
+{
+  Fixture f({640, 480});
+  MainWindow &w = *f.window;
+  f.Drain();
+
+  /* each refresh of the InfoBoxes asks whether it is held back */
+  unsigned refreshes = 0;
+  Hook<bool()>::Scoped count{InfoBoxHooks::is_display_suppressed, [&] {
+    ++refreshes;
+    return false;
+  }};
+
+  for (unsigned i = 0; i < 10; ++i)
+    w.PostRefreshInfoBoxes();
+  f.Drain();
+  EXPECT_EQ(refreshes, 1u);
+
+  /* a GPS notification without a location refreshes them as well */
+  refreshes = 0;
+  w.SendGPSUpdate();
+  w.SendGPSUpdate();
+  f.Drain();
+  EXPECT_EQ(refreshes, 1u);
+}
+
+TEST(MainWindow, RestorePageBeforeFullScreenPageDoesNothing)
+{
+  Fixture f({640, 480});
+  MainWindow &w = *f.window;
+
+  w.PostRestorePage();
+  bool deleted = false;
+  w.SetWidget(std::make_unique<TrackedWidget>(deleted));
+  EXPECT_EQ(w.GetMapIfActive(), nullptr);
+
+  f.Drain();
+  EXPECT_FALSE(deleted);
+  EXPECT_NE(w.GetWidget(), nullptr);
+
+  w.ActivateMap();
+  EXPECT_TRUE(deleted);
+  EXPECT_NE(w.GetMapIfActive(), nullptr);
+}
+
+TEST(MainWindow, FirstTickOpensDevices)
+{
+  Fixture f({640, 480});
+  unsigned opened = 0;
+  Hook<void()>::Scoped hook{open_all_devices, [&] { ++opened; }};
+
+  f.window->StartTimer();
+  f.RunFor(std::chrono::milliseconds{1300});
+  EXPECT_EQ(opened, 1u);
+}
+
+TEST(MainWindow, DoubleClickOpensMenu)
+{
+  Fixture f({640, 480});
+  unsigned menus = 0;
+  Hook<void()>::Scoped hook{InputEvents::show_menu, [&] { ++menus; }};
+  f.Drain();
+
+  const PixelRect map = f.window->GetMapIfActive()->GetPosition();
+  const int x = (map.left + map.right) / 2, y = (map.top + map.bottom) / 2;
+  for (unsigned i = 0; i < 2; ++i) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = x;
+    event.button.y = y;
+    event.button.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    SDL_PushEvent(&event);
+    event.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&event);
+  }
+  f.Drain();
+  EXPECT_EQ(menus, 1u);
+}
+
+TEST(MainWindow, StatusMessagesEndWithTheWindow)
+{
+  std::vector<std::string> logged;
+  Hook<void(const char *, const char *)>::Scoped log{
+    StatusMessageTarget::log_message,
+    [&](const char *text, const char *) { logged.emplace_back(text); }};
+
+  {
+    Fixture f({640, 480});
+    PopupMessage *popup = f.window->GetPopupMessage();
+    ASSERT_NE(popup, nullptr);
+
+    GetUISettings().popup_message_position = PopupMessage::CENTER;
+    AddStatusMessage("Task start");
+    EXPECT_TRUE(popup->Render());
+    EXPECT_EQ(popup->GetRenderedText(), "Task start");
+    EXPECT_TRUE(popup->IsVisible());
+
+    /* the box lies centred in the main rect, 90 % wide */
+    const PixelRect main = f.window->GetMainRect();
+    const PixelRect box = popup->GetPosition();
+    EXPECT_EQ(box.GetWidth(), main.GetWidth() * 9 / 10);
+    EXPECT_EQ(box.left, (main.left + main.right) / 2 - box.GetWidth() / 2);
+    EXPECT_TRUE(logged.empty());
+
+    /* a press on the box ends the message at the next render */
+    popup->Acknowledge(0);
+    EXPECT_TRUE(popup->Render());
+    EXPECT_FALSE(popup->IsVisible());
+
+    /* shutdown takes the pop-up away before the window goes */
+    f.window->Deinitialise();
+    EXPECT_EQ(f.window->GetPopupMessage(), nullptr);
+    AddStatusMessage("Logger ok");
+  }
+
+  AddStatusMessage("Logger off");
+  EXPECT_EQ(logged, (std::vector<std::string>{"Logger ok", "Logger off"}));
+}
