@@ -409,6 +409,8 @@ MainWindow::ArrangeMap()
   }
 
   auto floating = MakeStrip(floating_widget.get());
+  Window *floating_window = GetFloatingWindow();
+  floating.visible = floating_window != nullptr && floating_window->IsVisible();
   const auto a = MainLayout::Arrange(GetMapRect(), GetMapAreaRect(),
                                      GetClientRect(),
                                      MakeStrip(top_widget.get()),
@@ -427,7 +429,24 @@ MainWindow::ArrangeMap()
   if (widget)
     widget->Move(main_rect);
 
+  /* a floating widget shown with a dialog open lies below the dialogs,
+     which give it its strip */
+  const unsigned reserved = a.floating_under_dialogs
+    ? unsigned(a.floating.GetHeight()) : 0;
+  if (reserved != floating_reserved) {
+    floating_reserved = reserved;
+    SetBottomWindow(reserved > 0 ? floating_window : nullptr, reserved);
+    Invalidate();
+  }
+
   RestackFloatingWindows();
+}
+
+Window *
+MainWindow::GetFloatingWindow() const noexcept
+{
+  auto *w = dynamic_cast<WindowWidget *>(floating_widget.get());
+  return w != nullptr && w->IsDefined() ? &w->GetWindow() : nullptr;
 }
 
 void
@@ -614,6 +633,10 @@ MainWindow::SetFloatingWidget(std::unique_ptr<Widget> w)
 void
 MainWindow::KillFloatingWidget() noexcept
 {
+  if (floating_reserved > 0) {
+    floating_reserved = 0;
+    SetBottomWindow(nullptr, 0);
+  }
   KillWidget(floating_widget);
 }
 

@@ -233,6 +233,9 @@ private:
 
   static void KillWidget(std::unique_ptr<Widget> &w) noexcept;
 
+  /** The floating widget's window, when it has one. */
+  Window *GetFloatingWindow() const noexcept;
+
   /** The separator bands (in MainWindowPaint.cpp). */
   void PaintSeparators(Canvas &canvas) const noexcept;
 };

@@ -52,10 +52,21 @@ struct TrackedWidget final : NullWidget {
 
 /** The program's main window, built as the start-up builds it. */
 struct Fixture {
-  UI::Display display;
+  std::unique_ptr<UI::Display> own_display;
   std::unique_ptr<MainWindow> window;
 
-  explicit Fixture(PixelSize size, bool configured = true) {
+  explicit Fixture(PixelSize size, bool configured = true)
+    :own_display(std::make_unique<UI::Display>()) {
+    Build(*own_display, size, configured);
+  }
+
+  /* one display for several windows: SDL and the X server are set up
+     once */
+  Fixture(UI::Display &display, PixelSize size, bool configured = true) {
+    Build(display, size, configured);
+  }
+
+  void Build(UI::Display &display, PixelSize size, bool configured) {
     GetUISettings().SetDefaults();
     window = std::make_unique<MainWindow>(display);
     SetMainWindow(window.get());
@@ -97,10 +108,11 @@ struct Fixture {
 
 TEST(MainWindow, InfoBoxGeometryAroundTheMap)
 {
+  UI::Display display;
   for (const PixelSize size : {PixelSize{640, 480}, PixelSize{480, 640},
                                PixelSize{320, 240}}) {
     SCOPED_TRACE(testing::Message() << size.width << 'x' << size.height);
-    Fixture f(size);
+    Fixture f(display, size);
     MainWindow &w = *f.window;
 
     const PixelRect client = w.GetClientRect();
