@@ -487,3 +487,24 @@ TEST(TaskXml, FailedSaveKeepsTheOldFile)
 
   EXPECT_ANY_THROW(SaveTask((dir / "no/such/dir/t.tsk").c_str(), *sample.task));
 }
+
+TEST(TaskXml, OlderFilesWithShortCoordinatesStillLoad)
+{
+  /* files written with six significant digits before the precise form */
+  Waypoints db;
+  const auto exact = AddWaypoint(db, "Alpha", GeoPoint::FromDegrees(115.123, -31.9877));
+  const auto precise = AddWaypoint(db, "Bravo", GeoPoint::FromDegrees(115.654321, -31.512345));
+  db.Optimise();
+
+  const auto task = ReadXml(Doc("type=\"RT\"",
+                                "<Point type=\"Start\"><Waypoint name=\"Alpha\"><Location "
+                                "longitude=\"1.15123e+02\" latitude=\"-31.9877\"/></Waypoint>"
+                                "</Point>" +
+                                PointXml("Finish", "Bravo", 115.654, -31.5123)),
+                            &db);
+  ASSERT_EQ(task->TaskSize(), 2u);
+  EXPECT_EQ(task->GetPoint(0)->GetWaypointPtr(), exact);
+  /* 115.654 lies about 30 m from the database's Bravo: a new waypoint */
+  EXPECT_NE(task->GetPoint(1)->GetWaypointPtr(), precise);
+  EXPECT_GT(task->GetPoint(1)->GetWaypoint().location.Distance(precise->location), 10.);
+}
