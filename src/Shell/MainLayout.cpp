@@ -214,6 +214,27 @@ GetFlarmRect(unsigned position, unsigned geometry, bool landscape,
   return {rc.left + 1, rc.top + 1, rc.right + 1, rc.bottom + 1};
 }
 
+GaugeChange
+UpdateTrafficGauge(const TrafficGaugeState &s, bool &suppress) noexcept
+{
+  if (!(s.force || (s.enabled && s.have_traffic)) || s.blanked)
+    return GaugeChange::HIDE;
+
+  if (s.traffic_page)
+    return GaugeChange::HIDE;
+
+  if (suppress) {
+    if (!s.flarm_available || s.alarm_level == 0)
+      return GaugeChange::HIDE;
+    suppress = false;
+  }
+
+  if (s.dialog_open)
+    return GaugeChange::KEEP;
+
+  return s.near_target ? GaugeChange::SHOW : GaugeChange::HIDE;
+}
+
 Inset
 GetMapInset(const PixelRect &p, const PixelRect &main) noexcept
 {

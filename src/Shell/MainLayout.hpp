@@ -106,6 +106,37 @@ GetFlarmRect(unsigned position, unsigned geometry, bool landscape,
              const PixelRect &infobox_area, const PixelRect &main_rect,
              unsigned size) noexcept;
 
+/** What the FLARM radar gauge does at a tick. */
+enum class GaugeChange : std::uint8_t { HIDE, SHOW, KEEP };
+
+struct TrafficGaugeState {
+  bool force = false, enabled = false, have_traffic = false;
+  /** the UI state's suppress flag */
+  bool blanked = false;
+  /** the "Traffic" page is shown */
+  bool traffic_page = false;
+  bool flarm_available = false;
+  unsigned alarm_level = 0;
+  bool dialog_open = false;
+  /** a target closer than 4000 m */
+  bool near_target = false;
+};
+
+/**
+ * The FLARM radar's visibility; @p suppress (the pilot hid it) ends
+ * with a FLARM alarm.
+ */
+GaugeChange
+UpdateTrafficGauge(const TrafficGaugeState &s, bool &suppress) noexcept;
+
+/** The thermal assistant shows while circling, unless its page is
+    shown. */
+[[gnu::const]] constexpr bool
+IsThermalAssistantVisible(bool circling, bool ta_page) noexcept
+{
+  return circling && !ta_page;
+}
+
 /** How far @p main lies inside the map's position @p p on each edge. */
 struct Inset {
   int left, top, right, bottom;

@@ -119,6 +119,9 @@ MainWindow::Deinitialise() noexcept
   KillWidget(top_widget);
   KillWidget(bottom_widget);
   KillWidget(floating_widget);
+  KillWidget(traffic_gauge);
+  KillWidget(thermal_assistant);
+  traffic_gauge_visible = thermal_assistant_visible = false;
   map.reset();
   look.reset();
 }
@@ -836,6 +839,102 @@ MainWindow::OnSafeAreaTimer() noexcept
 }
 
 void
+MainWindow::ShowFloatingGauge(std::unique_ptr<Widget> &slot, bool &visible,
+                              unsigned kind, bool show,
+                              const PixelRect &rc) noexcept
+{
+  if (!show || MainLayout::IsEmpty(rc)) {
+    if (slot && visible)
+      slot->Hide();
+    visible = false;
+    return;
+  }
+
+  try {
+    if (!slot) {
+      slot = create_floating_gauge(kind);
+      if (!slot)
+        return;
+      slot->Initialise(*this, rc);
+      slot->Prepare(*this, rc);
+    }
+
+    if (visible)
+      slot->Move(rc);
+    else
+      slot->Show(rc);
+    visible = true;
+  } catch (...) {
+    /* a gauge that cannot be built stays away; the map goes on */
+    slot.reset();
+    visible = false;
+  }
+}
+
+static unsigned
+GaugeSize(const PixelRect &main) noexcept
+{
+  const auto &layout = InfoBoxManager::GetLayout();
+  return MainLayout::GetGaugeSize(main, layout.control_width,
+                                  layout.control_height);
+}
+
+void
+MainWindow::UpdateGauges() noexcept
+{
+  if (!map)
+    return;
+
+  const MoreData &basic = GetUIBlackboard().Basic();
+  const auto &traffic = basic.flarm.traffic;
+
+  MainLayout::TrafficGaugeState s;
+  s.force = force_traffic_gauge;
+  s.enabled = GetUISettings().traffic.enable_gauge;
+  s.have_traffic = !traffic.IsEmpty();
+  s.blanked = GetUIState().screen_blanked;
+  s.traffic_page = InputEvents::IsFlavour("Traffic");
+  s.flarm_available = basic.flarm.IsDetected();
+  s.alarm_level = basic.flarm.status.alarm_level;
+  s.dialog_open = HasDialog();
+  for (const auto &t : traffic)
+    if (t.distance < 4000)
+      s.near_target = true;
+
+  const auto change = MainLayout::UpdateTrafficGauge(s, suppress_traffic_gauge);
+  if (change == MainLayout::GaugeChange::KEEP)
+    return;
+
+  const PixelRect main = GetMainRect();
+  const auto &layout = InfoBoxManager::GetLayout();
+  const PixelRect rc =
+    MainLayout::GetFlarmRect(GetUISettings().traffic.gauge_location,
+                             layout.geometry, layout.landscape,
+                             GetInfoBoxAreaRect(), main, GaugeSize(main));
+  ShowFloatingGauge(traffic_gauge, traffic_gauge_visible, 1,
+                    change == MainLayout::GaugeChange::SHOW, rc);
+  if (traffic_gauge_visible)
+    traffic_gauge->Move(rc);
+}
+
+void
+MainWindow::UpdateThermalAssistant() noexcept
+{
+  if (!map)
+    return;
+
+  const unsigned position = GetUISettings().thermal_assistant_position;
+  const bool show = position != 0 && !HasDialog() &&
+    MainLayout::IsThermalAssistantVisible(get_flight_mode(GetUIBlackboard()).circling,
+                                          InputEvents::IsFlavour("TA"));
+  const PixelRect main = GetMainRect();
+  ShowFloatingGauge(thermal_assistant, thermal_assistant_visible, 2, show,
+                    MainLayout::GetThermalAssistantRect(position,
+                                                        GetInfoBoxAreaRect(),
+                                                        main, GaugeSize(main)));
+}
+
+void
 MainWindow::IdleRedraw(std::chrono::steady_clock::time_point now) noexcept
 {
   auto *m = GetMapIfActive();
@@ -881,6 +980,9 @@ MainWindow::OnTimer()
 
   const auto now = std::chrono::steady_clock::now();
   IdleRedraw(now);
+
+  UpdateGauges();
+  UpdateThermalAssistant();
 
   CheckBattery(battery_warning_time, GetRealPowerSource(), now);
 }

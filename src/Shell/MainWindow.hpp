@@ -29,6 +29,11 @@ inline Hook<std::unique_ptr<Widget>(const PageLayout &layout)>
   create_page_bottom{
   [](const PageLayout &) -> std::unique_ptr<Widget> { return nullptr; }};
 
+/** Builds a floating gauge: 1 the FLARM radar, 2 the thermal
+    assistant.  Default: none (the gauges are not built in). */
+inline Hook<std::unique_ptr<Widget>(unsigned kind)> create_floating_gauge{
+  [](unsigned) -> std::unique_ptr<Widget> { return nullptr; }};
+
 /** Whether the aircraft circles and is in final glide (the glide
     computer's records).  Default: neither. */
 struct FlightModeFlags {
@@ -56,6 +61,11 @@ class MainWindow : public UI::SingleWindow, public PageHost {
   std::unique_ptr<Widget> top_widget, bottom_widget, floating_widget, widget;
 
   std::unique_ptr<PopupMessage> popup;
+
+  /** the floating gauges, made on first need */
+  std::unique_ptr<Widget> traffic_gauge, thermal_assistant;
+  bool traffic_gauge_visible = false, thermal_assistant_visible = false;
+  bool suppress_traffic_gauge = false, force_traffic_gauge = false;
 
   UI::Notify gps_notify{[this]{ OnGpsNotify(); }};
   UI::Notify calculated_notify{[this]{ OnCalculatedNotify(); }};
@@ -199,6 +209,19 @@ public:
     return suspend_count;
   }
 
+  /** The vario and the FLARM radar (each tick and after settings
+      changes). */
+  void UpdateGauges() noexcept;
+
+  /** Input event "FLARMRadar": hides the radar until the next alarm. */
+  void ToggleSuppressTrafficGauge() noexcept {
+    suppress_traffic_gauge = !suppress_traffic_gauge;
+  }
+
+  void SetForceTrafficGauge(bool value) noexcept {
+    force_traffic_gauge = value;
+  }
+
   /* PageHost */
   void ShowGaugePage(std::uint8_t main) override;
   void CreatePageBottomWidget(const PageLayout &layout) override;
@@ -230,6 +253,12 @@ private:
   bool UpdateDisplayModeFromState();
 
   void IdleRedraw(std::chrono::steady_clock::time_point now) noexcept;
+
+  /** Shows or hides a floating gauge at @p rc, creating it first. */
+  void ShowFloatingGauge(std::unique_ptr<Widget> &slot, bool &visible,
+                         unsigned kind, bool show,
+                         const PixelRect &rc) noexcept;
+  void UpdateThermalAssistant() noexcept;
 
   static void KillWidget(std::unique_ptr<Widget> &w) noexcept;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <vector>
 
 static std::ostream &
 operator<<(std::ostream &os, const PixelRect &rc)
@@ -184,4 +185,53 @@ TEST(MainLayout, MapInset)
   const auto none = GetMapInset({100, 0, 800, 600}, {0, 0, 900, 600});
   EXPECT_EQ(none.left, 0);
   EXPECT_EQ(none.right, 0);
+}
+
+TEST(MainLayout, TrafficGaugeVisibility)
+{
+  using G = GaugeChange;
+  auto base = [] {
+    TrafficGaugeState s;
+    s.enabled = true;
+    s.have_traffic = true;
+    s.flarm_available = true;
+    s.near_target = true;
+    return s;
+  };
+
+  struct Case {
+    const char *name;
+    TrafficGaugeState state;
+    bool suppress_before;
+    G expected;
+    bool suppress_after;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"near target", base(), false, G::SHOW, false});
+  { auto s = base(); s.near_target = false;
+    cases.push_back({"only far targets", s, false, G::HIDE, false}); }
+  { auto s = base(); s.enabled = false;
+    cases.push_back({"disabled", s, false, G::HIDE, false}); }
+  { auto s = base(); s.enabled = false; s.have_traffic = false; s.force = true;
+    s.near_target = false;
+    cases.push_back({"forced without traffic", s, false, G::HIDE, false}); }
+  { auto s = base(); s.blanked = true;
+    cases.push_back({"blanked", s, false, G::HIDE, false}); }
+  { auto s = base(); s.traffic_page = true;
+    cases.push_back({"radar page shown", s, false, G::HIDE, false}); }
+  cases.push_back({"suppressed without alarm", base(), true, G::HIDE, true});
+  { auto s = base(); s.alarm_level = 2;
+    cases.push_back({"an alarm ends the suppression", s, true, G::SHOW, false}); }
+  { auto s = base(); s.dialog_open = true;
+    cases.push_back({"dialog open", s, false, G::KEEP, false}); }
+
+  for (const auto &c : cases) {
+    bool suppress = c.suppress_before;
+    EXPECT_EQ(UpdateTrafficGauge(c.state, suppress), c.expected) << c.name;
+    EXPECT_EQ(suppress, c.suppress_after) << c.name;
+  }
+
+  EXPECT_TRUE(IsThermalAssistantVisible(true, false));
+  EXPECT_FALSE(IsThermalAssistantVisible(true, true));
+  EXPECT_FALSE(IsThermalAssistantVisible(false, false));
 }

@@ -4,6 +4,8 @@
 #include "Shell/PopupMessage.hpp"
 #include "Shell/Startup.hpp"
 #include "FlightData/Settings/UISettings.hpp"
+#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "Shell/MainLayout.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 #include "InfoBoxes/Hooks.hpp"
 #include "InfoBoxes/InfoBoxLayout.hpp"
@@ -46,8 +48,14 @@ struct TrackedWidget final : NullWidget {
     return {0, min_height};
   }
 
-  void Show(const PixelRect &) override {}
-  void Hide() noexcept override {}
+  PixelRect shown_at{};
+  bool visible = false;
+
+  void Show(const PixelRect &rc) override {
+    shown_at = rc;
+    visible = true;
+  }
+  void Hide() noexcept override { visible = false; }
 };
 
 /** The program's main window, built as the start-up builds it. */
@@ -306,4 +314,55 @@ TEST(MainWindow, StatusMessagesEndWithTheWindow)
 
   AddStatusMessage("Logger off");
   EXPECT_EQ(logged, (std::vector<std::string>{"Logger ok", "Logger off"}));
+}
+
+TEST(MainWindow, TrafficGaugeFollowsTargets)
+{
+  Fixture f({640, 480});
+  MainWindow &w = *f.window;
+
+  bool deleted = false;
+  TrackedWidget *gauge = nullptr;
+  unsigned made = 0;
+  Hook<std::unique_ptr<Widget>(unsigned)>::Scoped hook{create_floating_gauge,
+    [&](unsigned kind) -> std::unique_ptr<Widget> {
+      EXPECT_EQ(kind, 1u);
+      ++made;
+      auto g = std::make_unique<TrackedWidget>(deleted);
+      gauge = g.get();
+      return g;
+    }};
+
+  GetUISettings().traffic.enable_gauge = true;
+  GetUISettings().traffic.gauge_location = 0;
+  auto &traffic = GetUIBlackboard().SetBasic().flarm.traffic;
+  traffic.Clear();
+  FlarmTraffic *target = traffic.AllocateTraffic();
+  *target = FlarmTraffic{};
+  target->distance = 1500;
+
+  w.UpdateGauges();
+  ASSERT_NE(gauge, nullptr);
+  EXPECT_TRUE(gauge->visible);
+  const auto &layout = InfoBoxManager::GetLayout();
+  const PixelRect main = w.GetMainRect();
+  EXPECT_EQ(gauge->shown_at.GetWidth(),
+            int(MainLayout::GetGaugeSize(main, layout.control_width,
+                                         layout.control_height)));
+
+  /* the pilot hides it; it stays hidden until an alarm */
+  w.ToggleSuppressTrafficGauge();
+  w.UpdateGauges();
+  EXPECT_FALSE(gauge->visible);
+
+  /* far targets only: hidden, created once */
+  w.ToggleSuppressTrafficGauge();
+  target->distance = 5000;
+  w.UpdateGauges();
+  EXPECT_FALSE(gauge->visible);
+  EXPECT_EQ(made, 1u);
+
+  traffic.Clear();
+  w.Deinitialise();
+  EXPECT_TRUE(deleted);
 }
