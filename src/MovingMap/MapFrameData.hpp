@@ -11,9 +11,9 @@
 class MapBlackboard;
 
 /*
- * The drawing code sees the map's blackboard only through these: the
- * records' headers and the toolkit's canvas header cannot meet in one
- * source file (both declare a global PolarPoint).
+ * The drawing code sees the map's blackboard only through these small
+ * snapshots, filled in one place, so that the stages need not know the
+ * full flight records.
  */
 
 /** What the frame pipeline reads of the map's blackboard. */
