@@ -3,7 +3,8 @@
 # ZEPLOR_TEST_DISPLAY names a server to share (for example one started by
 # xvfb-run around the whole test run); otherwise the program gets a private
 # Xvfb.  Xvfb picks a free display number itself (-displayfd), which stays
-# safe when many tests start at once.
+# safe when many tests start at once.  -noreset: the server would otherwise
+# reset whenever its last client leaves, under a test that reconnects.
 set -eu
 
 SDL_AUDIODRIVER=dummy
@@ -25,7 +26,7 @@ if [ -n "${ZEPLOR_TEST_DISPLAY:-}" ]; then
 fi
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/zeplor-xvfb.XXXXXX")
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$dir/display" \
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$dir/display" \
   >"$dir/log" 2>&1 &
 server=$!
 cleanup() {
