@@ -6,9 +6,7 @@
 //
 // GlideComputerBench [IGC file]   (default: the 10.9 h flight 654G6NG1.IGC)
 
-// the replay harness is a test library; with the tests off only its source
-// is at hand
-#include "../test/support/ReplayHarness.cpp"
+#include "support/ReplayHarness.hpp"
 
 #include <benchmark/benchmark.h>
 
