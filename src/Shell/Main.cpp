@@ -17,6 +17,7 @@
 #include "Foundation/OS/Event/AsioThread.hpp"
 #include "Forms/Install.hpp"
 #include "InfoBoxes/Hooks.hpp"
+#include "InfoBoxes/InfoBoxFactory.hpp"
 #include "FlightData/Settings/InfoBoxSettings.hpp"
 #include "Pages.hpp"
 #include "PopupMessage.hpp"
@@ -191,6 +192,8 @@ ZeplorMain(int argc, char **argv)
   InfoBoxHooks::get_profile.Install([]() -> ProfileMap * {
     return &Profile::GetMap();
   });
+  /* profiles keep the extended InfoBox types and their replacements */
+  InfoBoxFactory::InstallProfileTypeResolver();
 
   /* before any other thread: status messages go to the pop-up while
      one exists, else to the log */
