@@ -17,6 +17,8 @@
 // A repeatable second figure: valgrind --tool=callgrind on this program
 // with --benchmark_filter=DecodeTiles --benchmark_min_time=0.
 
+#include "J2kBenchInput.hpp"
+
 #include "Terrain/JPEG2000/Box.hpp"
 #include "Terrain/JPEG2000/CodeStream.hpp"
 #include "Terrain/JPEG2000/SampleMatrix.hpp"
@@ -28,10 +30,6 @@
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 
 #include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -47,129 +45,18 @@
 #include <string>
 #include <vector>
 
-extern char **environ;
+using namespace J2kBench;
 
 namespace {
 
 std::string input_path;
 std::vector<uint8_t> input;
 
-constexpr unsigned SIZE = 4096, TILE = 256;
-
 /* the best time of one full decode, in seconds */
 double best_ours = std::numeric_limits<double>::infinity();
 double best_openjpeg = std::numeric_limits<double>::infinity();
 unsigned tiles_decoded = 0;
 
-/** Hills, ridges and valleys with some roughness (as J2kParseBench). */
-int16_t
-Height(unsigned x, unsigned y) noexcept
-{
-  const double fx = x / double(SIZE), fy = y / double(SIZE);
-  double h = 1200 + 900 * std::sin(fx * 7.1 + 0.3) * std::cos(fy * 5.3 - 0.2);
-  h += 500 * std::sin((fx + fy) * 23.0) * std::sin(fx * 11.0 - fy * 17.0);
-  h += 150 * std::sin(fx * 97.0 + std::sin(fy * 41.0) * 3.0);
-  h += double((x * 7919u + y * 104729u) % 17u) - 8.0;
-  return int16_t(std::lround(std::max(h, -40.0)));
-}
-
-bool
-Run(const std::vector<std::string> &args, bool quiet = false)
-{
-  std::vector<char *> argv;
-  for (const auto &a : args)
-    argv.push_back(const_cast<char *>(a.c_str()));
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (quiet)
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-
-  pid_t pid;
-  const int error = posix_spawnp(&pid, argv[0], &actions, nullptr,
-                                 argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0)
-    return false;
-  int status;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-    WEXITSTATUS(status) == 0;
-}
-
-std::string
-GenerateInput()
-{
-  const auto dir = std::filesystem::temp_directory_path();
-  const std::string path = (dir / "zeplor-terrain-4096-s16-t256.jp2").string();
-  if (std::filesystem::exists(path))
-    return path;
-
-  const std::string raw = (dir / "zeplor-terrain-4096-s16.rawl").string();
-  {
-    std::vector<int16_t> row(SIZE);
-    std::ofstream out(raw, std::ios::binary | std::ios::trunc);
-    for (unsigned y = 0; y < SIZE; ++y) {
-      for (unsigned x = 0; x < SIZE; ++x)
-        row[x] = Height(x, y);
-      out.write(reinterpret_cast<const char *>(row.data()), SIZE * 2);
-    }
-  }
-
-  const std::string tmp = path + ".tmp.jp2";
-  const bool ok = Run({"opj_compress", "-i", raw, "-o", tmp,
-                       "-F", "4096,4096,1,16,s", "-t", "256,256",
-                       "-threads", "4"}, true);
-  std::filesystem::remove(raw);
-  if (!ok) {
-    fprintf(stderr, "opj_compress failed (is libopenjp2-tools installed?)\n");
-    std::exit(1);
-  }
-  std::filesystem::rename(tmp, path);
-  return path;
-}
-
-/* a read-only decoder stream over the loaded file, buffered as the map
-   file's stream is */
-struct Span {
-  const uint8_t *data;
-  long size, position;
-};
-
-int
-SpanRead(void *object, char *buffer, int count)
-{
-  auto &s = *static_cast<Span *>(object);
-  const long n = std::min<long>(count, s.size - s.position);
-  std::memcpy(buffer, s.data + s.position, n);
-  s.position += n;
-  return int(n);
-}
-
-int
-SpanWrite(void *, const char *, int)
-{
-  return -1;
-}
-
-long
-SpanSeek(void *object, long offset, int origin)
-{
-  auto &s = *static_cast<Span *>(object);
-  const long base = origin == 0 ? 0 : origin == 1 ? s.position : s.size;
-  if (base + offset < 0)
-    return -1;
-  s.position = base + offset;
-  return s.position;
-}
-
-int
-SpanClose(void *)
-{
-  return 0;
-}
-
-constexpr J2kStreamOps span_ops{SpanRead, SpanWrite, SpanSeek, SpanClose};
 
 /** Counts the tiles and touches their samples. */
 class TileSink final : public J2kTileCallback {
