@@ -16,7 +16,7 @@
 #include "Toolkit/Window/ContainerWindow.hpp"
 #include "Toolkit/Window/Layout.hpp"
 
-#include "XvfbMain.hpp"
+#include "GLBench.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -83,51 +83,15 @@ BM_DisplayUnchanged(benchmark::State &state)
 }
 BENCHMARK(BM_DisplayUnchanged)->Unit(benchmark::kMicrosecond);
 
-/** A hidden window with the program's GL context. */
-class GLSession {
-  SDL_Window *window = nullptr;
-  SDL_GLContext context = nullptr;
-
-public:
-  GLSession() {
-    SetupSdl();
-    window = SDL_CreateWindow("InfoBoxBench", 0, 0, int(kScreen.width),
-                              int(kScreen.height),
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (window == nullptr)
-      return;
-    context = CreateGLContext(window);
-  }
-
-  ~GLSession() {
-    ShutdownGL();
-    if (context != nullptr)
-      SDL_GL_DeleteContext(context);
-    if (window != nullptr)
-      SDL_DestroyWindow(window);
-    SDL_Quit();
-  }
-
-  bool IsReady() const noexcept {
-    return context != nullptr;
-  }
-};
-
 /** Every box drawn again (as after a change of every value). */
 void
 BM_PaintAll(benchmark::State &state)
 {
-  if (std::getenv("DISPLAY") == nullptr) {
-    state.SkipWithError("no X display (xvfb-run not found)");
-    return;
-  }
-
   try {
-    static GLSession session;
-    if (!session.IsReady()) {
-      state.SkipWithError("no GL context");
+    /* one context for every run of this benchmark */
+    if (!GLBench::StartGL(state, "InfoBoxBench", int(kScreen.width),
+                          int(kScreen.height)))
       return;
-    }
 
     Boxes boxes;
     BufferCanvas canvas{kScreen, GL_RGBA};
@@ -157,5 +121,5 @@ BENCHMARK(BM_PaintAll)->Unit(benchmark::kMicrosecond);
 int
 main(int argc, char **argv)
 {
-  return BenchXvfb::Main(argc, argv);
+  return GLBench::Main(argc, argv);
 }

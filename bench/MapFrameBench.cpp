@@ -16,7 +16,7 @@
 #include "Toolkit/Canvas/Shaders.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 
-#include "XvfbMain.hpp"
+#include "GLBench.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -63,46 +63,6 @@ GetTerrain()
   return t;
 }
 
-class GLSession {
-  SDL_Window *window = nullptr;
-  SDL_GLContext context = nullptr;
-
-public:
-  GLSession() {
-    SetupSdl();
-    window = SDL_CreateWindow("MapFrameBench", 0, 0, 1920, 1080,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (window != nullptr)
-      context = CreateGLContext(window);
-  }
-
-  ~GLSession() {
-    ShutdownGL();
-    if (context != nullptr)
-      SDL_GL_DeleteContext(context);
-    if (window != nullptr)
-      SDL_DestroyWindow(window);
-    SDL_Quit();
-  }
-
-  bool IsReady() const noexcept { return context != nullptr; }
-};
-
-bool
-StartGL(benchmark::State &state)
-{
-  if (std::getenv("DISPLAY") == nullptr) {
-    state.SkipWithError("no X display (xvfb-run not found)");
-    return false;
-  }
-  static GLSession session;
-  if (!session.IsReady()) {
-    state.SkipWithError("no GL context");
-    return false;
-  }
-  return true;
-}
-
 const TopographyLook kTopographyLook{};
 
 /* frame i of the scripted path: a circle round the raster's centre,
@@ -130,7 +90,7 @@ SetFrame(MapWindow &map, PixelSize size, const GeoBounds &bounds, unsigned i)
 void
 BM_MapFrame(benchmark::State &state)
 try {
-  if (!StartGL(state))
+  if (!GLBench::StartGL(state, "MapFrameBench", 1920, 1080))
     return;
 
   const PixelSize size{unsigned(state.range(0)), unsigned(state.range(1))};
@@ -202,5 +162,5 @@ BENCHMARK(BM_MapFrame)
 int
 main(int argc, char **argv)
 {
-  return BenchXvfb::Main(argc, argv);
+  return GLBench::Main(argc, argv);
 }

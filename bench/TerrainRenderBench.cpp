@@ -23,7 +23,7 @@
 #include "Foundation/IO/LineReader.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 
-#include "XvfbMain.hpp"
+#include "GLBench.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -137,53 +137,12 @@ BENCHMARK(BM_TerrainGenerateCPU)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 /* ---------------------------------------------------------------- GL */
 
-class GLSession {
-  SDL_Window *window = nullptr;
-  SDL_GLContext context = nullptr;
-
-public:
-  GLSession() {
-    SetupSdl();
-    window = SDL_CreateWindow("TerrainRenderBench", 0, 0, 800, 480,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (window == nullptr)
-      return;
-    context = CreateGLContext(window);
-  }
-
-  ~GLSession() {
-    ShutdownGL();
-    if (context != nullptr)
-      SDL_GL_DeleteContext(context);
-    if (window != nullptr)
-      SDL_DestroyWindow(window);
-    SDL_Quit();
-  }
-
-  bool IsReady() const noexcept { return context != nullptr; }
-};
-
-bool
-StartGL(benchmark::State &state)
-{
-  if (std::getenv("DISPLAY") == nullptr) {
-    state.SkipWithError("no X display (xvfb-run not found)");
-    return false;
-  }
-  static GLSession session;
-  if (!session.IsReady()) {
-    state.SkipWithError("no GL context");
-    return false;
-  }
-  return true;
-}
-
 /* a frame of terrain on the CPU path or on the shader: scan, image,
    upload, draw */
 void
 BM_TerrainDraw(benchmark::State &state)
 try {
-  if (!StartGL(state))
+  if (!GLBench::StartGL(state, "TerrainRenderBench", 800, 480))
     return;
 
   const bool gpu = state.range(1) != 0;
@@ -394,7 +353,7 @@ struct DenseLayers {
 void
 BM_TopographyPaint(benchmark::State &state)
 try {
-  if (!StartGL(state))
+  if (!GLBench::StartGL(state, "TerrainRenderBench", 800, 480))
     return;
 
   DenseLayers layers;
@@ -430,5 +389,5 @@ BENCHMARK(BM_TopographyPaint)->Arg(20000)->Arg(8000)->Unit(benchmark::kMilliseco
 int
 main(int argc, char **argv)
 {
-  return BenchXvfb::Main(argc, argv);
+  return GLBench::Main(argc, argv);
 }

@@ -10,7 +10,7 @@
 #include "Toolkit/Text/FontFiles.hpp"
 #include "Toolkit/Text/TextCache.hpp"
 
-#include "XvfbMain.hpp"
+#include "GLBench.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -115,51 +115,14 @@ BM_Render(benchmark::State &state)
 }
 BENCHMARK(BM_Render)->Unit(benchmark::kMicrosecond);
 
-/** A hidden window with the program's GL context. */
-class GLSession {
-  SDL_Window *window = nullptr;
-  SDL_GLContext context = nullptr;
-
-public:
-  GLSession() {
-    SetupSdl();
-    window = SDL_CreateWindow("TextBench", 0, 0, 800, 480,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (window == nullptr)
-      return;
-    context = CreateGLContext(window);
-  }
-
-  ~GLSession() {
-    ShutdownGL();
-    if (context != nullptr)
-      SDL_GL_DeleteContext(context);
-    if (window != nullptr)
-      SDL_DestroyWindow(window);
-    SDL_Quit();
-  }
-
-  bool IsReady() const noexcept {
-    return context != nullptr;
-  }
-};
-
 /** One frame: 200 cached labels drawn on an 800 × 480 canvas. */
 void
 BM_DrawCachedLabels(benchmark::State &state)
 {
-  if (std::getenv("DISPLAY") == nullptr) {
-    state.SkipWithError("no X display (xvfb-run not found)");
-    return;
-  }
-
   try {
     /* one context for every run of this benchmark */
-    static GLSession session;
-    if (!session.IsReady()) {
-      state.SkipWithError("no GL context");
+    if (!GLBench::StartGL(state, "TextBench", 800, 480))
       return;
-    }
 
     Font font;
     LoadFont(font);
@@ -196,5 +159,5 @@ BENCHMARK(BM_DrawCachedLabels)->Unit(benchmark::kMicrosecond);
 int
 main(int argc, char **argv)
 {
-  return BenchXvfb::Main(argc, argv);
+  return GLBench::Main(argc, argv);
 }
