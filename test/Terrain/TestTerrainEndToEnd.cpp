@@ -8,6 +8,7 @@
 
 #include "TerrainTestUtil.hpp"
 #include "Geodata/Waypoint/ZipBuilder.hpp"
+#include "TestUtil/LogWatch.hpp"
 #include "TestUtil/TempDir.hpp"
 #include "Terrain/LoadJPEG2000.hpp"
 #include "Terrain/LoadTerrainOverview.hpp"
@@ -101,30 +102,7 @@ GetRasters()
   return rasters;
 }
 
-/** The lines logged since it was made. */
-class LogWatch {
-  std::size_t start;
-
-  static std::string Read() {
-    static const TempDir dir{"terrain-e2e-log"};
-    if (GetProcessLog().GetPath().IsNull()) {
-      SetSingleDataPath(dir.Get().c_str());
-      LogString("terrain end-to-end test log");
-    }
-    return TestUtil::ReadFile(GetProcessLog().GetPath().c_str());
-  }
-
-public:
-  LogWatch() :start(Read().size()) {}
-
-  std::size_t Count(const std::string &what) const {
-    const std::string text = Read().substr(start);
-    std::size_t n = 0;
-    for (auto p = text.find(what); p != text.npos; p = text.find(what, p + 1))
-      ++n;
-    return n;
-  }
-};
+using TestUtil::LogWatch;
 
 /** The real decoding step on a map file's raster, counting its runs. */
 struct CountingDecoder {

@@ -1,5 +1,6 @@
 #include "TerrainTestUtil.hpp"
 #include "Geodata/Waypoint/ZipBuilder.hpp"
+#include "TestUtil/LogWatch.hpp"
 #include "TestUtil/TempDir.hpp"
 #include "Terrain/LoadTerrainOverview.hpp"
 #include "Terrain/OpenTerrain.hpp"
@@ -29,30 +30,7 @@ Bumpy(unsigned x, unsigned y)
   return int((x * 13 + y * y) % 5000) - 100;
 }
 
-/** The lines logged since it was made. */
-class LogWatch {
-  std::size_t start;
-
-  static std::string Read() {
-    static const TempDir dir{"terrain-loading-log"};
-    if (GetProcessLog().GetPath().IsNull()) {
-      SetSingleDataPath(dir.Get().c_str());
-      LogString("terrain loading test log");
-    }
-    return TestUtil::ReadFile(GetProcessLog().GetPath().c_str());
-  }
-
-public:
-  LogWatch() :start(Read().size()) {}
-
-  std::size_t Count(const std::string &what) const {
-    const std::string text = Read().substr(start);
-    std::size_t n = 0;
-    for (auto p = text.find(what); p != text.npos; p = text.find(what, p + 1))
-      ++n;
-    return n;
-  }
-};
+using TestUtil::LogWatch;
 
 std::string
 ErrorOf(const std::function<void()> &f)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Terrain/FakeCodeStream.hpp"
+#include "TestUtil/LogWatch.hpp"
 #include "TestUtil/TempDir.hpp"
 #include "Terrain/RasterTerrain.hpp"
 #include "Terrain/TerrainTileLoader.hpp"
@@ -22,30 +23,7 @@ Bumpy(unsigned x, unsigned y)
   return int((x * 13 + y * y) % 5000) - 100;
 }
 
-/** The lines logged since it was made. */
-class LogWatch {
-  std::size_t start;
-
-  static std::string Read() {
-    static const TestUtil::TempDir dir{"terrain-display-log"};
-    if (GetProcessLog().GetPath().IsNull()) {
-      SetSingleDataPath(dir.Get().c_str());
-      LogString("terrain display test log");
-    }
-    return TestUtil::ReadFile(GetProcessLog().GetPath().c_str());
-  }
-
-public:
-  LogWatch() :start(Read().size()) {}
-
-  std::size_t Count(const std::string &what) const {
-    const std::string text = Read().substr(start);
-    std::size_t n = 0;
-    for (auto p = text.find(what); p != text.npos; p = text.find(what, p + 1))
-      ++n;
-    return n;
-  }
-};
+using TestUtil::LogWatch;
 
 /** Polls @p condition every millisecond for up to @p limit. */
 inline bool

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "TestUtil/TempDir.hpp"
+#include "Foundation/OS/DataPath.hpp"
+#include "Foundation/OS/LogFile.hpp"
+
+#include <cstddef>
+#include <string>
+
+namespace TestUtil {
+
+/**
+ * The lines the process log got since the watch was made.  When no test
+ * of this program opened the log yet, it is opened in a temporary data
+ * folder of its own.
+ */
+class LogWatch {
+  std::size_t start;
+
+  static std::string Read() {
+    static const TempDir dir{"test-log"};
+    if (GetProcessLog().GetPath().IsNull()) {
+      SetSingleDataPath(dir.Get().c_str());
+      LogString("test log");
+    }
+    return ReadFile(GetProcessLog().GetPath().c_str());
+  }
+
+public:
+  LogWatch() :start(Read().size()) {}
+
+  /** How often @p what appears in the new lines. */
+  std::size_t Count(const std::string &what) const {
+    const std::string text = Read().substr(start);
+    std::size_t n = 0;
+    for (auto p = text.find(what); p != text.npos; p = text.find(what, p + 1))
+      ++n;
+    return n;
+  }
+};
+
+} // namespace TestUtil
