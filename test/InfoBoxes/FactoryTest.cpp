@@ -1,9 +1,9 @@
-#include "MOImage.hpp"
 #include "InfoBoxes/InfoBoxFactory.hpp"
 #include "InfoBoxes/Content/Base.hpp"
 #include "InfoBoxes/Content/Panels.hpp"
 #include "InfoBoxes/Data.hpp"
 #include "Foundation/OS/Translation.hpp"
+#include "TestUtil/MOImage.hpp"
 
 #include <gtest/gtest.h>
 
@@ -147,11 +147,11 @@ TEST(InfoBoxFactory, GLoadCaptionInContext)
   } guard;
 
   /* a plain "G" entry does not count: only the context key does */
-  static const auto plain = BuildMOImage({{"", "charset=UTF-8\n"}, {"G", "Gee"}});
+  static const auto plain = TestUtil::BuildMOImage({{"", "charset=UTF-8\n"}, {"G", "Gee"}});
   SetActiveLanguage(std::make_unique<LanguageResource>(plain));
   EXPECT_STREQ(GetCaption(G_LOAD), "G");
 
-  static const auto image = BuildMOImage({
+  static const auto image = TestUtil::BuildMOImage({
     {"", "charset=UTF-8\n"},
     {"InfoBox caption (gravity/load factor)\x04G", "Lf"},
   });

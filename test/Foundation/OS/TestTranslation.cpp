@@ -1,4 +1,5 @@
 #include "Foundation/OS/Translation.hpp"
+#include "TestUtil/MOImage.hpp"
 #include "Foundation/OS/Path.hpp"
 #include "Foundation/Resources/Resources.hpp"
 
@@ -18,43 +19,6 @@ namespace {
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
-/* Writes a GNU MO image; @p swap writes it in the other byte order. */
-std::vector<std::byte>
-BuildMO(const Entries &entries, bool swap = false)
-{
-  const std::uint32_t n = entries.size();
-  std::vector<std::byte> image(28 + 16 * n);
-
-  auto put = [&](std::size_t offset, std::uint32_t value) {
-    if (swap)
-      value = __builtin_bswap32(value);
-    std::memcpy(image.data() + offset, &value, 4);
-  };
-  auto add_string = [&](const std::string &s) {
-    const std::uint32_t offset = image.size();
-    for (char c : s)
-      image.push_back(std::byte(c));
-    image.push_back(std::byte{0});
-    return offset;
-  };
-
-  put(0, 0x950412de);
-  put(4, 0);
-  put(8, n);
-  put(12, 28);
-  put(16, 28 + 8 * n);
-  put(20, 0);
-  put(24, 0);
-  for (std::uint32_t i = 0; i < n; ++i) {
-    put(28 + 8 * i, entries[i].first.size());
-    put(28 + 8 * i + 4, add_string(entries[i].first));
-  }
-  for (std::uint32_t i = 0; i < n; ++i) {
-    put(28 + 8 * (n + i), entries[i].second.size());
-    put(28 + 8 * (n + i) + 4, add_string(entries[i].second));
-  }
-  return image;
-}
 
 const Entries german = {
   {"", "Content-Type: text/plain; charset=UTF-8\n"},
@@ -79,7 +43,7 @@ TEST(Translation, CatalogParse)
 {
   for (bool swap : {false, true}) {
     SCOPED_TRACE(swap);
-    const auto image = BuildMO(german, swap);
+    const auto image = TestUtil::BuildMOImage(german, swap);
     MessageCatalog catalog;
     EXPECT_EQ(catalog.Parse(image), german.size());
     EXPECT_EQ(catalog.IsNativeOrder(), !swap);
@@ -95,7 +59,7 @@ TEST(Translation, CatalogParse)
     MessageCatalog catalog;
     return catalog.Parse(image) == 0 && catalog.empty() && catalog.Lookup("Delete") == nullptr;
   };
-  const auto good = BuildMO(german);
+  const auto good = TestUtil::BuildMOImage(german);
   EXPECT_TRUE(empty_after({good.begin(), good.begin() + 27}));
 
   auto bad_magic = good;
@@ -105,7 +69,7 @@ TEST(Translation, CatalogParse)
   /* a plural entry holds a NUL inside its strings */
   Entries plural = german;
   plural.push_back({std::string("file\0files", 10), std::string("Datei\0Dateien", 13)});
-  EXPECT_TRUE(empty_after(BuildMO(plural)));
+  EXPECT_TRUE(empty_after(TestUtil::BuildMOImage(plural)));
 
   auto too_many = good;
   const std::uint32_t n = 0x100000;
@@ -137,7 +101,7 @@ TEST(Translation, TranslateText)
   SetActiveLanguage(nullptr);
   EXPECT_EQ(TranslateText(key), key);
 
-  const auto image = BuildMO(german, true);
+  const auto image = TestUtil::BuildMOImage(german, true);
   SetActiveLanguage(std::make_unique<LanguageResource>(image));
   ASSERT_NE(GetActiveLanguage(), nullptr);
 
@@ -183,7 +147,7 @@ TEST(Translation, BuiltinAndFileCatalogs)
   std::filesystem::create_directories(dir);
   const auto file = (dir / "xx.mo").string();
   {
-    const auto image = BuildMO(german);
+    const auto image = TestUtil::BuildMOImage(german);
     std::ofstream(file, std::ios::binary).write((const char *)image.data(), image.size());
   }
 
@@ -203,8 +167,8 @@ TEST(Translation, LanguageChangeWhileOtherThreadsTranslate)
 {
   LanguageGuard guard;
 
-  const auto image_a = BuildMO({{"", "h"}, {"Delete", "L\xc3\xb6schen"}});
-  const auto image_b = BuildMO({{"", "h"}, {"Delete", "Supprimer"}});
+  const auto image_a = TestUtil::BuildMOImage({{"", "h"}, {"Delete", "L\xc3\xb6schen"}});
+  const auto image_b = TestUtil::BuildMOImage({{"", "h"}, {"Delete", "Supprimer"}});
 
   std::atomic<bool> stop{false};
   std::atomic<unsigned> wrong{0};
@@ -241,7 +205,7 @@ TEST(Translation, LanguageChangeWhileOtherThreadsTranslate)
 
 TEST(Translation, DamagedCatalogsNeverCrash)
 {
-  const auto good = BuildMO(german);
+  const auto good = TestUtil::BuildMOImage(german);
   std::uint32_t seed = 4711;
   auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;

@@ -6,14 +6,20 @@
 #include <utility>
 #include <vector>
 
-/* A GNU MO catalogue image of the given original/translation pairs. */
+namespace TestUtil {
+
+/* A GNU MO catalogue image of the given original/translation pairs;
+   @p swap writes it in the other byte order. */
 inline std::vector<std::byte>
-BuildMOImage(const std::vector<std::pair<std::string, std::string>> &entries)
+BuildMOImage(const std::vector<std::pair<std::string, std::string>> &entries,
+             bool swap = false)
 {
   const std::uint32_t n = entries.size();
   std::vector<std::byte> image(28 + 16 * n);
 
   auto put = [&](std::size_t offset, std::uint32_t value) {
+    if (swap)
+      value = __builtin_bswap32(value);
     std::memcpy(image.data() + offset, &value, 4);
   };
   auto add_string = [&](const std::string &s) {
@@ -41,3 +47,5 @@ BuildMOImage(const std::vector<std::pair<std::string, std::string>> &entries)
   }
   return image;
 }
+
+} // namespace TestUtil
