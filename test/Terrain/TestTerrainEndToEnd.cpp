@@ -7,7 +7,7 @@
  */
 
 #include "TerrainTestUtil.hpp"
-#include "Geodata/Waypoint/ZipBuilder.hpp"
+#include "TestUtil/ZipBuilder.hpp"
 #include "TestUtil/LogWatch.hpp"
 #include "TestUtil/TempDir.hpp"
 #include "Terrain/LoadJPEG2000.hpp"

@@ -1,5 +1,5 @@
 #include "TerrainTestUtil.hpp"
-#include "Geodata/Waypoint/ZipBuilder.hpp"
+#include "TestUtil/ZipBuilder.hpp"
 #include "TestUtil/LogWatch.hpp"
 #include "TestUtil/TempDir.hpp"
 #include "Terrain/LoadTerrainOverview.hpp"

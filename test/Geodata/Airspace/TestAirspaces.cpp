@@ -4,7 +4,7 @@
 #include "Geodata/Airspace/AirspacePolygon.hpp"
 #include "Geodata/Airspace/AirspaceVisibility.hpp"
 #include "Geodata/Airspace/InterceptPerformance.hpp"
-#include "Geodata/Waypoint/ZipBuilder.hpp"
+#include "TestUtil/ZipBuilder.hpp"
 #include "FlightData/Settings/AirspaceWarningConfig.hpp"
 #include "FlightData/Settings/MapSettings.hpp"
 #include "Foundation/Geo/Geodesy.hpp"

@@ -2,7 +2,7 @@
 #include "Geodata/Airspace/AirspaceCircle.hpp"
 #include "Geodata/Airspace/ReadAirspace.hpp"
 #include "Geodata/Waypoint/WaypointTestUtil.hpp"
-#include "Geodata/Waypoint/ZipBuilder.hpp"
+#include "TestUtil/ZipBuilder.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 

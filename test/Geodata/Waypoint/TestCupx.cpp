@@ -1,5 +1,5 @@
 #include "WaypointTestUtil.hpp"
-#include "ZipBuilder.hpp"
+#include "TestUtil/ZipBuilder.hpp"
 #include "Geodata/Waypoint/Cupx.hpp"
 #include "Geodata/Waypoint/CupxFile.hpp"
 #include "Geodata/Waypoint/Factory.hpp"

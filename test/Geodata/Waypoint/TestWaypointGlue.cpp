@@ -1,5 +1,5 @@
 #include "WaypointTestUtil.hpp"
-#include "ZipBuilder.hpp"
+#include "TestUtil/ZipBuilder.hpp"
 #include "Terrain/TerrainTestUtil.hpp"
 #include "Geodata/Hooks.hpp"
 #include "Geodata/Waypoint/Factory.hpp"

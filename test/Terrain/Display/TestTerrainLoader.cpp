@@ -1,5 +1,5 @@
 #include "TerrainLoadTestUtil.hpp"
-#include "Geodata/Waypoint/ZipBuilder.hpp"
+#include "TestUtil/ZipBuilder.hpp"
 #include "Terrain/Display/AsyncTerrainOverviewLoader.hpp"
 #include "Terrain/Display/TerrainInstall.hpp"
 #include "Terrain/OpenTerrain.hpp"
