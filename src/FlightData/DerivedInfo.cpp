@@ -33,4 +33,34 @@ DerivedInfo::Reset() noexcept
   task_mode = 0;
 
   glide_polar_task = GlidePolar(0, 1, 0);
+
+  date_time_local = BrokenDateTime::Invalid();
+  date_time_local_available = false;
+  terrain_valid = false;
+  terrain_altitude = 0;
+  sun_data = {};
+  sun_data_available.Clear();
+  sink_rate = 0;
+  // 999 is the glide computer's "no glide ratio"
+  gr = cruise_gr = ld_vario = 999;
+  average_gr = 0;
+  average = netto_average = 0;
+  vario_by_speed_sum.fill(0);
+  vario_by_speed_count.fill(0);
+  next_legs_equivalent_climb = {-1, -1};
+  circling.Reset();
+  head_wind = 0;
+  head_wind_available.Clear();
+  vario_history.Clear();
+  working_band_floor = working_band_ceiling = 0;
+  vario_scale_positive = vario_scale_negative = 0;
+  terrain_base = 0;
+  terrain_base_valid = false;
+  speed_to_fly = 0;
+  speed_to_fly_available = false;
+  task_stats.Reset();
+  ordered_task_stats.Reset();
+  landable_reachable = false;
+  planned_route_size = 0;
+  terrain_warning_location = GeoPoint::Invalid();
 }

@@ -1,11 +1,19 @@
 #pragma once
 
+#include "CirclingInfo.hpp"
 #include "FlyingState.hpp"
 #include "Validity.hpp"
+#include "VarioHistory.hpp"
 #include "Foundation/Geo/AtmosphericPressure.hpp"
+#include "Foundation/Geo/GeoPoint.hpp"
+#include "Foundation/Time/BrokenDateTime.hpp"
+#include "Foundation/Time/SunEphemeris.hpp"
+#include "Task/Glide/AGeoPoint.hpp"
 #include "Task/Glide/GlidePolar.hpp"
 #include "Task/Glide/SpeedVector.hpp"
+#include "Task/Glide/TaskStats.hpp"
 
+#include <array>
 #include <cstdint>
 
 /**
@@ -47,6 +55,72 @@ struct DerivedInfo {
 
   /** The polar of the task manager. */
   GlidePolar glide_polar_task;
+
+  /** Local date and time; the date is all zero when the UTC date is not
+      plausible. */
+  BrokenDateTime date_time_local;
+  bool date_time_local_available;
+
+  bool terrain_valid;
+  /** Terrain height at the aircraft, metres; 0 when not valid. */
+  double terrain_altitude;
+
+  SunEphemeris::Result sun_data;
+  Validity sun_data_available;
+
+  /** Of the polar at the current airspeed; negative when sinking, 0 when
+      unknown. */
+  double sink_rate;
+
+  /** Glide ratios; 999 when unknown, #average_gr 0 when unknown. */
+  double gr, cruise_gr, average_gr, ld_vario;
+
+  /** 30-second averages of the brutto and netto vario, m/s. */
+  double average, netto_average;
+
+  /** Netto vario summed and counted by airspeed, one slot per m/s. */
+  std::array<double, 100> vario_by_speed_sum;
+  std::array<unsigned, 100> vario_by_speed_count;
+
+  /** Current leg / next leg and the reverse; -1 when unknown. */
+  std::array<double, 2> next_legs_equivalent_climb;
+
+  CirclingInfo circling;
+
+  /** m/s, positive against the glider. */
+  double head_wind;
+  Validity head_wind_available;
+
+  VarioHistory vario_history;
+
+  /** The working band, metres. */
+  double working_band_floor, working_band_ceiling;
+
+  /** The range of the vario bar, m/s. */
+  double vario_scale_positive, vario_scale_negative;
+
+  /** The terrain base height of the reach, metres. */
+  double terrain_base;
+  bool terrain_base_valid;
+
+  double speed_to_fly;
+  bool speed_to_fly_available;
+
+  /** The task statistics of the active and of the ordered task. */
+  TaskStats task_stats;
+  TaskStats ordered_task_stats;
+
+  /** Of the task manager's common statistics: some landable is reachable
+      in final glide. */
+  bool landable_reachable;
+
+  /** The planned route to the next task point. */
+  static constexpr unsigned MAX_ROUTE_POINTS = 64;
+  std::array<AGeoPoint, MAX_ROUTE_POINTS> planned_route;
+  unsigned planned_route_size;
+
+  /** Where the direct glide first meets terrain; invalid when none. */
+  GeoPoint terrain_warning_location;
 
   /** A reset record. */
   DerivedInfo() noexcept;

@@ -1,5 +1,4 @@
 #include "AirData.hpp"
-#include "GlideComputerInfo.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
@@ -36,21 +35,19 @@ GlideComputerAirData::ResetAirData(bool full) noexcept
 }
 
 void
-GlideComputerAirData::AirDataStep(const MoreData &basic, DerivedInfo &calculated,
-                                  GlideComputerInfo &info,
-                                  const ComputerSettings &settings) noexcept
+GlideComputerAirData::AirDataStep(const MoreData &basic, DerivedInfo &calculated, const ComputerSettings &settings) noexcept
 {
   /* terrain */
-  info.terrain_valid = false;
-  info.terrain_altitude = 0;
+  calculated.terrain_valid = false;
+  calculated.terrain_altitude = 0;
   calculated.altitude_agl_valid = false;
   if (terrain != nullptr && basic.location_available) {
     const TerrainHeight height = terrain->GetTerrainHeight(basic.location);
     if (!height.IsInvalid()) {
-      info.terrain_valid = true;
-      info.terrain_altitude = height.GetValue() < -29999 ? 0 : height.GetValue();
+      calculated.terrain_valid = true;
+      calculated.terrain_altitude = height.GetValue() < -29999 ? 0 : height.GetValue();
       if (basic.HasAltitude()) {
-        calculated.altitude_agl = basic.nav_altitude - info.terrain_altitude;
+        calculated.altitude_agl = basic.nav_altitude - calculated.terrain_altitude;
         calculated.altitude_agl_valid = true;
       }
     }
@@ -59,15 +56,15 @@ GlideComputerAirData::AirDataStep(const MoreData &basic, DerivedInfo &calculated
   /* sun times, every 15 minutes of clock */
   if (basic.location_available && basic.time_available &&
       static_cast<const BrokenDate &>(basic.date_time_utc).IsPlausible()) {
-    const double stamp = info.sun_data_available
-      ? double(info.sun_data_available.ToInteger()) / Validity::RESOLUTION
+    const double stamp = calculated.sun_data_available
+      ? double(calculated.sun_data_available.ToInteger()) / Validity::RESOLUTION
       : 0;
-    if (!info.sun_data_available || basic.clock < stamp ||
+    if (!calculated.sun_data_available || basic.clock < stamp ||
         basic.clock >= stamp + 900) {
-      info.sun_data = SunEphemeris::CalcSunTimes(basic.location,
+      calculated.sun_data = SunEphemeris::CalcSunTimes(basic.location,
                                                  basic.date_time_utc,
                                                  settings.GetUTCOffset());
-      info.sun_data_available.Update(basic.clock);
+      calculated.sun_data_available.Update(basic.clock);
     }
   }
 
@@ -78,16 +75,14 @@ GlideComputerAirData::AirDataStep(const MoreData &basic, DerivedInfo &calculated
     if (const auto h = basic.GetAnyAltitude())
       p.SetTrueAirspeedRatio(AirDensityRatio(*h));
     const double n = basic.acceleration.available ? basic.acceleration.g_load : 1;
-    info.sink_rate = -p.SinkRateUnderLoad(basic.true_airspeed, n);
+    calculated.sink_rate = -p.SinkRateUnderLoad(basic.true_airspeed, n);
   } else
-    info.sink_rate = 0;
+    calculated.sink_rate = 0;
 }
 
 void
 GlideComputerAirData::UpdateFlightPhase(const MoreData &basic,
-                                        DerivedInfo &calculated,
-                                        GlideComputerInfo &info,
-                                        const ComputerSettings &settings) noexcept
+                                        DerivedInfo &calculated, const ComputerSettings &settings) noexcept
 {
   if (basic.time_available &&
       flight_reset_tracker.Update(basic.time, 0, 180) < 0) {
@@ -95,7 +90,7 @@ GlideComputerAirData::UpdateFlightPhase(const MoreData &basic,
     ResetAirData(true);
     flight_reset_tracker.Update(basic.time, 0, 180);
     calculated.flight.Reset();
-    info.circling.Reset();
+    calculated.circling.Reset();
   }
 
   const GlidePolar &polar = settings.polar.glide_polar_task;
@@ -106,9 +101,7 @@ GlideComputerAirData::UpdateFlightPhase(const MoreData &basic,
 
 void
 GlideComputerAirData::ProcessAutoQNH(const MoreData &basic,
-                                     DerivedInfo &calculated,
-                                     const GlideComputerInfo &info,
-                                     const ComputerSettings &settings) noexcept
+                                     DerivedInfo &calculated, const ComputerSettings &settings) noexcept
 {
   if (auto_qnh_done)
     return;
@@ -136,8 +129,8 @@ GlideComputerAirData::ProcessAutoQNH(const MoreData &basic,
     }
   }
 
-  if (!found && info.terrain_valid) {
-    altitude = info.terrain_altitude;
+  if (!found && calculated.terrain_valid) {
+    altitude = calculated.terrain_altitude;
     found = true;
   }
 
@@ -160,34 +153,32 @@ GlideComputerAirData::ProcessAutoQNH(const MoreData &basic,
 
 void
 GlideComputerAirData::CurrentGlideRatio(const MoreData &basic,
-                                        const DerivedInfo &calculated,
-                                        GlideComputerInfo &info,
-                                        const ComputerSettings &settings) noexcept
+                                        DerivedInfo &calculated, const ComputerSettings &settings) noexcept
 {
   if (!basic.HasAltitude() || !basic.location_available) {
-    info.gr = INVALID_GLIDE_RATIO;
-    info.average_gr = 0;
+    calculated.gr = INVALID_GLIDE_RATIO;
+    calculated.average_gr = 0;
     return;
   }
 
   if (gr_last_location_available) {
     if (basic.location_available.IsNewerThan(gr_last_location_available)) {
       const double distance = gr_last_location.Distance(basic.location);
-      info.gr = GlideRatio(info.gr, distance,
+      calculated.gr = GlideRatio(calculated.gr, distance,
                            gr_last_altitude - basic.nav_altitude, 0.1);
 
-      if (calculated.flight.flying && !info.circling.circling) {
+      if (calculated.flight.flying && !calculated.circling.circling) {
         if (!gr_calculator.IsInitialised())
           gr_calculator.Initialize(
             GlideRatioCalculator::SizeForSetting(settings.average_eff_time));
         gr_calculator.Add(unsigned(std::lround(distance)),
                           int(std::lround(basic.nav_altitude)));
-        info.average_gr = gr_calculator.Calculate();
+        calculated.average_gr = gr_calculator.Calculate();
       }
     }
   } else {
-    info.gr = INVALID_GLIDE_RATIO;
-    info.average_gr = 0;
+    calculated.gr = INVALID_GLIDE_RATIO;
+    calculated.average_gr = 0;
   }
 
   gr_last_location = basic.location;
@@ -197,14 +188,14 @@ GlideComputerAirData::CurrentGlideRatio(const MoreData &basic,
 
 void
 GlideComputerAirData::CruiseGlideRatio(const MoreData &basic,
-                                       GlideComputerInfo &info) noexcept
+                                       DerivedInfo &calculated) noexcept
 {
-  CirclingInfo &c = info.circling;
+  CirclingInfo &c = calculated.circling;
   if (c.circling || !basic.location_available || !basic.HasAltitude())
     return;
 
   if (c.cruise_start_time >= 0 && c.cruise_start_location.IsValid())
-    info.cruise_gr = GlideRatio(info.cruise_gr,
+    calculated.cruise_gr = GlideRatio(calculated.cruise_gr,
                                 c.cruise_start_location.Distance(basic.location),
                                 c.cruise_start_altitude - basic.nav_altitude,
                                 0.5);
@@ -217,16 +208,16 @@ GlideComputerAirData::CruiseGlideRatio(const MoreData &basic,
 
 void
 GlideComputerAirData::Average30s(const MoreData &basic,
-                                 GlideComputerInfo &info) noexcept
+                                 DerivedInfo &calculated) noexcept
 {
   if (!basic.time_available)
     return;
 
   const double dt = average_tracker.Update(basic.time, 1, 0);
-  if (info.circling.circling_changed || dt < 0) {
+  if (calculated.circling.circling_changed || dt < 0) {
     ring_size = ring_position = 0;
-    info.average = basic.brutto_vario;
-    info.netto_average = basic.netto_vario;
+    calculated.average = basic.brutto_vario;
+    calculated.netto_average = basic.netto_vario;
     return;
   }
 
@@ -247,17 +238,17 @@ GlideComputerAirData::Average30s(const MoreData &basic,
     b += brutto_ring[i];
     nt += netto_ring[i];
   }
-  info.average = b / ring_size;
-  info.netto_average = nt / ring_size;
+  calculated.average = b / ring_size;
+  calculated.netto_average = nt / ring_size;
 }
 
 void
 GlideComputerAirData::VarioBySpeed(const MoreData &basic,
-                                   GlideComputerInfo &info) noexcept
+                                   DerivedInfo &calculated) noexcept
 {
   if (!basic.airspeed_available || !(basic.indicated_airspeed > 0) ||
       !(basic.true_airspeed > 0) || !basic.total_energy_vario_available ||
-      info.circling.circling ||
+      calculated.circling.circling ||
       (basic.acceleration.available && basic.acceleration.real &&
        std::fabs(basic.acceleration.g_load - 1) > 0.25))
     return;
@@ -266,8 +257,8 @@ GlideComputerAirData::VarioBySpeed(const MoreData &basic,
   if (slot < 0 || slot > 99)
     return;
 
-  auto &count = info.vario_by_speed_count[slot];
-  auto &sum = info.vario_by_speed_sum[slot];
+  auto &count = calculated.vario_by_speed_count[slot];
+  auto &sum = calculated.vario_by_speed_sum[slot];
   if (count >= 32768) {
     count /= 2;
     sum /= 2;
@@ -278,47 +269,43 @@ GlideComputerAirData::VarioBySpeed(const MoreData &basic,
 }
 
 void
-GlideComputerAirData::NextLegEquivalentClimb(const DerivedInfo &,
-                                             GlideComputerInfo &info,
-                                             const ComputerSettings &) noexcept
+GlideComputerAirData::NextLegEquivalentClimb(DerivedInfo &calculated, const ComputerSettings &) noexcept
 {
-  /* needs the task statistics of the current and the next leg, which the
-     calculated record does not carry yet */
-  info.next_legs_equivalent_climb = {-1, -1};
+  /* needs the next leg's figures in the task statistics and the polar's
+     climb rate over two legs, neither of which exists yet */
+  calculated.next_legs_equivalent_climb = {-1, -1};
 }
 
 void
-GlideComputerAirData::VerticalStep(const MoreData &basic, DerivedInfo &calculated,
-                                   GlideComputerInfo &info,
-                                   const ComputerSettings &settings) noexcept
+GlideComputerAirData::VerticalStep(const MoreData &basic, DerivedInfo &calculated, const ComputerSettings &settings) noexcept
 {
-  ProcessAutoQNH(basic, calculated, info, settings);
+  ProcessAutoQNH(basic, calculated, settings);
 
-  Turning(basic, calculated, info, settings);
-  ThermalBand(basic, calculated, info);
-  Wave(basic, calculated, info, settings);
-  Wind(basic, calculated, info, settings);
+  Turning(basic, calculated, settings);
+  ThermalBand(basic, calculated);
+  Wave(basic, calculated, settings);
+  Wind(basic, calculated, settings);
 
   if (basic.location_available)
-    ThermalLocator(basic, calculated, info);
+    ThermalLocator(basic, calculated);
 
-  if (info.circling.circling_changed && !info.circling.circling)
-    LastThermal(basic, calculated, info);
+  if (calculated.circling.circling_changed && !calculated.circling.circling)
+    LastThermal(basic, calculated);
 
-  CurrentGlideRatio(basic, calculated, info, settings);
+  CurrentGlideRatio(basic, calculated, settings);
 
   if (basic.total_energy_vario_available && basic.airspeed_available &&
       calculated.flight.flying)
-    info.ld_vario = GlideRatio(info.ld_vario, basic.indicated_airspeed,
+    calculated.ld_vario = GlideRatio(calculated.ld_vario, basic.indicated_airspeed,
                                -basic.total_energy_vario, 0.3);
   else
-    info.ld_vario = INVALID_GLIDE_RATIO;
+    calculated.ld_vario = INVALID_GLIDE_RATIO;
 
-  CruiseGlideRatio(basic, info);
-  Average30s(basic, info);
-  VarioBySpeed(basic, info);
-  CurrentThermal(basic, calculated, info);
-  LiftDatabase(basic, calculated, info);
-  MaxHeightGain(basic, calculated, info);
-  NextLegEquivalentClimb(calculated, info, settings);
+  CruiseGlideRatio(basic, calculated);
+  Average30s(basic, calculated);
+  VarioBySpeed(basic, calculated);
+  CurrentThermal(basic, calculated);
+  LiftDatabase(basic, calculated);
+  MaxHeightGain(basic, calculated);
+  NextLegEquivalentClimb(calculated, settings);
 }

@@ -10,7 +10,6 @@
 struct MoreData;
 struct DerivedInfo;
 struct ComputerSettings;
-struct GlideComputerInfo;
 class Waypoints;
 class RasterTerrain;
 
@@ -53,50 +52,35 @@ public:
   void ResetAirData(bool full) noexcept;
 
   /** Terrain height, sun times, sink rate of the polar. */
-  void AirDataStep(const MoreData &basic, DerivedInfo &calculated,
-                   GlideComputerInfo &info,
-                   const ComputerSettings &settings) noexcept;
+  void AirDataStep(const MoreData &basic, DerivedInfo &calculated, const ComputerSettings &settings) noexcept;
 
   /** Auto-QNH, circling, thermals, wave, wind, glide ratios, averages. */
-  void VerticalStep(const MoreData &basic, DerivedInfo &calculated,
-                    GlideComputerInfo &info,
-                    const ComputerSettings &settings) noexcept;
+  void VerticalStep(const MoreData &basic, DerivedInfo &calculated, const ComputerSettings &settings) noexcept;
 
   /** Take-off, landing, release and engine; a time warp resets all. */
-  void UpdateFlightPhase(const MoreData &basic, DerivedInfo &calculated,
-                         GlideComputerInfo &info,
-                         const ComputerSettings &settings) noexcept;
+  void UpdateFlightPhase(const MoreData &basic, DerivedInfo &calculated, const ComputerSettings &settings) noexcept;
 
   FlightPhaseDetector &GetFlightPhaseDetector() noexcept {
     return flight_phase_detector;
   }
 
 private:
-  void ProcessAutoQNH(const MoreData &basic, DerivedInfo &calculated,
-                      const GlideComputerInfo &info,
-                      const ComputerSettings &settings) noexcept;
-  void CurrentGlideRatio(const MoreData &basic, const DerivedInfo &calculated,
-                         GlideComputerInfo &info,
-                         const ComputerSettings &settings) noexcept;
-  static void CruiseGlideRatio(const MoreData &basic, GlideComputerInfo &info) noexcept;
-  void Average30s(const MoreData &basic, GlideComputerInfo &info) noexcept;
-  static void VarioBySpeed(const MoreData &basic, GlideComputerInfo &info) noexcept;
-  static void NextLegEquivalentClimb(const DerivedInfo &calculated,
-                                     GlideComputerInfo &info,
-                                     const ComputerSettings &settings) noexcept;
+  void ProcessAutoQNH(const MoreData &basic, DerivedInfo &calculated, const ComputerSettings &settings) noexcept;
+  void CurrentGlideRatio(const MoreData &basic, DerivedInfo &calculated, const ComputerSettings &settings) noexcept;
+  static void CruiseGlideRatio(const MoreData &basic, DerivedInfo &calculated) noexcept;
+  void Average30s(const MoreData &basic, DerivedInfo &calculated) noexcept;
+  static void VarioBySpeed(const MoreData &basic, DerivedInfo &calculated) noexcept;
+  static void NextLegEquivalentClimb(DerivedInfo &calculated, const ComputerSettings &settings) noexcept;
 
   /* the computers of circling, thermal band, wave, wind, thermal locator
      and lift; they fill these in their turn */
-  void Turning(const MoreData &, DerivedInfo &, GlideComputerInfo &,
-               const ComputerSettings &) noexcept {}
-  void ThermalBand(const MoreData &, DerivedInfo &, GlideComputerInfo &) noexcept {}
-  void Wave(const MoreData &, DerivedInfo &, GlideComputerInfo &,
-            const ComputerSettings &) noexcept {}
-  void Wind(const MoreData &, DerivedInfo &, GlideComputerInfo &,
-            const ComputerSettings &) noexcept {}
-  void ThermalLocator(const MoreData &, DerivedInfo &, GlideComputerInfo &) noexcept {}
-  void LastThermal(const MoreData &, DerivedInfo &, GlideComputerInfo &) noexcept {}
-  void CurrentThermal(const MoreData &, DerivedInfo &, GlideComputerInfo &) noexcept {}
-  void LiftDatabase(const MoreData &, DerivedInfo &, GlideComputerInfo &) noexcept {}
-  void MaxHeightGain(const MoreData &, DerivedInfo &, GlideComputerInfo &) noexcept {}
+  void Turning(const MoreData &, DerivedInfo &, const ComputerSettings &) noexcept {}
+  void ThermalBand(const MoreData &, DerivedInfo &) noexcept {}
+  void Wave(const MoreData &, DerivedInfo &, const ComputerSettings &) noexcept {}
+  void Wind(const MoreData &, DerivedInfo &, const ComputerSettings &) noexcept {}
+  void ThermalLocator(const MoreData &, DerivedInfo &) noexcept {}
+  void LastThermal(const MoreData &, DerivedInfo &) noexcept {}
+  void CurrentThermal(const MoreData &, DerivedInfo &) noexcept {}
+  void LiftDatabase(const MoreData &, DerivedInfo &) noexcept {}
+  void MaxHeightGain(const MoreData &, DerivedInfo &) noexcept {}
 };

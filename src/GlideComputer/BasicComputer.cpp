@@ -1,5 +1,5 @@
 #include "BasicComputer.hpp"
-#include "CirclingInfo.hpp"
+#include "FlightData/CirclingInfo.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 

@@ -1,6 +1,5 @@
 #include "CalculationThread.hpp"
 #include "GlideComputer.hpp"
-#include "MergeThread.hpp"
 #include "Hooks.hpp"
 #include "FlightData/Blackboard/DeviceBlackboard.hpp"
 #include "Foundation/OS/DisplayCapabilities.hpp"
@@ -77,9 +76,6 @@ CalculationThread::CopyBack() noexcept
 {
   const std::lock_guard lock{device_blackboard.mutex};
   device_blackboard.SetCalculated() = glide_computer.calculated;
-  if (merge_thread != nullptr)
-    merge_thread->SetCalculatedExtras(glide_computer.GetInfo().circling,
-                                      glide_computer.GetInfo().sink_rate);
 }
 
 void

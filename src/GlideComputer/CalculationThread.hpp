@@ -8,7 +8,6 @@
 
 class DeviceBlackboard;
 class GlideComputer;
-class MergeThread;
 
 /**
  * Runs the glide computer once per new fix (at most about twice a
@@ -18,7 +17,6 @@ class MergeThread;
 class CalculationThread final : public WorkerThread {
   DeviceBlackboard &device_blackboard;
   GlideComputer &glide_computer;
-  MergeThread *merge_thread = nullptr;
 
   /** guards #settings and #force */
   std::mutex settings_mutex;
@@ -31,11 +29,6 @@ class CalculationThread final : public WorkerThread {
 public:
   CalculationThread(DeviceBlackboard &blackboard,
                     GlideComputer &glide_computer) noexcept;
-
-  /** Where the circling state and sink rate go for the basic computation. */
-  void SetMergeThread(MergeThread *thread) noexcept {
-    merge_thread = thread;
-  }
 
   void SetComputerSettings(const ComputerSettings &new_settings) noexcept;
 

@@ -23,8 +23,6 @@ GlideComputer::GlideComputer(const ComputerSettings &_settings,
   basic.Reset();
   calculated.Reset();
   saved_calculated.Reset();
-  info.Reset();
-  saved_info.Reset();
   saved_task.Reset();
   SetTerrain(terrain);
   last_idle = Now();
@@ -49,7 +47,6 @@ GlideComputer::ResetFlight(bool full) noexcept
 {
   basic.Reset();
   calculated.Reset();
-  info.Reset();
 
   air_data.ResetAirData(full);
   task_glue.ResetFlight();
@@ -61,7 +58,7 @@ GlideComputer::ResetFlight(bool full) noexcept
 void
 GlideComputer::OnStartTask() noexcept
 {
-  CirclingInfo &c = info.circling;
+  CirclingInfo &c = calculated.circling;
   if (basic.location_available) {
     c.cruise_start_location = basic.location;
     c.cruise_start_altitude = basic.nav_altitude;
@@ -80,28 +77,28 @@ GlideComputer::Expire() noexcept
 {
   const double now = basic.clock;
   calculated.wind_available.Expire(now, 1h);
-  info.head_wind_available.Expire(now, 3s);
+  calculated.head_wind_available.Expire(now, 3s);
   calculated.auto_mac_cready_available.Expire(now, 1h);
-  info.sun_data_available.Expire(now, 1h);
+  calculated.sun_data_available.Expire(now, 1h);
 }
 
 void
 GlideComputer::UpdateLocalTime() noexcept
 {
   if (!basic.time_available) {
-    info.date_time_local = BrokenDateTime::Invalid();
-    info.date_time_local_available = false;
+    calculated.date_time_local = BrokenDateTime::Invalid();
+    calculated.date_time_local_available = false;
     return;
   }
 
   const int offset = int(settings.GetUTCOffset().count()) * 60;
-  info.date_time_local_available = true;
+  calculated.date_time_local_available = true;
 
   if (static_cast<const BrokenDate &>(basic.date_time_utc).IsPlausible()) {
     BrokenDateTime utc = basic.date_time_utc;
     static_cast<BrokenTime &>(utc) =
       BrokenTime::FromSecondOfDay(unsigned(std::fmod(std::max(basic.time, 0.), 86400)));
-    info.date_time_local = utc.AddSeconds(offset);
+    calculated.date_time_local = utc.AddSeconds(offset);
     return;
   }
 
@@ -109,9 +106,9 @@ GlideComputer::UpdateLocalTime() noexcept
   long seconds = long(std::floor(std::fmod(basic.time, 86400.))) + offset;
   while (seconds < 0)
     seconds += 86400;
-  info.date_time_local = BrokenDateTime(BrokenDate::Invalid(),
+  calculated.date_time_local = BrokenDateTime(BrokenDate::Invalid(),
                                         BrokenTime::FromSecondOfDay(unsigned(seconds % 86400)));
-  info.date_time_local.day_of_week = -1;
+  calculated.date_time_local.day_of_week = -1;
 }
 
 void
@@ -123,23 +120,23 @@ GlideComputer::UpdateWorkingBand() noexcept
   const double safety = settings.task.safety_height_arrival;
 
   double floor = floor_estimate;
-  if (info.terrain_base_valid)
-    floor = std::max(safety + info.terrain_base, floor_estimate);
+  if (calculated.terrain_base_valid)
+    floor = std::max(safety + calculated.terrain_base, floor_estimate);
 
   double ceiling = std::max(ceiling_estimate, floor);
   double fraction = 1;
 
   if (basic.HasAltitude()) {
     ceiling = std::max(basic.nav_altitude, ceiling);
-    const double base = safety + (info.terrain_base_valid
-                                  ? info.terrain_base
-                                  : info.terrain_altitude);
+    const double base = safety + (calculated.terrain_base_valid
+                                  ? calculated.terrain_base
+                                  : calculated.terrain_altitude);
     if (ceiling - base > 0)
       fraction = (basic.nav_altitude - base) / (ceiling - base);
   }
 
-  info.working_band_floor = floor;
-  info.working_band_ceiling = ceiling;
+  calculated.working_band_floor = floor;
+  calculated.working_band_ceiling = ceiling;
   calculated.working_band_fraction = fraction;
 }
 
@@ -151,10 +148,10 @@ GlideComputer::UpdateVarioHistory() noexcept
 
   const double dt = vario_history_tracker.Update(basic.time, 0.5, 30);
   if (dt < 0)
-    info.vario_history.Clear();
+    calculated.vario_history.Clear();
   else if (dt > 0) {
-    info.vario_history.Push(basic.brutto_vario, basic.netto_vario);
-    info.vario_history.available.Update(basic.clock);
+    calculated.vario_history.Push(basic.brutto_vario, basic.netto_vario);
+    calculated.vario_history.available.Update(basic.clock);
   }
 }
 
@@ -171,8 +168,8 @@ GlideComputer::UpdateVarioScale() noexcept
     lower = std::min(-polar.GetSBestLD(), lower);
   }
 
-  info.vario_scale_positive = upper;
-  info.vario_scale_negative = lower;
+  calculated.vario_scale_positive = upper;
+  calculated.vario_scale_negative = lower;
 }
 
 void
@@ -181,7 +178,6 @@ GlideComputer::OnTakeoff() noexcept
   air_data.ResetAirData(false);
   TraceAndContestReset();
   saved_calculated = calculated;
-  saved_info = info;
   saved_task = task_glue.GetTaskInfo();
 }
 
@@ -190,12 +186,10 @@ GlideComputer::OnLanding() noexcept
 {
   /* the results of the task finish, with the landing */
   const FlyingState flight = calculated.flight;
+  const CirclingInfo circling = calculated.circling;
   calculated = saved_calculated;
   calculated.flight = flight;
-
-  const CirclingInfo circling = info.circling;
-  info = saved_info;
-  info.circling = circling;
+  calculated.circling = circling;
   task_glue.SetTaskInfo(saved_task);
 }
 
@@ -213,12 +207,12 @@ GlideComputer::ProcessGPS(bool force) noexcept
   UpdateLocalTime();
   Expire();
 
-  air_data.AirDataStep(basic, calculated, info, settings);
+  air_data.AirDataStep(basic, calculated, settings);
 
   const bool was_finished = task_glue.GetTaskInfo().ordered_task_stats.task_finished;
 
   try {
-    task_glue.UpdateTask(basic, calculated, info, settings, force);
+    task_glue.UpdateTask(basic, calculated, settings, force);
   } catch (...) {
     LogErrorWithMessage(std::current_exception(), "UpdateTask");
   }
@@ -226,18 +220,17 @@ GlideComputer::ProcessGPS(bool force) noexcept
   UpdateWorkingBand();
 
   try {
-    task_glue.UpdateRoute(basic, calculated, info, settings);
+    task_glue.UpdateRoute(basic, calculated, settings);
   } catch (...) {
     LogErrorWithMessage(std::current_exception(), "UpdateRoute");
   }
 
   if (!was_finished && task_glue.GetTaskInfo().ordered_task_stats.task_finished) {
     saved_calculated = calculated;
-    saved_info = info;
-    saved_task = task_glue.GetTaskInfo();
+      saved_task = task_glue.GetTaskInfo();
   }
 
-  air_data.UpdateFlightPhase(basic, calculated, info, settings);
+  air_data.UpdateFlightPhase(basic, calculated, settings);
 
   if (calculated.flight.flying && !was_flying)
     OnTakeoff();
@@ -248,12 +241,12 @@ GlideComputer::ProcessGPS(bool force) noexcept
   FlarmRange(calculated.flight.flying);
 
   try {
-    task_glue.CreateTakeoffTask(basic, calculated, info, waypoints);
+    task_glue.CreateTakeoffTask(basic, calculated, waypoints);
   } catch (...) {
     LogErrorWithMessage(std::current_exception(), "CreateTakeoffTask");
   }
 
-  air_data.VerticalStep(basic, calculated, info, settings);
+  air_data.VerticalStep(basic, calculated, settings);
   ThermalRecords();
   ConvectionForecast();
   TeamCode();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "AirData.hpp"
-#include "GlideComputerInfo.hpp"
 #include "TaskGlue.hpp"
 #include "TimeStepTracker.hpp"
 #include "FlightData/DerivedInfo.hpp"
@@ -33,7 +32,6 @@ public:
 
 private:
   DerivedInfo saved_calculated;
-  GlideComputerInfo info, saved_info;
 
   GlideComputerAirData air_data;
   TaskGlue task_glue;
@@ -68,8 +66,8 @@ public:
   /** The steady clock of the idle rule (tests run on their own). */
   void SetSteadyClock(SteadyClock clock) noexcept;
 
-  const GlideComputerInfo &GetInfo() const noexcept {
-    return info;
+  const DerivedInfo &Calculated() const noexcept {
+    return calculated;
   }
 
   const NearestTrail &GetNearestTrail() const noexcept {

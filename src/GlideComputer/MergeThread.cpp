@@ -23,7 +23,6 @@ MergeThread::MergeThread(DeviceBlackboard &blackboard, MultipleDevices *_devices
 {
   last_fix.Reset();
   last_any.Reset();
-  circling.Reset();
 }
 
 void
@@ -35,8 +34,9 @@ MergeThread::Process() noexcept
   const ComputerSettings &settings = device_blackboard.GetComputerSettings();
 
   FillPressures(basic, settings);
-  computer.FillBasic(basic, last_any, last_fix, device_blackboard.Calculated(),
-                     circling, sink_rate, settings);
+  const DerivedInfo &calculated = device_blackboard.Calculated();
+  computer.FillBasic(basic, last_any, last_fix, calculated,
+                     calculated.circling, calculated.sink_rate, settings);
 
   if (tracking_import_traffic.IsInstalled())
     tracking_import_traffic(basic.flarm.traffic, basic);
@@ -147,7 +147,7 @@ MergeThread::Decide(Outcome &outcome) const noexcept
     audio.vario = basic.brutto_vario;
   }
 
-  audio.circling = circling.circling;
+  audio.circling = device_blackboard.Calculated().circling.circling;
 
   outcome.vario_bar = !computer.vario_filter.IsActive() ||
     computer.vario_filter.new_output;

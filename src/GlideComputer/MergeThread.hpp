@@ -1,7 +1,6 @@
 #pragma once
 
 #include "BasicComputer.hpp"
-#include "CirclingInfo.hpp"
 #include "Hooks.hpp"
 #include "FlightData/MoreData.hpp"
 #include "Foundation/OS/Thread/WorkerThread.hpp"
@@ -29,11 +28,6 @@ class MergeThread final : public WorkerThread {
 
   BasicComputer computer;
 
-  /* what the calculation thread publishes for the basic computation;
-     under the blackboard lock */
-  CirclingInfo circling;
-  double sink_rate = 0;
-
 public:
   /**
    * @param devices may be null
@@ -51,17 +45,6 @@ public:
   /** The steady clock of the vario filter. */
   void SetSteadyClock(BasicComputer::SteadyClock clock) noexcept {
     computer.SetClock(std::move(clock));
-  }
-
-  /**
-   * The circling state and sink rate of the calculated record, which the
-   * calculated record itself does not carry.  The caller holds the
-   * blackboard lock.
-   */
-  void SetCalculatedExtras(const CirclingInfo &_circling,
-                           double _sink_rate) noexcept {
-    circling = _circling;
-    sink_rate = _sink_rate;
   }
 
   /** Start-up only: one merge without the lock, snapshots or notifications. */

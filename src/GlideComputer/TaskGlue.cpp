@@ -1,5 +1,4 @@
 #include "TaskGlue.hpp"
-#include "GlideComputerInfo.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
@@ -56,8 +55,7 @@ GlideComputerRoute::Due(double &last, double clock) noexcept
 }
 
 void
-GlideComputerRoute::Update(const MoreData &basic, DerivedInfo &calculated,
-                           GlideComputerInfo &info, const TaskInfo &task,
+GlideComputerRoute::Update(const MoreData &basic, DerivedInfo &calculated, const TaskInfo &task,
                            unsigned active_index, int task_mode,
                            const ComputerSettings &settings)
 {
@@ -73,24 +71,24 @@ GlideComputerRoute::Update(const MoreData &basic, DerivedInfo &calculated,
   planner->SetPolars(settings.task.glide, config, calculated.glide_polar_task,
                      settings.polar.glide_polar_task,
                      calculated.wind_available ? calculated.wind : SpeedVector::Zero(),
-                     int(info.working_band_floor));
+                     int(calculated.working_band_floor));
 
   const AGeoPoint origin(basic.location, basic.nav_altitude);
   const int ceiling = std::max(int(basic.nav_altitude + 500),
-                               int(info.working_band_ceiling));
+                               int(calculated.working_band_ceiling));
   const bool terrain_loaded = terrain != nullptr && terrain->IsDefined();
 
-  if (info.terrain_valid) {
+  if (calculated.terrain_valid) {
     if (Due(last_reach_time, basic.clock)) {
       planner->SolveReach(origin, config, ceiling, true);
       if (config.reach_calc_mode != RoutePlannerConfig::ReachMode::Off &&
           terrain_loaded) {
-        info.terrain_base = planner->GetTerrainBase();
-        info.terrain_base_valid = true;
+        calculated.terrain_base = planner->GetTerrainBase();
+        calculated.terrain_base_valid = true;
       }
     }
   } else {
-    info.terrain_base_valid = false;
+    calculated.terrain_base_valid = false;
     planner->ClearReach();
   }
 
@@ -111,14 +109,14 @@ GlideComputerRoute::Update(const MoreData &basic, DerivedInfo &calculated,
     if (solve) {
       planner->Solve(origin, destination, config, ceiling);
       const auto route = planner->GetSolution();
-      info.planned_route_size =
-        unsigned(std::min<std::size_t>(route.size(), info.planned_route.size()));
-      std::copy_n(route.begin(), info.planned_route_size,
-                  info.planned_route.begin());
-      info.terrain_warning_location = planner->Intersection(origin, destination);
+      calculated.planned_route_size =
+        unsigned(std::min<std::size_t>(route.size(), calculated.planned_route.size()));
+      std::copy_n(route.begin(), calculated.planned_route_size,
+                  calculated.planned_route.begin());
+      calculated.terrain_warning_location = planner->Intersection(origin, destination);
     }
   } else
-    info.terrain_warning_location = GeoPoint::Invalid();
+    calculated.terrain_warning_location = GeoPoint::Invalid();
 }
 
 void
@@ -228,9 +226,7 @@ TaskGlue::ResetFlight() noexcept
 }
 
 void
-TaskGlue::UpdateTask(const MoreData &basic, DerivedInfo &calculated,
-                     const GlideComputerInfo &,
-                     const ComputerSettings &settings, bool force)
+TaskGlue::UpdateTask(const MoreData &basic, DerivedInfo &calculated, const ComputerSettings &settings, bool force)
 {
   UpdateTrace(basic, calculated);
 
@@ -264,31 +260,32 @@ TaskGlue::UpdateTask(const MoreData &basic, DerivedInfo &calculated,
   task.task_stats = lease->GetStats();
   task.ordered_task_stats = lease->GetOrderedTaskStats();
   task.common_stats = lease->GetCommonStats();
+  calculated.task_stats = task.task_stats;
+  calculated.ordered_task_stats = task.ordered_task_stats;
+  calculated.landable_reachable = task.common_stats.landable_reachable;
   calculated.glide_polar_task = lease->GetGlidePolar();
   calculated.task_mode = std::uint8_t(lease->GetMode());
 }
 
 void
-TaskGlue::UpdateRoute(const MoreData &basic, DerivedInfo &calculated,
-                      GlideComputerInfo &info, const ComputerSettings &settings)
+TaskGlue::UpdateRoute(const MoreData &basic, DerivedInfo &calculated, const ComputerSettings &settings)
 {
-  route.Update(basic, calculated, info, task, task.task_stats.active_index,
+  route.Update(basic, calculated, task, task.task_stats.active_index,
                calculated.task_mode, settings);
 
   if (settings.polar.glide_polar_task.IsValid()) {
-    info.speed_to_fly = settings.block_stf_enabled
+    calculated.speed_to_fly = settings.block_stf_enabled
       ? task.common_stats.V_block
       : task.common_stats.V_dolphin;
-    info.speed_to_fly_available = info.speed_to_fly > 0;
+    calculated.speed_to_fly_available = calculated.speed_to_fly > 0;
   } else {
-    info.speed_to_fly = 0;
-    info.speed_to_fly_available = false;
+    calculated.speed_to_fly = 0;
+    calculated.speed_to_fly_available = false;
   }
 }
 
 void
-TaskGlue::CreateTakeoffTask(const MoreData &, const DerivedInfo &calculated,
-                            const GlideComputerInfo &info, Waypoints *waypoints)
+TaskGlue::CreateTakeoffTask(const MoreData &, const DerivedInfo &calculated, Waypoints *waypoints)
 {
   if (!calculated.flight.flying) {
     takeoff_task_done = false;
@@ -309,7 +306,7 @@ TaskGlue::CreateTakeoffTask(const MoreData &, const DerivedInfo &calculated,
 
   ProtectedTaskManager::ExclusiveLease lease{*task_manager};
   lease->TakeoffAutotask(calculated.flight.takeoff_location,
-                         info.terrain_valid ? info.terrain_altitude
+                         calculated.terrain_valid ? calculated.terrain_altitude
                                             : calculated.flight.takeoff_altitude,
                          *waypoints);
 }

@@ -12,7 +12,6 @@
 struct MoreData;
 struct DerivedInfo;
 struct ComputerSettings;
-struct GlideComputerInfo;
 class ProtectedTaskManager;
 class ProtectedRoutePlanner;
 class RasterTerrain;
@@ -57,8 +56,7 @@ public:
 
   void ResetFlight() noexcept;
 
-  void Update(const MoreData &basic, DerivedInfo &calculated,
-              GlideComputerInfo &info, const TaskInfo &task,
+  void Update(const MoreData &basic, DerivedInfo &calculated, const TaskInfo &task,
               unsigned active_index, int task_mode,
               const ComputerSettings &settings);
 
@@ -150,15 +148,11 @@ public:
 
   void ResetFlight() noexcept;
 
-  void UpdateTask(const MoreData &basic, DerivedInfo &calculated,
-                  const GlideComputerInfo &info,
-                  const ComputerSettings &settings, bool force);
+  void UpdateTask(const MoreData &basic, DerivedInfo &calculated, const ComputerSettings &settings, bool force);
 
-  void UpdateRoute(const MoreData &basic, DerivedInfo &calculated,
-                   GlideComputerInfo &info, const ComputerSettings &settings);
+  void UpdateRoute(const MoreData &basic, DerivedInfo &calculated, const ComputerSettings &settings);
 
-  void CreateTakeoffTask(const MoreData &basic, const DerivedInfo &calculated,
-                         const GlideComputerInfo &info, Waypoints *waypoints);
+  void CreateTakeoffTask(const MoreData &basic, const DerivedInfo &calculated, Waypoints *waypoints);
 
   void IdleStep(const MoreData &basic, DerivedInfo &calculated,
                 const ComputerSettings &settings, bool exhaustive);

@@ -1,7 +1,7 @@
 #include "GlideComputer/AirData.hpp"
 #include "GlideComputer/BasicComputer.hpp"
-#include "GlideComputer/CirclingInfo.hpp"
-#include "GlideComputer/GlideComputerInfo.hpp"
+#include "FlightData/CirclingInfo.hpp"
+#include "FlightData/DerivedInfo.hpp"
 #include "GlideComputer/GlideRatio.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
@@ -259,16 +259,16 @@ TEST(AirData, CurrentGlideRatioConvergesOnStraightFlight)
   first.Stand(1).Move(30, 40, -2);
   for (const auto &record : first.records)
     rig.Feed(record);
-  EXPECT_NEAR(rig.Info().gr, 20, 0.01);
+  EXPECT_NEAR(rig.Calculated().gr, 20, 0.01);
 
   SyntheticFlight second(rig.Basic().location, rig.Basic().gps_altitude,
                          rig.Basic().time);
   second.Move(60, 40, -1);
 
-  double previous = rig.Info().gr;
+  double previous = rig.Calculated().gr;
   for (const auto &record : second.records) {
     rig.Feed(record);
-    const double gr = rig.Info().gr;
+    const double gr = rig.Calculated().gr;
     /* each fix moves a tenth of the way (in gradient) */
     EXPECT_NEAR(1 / gr, 0.1 / 40 + 0.9 / previous, 1e-4);
     EXPECT_GT(gr, previous);

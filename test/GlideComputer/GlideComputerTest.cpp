@@ -84,7 +84,7 @@ TEST(GlideComputer, LocalDateAndTime)
     computer.basic.SetDate(c.date);
     computer.ProcessGPS(true);
 
-    const GlideComputerInfo &info = computer.GetInfo();
+    const DerivedInfo &info = computer.Calculated();
     ASSERT_TRUE(info.date_time_local_available);
     const BrokenDateTime &t = info.date_time_local;
     EXPECT_EQ(t.hour, c.expected.hour);
@@ -104,7 +104,7 @@ TEST(GlideComputer, LocalDateAndTime)
   computer.ResetFlight(true);
   computer.basic.Reset();
   computer.ProcessGPS(true);
-  EXPECT_FALSE(computer.GetInfo().date_time_local_available);
+  EXPECT_FALSE(computer.Calculated().date_time_local_available);
 }
 
 TEST(GlideComputer, VarioHistoryEmptiedWhenAReplayStartsAgain)
@@ -115,18 +115,18 @@ TEST(GlideComputer, VarioHistoryEmptiedWhenAReplayStartsAgain)
 
   for (const auto &r : flight.records)
     rig.Feed(r);
-  const VarioHistory &h = rig.Info().vario_history;
+  const VarioHistory &h = rig.Calculated().vario_history;
   EXPECT_EQ(h.size, VarioHistory::CAPACITY);
   EXPECT_TRUE(h.available);
   EXPECT_NEAR(h.brutto[h.size - 1], 1, 1e-6);
 
   /* the same flight again: the clock jumps back by more than 30 s */
   rig.Feed(flight.records.front());
-  EXPECT_EQ(rig.Info().vario_history.size, 0u);
+  EXPECT_EQ(rig.Calculated().vario_history.size, 0u);
 
   for (unsigned i = 1; i < 10; ++i)
     rig.Feed(flight.records[i]);
-  EXPECT_EQ(rig.Info().vario_history.size, 9u);
+  EXPECT_EQ(rig.Calculated().vario_history.size, 9u);
 }
 
 TEST(GlideComputer, ExpiryOfDerivedValues)
@@ -176,12 +176,12 @@ TEST(GlideComputer, TakeOffResetsAirDataButNotTheFlightState)
   rig.Feed(flight.records.front());
   ASSERT_TRUE(rig.Calculated().flight.flying);
   /* the glide ratio starts again at the take-off */
-  EXPECT_DOUBLE_EQ(rig.Info().gr, 999);
+  EXPECT_DOUBLE_EQ(rig.Calculated().gr, 999);
 
   flight.records.clear();
   flight.Move(5, 25, -1);
   for (const auto &r : flight.records)
     rig.Feed(r);
   EXPECT_TRUE(rig.Calculated().flight.flying);
-  EXPECT_NEAR(rig.Info().gr, 25, 0.1);
+  EXPECT_NEAR(rig.Calculated().gr, 25, 0.1);
 }

@@ -50,7 +50,7 @@ TEST(GlideComputer, LandingAfterAFinishedTaskKeepsTheFinishValues)
     if (finished_at < 0 &&
         rig.computer.GetTaskGlue().GetTaskInfo().ordered_task_stats.task_finished) {
       finished_at = r.time;
-      finish_working_band_ceiling = rig.Info().working_band_ceiling;
+      finish_working_band_ceiling = rig.Calculated().working_band_ceiling;
     }
   }
   ASSERT_GT(finished_at, 0);
@@ -73,7 +73,7 @@ TEST(GlideComputer, LandingAfterAFinishedTaskKeepsTheFinishValues)
   EXPECT_FALSE(f.flying);
   EXPECT_GT(f.landing_time, finished_at);
   EXPECT_TRUE(f.landing_location.IsValid());
-  EXPECT_DOUBLE_EQ(rig.Info().working_band_ceiling, finish_working_band_ceiling);
+  EXPECT_DOUBLE_EQ(rig.Calculated().working_band_ceiling, finish_working_band_ceiling);
   EXPECT_GT(finish_working_band_ceiling, rig.Basic().nav_altitude + 100);
   EXPECT_TRUE(rig.computer.GetTaskGlue().GetTaskInfo().ordered_task_stats.task_finished);
 }

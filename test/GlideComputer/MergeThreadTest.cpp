@@ -92,3 +92,53 @@ TEST(MergeThread, VarioFilterFollowsTheBruttoVario)
   /* after 20 s, five time constants: within 1 % */
   EXPECT_NEAR(previous, 3, 0.05);
 }
+
+TEST(MergeThread, BankAndSinkComeFromTheCalculatedRecord)
+{
+  struct Case {
+    const char *name;
+    bool flying;
+    double turn_rate, sink_rate;
+    double expected_g, expected_netto;
+  };
+  const double circling_g = 1 / std::cos(std::atan(0.3 * 30 / 9.81));
+  const Case cases[] = {
+    {"straight, no sink known", true, 0, 0, 1, 2},
+    {"circling and sinking", true, 0.3, -1.5, circling_g, 3.5},
+    /* on the ground no attitude is estimated */
+    {"on the ground", false, 0.3, -1.5, -1, 3.5},
+  };
+
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    DeviceBlackboard blackboard;
+    MergeThread merge(blackboard, nullptr, nullptr);
+    {
+      const std::lock_guard lock{blackboard.mutex};
+      /* without a polar the merge takes the calculated sink rate */
+      blackboard.SetComputerSettings().polar.glide_polar_task =
+        GlidePolar::Invalid();
+      DerivedInfo &calculated = blackboard.SetCalculated();
+      calculated.flight.flying = c.flying;
+      calculated.circling.turn_rate_heading = c.turn_rate;
+      calculated.sink_rate = c.sink_rate;
+    }
+
+    SyntheticFlight flight(GeoPoint::FromDegrees(7, 51), 1000, 36000);
+    flight.Airspeed(true).Move(5, 30, 2);
+    for (const auto &r : flight.records) {
+      *blackboard.LockReplayData() = r;
+      merge.ReplayMerge();
+    }
+
+    const std::lock_guard lock{blackboard.mutex};
+    const MoreData &basic = blackboard.Basic();
+    EXPECT_NEAR(basic.netto_vario, c.expected_netto, 1e-6);
+    if (c.expected_g < 0) {
+      EXPECT_FALSE(basic.acceleration.available);
+    } else {
+      ASSERT_TRUE(basic.acceleration.available);
+      EXPECT_NEAR(basic.acceleration.g_load, c.expected_g, 1e-6);
+    }
+  }
+}

@@ -11,7 +11,7 @@ namespace {
 const std::string DATA = ZEPLOR_SHARED_DATA_DIR;
 
 bool
-AllFinite(const MoreData &b, const DerivedInfo &c, const GlideComputerInfo &i)
+AllFinite(const MoreData &b, const DerivedInfo &c)
 {
   const double values[] = {
     b.nav_altitude, b.energy_height, b.te_altitude, b.gps_vario,
@@ -22,10 +22,10 @@ AllFinite(const MoreData &b, const DerivedInfo &c, const GlideComputerInfo &i)
     c.flight.landing_time, c.flight.far_distance, c.flight.takeoff_altitude,
     c.altitude_agl, c.working_band_fraction, c.auto_mac_cready,
     c.wind.norm, c.elevation,
-    i.terrain_altitude, i.sink_rate, i.gr, i.cruise_gr, i.average_gr,
-    i.ld_vario, i.average, i.netto_average, i.working_band_floor,
-    i.working_band_ceiling, i.vario_scale_positive, i.vario_scale_negative,
-    i.speed_to_fly,
+    c.terrain_altitude, c.sink_rate, c.gr, c.cruise_gr, c.average_gr,
+    c.ld_vario, c.average, c.netto_average, c.working_band_floor,
+    c.working_band_ceiling, c.vario_scale_positive, c.vario_scale_negative,
+    c.speed_to_fly,
   };
   for (double v : values)
     if (!std::isfinite(v))
@@ -86,7 +86,7 @@ TEST(Replay, LongFlightGivesOneTakeOffReleaseAndLanding)
     }
     was_flying = f.flying;
 
-    if (!AllFinite(rig.Basic(), rig.Calculated(), rig.Info()))
+    if (!AllFinite(rig.Basic(), rig.Calculated()))
       ++non_finite;
   }
 

@@ -1,4 +1,4 @@
-#include "GlideComputer/GlideComputerInfo.hpp"
+#include "FlightData/DerivedInfo.hpp"
 #include "GlideComputer/TaskGlue.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
@@ -56,15 +56,13 @@ TEST(GlideComputer, TakeoffTaskOncePerFlightAndNotOnAnAirStart)
     MoreData basic;
     basic.Reset();
     DerivedInfo calculated;
-    GlideComputerInfo info;
-    info.Reset();
     calculated.flight.flying = true;
     calculated.flight.takeoff_location = UnorderedTest::kOrigin;
     calculated.flight.takeoff_altitude = 300;
     calculated.altitude_agl = c.agl;
     calculated.altitude_agl_valid = c.agl_valid;
 
-    glue.CreateTakeoffTask(basic, calculated, info, &f.db);
+    glue.CreateTakeoffTask(basic, calculated, &f.db);
     EXPECT_EQ(f.HasTakeoffPoint(), c.expected);
     EXPECT_EQ(f.Mode() == TaskType::Goto, c.expected);
   }
@@ -93,6 +91,14 @@ TEST(GlideComputer, TakeoffTaskThroughThePipeline)
   EXPECT_EQ(rig.Calculated().task_mode, std::uint8_t(TaskType::Goto));
   /* the goto's leg reaches the statistics */
   EXPECT_TRUE(rig.computer.GetTaskGlue().GetTaskInfo().task_stats.task_valid);
+
+  /* and the blackboard's calculated record, which the map and the
+     InfoBoxes read */
+  const std::lock_guard lock{rig.blackboard.mutex};
+  const DerivedInfo &shown = rig.blackboard.Calculated();
+  EXPECT_TRUE(shown.task_stats.task_valid);
+  EXPECT_FALSE(shown.ordered_task_stats.task_valid);
+  EXPECT_EQ(shown.task_mode, std::uint8_t(TaskType::Goto));
 }
 
 TEST(GlideComputer, AutomaticMacCreadyKeepsSmallChangesOut)

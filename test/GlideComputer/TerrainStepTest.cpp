@@ -85,17 +85,25 @@ TEST(GlideComputer, TerrainHeightAndAirStart)
       rig.Feed(r);
 
     ASSERT_TRUE(rig.Calculated().flight.flying);
-    EXPECT_TRUE(rig.Info().terrain_valid);
-    EXPECT_DOUBLE_EQ(rig.Info().terrain_altitude, 200);
+    EXPECT_TRUE(rig.Calculated().terrain_valid);
+    EXPECT_DOUBLE_EQ(rig.Calculated().terrain_altitude, 200);
     ASSERT_TRUE(rig.Calculated().altitude_agl_valid);
     EXPECT_NEAR(rig.Calculated().altitude_agl, c.altitude - 200, 1e-6);
     EXPECT_EQ(w.HasTakeoffPoint(), c.takeoff_task);
 
     /* the reach gives the terrain base of the working band */
-    EXPECT_TRUE(rig.Info().terrain_base_valid);
-    EXPECT_NEAR(rig.Info().terrain_base, 200, 1);
-    EXPECT_NEAR(rig.Info().working_band_floor,
-                w.settings.task.safety_height_arrival + rig.Info().terrain_base, 1e-6);
+    EXPECT_TRUE(rig.Calculated().terrain_base_valid);
+    EXPECT_NEAR(rig.Calculated().terrain_base, 200, 1);
+    EXPECT_NEAR(rig.Calculated().working_band_floor,
+                w.settings.task.safety_height_arrival + rig.Calculated().terrain_base, 1e-6);
+
+    /* the same values on the blackboard, for the map */
+    const std::lock_guard lock{rig.blackboard.mutex};
+    const DerivedInfo &shown = rig.blackboard.Calculated();
+    EXPECT_TRUE(shown.terrain_valid);
+    EXPECT_DOUBLE_EQ(shown.terrain_altitude, 200);
+    EXPECT_DOUBLE_EQ(shown.terrain_base, rig.Calculated().terrain_base);
+    EXPECT_DOUBLE_EQ(shown.working_band_floor, rig.Calculated().working_band_floor);
   }
 }
 
@@ -120,7 +128,7 @@ TEST(GlideComputer, RoutePlannedAtMost200kmAheadAndAgainOnANewTarget)
     rig.Feed(r);
 
   const auto farthest = [&rig]() {
-    const GlideComputerInfo &info = rig.Info();
+    const DerivedInfo &info = rig.Calculated();
     double best = 0;
     Angle bearing = Angle::Zero();
     for (unsigned i = 0; i < info.planned_route_size; ++i) {
@@ -133,7 +141,7 @@ TEST(GlideComputer, RoutePlannedAtMost200kmAheadAndAgainOnANewTarget)
     return std::make_pair(best, bearing);
   };
 
-  ASSERT_GT(rig.Info().planned_route_size, 0u);
+  ASSERT_GT(rig.Calculated().planned_route_size, 0u);
   auto [distance, bearing] = farthest();
   EXPECT_NEAR(distance, 200000, 2000);
   EXPECT_NEAR(bearing.AsDelta().Degrees(), 0, 2);

@@ -16,7 +16,6 @@ ReplayRig::ReplayRig(const ComputerSettings &settings, Waypoints *waypoints,
    calculation(blackboard, computer)
 {
   computer.ResetFlight(true);
-  calculation.SetMergeThread(&merge);
   SetSettings(settings);
 }
 

@@ -65,10 +65,6 @@ public:
   const DerivedInfo &Calculated() const noexcept {
     return computer.calculated;
   }
-
-  const GlideComputerInfo &Info() const noexcept {
-    return computer.GetInfo();
-  }
 };
 
 /** Marks a record as replayed at clock = time of day. */

@@ -1,23 +1,9 @@
 #pragma once
 
 #include "Foundation/Geo/FlatGeoPoint.hpp"
-#include "Foundation/Geo/GeoPoint.hpp"
+#include "Task/Glide/AGeoPoint.hpp"
 
 #include <cstdint>
-
-/** A location with an altitude (m), as the route and reach interfaces take it. */
-struct AGeoPoint : GeoPoint {
-  double altitude;
-
-  AGeoPoint() noexcept = default;
-
-  constexpr AGeoPoint(const GeoPoint &location, double _altitude) noexcept
-    :GeoPoint(location), altitude(_altitude) {}
-
-  static constexpr AGeoPoint Invalid() noexcept {
-    return AGeoPoint(GeoPoint::Invalid(), 0);
-  }
-};
 
 /** A point of the flat plane with an integer altitude (m): a route node. */
 struct AFlatGeoPoint : FlatGeoPoint {
