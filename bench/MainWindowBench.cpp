@@ -11,7 +11,7 @@
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Canvas/Display.hpp"
 
-#include "XvfbMain.hpp"
+#include "GLBench.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -140,5 +140,5 @@ BENCHMARK(BM_Notifications)->Unit(benchmark::kMicrosecond);
 int
 main(int argc, char **argv)
 {
-  return BenchXvfb::Main(argc, argv);
+  return GLBench::Main(argc, argv);
 }
