@@ -35,7 +35,8 @@ void
 Button::Create(ContainerWindow &parent, const PixelRect &rc,
                WindowStyle style, std::unique_ptr<ButtonRenderer> _renderer)
 {
-  selected = dragging = pressed = false;
+  selected = false;
+  ResetPress();
   renderer = std::move(_renderer);
   PaintWindow::Create(&parent, rc, style);
 }
@@ -78,13 +79,9 @@ Button::SetSelected(bool value) noexcept
 }
 
 void
-Button::SetPressed(bool value) noexcept
+Button::OnPressReleased()
 {
-  if (value == pressed)
-    return;
-
-  pressed = value;
-  Invalidate();
+  Click();
 }
 
 void
@@ -97,7 +94,7 @@ Button::Click()
 ButtonState
 Button::GetState() const noexcept
 {
-  return GetButtonState(IsEnabled(), pressed, HasFocus(), selected);
+  return GetButtonState(IsEnabled(), IsPressed(), HasFocus(), selected);
 }
 
 bool
@@ -113,67 +110,6 @@ Button::OnClicked() noexcept
   }
 
   return true;
-}
-
-void
-Button::StopDragging() noexcept
-{
-  if (!dragging)
-    return;
-
-  dragging = false;
-  ReleaseCapture();
-}
-
-bool
-Button::OnMouseDown(PixelPoint)
-{
-  if (IsTabStop())
-    SetFocus();
-
-  SetPressed(true);
-  SetCapture();
-  dragging = true;
-  return true;
-}
-
-bool
-Button::OnMouseMove(PixelPoint p, unsigned)
-{
-  if (!dragging)
-    return false;
-
-  SetPressed(p.x >= 0 && p.y >= 0 && unsigned(p.x) < GetWidth() &&
-             unsigned(p.y) < GetHeight());
-  return true;
-}
-
-bool
-Button::OnMouseUp(PixelPoint)
-{
-  if (!dragging)
-    return true;
-
-  StopDragging();
-
-  if (pressed)
-    Click();
-
-  return true;
-}
-
-void
-Button::OnCancelMode() noexcept
-{
-  dragging = false;
-  SetPressed(false);
-  PaintWindow::OnCancelMode();
-}
-
-bool
-Button::OnKeyCheck(unsigned key_code) const
-{
-  return key_code == SDLK_RETURN || PaintWindow::OnKeyCheck(key_code);
 }
 
 bool
@@ -200,24 +136,16 @@ Button::OnKeyDown(unsigned key_code)
   }
 
   default:
-    return PaintWindow::OnKeyDown(key_code);
+    return PressableWindow::OnKeyDown(key_code);
   }
 }
 
 void
 Button::OnSetFocus() noexcept
 {
-  PaintWindow::OnSetFocus();
+  PressableWindow::OnSetFocus();
   if (panel != nullptr)
     panel->OnButtonFocused(*this);
-  Invalidate();
-}
-
-void
-Button::OnKillFocus() noexcept
-{
-  PaintWindow::OnKillFocus();
-  Invalidate();
 }
 
 void

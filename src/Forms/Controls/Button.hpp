@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Toolkit/Controls/ButtonRenderer.hpp"
-#include "Toolkit/Window/PaintWindow.hpp"
+#include "PressableWindow.hpp"
 
 #include <functional>
 #include <memory>
@@ -16,7 +16,7 @@ class ButtonPanel;
  * cancel; leaving the button while pressed shows it released, and a
  * release outside does nothing.
  */
-class Button : public PaintWindow {
+class Button : public PressableWindow {
 public:
   using Callback = std::function<void()>;
 
@@ -30,7 +30,6 @@ private:
   /** the panel that made this button, or null */
   ButtonPanel *panel = nullptr;
 
-  bool dragging = false, pressed = false;
 
 public:
   Button() noexcept = default;
@@ -87,12 +86,6 @@ public:
 
   void SetSelected(bool value) noexcept;
 
-  bool IsPressed() const noexcept {
-    return pressed;
-  }
-
-  void SetPressed(bool value) noexcept;
-
   /** Releases the face, then OnClicked(). */
   void Click();
 
@@ -104,16 +97,10 @@ public:
    */
   virtual bool OnClicked() noexcept;
 
-  bool OnMouseDown(PixelPoint p) override;
-  bool OnMouseMove(PixelPoint p, unsigned keys) override;
-  bool OnMouseUp(PixelPoint p) override;
-  void OnCancelMode() noexcept override;
-  bool OnKeyCheck(unsigned key_code) const override;
   bool OnKeyDown(unsigned key_code) override;
   void OnSetFocus() noexcept override;
-  void OnKillFocus() noexcept override;
   void OnPaint(Canvas &canvas) override;
 
-private:
-  void StopDragging() noexcept;
+protected:
+  void OnPressReleased() override;
 };

@@ -19,7 +19,8 @@ CheckBoxControl::Create(ContainerWindow &parent, const DialogLook &_look,
                         WindowStyle style, Callback _on_change)
 {
   look = &_look;
-  checked = dragging = pressed = false;
+  checked = false;
+  ResetPress();
   caption.assign(_caption);
   on_change = std::move(_on_change);
   PaintWindow::Create(&parent, rc, style);
@@ -47,13 +48,9 @@ CheckBoxControl::SetState(bool value) noexcept
 }
 
 void
-CheckBoxControl::SetPressed(bool value) noexcept
+CheckBoxControl::OnPressReleased()
 {
-  if (value == pressed)
-    return;
-
-  pressed = value;
-  Invalidate();
+  Toggle();
 }
 
 void
@@ -75,60 +72,6 @@ CheckBoxControl::OnClicked() noexcept
 }
 
 bool
-CheckBoxControl::OnMouseDown(PixelPoint)
-{
-  if (IsTabStop())
-    SetFocus();
-
-  SetPressed(true);
-  SetCapture();
-  dragging = true;
-  return true;
-}
-
-bool
-CheckBoxControl::OnMouseMove(PixelPoint p, unsigned)
-{
-  if (!dragging)
-    return false;
-
-  SetPressed(p.x >= 0 && p.y >= 0 && unsigned(p.x) < GetWidth() &&
-             unsigned(p.y) < GetHeight());
-  return true;
-}
-
-bool
-CheckBoxControl::OnMouseUp(PixelPoint)
-{
-  if (!dragging)
-    return true;
-
-  dragging = false;
-  ReleaseCapture();
-
-  if (pressed) {
-    SetPressed(false);
-    Toggle();
-  }
-
-  return true;
-}
-
-void
-CheckBoxControl::OnCancelMode() noexcept
-{
-  dragging = false;
-  SetPressed(false);
-  PaintWindow::OnCancelMode();
-}
-
-bool
-CheckBoxControl::OnKeyCheck(unsigned key_code) const
-{
-  return key_code == SDLK_RETURN || PaintWindow::OnKeyCheck(key_code);
-}
-
-bool
 CheckBoxControl::OnKeyDown(unsigned key_code)
 {
   switch (key_code) {
@@ -138,22 +81,8 @@ CheckBoxControl::OnKeyDown(unsigned key_code)
     return true;
 
   default:
-    return PaintWindow::OnKeyDown(key_code);
+    return PressableWindow::OnKeyDown(key_code);
   }
-}
-
-void
-CheckBoxControl::OnSetFocus() noexcept
-{
-  PaintWindow::OnSetFocus();
-  Invalidate();
-}
-
-void
-CheckBoxControl::OnKillFocus() noexcept
-{
-  PaintWindow::OnKillFocus();
-  Invalidate();
 }
 
 void
@@ -170,11 +99,11 @@ CheckBoxControl::OnPaint(Canvas &canvas)
   const int side = std::max(0, int(std::min(GetWidth(), GetHeight())) -
                                2 * padding);
   const PixelRect box{padding, padding, padding + side, padding + side};
-  DrawCheckBox(canvas, *look, box, checked, focused, pressed, IsEnabled());
+  DrawCheckBox(canvas, *look, box, checked, focused, IsPressed(), IsEnabled());
 
   const DialogLook::CheckBoxState &state = !IsEnabled()
     ? look->check_box.disabled
-    : pressed
+    : IsPressed()
     ? look->check_box.pressed
     : focused
     ? look->check_box.focused

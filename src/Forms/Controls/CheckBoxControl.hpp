@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Toolkit/Window/PaintWindow.hpp"
+#include "PressableWindow.hpp"
 
 #include <functional>
 #include <string>
@@ -9,13 +9,13 @@
 struct DialogLook;
 
 /** A check box with a caption; a click toggles it. */
-class CheckBoxControl : public PaintWindow {
+class CheckBoxControl : public PressableWindow {
 public:
   using Callback = std::function<void(bool checked)>;
 
 private:
   const DialogLook *look = nullptr;
-  bool checked = false, dragging = false, pressed = false;
+  bool checked = false;
   std::string caption;
   Callback on_change;
 
@@ -38,24 +38,15 @@ public:
   /** Repaints on a change; no callback. */
   void SetState(bool value) noexcept;
 
-  bool IsPressed() const noexcept {
-    return pressed;
-  }
-
   /** Calls the change function with the state; false without one. */
   virtual bool OnClicked() noexcept;
 
-  bool OnMouseDown(PixelPoint p) override;
-  bool OnMouseMove(PixelPoint p, unsigned keys) override;
-  bool OnMouseUp(PixelPoint p) override;
-  void OnCancelMode() noexcept override;
-  bool OnKeyCheck(unsigned key_code) const override;
   bool OnKeyDown(unsigned key_code) override;
-  void OnSetFocus() noexcept override;
-  void OnKillFocus() noexcept override;
   void OnPaint(Canvas &canvas) override;
 
+protected:
+  void OnPressReleased() override;
+
 private:
-  void SetPressed(bool value) noexcept;
   void Toggle() noexcept;
 };
