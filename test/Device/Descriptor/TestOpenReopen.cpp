@@ -3,11 +3,14 @@
 #include "Device/Descriptor/DeviceHooks.hpp"
 #include "Device/Descriptor/PortServices.hpp"
 #include "Device/Port/PortState.hpp"
+#include "TestUtil/TempDir.hpp"
 
 #include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 using namespace SlotTest;
 
@@ -254,11 +257,15 @@ TEST_F(OpenReopenTest, FailedPortIsClosedAtTheNextTick)
 
 namespace {
 
-/** A pseudo-terminal plays the serial device; closing its master side
-    unplugs it. */
+/**
+ * A pseudo-terminal plays the serial device, reached through a link of
+ * its own: unplugging closes the master side and removes the link, so a
+ * reopen cannot reach another test's terminal that got the same number.
+ */
 class Pty {
   int master = -1;
-  std::string slave_path;
+  TestUtil::TempDir dir{"pty"};
+  std::string path;
 
 public:
   Pty() {
@@ -272,7 +279,8 @@ public:
     cfmakeraw(&t);
     tcsetattr(master, TCSANOW, &t);
     close(slave);
-    slave_path = name;
+    path = (dir.Get() / "ttyZ").string();
+    std::filesystem::create_symlink(name, path);
   }
 
   ~Pty() noexcept {
@@ -280,7 +288,7 @@ public:
   }
 
   const char *GetSlavePath() const noexcept {
-    return slave_path.c_str();
+    return path.c_str();
   }
 
   void Send(std::string_view text) {
@@ -288,6 +296,8 @@ public:
   }
 
   void Unplug() noexcept {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
     if (master >= 0)
       close(std::exchange(master, -1));
   }
