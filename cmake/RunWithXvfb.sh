@@ -13,7 +13,12 @@ LIBGL_ALWAYS_SOFTWARE=1
 # Mesa and D-Bus leak at exit, and Mesa's driver is unloaded before the
 # leak check, so no suppression can name them; the last option wins
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# No session bus: without one, SDL's video start autolaunches a bus
+# through the X server, which can block for good when many tests (and the
+# programs they start) do it at once on the shared server.
+DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/zeplor-test-bus"
 export SDL_AUDIODRIVER SDL_VIDEODRIVER LIBGL_ALWAYS_SOFTWARE ASAN_OPTIONS
+export DBUS_SESSION_BUS_ADDRESS
 
 case "${2:-}" in
   --gtest_list_tests) exec "$@" ;;  # listing the tests needs no display
