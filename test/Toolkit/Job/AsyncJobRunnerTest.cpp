@@ -170,12 +170,13 @@ TEST_F(AsyncJobRunnerTest, SlowJobIsJoinedNotFreed)
      AddressSanitizer) */
   std::atomic_bool ended{false};
   auto runner = std::make_unique<AsyncJobRunner>();
+  /* taken before the job starts: its sleep may begin at once */
+  const auto start = std::chrono::steady_clock::now();
   runner->Start(MakeJob([&](OperationEnvironment &){
     std::this_thread::sleep_for(12s);
     ended = true;
   }), env);
 
-  const auto start = std::chrono::steady_clock::now();
   runner->Cancel();
   runner.reset();
 
