@@ -112,14 +112,20 @@ TEST(MergeThread, TriggersWithinTheDelayMakeOneTick)
   MergeThread merge(blackboard, nullptr, nullptr);
   Running running{merge};
 
+  const auto first = Clock::now();
   for (unsigned i = 0; i < 5; ++i) {
     merge.Trigger();
     std::this_thread::sleep_for(1ms);
   }
+  /* the rule holds for triggers within the 50 ms delay; a loaded machine
+     may have slept far longer than asked */
+  const bool within_delay = Clock::now() - first < 40ms;
 
   Clock::time_point t;
   ASSERT_TRUE(ticks.WaitFor(1, t));
   std::this_thread::sleep_for(300ms);
+  if (!within_delay)
+    GTEST_SKIP() << "the triggers took longer than the delay";
   EXPECT_EQ(ticks.Count(), 1u);
 }
 
