@@ -262,7 +262,19 @@ MultipleDevices::ExchangeRadioFrequencies(OperationEnvironment &env) noexcept
   for (unsigned i = 0; i < COUNT; ++i) {
     NMEAInfo copy = devices[i]->GetData();
     if (devices[i]->ExchangeRadioFrequencies(env, copy)) {
-      *blackboard.LockSlot(i) = copy;
+      /* only the radio part goes back: while the instrument was asked,
+         the slot may have taken newer data that the copy lacks */
+      {
+        const auto slot = blackboard.LockSlot(i);
+        auto &to = slot->settings;
+        const auto &from = copy.settings;
+        to.active_frequency = from.active_frequency;
+        to.active_frequency_available = from.active_frequency_available;
+        to.active_frequency_name = from.active_frequency_name;
+        to.standby_frequency = from.standby_frequency;
+        to.standby_frequency_available = from.standby_frequency_available;
+        to.standby_frequency_name = from.standby_frequency_name;
+      }
       blackboard.ScheduleMerge();
     }
   }

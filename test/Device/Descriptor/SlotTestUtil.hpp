@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -249,6 +250,9 @@ public:
 
   std::atomic<int> alive{0};
 
+  /** runs while a fake instrument exchanges its radio frequencies */
+  std::function<void()> during_exchange;
+
   static DriverWorld &Get() {
     static DriverWorld world;
     return world;
@@ -261,6 +265,7 @@ public:
     throws.clear();
     lx_gps_baud.reset();
     lx_reads_gps_baud = false;
+    during_exchange = {};
   }
 
   void Note(std::string s) {
@@ -410,6 +415,20 @@ public:
 
   void OnSysTicker() override {
     Call("OnSysTicker");
+  }
+
+  /* swaps the two frequencies of the record copy */
+  bool ExchangeRadioFrequencies(OperationEnvironment &,
+                                NMEAInfo &info) override {
+    if (!Call("ExchangeRadioFrequencies"))
+      return false;
+    auto &s = info.settings;
+    std::swap(s.active_frequency, s.standby_frequency);
+    std::swap(s.active_frequency_available, s.standby_frequency_available);
+    std::swap(s.active_frequency_name, s.standby_frequency_name);
+    if (World().during_exchange)
+      World().during_exchange();
+    return true;
   }
 
   /* LXDriverQueries */

@@ -7,6 +7,7 @@
 #include "Task/Glide/GlidePolar.hpp"
 
 #include <cstdio>
+#include <utility>
 
 using namespace SlotTest;
 
@@ -112,4 +113,35 @@ TEST_F(DeviceSettingsPortTest, PutOperationsReachTheSlots)
   EXPECT_EQ(world.Count("Fake:PutMaxTakeoffMass 525"), MultipleDevices::COUNT);
   /* only to the slot that sends its polar to the instrument */
   EXPECT_EQ(world.Count("Fake:PutPolar"), 1u);
+}
+
+TEST_F(DeviceSettingsPortTest, FrequencyExchangeKeepsDataThatArrivedMeanwhile)
+{
+  OpenAll();
+
+  {
+    const auto slot = blackboard.LockSlot(0);
+    slot->settings.active_frequency = RadioFrequency::FromKiloHertz(122500);
+    slot->settings.active_frequency_name = "Home";
+    slot->settings.standby_frequency = RadioFrequency::FromKiloHertz(123450);
+  }
+
+  /* the first instrument's own data arrive while it is asked */
+  world.during_exchange = [this, first = true]() mutable {
+    if (!std::exchange(first, false))
+      return;
+    const auto slot = blackboard.LockSlot(0);
+    slot->settings.mac_cready = 2.5;
+    slot->settings.mac_cready_available.Update(100);
+  };
+  port.ExchangeRadioFrequencies();
+  world.during_exchange = {};
+
+  EXPECT_EQ(world.Count("Fake:ExchangeRadioFrequencies"), MultipleDevices::COUNT);
+  const auto slot = blackboard.LockSlot(0);
+  EXPECT_EQ(slot->settings.active_frequency.GetKiloHertz(), 123450u);
+  EXPECT_EQ(slot->settings.standby_frequency.GetKiloHertz(), 122500u);
+  EXPECT_STREQ(slot->settings.standby_frequency_name.c_str(), "Home");
+  EXPECT_TRUE(slot->settings.mac_cready_available);
+  EXPECT_EQ(slot->settings.mac_cready, 2.5);
 }
