@@ -1,3 +1,4 @@
+#include "ParserTestUtil.hpp"
 #include "Device/NMEA/Checksum.hpp"
 #include "Device/NMEA/Parser.hpp"
 #include "Device/Port/LineSplitter.hpp"
@@ -15,28 +16,8 @@
 
 namespace {
 
-/* "$" + body + "*XX" */
-std::string
-Sentence(std::string_view body)
-{
-  char checksum[8];
-  snprintf(checksum, sizeof(checksum), "*%02X", NmeaChecksum(body));
-  return "$" + std::string{body} + checksum;
-}
-
-struct ParserFixture {
-  NmeaSentenceParser parser;
-  NMEAInfo info;
-
-  ParserFixture() {
-    info.Reset();
-    info.clock = 1000;
-  }
-
-  bool Parse(std::string_view body) {
-    return parser.ParseLine(Sentence(body).c_str(), info);
-  }
-};
+using ParserTest::ParserFixture;
+using ParserTest::Sentence;
 
 constexpr double KNOT = 1852. / 3600;
 

@@ -1,3 +1,4 @@
+#include "ParserTestUtil.hpp"
 #include "Device/FLARM/FlarmSentences.hpp"
 #include "Device/NMEA/Checksum.hpp"
 #include "Device/NMEA/FieldReader.hpp"
@@ -20,32 +21,8 @@
 
 namespace {
 
-/* "$" + body + "*XX" */
-std::string
-Sentence(std::string_view body)
-{
-  char checksum[8];
-  snprintf(checksum, sizeof(checksum), "*%02X", NmeaChecksum(body));
-  return "$" + std::string{body} + checksum;
-}
-
-struct ParserFixture {
-  NmeaSentenceParser parser;
-  NMEAInfo info;
-
-  ParserFixture() {
-    info.Reset();
-    info.clock = 1000;
-  }
-
-  bool Parse(std::string_view body) {
-    return parser.ParseLine(Sentence(body).c_str(), info);
-  }
-
-  const FlarmData &Flarm() const {
-    return info.flarm;
-  }
-};
+using ParserTest::ParserFixture;
+using ParserTest::Sentence;
 
 /** Collects the status messages posted while it lives. */
 class StatusMessages {
