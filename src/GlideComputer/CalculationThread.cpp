@@ -33,6 +33,17 @@ CalculationThread::SetPolarSettings(const PolarSettings &polar) noexcept
   Trigger();
 }
 
+void
+CalculationThread::ForceCalculation() noexcept
+{
+  {
+    const std::lock_guard lock{settings_mutex};
+    force = true;
+  }
+
+  Trigger();
+}
+
 CalculationThread::Duration
 CalculationThread::GetPeriod(bool replay, bool epaper, bool slow_cpu) noexcept
 {

@@ -36,6 +36,9 @@ public:
       even without a new fix. */
   void SetPolarSettings(const PolarSettings &polar) noexcept;
 
+  /** One run at the next tick even without a new fix, woken now. */
+  void ForceCalculation() noexcept;
+
   /**
    * The replay's fast-forward after each replayed record (right after the
    * merge thread's replay merge), on the calling thread; no notification.

@@ -1,6 +1,8 @@
 #include "GlideComputer.hpp"
 #include "Hooks.hpp"
 #include "Foundation/OS/LogFile.hpp"
+#include "Geodata/Airspace/AirspaceWarningManager.hpp"
+#include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +28,29 @@ GlideComputer::GlideComputer(const ComputerSettings &_settings,
   saved_task.Reset();
   SetTerrain(terrain);
   last_idle = Now();
+}
+
+GlideComputer::~GlideComputer() noexcept
+{
+  if (airspace_warnings != nullptr &&
+      ::GetAirspaceWarnings() == airspace_warnings.get())
+    SetAirspaceWarnings(nullptr);
+}
+
+void
+GlideComputer::CreateAirspaceWarnings(const Airspaces &airspaces)
+{
+  if (airspace_warnings != nullptr &&
+      ::GetAirspaceWarnings() == airspace_warnings.get())
+    SetAirspaceWarnings(nullptr);
+  airspace_warnings.reset();
+
+  airspace_warning_manager =
+    std::make_unique<AirspaceWarningManager>(settings.airspace,
+                                             airspaces);
+  airspace_warnings =
+    std::make_unique<ProtectedAirspaceWarningManager>(*airspace_warning_manager);
+  SetAirspaceWarnings(airspace_warnings.get());
 }
 
 void

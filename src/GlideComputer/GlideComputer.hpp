@@ -9,7 +9,11 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
+class Airspaces;
+class AirspaceWarningManager;
+class ProtectedAirspaceWarningManager;
 class Waypoints;
 class RasterTerrain;
 class ProtectedTaskManager;
@@ -46,6 +50,9 @@ private:
   SteadyClock steady_clock;
   std::chrono::steady_clock::time_point last_idle;
 
+  std::unique_ptr<AirspaceWarningManager> airspace_warning_manager;
+  std::unique_ptr<ProtectedAirspaceWarningManager> airspace_warnings;
+
 public:
   /**
    * @param waypoints may be null
@@ -58,8 +65,23 @@ public:
                 ProtectedRoutePlanner *route_planner,
                 SteadyClock clock = {}) noexcept;
 
+  /** Unregisters its airspace warning manager. */
+  ~GlideComputer() noexcept;
+
   GlideComputer(const GlideComputer &) = delete;
   GlideComputer &operator=(const GlideComputer &) = delete;
+
+  /**
+   * Creates the airspace warning manager over @p airspaces with the
+   * warning settings and registers it (GetAirspaceWarnings()).  The
+   * airspaces must outlive this object.
+   */
+  void CreateAirspaceWarnings(const Airspaces &airspaces);
+
+  /** The airspace warning manager; null before CreateAirspaceWarnings(). */
+  ProtectedAirspaceWarningManager *GetAirspaceWarnings() noexcept {
+    return airspace_warnings.get();
+  }
 
   void SetTerrain(const RasterTerrain *terrain) noexcept;
 

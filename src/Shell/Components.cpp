@@ -6,6 +6,17 @@
 #include "FlightData/Blackboard/DeviceBlackboard.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "FlightData/Settings/UISettings.hpp"
+#include "Device/Descriptor/PortServices.hpp"
+#include "Device/Manager/MultipleDevices.hpp"
+#include "Device/Manager/MultipleDevicesSettingsPort.hpp"
+#include "GlideComputer/CalculationThread.hpp"
+#include "GlideComputer/GlideComputer.hpp"
+#include "GlideComputer/GlideComputerTaskEvents.hpp"
+#include "GlideComputer/MergeThread.hpp"
+#include "Task/Manager/ProtectedTaskManager.hpp"
+#include "Task/Manager/TaskManager.hpp"
+#include "Task/Route/ProtectedRoutePlanner.hpp"
+#include "Task/Route/RoutePlannerGlue.hpp"
 
 DataComponents::DataComponents() noexcept = default;
 DataComponents::~DataComponents() noexcept = default;
@@ -17,6 +28,25 @@ BackendComponents::BackendComponents() noexcept
 
 BackendComponents::~BackendComponents() noexcept
 {
+  /* the shutdown joined the threads; a thread object still running is
+     joined by its own destructor before anything it reads goes */
+  calculation_thread.reset();
+  merge_thread.reset();
+  glide_computer.reset();
+
+  if (protected_task_manager != nullptr)
+    protected_task_manager->SetRoutePlanner(nullptr);
+  route_planner.reset();
+  route_glue.reset();
+
+  device_settings_port.reset();
+  devices.reset();
+  port_services.reset();
+
+  protected_task_manager.reset();
+  task_manager.reset();
+  task_events.reset();
+
   device_blackboard.reset();
 }
 

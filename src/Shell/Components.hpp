@@ -8,6 +8,17 @@
 
 class Airspaces;
 class Waypoints;
+class EventLoopPortServices;
+class MultipleDevices;
+class MultipleDevicesSettingsPort;
+class GlideComputerTaskEvents;
+class TaskManager;
+class ProtectedTaskManager;
+class RoutePlannerGlue;
+class ProtectedRoutePlanner;
+class GlideComputer;
+class MergeThread;
+class CalculationThread;
 class TopographyStore;
 class RasterTerrain;
 struct ComputerSettings;
@@ -27,9 +38,25 @@ struct DataComponents {
 /**
  * The back-end of one pass; every member may be empty.  The device
  * blackboard is the process-wide one, which this record creates and
- * destroys.
+ * destroys.  The destructor takes the members down users first: the
+ * threads, then what they read, the devices before the blackboard.
  */
 struct BackendComponents {
+  std::unique_ptr<EventLoopPortServices> port_services;
+  std::unique_ptr<MultipleDevices> devices;
+  std::unique_ptr<MultipleDevicesSettingsPort> device_settings_port;
+
+  std::unique_ptr<GlideComputerTaskEvents> task_events;
+  std::unique_ptr<TaskManager> task_manager;
+  std::unique_ptr<ProtectedTaskManager> protected_task_manager;
+
+  std::unique_ptr<RoutePlannerGlue> route_glue;
+  std::unique_ptr<ProtectedRoutePlanner> route_planner;
+
+  std::unique_ptr<GlideComputer> glide_computer;
+
+  std::unique_ptr<MergeThread> merge_thread;
+  std::unique_ptr<CalculationThread> calculation_thread;
 
   BackendComponents() noexcept;
   ~BackendComponents() noexcept;

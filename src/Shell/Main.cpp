@@ -23,6 +23,22 @@
 #include "PopupMessage.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "Toolkit/Canvas/Display.hpp"
+#include "Toolkit/Controls/LogoView.hpp"
+#include "Toolkit/Job/PopupOperationEnvironment.hpp"
+#include "Toolkit/Look/Look.hpp"
+#include "Device/FLARM/FlarmDatabases.hpp"
+#include "Device/Manager/MultipleDevices.hpp"
+#include "Device/Manager/MultipleDevicesSettingsPort.hpp"
+#include "FlightData/Blackboard/ApplyExternalSettings.hpp"
+#include "FlightData/Blackboard/SettingsActions.hpp"
+#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "Geodata/Hooks.hpp"
+#include "GlideComputer/Hooks.hpp"
+#include "GlideComputer/MergeThread.hpp"
+#include "MovingMap/GlueMapWindow.hpp"
+#include "MovingMap/MapBlackboard.hpp"
+#include "Task/Manager/ProtectedTaskManager.hpp"
+#include "Shell/UIState.hpp"
 
 #include <SDL_hints.h>
 
@@ -154,22 +170,116 @@ RunRestartLoop()
   }
 }
 
-int
-ZeplorMain(int argc, char **argv)
+static MergeThread *
+GetMergeThread() noexcept
 {
-  /* before any thread: signals are ours to wait for, not SDL's */
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  BlockTerminationSignals();
+  return backend_components != nullptr
+    ? backend_components->merge_thread.get()
+    : nullptr;
+}
 
-  {
-    Args args;
-    args.usage = usage_text;
-    ArgsFromArgv(args, argc, argv);
-    ParseCommandLine(args, GetCommandLineOptions());
-  }
+/** The back-end's hooks: each finds its object when called, so that
+    they can be installed once before any pass. */
+static void
+InstallBackendHooks() noexcept
+{
+  SettingsActions::GetDeviceSettingsPort.Install([]() -> DeviceSettingsPort * {
+    return backend_components != nullptr
+      ? backend_components->device_settings_port.get()
+      : nullptr;
+  });
+  SettingsActions::PushComputerSettings.Install(PushComputerSettingsToBackend);
+  SettingsActions::MarkComputerSettingsChanged.Install(MarkComputerSettingsDirty);
 
-  const auto &options = GetCommandLineOptions();
-  GetCommandLineTouchScreen() = CommandLineTouchScreen(options.touch_mode);
+  get_active_waypoint.Install([]() -> WaypointPtr {
+    if (backend_components == nullptr ||
+        !backend_components->protected_task_manager)
+      return nullptr;
+    return backend_components->protected_task_manager->GetActiveWaypoint();
+  });
+
+  /* the worker threads reach the UI thread only through notifications */
+  send_data_notify.Install([]{
+    if (auto *w = GetMainWindow()) {
+      w->SendGPSUpdate(false);
+      w->SendCalculatedUpdate();
+    }
+  });
+  vario_bar_notify.Install([](bool redraw){
+    if (auto *w = GetMainWindow())
+      w->SendGPSUpdate(redraw);
+  });
+
+  suspend_merge_thread.Install([]{
+    if (auto *t = GetMergeThread(); t != nullptr && t->IsDefined())
+      t->Suspend();
+  });
+  resume_merge_thread.Install([]{
+    if (auto *t = GetMergeThread(); t != nullptr && t->IsDefined())
+      t->Resume();
+  });
+  suspend_all_threads.Install(SuspendAllThreads);
+  resume_all_threads.Install(ResumeAllThreads);
+
+  register_devices.Install([]{
+    if (backend_components == nullptr || !backend_components->devices)
+      return false;
+    auto &devices = *backend_components->devices;
+    devices.Configure(GetDeviceConfigs());
+    for (unsigned i = 0; i < MultipleDevices::COUNT; ++i)
+      if (devices[i].GetConfig().IsAvailable())
+        return true;
+    return false;
+  });
+  open_all_devices.Install([]{
+    if (backend_components != nullptr && backend_components->devices) {
+      static PopupOperationEnvironment env;
+      backend_components->devices->Open(env);
+    }
+  });
+  close_all_devices.Install([]{
+    if (backend_components != nullptr && backend_components->devices)
+      backend_components->devices->Close();
+  });
+
+  /* the map reads the newest records before each frame */
+  map_read_blackboard.Install([](MapBlackboard &map){
+    const UIBlackboard &ui = GetUIBlackboard();
+    map.ReadBlackboard(ui.Basic(), ui.Calculated(), GetComputerSettings(),
+                       GetUISettings().map);
+    MapUIState state;
+    state.display_mode = uint8_t(GetUIState().display_mode);
+    map.ReadUIState(state);
+  });
+
+  get_flight_mode.Install([](const UIBlackboard &blackboard) {
+    const DerivedInfo &calculated = blackboard.Calculated();
+    FlightModeFlags flags;
+    flags.circling = calculated.circling.circling;
+    flags.final_glide = calculated.task_stats.flight_mode_final_glide;
+    return flags;
+  });
+
+  /* dialogs take the main window's looks once it has them */
+  get_dialog_look.Install([]() -> const DialogLook & {
+    if (auto *w = GetMainWindow(); w != nullptr && w->GetLook() != nullptr)
+      return w->GetLook()->dialog;
+    return GetDefaultDialogLook();
+  });
+  get_icon_look.Install([]() -> const IconLook & {
+    if (auto *w = GetMainWindow(); w != nullptr && w->GetLook() != nullptr)
+      return w->GetLook()->icon;
+    return GetDefaultIconLook();
+  });
+
+  logo_version_text.Install([]{ return std::string(zeplor_full_version); });
+}
+
+void
+InstallProgramHooks() noexcept
+{
+  GetCommandLineTouchScreen() =
+    CommandLineTouchScreen(GetCommandLineOptions().touch_mode);
   is_simulator_mode.Install([]{ return GetCommandLineOptions().simulator; });
 
   /* dialogs and message boxes open over the main window */
@@ -198,6 +308,26 @@ ZeplorMain(int argc, char **argv)
   /* before any other thread: status messages go to the pop-up while
      one exists, else to the log */
   StatusMessageTarget::InstallHook();
+
+
+  InstallBackendHooks();
+}
+
+int
+ZeplorMain(int argc, char **argv)
+{
+  /* before any thread: signals are ours to wait for, not SDL's */
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  BlockTerminationSignals();
+
+  {
+    Args args;
+    args.usage = usage_text;
+    ArgsFromArgv(args, argc, argv);
+    ParseCommandLine(args, GetCommandLineOptions());
+  }
+
+  InstallProgramHooks();
 
   StartTerminationSignalThread();
   const int code = RunRestartLoop();

@@ -13,6 +13,14 @@ ZeplorMain(int argc, char **argv);
 int
 RunRestartLoop();
 
+/**
+ * Installs every hook that the program implements, once, before the
+ * restart loop starts any thread (ZeplorMain() and the end-to-end
+ * tests).
+ */
+void
+InstallProgramHooks() noexcept;
+
 /** Writes the exception and its nested ones to standard error. */
 void
 PrintException(std::exception_ptr ep) noexcept;

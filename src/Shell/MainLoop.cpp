@@ -14,6 +14,16 @@
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Toolkit/Window/EventLoop.hpp"
 #include "Toolkit/Window/EventQueue.hpp"
+#include "Device/Manager/MultipleDevices.hpp"
+#include "FlightData/Blackboard/SettingsActions.hpp"
+#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "Foundation/Time/UTCOffset.hpp"
+#include "GlideComputer/CalculationThread.hpp"
+#include "GlideComputer/GlideComputer.hpp"
+#include "InfoBoxes/InfoBoxManager.hpp"
+#include "MovingMap/GlueMapWindow.hpp"
+#include "Task/Manager/ProtectedTaskManager.hpp"
+#include "Toolkit/Job/PopupOperationEnvironment.hpp"
 
 #include <SDL_power.h>
 
@@ -44,20 +54,75 @@ RunMainLoop(MainWindow &main_window)
   return 0;
 }
 
+static CalculationThread *
+GetCalculationThread() noexcept
+{
+  return backend_components != nullptr
+    ? backend_components->calculation_thread.get()
+    : nullptr;
+}
+
 void
 SuspendAllThreads() noexcept
 {
-  /* the calculation thread joins later; the map draws on the UI thread */
+  /* the map draws on the UI thread: nothing to suspend there */
+  if (auto *t = GetCalculationThread(); t != nullptr && t->IsDefined())
+    t->Suspend();
 }
 
 void
 ResumeAllThreads() noexcept
 {
+  if (auto *t = GetCalculationThread(); t != nullptr && t->IsDefined())
+    t->Resume();
 }
 
 void
 ForceCalculation() noexcept
 {
+  if (auto *t = GetCalculationThread())
+    t->ForceCalculation();
+}
+
+void
+PushComputerSettingsToBackend(const ComputerSettings &settings) noexcept
+{
+  if (backend_components == nullptr)
+    return;
+
+  if (backend_components->protected_task_manager)
+    backend_components->protected_task_manager
+      ->SetGlidePolar(settings.polar.glide_polar_task);
+
+  if (auto *t = GetCalculationThread())
+    /* sets the forced flag and wakes the thread */
+    t->SetPolarSettings(settings.polar);
+}
+
+static std::atomic_bool computer_settings_changed{false};
+
+void
+MarkComputerSettingsDirty() noexcept
+{
+  computer_settings_changed = true;
+}
+
+void
+SendComputerSettings() noexcept
+{
+  const ComputerSettings &settings = GetComputerSettings();
+  if (device_blackboard != nullptr) {
+    const std::lock_guard lock{device_blackboard->mutex};
+    device_blackboard->ReadComputerSettings(settings);
+  }
+
+  GetUIBlackboard().ReadComputerSettings(settings);
+
+  if (auto *t = GetCalculationThread())
+    t->SetComputerSettings(settings);
+
+  if (computer_settings_changed.exchange(false))
+    ForceCalculation();
 }
 
 MainTimerState &
@@ -119,6 +184,56 @@ MainTimerState::UpdateAutoBugs(bool flying, double flight_time,
   return bugs < 0.71 ? 0.7 : bugs - 0.01;
 }
 
+bool
+MainTimerState::UpdateBallastDump(PolarSettings &polar, unsigned dump_time,
+                                  std::chrono::steady_clock::time_point now) noexcept
+{
+  if (!polar.ballast_timer_active) {
+    ballast_dump_running = false;
+    return false;
+  }
+
+  if (!ballast_dump_running) {
+    ballast_dump_running = true;
+    ballast_dump_last = now;
+    return false;
+  }
+
+  const double dt =
+    std::chrono::duration<double>(now - ballast_dump_last).count();
+  ballast_dump_last = now;
+
+  auto stop = [&]{
+    ballast_dump_running = false;
+    polar.ballast_timer_active = false;
+  };
+
+  if (dump_time == 0) {
+    stop();
+    return true;
+  }
+
+  GlidePolar &p = polar.glide_polar_task;
+  if (p.GetBallastCapacity() > 0) {
+    const double fraction = p.GetBallastFraction() - dt / dump_time;
+    if (fraction < 0) {
+      stop();
+      p.SetBallastLitres(0);
+    } else
+      p.SetBallastFraction(fraction);
+  } else {
+    const double litres = p.GetBallastLitres();
+    const double left = litres - litres * dt / dump_time;
+    if (left < 0.5) {
+      stop();
+      p.SetBallastLitres(0);
+    } else
+      p.SetBallastLitres(left);
+  }
+
+  return true;
+}
+
 void
 MainTimerState::UpdateGpsWait(bool connected, bool fix) noexcept
 {
@@ -138,15 +253,36 @@ MainTimerState::UpdateGpsWait(bool connected, bool fix) noexcept
 void
 ProcessTimer()
 {
-  /*
-   * In this order, each once its subsystem is wired: expiring stale
-   * device data, pushing the settings, the UTC offset, the ballast dump,
-   * the automatic bugs, the InfoBoxes, the input events, the pop-up.
-   */
-
   auto &state = GetMainTimerState();
   if (device_blackboard == nullptr)
     return;
+
+  const auto now = std::chrono::steady_clock::now();
+
+  /* 1: stale device data */
+  device_blackboard->ExpireWallClock();
+
+  /* 2: the settings to the back-end */
+  SendComputerSettings();
+
+  ComputerSettings &settings = GetComputerSettings();
+
+  /* 3: the UTC offset, at most every 30 s */
+  if (settings.utc_offset.mode != uint8_t(UTCOffsetSource::MANUAL) &&
+      (!state.utc_offset_checked ||
+       now >= state.last_utc_offset_check + std::chrono::seconds{30})) {
+    state.utc_offset_checked = true;
+    state.last_utc_offset_check = now;
+    const RoughTimeDelta offset = GetUTCOffsetMinutes(settings.utc_offset);
+    if (offset != settings.utc_offset.offset)
+      settings.utc_offset.offset = offset;
+  }
+
+  /* 4: the ballast dump */
+  if (state.UpdateBallastDump(settings.polar, settings.plane.dump_time, now)) {
+    settings.polar.glide_polar_task.Update();
+    PushComputerSettingsToBackend(settings);
+  }
 
   NMEAInfo basic;
   {
@@ -154,19 +290,53 @@ ProcessTimer()
     basic = device_blackboard->Basic();
   }
 
+  /* 5: the automatic bugs */
+  {
+    const DerivedInfo &calculated = GetUIBlackboard().Calculated();
+    if (const auto bugs =
+        state.UpdateAutoBugs(calculated.flight.flying,
+                             calculated.flight.flight_time,
+                             settings.polar.auto_bugs, settings.polar.bugs))
+      SettingsActions::SetBugs(settings, *bugs, true);
+  }
 
-  /* system clock */
+  /* 6: the InfoBoxes (the main window refreshes them after this) */
+
+  /* 9: system clock */
   state.UpdateSystemClock(basic,
-                          GetComputerSettings().set_system_time_from_gps,
+                          settings.set_system_time_from_gps,
                           GetCommandLineOptions().simulator,
                           GetRealSystemClockSetter());
 
-  /* the automatic bugs follow with the glide computer's flight state */
+  if (GetCommandLineOptions().simulator) {
+    /* 10: the simulator advances once a second unless a replay runs */
+    if (basic.gps.replay)
+      state.last_simulator_step = now;
+    else if (state.last_simulator_step == std::chrono::steady_clock::time_point{} ||
+             now - state.last_simulator_step > std::chrono::nanoseconds{999999999}) {
+      const bool first = state.last_simulator_step == std::chrono::steady_clock::time_point{};
+      state.last_simulator_step = now;
+      if (!first)
+        device_blackboard->ProcessSimulation();
+    }
+  } else {
+    /* 11: fly mode */
+    auto *devices = backend_components != nullptr
+      ? backend_components->devices.get()
+      : nullptr;
+    if (devices != nullptr)
+      devices->Tick();
 
-  /* fly mode: the device ticks follow with the device manager */
-  if (!GetCommandLineOptions().simulator && HaveDevices()) {
-    const bool connected = bool(basic.alive);
-    state.UpdateGpsWait(connected, connected && bool(basic.location_available));
+    if (HaveDevices()) {
+      const bool connected = bool(basic.alive);
+      state.UpdateGpsWait(connected,
+                          connected && bool(basic.location_available));
+
+      if (devices != nullptr) {
+        static PopupOperationEnvironment env;
+        devices->AutoReopen(env);
+      }
+    }
   }
 }
 

@@ -8,6 +8,8 @@
 
 class MainWindow;
 struct NMEAInfo;
+struct ComputerSettings;
+struct PolarSettings;
 struct BrokenDateTime;
 
 /** Runs the UI event loop until the main window closes; returns 0. */
@@ -32,6 +34,24 @@ ResumeAllThreads() noexcept;
 /** Forces one run of the calculation thread (when it exists). */
 void
 ForceCalculation() noexcept;
+
+/**
+ * The settings actions' push: the task manager takes the glide polar,
+ * the calculation thread the polar part (and runs once).
+ */
+void
+PushComputerSettingsToBackend(const ComputerSettings &settings) noexcept;
+
+/** A computer setting changed: the next tick forces a calculation. */
+void
+MarkComputerSettingsDirty() noexcept;
+
+/**
+ * The UI's computer settings to the device blackboard, the UI
+ * blackboard and the calculation thread.
+ */
+void
+SendComputerSettings() noexcept;
 
 /** Sets the machine's clock. */
 class SystemClockSetter {
@@ -110,11 +130,27 @@ struct MainTimerState {
   /** The GPS wait events of a tick in fly mode, with devices present. */
   void UpdateGpsWait(bool connected, bool fix) noexcept;
 
+  /**
+   * One step of the ballast dump: the ballast drains in @p dump_time
+   * seconds (0 stops at once); the dump flag is cleared when it ends.
+   * Returns whether the polar changed hands (after every step).
+   */
+  bool UpdateBallastDump(PolarSettings &polar, unsigned dump_time,
+                         std::chrono::steady_clock::time_point now) noexcept;
+
+  bool utc_offset_checked = false;
+  std::chrono::steady_clock::time_point last_utc_offset_check{};
+
+  std::chrono::steady_clock::time_point last_simulator_step{};
+
 private:
   bool no_right_logged = false;
 
   /** flight time of the last automatic bugs step */
   double last_bugs_step = 0;
+
+  bool ballast_dump_running = false;
+  std::chrono::steady_clock::time_point ballast_dump_last{};
 };
 
 MainTimerState &

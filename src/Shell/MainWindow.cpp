@@ -19,6 +19,23 @@
 #include "Toolkit/Window/EventQueue.hpp"
 #include "Toolkit/Window/Layout.hpp"
 #include "Toolkit/Window/PaintWindow.hpp"
+#include "Toolkit/Job/PopupOperationEnvironment.hpp"
+#include "Device/Manager/MultipleDevices.hpp"
+#include "FlightData/Blackboard/ApplyExternalSettings.hpp"
+#include "FlightData/Profile/Profile.hpp"
+#include "Foundation/OS/DataPath.hpp"
+#include "Foundation/OS/LogFile.hpp"
+#include "Geodata/Airspace/Airspaces.hpp"
+#include "Geodata/Waypoint/HomeGlue.hpp"
+#include "Geodata/Waypoint/WaypointGlue.hpp"
+#include "Geodata/Waypoint/Waypoints.hpp"
+#include "GlideComputer/GlideComputer.hpp"
+#include "MovingMap/GlueMapWindow.hpp"
+#include "Task/Route/ProtectedRoutePlanner.hpp"
+#include "Terrain/Display/AsyncTerrainOverviewLoader.hpp"
+#include "Terrain/Display/TerrainInstall.hpp"
+#include "Terrain/Display/Topography/TopographyStore.hpp"
+#include "Terrain/RasterTerrain.hpp"
 
 #include <mutex>
 
@@ -56,6 +73,7 @@ MainWindow::MainWindow(UI::Display &_display) noexcept
 
 MainWindow::~MainWindow() noexcept
 {
+  StopTerrainLoader();
   Deinitialise();
   StopTimer();
 }
@@ -74,6 +92,8 @@ MainWindow::Initialise()
   const unsigned height = std::max(12u * Layout::font_scale / 1024, 6u);
   font.Load(FontDescription(height));
   bold_font.Load(FontDescription(height, true));
+  topography_look.label_font = &font;
+  topography_look.important_label_font = &bold_font;
 
   if (!look) {
     look = std::make_unique<Look>();
@@ -94,7 +114,7 @@ MainWindow::InitialiseConfigured()
 
   WindowStyle style;
   style.Hide();
-  map = CreateMapPlaceholder();
+  map = std::make_unique<GlueMapWindow>(topography_look);
   map->Create(this, area, style);
 
   popup = std::make_unique<PopupMessage>(this, &look->dialog, [] {
@@ -151,10 +171,115 @@ MainWindow::StopTimer() noexcept
   KillBottomWidget();
 }
 
-PaintWindow *
+GlueMapWindow *
 MainWindow::GetMapIfActive() const noexcept
 {
   return widget == nullptr ? map.get() : nullptr;
+}
+
+void
+MainWindow::SetTerrain(RasterTerrain *terrain)
+{
+  if (map)
+    map->SetTerrain(terrain);
+}
+
+void
+MainWindow::SetTopography(TopographyStore *topography)
+{
+  if (map)
+    map->SetTopography(topography);
+}
+
+void
+MainWindow::FullRedraw() noexcept
+{
+  if (map)
+    map->FullRedraw();
+}
+
+void
+MainWindow::LoadTerrain() noexcept
+{
+  StopTerrainLoader();
+
+  const AllocatedPath map_path = Profile::GetPath("MapFile");
+  if (map_path == nullptr)
+    return;
+
+  try {
+    terrain_loader_env = std::make_unique<PopupOperationEnvironment>();
+    terrain_loader = std::make_unique<AsyncTerrainOverviewLoader>();
+    terrain_loader->Start(GetCachePath(), map_path, *terrain_loader_env,
+                          &terrain_loader_notify);
+  } catch (...) {
+    LogErrorWithMessage(std::current_exception(), "LoadTerrain failed");
+    terrain_loader.reset();
+  }
+}
+
+void
+MainWindow::StopTerrainLoader() noexcept
+{
+  /* the loader's destructor cancels the job and waits for its thread */
+  terrain_loader.reset();
+  terrain_loader_notify.ClearNotification();
+  terrain_loader_env.reset();
+}
+
+bool
+MainWindow::IsTerrainLoading() const noexcept
+{
+  return terrain_loader != nullptr;
+}
+
+void
+MainWindow::OnTerrainLoaderNotify() noexcept
+{
+  if (!terrain_loader)
+    return;
+
+  std::unique_ptr<RasterTerrain> terrain =
+    FinishTerrainLoader(std::move(terrain_loader));
+  terrain_loader_env.reset();
+  if (terrain == nullptr || data_components == nullptr)
+    /* the failure was logged; the old terrain stays */
+    return;
+
+  TerrainInstallActions actions;
+  actions.suspend_all = SuspendAllThreads;
+  actions.resume_all = ResumeAllThreads;
+  actions.unset = [this]{
+    SetTerrain(nullptr);
+    if (backend_components != nullptr) {
+      if (backend_components->glide_computer)
+        backend_components->glide_computer->SetTerrain(nullptr);
+      if (backend_components->route_planner)
+        backend_components->route_planner->SetTerrain(nullptr);
+    }
+  };
+  actions.install = [this](RasterTerrain *t){
+    SetTerrain(t);
+    if (backend_components != nullptr) {
+      if (backend_components->glide_computer)
+        backend_components->glide_computer->SetTerrain(t);
+      if (backend_components->route_planner)
+        backend_components->route_planner->SetTerrain(t);
+    }
+    ForceCalculation();
+    FullRedraw();
+  };
+  actions.apply = [](const RasterTerrain &t){
+    if (data_components->waypoints)
+      SetMissingElevations(*data_components->waypoints, t);
+    if (data_components->waypoints)
+      UpdateHome(*data_components->waypoints, GetComputerSettings(), &t,
+                 false);
+    if (data_components->airspaces)
+      data_components->airspaces->SetGroundLevels(t);
+  };
+
+  InstallTerrain(data_components->terrain, std::move(terrain), actions);
 }
 
 void
@@ -229,6 +354,11 @@ MainWindow::OnGpsNotify()
 
   const MoreData &basic = blackboard.Basic();
 
+  /* settings that the instruments report become the pilot's settings */
+  blackboard.ReadComputerSettings(GetComputerSettings());
+  ApplyExternalSettings(blackboard);
+  GetComputerSettings() = blackboard.GetComputerSettings();
+
   bool refresh = false;
   if (CheckDisplayModeFromSwitches(GetUIState(),
                                    GetComputerSettings().circling.speed_command_switch,
@@ -259,7 +389,7 @@ MainWindow::OnGpsNotify()
 
   if (gps_redraw_request.exchange(false) && GetMapIfActive() != nullptr &&
       GetUISettings().map.vario_bar_enabled)
-    map->Invalidate();
+    map->FullRedraw();
 }
 
 void
@@ -276,6 +406,14 @@ MainWindow::OnCalculatedNotify()
 
   UpdateDisplayModeFromState();
   PostRefreshInfoBoxes();
+
+  if (backend_components != nullptr && backend_components->devices)
+    backend_components->devices->NotifyCalculatedUpdate(blackboard.Basic(),
+                                                        blackboard.Calculated());
+
+  /* the map follows the new fix */
+  if (auto *m = GetMapIfActive())
+    m->FullRedraw();
 }
 
 PixelRect

@@ -7,6 +7,7 @@
 #include "Toolkit/Text/Font.hpp"
 #include "Foundation/Util/Hook.hpp"
 #include "Forms/Widget/Widget.hpp"
+#include "Terrain/Display/Topography/TopographyRenderer.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -15,6 +16,11 @@
 namespace UI { class Display; }
 struct Look;
 class PaintWindow;
+class GlueMapWindow;
+class AsyncTerrainOverviewLoader;
+class OperationEnvironment;
+class RasterTerrain;
+class TopographyStore;
 class PopupMessage;
 class UIBlackboard;
 
@@ -55,8 +61,14 @@ class MainWindow : public UI::SingleWindow, public PageHost {
   std::unique_ptr<Look> look;
   Font font, bold_font;
 
-  /** stands in for the moving map: cleared to the map's background */
-  std::unique_ptr<PaintWindow> map;
+  /** the map's label fonts */
+  TopographyLook topography_look;
+
+  std::unique_ptr<GlueMapWindow> map;
+
+  /** the background load of the map file's terrain */
+  std::unique_ptr<AsyncTerrainOverviewLoader> terrain_loader;
+  std::unique_ptr<OperationEnvironment> terrain_loader_env;
 
   std::unique_ptr<Widget> top_widget, bottom_widget, floating_widget, widget;
 
@@ -72,7 +84,7 @@ class MainWindow : public UI::SingleWindow, public PageHost {
   UI::Notify refresh_info_boxes_notify{[this]{ OnRefreshInfoBoxesNotify(); }};
   UI::Notify restore_page_notify{[this]{ OnRestorePageNotify(); }};
   UI::Notify page_actions_update_notify{[this]{ OnPageActionsUpdateNotify(); }};
-  UI::Notify terrain_loader_notify{[]{}};
+  UI::Notify terrain_loader_notify{[this]{ OnTerrainLoaderNotify(); }};
   UI::Notify storage_notify_{[]{}};
 
   UI::PeriodicTimer timer{[this]{ OnTimer(); }};
@@ -135,8 +147,29 @@ public:
     return map != nullptr;
   }
 
-  /** The map (placeholder) while no full-screen widget is shown. */
-  PaintWindow *GetMapIfActive() const noexcept;
+  /** The map while no full-screen widget is shown. */
+  GlueMapWindow *GetMapIfActive() const noexcept;
+
+  /** The moving map, or null. */
+  GlueMapWindow *GetMap() const noexcept {
+    return map.get();
+  }
+
+  /** Opens the configured map file and loads its terrain in the
+      background; the terrain reaches the program through the terrain
+      loader's notification. */
+  void LoadTerrain() noexcept;
+
+  /** Cancels a running terrain load and waits for it. */
+  void StopTerrainLoader() noexcept;
+
+  /** Whether the terrain load still runs. */
+  bool IsTerrainLoading() const noexcept;
+
+  /* map pass-through; nothing without a map */
+  void SetTerrain(RasterTerrain *terrain);
+  void SetTopography(TopographyStore *topography);
+  void FullRedraw() noexcept;
 
   PopupMessage *GetPopupMessage() const noexcept {
     return popup.get();
@@ -148,8 +181,10 @@ public:
 
   /* senders: any thread */
 
-  void SendGPSUpdate() noexcept {
-    gps_redraw_request = true;
+  /** @p redraw: the map redraws for its vario bar */
+  void SendGPSUpdate(bool redraw = true) noexcept {
+    if (redraw)
+      gps_redraw_request = true;
     gps_notify.SendNotification();
   }
 
@@ -248,6 +283,7 @@ private:
   void OnRefreshInfoBoxesNotify() noexcept;
   void OnRestorePageNotify();
   void OnPageActionsUpdateNotify();
+  void OnTerrainLoaderNotify() noexcept;
 
   /** Applies the display mode of the UI blackboard's records. */
   bool UpdateDisplayModeFromState();
@@ -275,11 +311,6 @@ GetMainWindow() noexcept;
 
 void
 SetMainWindow(MainWindow *window) noexcept;
-
-/** A new window cleared to the map's background, standing in for the
-    moving map. */
-std::unique_ptr<PaintWindow>
-CreateMapPlaceholder();
 
 /** The UI thread's blackboard. */
 UIBlackboard &

@@ -1,27 +1,8 @@
-/* The main window's drawing; apart from the flight data, whose glide
-   polar shares a name with the canvas. */
+/* The main window's own drawing: the separator bands. */
 #include "MainWindow.hpp"
 #include "MainLayout.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
-#include "Toolkit/Window/PaintWindow.hpp"
-
-namespace {
-
-/** Where the moving map goes: cleared to the map's background. */
-class MapPlaceholder final : public PaintWindow {
-protected:
-  void OnPaint(Canvas &canvas) override {
-    canvas.Clear(COLOR_WHITE);
-  }
-};
-
-} // namespace
-
-std::unique_ptr<PaintWindow>
-CreateMapPlaceholder()
-{
-  return std::make_unique<MapPlaceholder>();
-}
+#include "MovingMap/GlueMapWindow.hpp"
 
 void
 MainWindow::PaintSeparators(Canvas &canvas) const noexcept

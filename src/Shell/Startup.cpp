@@ -32,6 +32,34 @@
 #include "Toolkit/Canvas/Display.hpp"
 #include "Toolkit/Canvas/GLCapabilities.hpp"
 #include "Toolkit/Window/Layout.hpp"
+#include "Toolkit/Job/PopupOperationEnvironment.hpp"
+#include "Device/Descriptor/PortServices.hpp"
+#include "Device/Manager/MultipleDevices.hpp"
+#include "Device/Manager/MultipleDevicesSettingsPort.hpp"
+#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightData/Profile/Language.hpp"
+#include "Foundation/Formatter/GeoPointFormatter.hpp"
+#include "Foundation/OS/DisplayCapabilities.hpp"
+#include "Foundation/OS/Event/AsioThread.hpp"
+#include "Foundation/Units/Units.hpp"
+#include "Geodata/Airspace/AirspaceWarningManager.hpp"
+#include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
+#include "Geodata/Hooks.hpp"
+#include "Geodata/Waypoint/HomeGlue.hpp"
+#include "Geodata/Waypoint/WaypointDetails.hpp"
+#include "GlideComputer/CalculationThread.hpp"
+#include "GlideComputer/GlideComputer.hpp"
+#include "GlideComputer/GlideComputerTaskEvents.hpp"
+#include "GlideComputer/MergeThread.hpp"
+#include "InfoBoxes/InfoBoxManager.hpp"
+#include "MovingMap/GlueMapWindow.hpp"
+#include "FlightData/ToAircraftState.hpp"
+#include "Task/File/DefaultTask.hpp"
+#include "Task/Manager/ProtectedTaskManager.hpp"
+#include "Task/Manager/TaskManager.hpp"
+#include "Task/Ordered/OrderedTask.hpp"
+#include "Task/Route/ProtectedRoutePlanner.hpp"
+#include "Task/Route/RoutePlannerGlue.hpp"
 
 #include <SDL_video.h>
 
@@ -131,10 +159,13 @@ LogDeviceCapabilities()
   LogFormat("Device capabilities: HasTouchScreen()={}", yes_no(touch == 1));
   LogFormat("Device capabilities: HasCursorKeys()={}", "yes");
   LogFormat("Device capabilities: HasColors()={}", "yes");
-  LogFormat("Device capabilities: HasEPaper()={}", "no");
+  LogFormat("Device capabilities: HasEPaper()={}", yes_no(HasEPaper()));
   LogFormat("Device capabilities: IsDithered()={}", "no");
-  LogString("Device capabilities: max_cpu_freq=unknown");
-  LogFormat("Device capabilities: IsSlowCPU()={}", "no");
+  if (const unsigned khz = GetCPUMaxFrequency(); khz > 0)
+    LogFormat("Device capabilities: max_cpu_freq={} kHz", khz);
+  else
+    LogString("Device capabilities: max_cpu_freq=unknown");
+  LogFormat("Device capabilities: IsSlowCPU()={}", yes_no(IsSlowCPU()));
 }
 
 bool
@@ -199,6 +230,9 @@ Startup(UI::Display &display)
   });
   LoadAllSettings(Profile::GetMap(), GetComputerSettings(), GetUISettings());
   LoadDevicePorts(GetDeviceConfigs());
+  Units::SetUserUnits(GetUISettings().units);
+  SetUserCoordinateFormat(CoordinateFormat(GetUISettings().coordinate_format));
+  SetDisplayMode(GetUISettings().display.display_type);
   main_window->Initialise();
 
   /* 13 */
@@ -225,17 +259,71 @@ Startup(UI::Display &display)
   data_components->waypoints = std::make_unique<Waypoints>();
   backend_components = new BackendComponents();
 
-  /* 20: storage manager; 21: language; 22: input events; 23: loggers and
-     the device manager; 24: task manager - each with its subsystem */
+  /* 20: storage manager - storage */
 
-  /* 25: terrain from the map file - the terrain loader job */
+  /* 21 */
+  LoadLanguage();
 
-  /* 26-28: glide computer, FLARM range, replay */
+  /* 22: input events - with them */
+
+  /* 23: the loggers come with flight recording; the device manager over
+     the I/O thread's loop and resolver */
+  if (asio_thread != nullptr && global_cares_channel != nullptr) {
+    backend_components->port_services =
+      std::make_unique<EventLoopPortServices>(asio_thread->GetEventLoop(),
+                                              *global_cares_channel);
+    backend_components->devices =
+      std::make_unique<MultipleDevices>(*device_blackboard, nullptr,
+                                        *backend_components->port_services);
+    static PopupOperationEnvironment settings_env;
+    backend_components->device_settings_port =
+      std::make_unique<MultipleDevicesSettingsPort>(*backend_components->devices,
+                                                    settings_env);
+  }
+
+  /* 24 */
+  {
+    auto &b = *backend_components;
+    b.task_events = std::make_unique<GlideComputerTaskEvents>();
+    b.task_manager =
+      std::make_unique<TaskManager>(GetComputerSettings().task,
+                                    *data_components->waypoints);
+    b.task_manager->SetTaskEvents(*b.task_events);
+    b.task_manager->Reset();
+    b.protected_task_manager =
+      std::make_unique<ProtectedTaskManager>(*b.task_manager,
+                                             GetComputerSettings().task);
+  }
+
+  /* 25: the terrain loads in the background */
+  if (!Continue(25))
+    return false;
+  main_window->LoadTerrain();
+
+  /* 26 */
+  {
+    auto &b = *backend_components;
+    b.route_glue = std::make_unique<RoutePlannerGlue>();
+    b.route_planner =
+      std::make_unique<ProtectedRoutePlanner>(*b.route_glue,
+                                              *data_components->airspaces);
+    b.protected_task_manager->SetRoutePlanner(b.route_planner.get());
+
+    b.glide_computer =
+      std::make_unique<GlideComputer>(GetComputerSettings(),
+                                      data_components->waypoints.get(),
+                                      data_components->terrain.get(),
+                                      b.protected_task_manager.get(),
+                                      b.route_planner.get());
+    b.task_events->SetGlideComputer(b.glide_computer.get());
+    b.glide_computer->ResetFlight(true);
+  }
+
+  /* 27: FLARM range; 28: replay - with their subsystems */
 
   /* 29: welcome, disclaimer and release notes - start-up dialogs */
 
-  /* 30: the glide polar from the settings, then the active plane on it;
-     the task manager takes it once it exists */
+  /* 30: the glide polar from the settings, then the active plane on it */
   {
     ComputerSettings &settings = GetComputerSettings();
     GlidePolar &polar = settings.polar.glide_polar_task;
@@ -243,6 +331,7 @@ Startup(UI::Display &display)
     polar.Update();
     PlaneFile::LoadFromProfile(settings.plane, Profile::GetMap());
     PlaneFile::ApplyToSettings(settings.plane, settings, polar);
+    backend_components->protected_task_manager->SetGlidePolar(polar);
   }
 
   NullOperationEnvironment env;
@@ -252,7 +341,14 @@ Startup(UI::Display &display)
     return false;
   data_components->topography = std::make_unique<TopographyStore>();
   LogString("Loading topography");
-  TimedStep("topography", [&]{ data_components->topography->Load(); });
+  TimedStep("topography", [&]{
+    try {
+      data_components->topography->Load();
+    } catch (...) {
+      LogErrorWithMessage(std::current_exception(),
+                          "Failed to load topography");
+    }
+  });
 
   /* 32: waypoints */
   if (!Continue(32))
@@ -263,7 +359,31 @@ Startup(UI::Display &display)
                   data_components->terrain.get(), env);
   });
 
-  /* 33-36: airfield details, home, first merge, RASP - their subsystems */
+  /* 33: airfield details */
+  try {
+    ReadWaypointDetails(*data_components->waypoints, env);
+  } catch (...) {
+    LogErrorWithMessage(std::current_exception(),
+                        "Failed to read airfield details");
+  }
+
+  /* 34: home and the start location */
+  {
+    HomeSettings home = HomeSettings::From(GetComputerSettings());
+    SetHome(*data_components->waypoints, home, false);
+    home.CopyTo(GetComputerSettings());
+    SetStartupLocation(*device_blackboard, home,
+                       data_components->terrain.get());
+  }
+
+  /* 35: one merge, copied to the UI */
+  {
+    const std::lock_guard lock{device_blackboard->mutex};
+    device_blackboard->Merge();
+    GetUIBlackboard().SetBasic() = device_blackboard->Basic();
+  }
+
+  /* 36: RASP and SkySight - weather */
 
   /* 37: airspaces */
   if (!Continue(37))
@@ -272,8 +392,19 @@ Startup(UI::Display &display)
     ReadAirspace(*data_components->airspaces, GetComputerSettings().pressure,
                  env);
   });
+  if (data_components->terrain)
+    data_components->airspaces->SetGroundLevels(*data_components->terrain);
 
-  /* 38-40: airspace warnings, weather stations, sound */
+  /* 38: the airspace warnings, reset for the aircraft's state */
+  backend_components->glide_computer
+    ->CreateAirspaceWarnings(*data_components->airspaces);
+  if (auto *warnings = backend_components->glide_computer->GetAirspaceWarnings()) {
+    ProtectedAirspaceWarningManager::ExclusiveLease lease(*warnings);
+    lease->Reset(ToAircraftState(GetUIBlackboard().Basic(),
+                                 GetUIBlackboard().Calculated()));
+  }
+
+  /* 39: weather stations; 40: sound - with their subsystems */
 
   /* 41: DivAre devices */
   ApplyDivAreDiscovery(GetDeviceConfigs(),
@@ -288,7 +419,17 @@ Startup(UI::Display &display)
   if (have_devices)
     show_progress_text(TranslateText("Starting devices"));
 
-  /* 43: map set-up - the moving map */
+  /* 43: the map */
+  if (auto *map = main_window->GetMap()) {
+    map->SetGlideComputer(backend_components->glide_computer.get());
+    map->SetTopography(data_components->topography.get());
+    map->SetTerrain(data_components->terrain.get());
+    const auto &home = GetComputerSettings();
+    if (home.home_location_available)
+      map->SetLocation(home.home_location);
+    else if (GetUIBlackboard().Basic().location_available)
+      map->SetLocation(GetUIBlackboard().Basic().location);
+  }
 
   /* 44: the InfoBoxes are shown through the first page */
   {
@@ -298,7 +439,31 @@ Startup(UI::Display &display)
     PageActions::Update(state, GetUISettings().pages, *main_window);
   }
 
-  /* 45-48: merge and calculation threads, monitors, loggers */
+  /* 45: the merge and calculation threads, not started yet */
+  {
+    auto &b = *backend_components;
+    {
+      const std::lock_guard lock{device_blackboard->mutex};
+      device_blackboard->ReadComputerSettings(GetComputerSettings());
+    }
+    b.merge_thread = std::make_unique<MergeThread>(*device_blackboard,
+                                                   b.devices.get(), nullptr);
+    b.merge_thread->MergeWithoutLock();
+    GetUIBlackboard().SetBasic() = device_blackboard->Basic();
+
+    b.glide_computer->settings = GetComputerSettings();
+    b.glide_computer->basic = device_blackboard->Basic();
+    b.glide_computer->ProcessGPS();
+    GetUIBlackboard().SetCalculated() = b.glide_computer->calculated;
+
+    b.calculation_thread =
+      std::make_unique<CalculationThread>(*device_blackboard,
+                                          *b.glide_computer);
+    b.calculation_thread->SetComputerSettings(GetComputerSettings());
+    b.merge_thread->SetCalculationThread(b.calculation_thread.get());
+  }
+
+  /* 46-48: glide-computer events, monitors, loggers - with them */
 
   /* 49 */
   if (!Continue(49))
@@ -308,16 +473,87 @@ Startup(UI::Display &display)
 
   /* 50: online services */
 
-  /* 51 */
+  /* 51: the worker threads start, below normal priority */
   program_started = true;
-  /* the merge and calculation threads start here, at WORKER_THREAD_NICE */
+  try {
+    auto &b = *backend_components;
+    device_blackboard->SetMergeThread(b.merge_thread.get());
+    b.merge_thread->Start();
+    b.calculation_thread->Start();
+  } catch (...) {
+    LogErrorWithMessage(std::current_exception(),
+                        "Failed to start the worker threads");
+  }
 
-  /* 52-56: Lua, start events, default task, NOTAM cache */
+  /* 52: Lua; 53: the start-up event - with them */
+
+  /* 54: the default task */
+  if (auto task = LoadDefaultTask(GetComputerSettings().task,
+                                  data_components->waypoints.get())) {
+    SuspendAllThreads();
+    try {
+      task->RelinkWaypoints(*data_components->waypoints);
+      data_components->waypoints->Optimise();
+    } catch (...) {
+      LogErrorWithMessage(std::current_exception(),
+                          "Failed to load the default task");
+    }
+    ResumeAllThreads();
+    backend_components->protected_task_manager->Commit(*task);
+  }
+
+  /* 55 */
+  {
+    ProtectedTaskManager::ExclusiveLease lease(*backend_components->protected_task_manager);
+    lease->Resume();
+  }
+  InfoBoxManager::SetDirty();
+  ForceCalculation();
+
+  /* 56: NOTAM cache - online services */
 
   /* 57-59 */
   main_window->StartTimer();
+  main_window->PostPageActionsUpdate();
 
   return true;
+}
+
+/** Stops the worker threads: calculation first, each join waiting at
+    most 10 s (a thread that hangs is logged and left behind). */
+static void
+StopWorkerThreads() noexcept
+{
+  auto &b = *backend_components;
+  if (b.calculation_thread && b.calculation_thread->IsDefined())
+    b.calculation_thread->BeginStop();
+  if (b.merge_thread && b.merge_thread->IsDefined())
+    b.merge_thread->BeginStop();
+
+  LogString("Waiting for calculation thread");
+  if (b.merge_thread && b.merge_thread->IsDefined())
+    b.merge_thread->Join();
+  if (device_blackboard != nullptr)
+    device_blackboard->SetMergeThread(nullptr);
+  if (b.calculation_thread && b.calculation_thread->IsDefined())
+    b.calculation_thread->Join();
+}
+
+/** The ordered task as the default task; a failure is logged. */
+static void
+SaveDefaultTask() noexcept
+{
+  if (backend_components == nullptr ||
+      !backend_components->protected_task_manager)
+    return;
+
+  show_progress_text(TranslateText("Shutdown, saving task..."));
+  LogString("Save default task");
+  try {
+    backend_components->protected_task_manager->TaskSaveDefault();
+  } catch (...) {
+    LogErrorWithMessage(std::current_exception(), "Failed to save the default task");
+  }
 }
 
 void
@@ -339,9 +575,12 @@ Shutdown() noexcept
 
   /* 5-7: Lua, IGC logger, monitors */
 
-  /* 8: the profile (saved only when it was loaded) */
+  /* 8: the profile (saved only when it was loaded), and the task with
+     it, before any thread that may change them is stopped: a thread
+     that hangs in its join must not cost the pilot the task */
   show_progress_text(TranslateText("Shutdown, saving profile..."));
   Profile::Save();
+  SaveDefaultTask();
   show_progress_text(TranslateText("Shutdown, please wait..."));
 
   /* 10 */
@@ -355,14 +594,20 @@ Shutdown() noexcept
      thread's data */
   LogString("Stop threads");
   if (backend_components != nullptr)
-    LogString("Waiting for calculation thread");
+    StopWorkerThreads();
 
-  /* 14 */
+  /* 14: the map goes before the terrain and the glide computer it
+     reads */
   LogString("delete MapWindow");
-  if (auto *w = GetMainWindow())
+  if (auto *w = GetMainWindow()) {
+    w->StopTerrainLoader();
     w->Deinitialise();
+  }
 
-  /* 15-21: sound, task, terrain loader, devices, weather, downloads */
+  /* 15: sound; 16: the task was saved with the profile */
+
+  /* 18, 19: the terrain loader went with the map; the devices, the
+     task manager and the route planner go with the back-end */
 
   /* 22 */
   LogString("Close Progress Dialog");

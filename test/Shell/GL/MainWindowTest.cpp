@@ -1,4 +1,5 @@
 #include "Shell/MainWindow.hpp"
+#include "MovingMap/GlueMapWindow.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/InputFlavour.hpp"
 #include "Shell/PopupMessage.hpp"

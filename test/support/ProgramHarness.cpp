@@ -1,0 +1,348 @@
+#include "ProgramHarness.hpp"
+#include "Shell/CommandLine.hpp"
+#include "Shell/Components.hpp"
+#include "Shell/Main.hpp"
+#include "Shell/MainWindow.hpp"
+#include "Toolkit/Canvas/Canvas.hpp"
+#include "Toolkit/Window/ContainerWindow.hpp"
+#include "Toolkit/Window/EventQueue.hpp"
+
+#include <SDL_events.h>
+#include <GLES2/gl2.h>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace E2E {
+
+std::string
+WithChecksum(std::string_view body)
+{
+  if (!body.empty() && body.front() == '$')
+    body.remove_prefix(1);
+  if (const auto star = body.find('*'); star != body.npos)
+    body = body.substr(0, star);
+
+  unsigned sum = 0;
+  for (const char c : body)
+    sum ^= static_cast<unsigned char>(c);
+
+  char tail[8];
+  std::snprintf(tail, sizeof(tail), "*%02X", sum);
+  return "$" + std::string(body) + tail;
+}
+
+static std::string
+MakeTempRoot()
+{
+  const char *tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") +
+    "/zeplor-e2e-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr)
+    throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+Program::Program()
+  :root(MakeTempRoot()), data(root + "/data")
+{
+  for (const char *d : {"/data", "/home", "/config/Zeplor", "/cache", "/share"})
+    fs::create_directories(root + d);
+
+  /* the device's server: the program connects as a TCP client */
+  listen_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (listen_fd < 0 ||
+      bind(listen_fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 ||
+      listen(listen_fd, 1) != 0)
+    throw std::runtime_error("cannot listen on 127.0.0.1");
+  socklen_t length = sizeof(address);
+  getsockname(listen_fd, reinterpret_cast<sockaddr *>(&address), &length);
+  port = ntohs(address.sin_port);
+
+  /* past every first-start question, device A on our server */
+  Profile("DisclaimerAcknowledgedVersion", "1.0");
+  Profile("LastSeenNewsVersion", "1.0");
+  Profile("HideQuickGuideDialogOnStartup", "1");
+  Profile("CloudEnabled", "0");
+  Profile("DevicesInProfile", "1");
+  Profile("PortType", "tcp_client");
+  Profile("PortIPAddress", "127.0.0.1");
+  Profile("PortTCPPort", std::to_string(port));
+  Profile("DeviceA", "Generic");
+}
+
+Program::~Program() noexcept
+{
+  if (IsRunning())
+    Stop();
+  if (ui_thread.joinable())
+    ui_thread.join();
+
+  if (peer_fd >= 0)
+    close(peer_fd);
+  if (listen_fd >= 0)
+    close(listen_fd);
+
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
+std::string
+Program::AddFile(const std::string &source, const std::string &subfolder,
+                 const std::string &name)
+{
+  const fs::path folder = subfolder.empty() ? fs::path(data) : fs::path(data) / subfolder;
+  fs::create_directories(folder);
+  const fs::path target = folder /
+    (name.empty() ? fs::path(source).filename() : fs::path(name));
+  fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+  return target.string();
+}
+
+void
+Program::Profile(std::string_view key, std::string_view value)
+{
+  for (auto &p : profile)
+    if (p.first == key) {
+      p.second = value;
+      return;
+    }
+  profile.emplace_back(key, value);
+}
+
+bool
+Program::Start(std::chrono::milliseconds timeout)
+{
+  {
+    std::ofstream(root + "/config/Zeplor/system.prf") << "ZeplorBehaviour=\"1\"\n";
+    fs::create_directories(data + "/profiles");
+    std::ofstream file(data + "/profiles/default.prf");
+    for (const auto &[key, value] : profile)
+      file << key << "=\"" << value << "\"\n";
+  }
+
+  setenv("HOME", (root + "/home").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+  setenv("XDG_DATA_HOME", (root + "/share").c_str(), 1);
+  setenv("XDG_DOCUMENTS_DIR", (root + "/home/Documents").c_str(), 1);
+
+  auto &o = GetCommandLineOptions();
+  o = CommandLineOptions{};
+  o.data_path = data;
+  o.profile_path = data + "/profiles/default.prf";
+  o.start_mode_given = true;
+  o.width = size.width;
+  o.height = size.height;
+
+  program_started = false;
+  ui_thread = std::thread([this]{ Run(); });
+
+  return WaitFor([this]{ return program_started.load() || finished.load(); },
+                 timeout) && !finished;
+}
+
+void
+Program::Run() noexcept
+{
+  started = true;
+  InstallProgramHooks();
+  exit_code = RunRestartLoop();
+  finished = true;
+}
+
+int
+Program::Stop(std::chrono::milliseconds timeout)
+{
+  if (!started)
+    return -1;
+
+  /* what the window manager's close turns into */
+  while (!finished) {
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+    if (WaitFor([this]{ return finished.load(); }, std::chrono::milliseconds{500}))
+      break;
+    if ((timeout -= std::chrono::milliseconds{500}).count() <= 0)
+      return -1000;
+  }
+
+  ui_thread.join();
+  return exit_code;
+}
+
+namespace {
+
+/** One call to run on the UI thread; the caller waits for done. */
+struct UICall {
+  const std::function<void()> *f;
+  std::mutex mutex;
+  std::condition_variable cond;
+  bool done = false;
+  bool abandoned = false;
+
+  static void Invoke(void *ctx) noexcept {
+    auto &call = *static_cast<UICall *>(ctx);
+    try {
+      (*call.f)();
+    } catch (...) {
+    }
+    const std::lock_guard lock{call.mutex};
+    call.done = true;
+    call.cond.notify_all();
+  }
+};
+
+} // namespace
+
+bool
+Program::OnUI(const std::function<void()> &f)
+{
+  if (!IsRunning())
+    return false;
+
+  /* the call lives on until the UI thread has run it or the program
+     ended (its queue then drops the event) */
+  auto call = std::make_shared<UICall>();
+  call->f = &f;
+  if (!EventQueue::PushUserEvent(&UICall::Invoke, call.get()))
+    return false;
+
+  std::unique_lock lock{call->mutex};
+  while (!call->done) {
+    if (finished)
+      return false;
+    if (call->cond.wait_for(lock, std::chrono::milliseconds{100}) ==
+        std::cv_status::timeout && finished)
+      return false;
+  }
+  return true;
+}
+
+bool
+Program::WaitFor(const std::function<bool()> &condition,
+                 std::chrono::milliseconds timeout)
+{
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    if (condition())
+      return true;
+    if (std::chrono::steady_clock::now() >= end)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds{20});
+  }
+}
+
+bool
+Program::WaitForDevice(std::chrono::milliseconds timeout)
+{
+  if (peer_fd >= 0)
+    return true;
+
+  pollfd p{listen_fd, POLLIN, 0};
+  if (poll(&p, 1, int(timeout.count())) != 1)
+    return false;
+
+  peer_fd = accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+  return peer_fd >= 0;
+}
+
+bool
+Program::SendNMEA(std::string_view sentence)
+{
+  if (!WaitForDevice())
+    return false;
+
+  const std::string line = WithChecksum(sentence) + "\r\n";
+  return send(peer_fd, line.data(), line.size(), MSG_NOSIGNAL) ==
+    ssize_t(line.size());
+}
+
+std::string
+Program::Log() const
+{
+  std::ifstream file(data + "/Tervalon.log", std::ios::binary);
+  std::stringstream s;
+  s << file.rdbuf();
+  return s.str();
+}
+
+std::vector<std::uint8_t>
+Program::ReadFrame(PixelSize &frame_size)
+{
+  std::vector<std::uint8_t> rgb;
+  OnUI([&]{
+    auto *w = GetMainWindow();
+    if (w == nullptr)
+      return;
+
+    /* the frame the program shows, painted again into the back buffer */
+    const PixelSize s = w->GetSize();
+    Canvas canvas(s);
+    static_cast<ContainerWindow &>(*w).OnPaint(canvas);
+
+    std::vector<std::uint8_t> rgba(std::size_t(s.width) * s.height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, s.width, s.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                 rgba.data());
+
+    /* GL's rows run bottom up */
+    rgb.resize(std::size_t(s.width) * s.height * 3);
+    for (unsigned y = 0; y < s.height; ++y)
+      for (unsigned x = 0; x < s.width; ++x) {
+        const std::uint8_t *src = &rgba[(std::size_t(s.height - 1 - y) * s.width + x) * 4];
+        std::uint8_t *dest = &rgb[(std::size_t(y) * s.width + x) * 3];
+        dest[0] = src[0];
+        dest[1] = src[1];
+        dest[2] = src[2];
+      }
+    frame_size = s;
+  });
+  return rgb;
+}
+
+void
+Program::Key(unsigned key_code)
+{
+  for (const Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = SDL_Keycode(key_code);
+    SDL_PushEvent(&event);
+  }
+}
+
+void
+Program::Click(PixelPoint p)
+{
+  for (const Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = p.x;
+    event.button.y = p.y;
+    SDL_PushEvent(&event);
+  }
+}
+
+} // namespace E2E

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "Toolkit/Canvas/PixelTypes.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+/*
+ * The whole program in the test's process, under the test display: the
+ * same hooks, restart loop, start-up, main loop and shutdown as zeplor,
+ * run on a UI thread of its own.  A temporary HOME and data folder hold a
+ * profile that the test adds to; device A is a TCP client of a server
+ * that the harness listens with on 127.0.0.1, so the test feeds NMEA as an
+ * instrument would.
+ *
+ *   E2E::Program program;
+ *   program.Profile("HomeWaypoint", "3");
+ *   program.Start();
+ *   program.SendNMEA("$GPRMC,...");
+ *   program.WaitFor([&]{ return program.OnUI([]{ ... }); });
+ */
+namespace E2E {
+
+class Program {
+  std::string root, data;
+
+  std::vector<std::pair<std::string, std::string>> profile;
+
+  PixelSize size{800, 480};
+
+  int listen_fd = -1;
+  unsigned port = 0;
+  int peer_fd = -1;
+
+  std::thread ui_thread;
+  std::atomic_bool started{false}, finished{false};
+  int exit_code = -1;
+
+public:
+  Program();
+
+  /** Stops a running program and removes the temporary folders. */
+  ~Program() noexcept;
+
+  Program(const Program &) = delete;
+  Program &operator=(const Program &) = delete;
+
+  /** The data folder; files put there before Start() are read. */
+  const std::string &DataPath() const noexcept {
+    return data;
+  }
+
+  /** Copies @p source into the data folder's @p subfolder. */
+  std::string AddFile(const std::string &source, const std::string &subfolder,
+                      const std::string &name = {});
+
+  /** Adds or replaces a profile line key="value" (before Start()). */
+  void Profile(std::string_view key, std::string_view value);
+
+  void SetWindowSize(PixelSize s) noexcept {
+    size = s;
+  }
+
+  /** The port the program's device A connects to. */
+  unsigned GetDevicePort() const noexcept {
+    return port;
+  }
+
+  /**
+   * Writes the profile, starts the program and waits until its start-up
+   * has finished; false when it ended or did not finish within
+   * @p timeout.
+   */
+  bool Start(std::chrono::milliseconds timeout = std::chrono::seconds{60});
+
+  /** Closes the main window and waits for the end; the exit code. */
+  int Stop(std::chrono::milliseconds timeout = std::chrono::seconds{60});
+
+  bool IsRunning() const noexcept {
+    return started && !finished;
+  }
+
+  /**
+   * Runs @p f on the UI thread and waits for it; false when the program
+   * is not running or the call did not come back within 20 s.
+   */
+  bool OnUI(const std::function<void()> &f);
+
+  /** Polls @p condition (on the test's thread) until true or time-out. */
+  static bool WaitFor(const std::function<bool()> &condition,
+                      std::chrono::milliseconds timeout = std::chrono::seconds{30});
+
+  /** Waits for the device's connection (see GetDevicePort()). */
+  bool WaitForDevice(std::chrono::milliseconds timeout = std::chrono::seconds{30});
+
+  /** Sends one sentence to device A; "$" and "*hh" are added when absent. */
+  bool SendNMEA(std::string_view sentence);
+
+  /** The program's log so far. */
+  std::string Log() const;
+
+  /**
+   * The main window's frame, painted as the program paints it, read
+   * back top row first as RGB triples; empty without a window.
+   */
+  std::vector<std::uint8_t> ReadFrame(PixelSize &frame_size);
+
+  /* input as SDL events to the main window */
+  void Key(unsigned key_code);
+  void Click(PixelPoint p);
+
+private:
+  void Run() noexcept;
+};
+
+/** "$<body>*hh" with the NMEA checksum of @p body. */
+std::string
+WithChecksum(std::string_view body);
+
+} // namespace E2E
