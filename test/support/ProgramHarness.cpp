@@ -1,6 +1,9 @@
 #include "ProgramHarness.hpp"
 #include "Shell/CommandLine.hpp"
+#include "Shell/ExitAction.hpp"
 #include "Shell/Components.hpp"
+#include "Device/Manager/MultipleDevices.hpp"
+#include "Device/Descriptor/DeviceDescriptor.hpp"
 #include "Shell/Main.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
@@ -12,6 +15,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -173,11 +177,9 @@ Program::Stop(std::chrono::milliseconds timeout)
   if (!started)
     return -1;
 
-  /* what the window manager's close turns into */
+  /* what SIGTERM does: no "Quit program?" question */
   while (!finished) {
-    SDL_Event event{};
-    event.type = SDL_QUIT;
-    SDL_PushEvent(&event);
+    EventQueue::PushUserEvent([](void *) { SignalShutdown(true); }, nullptr);
     if (WaitFor([this]{ return finished.load(); }, std::chrono::milliseconds{500}))
       break;
     if ((timeout -= std::chrono::milliseconds{500}).count() <= 0)
@@ -261,7 +263,18 @@ Program::WaitForDevice(std::chrono::milliseconds timeout)
     return false;
 
   peer_fd = accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-  return peer_fd >= 0;
+  if (peer_fd < 0)
+    return false;
+
+  /* the slot's record is reset when its open job finishes: what came
+     before that would be lost */
+  return WaitFor([this]{
+    bool busy = true;
+    return OnUI([&]{
+      if (backend_components != nullptr && backend_components->devices)
+        busy = (*backend_components->devices)[0].IsOccupied();
+    }) && !busy;
+  }, timeout);
 }
 
 bool
@@ -343,6 +356,106 @@ Program::Click(PixelPoint p)
     event.button.y = p.y;
     SDL_PushEvent(&event);
   }
+}
+
+} // namespace E2E
+
+namespace E2E {
+
+static unsigned
+Digits(std::string_view s, std::size_t pos, std::size_t n)
+{
+  unsigned v = 0;
+  for (std::size_t i = pos; i < pos + n; ++i) {
+    if (i >= s.size() || s[i] < '0' || s[i] > '9')
+      throw std::runtime_error("bad B record");
+    v = v * 10 + unsigned(s[i] - '0');
+  }
+  return v;
+}
+
+std::vector<IgcFix>
+ReadIgcFixes(const std::string &path)
+{
+  std::ifstream file(path);
+  if (!file)
+    throw std::runtime_error("cannot open " + path);
+
+  std::vector<IgcFix> fixes;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (line.size() < 35 || line[0] != 'B')
+      continue;
+
+    IgcFix f;
+    f.time = Digits(line, 1, 2) * 3600 + Digits(line, 3, 2) * 60 + Digits(line, 5, 2);
+    f.latitude = Digits(line, 7, 2) + Digits(line, 9, 5) / 60000.;
+    if (line[14] == 'S')
+      f.latitude = -f.latitude;
+    f.longitude = Digits(line, 15, 3) + Digits(line, 18, 5) / 60000.;
+    if (line[23] == 'W')
+      f.longitude = -f.longitude;
+    f.valid = line[24] == 'A';
+    const bool negative_pressure = line[25] == '-';
+    f.pressure_altitude = int(Digits(line, negative_pressure ? 26 : 25,
+                                     negative_pressure ? 4 : 5));
+    if (negative_pressure)
+      f.pressure_altitude = -f.pressure_altitude;
+    f.gps_altitude = int(Digits(line, 30, 5));
+    fixes.push_back(f);
+  }
+  return fixes;
+}
+
+static std::string
+FormatAngle(double degrees, unsigned degree_digits, char positive, char negative)
+{
+  const char hemisphere = degrees < 0 ? negative : positive;
+  degrees = std::abs(degrees);
+  unsigned d = unsigned(degrees);
+  double minutes = (degrees - d) * 60;
+  if (minutes >= 59.99995) {
+    minutes = 0;
+    ++d;
+  }
+  char buffer[32];
+  std::snprintf(buffer, sizeof(buffer), "%0*u%07.4f,%c", int(degree_digits), d,
+                minutes, hemisphere);
+  return buffer;
+}
+
+std::vector<std::string>
+FixSentences(const IgcFix &fix, const IgcFix *previous, std::string_view date)
+{
+  double speed_knots = 0, track = 0;
+  if (previous != nullptr && fix.time > previous->time) {
+    /* equirectangular is plenty over a few seconds */
+    constexpr double earth = 6371000, rad = M_PI / 180;
+    const double dy = (fix.latitude - previous->latitude) * rad * earth;
+    const double dx = (fix.longitude - previous->longitude) * rad * earth *
+      std::cos((fix.latitude + previous->latitude) / 2 * rad);
+    speed_knots = std::hypot(dx, dy) / (fix.time - previous->time) * 3600 / 1852;
+    track = std::fmod(std::atan2(dx, dy) / rad + 360, 360);
+  }
+
+  char hhmmss[16];
+  std::snprintf(hhmmss, sizeof(hhmmss), "%02u%02u%02u.00", fix.time / 3600,
+                fix.time / 60 % 60, fix.time % 60);
+  const std::string lat = FormatAngle(fix.latitude, 2, 'N', 'S');
+  const std::string lon = FormatAngle(fix.longitude, 3, 'E', 'W');
+
+  char rmc[160], gga[160], rmz[64];
+  std::snprintf(rmc, sizeof(rmc), "GPRMC,%s,%c,%s,%s,%.1f,%.1f,%.*s,,", hhmmss,
+                fix.valid ? 'A' : 'V', lat.c_str(), lon.c_str(), speed_knots,
+                track, int(date.size()), date.data());
+  /* a receiver that gives the altitude above the geoid says so */
+  std::snprintf(gga, sizeof(gga), "GPGGA,%s,%s,%s,%d,08,1.0,%d,M,47.0,M,,", hhmmss,
+                lat.c_str(), lon.c_str(), fix.valid ? 1 : 0, fix.gps_altitude);
+  std::snprintf(rmz, sizeof(rmz), "PGRMZ,%d,f,3",
+                int(std::lround(fix.pressure_altitude / 0.3048)));
+  return {WithChecksum(rmc), WithChecksum(gga), WithChecksum(rmz)};
 }
 
 } // namespace E2E

@@ -80,7 +80,7 @@ public:
    */
   bool Start(std::chrono::milliseconds timeout = std::chrono::seconds{60});
 
-  /** Closes the main window and waits for the end; the exit code. */
+  /** Shuts down as SIGTERM does and waits for the end; the exit code. */
   int Stop(std::chrono::milliseconds timeout = std::chrono::seconds{60});
 
   bool IsRunning() const noexcept {
@@ -123,5 +123,28 @@ private:
 /** "$<body>*hh" with the NMEA checksum of @p body. */
 std::string
 WithChecksum(std::string_view body);
+
+} // namespace E2E
+
+namespace E2E {
+
+/** One B record of an IGC file. */
+struct IgcFix {
+  unsigned time;  /**< seconds of the UTC day */
+  double latitude, longitude;  /**< degrees */
+  int pressure_altitude, gps_altitude;  /**< metres */
+  bool valid;  /**< 'A': 3D fix */
+};
+
+/** The B records of an IGC file; throws when it cannot be read. */
+std::vector<IgcFix>
+ReadIgcFixes(const std::string &path);
+
+/**
+ * What a GPS with a barometer would send for @p fix: GPRMC (ground speed
+ * and track from @p previous), GPGGA and PGRMZ; @p date is "ddmmyy".
+ */
+std::vector<std::string>
+FixSentences(const IgcFix &fix, const IgcFix *previous, std::string_view date);
 
 } // namespace E2E
