@@ -46,7 +46,11 @@ public:
 
   bool IsInSector(const GeoPoint &location) const noexcept override;
   OZBoundary GetBoundary() const override;
-  double ScoreAdjustment() const noexcept override { return inner_radius; }
+  /**
+   * Nothing: a keyhole is scored from its centre, whichever part of it was
+   * reached; the inner circle only widens where the turn counts.
+   */
+  double ScoreAdjustment() const noexcept override { return 0; }
 
   std::unique_ptr<ObservationZonePoint> Clone(const GeoPoint &location) const override {
     return std::unique_ptr<ObservationZonePoint>(new KeyholeZone(*this, location));

@@ -233,15 +233,25 @@ TEST(ObservationZones, ScoreAdjustmentAndTaskRadius)
   const auto mat = CylinderZone::CreateMatCylinder(kCenter);
   const SectorZone sector(kCenter, 1500);
   const LineSectorZone line(kCenter, 3000);
-  const KeyholeZone keyhole(kCenter, 10000);
+  KeyholeZone keyhole(kCenter, 10000);
   const AnnularSectorZone annulus(kCenter, 5000, Angle::Zero(), Angle::FullCircle(), 1000);
 
   EXPECT_DOUBLE_EQ(cylinder.ScoreAdjustment(), 1500);
   EXPECT_DOUBLE_EQ(mat->ScoreAdjustment(), 1609.344);
   EXPECT_DOUBLE_EQ(sector.ScoreAdjustment(), 0);
   EXPECT_DOUBLE_EQ(line.ScoreAdjustment(), 0);
-  EXPECT_DOUBLE_EQ(keyhole.ScoreAdjustment(), 500);
   EXPECT_DOUBLE_EQ(annulus.ScoreAdjustment(), 0);
+
+  /* every keyhole is scored from its centre: its inner circle takes nothing off */
+  EXPECT_DOUBLE_EQ(keyhole.ScoreAdjustment(), 0);
+  keyhole.SetInnerRadius(2000);
+  EXPECT_DOUBLE_EQ(keyhole.ScoreAdjustment(), 0);
+  for (const auto &k : {KeyholeZone::CreateDaecKeyhole(kCenter),
+                        KeyholeZone::CreateBgaFixedCourse(kCenter),
+                        KeyholeZone::CreateBgaEnhancedOption(kCenter)}) {
+    EXPECT_DOUBLE_EQ(k->ScoreAdjustment(), 0) << int(k->GetShape());
+    EXPECT_DOUBLE_EQ(k->GetCylinderRadiusOrMinusOne(), -1) << int(k->GetShape());
+  }
 
   /* only the plain cylinder has a radius for the task distances */
   EXPECT_DOUBLE_EQ(cylinder.GetCylinderRadiusOrMinusOne(), 1500);

@@ -3,9 +3,12 @@
 
 #include "OrderedTaskTestUtil.hpp"
 
+#include "Task/ObservationZones/KeyholeZone.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 using namespace OrderedTest;
 
@@ -16,6 +19,35 @@ const GeoPoint kB = Offset(kHome, 0, 50000);
 const GeoPoint kC = Offset(kB, 120, 40000);
 
 using PointMaker = std::function<std::unique_ptr<OrderedTaskPoint>(const GeoPoint &, uint32_t)>;
+using ZoneMaker = std::function<std::unique_ptr<ObservationZonePoint>(const GeoPoint &)>;
+
+/** The fixed turn point zones of the racing tasks and what scoring takes off each leg end. */
+struct TurnZone {
+  const char *what;
+  ZoneMaker make;
+  double deducted;
+};
+
+const TurnZone kTurnZones[] = {
+  {"DAeC keyhole", [](auto &at) { return KeyholeZone::CreateDaecKeyhole(at); }, 0},
+  {"BGA fixed course", [](auto &at) { return KeyholeZone::CreateBgaFixedCourse(at); }, 0},
+  {"BGA enhanced option", [](auto &at) { return KeyholeZone::CreateBgaEnhancedOption(at); }, 0},
+  {"custom keyhole", [](auto &at) { return std::make_unique<KeyholeZone>(at, 3000); }, 0},
+  {"custom keyhole, 2 km inner radius",
+   [](auto &at) {
+     auto k = std::make_unique<KeyholeZone>(at, 10000);
+     k->SetInnerRadius(2000);
+     return k;
+   },
+   0},
+  {"cylinder", [](auto &at) { return std::make_unique<CylinderZone>(at, 500); }, 500},
+};
+
+std::unique_ptr<OrderedTaskPoint>
+Turn(const TurnZone &zone, const GeoPoint &at, uint32_t id = 2)
+{
+  return std::make_unique<ASTPoint>(zone.make(at), MakeWaypoint(at, 0, id), DefaultBehaviour());
+}
 
 } // namespace
 
@@ -161,6 +193,110 @@ TEST(TaskDistance, ScoredDistanceHasNoJumpAtZoneEntryOfALargerCylinder)
        scored from its centre; all of it when scored from the farthest point reached */
     EXPECT_NEAR(last, kA.EllipsoidDistance(kB) - (boundary_scored ? 0 : 3000), 40)
       << boundary_scored;
+  }
+}
+
+TEST(TaskDistance, KeyholeTurnPointIsScoredFromItsCentre)
+{
+  /* a 100 km out-and-return from lines at A round a fixed turn point at B,
+     flown through B's centre or only just inside its inner circle (or the
+     cylinder): a keyhole counts its whole legs, a cylinder its legs less its
+     radius at each end */
+  const double nominal = 2 * kA.EllipsoidDistance(kB);
+  ASSERT_NEAR(nominal, 100000, 1);
+
+  for (const TurnZone &zone : kTurnZones) {
+    for (const double short_of_centre : {0., 490.}) {
+      const std::string what = std::string(zone.what) + ", " +
+        std::to_string(int(short_of_centre)) + " m short of the centre";
+      OrderedTask task(DefaultBehaviour());
+      Build(task, Points(StartLine(kA, 2000, 1), Turn(zone, kB), FinishLine(kA, 2000, 3)));
+      ASSERT_NEAR(task.GetStats().distance_nominal, nominal, 1e-6) << what;
+
+      Flight flight(task, Offset(kA, 180, 2000));
+      flight.To(kA);
+      flight.To(Offset(kB, 180, short_of_centre));
+      ASSERT_TRUE(task.GetPoint(1)->HasEntered()) << what;
+      flight.To(Offset(kA, 180, 500));
+      ASSERT_TRUE(task.GetStats().task_finished) << what;
+
+      /* the start counts where the line was crossed, within a fix of A */
+      const GeoPoint start = task.GetPoint(0)->GetLocationScored();
+      ASSERT_LE(start.EllipsoidDistance(kA), flight.speed) << what;
+      const double legs = start.EllipsoidDistance(kB) + kB.EllipsoidDistance(kA);
+      EXPECT_NEAR(task.GetStats().distance_scored, legs - 2 * zone.deducted, 0.1) << what;
+      EXPECT_NEAR(task.GetStats().distance_scored, nominal - 2 * zone.deducted,
+                  flight.speed) << what;
+    }
+  }
+}
+
+TEST(TaskDistance, OutlandingPastAKeyholeKeepsItsWholeLegs)
+{
+  /* landed out 20 km along the second leg, after the turn point at B: the
+     first leg counts from A to B's centre, the second from B's centre to the
+     point reached; only a cylinder's radius comes off */
+  const GeoPoint landed = Offset(kB, kB.EllipsoidBearing(kC).Degrees(), 20000);
+
+  for (const TurnZone &zone : kTurnZones) {
+    OrderedTask task(DefaultBehaviour());
+    Build(task, Points(StartLine(kA, 2000, 1), Turn(zone, kB), FinishLine(kC, 2000, 3)));
+
+    Flight flight(task, Offset(kA, 180, 2000));
+    flight.To(kA);
+    flight.To(kB);
+    flight.To(landed);
+    ASSERT_EQ(task.GetActiveTaskPointIndex(), 2u) << zone.what;
+    ASSERT_FALSE(task.GetStats().task_finished) << zone.what;
+
+    const GeoPoint start = task.GetPoint(0)->GetLocationScored();
+    ASSERT_LE(start.EllipsoidDistance(kA), flight.speed) << zone.what;
+    /* the open leg is measured along the line toward the finish's nearest
+       point, which may sit up to half the finish line off the leg: a few
+       metres over 20 km */
+    const double first_leg = start.EllipsoidDistance(kB);
+    EXPECT_NEAR(task.GetStats().distance_scored, first_leg + 20000 - 2 * zone.deducted, 10)
+      << zone.what;
+  }
+}
+
+TEST(TaskDistance, AreaKeyholeIsScoredByTheFarthestPointReached)
+{
+  /* the same out-and-return with an area keyhole at B (10 km, facing away
+     from A): the farthest point reached in it counts, whether beyond the
+     centre or short of it */
+  struct Case {
+    const char *what;
+    GeoPoint farthest;
+  };
+  const Case cases[] = {
+    {"8 km beyond the centre, in the sector", Offset(kB, 0, 8000)},
+    {"just inside the inner circle", Offset(kB, 180, 490)},
+  };
+
+  for (const Case &c : cases) {
+    OrderedTask task(DefaultBehaviour());
+    Build(task, Points(StartLine(kA, 2000, 1),
+                       std::make_unique<AATPoint>(std::make_unique<KeyholeZone>(kB, 10000),
+                                                  MakeWaypoint(kB, 0, 2), DefaultBehaviour()),
+                       FinishLine(kA, 2000, 3)));
+
+    const GeoPoint &farthest = c.farthest;
+    Flight flight(task, Offset(kA, 180, 2000));
+    flight.To(kA);
+    flight.To(farthest);
+    /* the pilot arms the turn to go home */
+    task.GetTaskAdvance().SetArmed(true);
+    flight.To(Offset(kA, 180, 500));
+    ASSERT_TRUE(task.GetStats().task_finished) << c.what;
+
+    EXPECT_NEAR(task.GetPoint(1)->GetLocationScored().EllipsoidDistance(farthest), 0, 1)
+      << c.what;
+    const GeoPoint start = task.GetPoint(0)->GetLocationScored();
+    ASSERT_LE(start.EllipsoidDistance(kA), flight.speed) << c.what;
+    EXPECT_NEAR(task.GetStats().distance_scored,
+                start.EllipsoidDistance(farthest) + farthest.EllipsoidDistance(kA), 0.1)
+      << c.what;
   }
 }
 
