@@ -108,6 +108,11 @@ struct J2kBand {
   /** the absolute step size in Q13 (13 fraction bits) */
   int64_t absolute_step_size = 0;
 
+  /** the absolute step size without loss: step_mantissa (1 + μ / 2^11
+      in Q13) times 2 ^ step_exponent */
+  int64_t step_mantissa = 8192;
+  int step_exponent = 0;
+
   /** Mb: the number of magnitude bit-planes */
   int num_bitplanes = 0;
 
