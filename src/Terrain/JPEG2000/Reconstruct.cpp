@@ -5,6 +5,7 @@
 #include "TileStructure.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -226,6 +227,53 @@ Synthesize(unsigned transformation, unsigned levels, SampleMatrix &m,
                      buffer);
 }
 
+/**
+ * Whether a magnitude @p m from tier-1 is a whole quantisation index,
+ * which needs the half step of dequantisation to reach the middle of its
+ * interval; any other magnitude is there already (tier-1 put it in the
+ * middle of the wider interval that the missing bit-planes leave open).
+ * @p plane0 is the coefficient's own bit-plane 0 in tier-1's count (the
+ * ROI shift for ROI coefficients).
+ */
+inline bool
+IsWholeIndex(const J2kCodeBlock &cb, uint64_t m, int plane0) noexcept
+{
+  if (cb.last_bitplane != plane0)
+    return cb.last_bitplane < plane0;
+
+  /* after the significance pass of that plane, only what became
+     significant in it has been decoded there: the magnitude 1 */
+  return !cb.last_pass_significance || (m >> plane0) == 1;
+}
+
+/** ROI and dequantisation of one code block, in place */
+void
+PrepareCodeBlock(const J2kBand &band, J2kCodeBlock &cb, int s, int g,
+                 bool roi, bool dequantise) noexcept
+{
+  const int sp = std::clamp(s, 0, 62);
+
+  SampleMatrix &w = cb.window;
+  for (unsigned r = 0; r < w.GetNumRows(); ++r) {
+    int32_t *row = w.GetRow(r);
+    for (unsigned k = 0; k < w.GetNumCols(); ++k) {
+      int32_t v = row[k];
+      if (v == 0)
+        continue;
+
+      const uint64_t m = uint64_t(std::abs(int64_t(v)));
+      /* ROI coefficients start at the shift, background ones at 0 */
+      const int plane0 = roi && m >= (uint64_t(1) << sp) ? sp : 0;
+      if (roi)
+        v = J2kRoiShift(v, s, g, band.num_bitplanes);
+      if (dequantise)
+        v = J2kDequantise(v, band.step_mantissa, band.step_exponent,
+                          IsWholeIndex(cb, m, plane0));
+      row[k] = v;
+    }
+  }
+}
+
 /** ROI and dequantisation of one band, in place */
 void
 PrepareBand(J2kBand &band, int component_roi_shift, bool dequantise) noexcept
@@ -236,18 +284,10 @@ PrepareBand(J2kBand &band, int component_roi_shift, bool dequantise) noexcept
   if (!roi && !dequantise)
     return;
 
-  SampleMatrix &w = band.window;
-  for (unsigned r = 0; r < w.GetNumRows(); ++r) {
-    int32_t *row = w.GetRow(r);
-    for (unsigned k = 0; k < w.GetNumCols(); ++k) {
-      int32_t v = row[k];
-      if (roi)
-        v = J2kRoiShift(v, s, g, band.num_bitplanes);
-      if (dequantise)
-        v = J2kDequantise(v, band.step_mantissa, band.step_exponent);
-      row[k] = v;
-    }
-  }
+  /* the code blocks cover the band */
+  for (J2kPrecinct &precinct : band.precincts)
+    for (J2kCodeBlock &cb : precinct.code_blocks)
+      PrepareCodeBlock(band, cb, s, g, roi, dequantise);
 }
 
 } // namespace

@@ -61,8 +61,9 @@ J2kRoiShift(int32_t v, int s, int g, int num_bitplanes) noexcept;
  * 1 would lose their low digits in plain Q13 (60.34 becomes 60, a gain
  * error of half a percent).
  *
- * @param half whether the magnitude grows by half a step first (to the
- * middle of its quantisation interval)
+ * @param half whether the magnitude grows by half a step first (the
+ * middle of the quantisation interval; not for magnitudes that tier-1
+ * already left in the middle of a wider one)
  */
 int32_t
 J2kDequantise(int32_t v, int64_t mantissa, int exponent,

@@ -61,6 +61,16 @@ struct J2kCodeBlock {
   /** 3 × IMSB */
   unsigned first_pass = 0;
 
+  /**
+   * The bit-plane of the last pass that tier-1 decoded (counted with the
+   * ROI shift), and whether that pass was a significance pass.  Tier-1
+   * leaves each magnitude in the middle of the interval that the bit-planes
+   * not decoded for it leave open; only those decoded down to their own
+   * bit-plane 0 are whole quantisation indices.
+   */
+  int last_bitplane = 0;
+  bool last_pass_significance = false;
+
   std::vector<J2kSegment> segments;
 
   /**
