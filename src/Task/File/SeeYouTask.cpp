@@ -7,6 +7,7 @@
 #include "Foundation/Util/CSV.hpp"
 #include "Foundation/Util/NumberParser.hpp"
 #include "Foundation/Util/StringCompare.hpp"
+#include "Foundation/Util/StringStrip.hpp"
 #include "Foundation/Util/UTF8.hpp"
 #include "Geodata/Waypoint/CupReader.hpp"
 #include "Geodata/Waypoint/Factory.hpp"
@@ -331,15 +332,19 @@ DoReadSeeYouTask(BufferedReader &reader, const TaskBehaviour &behaviour,
   if (!found)
     return nullptr;
 
+  /* a quoted empty field ("") is there (files write an unknown landing
+     so); only unquoted empty fields at the end are padding */
   std::vector<std::string_view> fields;
+  std::size_t n = 0;
   {
     std::string_view rest{task_line};
-    while (rest.data() != nullptr && fields.size() < kMaxFields)
+    while (rest.data() != nullptr && fields.size() < kMaxFields) {
+      const bool quoted = StripLeftView(rest).starts_with('"');
       fields.push_back(NextCSVField(rest));
+      if (quoted || !fields.back().empty())
+        n = fields.size();
+    }
   }
-  std::size_t n = fields.size();
-  while (n > 0 && fields[n - 1].empty())
-    --n;
   if (n < 5)
     return nullptr;
 

@@ -125,6 +125,49 @@ TEST(CupTask, TaskLineFields)
   EXPECT_EQ(ShapeOf(*second, 0), Shape::FaiSector);
 }
 
+/* Real files write an unknown take-off or landing as an empty quoted
+   field: it counts as a field, so the point before it is the finish. */
+TEST(CupTask, QuotedEmptyLanding)
+{
+  const std::string waypoints =
+    "name,code,country,lat,lon,elev,style,rwdir,rwlen,freq,desc\n"
+    "\"Start\",\"S\",DE,4800.000N,01000.000E,500m,1,,,,\n"
+    "\"TP1\",\"T1\",DE,4812.000N,01015.000E,600m,1,,,,\n"
+    "\"TP2\",\"T2\",DE,4800.000N,01030.000E,700m,1,,,,\n"
+    "\"TP3\",\"T3\",DE,4740.000N,01015.000E,800m,1,,,,\n"
+    "\"Finish\",\"F\",DE,4801.000N,01001.000E,500m,1,,,,\n"
+    "-----Related Tasks-----\n";
+
+  struct Case {
+    const char *line;
+    std::vector<std::string> points;
+  };
+  const Case cases[] = {
+    {"\"Task\",\"\",\"Start\",\"TP1\",\"TP2\",\"TP3\",\"Finish\",\"\"",
+     {"Start", "TP1", "TP2", "TP3", "Finish"}},
+    /* unquoted empty fields after it are padding */
+    {"\"Task\",\"\",\"Start\",\"TP1\",\"Finish\",\"\",,,", {"Start", "TP1", "Finish"}},
+    {"\"Task\",\"\",\"Start\",\"TP1\",\"Finish\", \"\" ", {"Start", "TP1", "Finish"}},
+    /* unquoted, the empty landing is padding: the finish becomes the landing */
+    {"\"Task\",\"\",\"Start\",\"TP1\",\"TP2\",\"Finish\",", {"Start", "TP1", "TP2"}},
+    {"\"Task\",\"\",\"Start\",\"Finish\",\"\"", {"Start", "Finish"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto task = ReadSeeYouTask(waypoints + c.line + "\n", DefaultBehaviour(), 0);
+    ASSERT_NE(task, nullptr);
+    ASSERT_EQ(task->TaskSize(), c.points.size());
+    for (unsigned i = 0; i < c.points.size(); ++i)
+      EXPECT_EQ(task->GetPoint(i)->GetWaypoint().name, c.points[i]);
+    EXPECT_EQ(task->GetPoint(0)->GetType(), TaskPointType::Start);
+    EXPECT_EQ(task->GetPoint(c.points.size() - 1)->GetType(), TaskPointType::Finish);
+  }
+
+  /* too few fields, quoted or not */
+  EXPECT_EQ(ReadSeeYouTask(waypoints + "\"Task\",\"\",\"Start\",\"\"\n",
+                           DefaultBehaviour(), 0), nullptr);
+}
+
 TEST(CupTask, Options)
 {
   struct Case {
