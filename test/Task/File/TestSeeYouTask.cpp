@@ -221,7 +221,12 @@ TEST(CupTask, ZoneRules)
     {"", "ObsZone=1,Style=1,R1=20000m,A1=45,R2=500m,A2=180", 1, Shape::BgaFixedCourse, 20000, 500, 90},
     {"", "ObsZone=1,Style=1,R1=10000m,A1=90,R2=500m,A2=180", 1, Shape::BgaEnhancedOption, 10000, 500, 180},
     {"", "ObsZone=1,Style=1,R1=2000m,A1=45", 1, Shape::SymmetricQuadrant, 2000, -1, 90},
-    {"", "ObsZone=1,Style=1,R1=5000m,A1=45", 1, Shape::FaiSector, 10000, -1, 90},
+    /* an FAI-style sector keeps a radius of its own */
+    {"", "ObsZone=1,Style=1,R1=5000m,A1=45", 1, Shape::FaiSector, 5000, -1, 90},
+    {"", "ObsZone=1,Style=1,R1=20000m,A1=45", 1, Shape::FaiSector, 20000, -1, 90},
+    {"", "ObsZone=1,Style=1,R1=10000.3m,A1=45", 1, Shape::FaiSector, 10000, -1, 90},
+    {"", "ObsZone=0,Style=1,R1=20000m,A1=45", 0, Shape::FaiSector, 20000, -1, 90},
+    {"", "ObsZone=0,Style=1,A1=45", 0, Shape::FaiSector, 1000, -1, 90},
     {"", "ObsZone=1,Style=1", 1, Shape::FaiSector, 10000, -1, 90},
     {"", "ObsZone=1,Style=1,A1=30", 1, Shape::SymmetricQuadrant, 3000, -1, 60},
     {"", "ObsZone=1,Style=1,R1=800m,A1=180", 1, Shape::Cylinder, 800},
@@ -319,6 +324,19 @@ TEST(CupTask, WriterPreconditions)
   const auto text = WriteSeeYouTask(*MakeTask(TaskFactoryType::Racing, {tp1, tp2, tp3}, quadrant(2000)));
   ASSERT_TRUE(text);
   EXPECT_NE(text->find("\nObsZone=1,Style=1,R1=2000m,A1=45\n"), std::string::npos) << *text;
+
+  /* an FAI-style sector of its own radius is written as read */
+  const auto big = Read("\"T\",\"Home\",\"TP1\",\"TP2\",\"TP3\",\"Home\"\n"
+                        "ObsZone=1,Style=1,R1=20000m,A1=45\n");
+  ASSERT_NE(big, nullptr);
+  const auto big_text = WriteSeeYouTask(*big);
+  ASSERT_TRUE(big_text);
+  EXPECT_NE(big_text->find("\nObsZone=1,Style=1,R1=20000m,A1=45\n"), std::string::npos)
+    << *big_text;
+  const auto again = ReadSeeYouTask(*big_text, DefaultBehaviour(), 0);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(ShapeOf(*again, 1), Shape::FaiSector);
+  EXPECT_DOUBLE_EQ(RadiusOf(*again, 1), 20000);
 
   /* the FAI default sizes: the style alone */
   const auto fai = WriteSeeYouTask(*MakeTask(TaskFactoryType::Racing, {tp1, tp2, tp3},
