@@ -3,12 +3,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Geodesy;
 
 namespace {
 
 constexpr double kLatitudeLimit = Angle::kQuarterTurn;
+
+/* bound of the inverse iteration: lines up to 10,000 km settle in about
+   seven steps; those that need more than this lie within about 1° of the
+   antipode, where the series converges slowly or not at all */
+constexpr unsigned kMaxInverseSteps = 100;
 
 inline double
 Square(double x) noexcept
@@ -130,8 +136,12 @@ Geodesy::EllipsoidDistanceBearing(const GeoPoint &a, const GeoPoint &b,
     /* a whole turn apart: the same place */
     ::sincos(lambda, &sin_lambda, &cos_lambda);
   } else {
+    /* λ converges by a factor of about f per step, so stopping at a fixed
+       1e-7 rad leaves λ off by up to f × 1e-7 rad, millimetres on the
+       ground; iterate until λ settles within a few units of its last bit
+       instead (a handful of steps away from the antipode) */
     bool converged = false;
-    for (unsigned i = 0; i < 19; ++i) {
+    for (unsigned i = 0; i < kMaxInverseSteps; ++i) {
       double lambda_next;
       if (!step(lambda, lambda_next)) {
         /* coincident points */
@@ -144,14 +154,18 @@ Geodesy::EllipsoidDistanceBearing(const GeoPoint &a, const GeoPoint &b,
 
       const double change = std::fabs(lambda_next - lambda);
       lambda = lambda_next;
-      if (change <= 1e-7) {
+      if (change <= 4 * std::numeric_limits<double>::epsilon() *
+          std::max(1., std::fabs(lambda))) {
         converged = true;
         break;
       }
     }
 
     if (!converged || !std::isfinite(lambda)) {
-      /* nearly antipodal: the sphere gives a defined, close answer */
+      /* nearly antipodal (lines beyond about 19,900 km), where the series
+         does not converge: the sphere gives a defined answer, but there its
+         distance can be off by up to about 22 km (0.11 %) and its bearing
+         by tens of degrees */
       double central_angle;
       SphericalDistanceBearing(a, b, distance_r != nullptr ? &central_angle : nullptr,
                                bearing_r);
@@ -160,8 +174,7 @@ Geodesy::EllipsoidDistanceBearing(const GeoPoint &a, const GeoPoint &b,
       return;
     }
 
-    /* σ of the final λ: the σ of the step before lags by up to the
-       stop tolerance, which is more than half a metre on the ground */
+    /* σ and α of the final λ, not those of the step before */
     double unused;
     if (!step(lambda, unused)) {
       if (distance_r != nullptr)

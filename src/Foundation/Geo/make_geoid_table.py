@@ -3,9 +3,9 @@
 
 Reads the EGM96 15' grid in GTX form (Debian's proj-data ships it as
 /usr/share/proj/egm96_15.gtx).  Node (row r, column c) stands for
-latitude 90 - 2r and longitude 2c east; it holds the grid value at the
-centre of the 2 degree cell to its south-east (latitude - 1, longitude + 1),
-in whole metres (rounded, halves away from zero) plus 127.
+latitude 90 - 2r and longitude 2c east and holds the grid value at that
+node itself (the 15' grid has every 2 degree node), in whole metres
+(rounded, halves away from zero) plus 127.
 
 usage: make_geoid_table.py [GTX_FILE] > GeoidTable.cpp
 """
@@ -46,7 +46,7 @@ def main():
     table = []
     for r in range(ROWS):
         for c in range(COLUMNS):
-            value = round_half_away(at(90 - 2 * r - 1, 2 * c + 1))
+            value = round_half_away(at(90 - 2 * r, 2 * c))
             if not -127 <= value <= 128:
                 raise SystemExit('value %d out of range' % value)
             table.append(value + 127)

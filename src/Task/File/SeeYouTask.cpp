@@ -7,6 +7,7 @@
 #include "Foundation/Util/CSV.hpp"
 #include "Foundation/Util/NumberParser.hpp"
 #include "Foundation/Util/StringCompare.hpp"
+#include "Foundation/Util/StringStrip.hpp"
 #include "Foundation/Util/UTF8.hpp"
 #include "Geodata/Waypoint/CupReader.hpp"
 #include "Geodata/Waypoint/Factory.hpp"
@@ -39,6 +40,8 @@ constexpr unsigned kMaxZones = 30;
 constexpr double kWaypointMatchRange = 10;
 constexpr double kFeet = 0.3048;
 constexpr double kOneDegree = 0.01745329251993791;
+/** a radius this close to the FAI-style default is the default */
+constexpr double kFaiRadiusTolerance = 0.5;
 
 struct ZoneRecord {
   bool given = false;
@@ -245,8 +248,13 @@ MakeZone(const ZoneRecord &r, bool aat, unsigned i, unsigned last,
     if (r.style == 1) {
       const double radius = r.r1_given ? r.r1 : 3000.;
       const Angle angle = r.a1_given ? r.a1 * 2 : Angle::QuarterCircle();
-      if (radius >= 3000 && NearDegrees(angle, 90, 1))
-        return SymmetricSectorZone::CreateFaiSector(location, intermediate);
+      if (radius >= 3000 && NearDegrees(angle, 90, 1)) {
+        /* a radius of its own stays (20 km turn points are common) */
+        auto zone = SymmetricSectorZone::CreateFaiSector(location, intermediate);
+        if (r.r1_given && !Near(r.r1, zone->GetRadius(), kFaiRadiusTolerance))
+          zone->SetRadius(r.r1);
+        return zone;
+      }
       return std::make_unique<SymmetricSectorZone>(location, radius, angle);
     }
     return SymmetricSectorZone::CreateFaiSector(location, intermediate);
@@ -331,15 +339,19 @@ DoReadSeeYouTask(BufferedReader &reader, const TaskBehaviour &behaviour,
   if (!found)
     return nullptr;
 
+  /* a quoted empty field ("") is there (files write an unknown landing
+     so); only unquoted empty fields at the end are padding */
   std::vector<std::string_view> fields;
+  std::size_t n = 0;
   {
     std::string_view rest{task_line};
-    while (rest.data() != nullptr && fields.size() < kMaxFields)
+    while (rest.data() != nullptr && fields.size() < kMaxFields) {
+      const bool quoted = StripLeftView(rest).starts_with('"');
       fields.push_back(NextCSVField(rest));
+      if (quoted || !fields.back().empty())
+        n = fields.size();
+    }
   }
-  std::size_t n = fields.size();
-  while (n > 0 && fields[n - 1].empty())
-    --n;
   if (n < 5)
     return nullptr;
 
@@ -504,9 +516,11 @@ ZoneTokens(const OrderedTaskPoint &point, bool aat, bool intermediate)
     const Angle angle = z.GetSectorAngle();
     const double fai_radius = intermediate ? 10000. : 1000.;
     const bool right_angle = NearDegrees(angle, 90, 1);
-    if (Near(radius, fai_radius, 0.5) && right_angle)
+    if (Near(radius, fai_radius, kFaiRadiusTolerance) && right_angle)
       return std::string{",Style=1"};
-    if (radius >= 3000 && right_angle)
+    /* such tokens read back as an FAI-style sector with that radius: a
+       quadrant with its arc in the boundary cannot be written so */
+    if (radius >= 3000 && right_angle && oz.GetShape() != Shape::FaiSector)
       return std::nullopt;
     if (radius > 0 && angle.Radians() > 0)
       return ",Style=1,R1=" + FormatMetres(radius) + ",A1=" + FormatDegrees(angle.Half());

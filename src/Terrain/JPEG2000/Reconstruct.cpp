@@ -5,6 +5,7 @@
 #include "TileStructure.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -109,13 +110,14 @@ void
 LiftStep97(int32_t *d, unsigned nd, const int32_t *s, unsigned ns,
            unsigned lanes, int off, int64_t k, int64_t edge) noexcept
 {
+  constexpr int shift = J2k97::FRACTION_BITS;
   LiftStep(d, nd, s, ns, lanes, off,
            [k](int32_t v, int32_t a, int32_t b) {
-             return J2kSaturate(int64_t(v) - ((k * (int64_t(a) + b)) >> 13));
+             return J2kSaturate(int64_t(v) - ((k * (int64_t(a) + b)) >> shift));
            },
            [edge](int32_t v, int32_t a) {
              /* one neighbour: the edge constant */
-             return J2kSaturate(int64_t(v) - ((edge * a) >> 13));
+             return J2kSaturate(int64_t(v) - ((edge * a) >> shift));
            });
 }
 
@@ -126,15 +128,15 @@ Lift97(int32_t *x, unsigned n, unsigned lanes, bool odd) noexcept
     /* a single sample stays as it is */
     return;
 
-  using namespace J2kQ13;
+  using namespace J2k97;
 
   const Halves h(n, odd);
   int32_t *const low = x, *const high = x + std::size_t(h.nl) * lanes;
 
   for (std::size_t i = 0, e = std::size_t(h.nl) * lanes; i < e; ++i)
-    low[i] = J2kSaturate((int64_t(low[i]) * SCALE_LOW) >> 13);
+    low[i] = J2kSaturate((int64_t(low[i]) * SCALE_LOW) >> FRACTION_BITS);
   for (std::size_t i = 0, e = std::size_t(h.nh) * lanes; i < e; ++i)
-    high[i] = J2kSaturate((int64_t(high[i]) * SCALE_HIGH) >> 13);
+    high[i] = J2kSaturate((int64_t(high[i]) * SCALE_HIGH) >> FRACTION_BITS);
 
   const int low_off = int(odd) - 1, high_off = -int(odd);
   LiftStep97(low, h.nl, high, h.nh, lanes, low_off, DELTA, DELTA_EDGE);
@@ -225,6 +227,53 @@ Synthesize(unsigned transformation, unsigned levels, SampleMatrix &m,
                      buffer);
 }
 
+/**
+ * Whether a magnitude @p m from tier-1 is a whole quantisation index,
+ * which needs the half step of dequantisation to reach the middle of its
+ * interval; any other magnitude is there already (tier-1 put it in the
+ * middle of the wider interval that the missing bit-planes leave open).
+ * @p plane0 is the coefficient's own bit-plane 0 in tier-1's count (the
+ * ROI shift for ROI coefficients).
+ */
+inline bool
+IsWholeIndex(const J2kCodeBlock &cb, uint64_t m, int plane0) noexcept
+{
+  if (cb.last_bitplane != plane0)
+    return cb.last_bitplane < plane0;
+
+  /* after the significance pass of that plane, only what became
+     significant in it has been decoded there: the magnitude 1 */
+  return !cb.last_pass_significance || (m >> plane0) == 1;
+}
+
+/** ROI and dequantisation of one code block, in place */
+void
+PrepareCodeBlock(const J2kBand &band, J2kCodeBlock &cb, int s, int g,
+                 bool roi, bool dequantise) noexcept
+{
+  const int sp = std::clamp(s, 0, 62);
+
+  SampleMatrix &w = cb.window;
+  for (unsigned r = 0; r < w.GetNumRows(); ++r) {
+    int32_t *row = w.GetRow(r);
+    for (unsigned k = 0; k < w.GetNumCols(); ++k) {
+      int32_t v = row[k];
+      if (v == 0)
+        continue;
+
+      const uint64_t m = uint64_t(std::abs(int64_t(v)));
+      /* ROI coefficients start at the shift, background ones at 0 */
+      const int plane0 = roi && m >= (uint64_t(1) << sp) ? sp : 0;
+      if (roi)
+        v = J2kRoiShift(v, s, g, band.num_bitplanes);
+      if (dequantise)
+        v = J2kDequantise(v, band.step_mantissa, band.step_exponent,
+                          IsWholeIndex(cb, m, plane0));
+      row[k] = v;
+    }
+  }
+}
+
 /** ROI and dequantisation of one band, in place */
 void
 PrepareBand(J2kBand &band, int component_roi_shift, bool dequantise) noexcept
@@ -235,18 +284,10 @@ PrepareBand(J2kBand &band, int component_roi_shift, bool dequantise) noexcept
   if (!roi && !dequantise)
     return;
 
-  SampleMatrix &w = band.window;
-  for (unsigned r = 0; r < w.GetNumRows(); ++r) {
-    int32_t *row = w.GetRow(r);
-    for (unsigned k = 0; k < w.GetNumCols(); ++k) {
-      int32_t v = row[k];
-      if (roi)
-        v = J2kRoiShift(v, s, g, band.num_bitplanes);
-      if (dequantise)
-        v = J2kDequantise(v, band.absolute_step_size);
-      row[k] = v;
-    }
-  }
+  /* the code blocks cover the band */
+  for (J2kPrecinct &precinct : band.precincts)
+    for (J2kCodeBlock &cb : precinct.code_blocks)
+      PrepareCodeBlock(band, cb, s, g, roi, dequantise);
 }
 
 } // namespace
@@ -309,18 +350,29 @@ J2kRoiShift(int32_t v, int s, int g, int num_bitplanes) noexcept
 }
 
 int32_t
-J2kDequantise(int32_t v, int64_t step) noexcept
+J2kDequantise(int32_t v, int64_t mantissa, int exponent, bool half) noexcept
 {
   const int64_t q = int64_t(v) * J2kQ13::ONE;
-  if (step == J2kQ13::ONE || v == 0)
+  if ((mantissa == J2kQ13::ONE && exponent == 0) || v == 0)
     return J2kSaturate(q);
 
-  /* half a step further out, then scaled */
-  const int64_t t = v > 0 ? q + J2kQ13::HALF : q - J2kQ13::HALF;
-  int64_t product;
-  if (__builtin_mul_overflow(t, step, &product))
-    return (t > 0) == (step > 0) ? INT32_MAX : INT32_MIN;
-  return J2kSaturate(product >> 13);
+  /* half a step further out, then scaled: the product of a 45-bit value
+     and a step of up to 55 bits needs more than 64 */
+  const int64_t t = !half ? q : v > 0 ? q + J2kQ13::HALF : q - J2kQ13::HALF;
+  __int128 product = __int128(t) * mantissa;
+  const int shift = 13 - exponent;
+  if (shift >= 0) {
+    product >>= std::min(shift, 127);
+  } else {
+    /* scaled up: anything at 2^31 or beyond saturates anyway */
+    if (product >= (__int128(1) << 31) || product <= -(__int128(1) << 31))
+      return product > 0 ? INT32_MAX : INT32_MIN;
+    product <<= std::min(-shift, 40);
+  }
+
+  return product > INT32_MAX ? INT32_MAX
+    : product < INT32_MIN ? INT32_MIN
+    : int32_t(product);
 }
 
 int

@@ -17,15 +17,27 @@ struct J2kTile;
  * leaves the results of valid streams unchanged.
  */
 
-/** 9/7 lifting constants in Q13 and their one-neighbour forms */
+/** Q13: the fixed point of 9/7 coefficients and samples */
 namespace J2kQ13 {
-constexpr int64_t SCALE_LOW = 10077, SCALE_HIGH = 13318;
-constexpr int64_t DELTA = 3633, DELTA_EDGE = 7266;
-constexpr int64_t GAMMA = 7232, GAMMA_EDGE = 14465;
-constexpr int64_t BETA = -434, BETA_EDGE = -868;
-constexpr int64_t ALPHA = -12993, ALPHA_EDGE = -25987;
 constexpr int64_t ONE = 8192, HALF = 4096;
 } // namespace J2kQ13
+
+/**
+ * 9/7 lifting constants (ISO/IEC 15444-1 Table F.4) with 24 fraction
+ * bits, and their one-neighbour forms (twice the value).  Samples stay
+ * in Q13; with constants in Q13 the truncated digits alone gave the
+ * synthesis a DC gain of about 1 + 5e-5 per level, which six levels
+ * turn into a bias of about +0.3 on 500 m of terrain.
+ */
+namespace J2k97 {
+constexpr int FRACTION_BITS = 24;
+constexpr int64_t SCALE_LOW = 20638897;   // K
+constexpr int64_t SCALE_HIGH = 27276165;  // 2 / K
+constexpr int64_t DELTA = 7440810, DELTA_EDGE = 14881621;
+constexpr int64_t GAMMA = 14812790, GAMMA_EDGE = 29625580;
+constexpr int64_t BETA = -888859, BETA_EDGE = -1777718;
+constexpr int64_t ALPHA = -26610918, ALPHA_EDGE = -53221837;
+} // namespace J2k97
 
 constexpr int32_t
 J2kSaturate(int64_t v) noexcept
@@ -44,12 +56,29 @@ int32_t
 J2kRoiShift(int32_t v, int s, int g, int num_bitplanes) noexcept;
 
 /**
- * Dequantisation of one 9/7 coefficient into Q13.
+ * Dequantisation of one 9/7 coefficient into Q13: the absolute step
+ * size is @p mantissa (in Q13) times 2 ^ @p exponent.  Step sizes below
+ * 1 would lose their low digits in plain Q13 (60.34 becomes 60, a gain
+ * error of half a percent).
  *
- * @param step the band's absolute step size in Q13
+ * @param half whether the magnitude grows by half a step first (the
+ * middle of the quantisation interval; not for magnitudes that tier-1
+ * already left in the middle of a wider one)
  */
 int32_t
-J2kDequantise(int32_t v, int64_t step) noexcept;
+J2kDequantise(int32_t v, int64_t mantissa, int exponent,
+              bool half = true) noexcept;
+
+/**
+ * Dequantisation of one 9/7 coefficient into Q13.
+ *
+ * @param step the absolute step size in Q13
+ */
+inline int32_t
+J2kDequantise(int32_t v, int64_t step) noexcept
+{
+  return J2kDequantise(v, step, 0);
+}
 
 /** Q13 to the nearest integer, an exact half going toward zero. */
 constexpr int32_t

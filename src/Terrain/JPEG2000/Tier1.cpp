@@ -424,6 +424,8 @@ DecodeBlock(J2kCodeBlock &cb, unsigned orientation, int num_bitplanes,
 
   /* the bit-plane of the first pass */
   const int64_t top = int64_t(roi_shift) + num_bitplanes - 1 - int64_t(cb.imsb);
+  int last_bitplane = 0;
+  bool last_pass_significance = false;
 
   for (J2kSegment &seg : cb.segments) {
     if (seg.layer >= max_layers)
@@ -461,6 +463,8 @@ DecodeBlock(J2kCodeBlock &cb, unsigned orientation, int num_bitplanes,
       }
 
       const int plane = int(std::min<int64_t>(b, 30));
+      last_bitplane = plane;
+      last_pass_significance = p % 3 == 1;
       switch (p % 3) {
       case 0:
         if (raw) {
@@ -523,6 +527,9 @@ DecodeBlock(J2kCodeBlock &cb, unsigned orientation, int num_bitplanes,
 
   if (result < 0)
     return -1;
+
+  cb.last_bitplane = last_bitplane;
+  cb.last_pass_significance = last_pass_significance;
 
   /* sign and magnitude into the code block's window */
   const uint32_t *f = blk.flags + fstride + 1;

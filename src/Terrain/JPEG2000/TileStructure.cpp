@@ -142,6 +142,8 @@ InitBand(J2kTileComponent &tc, const J2kComponentParams &params,
     int(BandGain(params.transformation, band.orientation)) - int(exponent);
   const int64_t base = int64_t(1) << 13 | int64_t(mantissa) << 2;
   band.absolute_step_size = shift >= 0 ? base << shift : base >> -shift;
+  band.step_mantissa = base;
+  band.step_exponent = shift;
 
   band.num_bitplanes = int(params.guard_bits) + int(exponent) - 1;
   band.roi_shift = int(params.roi_shift);

@@ -61,6 +61,16 @@ struct J2kCodeBlock {
   /** 3 × IMSB */
   unsigned first_pass = 0;
 
+  /**
+   * The bit-plane of the last pass that tier-1 decoded (counted with the
+   * ROI shift), and whether that pass was a significance pass.  Tier-1
+   * leaves each magnitude in the middle of the interval that the bit-planes
+   * not decoded for it leave open; only those decoded down to their own
+   * bit-plane 0 are whole quantisation indices.
+   */
+  int last_bitplane = 0;
+  bool last_pass_significance = false;
+
   std::vector<J2kSegment> segments;
 
   /**
@@ -107,6 +117,11 @@ struct J2kBand {
 
   /** the absolute step size in Q13 (13 fraction bits) */
   int64_t absolute_step_size = 0;
+
+  /** the absolute step size without loss: step_mantissa (1 + μ / 2^11
+      in Q13) times 2 ^ step_exponent */
+  int64_t step_mantissa = 8192;
+  int step_exponent = 0;
 
   /** Mb: the number of magnitude bit-planes */
   int num_bitplanes = 0;

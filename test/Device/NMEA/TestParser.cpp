@@ -172,9 +172,9 @@ TEST(NmeaParser, TimeCheck)
 
 TEST(NmeaParser, GGA)
 {
-  /* a place where the model's separation is 47 m */
+  /* a place where the model's separation is 44 m */
   const GeoPoint place = GeoPoint::FromDegrees(6.1, 52.5);
-  ASSERT_EQ(GetGeoidSeparation(place), 47);
+  ASSERT_EQ(GetGeoidSeparation(place), 44);
 
   const auto with_location = [&](ParserFixture &f) {
     f.info.location = place;
@@ -204,7 +204,7 @@ TEST(NmeaParser, GGA)
     with_location(f);
     ASSERT_TRUE(f.Parse("GPGGA,120000,4807.038,N,01131.000,E,1,08,,547,M,,M,,"));
     EXPECT_EQ(f.info.ellipsoid_altitude, 547);
-    EXPECT_EQ(f.info.gps_altitude, use_geoid ? 500 : 547);
+    EXPECT_EQ(f.info.gps_altitude, use_geoid ? 503 : 547);
     EXPECT_EQ(f.info.gps.hdop, -1);
     EXPECT_EQ(f.info.location, place);
   }

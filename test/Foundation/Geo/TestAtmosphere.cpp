@@ -3,6 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 TEST(AtmosphericPressure, StandardAtmosphere)
 {
   EXPECT_NEAR(AtmosphericPressure::FromPressureAltitude(0).GetHectoPascal(), 1013.25, 1e-9);
@@ -46,34 +54,106 @@ TEST(AtmosphericPressure, AirDensity)
   EXPECT_LT(AirDensity(5000), AirDensity(1000));
 }
 
-TEST(Geoid, Anchors)
+namespace {
+
+/** The EGM96 15' grid in the GTX form that proj-data ships. */
+class Egm96Grid {
+  double lat0 = 0, lon0 = 0, dlat = 1, dlon = 1;
+  int32_t rows = 0, columns = 0;
+  std::vector<float> values;
+
+  static uint64_t BigEndian(const unsigned char *p, unsigned n) {
+    uint64_t v = 0;
+    for (unsigned i = 0; i < n; ++i)
+      v = (v << 8) | p[i];
+    return v;
+  }
+
+public:
+  explicit Egm96Grid(const char *path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> data{std::istreambuf_iterator<char>(in), {}};
+    if (data.size() < 40)
+      return;
+    double *header[] = {&lat0, &lon0, &dlat, &dlon};
+    for (unsigned i = 0; i < 4; ++i)
+      *header[i] = std::bit_cast<double>(BigEndian(&data[8 * i], 8));
+    rows = int32_t(BigEndian(&data[32], 4));
+    columns = int32_t(BigEndian(&data[36], 4));
+    if (rows <= 0 || columns <= 0 ||
+        data.size() != 40 + 4 * size_t(rows) * size_t(columns))
+      return;
+    values.resize(size_t(rows) * columns);
+    for (size_t i = 0; i < values.size(); ++i)
+      values[i] = std::bit_cast<float>(uint32_t(BigEndian(&data[40 + 4 * i], 4)));
+  }
+
+  bool IsLoaded() const noexcept { return !values.empty(); }
+
+  /** The value at a node of the grid. */
+  double At(double lat, double lon) const {
+    const long r = std::lround((lat - lat0) / dlat);
+    const long c = std::lround(std::fmod(lon - lon0 + 720, 360) / dlon) % columns;
+    EXPECT_NEAR(lat0 + r * dlat, lat, 1e-9);
+    return values[size_t(r) * columns + c];
+  }
+};
+
+const Egm96Grid &
+Egm96()
 {
+  static const Egm96Grid grid("/usr/share/proj/egm96_15.gtx");
+  return grid;
+}
+
+} // namespace
+
+TEST(Geoid, NodesHoldTheModelAtTheNodes)
+{
+  const auto &egm96 = Egm96();
+  ASSERT_TRUE(egm96.IsLoaded()) << "EGM96 grid from proj-data is missing";
+
+  /* the model's values at these nodes, and what lies 1° south and east
+     of them (where a cell-centre table would read) is far off */
   struct Case { double lat, lon; int separation; };
   const Case cases[] = {
-    {50, 10, 47},
+    {50, 10, 48},
+    {46, 150, 25},
+    {6, 78, -104},
+    {90, 0, 14},
+    {90, 180, 14},
     {0, 0, 17},
-    {90, 0, 15},
-    {-88, 0, -28},
-    {6, 78, -107},
-    {-4, 148, 80},
-    // nearest node
-    {50.9, 9.1, 47},
-    {-0.9, -0.9, 17},
+    {-88, 0, -25},
+    {-4, 148, 81},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << c.lat << "," << c.lon);
-    EXPECT_EQ(GetGeoidSeparation(GeoPoint::FromDegrees(c.lon, c.lat)), c.separation);
+    const double separation = GetGeoidSeparation(GeoPoint::FromDegrees(c.lon, c.lat));
+    EXPECT_EQ(separation, c.separation);
+    EXPECT_NEAR(separation, egm96.At(c.lat, c.lon), 0.5);
   }
 
-  // the table's extremes
+  /* every node of the table, looked up at and near the node */
   int lowest = 1000, highest = -1000;
-  for (auto b : kGeoidTable) {
-    lowest = std::min(lowest, int(b) - 127);
-    highest = std::max(highest, int(b) - 127);
+  for (int row = 0; row < 90; ++row) {
+    for (int column = 0; column < 180; ++column) {
+      const double lat = 90 - 2 * row, lon = 2 * column;
+      const double model = egm96.At(lat, lon);
+      const int stored = int(kGeoidTable[row * 180 + column]) - 127;
+      ASSERT_NEAR(stored, model, 0.5) << lat << "," << lon;
+      lowest = std::min(lowest, stored);
+      highest = std::max(highest, stored);
+
+      for (const double dlat : {-0.9, 0.9}) {
+        if (std::abs(lat + dlat) > 90)
+          continue;
+        const GeoPoint near = GeoPoint::FromDegrees(lon - 0.9, lat + dlat);
+        ASSERT_EQ(GetGeoidSeparation(near), stored) << lat << "," << lon;
+      }
+    }
   }
-  EXPECT_EQ(lowest, -107);
-  // the sampling at cell centres gives 81 m at two nodes west of 4° S 148° E
-  EXPECT_NEAR(highest, 80, 2);
+  EXPECT_EQ(lowest, -106);
+  EXPECT_EQ(highest, 82);
 }
 
 TEST(Geoid, EdgesOfTheGrid)

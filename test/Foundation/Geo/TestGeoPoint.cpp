@@ -2,9 +2,20 @@
 #include "Foundation/Geo/GeoVector.hpp"
 #include "Foundation/Geo/Geodesy.hpp"
 
+#include "TestUtil/TempDir.hpp"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iomanip>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -99,6 +110,146 @@ TEST(GeoPoint, EllipsoidKnownGeodesics)
     EXPECT_EQ(c.a.EllipsoidDistance(c.b), v.distance);
     EXPECT_EQ(c.a.EllipsoidBearing(c.b), v.bearing);
   }
+}
+
+namespace {
+
+struct GeodesicCase {
+  double lat1, lon1, lat2, lon2;
+};
+
+/** @p degrees as GeodSolve reads it: it takes no exponents ("e" is
+    east), so every value is fixed-point text, and the test uses the value
+    of that text */
+double
+Fixed(double degrees)
+{
+  char text[64];
+  snprintf(text, sizeof(text), "%.13f", degrees);
+  return std::strtod(text, nullptr);
+}
+
+/** Seeded random lines of every length class that matters, up to
+    10,000 km, with some across the date line and at the poles. */
+std::vector<GeodesicCase>
+MakeGeodesicCases()
+{
+  std::mt19937_64 random(0x5eed97);
+  const auto uniform = [&](double lo, double hi) {
+    return lo + (hi - lo) * std::generate_canonical<double, 53>(random);
+  };
+
+  std::vector<GeodesicCase> cases;
+  const auto add = [&](double lat, double lon, double bearing_deg, double distance) {
+    const GeoPoint a = P(lon, lat);
+    const GeoPoint b = FindLatitudeLongitudeS(a, Angle::Degrees(bearing_deg), distance);
+    /* the clamp to the latitude limit may reach just beyond 90° */
+    cases.push_back({Fixed(lat), Fixed(lon),
+                     Fixed(std::clamp(b.latitude.Degrees(), -90., 90.)),
+                     Fixed(b.longitude.Degrees())});
+  };
+
+  for (unsigned i = 0; i < 3000; ++i) {
+    const double lat = std::asin(uniform(-1, 1)) * 180 / kPi;
+    const double lon = uniform(-180, 180);
+    double distance;
+    switch (i % 6) {
+    case 0: distance = uniform(1, 10); break;
+    case 1: distance = uniform(90e3, 110e3); break;
+    case 2: distance = uniform(900e3, 1100e3); break;
+    case 3: distance = std::pow(10., uniform(0, 7)); break;
+    case 4: distance = uniform(5e6, 9.9e6); break;
+    default: distance = std::pow(10., uniform(3, 6.9)); break;
+    }
+    add(lat, lon, uniform(0, 360), distance);
+  }
+
+  /* across the date line, both ways, where the longitude difference is
+     not normalised */
+  for (unsigned i = 0; i < 600; ++i) {
+    const double lat = uniform(-80, 80);
+    const double lon = i % 2 == 0 ? uniform(179, 180) : uniform(-180, -179);
+    const double bearing = i % 2 == 0 ? uniform(20, 160) : uniform(200, 340);
+    add(lat, lon, bearing, std::pow(10., uniform(0, 6.5)));
+  }
+
+  /* short lines along the equator and the meridians, and from the poles */
+  for (unsigned i = 0; i < 200; ++i) {
+    const double distance = std::pow(10., uniform(0, 6.9));
+    add(0, uniform(-180, 180), i % 2 == 0 ? 90 : 270, distance);
+    add(uniform(-80, 80), uniform(-180, 180), i % 2 == 0 ? 0 : 180, distance);
+    add(i % 2 == 0 ? 90 : -90, uniform(-180, 180), uniform(0, 360), distance);
+  }
+  return cases;
+}
+
+/** Azimuth and distance of every case from GeographicLib's GeodSolve,
+    all in one run. */
+std::vector<std::array<double, 2>>
+SolveWithGeodSolve(const std::vector<GeodesicCase> &cases)
+{
+  const TestUtil::TempDir dir("geodesic");
+  const auto input = dir.Get() / "pairs.txt";
+  {
+    std::ofstream out(input);
+    out << std::fixed << std::setprecision(13);
+    for (const auto &c : cases)
+      out << c.lat1 << ' ' << c.lon1 << ' ' << c.lat2 << ' ' << c.lon2 << '\n';
+  }
+
+  const std::string command = "GeodSolve -i -p 9 < '" + input.string() + "'";
+  FILE *pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr)
+    return {};
+
+  /* a line GeodSolve could not solve ("ERROR ...") gives NaNs */
+  std::vector<std::array<double, 2>> results;
+  char line[256];
+  while (fgets(line, sizeof(line), pipe) != nullptr) {
+    double azi1, azi2, s12;
+    if (sscanf(line, "%lf %lf %lf", &azi1, &azi2, &s12) == 3)
+      results.push_back({azi1, s12});
+    else
+      results.push_back({NAN, NAN});
+  }
+  pclose(pipe);
+  return results;
+}
+
+} // namespace
+
+TEST(GeoPoint, EllipsoidInverseAgreesWithGeographicLib)
+{
+  const auto cases = MakeGeodesicCases();
+  const auto reference = SolveWithGeodSolve(cases);
+  ASSERT_EQ(reference.size(), cases.size())
+    << "GeodSolve (geographiclib-tools) is missing or failed";
+
+  double worst_distance = 0, worst_lateral = 0;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const auto &c = cases[i];
+    const auto [azimuth, distance] = reference[i];
+    const GeoPoint a = P(c.lon1, c.lat1), b = P(c.lon2, c.lat2);
+    const GeoVector v = a.EllipsoidDistanceBearing(b);
+    SCOPED_TRACE(testing::Message() << std::setprecision(17) << c.lat1 << " "
+                 << c.lon1 << " " << c.lat2 << " " << c.lon2);
+
+    ASSERT_LE(distance, 10.01e6); // also fails on NaN
+    const double distance_error = std::fabs(v.distance - distance);
+    EXPECT_LE(distance_error, 1e-4);
+
+    /* the bearing error as the miss at the far end (pole starts have no
+       defined azimuth) */
+    if (std::fabs(c.lat1) < 90) {
+      const double delta = std::remainder(v.bearing.Degrees() - azimuth, 360.);
+      const double lateral = std::fabs(delta) * kPi / 180 * distance;
+      EXPECT_LE(lateral, 1e-4);
+      worst_lateral = std::max(worst_lateral, lateral);
+    }
+    worst_distance = std::max(worst_distance, distance_error);
+  }
+  RecordProperty("worst_distance_error_um", int(worst_distance * 1e6));
+  RecordProperty("worst_lateral_error_um", int(worst_lateral * 1e6));
 }
 
 TEST(GeoPoint, NearlyAntipodalGivesFiniteResults)

@@ -125,6 +125,49 @@ TEST(CupTask, TaskLineFields)
   EXPECT_EQ(ShapeOf(*second, 0), Shape::FaiSector);
 }
 
+/* Real files write an unknown take-off or landing as an empty quoted
+   field: it counts as a field, so the point before it is the finish. */
+TEST(CupTask, QuotedEmptyLanding)
+{
+  const std::string waypoints =
+    "name,code,country,lat,lon,elev,style,rwdir,rwlen,freq,desc\n"
+    "\"Start\",\"S\",DE,4800.000N,01000.000E,500m,1,,,,\n"
+    "\"TP1\",\"T1\",DE,4812.000N,01015.000E,600m,1,,,,\n"
+    "\"TP2\",\"T2\",DE,4800.000N,01030.000E,700m,1,,,,\n"
+    "\"TP3\",\"T3\",DE,4740.000N,01015.000E,800m,1,,,,\n"
+    "\"Finish\",\"F\",DE,4801.000N,01001.000E,500m,1,,,,\n"
+    "-----Related Tasks-----\n";
+
+  struct Case {
+    const char *line;
+    std::vector<std::string> points;
+  };
+  const Case cases[] = {
+    {"\"Task\",\"\",\"Start\",\"TP1\",\"TP2\",\"TP3\",\"Finish\",\"\"",
+     {"Start", "TP1", "TP2", "TP3", "Finish"}},
+    /* unquoted empty fields after it are padding */
+    {"\"Task\",\"\",\"Start\",\"TP1\",\"Finish\",\"\",,,", {"Start", "TP1", "Finish"}},
+    {"\"Task\",\"\",\"Start\",\"TP1\",\"Finish\", \"\" ", {"Start", "TP1", "Finish"}},
+    /* unquoted, the empty landing is padding: the finish becomes the landing */
+    {"\"Task\",\"\",\"Start\",\"TP1\",\"TP2\",\"Finish\",", {"Start", "TP1", "TP2"}},
+    {"\"Task\",\"\",\"Start\",\"Finish\",\"\"", {"Start", "Finish"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto task = ReadSeeYouTask(waypoints + c.line + "\n", DefaultBehaviour(), 0);
+    ASSERT_NE(task, nullptr);
+    ASSERT_EQ(task->TaskSize(), c.points.size());
+    for (unsigned i = 0; i < c.points.size(); ++i)
+      EXPECT_EQ(task->GetPoint(i)->GetWaypoint().name, c.points[i]);
+    EXPECT_EQ(task->GetPoint(0)->GetType(), TaskPointType::Start);
+    EXPECT_EQ(task->GetPoint(c.points.size() - 1)->GetType(), TaskPointType::Finish);
+  }
+
+  /* too few fields, quoted or not */
+  EXPECT_EQ(ReadSeeYouTask(waypoints + "\"Task\",\"\",\"Start\",\"\"\n",
+                           DefaultBehaviour(), 0), nullptr);
+}
+
 TEST(CupTask, Options)
 {
   struct Case {
@@ -178,7 +221,12 @@ TEST(CupTask, ZoneRules)
     {"", "ObsZone=1,Style=1,R1=20000m,A1=45,R2=500m,A2=180", 1, Shape::BgaFixedCourse, 20000, 500, 90},
     {"", "ObsZone=1,Style=1,R1=10000m,A1=90,R2=500m,A2=180", 1, Shape::BgaEnhancedOption, 10000, 500, 180},
     {"", "ObsZone=1,Style=1,R1=2000m,A1=45", 1, Shape::SymmetricQuadrant, 2000, -1, 90},
-    {"", "ObsZone=1,Style=1,R1=5000m,A1=45", 1, Shape::FaiSector, 10000, -1, 90},
+    /* an FAI-style sector keeps a radius of its own */
+    {"", "ObsZone=1,Style=1,R1=5000m,A1=45", 1, Shape::FaiSector, 5000, -1, 90},
+    {"", "ObsZone=1,Style=1,R1=20000m,A1=45", 1, Shape::FaiSector, 20000, -1, 90},
+    {"", "ObsZone=1,Style=1,R1=10000.3m,A1=45", 1, Shape::FaiSector, 10000, -1, 90},
+    {"", "ObsZone=0,Style=1,R1=20000m,A1=45", 0, Shape::FaiSector, 20000, -1, 90},
+    {"", "ObsZone=0,Style=1,A1=45", 0, Shape::FaiSector, 1000, -1, 90},
     {"", "ObsZone=1,Style=1", 1, Shape::FaiSector, 10000, -1, 90},
     {"", "ObsZone=1,Style=1,A1=30", 1, Shape::SymmetricQuadrant, 3000, -1, 60},
     {"", "ObsZone=1,Style=1,R1=800m,A1=180", 1, Shape::Cylinder, 800},
@@ -276,6 +324,19 @@ TEST(CupTask, WriterPreconditions)
   const auto text = WriteSeeYouTask(*MakeTask(TaskFactoryType::Racing, {tp1, tp2, tp3}, quadrant(2000)));
   ASSERT_TRUE(text);
   EXPECT_NE(text->find("\nObsZone=1,Style=1,R1=2000m,A1=45\n"), std::string::npos) << *text;
+
+  /* an FAI-style sector of its own radius is written as read */
+  const auto big = Read("\"T\",\"Home\",\"TP1\",\"TP2\",\"TP3\",\"Home\"\n"
+                        "ObsZone=1,Style=1,R1=20000m,A1=45\n");
+  ASSERT_NE(big, nullptr);
+  const auto big_text = WriteSeeYouTask(*big);
+  ASSERT_TRUE(big_text);
+  EXPECT_NE(big_text->find("\nObsZone=1,Style=1,R1=20000m,A1=45\n"), std::string::npos)
+    << *big_text;
+  const auto again = ReadSeeYouTask(*big_text, DefaultBehaviour(), 0);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(ShapeOf(*again, 1), Shape::FaiSector);
+  EXPECT_DOUBLE_EQ(RadiusOf(*again, 1), 20000);
 
   /* the FAI default sizes: the style alone */
   const auto fai = WriteSeeYouTask(*MakeTask(TaskFactoryType::Racing, {tp1, tp2, tp3},

@@ -182,6 +182,44 @@ TEST(J2kDecodeEndToEnd, Irreversible)
   }
 }
 
+/* Lossy terrain decodes as OpenJPEG's decoder does, without a bias (a
+   gain error of a few parts in 10,000 in the synthesis already shifts
+   heights of a few hundred metres by tenths of a metre), at full rate and
+   with layers cut short. */
+TEST(J2kDecodeEndToEnd, IrreversibleUnbiased)
+{
+  const auto dir = ScratchDir("irreversible-bias");
+  const Raster dem{512, 384, MakeDem(512, 384, 3)};
+  for (const char *options : {"-I", "-I -r 20", "-I -t 256,256 -r 10", "-I -n 3 -r 5"}) {
+    SCOPED_TRACE(options);
+    const auto d = DecodeImages(Compress(dir, dem, options));
+    EXPECT_EQ(d.result, 0);
+    ASSERT_EQ(d.images.size(), 1u);
+
+    const auto out = (dir / "ref.pgx").string();
+    ASSERT_TRUE(RunTool("opj_decompress -i " + (dir / "dem.j2k").string() + " -o " + out));
+    const Image ref = ReadPgx((dir / "ref_0.pgx").string());
+    ASSERT_EQ(d.images[0].width, ref.width);
+    ASSERT_EQ(d.images[0].height, ref.height);
+
+    double sum = 0, sum2 = 0;
+    int64_t peak = 0;
+    for (std::size_t i = 0; i < ref.samples.size(); ++i) {
+      const int64_t e = int64_t(d.images[0].samples[i]) - ref.samples[i];
+      sum += double(e);
+      sum2 += double(e * e);
+      peak = std::max(peak, std::abs(e));
+    }
+    const double n = double(ref.samples.size());
+    EXPECT_LT(std::fabs(sum / n), 0.05);
+    /* only the last rounding may differ: a half step added to magnitudes
+       that tier-1 left in the middle of an open interval already gave
+       0.1 to 0.3 at the lower rates */
+    EXPECT_LT(sum2 / n, 0.01);
+    EXPECT_LE(peak, 1);
+  }
+}
+
 /* Unsigned 8 bits are shifted by 128 and clipped to 0..255 (the source
    uses both ends); three components give three deliveries per tile, in
    component order and with the same tile index. */

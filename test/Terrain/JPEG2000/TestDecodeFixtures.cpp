@@ -20,6 +20,47 @@ MaxDifference(const Image &a, const Image &b)
   return d;
 }
 
+/** Differences of a decode from its reference: mean, mean square and peak. */
+struct ErrorStats {
+  double mean = NAN, mse = NAN;
+  int64_t peak = INT64_MAX;
+};
+
+ErrorStats
+Differences(const Image &a, const Image &reference)
+{
+  ErrorStats e;
+  if (a.width != reference.width || a.height != reference.height ||
+      a.samples.empty())
+    return e;
+  double sum = 0, sum2 = 0;
+  e.peak = 0;
+  for (std::size_t i = 0; i < a.samples.size(); ++i) {
+    const int64_t d = int64_t(a.samples[i]) - reference.samples[i];
+    sum += double(d);
+    sum2 += double(d) * double(d);
+    e.peak = std::max<int64_t>(e.peak, std::abs(d));
+  }
+  e.mean = sum / double(a.samples.size());
+  e.mse = sum2 / double(a.samples.size());
+  return e;
+}
+
+/** The inverse irreversible component transform on three unsigned
+    8-bit components, as the reference decodes have it. */
+void
+InverseIct(std::vector<Image> &c)
+{
+  for (std::size_t i = 0; i < c[0].samples.size(); ++i) {
+    const double y = c[0].samples[i] - 128, cb = c[1].samples[i] - 128,
+      cr = c[2].samples[i] - 128;
+    const double rgb[3] = {y + 1.402 * cr, y - 0.34413 * cb - 0.71414 * cr,
+                           y + 1.772 * cb};
+    for (unsigned k = 0; k < 3; ++k)
+      c[k].samples[i] = int32_t(std::clamp(std::lround(rgb[k]) + 128, 0L, 255L));
+  }
+}
+
 } // namespace
 
 /* Every fixture of the independent encoder decodes to what OpenJPEG's
@@ -35,7 +76,7 @@ TEST(J2kDecodeFixtures, MatchReference)
     {"pcrl_precincts.j2k", 0}, {"cprl_rgb.j2k", 0}, {"sop_eph_plt.j2k", 0},
     {"style1.j2k", 0}, {"style2.j2k", 0}, {"style4.j2k", 0},
     {"style8.j2k", 0}, {"style16.j2k", 0}, {"style32.j2k", 0},
-    {"style63.j2k", 0}, {"irreversible.j2k", 2}, {"grey_u8.j2k", 0},
+    {"style63.j2k", 0}, {"irreversible.j2k", 1}, {"grey_u8.j2k", 0},
     {"rgb_subsampled.j2k", 0}, {"tile_parts_r.j2k", 0},
     {"tile_parts_l.j2k", 0}, {"offsets.j2k", 0}, {"poc.j2k", 0},
     {"comment.jp2", 0},
@@ -104,6 +145,62 @@ TEST(J2kDecodeFixtures, Conformance)
     }
     if (c.first_compared != NONE) {
       EXPECT_GT(compared, 0u);
+    }
+  }
+}
+
+/* The conformance streams with 9/7 components against their reference
+   decodes, within the class-1 limits of ISO/IEC 15444-4 for profile 0
+   (peak error and mean square error per component), and without a bias
+   against OpenJPEG's decoder: lossy decoding must scatter around it, not
+   sit above it.  p0_04 codes its components with the irreversible
+   component transform, which the decoder leaves to its caller; the test
+   applies it.  p0_06's first component has a region of interest whose
+   background the decoders reconstruct differently (hence its wide
+   limits); its bias is not compared. */
+TEST(J2kDecodeFixtures, IrreversibleConformanceWithinClass1Limits)
+{
+  struct Limit {
+    int64_t peak;
+    double mse;
+    bool unbiased = true;
+  };
+  struct Case {
+    const char *name;
+    bool ict;
+    std::vector<Limit> limits;
+  };
+  const Case cases[] = {
+    {"p0_04", true, {{5, 0.776}, {4, 0.626}, {6, 1.070}}},
+    {"p0_05", false, {{2, 0.302}, {2, 0.307}, {2, 0.269}, {0, 0}}},
+    {"p0_06", false, {{635, 11287, false}, {403, 6124}, {378, 3968}, {0, 0}}},
+    {"p0_09", false, {{0, 0}}},
+  };
+
+  const std::string dir = ZEPLOR_SHARED_DATA_DIR "/jpeg2000/";
+  const auto scratch = ScratchDir("class1");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = DecodeImages(ReadFile(dir + c.name + ".j2k"));
+    EXPECT_EQ(d.result, 0);
+    ASSERT_EQ(d.images.size(), c.limits.size());
+    if (c.ict)
+      InverseIct(d.images);
+
+    const auto opj = (scratch / c.name).string();
+    ASSERT_TRUE(RunTool("opj_decompress -i " + dir + c.name + ".j2k -o " + opj + ".pgx"));
+
+    for (std::size_t i = 0; i < c.limits.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "component " << i);
+      const auto ref = ReadPgx(dir + "ref/c1" + c.name + "_" + std::to_string(i) + ".pgx");
+      const ErrorStats e = Differences(d.images[i], ref);
+      EXPECT_LE(e.peak, c.limits[i].peak);
+      EXPECT_LE(e.mse, c.limits[i].mse);
+
+      if (c.limits[i].unbiased) {
+        const auto other = ReadPgx(opj + "_" + std::to_string(i) + ".pgx");
+        EXPECT_LT(std::fabs(Differences(d.images[i], other).mean), 0.05);
+      }
     }
   }
 }

@@ -404,6 +404,81 @@ TEST(J2kReconstruct, Dequantise)
     EXPECT_EQ(J2kDequantise(c.v, c.step), c.expected) << c.v << " " << c.step;
 }
 
+/* Steps below 1 keep all their digits: 2^-8 × (1 + 1814 / 2048) is
+   60.34 in Q13, not 60.  Magnitudes that tier-1 left in the middle of
+   an interval already get no half step. */
+TEST(J2kReconstruct, DequantiseExactStep)
+{
+  struct Case {
+    int32_t v;
+    int64_t mantissa;
+    int exponent;
+    bool half;
+    int32_t expected;
+  };
+  constexpr int64_t m1814 = 8192 + 1814 * 4;
+  const Case cases[] = {
+    {1000, m1814, -8, true, int32_t(((1000 * 8192 + 4096) * m1814) >> 21)},
+    {-1000, m1814, -8, true, int32_t(((-1000 * 8192 - 4096) * m1814) >> 21)},
+    {1000, m1814, -8, false, int32_t((1000 * 8192 * m1814) >> 21)},
+    {3, 8192, 1, false, 3 * 8192 * 2},
+    {3, 8192, 1, true, (3 * 8192 + 4096) * 2},
+    /* a step of exactly 1.0 never adds the half */
+    {3, 8192, 0, true, 3 * 8192},
+    {0, m1814, -8, true, 0},
+    /* far beyond 32 bits, either way */
+    {INT32_MAX, m1814, 60, true, INT32_MAX},
+    {INT32_MIN, m1814, 60, false, INT32_MIN},
+    {INT32_MAX, m1814, -60, true, 0},
+    {-5, m1814, -200, true, -1},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(J2kDequantise(c.v, c.mantissa, c.exponent, c.half), c.expected)
+      << c.v << " " << c.mantissa << " " << c.exponent << " " << c.half;
+
+  /* the truncated step gives a gain error of half a percent */
+  const double exact = 1000.5 * (1 + 1814 / 2048.) / 256;
+  EXPECT_NEAR(J2kDequantise(1000, m1814, -8) / 8192., exact, 1e-3);
+  EXPECT_GT(std::fabs(J2kDequantise(1000, m1814 >> 8) / 8192. - exact), 0.03);
+}
+
+/* A constant low-pass band with empty high-pass bands comes back as the
+   same constant at every level and edge: the synthesis has a DC gain of
+   1 (with the constants truncated to 13 fraction bits it was about
+   1 + 5e-4 over five levels, a bias of +0.5 at 1000). */
+TEST(J2kReconstruct, IrreversibleSynthesisKeepsTheMean)
+{
+  for (const auto &[x0, y0, levels] : {std::tuple{0u, 0u, 5u}, std::tuple{3u, 1u, 5u},
+                                       std::tuple{1u, 0u, 1u}}) {
+    SCOPED_TRACE(testing::Message() << x0 << "," << y0 << " " << levels);
+    constexpr unsigned w = 67, h = 45;
+    constexpr int32_t c = 1000 * 8192;
+    SampleMatrix m;
+    ASSERT_TRUE(m.Create(h, w));
+
+    /* the LL band of the coarsest level at the start of the matrix */
+    unsigned lw = x0 + w, lh = y0 + h, lx = x0, ly = y0;
+    for (unsigned i = 0; i < levels; ++i) {
+      lw = (lw + 1) / 2, lh = (lh + 1) / 2, lx = (lx + 1) / 2, ly = (ly + 1) / 2;
+    }
+    for (unsigned r = 0; r < lh - ly; ++r)
+      for (unsigned k = 0; k < lw - lx; ++k)
+        m.Set(r, k, c);
+
+    EXPECT_EQ(J2kSynthesize(J2kTransformation::IRREVERSIBLE_9_7, levels, m,
+                            x0, y0, x0 + w, y0 + h), 0);
+    int32_t lowest = INT32_MAX, highest = INT32_MIN;
+    for (unsigned r = 0; r < h; ++r)
+      for (unsigned k = 0; k < w; ++k) {
+        lowest = std::min(lowest, m.Get(r, k));
+        highest = std::max(highest, m.Get(r, k));
+      }
+    /* within 0.005 of 1000 */
+    EXPECT_GE(lowest, c - 41);
+    EXPECT_LE(highest, c + 41);
+  }
+}
+
 /* ROI de-shifting: ROI coefficients come down by s, background ones go
    up by g and lose the bits from Mb on; the sign stays; shifts of any
    size are safe. */
