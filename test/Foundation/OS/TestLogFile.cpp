@@ -162,12 +162,21 @@ TEST(LogFile, FirstWriteWithoutKeptLogs)
   created.Write("created");
   EXPECT_EQ(ReadLines(dir / "new" / "ZeplorData" / "Tervalon.log").size(), 1u);
 
-  /* one that cannot be created: the line is lost quietly */
+  /* one that cannot be created: the lines go to standard error, after
+     the reason, which is said once */
   WriteFile(dir / "plain-file", "x");
   SetSingleDataPath((dir / "plain-file" / "ZeplorData").c_str());
   LogFile broken;
-  broken.Write("lost");
+  testing::internal::CaptureStderr();
+  broken.Write("first lost");
+  broken.Write("second lost");
+  const std::string stderr_text = testing::internal::GetCapturedStderr();
   DeinitialiseDataPath();
+  const std::string expected_end = "\nfirst lost\nsecond lost\n";
+  EXPECT_TRUE(stderr_text.starts_with("Cannot write the log: ")) << stderr_text;
+  EXPECT_NE(stderr_text.find((dir / "plain-file").string()), std::string::npos) << stderr_text;
+  EXPECT_TRUE(stderr_text.ends_with(expected_end)) << stderr_text;
+  EXPECT_EQ(stderr_text.find("Cannot write", 1), std::string::npos) << stderr_text;
 }
 
 TEST(LogFile, ConcurrentWritersLoseNoLine)
