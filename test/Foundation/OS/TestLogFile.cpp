@@ -1,6 +1,7 @@
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/Util/UTF8.hpp"
+#include "TestUtil/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -63,13 +64,11 @@ LineText(const std::string &line)
   return ok ? line.substr(shape.size()) : std::string{};
 }
 
-fs::path
+/** A new data directory, removed at the end of the test. */
+TestUtil::TempDir
 FreshDataDirectory(const char *name)
 {
-  const auto dir = fs::path(testing::TempDir()) / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+  return TestUtil::TempDir{name};
 }
 
 /* The process-wide log, set up in a data directory of its own unless an
@@ -78,7 +77,7 @@ fs::path
 ProcessLogPath()
 {
   if (GetProcessLog().GetPath().IsNull()) {
-    static const fs::path dir = FreshDataDirectory("log-process");
+    static const TestUtil::TempDir dir{"log-process"};
     SetSingleDataPath(dir.c_str());
     LogString("process log opened");
   }
