@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -35,8 +36,10 @@ struct Folders {
   fs::path root;
 
   Folders() {
-    char name[] = "/tmp/zeplor-startup-bench-XXXXXX";
-    root = mkdtemp(name);
+    std::string name = (fs::temp_directory_path() / "zeplor-startup-bench-XXXXXX").string();
+    if (mkdtemp(name.data()) == nullptr)
+      throw std::runtime_error("mkdtemp failed");
+    root = name;
     for (const char *d : {"home", "config/Zeplor", "share", "cache", "empty", "full"})
       fs::create_directories(root / d);
     setenv("HOME", (root / "home").c_str(), 1);

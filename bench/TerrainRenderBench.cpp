@@ -307,8 +307,8 @@ struct DenseLayers {
   TopographyStore store;
 
   DenseLayers() {
-    char t[] = "/tmp/zeplor-topobench-XXXXXX";
-    if (mkdtemp(t) == nullptr)
+    std::string t = (fs::temp_directory_path() / "zeplor-topobench-XXXXXX").string();
+    if (mkdtemp(t.data()) == nullptr)
       throw std::runtime_error("mkdtemp failed");
     dir = t;
 

@@ -1,4 +1,5 @@
 #include "support/ReplayHarness.hpp"
+#include "TestUtil/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -207,7 +208,8 @@ TEST(Replay, UnreadableFilesThrow)
 TEST(Replay, InvalidFixesAreSkipped)
 {
   /* 'V' fixes and broken B records are not replayed */
-  const std::string path = testing::TempDir() + "replay-invalid.igc";
+  const TestUtil::TempDir dir{"replay"};
+  const std::string path = (dir / "invalid.igc").string();
   {
     std::ofstream out(path);
     out << "AXXX\nHFDTE010624\n"

@@ -105,28 +105,41 @@ SetBasicFix(DeviceBlackboard &blackboard, double clock, bool replay)
 
 TEST(MergeThread, TriggersWithinTheDelayMakeOneTick)
 {
-  CallRecorder ticks;
-  const Hook<void(bool)>::Scoped hook{vario_bar_notify, [&](bool) { ticks(); }};
+  /* the merge thread waits 10 ms after a trigger before it merges, so
+     triggers that all come within 10 ms of the first are one merge; a
+     loaded machine may stretch a burst beyond that, and then the burst
+     is tried again */
+  constexpr auto delay = 10ms;
 
-  DeviceBlackboard blackboard;
-  MergeThread merge(blackboard, nullptr, nullptr);
-  Running running{merge};
+  for (unsigned attempt = 0; attempt < 20; ++attempt) {
+    CallRecorder ticks;
+    const Hook<void(bool)>::Scoped hook{vario_bar_notify, [&](bool) { ticks(); }};
 
-  const auto first = Clock::now();
-  for (unsigned i = 0; i < 5; ++i) {
+    DeviceBlackboard blackboard;
+    MergeThread merge(blackboard, nullptr, nullptr);
+    Running running{merge};
+
+    /* spread out, so that the thread is awake before the last one */
+    const auto first = Clock::now();
+    for (unsigned i = 0; i < 4; ++i) {
+      merge.Trigger();
+      std::this_thread::sleep_for(1ms);
+    }
     merge.Trigger();
-    std::this_thread::sleep_for(1ms);
-  }
-  /* the rule holds for triggers within the 50 ms delay; a loaded machine
-     may have slept far longer than asked */
-  const bool within_delay = Clock::now() - first < 40ms;
+    const bool within_delay = Clock::now() - first < delay;
 
-  Clock::time_point t;
-  ASSERT_TRUE(ticks.WaitFor(1, t));
-  std::this_thread::sleep_for(300ms);
-  if (!within_delay)
-    GTEST_SKIP() << "the triggers took longer than the delay";
-  EXPECT_EQ(ticks.Count(), 1u);
+    Clock::time_point t;
+    ASSERT_TRUE(ticks.WaitFor(1, t));
+    if (!within_delay)
+      continue;
+
+    /* a second merge would follow the 50 ms period and the delay */
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(ticks.Count(), 1u);
+    return;
+  }
+
+  GTEST_SKIP() << "no burst of triggers fitted into the delay";
 }
 
 TEST(MergeThread, LostFixNotifiesAndTriggersTheCalculation)

@@ -1,4 +1,5 @@
 #include "Shell/DivAre.hpp"
+#include "TestUtil/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -79,9 +80,7 @@ TEST(DivAre, SlotsTable)
 TEST(DivAre, SysfsLookup)
 {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() /
-    ("zeplor-usb-" + std::to_string(getpid()));
-  fs::remove_all(root);
+  const TestUtil::TempDir root{"usb"};
   const fs::path usb = root / "devices/usb1/1-1";
   fs::create_directories(usb / "1-1:1.0/tty/ttyACM0");
   std::ofstream(usb / "idVendor") << "1209\n";
@@ -94,5 +93,4 @@ TEST(DivAre, SysfsLookup)
   EXPECT_EQ(FindUsbSerialPort(0x1209, 0x8502, tty.c_str()), "/dev/ttyACM0");
   EXPECT_EQ(FindUsbSerialPort(0x1209, 0x8500, tty.c_str()), std::nullopt);
   EXPECT_EQ(FindUsbSerialPort(0x1209, 0x8502, "/nonexistent"), std::nullopt);
-  fs::remove_all(root);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestUtil/TempDir.hpp"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -84,17 +86,9 @@ StartProgram(ChildProcess &child, const std::string &dir,
   }
 }
 
-/** A temporary folder, removed at the end. */
+/** A temporary folder, removed at the end; its path as text for the
+    program's environment. */
 struct TempDir {
-  std::string path;
-
-  TempDir() {
-    char buffer[] = "/tmp/zeplor-shell-XXXXXX";
-    path = mkdtemp(buffer);
-  }
-
-  ~TempDir() {
-    std::string command = "rm -rf '" + path + "'";
-    [[maybe_unused]] int r = std::system(command.c_str());
-  }
+  const TestUtil::TempDir dir{"shell"};
+  const std::string path = dir.string();
 };

@@ -3,6 +3,7 @@
 #include "Terrain/RasterTerrain.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/LogFile.hpp"
+#include "TestUtil/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -33,24 +34,10 @@ std::string
 LogText()
 {
   /* a folder of this process's own, removed at exit */
-  static const struct LogDirectory {
-    fs::path path;
-
-    LogDirectory() {
-      std::string t = (fs::temp_directory_path() / "zeplor-terrain-log-XXXXXX").string();
-      if (mkdtemp(t.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-      path = t;
-    }
-
-    ~LogDirectory() {
-      std::error_code ec;
-      fs::remove_all(path, ec);
-    }
-  } dir;
+  static const TestUtil::TempDir dir{"terrain-log"};
 
   if (GetProcessLog().GetPath().IsNull()) {
-    SetSingleDataPath(dir.path.c_str());
+    SetSingleDataPath(dir.c_str());
     LogString("terrain test log");
   }
 
@@ -212,8 +199,7 @@ TEST(RasterTerrain, LoadJPEG2000Errors)
   EXPECT_EQ(error(&archive, "missing.jp2"), "Failed to open 'missing.jp2' from map file");
   EXPECT_EQ(error(&archive, "terrain.j2w"), "jp2_box_get() failed");
 
-  const auto dir = fs::path(testing::TempDir()) / "terrain-boxes";
-  fs::create_directories(dir);
+  const TestUtil::TempDir dir{"terrain-boxes"};
   const auto write = [&](const char *name, const std::string &data) {
     const auto path = (dir / name).string();
     std::ofstream(path, std::ios::binary | std::ios::trunc) << data;

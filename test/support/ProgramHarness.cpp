@@ -6,6 +6,7 @@
 #include "Device/Descriptor/DeviceDescriptor.hpp"
 #include "Shell/Main.hpp"
 #include "Shell/MainWindow.hpp"
+#include "TestUtil/TempDir.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Window/ContainerWindow.hpp"
 #include "Toolkit/Window/EventQueue.hpp"
@@ -49,35 +50,33 @@ WithChecksum(std::string_view body)
   return "$" + std::string(body) + tail;
 }
 
-static std::string
-MakeTempRoot()
-{
-  const char *tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") +
-    "/zeplor-e2e-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr)
-    throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
 Program::Program()
-  :root(MakeTempRoot()), data(root + "/data")
+  :root(TestUtil::MakeTempDirectory("e2e").string()), data(root + "/data")
 {
-  for (const char *d : {"/data", "/home", "/config/Zeplor", "/cache", "/share"})
-    fs::create_directories(root + d);
+  /* the destructor does not run for a constructor that throws */
+  try {
+    for (const char *d : {"/data", "/home", "/config/Zeplor", "/cache", "/share"})
+      fs::create_directories(root + d);
 
-  /* the device's server: the program connects as a TCP client */
-  listen_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (listen_fd < 0 ||
-      bind(listen_fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 ||
-      listen(listen_fd, 1) != 0)
-    throw std::runtime_error("cannot listen on 127.0.0.1");
-  socklen_t length = sizeof(address);
-  getsockname(listen_fd, reinterpret_cast<sockaddr *>(&address), &length);
-  port = ntohs(address.sin_port);
+    /* the device's server: the program connects as a TCP client */
+    listen_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (listen_fd < 0 ||
+        bind(listen_fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 ||
+        listen(listen_fd, 1) != 0)
+      throw std::runtime_error("cannot listen on 127.0.0.1");
+    socklen_t length = sizeof(address);
+    getsockname(listen_fd, reinterpret_cast<sockaddr *>(&address), &length);
+    port = ntohs(address.sin_port);
+  } catch (...) {
+    if (listen_fd >= 0)
+      close(listen_fd);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    throw;
+  }
 
   /* past every first-start question, device A on our server */
   Profile("DisclaimerAcknowledgedVersion", "1.0");

@@ -3,6 +3,7 @@
 #include "Foundation/IO/BufferedOutputStream.hpp"
 #include "Foundation/IO/FileLineReader.hpp"
 #include "Foundation/IO/FileOutputStream.hpp"
+#include "Foundation/IO/FileReader.hpp"
 #include "Foundation/OS/FileUtil.hpp"
 #include "Foundation/OS/LogFile.hpp"
 
@@ -156,11 +157,76 @@ Profile::LoadFile(ProfileMap &map, Path path)
   }
 }
 
+namespace {
+
+constexpr bool
+IsBlank(std::string_view line) noexcept
+{
+  return line.find_first_not_of(" \t\r") == line.npos;
+}
+
+/**
+ * The lines of an existing file that a rewrite loses because they hold
+ * no entry: comments, broken lines, lines too long to read.  0 when the
+ * file cannot be read.
+ */
+unsigned
+CountUnreadLines(Path path) noexcept
+{
+  try {
+    FileLineReaderA reader{path};
+    /* LoadFile() has reported them already */
+    reader.GetBufferedReader().SetOverlongHandler([](unsigned) {});
+
+    unsigned n = 0;
+    char *line;
+    while ((line = reader.ReadLine()) != nullptr) {
+      const std::string_view text{line};
+      if (!IsBlank(text) && !ParseProfileLine(text))
+        ++n;
+    }
+    return n + reader.GetBufferedReader().GetSkippedCount();
+  } catch (...) {
+    return 0;
+  }
+}
+
+/**
+ * Before a rewrite drops lines of the old file that were not understood
+ * (a hand-written comment, a mistyped entry), keeps that file as
+ * "<name>.bak", replacing an older one: those lines are the user's and
+ * have no other copy.
+ *
+ * @throws std::system_error when the copy cannot be written
+ */
+void
+KeepUnreadLines(Path path)
+{
+  const unsigned n = CountUnreadLines(path);
+  if (n == 0)
+    return;
+
+  const AllocatedPath backup =
+    AllocatedPath::FromUTF8(std::string{path.ToStringView()} + ".bak");
+
+  FileReader reader{path};
+  FileOutputStream os{backup, FileOutputStream::Mode::CreateViaTemporary, 0600};
+  CopyReaderToStream(reader, os);
+  os.Commit();
+
+  LogFormat("Saving {} drops {} {} it cannot read (comments or broken entries); the old file is kept as {}",
+            path, n, n == 1 ? "line" : "lines", backup);
+}
+
+} // namespace
+
 void
 Profile::SaveFile(const ProfileMap &map, Path path)
 {
   if (const AllocatedPath parent = path.GetParent(); !parent.IsNull())
     Directory::CreateRecursive(parent);
+
+  KeepUnreadLines(path);
 
   /* a new profile is private to the user: it may carry a password hash
      and account details */

@@ -53,7 +53,9 @@ LoadFile(ProfileMap &map, Path path);
 /**
  * Writes @p map to the file through a temporary file that is synced and
  * renamed over the target, creating missing parent directories.  On
- * failure the old file stays as it was.
+ * failure the old file stays as it was.  When the old file has lines
+ * that hold no entry (comments, broken lines), which the new one cannot
+ * carry, the old file is first kept as "<name>.bak" and that is logged.
  *
  * @throws std::system_error
  */

@@ -1,14 +1,22 @@
 #include "DataPath.hpp"
 #include "FileUtil.hpp"
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <fmt/format.h>
 
 namespace {
 
@@ -139,16 +147,131 @@ FindDataPaths(Path executable)
 void
 InitialiseDataPath()
 {
-  const std::lock_guard lock{data_path_mutex};
+  {
+    const std::lock_guard lock{data_path_mutex};
 
-  if (data_paths.empty())
-    data_paths = FindDataPaths(ReadExecutablePath());
-  if (data_paths.empty())
-    throw std::runtime_error("No data path found");
+    if (data_paths.empty())
+      data_paths = FindDataPaths(ReadExecutablePath());
+    if (data_paths.empty())
+      throw std::runtime_error("No data path found");
 
-  cache_path_computed = false;
-  GetCachePathLocked();
-  user_settings_path = ComputeUserSettingsPath();
+    cache_path_computed = false;
+    GetCachePathLocked();
+    user_settings_path = ComputeUserSettingsPath();
+  }
+
+  /* the log cannot tell: it would be written to that folder */
+  if (const auto problem = CheckDataPath())
+    std::fprintf(stderr, "%s\n", problem->c_str());
+}
+
+namespace {
+
+/**
+ * Creates and removes a file in the folder: 0 when that works, else the
+ * error.  access() would only look at the permission bits, which the
+ * super-user passes anyway, and would miss a read-only mount.
+ */
+int
+ProbeWrite(const char *directory) noexcept
+{
+  /* an unnamed file leaves nothing behind, even after a crash */
+  int fd = open(directory, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    close(fd);
+    return 0;
+  }
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+    return errno;
+
+  /* a file system without unnamed files */
+  std::string name{directory};
+  name += "/.zeplor-write-test-XXXXXX";
+  fd = mkstemp(name.data());
+  if (fd < 0)
+    return errno;
+  close(fd);
+  unlink(name.c_str());
+  return 0;
+}
+
+/** 0 when the folder can be listed, else the error. */
+int
+ProbeRead(const char *directory) noexcept
+{
+  DIR *dir = opendir(directory);
+  if (dir == nullptr)
+    return errno;
+  closedir(dir);
+  return 0;
+}
+
+std::string
+DescribeProblem(Path path, const char *what, int error)
+{
+  return fmt::format("Data path {} {} ({}): the program cannot keep its log, profile or flights there",
+                     path.ToStringView(), what, std::strerror(error));
+}
+
+} // namespace
+
+std::optional<std::string>
+CheckDataFolder(Path path)
+{
+  if (path.IsNull() || path.empty())
+    return std::nullopt;
+
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode))
+      return fmt::format("Data path {} is not a folder: the program cannot keep its log, profile or flights there",
+                         path.ToStringView());
+
+    if (const int error = ProbeRead(path.c_str()))
+      return DescribeProblem(path, "cannot be read", error);
+
+    if (const int error = ProbeWrite(path.c_str()))
+      return DescribeProblem(path, "cannot be written", error);
+
+    return std::nullopt;
+  }
+
+  if (errno != ENOENT)
+    return DescribeProblem(path, "cannot be reached", errno);
+
+  /* missing: it is created at the first write, inside its nearest
+     existing parent */
+  AllocatedPath parent = path.GetParent();
+  while (!parent.IsNull() && !parent.empty() &&
+         stat(parent.c_str(), &st) != 0 && errno == ENOENT) {
+    AllocatedPath up = parent.GetParent();
+    if (up.IsNull() || up == Path{parent})
+      break;
+    parent = std::move(up);
+  }
+
+  if (parent.IsNull() || parent.empty())
+    parent = AllocatedPath::FromUTF8(".");
+
+  if (stat(parent.c_str(), &st) != 0)
+    return DescribeProblem(path, "cannot be created", errno);
+  if (!S_ISDIR(st.st_mode))
+    return DescribeProblem(path, "cannot be created", ENOTDIR);
+  if (const int error = ProbeWrite(parent.c_str()))
+    return DescribeProblem(path, "cannot be created", error);
+
+  return std::nullopt;
+}
+
+std::optional<std::string>
+CheckDataPath()
+{
+  AllocatedPath primary;
+  {
+    const std::lock_guard lock{data_path_mutex};
+    primary = AllocatedPath{GetPrimaryLocked()};
+  }
+  return CheckDataFolder(primary);
 }
 
 void

@@ -4,7 +4,9 @@
 #include "Path.hpp"
 
 #include <initializer_list>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,7 +24,8 @@ SetSingleDataPath(Path path);
 
 /**
  * Fills the list by the search when it is empty, then computes the cache
- * path and the user settings path.
+ * path and the user settings path.  A primary data path that cannot serve
+ * (CheckDataPath()) is reported on standard error.
  *
  * @throws std::runtime_error "No data path found"
  */
@@ -37,6 +40,25 @@ InitialiseDataPath();
  */
 std::vector<AllocatedPath>
 FindDataPaths(Path executable);
+
+/**
+ * What keeps @p path from serving as the data folder, as a sentence that
+ * names the folder: it is not a folder, cannot be read or written, or is
+ * missing and cannot be created.  Nothing when it is usable; a missing
+ * folder counts as usable when its nearest existing parent is a writable
+ * folder (it is created at the first write).  Writing is probed by
+ * creating a file, not by the permission bits.
+ */
+std::optional<std::string>
+CheckDataFolder(Path path);
+
+/**
+ * CheckDataFolder() of the primary data path; nothing without one.
+ * InitialiseDataPath() prints it to standard error, since the log cannot
+ * be written then; the shell shows it as a status message.
+ */
+std::optional<std::string>
+CheckDataPath();
 
 /** Removes an equal entry, then puts @p path at the front. */
 void

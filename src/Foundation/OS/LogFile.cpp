@@ -67,9 +67,9 @@ LogFile::Prepare()
 void
 LogFile::Write(std::string_view text) noexcept
 {
-  try {
-    const std::lock_guard lock{mutex};
+  const std::lock_guard lock{mutex};
 
+  try {
     if (path.IsNull()) {
       if (GetPrimaryDataPath().IsNull()) {
         /* no data directory yet: keep the line visible rather than lose
@@ -82,7 +82,14 @@ LogFile::Write(std::string_view text) noexcept
 
     WriteLine(path, text);
   } catch (...) {
-    /* the log never fails towards the caller */
+    /* the log never fails towards the caller; a line that cannot reach
+       the file goes to standard error, after the reason, said once */
+    if (!write_failed) {
+      write_failed = true;
+      const std::string reason = GetFullMessage(std::current_exception());
+      std::fprintf(stderr, "Cannot write the log: %s\n", reason.c_str());
+    }
+    std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
   }
 }
 

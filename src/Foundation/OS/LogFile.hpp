@@ -15,8 +15,8 @@
  * the first write of a process the logs of earlier runs move into
  * "debug/Tervalon-1.log" (the last run) to "-9.log" (the oldest).  Every
  * line is on disk when the call returns.  Writing never fails towards the
- * caller; lines written before a data directory is known go to standard
- * error instead.
+ * caller; lines written before a data directory is known, and lines that
+ * cannot be written to the file, go to standard error instead.
  */
 
 /**
@@ -30,6 +30,9 @@ class LogFile {
 
   /* fixed at the first write that finds a data directory */
   AllocatedPath path;
+
+  /* a write to the file failed; the reason has been reported */
+  bool write_failed = false;
 
 public:
   LogFile() noexcept = default;

@@ -63,7 +63,7 @@ protected:
 
   static Path OpenLog() {
     if (GetProcessLog().GetPath().IsNull()) {
-      static const fs::path dir = MakeTempDirectory("device-ports-log");
+      static const TestUtil::TempDir dir{"device-ports-log"};
       SetSingleDataPath(dir.c_str());
       LogString("test log opened");
       DeinitialiseDataPath();

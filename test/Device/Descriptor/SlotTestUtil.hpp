@@ -20,6 +20,7 @@
 #include "FlightData/NMEAInfo.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/LogFile.hpp"
+#include "TestUtil/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -518,13 +519,7 @@ public:
     if (GetProcessLog().GetPath().IsNull()) {
       /* the log gets a file of its own that lives as long as the
          process */
-      static const std::string dir = []{
-        std::string t = (std::filesystem::temp_directory_path() /
-                         "zeplor-slot-log-XXXXXX").string();
-        if (mkdtemp(t.data()) == nullptr)
-          throw std::runtime_error("mkdtemp failed");
-        return t;
-      }();
+      static const TestUtil::TempDir dir{"slot-log"};
       SetSingleDataPath(dir.c_str());
       LogString("slot test log");
       DeinitialiseDataPath();

@@ -33,7 +33,7 @@ inline Path
 OpenProcessLog()
 {
   if (GetProcessLog().GetPath().IsNull()) {
-    static const fs::path dir = MakeTempDirectory("profile-log");
+    static const TestUtil::TempDir dir{"profile-log"};
     SetSingleDataPath(dir.c_str());
     LogString("test log opened");
     DeinitialiseDataPath();

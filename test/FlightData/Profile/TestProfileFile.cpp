@@ -257,6 +257,100 @@ TEST_F(ProfileFileTest, SaveRules)
   EXPECT_EQ(ReadFile(root / "blocker"), "x");
 }
 
+TEST_F(ProfileFileTest, RewriteKeepsTheOldFileWhenItDropsLines)
+{
+  struct Case {
+    const char *name;
+    const char *old_text;
+
+    /* lines the rewrite drops; 0: no copy is kept */
+    unsigned dropped;
+  };
+  static constexpr Case cases[] = {
+    { "comments", "# my glider\nA=\"1\"\n#B=\"2\"\n", 2 },
+    { "broken lines", "A=\"1\"\nno separator\n=x\nB=\"open\n", 3 },
+    { "a line too long to read", nullptr, 1 },
+    { "entries and blank lines only", "A=\"1\"\n\n  \r\nB=2\r\n", 0 },
+    { "old and retired keys are understood", "AirspaceFile=\"a.txt\"\nVegaVolume=3\n", 0 },
+  };
+
+  const fs::path file = data / "profiles" / "p.prf";
+  const fs::path backup = data / "profiles" / "p.prf.bak";
+
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(backup);
+    const std::string old_text = c.old_text != nullptr
+      ? std::string{c.old_text}
+      : "A=\"1\"\nB=\"" + std::string(600000, 'x') + "\"\n";
+    WriteFile(file, old_text);
+    const std::size_t log_start = NewLog().size();
+
+    ProfileMap map;
+    Profile::LoadFile(map, file.c_str());
+    map.SetString("New", "1");
+    Profile::SaveFile(map, file.c_str());
+
+    ProfileMap back;
+    Profile::LoadFile(back, file.c_str());
+    EXPECT_STREQ(back.Get("New"), "1");
+
+    const std::string log = NewLog().substr(log_start);
+    if (c.dropped == 0) {
+      EXPECT_FALSE(fs::exists(backup));
+      EXPECT_EQ(log.find("drops"), std::string::npos) << log;
+      continue;
+    }
+
+    ASSERT_TRUE(fs::exists(backup));
+    EXPECT_EQ(ReadFile(backup), old_text);
+    /* it may hold a password or account details */
+    EXPECT_EQ(fs::status(backup).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_NE(log.find("Saving " + file.string() + " drops " +
+                       std::to_string(c.dropped) + " line"),
+              std::string::npos) << log;
+    EXPECT_NE(log.find("kept as " + backup.string()), std::string::npos) << log;
+  }
+}
+
+TEST_F(ProfileFileTest, SaveAtExitKeepsTheHandWrittenProfile)
+{
+  /* a plain-text password makes the profile change on loading, so it is
+     rewritten at exit: the comments survive in the copy, which replaces
+     an older one */
+  const fs::path file = data / "profiles" / "pilot.prf";
+  const fs::path backup = data / "profiles" / "pilot.prf.bak";
+  const std::string original = "# club glider, do not change\nPassword=secret\nA=\"1\"\n";
+  WriteFile(file, original);
+  WriteFile(backup, "an older copy");
+
+  Profile::SetFiles("pilot");
+  Profile::LoadCurrent();
+  ASSERT_TRUE(Profile::IsModified());
+  Profile::Save();
+
+  EXPECT_EQ(ReadFile(backup), original);
+  const std::string rewritten = ReadFile(file);
+  EXPECT_EQ(rewritten.find("club glider"), std::string::npos) << rewritten;
+  EXPECT_EQ(rewritten.find("secret"), std::string::npos) << rewritten;
+  EXPECT_NE(rewritten.find("A=\"1\""), std::string::npos) << rewritten;
+
+  /* the next save drops nothing more: the copy stays */
+  Profile::Set("B", "2");
+  Profile::Save();
+  EXPECT_EQ(ReadFile(backup), original);
+
+  /* no copy, no rewrite: the old file stays as it was */
+  WriteFile(file, original);
+  fs::remove(backup);
+  fs::create_directories(backup / "blocker");
+  Profile::Set("C", "3");
+  Profile::Save();
+  EXPECT_NE(NewLog().find("Failed to save profile"), std::string::npos);
+  EXPECT_EQ(ReadFile(file), original);
+}
+
 TEST_F(ProfileFileTest, SaveTouchesTheStartupProfile)
 {
   const fs::path startup = data / "profiles" / "startup.prf";

@@ -1,5 +1,6 @@
 #include "Foundation/IO/XMLParser.hpp"
 #include "Foundation/OS/Path.hpp"
+#include "TestUtil/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -182,8 +183,7 @@ TEST(XMLParser, DeepNestingIsRefusedNotACrash)
 
 TEST(XMLParser, Files)
 {
-  const auto dir = std::filesystem::path(testing::TempDir()) / "xml-parser-files";
-  std::filesystem::create_directories(dir);
+  const TestUtil::TempDir dir{"xml-parser"};
 
   auto write = [&](const char *name, const std::string &content) {
     const auto path = dir / name;
@@ -213,8 +213,6 @@ TEST(XMLParser, Files)
 
   const auto missing = (dir / "missing.xml").string();
   EXPECT_THROW(ParseXMLFile(Path(missing.c_str())), std::system_error);
-
-  std::filesystem::remove_all(dir);
 }
 
 TEST(XMLParser, ArbitraryInputNeverCrashes)

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -157,6 +159,72 @@ TEST_F(DataPathTest, GivenPathAndDerivedFolders)
   InitialiseDataPath();
   EXPECT_EQ(Str(EnsureStoredDirectory()), (root / ".zeplor").string());
   EXPECT_EQ(GetCachePath(), Path(Data("cache").c_str()));
+}
+
+TEST_F(DataPathTest, UnusableDataFolderIsReported)
+{
+  Touch(root / "plain-file");
+  fs::create_directories(root / "locked");
+  fs::permissions(root / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  fs::create_directories(root / "unreadable");
+  fs::permissions(root / "unreadable", fs::perms::owner_write | fs::perms::owner_exec);
+
+  /* the super-user may write and list anything: there the permission
+     cases are fine */
+  const bool root_user = geteuid() == 0;
+
+  struct Case {
+    fs::path path;
+
+    /* the problem's words; null: usable */
+    const char *problem;
+  };
+  const Case cases[] = {
+    {root, nullptr},
+    {root / "missing", nullptr},
+    {root / "missing" / "deeper" / "ZeplorData", nullptr},
+    {root / "plain-file", "is not a folder"},
+    {root / "plain-file" / "ZeplorData", "cannot be reached"},
+    {root / "locked", root_user ? nullptr : "cannot be written"},
+    {root / "locked" / "ZeplorData", root_user ? nullptr : "cannot be created"},
+    {root / "unreadable", root_user ? nullptr : "cannot be read"},
+  };
+
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.path.string());
+    const auto problem = CheckDataFolder(c.path.c_str());
+    if (c.problem == nullptr) {
+      EXPECT_FALSE(problem) << *problem;
+      continue;
+    }
+    ASSERT_TRUE(problem);
+    EXPECT_NE(problem->find("Data path " + c.path.string() + " " + c.problem),
+              std::string::npos) << *problem;
+  }
+
+  /* the check leaves nothing behind and creates nothing */
+  EXPECT_FALSE(fs::exists(root / "missing"));
+  fs::permissions(root / "locked", fs::perms::owner_all);
+  fs::permissions(root / "unreadable", fs::perms::owner_all);
+  EXPECT_TRUE(fs::is_empty(root / "locked"));
+  EXPECT_TRUE(fs::is_empty(root / "unreadable"));
+  EXPECT_FALSE(CheckDataPath()) << "no data path";
+
+  /* "-datapath=" naming a regular file: said on standard error, where
+     the log cannot go */
+  SetSingleDataPath((root / "plain-file").c_str());
+  testing::internal::CaptureStderr();
+  InitialiseDataPath();
+  const std::string stderr_text = testing::internal::GetCapturedStderr();
+  const auto problem = CheckDataPath();
+  ASSERT_TRUE(problem);
+  EXPECT_NE(stderr_text.find(*problem), std::string::npos) << stderr_text;
+
+  /* a usable one says nothing */
+  SetSingleDataPath(Data().c_str());
+  testing::internal::CaptureStderr();
+  InitialiseDataPath();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(DataPathTest, LocalPaths)

@@ -1,6 +1,7 @@
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/Util/UTF8.hpp"
+#include "TestUtil/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -63,13 +64,11 @@ LineText(const std::string &line)
   return ok ? line.substr(shape.size()) : std::string{};
 }
 
-fs::path
+/** A new data directory, removed at the end of the test. */
+TestUtil::TempDir
 FreshDataDirectory(const char *name)
 {
-  const auto dir = fs::path(testing::TempDir()) / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+  return TestUtil::TempDir{name};
 }
 
 /* The process-wide log, set up in a data directory of its own unless an
@@ -78,7 +77,7 @@ fs::path
 ProcessLogPath()
 {
   if (GetProcessLog().GetPath().IsNull()) {
-    static const fs::path dir = FreshDataDirectory("log-process");
+    static const TestUtil::TempDir dir{"log-process"};
     SetSingleDataPath(dir.c_str());
     LogString("process log opened");
   }
@@ -162,12 +161,21 @@ TEST(LogFile, FirstWriteWithoutKeptLogs)
   created.Write("created");
   EXPECT_EQ(ReadLines(dir / "new" / "ZeplorData" / "Tervalon.log").size(), 1u);
 
-  /* one that cannot be created: the line is lost quietly */
+  /* one that cannot be created: the lines go to standard error, after
+     the reason, which is said once */
   WriteFile(dir / "plain-file", "x");
   SetSingleDataPath((dir / "plain-file" / "ZeplorData").c_str());
   LogFile broken;
-  broken.Write("lost");
+  testing::internal::CaptureStderr();
+  broken.Write("first lost");
+  broken.Write("second lost");
+  const std::string stderr_text = testing::internal::GetCapturedStderr();
   DeinitialiseDataPath();
+  const std::string expected_end = "\nfirst lost\nsecond lost\n";
+  EXPECT_TRUE(stderr_text.starts_with("Cannot write the log: ")) << stderr_text;
+  EXPECT_NE(stderr_text.find((dir / "plain-file").string()), std::string::npos) << stderr_text;
+  EXPECT_TRUE(stderr_text.ends_with(expected_end)) << stderr_text;
+  EXPECT_EQ(stderr_text.find("Cannot write", 1), std::string::npos) << stderr_text;
 }
 
 TEST(LogFile, ConcurrentWritersLoseNoLine)

@@ -1,5 +1,6 @@
 #include "Foundation/OS/Translation.hpp"
 #include "TestUtil/MOImage.hpp"
+#include "TestUtil/TempDir.hpp"
 #include "Foundation/OS/Path.hpp"
 #include "Foundation/Resources/Resources.hpp"
 
@@ -143,8 +144,7 @@ TEST(Translation, BuiltinAndFileCatalogs)
     EXPECT_GE(catalog.Parse(FindCatalogResource(name)), 1u);
   }
 
-  const auto dir = std::filesystem::path(testing::TempDir()) / "translation-files";
-  std::filesystem::create_directories(dir);
+  const TestUtil::TempDir dir{"translation"};
   const auto file = (dir / "xx.mo").string();
   {
     const auto image = TestUtil::BuildMOImage(german);
@@ -159,8 +159,6 @@ TEST(Translation, BuiltinAndFileCatalogs)
 
   const auto missing = (dir / "missing.mo").string();
   EXPECT_ANY_THROW(LanguageResource{Path(missing.c_str())});
-
-  std::filesystem::remove_all(dir);
 }
 
 TEST(Translation, LanguageChangeWhileOtherThreadsTranslate)

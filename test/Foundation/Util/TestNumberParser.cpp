@@ -1,11 +1,19 @@
 #include "Foundation/Util/NumberParser.hpp"
+#include "TestUtil/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TEST(ParseDouble, Table)
 {
@@ -64,25 +72,87 @@ TEST(ParseDouble, UsesOnlyTheView)
   EXPECT_EQ(ParseDouble(std::string_view{text}.substr(0, 4)), 12.3);
 }
 
+namespace {
+
+/**
+ * A comma-decimal locale built for the test by localedef, so that the
+ * test does not depend on the locales a machine happens to have: the
+ * locale goes to a temporary folder that LOCPATH names while the object
+ * lives.  The old LC_NUMERIC and LOCPATH come back at the end.
+ */
+class CommaDecimalLocale {
+  TestUtil::TempDir dir{"locale"};
+  std::optional<std::string> old_locpath;
+  std::string old_numeric;
+
+public:
+  static constexpr const char *NAME = "de_DE.UTF-8";
+
+  /** false when there is no localedef to run */
+  bool available = false;
+
+  CommaDecimalLocale() {
+    if (const char *p = std::getenv("LOCPATH"))
+      old_locpath = p;
+    old_numeric = std::setlocale(LC_NUMERIC, nullptr);
+
+    const std::string target = (dir.Get() / NAME).string();
+    const char *const argv[] = {"localedef", "-i", "de_DE", "-f", "UTF-8",
+                                target.c_str(), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null",
+                                     O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid;
+    const int error = posix_spawnp(&pid, "localedef", &actions, nullptr,
+                                   const_cast<char *const *>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+      return;
+
+    int status;
+    if (waitpid(pid, &status, 0) < 0 ||
+        (WIFEXITED(status) && WEXITSTATUS(status) == 127))
+      return;
+
+    available = true;
+    setenv("LOCPATH", dir.Get().c_str(), 1);
+  }
+
+  ~CommaDecimalLocale() {
+    std::setlocale(LC_NUMERIC, old_numeric.c_str());
+    if (old_locpath)
+      setenv("LOCPATH", old_locpath->c_str(), 1);
+    else
+      unsetenv("LOCPATH");
+  }
+
+  CommaDecimalLocale(const CommaDecimalLocale &) = delete;
+  CommaDecimalLocale &operator=(const CommaDecimalLocale &) = delete;
+};
+
+} // namespace
+
 TEST(ParseDouble, IndependentOfLocale)
 {
-  const char *const locales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8",
-                                 "de_DE", "nl_NL.UTF-8"};
-  const char *found = nullptr;
-  for (const char *l : locales)
-    if (setlocale(LC_NUMERIC, l) != nullptr) {
-      found = l;
-      break;
-    }
+  const CommaDecimalLocale locale;
+  if (!locale.available)
+    GTEST_SKIP() << "localedef is not installed";
 
-  if (found == nullptr)
-    GTEST_SKIP() << "no comma-decimal locale on this machine";
+  ASSERT_NE(std::setlocale(LC_NUMERIC, CommaDecimalLocale::NAME), nullptr)
+    << "localedef did not build " << CommaDecimalLocale::NAME;
+
+  /* the C library now reads a decimal comma */
+  ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+  ASSERT_EQ(std::strtod("12,5", nullptr), 12.5);
 
   EXPECT_EQ(ParseDouble("12.5"), 12.5);
   EXPECT_FALSE(ParseDouble("12,5"));
   EXPECT_EQ(ParseDoubleStrict("12.5"), 12.5);
   EXPECT_FALSE(ParseDoubleStrict("12,5"));
-  setlocale(LC_NUMERIC, "C");
+  EXPECT_EQ(ParseDouble("-0.125"), -0.125);
 }
 
 TEST(ParseUnsigned, Table)

@@ -5,6 +5,7 @@
 #include "Geodata/Airspace/AirspaceVisibility.hpp"
 #include "Geodata/Airspace/InterceptPerformance.hpp"
 #include "TestUtil/ZipBuilder.hpp"
+#include "TestUtil/TempDir.hpp"
 #include "FlightData/Settings/AirspaceWarningConfig.hpp"
 #include "FlightData/Settings/MapSettings.hpp"
 #include "Foundation/Geo/Geodesy.hpp"
@@ -311,15 +312,14 @@ TEST(Airspaces, FlightLevelsAndActivity)
 TEST(Airspaces, GroundLevels)
 {
   namespace fs = std::filesystem;
-  const fs::path map = fs::temp_directory_path() /
-    ("zeplor-airspace-ground-" + std::to_string(getpid()) + ".zpm");
+  const TestUtil::TempDir dir{"airspace-ground"};
+  const fs::path map = dir / "map.zpm";
   {
     const std::string zip = WaypointTest::ZipBuilder().Add("readme.txt", "x").Finish();
     std::ofstream(map, std::ios::binary) << zip;
   }
 
   RasterTerrain terrain{ZipArchive(map.c_str())};
-  fs::remove(map);
 
   /* 64 × 64 pixels of 640 m over 9°..9.5° E, 47.5°..48° N */
   auto &cache = terrain.GetMap().GetTileCache();

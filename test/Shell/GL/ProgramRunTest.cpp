@@ -159,6 +159,29 @@ TEST(ProgramRun, SigtermEndsCleanly)
   EXPECT_NE(log.find("pilot.prf"), std::string::npos) << log;
 }
 
+TEST(ProgramRun, UnusableDataPathIsSaidOnStandardError)
+{
+  /* "-datapath=" naming a regular file: no log can be written there */
+  Fixture f;
+  const std::string file = f.dir.path + "/not-a-folder";
+  std::ofstream(file) << "x\n";
+  ChildProcess child;
+  StartProgram(child, f.dir.path,
+               {"-fly", "-profile=" + f.profile, "-datapath=" + file},
+               f.Environment());
+  const auto err = [&]{ return ReadWholeFile(child.err_path); };
+  ASSERT_TRUE(WaitFor([&]{ return err().find("ProgramStarted") != std::string::npos; }))
+    << err();
+
+  ASSERT_EQ(kill(child.pid, SIGTERM), 0);
+  EXPECT_EQ(child.Wait(60000), 0) << err();
+
+  const std::string text = err();
+  EXPECT_NE(text.find("Data path " + file + " is not a folder"), std::string::npos) << text;
+  EXPECT_NE(text.find("Cannot write the log: "), std::string::npos) << text;
+  EXPECT_TRUE(HasSubsequence(text, Concat(startup_lines, shutdown_lines)));
+}
+
 TEST(ProgramRun, SigintDuringStartupStopsAndShutsDown)
 {
   Fixture f;

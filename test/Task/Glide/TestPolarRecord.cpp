@@ -1,5 +1,6 @@
 #include "Task/Glide/PolarRecord.hpp"
 #include "Foundation/IO/FileLineReader.hpp"
+#include "TestUtil/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -44,17 +45,6 @@ ReadWholeFile(const std::filesystem::path &path)
   s << in.rdbuf();
   return s.str();
 }
-
-struct TempDir {
-  std::filesystem::path path;
-
-  TempDir() {
-    char name[] = "/tmp/polar-test-XXXXXX";
-    path = mkdtemp(name);
-  }
-
-  ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 const std::string LS8_PLR = std::string(ZEPLOR_TEST_SOURCE_DIR) + "/Task/Glide/data/LS-8.plr";
 
@@ -151,19 +141,19 @@ TEST(PolarRecord, ReadsTheFirstLineThatParses)
   EXPECT_DOUBLE_EQ(r->wing_area, 10.5);
   EXPECT_TRUE(r->IsValid());
 
-  TempDir dir;
-  const auto path = dir.path / "mixed.plr";
+  const TestUtil::TempDir dir{"polar"};
+  const auto path = dir / "mixed.plr";
   std::ofstream(path) << "*comment\n\n1,2,3\n300,0,80,-0.6,120,-0.8,180,-2.1\n"
                          "400,0,80,-0.6,120,-0.8,180,-2.1\n";
   const auto first = ReadPolarFile(path.c_str());
   ASSERT_TRUE(first);
   EXPECT_DOUBLE_EQ(first->reference_mass, 300);
 
-  const auto none = dir.path / "none.plr";
+  const auto none = dir / "none.plr";
   std::ofstream(none) << "* only comments\n";
   EXPECT_FALSE(ReadPolarFile(none.c_str()));
 
-  EXPECT_THROW(ReadPolarFile((dir.path / "missing.plr").c_str()), std::system_error);
+  EXPECT_THROW(ReadPolarFile((dir / "missing.plr").c_str()), std::system_error);
 }
 
 TEST(PolarRecord, WriteFileRoundTripsTheLine)
@@ -171,8 +161,8 @@ TEST(PolarRecord, WriteFileRoundTripsTheLine)
   const auto r = ReadPolarFile(LS8_PLR.c_str());
   ASSERT_TRUE(r);
 
-  TempDir dir;
-  const auto out = dir.path / "LS-8.plr";
+  const TestUtil::TempDir dir{"polar"};
+  const auto out = dir / "LS-8.plr";
   WritePolarFile(*r, out.c_str());
   EXPECT_EQ(ReadWholeFile(out), "325,185,70.000,-0.510,115.000,-0.850,173.000,-2.000,10.500\n");
   // the polar line of the original, byte for byte
@@ -181,8 +171,8 @@ TEST(PolarRecord, WriteFileRoundTripsTheLine)
   // an old file is replaced whole
   WritePolarFile(MakeRecord(), out.c_str());
   EXPECT_EQ(ReadWholeFile(out), "346,185,80.000,-0.590,115.000,-0.760,173.000,-2.000,10.500\n");
-  EXPECT_FALSE(std::filesystem::exists(dir.path / "LS-8.plr.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "LS-8.plr.tmp"));
 
-  EXPECT_THROW(WritePolarFile(*r, (dir.path / "no-such-dir" / "x.plr").c_str()),
+  EXPECT_THROW(WritePolarFile(*r, (dir / "no-such-dir" / "x.plr").c_str()),
                std::system_error);
 }

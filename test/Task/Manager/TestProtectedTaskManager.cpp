@@ -9,6 +9,7 @@
 #include "Task/Points/ASTPoint.hpp"
 #include "Task/Route/RoutePoint.hpp"
 #include "Task/Unordered/GotoTask.hpp"
+#include "TestUtil/TempDir.hpp"
 
 #include <atomic>
 #include <cstdio>
@@ -231,9 +232,8 @@ TEST(ProtectedTaskManager, SavingNeedsOnlyASharedLeaseForTheClone)
   Fixture f;
   f.ptm.Commit(*MakeTask(f.behaviour, TaskFactoryType::Racing, f.wps));
 
-  char dir_template[] = "/tmp/zeplor-ptm-XXXXXX";
-  ASSERT_NE(mkdtemp(dir_template), nullptr);
-  const std::string path = std::string(dir_template) + "/saved.tsk";
+  const TestUtil::TempDir dir{"ptm"};
+  const std::string path = (dir / "saved.tsk").string();
 
   {
     /* another reader holds the lock shared all the time */
@@ -248,11 +248,8 @@ TEST(ProtectedTaskManager, SavingNeedsOnlyASharedLeaseForTheClone)
   EXPECT_EQ(Ids(*loaded), Ids(f.tm.GetOrderedTask()));
 
   /* a failure is reported, the task stays */
-  EXPECT_ANY_THROW(f.ptm.TaskSave((std::string(dir_template) + "/missing/x.tsk").c_str()));
+  EXPECT_ANY_THROW(f.ptm.TaskSave((dir / "missing" / "x.tsk").c_str()));
   EXPECT_EQ(f.tm.GetOrderedTaskPointCount(), 4u);
-
-  std::remove(path.c_str());
-  rmdir(dir_template);
 }
 
 TEST(ProtectedTaskManager, CalculationAndUserThreadsConcurrently)

@@ -9,6 +9,7 @@
  */
 
 #include "CodeStreamTestUtil.hpp"
+#include "TestUtil/TempDir.hpp"
 #include "Terrain/JPEG2000/Decoder.hpp"
 
 #include <gtest/gtest.h>
@@ -165,14 +166,11 @@ ReadPgx(const std::string &path)
   return image;
 }
 
-/** A scratch folder of its own for each test. */
-inline std::filesystem::path
+/** A scratch folder of its own for each test, removed at its end. */
+inline TestUtil::TempDir
 ScratchDir(const std::string &name)
 {
-  const auto dir = std::filesystem::path(testing::TempDir()) / ("j2k-" + name);
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
+  return TestUtil::TempDir{"j2k-" + name};
 }
 
 /** Runs a command quietly; true when it succeeded. */
