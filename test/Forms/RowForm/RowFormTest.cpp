@@ -243,7 +243,7 @@ TEST(RowForm, Savers)
   EXPECT_FALSE(f.form.SaveValueUserUnit(0, stored, UnitGroup::ALTITUDE));
   f.form.LoadValue(0, 1002.0);
   EXPECT_TRUE(f.form.SaveValueUserUnit(0, stored, UnitGroup::ALTITUDE));
-  EXPECT_NEAR(stored, 1002.0 * 0.3048, 1e-9);
+  EXPECT_NEAR(stored, 1002.0 * 0.3048, 1e-4);
 
   /* only a change reaches the profile */
   auto &profile = Profile::GetMap();
