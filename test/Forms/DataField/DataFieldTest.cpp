@@ -7,6 +7,7 @@
 #include "Forms/DataField/GeoPoint.hpp"
 #include "Forms/DataField/Number.hpp"
 #include "Forms/DataField/RoughTime.hpp"
+#include "Forms/DataField/SafetyMC.hpp"
 #include "Forms/DataField/String.hpp"
 #include "Forms/DataField/Time.hpp"
 #include "support/UiTestDriver.hpp"
@@ -437,4 +438,28 @@ TEST(DataField, EditPaths)
   EXPECT_EQ(height.GetValue(), 150);
   EXPECT_EQ(digits, 4u);
   EXPECT_FALSE(sign);
+}
+
+TEST(DataField, SafetyMCGlideRatios)
+{
+  const GlidePolar polar(0);
+  ASSERT_TRUE(polar.IsValid());
+
+  SafetyMCDataField f("%.1f", "%.1f %s", 0, 5, 0.5, 0.5, false, polar);
+  const ComboList list = f.CreateComboList(nullptr);
+  ASSERT_GE(list.size(), 3u);
+
+  /* a higher MacCready value flies faster at a flatter glide */
+  auto ratio = [&](std::size_t i) {
+    const std::string &text = list[i].extra_text;
+    EXPECT_EQ(text.substr(text.size() - 2), ":1") << text;
+    return std::stod(text);
+  };
+  EXPECT_GT(ratio(0), ratio(2));
+  EXPECT_EQ(list[list.current_index].string_value, "0.5");
+
+  /* without a valid polar no extra text */
+  SafetyMCDataField invalid("%.1f", "%.1f", 0, 5, 0.5, 0.5, false,
+                            GlidePolar::Invalid());
+  EXPECT_TRUE(invalid.CreateComboList(nullptr)[0].extra_text.empty());
 }

@@ -284,3 +284,31 @@ TEST(RowForm, Savers)
 
   Units::SetUserUnits(saved_units);
 }
+
+TEST(RowForm, HeldKeyAccelerates)
+{
+  using namespace std::chrono_literals;
+
+  FormFixture f;
+  WndProperty *p = f.form.AddInteger("N", nullptr, "%d", "%d", 0, 1000, 1, 0);
+  f.form.Show({0, 0, 300, 200});
+  ASSERT_TRUE(f.form.SetFocus());
+  EXPECT_TRUE(p->HasFocus());
+  EXPECT_TRUE(f.form.HasFocus());
+
+  /* key repeats 50 ms apart on the UI clock: six single steps, then ×10 */
+  f.ui.Advance(1s);
+  for (int i = 0; i < 8; ++i) {
+    f.ui.Key(SDLK_RIGHT);
+    f.ui.Advance(50ms);
+  }
+  f.ui.Drain();
+  EXPECT_EQ(f.form.GetValueInteger(0), 26);
+  EXPECT_EQ(p->GetText(), "26");
+
+  /* a pause ends the run */
+  f.ui.Advance(1s);
+  f.ui.Key(SDLK_LEFT);
+  f.ui.Drain();
+  EXPECT_EQ(f.form.GetValueInteger(0), 25);
+}
