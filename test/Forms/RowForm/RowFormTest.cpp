@@ -312,3 +312,22 @@ TEST(RowForm, HeldKeyAccelerates)
   f.ui.Drain();
   EXPECT_EQ(f.form.GetValueInteger(0), 25);
 }
+
+TEST(RowForm, HelpInAMessageBox)
+{
+  /* until the help dialog exists, the help text shows in a message box */
+  FormFixture f;
+  WndProperty *p = f.form.CreateEdit("Caption", "The help text");
+  f.form.Show({0, 0, 300, 200});
+
+  f.ui.Then([&] {
+    /* the message box is the modal form now */
+    EXPECT_FALSE(p->HasFocus());
+  });
+  f.ui.Key(SDLK_RETURN);
+  EXPECT_EQ(f.ui.RunModal([&] { return p->BeginEditing() ? 1 : 0; }), 1);
+  EXPECT_FALSE(f.ui.TimedOut());
+
+  WndProperty *none = f.form.CreateEdit("No help");
+  EXPECT_FALSE(none->BeginEditing());
+}
