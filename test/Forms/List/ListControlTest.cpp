@@ -315,3 +315,38 @@ TEST(ListControl, PaintsOnlyVisibleRows)
   std::tie(first, last) = list.GetPaintRange();
   EXPECT_EQ(last, 10000u);
 }
+
+TEST(ListControl, FlingThroughTheEventLoop)
+{
+  SmoothScrolling smooth(true);
+
+  for (const bool pause : {false, true}) {
+    ListFixture f(100, 100);
+    UiTest::Driver &ui = f.ui;
+
+    /* a quick upward drag of 50 pixels in 20 ms */
+    ui.MouseDown({50, 90});
+    ui.Advance(20ms);
+    ui.MouseMove({50, 40});
+    if (pause)
+      ui.Advance(300ms);
+    else
+      ui.Advance(10ms);
+    ui.MouseUp({50, 40});
+    ui.Then([&] { EXPECT_EQ(f.list->GetPixelOrigin(), 50); });
+    ui.Advance(2s);
+    ui.Drain();
+    ui.Advance(100ms);
+    ui.Drain();
+
+    if (pause) {
+      /* the last move was too old: it stays where it was released */
+      EXPECT_EQ(f.list->GetPixelOrigin(), 50);
+    } else {
+      /* 2500 pixels per second glide on for half of that */
+      EXPECT_NEAR(f.list->GetPixelOrigin(), 50 + 1250, 60);
+    }
+    /* a drag never moved the cursor from the pressed row */
+    EXPECT_EQ(f.list->GetCursorIndex(), 4u);
+  }
+}

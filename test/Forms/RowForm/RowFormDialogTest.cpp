@@ -46,6 +46,8 @@ TEST(RowFormDialog, SaveWritesOnlyChanges)
   Units::SetUserUnits(units);
 
   auto &profile = Profile::GetMap();
+  profile.Remove("DemoRowFlag");
+  profile.Remove("DemoRowHeight");
   bool flag = false;
   double height = 1234.5;
 

@@ -247,6 +247,8 @@ TEST(RowForm, Savers)
 
   /* only a change reaches the profile */
   auto &profile = Profile::GetMap();
+  profile.Remove("TestRowFlag");
+  profile.Remove("TestRowHeight");
   bool flag = true;
   EXPECT_FALSE(f.form.SaveValueBooleanToProfile(1, "TestRowFlag", flag));
   EXPECT_FALSE(profile.Exists("TestRowFlag"));
