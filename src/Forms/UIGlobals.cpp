@@ -1,6 +1,7 @@
 #include "UIGlobals.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
 #include "Toolkit/Look/IconLook.hpp"
+#include "FlightData/Settings/UISettings.hpp"
 
 const DialogLook &
 GetDefaultDialogLook()
@@ -19,4 +20,15 @@ GetDefaultIconLook() noexcept
 {
   static const IconLook look{};
   return look;
+}
+
+const DialogSettings &
+GetDefaultDialogSettings() noexcept
+{
+  static const DialogSettings settings = [] {
+    DialogSettings s;
+    s.SetDefaults();
+    return s;
+  }();
+  return settings;
 }

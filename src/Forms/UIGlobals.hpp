@@ -5,6 +5,7 @@
 namespace UI { class SingleWindow; }
 struct DialogLook;
 struct IconLook;
+struct DialogSettings;
 
 /*
  * What the dialogs need of the application shell.  The shell installs
@@ -36,6 +37,14 @@ inline Hook<const IconLook &()> get_icon_look{
     2 no touch screen.  Default: 0. */
 inline Hook<unsigned()> get_input_mode{[] { return 0u; }};
 
+/** The dialog settings (expert mode hides or shows expert rows).
+    Default: the settings' defaults (not expert). */
+const DialogSettings &
+GetDefaultDialogSettings() noexcept;
+
+inline Hook<const DialogSettings &()> get_dialog_settings{
+  []() -> const DialogSettings & { return GetDefaultDialogSettings(); }};
+
 namespace UIGlobals {
 
 inline UI::SingleWindow *
@@ -48,6 +57,12 @@ inline const DialogLook &
 GetDialogLook()
 {
   return get_dialog_look();
+}
+
+inline const DialogSettings &
+GetDialogSettings()
+{
+  return get_dialog_settings();
 }
 
 /** Whether the touch-screen input mode (1) is on. */

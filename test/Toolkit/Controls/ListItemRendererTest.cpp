@@ -1,6 +1,7 @@
 #include "Toolkit/Controls/FileListItemRenderer.hpp"
 #include "Toolkit/Controls/ListItemRenderer.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
+#include "Toolkit/Text/Font.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
 #include "Toolkit/Window/Layout.hpp"
 #include "../Text/FontTestUtil.hpp"
@@ -55,4 +56,34 @@ TEST(ListItemRendererTest, RowHeights)
   ListItemRenderer &base = function;
   base.OnPaintItem(canvas, {1, 2, 3, 4}, 7);
   EXPECT_EQ(painted, std::vector<unsigned>{7});
+}
+
+TEST(ListItemRendererTest, RowsNeverLowerThanMaximumControlHeight)
+{
+  Font normal, small;
+  LoadTestFont(normal, 12);
+  LoadTestFont(small, 9);
+
+  const unsigned saved_min = Layout::min_control_height;
+  const unsigned saved = Layout::control_height;
+  Layout::control_height = 20;
+  /* the maximum control height of a touch screen */
+  Layout::min_control_height = 70;
+
+  TextRowRenderer text;
+  EXPECT_EQ(text.CalculateLayout(normal), 70u);
+  EXPECT_EQ(text.GetTextTop(), int(70 - normal.GetHeight()) / 2);
+  TwoTextRowsRenderer two;
+  EXPECT_EQ(two.CalculateLayout(normal, small), 70u);
+  const int d = int(70 - normal.GetHeight() - small.GetHeight());
+  EXPECT_EQ(two.GetFirstY(), d / 3);
+  EXPECT_EQ(two.GetSecondY(), int(normal.GetHeight()) + 2 * (d / 3));
+
+  Layout::min_control_height = 10;
+  Layout::control_height = 10;
+  const unsigned p = Layout::GetTextPadding();
+  EXPECT_EQ(text.CalculateLayout(normal), normal.GetHeight() + 2 * p);
+
+  Layout::min_control_height = saved_min;
+  Layout::control_height = saved;
 }
