@@ -287,6 +287,9 @@ InstallProgramHooks() noexcept
   get_input_mode.Install([]() -> unsigned {
     return GetCommandLineOptions().touch_mode;
   });
+  get_dialog_settings.Install([]() -> const DialogSettings & {
+    return GetUISettings().dialog;
+  });
   InstallFormsHooks();
 
   /* the InfoBoxes read the UI settings and the page state */

@@ -25,6 +25,9 @@
 #include "FlightData/Profile/Profile.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/LogFile.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
+#include "Foundation/OS/Translation.hpp"
+#include "Foundation/IO/ZipArchive.hpp"
 #include "Geodata/Airspace/Airspaces.hpp"
 #include "Geodata/Waypoint/HomeGlue.hpp"
 #include "Geodata/Waypoint/WaypointGlue.hpp"
@@ -207,10 +210,21 @@ MainWindow::LoadTerrain() noexcept
   if (map_path == nullptr)
     return;
 
+  LogPrintf("Loading terrain: %s", map_path.c_str());
+  try {
+    /* a map file that does not open fails here, not in the job */
+    ZipArchive test(map_path);
+  } catch (...) {
+    LogPrintf("Failed to open map file: %s", map_path.c_str());
+    AddStatusMessage(TranslateText("Failed to open configured map file"));
+    return;
+  }
+
   try {
     terrain_loader_env = std::make_unique<PopupOperationEnvironment>();
     terrain_loader = std::make_unique<AsyncTerrainOverviewLoader>();
-    terrain_loader->Start(GetCachePath(), map_path, *terrain_loader_env,
+    /* the cache file "terrain" lies in the primary data directory */
+    terrain_loader->Start(GetPrimaryDataPath(), map_path, *terrain_loader_env,
                           &terrain_loader_notify);
   } catch (...) {
     LogErrorWithMessage(std::current_exception(), "LoadTerrain failed");

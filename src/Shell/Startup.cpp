@@ -20,6 +20,7 @@
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "Foundation/OS/DataPath.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 #include "Foundation/OS/Translation.hpp"
@@ -251,6 +252,9 @@ Startup(UI::Display &display)
 
   /* 17 */
   main_window->InitialiseConfigured();
+  /* the log may have nowhere to go: say so where the pilot looks */
+  if (const auto problem = CheckDataPath())
+    AddStatusMessage(problem->c_str());
 
   /* 18, 19 */
   primary_data_path_copy = AllocatedPath(GetPrimaryDataPath());

@@ -314,7 +314,7 @@ TEST(Program, BrokenInputsAreLoggedAndTheRestRuns)
   /* the device is retried by the main timer; every failure is logged */
   ASSERT_TRUE(E2E::Program::WaitFor([&]{
     const std::string log = program.Log();
-    return log.find("damaged.zpm") != log.npos &&
+    return log.find("Failed to open map file: " + damaged) != log.npos &&
       log.find("absent.txt") != log.npos &&
       log.find("refused") != log.npos;
   }, 30s)) << program.Log();

@@ -1,6 +1,7 @@
 #include "ProgramHarness.hpp"
 #include "Shell/CommandLine.hpp"
 #include "Shell/ExitAction.hpp"
+#include "Foundation/OS/LogFile.hpp"
 #include "Shell/Components.hpp"
 #include "Device/Manager/MultipleDevices.hpp"
 #include "Device/Descriptor/DeviceDescriptor.hpp"
@@ -290,7 +291,11 @@ Program::SendNMEA(std::string_view sentence)
 std::string
 Program::Log() const
 {
-  std::ifstream file(data + "/Tervalon.log", std::ios::binary);
+  /* the process keeps the log of its first data folder */
+  const Path path = GetProcessLog().GetPath();
+  if (path.IsNull())
+    return {};
+  std::ifstream file(path.c_str(), std::ios::binary);
   std::stringstream s;
   s << file.rdbuf();
   return s.str();

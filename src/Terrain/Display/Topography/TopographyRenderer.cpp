@@ -13,6 +13,8 @@
 #include "Foundation/OS/LogFile.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 #include <array>
 #include <cmath>
 
@@ -331,7 +333,11 @@ try {
     if (!icon_loaded) {
       icon_loaded = true;
       try {
-        icon.LoadResource(file.GetIcon().c_str(), true);
+        /* the layer list says "town", the built-in bitmap is "IDB_TOWN" */
+        std::string name = "IDB_";
+        for (const char c : file.GetIcon())
+          name += char(std::toupper(static_cast<unsigned char>(c)));
+        icon.LoadResource(name.c_str(), true);
       } catch (...) {
         LogError(std::current_exception());
       }
