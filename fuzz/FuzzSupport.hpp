@@ -32,17 +32,18 @@ AsText(const uint8_t *data, std::size_t size) noexcept
 inline const std::string &
 TempDirectory()
 {
-  static const std::string path = [] {
+  /* never destroyed: the clean-up at exit still needs it */
+  static const std::string &path = *[] {
     const char *base = std::getenv("TMPDIR");
-    std::string pattern = std::string{base != nullptr && *base != 0 ? base : "/tmp"} +
-      "/zeplor-fuzz-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
+    auto *p = new std::string{std::string{base != nullptr && *base != 0 ? base : "/tmp"} +
+                              "/zeplor-fuzz-XXXXXX"};
+    if (mkdtemp(p->data()) == nullptr)
       std::abort();
     std::atexit([] {
       const std::string command = "rm -rf '" + TempDirectory() + "'";
       [[maybe_unused]] int result = std::system(command.c_str());
     });
-    return pattern;
+    return p;
   }();
   return path;
 }
