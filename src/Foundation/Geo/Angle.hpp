@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/Math/ConstexprMath.hpp"
+
 #include <array>
 #include <cmath>
 #include <compare>
@@ -154,7 +156,7 @@ constexpr unsigned kTableSize = 4096;
 constexpr std::array<double, kTableSize> MakeSineTable() noexcept {
   std::array<double, kTableSize> t{};
   for (unsigned i = 0; i < kTableSize; ++i)
-    t[i] = std::sin(i * Angle::kFullTurn / kTableSize);
+    t[i] = ConstexprMath::Sin(i * Angle::kFullTurn / kTableSize);
   return t;
 }
 

@@ -1,5 +1,7 @@
 #include "MovingMap/Projection/WindowProjection.hpp"
 
+#include "Foundation/Math/ConstexprMath.hpp"
+
 #include <limits>
 
 namespace {
@@ -12,7 +14,8 @@ MakeSineTable() noexcept
   std::array<int16_t, kSineTableSize> t{};
   for (unsigned i = 0; i < kSineTableSize; ++i)
     t[i] = static_cast<int16_t>(
-      std::round(1024 * std::sin(2 * 3.141592653589793 * i / kSineTableSize)));
+      ConstexprMath::Round(
+        1024 * ConstexprMath::Sin(2 * 3.141592653589793 * i / kSineTableSize)));
   return t;
 }
 

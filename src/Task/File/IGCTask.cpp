@@ -42,8 +42,13 @@ DoLoadIGCTask(Path path, const TaskBehaviour &behaviour)
     }
 
     IGCDeclarationTurnpoint tp;
-    if (ParseIGCDeclarationTurnpoint(line, tp))
+    if (ParseIGCDeclarationTurnpoint(line, tp)) {
+      /* more than the count with take-off and landing can never make a
+         task: stop before a long file fills memory */
+      if (records.size() == std::size_t(header.num_turnpoints) + 4)
+        return nullptr;
       records.push_back(std::move(tp));
+    }
   }
 
   if (!have_header)

@@ -2,6 +2,7 @@
 
 #include "PixelTypes.hpp"
 #include "Foundation/Geo/Angle.hpp"
+#include "Foundation/Math/ConstexprMath.hpp"
 
 #include <algorithm>
 #include <array>
@@ -29,7 +30,7 @@ MakeSineTable() noexcept
 {
   std::array<int16_t, kSteps> t{};
   for (unsigned i = 0; i < kSteps; ++i) {
-    const double v = 1024 * std::sin(2 * 3.141592653589793 * i / kSteps);
+    const double v = 1024 * ConstexprMath::Sin(2 * 3.141592653589793 * i / kSteps);
     t[i] = int16_t(v >= 0 ? v + 0.5 : v - 0.5);
   }
   return t;

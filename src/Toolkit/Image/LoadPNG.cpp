@@ -107,6 +107,12 @@ DecodePNG(png_structp png, png_infop info, PngSource &source, PngOutput &out)
       pitch > kMaxDecodedImageBytes / height)
     return PngResult::TOO_LARGE;
 
+  /* deflate expands at most 1032:1, and the transformations above make
+     at most 32 bytes of one: a larger image cannot be in the data, so a
+     small damaged file does not get a huge buffer */
+  if (pitch * height / 32 / 1032 > source.size)
+    return PngResult::TOO_LARGE;
+
   out.pixels.reset(new (std::nothrow) uint8_t[pitch * height]);
   out.rows.reset(new (std::nothrow) png_bytep[height]);
   if (!out.pixels || !out.rows)

@@ -66,6 +66,8 @@ TEST(IgcDeclarationTask, RecordCounts)
     /* malformed point lines are skipped, so the count check fails */
     {IgcText(Header(1, "Skip"), 3) + "C99000000N00000000E\n", {"P0", "P1", "P2"}, {"Skip"}},
     {"AXXX\nHFDTE130718\nB1101355206343N00006198WA0058700558\n", {}, {}},
+    /* far more points than declared: refused without keeping them all */
+    {IgcText(Header(1, "Many"), 2000), {}, {"Many"}},
   };
 
   unsigned n = 0;

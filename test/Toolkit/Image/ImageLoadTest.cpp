@@ -158,26 +158,29 @@ TEST(LoadPNG, DamagedFilesThrow)
 
 TEST(LoadPNG, HugeDimensionsAreRefused)
 {
-  /* a header that claims 30000 × 30000 RGBA pixels (3.6 GB) over a tiny
-     body: refused before anything is allocated */
-  std::string png = EncodePNG(1, 1, {1, 2, 3, 4},
-                              Png(PNG_COLOR_TYPE_RGB_ALPHA));
-  auto put32 = [&](std::size_t at, uint32_t v) {
-    png[at] = char(v >> 24);
-    png[at + 1] = char(v >> 16);
-    png[at + 2] = char(v >> 8);
-    png[at + 3] = char(v);
-  };
-  put32(16, 30000);
-  put32(20, 30000);
-  /* the header's checksum over type and data */
-  put32(29, Crc32(std::string_view{png}.substr(12, 17)));
+  /* headers that claim many RGBA pixels over a tiny body: 30000 × 30000
+     (3.6 GB) is over the limit, 8000 × 8000 (256 MB) cannot come out of
+     a few bytes of data; both are refused before anything is allocated */
+  for (const uint32_t side : {30000u, 8000u}) {
+    std::string png = EncodePNG(1, 1, {1, 2, 3, 4},
+                                Png(PNG_COLOR_TYPE_RGB_ALPHA));
+    auto put32 = [&](std::size_t at, uint32_t v) {
+      png[at] = char(v >> 24);
+      png[at + 1] = char(v >> 16);
+      png[at + 2] = char(v >> 8);
+      png[at + 3] = char(v);
+    };
+    put32(16, side);
+    put32(20, side);
+    /* the header's checksum over type and data */
+    put32(29, Crc32(std::string_view{png}.substr(12, 17)));
 
-  try {
-    LoadPNG(AsBytes(png));
-    ADD_FAILURE() << "no error";
-  } catch (const std::runtime_error &e) {
-    EXPECT_STREQ(e.what(), "PNG image is too large");
+    try {
+      LoadPNG(AsBytes(png));
+      ADD_FAILURE() << side << ": no error";
+    } catch (const std::runtime_error &e) {
+      EXPECT_STREQ(e.what(), "PNG image is too large") << side;
+    }
   }
 }
 

@@ -250,7 +250,8 @@ TopographyStore::LoadIndex(NLineReader &reader, const char *directory,
         parsed->range * 1000, parsed->label_range * 1000,
         parsed->important_label_range * 1000,
         parsed->color,
-        parsed->label_field - 1,
+        /* 1-based; 0 and below: no labels */
+        parsed->label_field > 0 ? parsed->label_field - 1 : -1,
         parsed->icon, parsed->pen_width));
     } catch (...) {
       LogFormat("Failed to load topography file {}: {}", path,

@@ -125,6 +125,12 @@ TEST(TopographyStore, LoadIndexFromFolder)
   StringLineReader one{{"areas,100,,0,0,0,255"}};
   store.LoadIndex(one, dir.Get().c_str(), nullptr);
   EXPECT_EQ(store.size(), 1u);
+
+  /* a label column far below the range is no label column */
+  StringLineReader low{{"areas,100,,-99999999999,0,0,255"}};
+  store.LoadIndex(low, dir.Get().c_str(), nullptr);
+  ASSERT_EQ(store.size(), 1u);
+  EXPECT_EQ(store[0].GetLabelField(), -1);
 }
 
 TEST(TopographyStore, ScanVisibilityLimitAndFailures)
