@@ -14,7 +14,7 @@ namespace MainLayout {
 /** The separator between a strip and the map. */
 constexpr int SEPARATOR = 2;
 
-[[gnu::const]] constexpr bool
+[[gnu::pure]] constexpr bool
 IsEmpty(const PixelRect &rc) noexcept
 {
   return rc.left >= rc.right || rc.top >= rc.bottom;
@@ -25,21 +25,21 @@ IsEmpty(const PixelRect &rc) noexcept
  * (0: a quarter of the area; else at most half of it); without a widget
  * the empty strip at the top edge.
  */
-[[gnu::const]] PixelRect
+[[gnu::pure]] PixelRect
 GetTopWidgetRect(const PixelRect &area, bool has_widget,
                  unsigned min_height) noexcept;
 
 /** The bottom strip: a third of the area for a minimum height of 0. */
-[[gnu::const]] PixelRect
+[[gnu::pure]] PixelRect
 GetBottomWidgetRect(const PixelRect &area, bool has_widget,
                     unsigned min_height) noexcept;
 
 /** @p area below the strip @p top (and its separator). */
-[[gnu::const]] PixelRect
+[[gnu::pure]] PixelRect
 CutBelow(PixelRect area, const PixelRect &top) noexcept;
 
 /** @p area above the strip @p bottom (and its separator). */
-[[gnu::const]] PixelRect
+[[gnu::pure]] PixelRect
 CutAbove(PixelRect area, const PixelRect &bottom) noexcept;
 
 /**
@@ -48,7 +48,7 @@ CutAbove(PixelRect area, const PixelRect &bottom) noexcept;
  * with "StatusBar" 2, or with "StatusBar" neither 1 nor 2 and
  * "FullScreen" on.
  */
-[[gnu::const]] PixelRect
+[[gnu::pure]] PixelRect
 GetInfoBoxAreaRect(const PixelRect &client, const PixelRect &safe,
                    unsigned stretch, unsigned status_bar,
                    bool full_screen) noexcept;
@@ -76,13 +76,13 @@ struct Arrangement {
  * @p client the client rectangle (for the floating widget while a
  * dialog is open).
  */
-[[gnu::const]] Arrangement
+[[gnu::pure]] Arrangement
 Arrange(const PixelRect &map_rect, const PixelRect &map_area,
         const PixelRect &client, const Strip &top, const Strip &bottom,
         const Strip &floating, bool dialog_open) noexcept;
 
 /** The side of the FLARM radar and thermal assistant squares. */
-[[gnu::const]] unsigned
+[[gnu::pure]] unsigned
 GetGaugeSize(const PixelRect &main_rect, unsigned infobox_width,
              unsigned infobox_height) noexcept;
 
@@ -91,7 +91,7 @@ GetGaugeSize(const PixelRect &main_rect, unsigned infobox_width,
  * (0 "Off": empty); @p infobox_area for the plain corners,
  * @p main_rect for those that avoid the InfoBoxes.
  */
-[[gnu::const]] PixelRect
+[[gnu::pure]] PixelRect
 GetThermalAssistantRect(unsigned position, const PixelRect &infobox_area,
                         const PixelRect &main_rect, unsigned size) noexcept;
 
@@ -101,7 +101,7 @@ ResolveFlarmPosition(unsigned position, unsigned geometry,
                      bool landscape) noexcept;
 
 /** The FLARM radar's square (moved one pixel right and down). */
-[[gnu::const]] PixelRect
+[[gnu::pure]] PixelRect
 GetFlarmRect(unsigned position, unsigned geometry, bool landscape,
              const PixelRect &infobox_area, const PixelRect &main_rect,
              unsigned size) noexcept;
@@ -142,7 +142,7 @@ struct Inset {
   int left, top, right, bottom;
 };
 
-[[gnu::const]] Inset
+[[gnu::pure]] Inset
 GetMapInset(const PixelRect &p, const PixelRect &main) noexcept;
 
 } // namespace MainLayout

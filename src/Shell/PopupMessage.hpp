@@ -128,7 +128,7 @@ public:
 
   /** The box of @p width × @p text_height (plus padding) for a
       position setting. */
-  [[gnu::const]] static PixelRect
+  [[gnu::pure]] static PixelRect
   CalcBoxRect(const PixelRect &area, unsigned position,
               unsigned text_height, unsigned padding) noexcept;
 

@@ -24,7 +24,7 @@ struct FormLayout {
  * unless maximised, a title strip @p title_height high (0 without a
  * caption), the client area below it.
  */
-[[gnu::const]] FormLayout
+[[gnu::pure]] FormLayout
 CalculateFormLayout(const PixelRect &rc, bool maximised,
                     unsigned title_height) noexcept;
 
@@ -33,12 +33,12 @@ CalculateFormLayout(const PixelRect &rc, bool maximised,
  * is the smaller of @p natural and the area's in each dimension, its
  * position clamped into the area (kept when it fits).
  */
-[[gnu::const]] PixelRect
+[[gnu::pure]] PixelRect
 FitFormIntoArea(const PixelRect &current, PixelSize natural,
                 const PixelRect &area) noexcept;
 
 /** Whether a form of @p size counts as maximised in @p area. */
-[[gnu::const]] constexpr bool
+[[gnu::pure]] constexpr bool
 IsMaximisedSize(PixelSize size, const PixelRect &area) noexcept
 {
   return size.width != 0 && int(size.width) >= area.GetWidth() &&

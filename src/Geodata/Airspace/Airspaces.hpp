@@ -195,7 +195,7 @@ public:
                                double max_time) const;
 
   /** Does the segment a-b meet the box (edges included)? */
-  [[gnu::const]] static bool SegmentMeetsBox(FlatGeoPoint a, FlatGeoPoint b,
+  [[gnu::pure]] static bool SegmentMeetsBox(FlatGeoPoint a, FlatGeoPoint b,
                                              const FlatBoundingBox &box) noexcept;
 
 private:

@@ -105,6 +105,6 @@ public:
  * reachable straight only, 4 reachable around terrain too (or the reach
  * is off).
  */
-[[gnu::const]] unsigned
+[[gnu::pure]] unsigned
 LandableReachability(const ReachResult &r, int required_altitude,
                      RoutePlannerConfig::ReachMode reach_mode) noexcept;

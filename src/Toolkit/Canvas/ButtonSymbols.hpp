@@ -40,7 +40,7 @@ GetButtonSymbol(std::string_view caption) noexcept;
  * The symbol size in @p rc: automatic = 1 when the shorter side is
  * below 10, else a fifth of it; @p size when 0 < size < automatic.
  */
-[[gnu::const]] unsigned
+[[gnu::pure]] unsigned
 GetSymbolSize(const PixelRect &rc, unsigned size) noexcept;
 
 /**

@@ -24,7 +24,7 @@ GetTextureAllocationSize(PixelSize size, bool non_power_of_two) noexcept;
  * @p allocated size; a flipped texture (rows bottom-up) samples the
  * source bottom at the top edge.
  */
-[[gnu::const]] std::array<GLfloat, 8>
+[[gnu::pure]] std::array<GLfloat, 8>
 GetTextureCoordinates(const PixelRect &src, PixelSize allocated,
                       bool flipped) noexcept;
 

@@ -17,7 +17,7 @@ inline constexpr unsigned GRADIENT_BANDS = 64;
  * top + n·height/64 to top + (n+1)·height/64, coloured from @p top (band
  * 0) to @p bottom (band 63) in integer steps, opaque.
  */
-[[gnu::const]] GradientBand
+[[gnu::pure]] GradientBand
 GetGradientBand(const PixelRect &rc, const Color &top, const Color &bottom,
                 unsigned n) noexcept;
 
