@@ -39,6 +39,7 @@ public:
  * Moves a waypoint id to the front of the recently used waypoints.
  * Default: nothing (the dialogs keep that list).
  */
+// Not installed yet: the dialogs will install it.
 inline Hook<void(unsigned id)> last_used_waypoints_add{[](unsigned) {}};
 
 /**
@@ -51,5 +52,6 @@ inline Hook<void(unsigned id)> last_used_waypoints_add{[](unsigned) {}};
 const char *
 DefaultDataDirectoryForName(const char *name) noexcept;
 
+// The program keeps this default.
 inline Hook<const char *(const char *name)> get_data_directory_for_name{
   DefaultDataDirectoryForName};

@@ -21,6 +21,7 @@ struct AudioVarioInput {
 /**
  * The audio vario update of the shell.  Default: no audio vario.
  */
+// Not installed yet: the audio vario and sounds will install it.
 inline Hook<void(const AudioVarioInput &)> audio_vario_update{
   [](const AudioVarioInput &) {}};
 
@@ -40,6 +41,7 @@ inline Hook<void(bool)> vario_bar_notify{[](bool) {}};
  * The tracking glue's import of online traffic into the basic record,
  * under the blackboard lock.  Not installed means no tracking glue.
  */
+// Not installed yet: live tracking will install it.
 inline Hook<void(TrafficList &, const NMEAInfo &)> tracking_import_traffic{
   [](TrafficList &, const NMEAInfo &) {}};
 
@@ -47,6 +49,7 @@ inline Hook<void(TrafficList &, const NMEAInfo &)> tracking_import_traffic{
  * The IGC logger's tick from the idle step, with the logger time steps of
  * the settings.  Default: no logger.
  */
+// Not installed yet: the flight logger will install it.
 inline Hook<void(const MoreData &, const DerivedInfo &,
                  const ComputerSettings &)> logger_tick{
   [](const MoreData &, const DerivedInfo &, const ComputerSettings &) {}};
@@ -55,6 +58,7 @@ inline Hook<void(const MoreData &, const DerivedInfo &,
  * Records the task-start event "STA" in the IGC logger; may throw (the
  * caller logs "Logger I/O error").  Default: no logger.
  */
+// Not installed yet: the flight logger will install it.
 inline Hook<void(const MoreData &)> logger_start_task{[](const MoreData &) {}};
 
 /**

@@ -36,34 +36,41 @@ extern Hook<ProfileMap *()> get_profile;
  * A key no InfoBox uses, for the input events in mode "infobox"; true
  * when an event is bound to it.  Default: not handled.
  */
+// Not installed yet: the input events will install it.
 extern Hook<bool(unsigned key_code)> process_key;
 
 /** Opens the arrange overlay with box @p id selected.  Default: nothing. */
+// Not installed yet: the InfoBox arrange overlay will install it.
 extern Hook<void(unsigned id)> open_arrange_overlay;
 
 /**
  * Closes an open arrange overlay and saves the set it edits.
  * Default: nothing (no overlay).
  */
+// Not installed yet: the InfoBox arrange overlay will install it.
 extern Hook<void()> close_arrange_overlay;
 
 /** Destroys the arrange overlay without saving.  Default: nothing. */
+// Not installed yet: the InfoBox arrange overlay will install it.
 extern Hook<void()> destroy_arrange_overlay;
 
 /**
  * Opens the access dialog of box @p id with its pages and returns when
  * it was closed.  Default: nothing.
  */
+// Not installed yet: the dialogs will install it.
 extern Hook<void(unsigned id, const InfoBoxPanel *panels)> show_access_dialog;
 
 /**
  * The type picker: returns the type chosen with Select, nothing when
  * cancelled.  Default: cancelled.
  */
+// Not installed yet: the dialogs will install it.
 extern Hook<std::optional<unsigned>(const char *caption, unsigned current)>
   pick_type;
 
 /** A short vibration (1 press, 2 long press).  Empty on this platform. */
+// The program keeps this default: no vibration on this platform.
 extern Hook<void(unsigned kind)> haptic_feedback;
 
 } // namespace InfoBoxHooks

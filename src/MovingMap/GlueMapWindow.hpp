@@ -20,6 +20,7 @@ class TopographyThread;
  * radar and satellite layers follow the view; nothing until the weather
  * code installs it.
  */
+// Not installed yet: the weather services will install it.
 inline Hook<void(const MapWindowProjection &)> map_update_weather_views{
   [](const MapWindowProjection &) {}};
 
@@ -33,6 +34,7 @@ inline Hook<void(MapBlackboard &)> map_read_blackboard{[](MapBlackboard &) {}};
 
 /** Whether the user has been idle for the given milliseconds; the
     toolkit's idle clock unless replaced. */
+// The program keeps this default.
 extern Hook<bool(unsigned)> map_user_idle;
 
 /**

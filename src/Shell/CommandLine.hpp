@@ -56,6 +56,7 @@ extern const char *const usage_text;
  * Ends the process with the given code after -h, -version or a usage
  * error.  Default: std::exit().  Tests install one that throws.
  */
+// The program keeps this default; tests install their own.
 inline Hook<void(int code)> command_line_exit{[](int code) {
   std::exit(code);
 }};

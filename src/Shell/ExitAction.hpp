@@ -78,10 +78,12 @@ ResetPassFlags() noexcept;
  * The exit dialog: the chosen action, or nothing when the user stayed.
  * Default: not installed, so ConfirmQuit() confirms.
  */
+// Not installed yet: the dialogs will install it.
 inline Hook<std::optional<ExitAction>()> show_exit_dialog{
   []() -> std::optional<ExitAction> { return ExitAction::QUIT; }};
 
 /** The main window's progress text (installed by the shell). */
+// Not installed yet: the main window's progress display will install it.
 inline Hook<void(const char *text)> show_progress_text{[](const char *) {}};
 
 /** "%s\n%s" cut to 255 bytes at a character boundary. */

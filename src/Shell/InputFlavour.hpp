@@ -20,9 +20,11 @@ IsFlavour(const char *flavour) noexcept;
 GetFlavour() noexcept;
 
 /** Shows the menu (input mode "Menu").  Default: nothing. */
+// Not installed yet: the input events will install it.
 inline Hook<void()> show_menu{[] {}};
 
 /** Runs the key's event; true when one was bound.  Default: none. */
+// Not installed yet: the input events will install it.
 inline Hook<bool(unsigned key_code)> process_key{[](unsigned) { return false; }};
 
 } // namespace InputEvents

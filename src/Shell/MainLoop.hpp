@@ -88,9 +88,11 @@ GetRealPowerSource() noexcept;
 
 /** Called once per pass after the first frame was presented
     (benchmark).  Default: nothing. */
+// The program keeps this default; the start-up benchmark installs its own.
 inline Hook<void()> first_frame_presented{[] {}};
 
 /** Queues a glide-computer/input event such as "GPS_CONNECTION_WAIT". */
+// Not installed yet: the input events will install it.
 inline Hook<void(const char *event)> queue_gce_event{[](const char *) {}};
 
 /**

@@ -32,6 +32,7 @@ FindStatusMessage(std::string_view text) noexcept;
 
 /** Plays a built-in sound resource by name (the sound part installs
     it).  Must not block.  Default: nothing. */
+// Not installed yet: the audio vario and sounds will install it.
 inline Hook<void(const char *name)> play_resource{[](const char *) {}};
 
 /**
@@ -171,6 +172,7 @@ void
 Uninstall() noexcept;
 
 /** Where a message goes without a pop-up.  Default: the log. */
+// The program keeps this default; tests install their own.
 extern Hook<void(const char *text, const char *data)> log_message;
 
 /** Whether a pop-up is installed. */

@@ -11,6 +11,7 @@ inline constexpr unsigned GCE_COMMPORT_RESTART = 3;
  * Queues a glide computer event with the shell's input events.
  * Default: nothing happens.
  */
+// Not installed yet: the input events will install it.
 inline Hook<void(unsigned event)> queue_glide_computer_event{[](unsigned) {}};
 
 /**

@@ -25,6 +25,7 @@ DeclareTaskToDevices(MultipleDevices &devices, const Declaration &declaration,
  * borrowed: pick a flight, download it, offer another.  The drivers'
  * dialogs install it.  Default: nothing happens.
  */
+// Not installed yet: the dialogs will install it.
 inline Hook<void(DeviceDescriptor &device, OperationEnvironment &env)>
 run_interactive_flight_download{[](DeviceDescriptor &, OperationEnvironment &) {}};
 
@@ -33,6 +34,7 @@ run_interactive_flight_download{[](DeviceDescriptor &, OperationEnvironment &) {
  * 1), from a slot that the caller borrowed.  The flight recorder
  * installs it.  Default: nothing is downloaded (false).
  */
+// Not installed yet: the flight logger will install it.
 inline Hook<bool(DeviceDescriptor &device, unsigned recorder,
                  OperationEnvironment &env)>
 run_automatic_flight_download{

@@ -19,6 +19,8 @@ namespace Cares { class Channel; }
  * the drivers, which install this hook.  Default: throws the runtime
  * error "SpectateFilePort not available".
  */
+// Not installed yet: the device drivers of the instrument protocols
+// will install it.
 inline Hook<std::unique_ptr<Port>(const char *path, const char *competition_id,
                                   PortListener *listener, DataHandler &handler)>
 create_spectate_file_port{

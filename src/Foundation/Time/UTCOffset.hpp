@@ -17,6 +17,7 @@
  * Default: every zone is unknown.  The time zone table installs the real
  * lookup at start-up.
  */
+// Not installed yet: the time zone table will install it.
 inline Hook<std::optional<std::chrono::seconds>(std::string_view, TimePoint)>
 GetTimeZoneOffset{
   [](std::string_view, TimePoint) -> std::optional<std::chrono::seconds> {

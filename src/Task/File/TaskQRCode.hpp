@@ -15,6 +15,7 @@ class OrderedTask;
  * the UI event queue and then takes the task with TakePendingTask().  The
  * default does nothing: the task stays in the slot.
  */
+// Not installed yet: the dialogs will install it.
 inline Hook<void()> PostTaskChangedNotification{[]() {}};
 
 /**

@@ -27,6 +27,7 @@ class ZipArchive;
  * Default: malloc().  A null result makes ReadAttribute() throw
  * std::bad_alloc.  Tests install one that fails.
  */
+// The program keeps this default; tests install their own.
 inline Hook<void *(std::size_t size)> shapefile_text_alloc{
   [](std::size_t size) { return std::malloc(size); }};
 
