@@ -8,6 +8,7 @@
 
 #include <zlib.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -154,5 +155,20 @@ public:
     return out;
   }
 };
+
+/** Reads @p reader to its end, or to 16 MiB of output (a bomb's limit). */
+template<typename Reader>
+inline void
+Drain(Reader &reader)
+{
+  std::array<std::byte, 4096> buffer;
+  std::size_t total = 0;
+  while (total < (16u << 20)) {
+    const std::size_t n = reader.Read(buffer);
+    if (n == 0)
+      break;
+    total += n;
+  }
+}
 
 } // namespace Fuzz

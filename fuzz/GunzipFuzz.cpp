@@ -7,6 +7,8 @@
 #include "Foundation/IO/GunzipReader.hpp"
 #include "Foundation/IO/MemoryReader.hpp"
 
+#include "FuzzSupport.hpp"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -21,14 +23,7 @@ LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
   MemoryReader source{data + 1, size - 1};
   try {
     GunzipReader reader{source, raw};
-    std::array<std::byte, 4096> buffer;
-    std::size_t total = 0;
-    while (total < (16u << 20)) {
-      const std::size_t n = reader.Read(buffer);
-      if (n == 0)
-        break;
-      total += n;
-    }
+    Fuzz::Drain(reader);
   } catch (...) {
   }
   return 0;

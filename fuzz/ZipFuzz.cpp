@@ -31,14 +31,7 @@ LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
       try {
         ZipReader reader{archive, name.c_str()};
         (void)reader.GetSize();
-        std::array<std::byte, 4096> buffer;
-        std::size_t total = 0;
-        while (total < (16u << 20)) {
-          const std::size_t n = reader.Read(buffer);
-          if (n == 0)
-            break;
-          total += n;
-        }
+        Fuzz::Drain(reader);
       } catch (...) {
       }
     }

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 void
 DataField::Modified() noexcept
@@ -109,31 +110,35 @@ FillPagedWindow(ComboList &list, std::int64_t v, std::int64_t min,
     list.AppendPaging(ComboList::Item::NEXT_PAGE);
 }
 
-std::int64_t
-ParseInteger(const char *text) noexcept
+/** The number's text without leading blanks and a plus sign; from_chars
+    takes neither. */
+static std::string_view
+NumberText(const char *text) noexcept
 {
   if (text == nullptr)
-    return 0;
+    return {};
   while (*text == ' ')
     ++text;
   if (*text == '+')
     ++text;
+  return text;
+}
+
+std::int64_t
+ParseInteger(const char *text) noexcept
+{
+  const std::string_view s = NumberText(text);
   std::int64_t value = 0;
-  std::from_chars(text, text + std::strlen(text), value);
+  std::from_chars(s.data(), s.data() + s.size(), value);
   return value;
 }
 
 double
 ParseDouble(const char *text) noexcept
 {
-  if (text == nullptr)
-    return 0;
-  while (*text == ' ')
-    ++text;
-  if (*text == '+')
-    ++text;
+  const std::string_view s = NumberText(text);
   double value = 0;
-  auto [end, ec] = std::from_chars(text, text + std::strlen(text), value);
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
   if (ec != std::errc{} || !std::isfinite(value))
     return 0;
   return value;
