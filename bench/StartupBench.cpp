@@ -29,6 +29,8 @@
 #include "Shell/Startup.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "Foundation/Util/Hook.hpp"
+#include "Geodata/Airspace/Airspaces.hpp"
+#include "Geodata/Waypoint/Waypoints.hpp"
 #include "Task/File/IGCTask.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
@@ -420,10 +422,18 @@ PerFix(benchmark::State &state, unsigned hz, std::size_t n_fixes)
       committed = backend_components->protected_task_manager->Commit(*task);
   });
   pid_t ui_tid = 0;
-  p.OnUI([&] { ui_tid = gettid(); });
+  std::size_t n_airspaces = 0, n_waypoints = 0;
+  p.OnUI([&] {
+    ui_tid = gettid();
+    if (data_components != nullptr && data_components->airspaces &&
+        data_components->waypoints) {
+      n_airspaces = data_components->airspaces->GetSize();
+      n_waypoints = data_components->waypoints->size();
+    }
+  });
 
-  if (!committed || !p.WaitForDevice()) {
-    state.SkipWithError("no task or no device connection");
+  if (!committed || n_airspaces == 0 || n_waypoints == 0 || !p.WaitForDevice()) {
+    state.SkipWithError("no task, airspace, waypoints or device connection");
     for (auto _ : state) {}
     return;
   }
@@ -500,6 +510,8 @@ PerFix(benchmark::State &state, unsigned hz, std::size_t n_fixes)
   if (fed == 0)
     return;
   state.counters["fixes"] = fed;
+  state.counters["airspaces"] = n_airspaces;
+  state.counters["waypoints"] = n_waypoints;
   state.counters["us_merge_per_fix"] = merge_us / fed;
   state.counters["us_calc_per_fix"] = calc_us / fed;
   state.counters["us_ui_per_fix"] = ui_us / fed;
