@@ -6,6 +6,7 @@
 #include "Device/Manager/MultipleDevices.hpp"
 #include "Device/Descriptor/DeviceDescriptor.hpp"
 #include "Shell/Main.hpp"
+#include "FlightData/Profile/Profile.hpp"
 #include "Shell/MainWindow.hpp"
 #include "TestUtil/TempDir.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
@@ -154,6 +155,10 @@ Program::Start(std::chrono::milliseconds timeout)
   o.start_mode_given = true;
   o.width = size.width;
   o.height = size.height;
+
+  /* a process runs one program: the keys of an earlier one in this
+     process must not carry over into this profile */
+  Profile::Clear();
 
   program_started = false;
   ui_thread = std::thread([this]{ Run(); });
@@ -430,23 +435,74 @@ FormatAngle(double degrees, unsigned degree_digits, char positive, char negative
   return buffer;
 }
 
+std::vector<IgcFix>
+ResampleFixes(const std::vector<IgcFix> &fixes, std::size_t first,
+              unsigned step_ms, std::size_t count)
+{
+  std::vector<IgcFix> result;
+  if (first >= fixes.size() || step_ms == 0)
+    return result;
+
+  const auto ms = [](const IgcFix &f) {
+    return std::uint64_t(f.time) * 1000 + f.milliseconds;
+  };
+
+  std::uint64_t t = ms(fixes[first]);
+  std::size_t i = first;
+  while (result.size() < count) {
+    /* the last record at or before t; a step back in time (the day
+       wrapped) runs this to the end */
+    while (i + 1 < fixes.size() && ms(fixes[i + 1]) <= t)
+      ++i;
+
+    const IgcFix &a = fixes[i];
+    if (ms(a) > t)
+      break;
+
+    IgcFix f = a;
+    if (ms(a) < t) {
+      if (i + 1 >= fixes.size())
+        break;
+      const IgcFix &b = fixes[i + 1];
+      const double k = double(t - ms(a)) / double(ms(b) - ms(a));
+      f.latitude = a.latitude + (b.latitude - a.latitude) * k;
+      f.longitude = a.longitude + (b.longitude - a.longitude) * k;
+      f.pressure_altitude = int(std::lround(a.pressure_altitude +
+                                            (b.pressure_altitude - a.pressure_altitude) * k));
+      f.gps_altitude = int(std::lround(a.gps_altitude +
+                                       (b.gps_altitude - a.gps_altitude) * k));
+      f.valid = a.valid && b.valid;
+    }
+    f.time = unsigned(t / 1000);
+    f.milliseconds = unsigned(t % 1000);
+    result.push_back(f);
+    t += step_ms;
+  }
+  return result;
+}
+
 std::vector<std::string>
 FixSentences(const IgcFix &fix, const IgcFix *previous, std::string_view date)
 {
+  const auto seconds = [](const IgcFix &f) {
+    return f.time + f.milliseconds / 1000.;
+  };
+
   double speed_knots = 0, track = 0;
-  if (previous != nullptr && fix.time > previous->time) {
+  if (previous != nullptr && seconds(fix) > seconds(*previous)) {
     /* equirectangular is plenty over a few seconds */
     constexpr double earth = 6371000, rad = M_PI / 180;
     const double dy = (fix.latitude - previous->latitude) * rad * earth;
     const double dx = (fix.longitude - previous->longitude) * rad * earth *
       std::cos((fix.latitude + previous->latitude) / 2 * rad);
-    speed_knots = std::hypot(dx, dy) / (fix.time - previous->time) * 3600 / 1852;
+    speed_knots = std::hypot(dx, dy) / (seconds(fix) - seconds(*previous)) *
+      3600 / 1852;
     track = std::fmod(std::atan2(dx, dy) / rad + 360, 360);
   }
 
   char hhmmss[16];
-  std::snprintf(hhmmss, sizeof(hhmmss), "%02u%02u%02u.00", fix.time / 3600,
-                fix.time / 60 % 60, fix.time % 60);
+  std::snprintf(hhmmss, sizeof(hhmmss), "%02u%02u%02u.%02u", fix.time / 3600,
+                fix.time / 60 % 60, fix.time % 60, fix.milliseconds / 10 % 100);
   const std::string lat = FormatAngle(fix.latitude, 2, 'N', 'S');
   const std::string lon = FormatAngle(fix.longitude, 3, 'E', 'W');
 

@@ -134,11 +134,22 @@ struct IgcFix {
   double latitude, longitude;  /**< degrees */
   int pressure_altitude, gps_altitude;  /**< metres */
   bool valid;  /**< 'A': 3D fix */
+  unsigned milliseconds = 0;  /**< past #time: fixes faster than 1 Hz */
 };
 
 /** The B records of an IGC file; throws when it cannot be read. */
 std::vector<IgcFix>
 ReadIgcFixes(const std::string &path);
+
+/**
+ * What a GPS sending every @p step_ms would report along the flight, from
+ * the record @p first on: positions and altitudes linear between the B
+ * records.  At most @p count fixes; fewer where the records end (or the
+ * UTC day wraps).
+ */
+std::vector<IgcFix>
+ResampleFixes(const std::vector<IgcFix> &fixes, std::size_t first,
+              unsigned step_ms, std::size_t count);
 
 /**
  * What a GPS with a barometer would send for @p fix: GPRMC (ground speed
