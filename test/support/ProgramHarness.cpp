@@ -3,10 +3,10 @@
 #include "Shell/ExitAction.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Shell/Components.hpp"
+#include "FlightData/Profile/Profile.hpp"
 #include "Device/Manager/MultipleDevices.hpp"
 #include "Device/Descriptor/DeviceDescriptor.hpp"
 #include "Shell/Main.hpp"
-#include "FlightData/Profile/Profile.hpp"
 #include "Shell/MainWindow.hpp"
 #include "TestUtil/TempDir.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
@@ -156,8 +156,9 @@ Program::Start(std::chrono::milliseconds timeout)
   o.width = size.width;
   o.height = size.height;
 
-  /* a process runs one program: the keys of an earlier one in this
-     process must not carry over into this profile */
+  /* a fresh process has an empty profile map; the restart loop clears
+     it only between its own passes, so the last program's keys would
+     otherwise come back in this one */
   Profile::Clear();
 
   program_started = false;
@@ -241,6 +242,29 @@ Program::OnUI(const std::function<void()> &f)
       return false;
   }
   return true;
+}
+
+static void
+InvokePosted(void *ctx) noexcept
+{
+  try {
+    (*static_cast<std::function<void()> *>(ctx))();
+  } catch (...) {
+  }
+}
+
+bool
+Program::Post(std::function<void()> f)
+{
+  if (!IsRunning())
+    return false;
+
+  std::function<void()> *call;
+  {
+    const std::lock_guard lock{posted_mutex};
+    call = &posted.emplace_back(std::move(f));
+  }
+  return EventQueue::PushUserEvent(&InvokePosted, call);
 }
 
 bool

@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -42,6 +44,11 @@ class Program {
   std::thread ui_thread;
   std::atomic_bool started{false}, finished{false};
   int exit_code = -1;
+
+  /* what Post() queued: kept until the program object goes, since the
+     UI thread may run it any time before it ends */
+  std::mutex posted_mutex;
+  std::list<std::function<void()>> posted;
 
 public:
   Program();
@@ -92,6 +99,13 @@ public:
    * is not running or the call did not come back within 20 s.
    */
   bool OnUI(const std::function<void()> &f);
+
+  /**
+   * Queues @p f to run on the UI thread and returns at once: for what
+   * does not come back soon there, such as a modal dialog with its own
+   * event loop.  False when the program is not running.
+   */
+  bool Post(std::function<void()> f);
 
   /** Polls @p condition (on the test's thread) until true or time-out. */
   static bool WaitFor(const std::function<bool()> &condition,
