@@ -42,6 +42,7 @@
 
 #include <SDL_hints.h>
 
+#include <clocale>
 #include <cstdio>
 #include <stdexcept>
 
@@ -322,6 +323,10 @@ ZeplorMain(int argc, char **argv)
   /* before any thread: signals are ours to wait for, not SDL's */
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   BlockTerminationSignals();
+
+  /* sorted lists follow the user's language; numbers stay in the C
+     locale, their parsers never read it */
+  std::setlocale(LC_COLLATE, "");
 
   {
     Args args;

@@ -19,6 +19,9 @@
 #include "FlightData/Profile/SystemSettings.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "FlightData/Settings/UISettings.hpp"
+#include "Device/FLARM/FlarmColors.hpp"
+#include "Device/FLARM/FlarmDatabases.hpp"
+#include "Toolkit/Canvas/GLState.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 #include "Foundation/OS/LogFile.hpp"
@@ -244,7 +247,14 @@ Startup(UI::Display &display)
     std::filesystem::create_directories(GetPrimaryDataPath().c_str(), ec);
   }
 
-  /* 14: display orientation - main window layout */
+  /* 14: display orientation; rotating always succeeds here */
+  if (const unsigned o = GetUISettings().display.orientation;
+      o != unsigned(ScreenOrientation::DEFAULT) &&
+      o <= unsigned(ScreenOrientation::REVERSE_LANDSCAPE)) {
+    main_window->SetDisplayOrientation(ScreenOrientation(o));
+    LogString("Display rotated");
+    main_window->Initialise();
+  }
 
   /* 15, 16 */
   LogDisplay(*main_window, display);
@@ -583,6 +593,8 @@ Shutdown() noexcept
      it, before any thread that may change them is stopped: a thread
      that hangs in its join must not cost the pilot the task */
   show_progress_text(TranslateText("Shutdown, saving profile..."));
+  SaveFlarmColors();
+  SaveFlarmMessagingAtExit();
   Profile::Save();
   SaveDefaultTask();
   show_progress_text(TranslateText("Shutdown, please wait..."));
