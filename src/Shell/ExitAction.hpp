@@ -82,7 +82,7 @@ ResetPassFlags() noexcept;
 inline Hook<std::optional<ExitAction>()> show_exit_dialog{
   []() -> std::optional<ExitAction> { return ExitAction::QUIT; }};
 
-/** The main window's progress text (installed by the shell). */
+/** The main window's progress text. */
 // Not installed yet: the main window's progress display will install it.
 inline Hook<void(const char *text)> show_progress_text{[](const char *) {}};
 
