@@ -157,6 +157,9 @@ TEST(ProgramRun, SigtermEndsCleanly)
   EXPECT_TRUE(HasSubsequence(log, Concat(startup_lines, shutdown_lines)));
   /* the profile given on the command line was the one loaded */
   EXPECT_NE(log.find("pilot.prf"), std::string::npos) << log;
+  /* the task is saved with the profile, before the threads stop */
+  EXPECT_TRUE(std::filesystem::exists(f.data + "/tasks/Default.tsk"));
+  EXPECT_TRUE(HasSubsequence(log, {"Save default task", "Stop threads"}));
 }
 
 TEST(ProgramRun, UnusableDataPathIsSaidOnStandardError)
