@@ -38,8 +38,7 @@ std::vector<GeoPoint> points, ends;
 std::string
 DefaultInput()
 {
-  return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
-          "shared/data/airspace/germany_2026_03.txt").string();
+  return std::string(ZEPLOR_SHARED_DATA_DIR "/airspace/germany_2026_03.txt");
 }
 
 /** resident or peak memory in kB, from /proc/self/status */

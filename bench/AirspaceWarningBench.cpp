@@ -35,8 +35,7 @@ std::vector<AircraftState> track;
 std::string
 DefaultInput()
 {
-  return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
-          "shared/data/airspace/germany_2026_03.txt").string();
+  return std::string(ZEPLOR_SHARED_DATA_DIR "/airspace/germany_2026_03.txt");
 }
 
 void

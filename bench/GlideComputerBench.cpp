@@ -20,8 +20,7 @@ namespace {
 
 /* the repository lies next to the shared data folder */
 std::string igc_path =
-  (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
-   "shared/data/igc/654G6NG1.IGC").string();
+  std::string(ZEPLOR_SHARED_DATA_DIR "/igc/654G6NG1.IGC");
 
 using Clock = std::chrono::steady_clock;
 

@@ -37,12 +37,7 @@ MapFile()
 {
   if (const char *dir = std::getenv("ZEPLOR_SHARED_DATA_DIR"))
     return std::string(dir) + "/terrain/cascades_map.zpm";
-  /* the shared data folder lies next to the repository */
-  std::string here = __FILE__;
-  here.resize(here.rfind('/'));          // bench
-  here.resize(here.rfind('/'));          // repository
-  here.resize(here.rfind('/') + 1);      // its parent
-  return here + "shared/data/terrain/cascades_map.zpm";
+  return ZEPLOR_SHARED_DATA_DIR "/terrain/cascades_map.zpm";
 }
 
 struct Terrain {

@@ -81,8 +81,7 @@ struct Dem {
   Dem() {
     /* the repository lies next to the shared data folder */
     const std::string path =
-      (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
-       "shared/data/terrain/cascades_map.zpm").string();
+      std::string(ZEPLOR_SHARED_DATA_DIR "/terrain/cascades_map.zpm");
     terrain = OpenTerrain(nullptr, path.c_str(), env);
     centre = terrain->GetBounds().GetCenter();
     while (terrain->UpdateTiles(centre, 100000)) {}

@@ -82,5 +82,8 @@ function(zeplor_add_benchmark NAME)
   add_executable(${NAME} ${ARG_SOURCES})
   target_compile_options(${NAME} PRIVATE ${ZEPLOR_WARNINGS})
   target_link_libraries(${NAME} PRIVATE ${ARG_LINKS} benchmark::benchmark benchmark::benchmark_main)
+  # absolute: the compiler cache may make __FILE__ relative
+  target_compile_definitions(${NAME} PRIVATE
+    ZEPLOR_SHARED_DATA_DIR="${ZEPLOR_SHARED_DATA_DIR}")
   set_property(GLOBAL APPEND PROPERTY ZEPLOR_BENCHMARKS ${NAME})
 endfunction()
