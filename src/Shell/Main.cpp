@@ -15,6 +15,8 @@
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/Event/AsioThread.hpp"
+#include "net/client/Curl/Global.hpp"
+#include "net/client/Curl/Setup.hpp"
 #include "Forms/Install.hpp"
 #include "InfoBoxes/Hooks.hpp"
 #include "InfoBoxes/InfoBoxFactory.hpp"
@@ -77,6 +79,13 @@ struct AsioThreadGuard {
   ~AsioThreadGuard() noexcept { DeinitialiseAsioThread(); }
 };
 
+/** The HTTP client on the I/O loop for one pass; drained before the I/O
+    thread stops, on all paths. */
+struct CurlGlobalGuard {
+  CurlGlobalGuard() { CreateCurlGlobal(asio_thread->GetEventLoop()); }
+  ~CurlGlobalGuard() noexcept { DrainCurl(); }
+};
+
 /** One pass of the restart loop; its exit code. */
 static int
 RunPass()
@@ -113,8 +122,10 @@ RunPass()
     /* 8: the I/O thread with the DNS channel */
     AsioThreadGuard asio;
 
-    /* 9-12: curl, PCM mixer, resource player, audio glue - with the
-       online services and sound */
+    /* 9: the HTTP client on the I/O thread's loop */
+    CurlGlobalGuard curl;
+
+    /* 10-12: PCM mixer, resource player, audio glue - with sound */
 
     /* 13 */
     try {
@@ -139,7 +150,8 @@ RunPass()
     /* 16 */
     DeinitialiseDataPath();
 
-    /* 17: in reverse: audio, curl, the I/O thread, the display */
+    /* 17: in reverse: audio, DrainCurl (the guard above), the I/O
+       thread, the display */
   }
 
   return exit_code;
@@ -274,6 +286,7 @@ InstallBackendHooks() noexcept
   });
 
   logo_version_text.Install([]{ return std::string(zeplor_full_version); });
+  Curl::user_agent_version.Install([]{ return zeplor_version; });
 }
 
 void

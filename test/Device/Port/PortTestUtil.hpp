@@ -9,7 +9,7 @@
 #include "Foundation/OS/Event/AsioThread.hpp"
 #include "Foundation/OS/Net/Cares/Channel.hpp"
 #include "Foundation/OS/Net/SocketDescriptor.hpp"
-#include "Foundation/OS/Net/FakeDnsServer.hpp"
+#include "support/FakeDnsServer.hpp"
 
 #include <ares.h>
 

@@ -1,4 +1,4 @@
-#include "FakeDnsServer.hpp"
+#include "support/FakeDnsServer.hpp"
 #include "Foundation/OS/Event/FineTimer.hpp"
 #include "Foundation/OS/Event/Loop.hpp"
 #include "Foundation/OS/Net/Cancellable.hpp"

@@ -1,0 +1,12 @@
+#include "Easy.hpp"
+
+namespace Curl {
+
+std::atomic<long> &
+LiveEasyHandles() noexcept
+{
+  static std::atomic<long> count{0};
+  return count;
+}
+
+} // namespace Curl

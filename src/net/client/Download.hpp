@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Curl/CoRequest.hpp"
+#include "Foundation/IO/Digest.hpp"
+#include "Foundation/OS/Event/CoTask.hpp"
+#include "Foundation/OS/Path.hpp"
+
+#include <string>
+
+class CurlGlobal;
+class OperationEnvironment;
+class ProgressListener;
+
+namespace Net {
+
+/**
+ * A coroutine on the I/O loop that downloads @p url into @p path through
+ * the temporary file "<path>.tmp", which replaces the target only when
+ * the whole body arrived: on any failure (transfer, HTTP status of 400
+ * or more, disk) the target keeps its old content and no temporary file
+ * is left.  Follows up to 10 redirects.  An empty @p username or
+ * @p password is not sent.  With @p sha256, the body's digest is written
+ * there after the commit.  Yields the status and headers.
+ */
+Co::Task<CurlResponse>
+CoDownloadToFile(CurlGlobal &curl, std::string url,
+                 std::string username, std::string password,
+                 AllocatedPath path, SHA256State::Digest *sha256,
+                 ProgressListener &progress);
+
+/**
+ * As CoDownloadToFile(), for a caller that knows the file's SHA-256: with
+ * @p expected_sha256, a body of another digest fails before the commit,
+ * so the target keeps its old content.  Progress goes to @p env.
+ */
+Co::Task<void>
+StartDownloadToFile(CurlGlobal &curl, std::string url,
+                    std::string username, std::string password,
+                    AllocatedPath path,
+                    const SHA256State::Digest *expected_sha256,
+                    OperationEnvironment &env);
+
+} // namespace Net
