@@ -12,6 +12,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -393,6 +395,13 @@ HexSize(std::size_t n)
 void
 FakeHttpServer::RunConnection(int fd) noexcept
 {
+  /* a client that hangs up makes OpenSSL's write fail with EPIPE, not
+     kill the test */
+  sigset_t pipe_set;
+  sigemptyset(&pipe_set);
+  sigaddset(&pipe_set, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_set, nullptr);
+
   SSL *ssl = nullptr;
   if (tls) {
     ssl = SSL_new(tls->ctx);

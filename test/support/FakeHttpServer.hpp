@@ -32,8 +32,8 @@ public:
   struct Request {
     std::string method, target, version;
     /** names as the client sent them */
-    HeaderList headers;
-    std::string body;
+    HeaderList headers{};
+    std::string body{};
 
     /** the first value of a header, names compared case-blind; empty
         when absent */
@@ -61,8 +61,8 @@ public:
 
   struct Response {
     unsigned status = 200;
-    HeaderList headers;
-    std::string body;
+    HeaderList headers{};
+    std::string body{};
     Mode mode = Mode::NORMAL;
     std::size_t drip_size = 1;
     std::chrono::milliseconds drip_interval{5};
