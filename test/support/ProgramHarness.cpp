@@ -12,6 +12,8 @@
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Window/ContainerWindow.hpp"
 #include "Toolkit/Window/EventQueue.hpp"
+#include "Foundation/OS/Event/AsioThread.hpp"
+#include "net/client/Curl/Global.hpp"
 
 #include <SDL_events.h>
 #include <GLES2/gl2.h>
@@ -242,6 +244,22 @@ Program::OnUI(const std::function<void()> &f)
       return false;
   }
   return true;
+}
+
+bool
+Program::OnCurl(const std::function<void(CurlGlobal &)> &f)
+{
+  if (!IsRunning() || asio_thread == nullptr)
+    return false;
+
+  bool called = false;
+  asio_thread->GetEventLoop().InjectCall([&]{
+    if (global_curl != nullptr) {
+      f(*global_curl);
+      called = true;
+    }
+  });
+  return called;
 }
 
 static void

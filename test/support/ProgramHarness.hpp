@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+class CurlGlobal;
+
 /*
  * The whole program in the test's process, under the test display: the
  * same hooks, restart loop, start-up, main loop and shutdown as zeplor,
@@ -99,6 +101,13 @@ public:
    * is not running or the call did not come back within 20 s.
    */
   bool OnUI(const std::function<void()> &f);
+
+  /**
+   * Runs @p f on the program's I/O thread with the program's own
+   * CurlGlobal and waits for it; false when the program has none (not
+   * running, or shut down).
+   */
+  bool OnCurl(const std::function<void(CurlGlobal &)> &f);
 
   /**
    * Queues @p f to run on the UI thread and returns at once: for what
