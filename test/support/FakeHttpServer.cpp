@@ -303,7 +303,7 @@ FakeHttpServer::WaitForRequests(std::size_t n,
 void
 FakeHttpServer::Stop() noexcept
 {
-  std::vector<std::thread> threads;
+  std::vector<Connection> threads;
   {
     const std::lock_guard lock{mutex};
     if (stopping && !listener.joinable())
@@ -323,8 +323,8 @@ FakeHttpServer::Stop() noexcept
     const std::lock_guard lock{mutex};
     threads = std::move(connections);
   }
-  for (auto &t : threads)
-    t.join();
+  for (auto &c : threads)
+    c.thread.join();
 
   if (listen_fd >= 0) {
     close(listen_fd);
@@ -370,7 +370,18 @@ FakeHttpServer::RunListener() noexcept
     }
     ++n_connections;
     client_fds.push_back(fd);
-    connections.emplace_back([this, fd]{ RunConnection(fd); });
+
+    /* reap the connections that ended: a benchmark opens thousands */
+    std::erase_if(connections, [](Connection &c){
+      if (!*c.done)
+        return false;
+      c.thread.join();
+      return true;
+    });
+
+    auto done = std::make_shared<std::atomic_bool>(false);
+    connections.push_back({std::thread([this, fd, done]{ RunConnection(fd, *done); }),
+                           done});
   }
 }
 
@@ -393,7 +404,7 @@ HexSize(std::size_t n)
 }
 
 void
-FakeHttpServer::RunConnection(int fd) noexcept
+FakeHttpServer::RunConnection(int fd, std::atomic_bool &done_flag) noexcept
 {
   /* a client that hangs up makes OpenSSL's write fail with EPIPE, not
      kill the test */
@@ -574,4 +585,5 @@ done:
   client_fds.erase(std::remove(client_fds.begin(), client_fds.end(), fd),
                    client_fds.end());
   close(fd);
+  done_flag = true;
 }

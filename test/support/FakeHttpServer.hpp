@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -95,7 +96,11 @@ private:
   std::map<std::string, Handler, std::less<>> routes;
   std::vector<Request> requests;
   std::vector<int> client_fds;
-  std::vector<std::thread> connections;
+  struct Connection {
+    std::thread thread;
+    std::shared_ptr<std::atomic_bool> done;
+  };
+  std::vector<Connection> connections;
   unsigned n_connections = 0;
 
 public:
@@ -139,7 +144,7 @@ public:
 
 private:
   void RunListener() noexcept;
-  void RunConnection(int fd) noexcept;
+  void RunConnection(int fd, std::atomic_bool &done) noexcept;
 
   /** Sleeps up to @p d; false when the server stops meanwhile. */
   bool Sleep(std::chrono::milliseconds d);
