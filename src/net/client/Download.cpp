@@ -1,10 +1,19 @@
 #include "Download.hpp"
 #include "Curl/Setup.hpp"
 #include "Foundation/IO/FileOutputStream.hpp"
+#include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/OperationEnvironment.hpp"
 
 #include <optional>
 #include <stdexcept>
+
+AllocatedPath
+ResolveDataPath(std::string_view name)
+{
+  if (name.starts_with('/'))
+    return AllocatedPath{Path{std::string{name}.c_str()}};
+  return LocalPath(name);
+}
 
 namespace Net {
 

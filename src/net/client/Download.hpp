@@ -6,10 +6,19 @@
 #include "Foundation/OS/Path.hpp"
 
 #include <string>
+#include <string_view>
 
 class CurlGlobal;
 class OperationEnvironment;
 class ProgressListener;
+
+/**
+ * Where a download named @p name goes: an absolute path (beginning with
+ * "/") as it is, anything else inside the primary data directory.  Names
+ * from outside must have been checked before they get here.
+ */
+AllocatedPath
+ResolveDataPath(std::string_view name);
 
 namespace Net {
 

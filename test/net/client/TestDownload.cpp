@@ -3,6 +3,7 @@
 #include "net/client/Download.hpp"
 #include "Foundation/OS/OperationEnvironment.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
+#include "Foundation/OS/DataPath.hpp"
 
 #include <gtest/gtest.h>
 
@@ -182,4 +183,14 @@ TEST_F(Download, CredentialsGoToTheServer)
   };
   ASSERT_TRUE(RunTask(run()));
   EXPECT_EQ(TestUtil::ReadFile(target), "abc");
+}
+
+TEST(ResolveDataPath, AbsoluteStaysRelativeGoesIntoTheDataFolder)
+{
+  TestUtil::TempDir dir{"resolve"};
+  SetSingleDataPath(Path{dir.Get().c_str()});
+
+  EXPECT_STREQ(ResolveDataPath("/srv/maps/alps.zpm").c_str(), "/srv/maps/alps.zpm");
+  EXPECT_EQ(std::string{ResolveDataPath("alps.zpm").c_str()},
+            (dir.Get() / "alps.zpm").string());
 }
