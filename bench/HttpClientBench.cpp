@@ -2,8 +2,11 @@
  * 200 concurrent GETs of a 64 KiB body from a loop-back server through
  * CurlGlobal on an event loop, and the same 200 URLs fetched side by side
  * by the curl command (--parallel, the same libcurl) as the outside
- * anchor.  Both report requests/s and MB/s; the curl run adds the ratio
- * ours/curl.  The CurlGlobal run fails when an easy handle is left.
+ * anchor.  CurlGlobal runs twice: with a new multi handle per batch (new
+ * connections, as each curl process makes) and with the connections kept.
+ * All report requests/s and MB/s; the curl run adds the ratios ours/curl
+ * (new connections) and kept/curl.  A CurlGlobal run fails when an easy
+ * handle or a registered request is left.
  */
 
 #include "support/FakeHttpServer.hpp"
@@ -31,20 +34,22 @@ namespace {
 constexpr unsigned N_REQUESTS = 200;
 constexpr std::size_t BODY_SIZE = 64 * 1024;
 
-/** the last CurlGlobal figure, for the ratio */
-double our_requests_per_second = 0;
+/** the last CurlGlobal figures (new connections, reused ones), for the
+    ratios */
+double our_requests_per_second[2] = {0, 0};
 
 FakeHttpServer &
 Server()
 {
-  static FakeHttpServer *server = []{
-    auto *s = new FakeHttpServer;
+  static FakeHttpServer server;
+  static const bool routed = []{
     const std::string body(BODY_SIZE, 'b');
     for (unsigned i = 0; i < N_REQUESTS; ++i)
-      s->Route("/body/" + std::to_string(i), {.body = body});
-    return s;
+      server.Route("/body/" + std::to_string(i), {.body = body});
+    return true;
   }();
-  return *server;
+  (void)routed;
+  return server;
 }
 
 struct Batch {
@@ -93,17 +98,24 @@ BM_CurlGlobal(benchmark::State &state)
   for (unsigned i = 0; i < N_REQUESTS; ++i)
     urls.push_back(server.Url("/body/" + std::to_string(i)));
 
+  /* range 1: connections kept between the batches; 0: a new CurlGlobal
+     per batch, so every batch connects anew as the curl command does */
+  const bool reuse = state.range(0) != 0;
+
   {
     EventLoop loop;
-    CurlGlobal curl{loop};
+    auto curl = std::make_unique<CurlGlobal>(loop);
     FineTimer watchdog{loop, [&]{ loop.Break(); }};
 
     std::size_t bytes = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
+      if (!reuse)
+        curl = std::make_unique<CurlGlobal>(loop);
+
       Batch batch{loop};
       for (const auto &url : urls)
-        Detach(Get(curl, url, batch));
+        Detach(Get(*curl, url, batch));
       watchdog.Schedule(std::chrono::seconds{60});
       loop.Run();
       watchdog.Cancel();
@@ -113,15 +125,17 @@ BM_CurlGlobal(benchmark::State &state)
         break;
       }
       bytes += batch.bytes;
+
+      if (curl->CountRequests() != 0) {
+        state.SkipWithError("a request is still registered");
+        break;
+      }
     }
     const std::chrono::duration<double> elapsed =
       std::chrono::steady_clock::now() - start;
     if (elapsed.count() > 0)
-      our_requests_per_second = double(state.iterations()) * N_REQUESTS /
+      our_requests_per_second[reuse] = double(state.iterations()) * N_REQUESTS /
         elapsed.count();
-
-    if (curl.CountRequests() != 0)
-      state.SkipWithError("a request is still registered");
 
     state.counters["requests/s"] = benchmark::Counter(
       double(state.iterations()) * N_REQUESTS, benchmark::Counter::kIsRate);
@@ -132,10 +146,11 @@ BM_CurlGlobal(benchmark::State &state)
   if (Curl::LiveEasyHandles() != handles_before)
     state.SkipWithError("an easy handle was left behind");
 
-  state.SetLabel("CurlGlobal, 200 at once");
+  state.SetLabel(reuse ? "CurlGlobal, 200 at once, connections kept"
+                 : "CurlGlobal, 200 at once, new connections");
 }
-BENCHMARK(BM_CurlGlobal)->Unit(benchmark::kMillisecond)->UseRealTime()
-  ->MinTime(2.0);
+BENCHMARK(BM_CurlGlobal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
+  ->UseRealTime()->MinTime(2.0);
 
 void
 BM_CurlCommand(benchmark::State &state)
@@ -183,10 +198,13 @@ BM_CurlCommand(benchmark::State &state)
     benchmark::Counter::kIsRate);
 
   /* ours/curl in requests/s; the same bodies, so also in MB/s */
-  if (our_requests_per_second > 0 && elapsed.count() > 0) {
+  if (elapsed.count() > 0) {
     const double curl_rate = double(state.iterations()) * N_REQUESTS /
       elapsed.count();
-    state.counters["ours/curl"] = our_requests_per_second / curl_rate;
+    if (our_requests_per_second[0] > 0)
+      state.counters["ours/curl"] = our_requests_per_second[0] / curl_rate;
+    if (our_requests_per_second[1] > 0)
+      state.counters["kept/curl"] = our_requests_per_second[1] / curl_rate;
   }
   state.SetLabel("curl --parallel, whole process");
 }
