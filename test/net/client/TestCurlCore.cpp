@@ -2,6 +2,9 @@
 #include "net/client/Curl/Parser.hpp"
 #include "net/client/Curl/Request.hpp"
 #include "net/client/Curl/Setup.hpp"
+#include "Foundation/OS/Event/AsioThread.hpp"
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -331,4 +334,53 @@ TEST(CurlGlobalShutdown, RunningTransferEndsWithAnErrorAndFreesItsHandle)
   EXPECT_FALSE(request.IsRegistered());
   EXPECT_EQ(request.Get(), nullptr);
   EXPECT_EQ(Curl::LiveEasyHandles(), before);
+}
+
+static Co::Task<void>
+FetchAndMark(CurlGlobal &curl, std::string url, CurlResponse &response,
+             bool &done)
+{
+  response = co_await Curl::CoRequest(curl, CurlEasyHandle{url.c_str()});
+  done = true;
+}
+
+TEST(CurlGlobalLifetime, CreatedAndDrainedFromAnotherThread)
+{
+  AsioThread thread;
+  thread.Start();
+
+  CreateCurlGlobal(thread.GetEventLoop());
+  ASSERT_NE(global_curl, nullptr);
+  EXPECT_EQ(&global_curl->GetEventLoop(), &thread.GetEventLoop());
+
+  FakeHttpServer server;
+  server.Route("/x", {.body = "x"});
+  CurlResponse response;
+  bool done = false;
+  thread.GetEventLoop().InjectCall([&]{
+    auto handle = FetchAndMark(*global_curl, server.Url("/x"), response,
+                               done).Release();
+    handle.promise().completion = [](void *ctx, std::exception_ptr) noexcept {
+      Co::Task<void>::Handle::from_address(ctx).destroy();
+    };
+    handle.promise().completion_context = handle.address();
+    handle.resume();
+  });
+  ASSERT_TRUE(server.WaitForRequests(1));
+  for (int i = 0; i < 1000; ++i) {
+    bool finished = false;
+    thread.GetEventLoop().InjectCall([&]{ finished = done; });
+    if (finished)
+      break;
+    std::this_thread::sleep_for(2ms);
+  }
+  thread.GetEventLoop().InjectCall([&]{ EXPECT_TRUE(done); });
+  EXPECT_EQ(response.body, "x");
+
+  DrainCurl();
+  EXPECT_EQ(global_curl, nullptr);
+  /* a second drain finds nothing to do */
+  DrainCurl();
+
+  thread.Stop();
 }

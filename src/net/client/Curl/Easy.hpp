@@ -28,8 +28,10 @@ public:
 
   /** A new handle for @p url; throws on failure (nothing is left). */
   explicit CurlEasyHandle(const char *url) {
-    *this = Create();
-    SetOption(CURLOPT_URL, url);
+    /* a local first: a failing option frees the handle */
+    CurlEasyHandle easy = Create();
+    easy.SetOption(CURLOPT_URL, url);
+    *this = std::move(easy);
   }
 
   /** Takes over a raw handle. */
