@@ -30,9 +30,6 @@ namespace {
 constexpr double NAUTICAL_MILE = 1852;
 constexpr double FOOT = 0.304799999536704;
 
-/** The altitude of an unlimited top. */
-constexpr double UNLIMITED_ALTITUDE = 50000;
-
 constexpr bool
 IsSpace(char ch) noexcept
 {
@@ -315,13 +312,11 @@ ReadTNPCoordinate(Cursor &c)
   return GeoPoint::FromDegrees(longitude, latitude).Normalize();
 }
 
-/**
- * An altitude: numbers and keywords in any order; the last number and
- * the last reference keyword count.  Never fails: an empty text is 0 ft
- * above mean sea level.
- */
-AirspaceAltitude
-ReadAltitude(std::string_view text) noexcept
+} // namespace
+
+std::optional<AirspaceAltitude>
+ParseAirspaceAltitude(std::string_view &text,
+                      const AirspaceAltitudeOptions &options) noexcept
 {
   enum class Reference { MSL, AGL, SURFACE, FLIGHT_LEVEL, STD, UNLIMITED };
 
@@ -338,7 +333,10 @@ ReadAltitude(std::string_view text) noexcept
     if (IsDigit(c.Peek())) {
       if (const auto v = c.ReadDecimal())
         value = *v;
-      else
+      else if (options.strict) {
+        text = c.Rest();
+        return std::nullopt;
+      } else
         c.Skip(1);
     } else if (c.SkipPrefix("GND") || c.SkipPrefix("AGL"))
       reference = Reference::AGL;
@@ -348,7 +346,8 @@ ReadAltitude(std::string_view text) noexcept
       reference = Reference::FLIGHT_LEVEL;
     else if (c.SkipPrefix("FT"))
       feet = true;
-    else if (c.SkipPrefix("MSL"))
+    else if (c.SkipPrefix("MSL") ||
+             (options.accept_amsl && c.SkipPrefix("AMSL")))
       reference = Reference::MSL;
     else if (ToUpper(c.Peek()) == 'M' && !IsAlpha(c.Rest().size() > 1 ? c.Rest()[1] : 0)) {
       /* only a lone "M": "(Mon-Fri)" is no unit */
@@ -358,20 +357,25 @@ ReadAltitude(std::string_view text) noexcept
       reference = Reference::STD;
     else if (c.SkipPrefix("UNL"))
       reference = Reference::UNLIMITED;
-    else
+    else if (options.strict) {
+      text = c.Rest();
+      return std::nullopt;
+    } else
       c.Skip(1);
   }
+
+  text = c.Rest();
 
   switch (reference) {
   case Reference::FLIGHT_LEVEL:
     return AirspaceAltitude::FlightLevel(value);
 
   case Reference::UNLIMITED:
-    return AirspaceAltitude::MSL(UNLIMITED_ALTITUDE);
+    return AirspaceAltitude::MSL(options.unlimited_altitude);
 
   case Reference::SURFACE:
     /* just below the ground, so that it is below every aircraft */
-    return {0, 0, -1, AltitudeDatum::AGL};
+    return AirspaceAltitude{0, 0, -1, AltitudeDatum::AGL};
 
   case Reference::MSL:
   case Reference::AGL:
@@ -387,11 +391,24 @@ ReadAltitude(std::string_view text) noexcept
     return AirspaceAltitude::AGL(value);
 
   case Reference::STD:
-    return {value, value * 0.032808399, 0, AltitudeDatum::STD};
+    return AirspaceAltitude{value, value * 0.032808399, 0, AltitudeDatum::STD};
 
   default:
     return AirspaceAltitude::MSL(value);
   }
+}
+
+namespace {
+
+/**
+ * An OpenAir or TNP altitude: numbers and keywords in any order; the last
+ * number and the last reference keyword count.  Never fails: unknown
+ * characters are skipped and an empty text is 0 ft above mean sea level.
+ */
+AirspaceAltitude
+ReadAltitude(std::string_view text) noexcept
+{
+  return *ParseAirspaceAltitude(text, {});
 }
 
 /* class tables */

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "AirspaceAltitude.hpp"
+
 #include <exception>
 #include <functional>
+#include <optional>
+#include <string_view>
 
 class Airspaces;
 class BufferedReader;
@@ -34,3 +38,30 @@ Parse(Airspaces &airspaces, BufferedReader &reader,
       const ErrorHandler &on_error = {});
 
 } // namespace AirspaceParser
+
+/** How ParseAirspaceAltitude() reads a text. */
+struct AirspaceAltitudeOptions {
+  /** fail at a character that is no number and no known word (else it
+      is skipped) */
+  bool strict = false;
+
+  /** take "AMSL" for "MSL" */
+  bool accept_amsl = false;
+
+  /** the altitude of "UNL", metres above mean sea level */
+  double unlimited_altitude = 50000;
+};
+
+/**
+ * Reads a vertical limit: decimal numbers and the words GND, AGL, SFC,
+ * FL, FT, M, MSL, STD, UNL (and AMSL when accepted) in any case and
+ * order; the last number and the last reference word count.  A number
+ * without a word is feet above mean sea level.
+ *
+ * @param text advanced to where reading stopped: the end on success, the
+ * offending character when a strict read fails
+ * @return nothing when a strict read meets a character it does not know
+ */
+std::optional<AirspaceAltitude>
+ParseAirspaceAltitude(std::string_view &text,
+                      const AirspaceAltitudeOptions &options = {}) noexcept;

@@ -100,6 +100,48 @@ TEST(AirspaceParser, Altitudes)
   EXPECT_TRUE(p.Find("T")->GetBase().IsTerrain() == false);
 }
 
+TEST(AirspaceParser, AltitudeTextOptions)
+{
+  const AirspaceAltitudeOptions strict{.strict = true, .accept_amsl = true,
+                                       .unlimited_altitude = 15240};
+  struct Case {
+    const char *text;
+    AirspaceAltitudeOptions options;
+    bool ok;
+    AltitudeDatum reference;
+    double altitude;
+    /* what is left after the read */
+    const char *rest;
+  } cases[] = {
+    {"3500FT AMSL", strict, true, AltitudeDatum::MSL, 3500 * FT, ""},
+    {"3500 amsl", strict, true, AltitudeDatum::MSL, 3500 * FT, ""},
+    {"UNL", strict, true, AltitudeDatum::MSL, 15240, ""},
+    {"UNL", {}, true, AltitudeDatum::MSL, 50000, ""},
+    {"FL045", strict, true, AltitudeDatum::STD, 45 * 30.4799999536704, ""},
+    {"GND", strict, true, AltitudeDatum::AGL, 0, ""},
+    {"1000 M", strict, true, AltitudeDatum::MSL, 1000, ""},
+    /* strict: an unknown word stops the read where it stands */
+    {"1500FT XYZ", strict, false, AltitudeDatum::MSL, 0, "XYZ"},
+    {"15000ft (Mo-Fri)", strict, false, AltitudeDatum::MSL, 0, "(Mo-Fri)"},
+    {"UNLIMITED", strict, false, AltitudeDatum::MSL, 0, "IMITED"},
+    /* without the option "AMSL" is no word of its own */
+    {"3500FT AMSL", {.strict = true}, false, AltitudeDatum::MSL, 0, "AMSL"},
+    /* lenient: unknown characters are skipped */
+    {"1500FT XYZ", {}, true, AltitudeDatum::MSL, 1500 * FT, ""},
+  };
+
+  for (const auto &c : cases) {
+    std::string_view rest = c.text;
+    const auto a = ParseAirspaceAltitude(rest, c.options);
+    ASSERT_EQ(a.has_value(), c.ok) << c.text;
+    EXPECT_EQ(rest, c.rest) << c.text;
+    if (a) {
+      EXPECT_EQ(a->reference, c.reference) << c.text;
+      EXPECT_NEAR(a->altitude, c.altitude, 1e-6) << c.text;
+    }
+  }
+}
+
 TEST(AirspaceParser, Classes)
 {
   struct Case {
