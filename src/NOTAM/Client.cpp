@@ -211,7 +211,7 @@ ParsePoint(const NOTAM &notam, const json::object &notam_json,
       g.radius_m = ParseRadius(*radius);
       g.type = NOTAM::NOTAMGeometry::Type::CIRCLE;
     } catch (...) {
-      LogFormat("Failed to parse NOTAM radius for {}", notam.id);
+      LogFormat("NOTAM: Failed to parse NOTAM radius for {}", notam.id);
     }
   }
 
@@ -301,10 +301,11 @@ BuildRequestURL(std::string_view base_url, GeoPoint location,
 }
 
 Co::Task<NOTAMResponse>
-CoFetch(CurlGlobal &curl, const NOTAMSettings &settings, GeoPoint location,
+CoFetch(CurlGlobal &curl, NOTAMSettings settings, GeoPoint location,
         ProgressListener &progress, const KnownNOTAMMap *known)
 {
-  if (!location.IsValid()) {
+  /* Check(): no NaN or out-of-range longitude goes into the query */
+  if (!location.IsValid() || !location.Check()) {
     LogString("NOTAM: Request location is invalid");
     throw std::runtime_error("NOTAM request location is invalid");
   }

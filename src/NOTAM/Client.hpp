@@ -49,10 +49,10 @@ BuildRequestURL(std::string_view base_url, GeoPoint location,
 
 /**
  * Fetches the NOTAMs of @p settings' radius around @p location on the I/O
- * loop.  With @p known entries that carry a "lastUpdated", the request is
- * a POST asking for a delta; else a GET.  Only "api_base_url" and
- * "radius_km" of @p settings are used; the caller keeps the arguments
- * alive until the task ends.
+ * loop; the task starts when it is awaited.  With @p known entries that
+ * carry a "lastUpdated", the request is a POST asking for a delta; else a
+ * GET.  Only "api_base_url" and "radius_km" of @p settings are used (it
+ * is copied); @p progress and @p known must live until the task ends.
  *
  * @throws std::runtime_error for an invalid position, an empty base URL
  * ("NOTAM API base URL is empty"), a status other than 200 ("Failed to
@@ -60,7 +60,7 @@ BuildRequestURL(std::string_view base_url, GeoPoint location,
  * HTTP client reports them
  */
 Co::Task<NOTAMResponse>
-CoFetch(CurlGlobal &curl, const NOTAMSettings &settings, GeoPoint location,
+CoFetch(CurlGlobal &curl, NOTAMSettings settings, GeoPoint location,
         ProgressListener &progress, const KnownNOTAMMap *known = nullptr);
 
 /** The answer object: "delta", "removedIds" and "items" checked. */

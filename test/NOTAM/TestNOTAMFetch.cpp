@@ -1,6 +1,7 @@
 #include "NOTAMTestUtil.hpp"
 #include "net/client/NetTestUtil.hpp"
 #include "NOTAM/Client.hpp"
+#include "NOTAM/Cache.hpp"
 #include "NOTAM/Delta.hpp"
 #include "Foundation/OS/OperationEnvironment.hpp"
 
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -156,6 +158,10 @@ TEST_F(NOTAMFetch, Failures)
   EXPECT_EQ(Fetch(r, nullptr, GeoPoint::Invalid()), "NOTAM request location is invalid");
   EXPECT_EQ(Fetch(r, nullptr, GeoPoint(Angle::Zero(), Angle::Radians(std::nan("")))),
             "NOTAM request location is invalid");
+  EXPECT_EQ(Fetch(r, nullptr, GeoPoint(Angle::Radians(std::nan("")), Angle::Zero())),
+            "NOTAM request location is invalid");
+  EXPECT_EQ(Fetch(r, nullptr, GeoPoint::FromDegrees(8, 120)),
+            "NOTAM request location is invalid");
   EXPECT_EQ(server.CountRequests(), before);
 }
 
@@ -201,4 +207,21 @@ TEST_F(NOTAMFetch, FullThenDelta)
   ASSERT_EQ(reparsed.size(), 2u);
   EXPECT_EQ(reparsed[0].last_updated, "2026-12-02T10:00:00Z");
   EXPECT_EQ(payload.as_object().at("totalCount").as_uint64(), 2u);
+
+  /* kept in the cache file and read back as the next start would */
+  NOTAMCache::SaveToFile(NOTAMCache::GetWritePath(), payload, zurich,
+                         settings.radius_km, settings.refresh_interval_min,
+                         settings.api_base_url.c_str());
+  EXPECT_TRUE(fs::is_regular_file(temp.cache / "notams.json"));
+  std::vector<NOTAM> cached;
+  boost::json::value cached_api;
+  ASSERT_TRUE(NOTAMCache::LoadNOTAMsFromFile(cached, nullptr, nullptr, nullptr,
+                                             &cached_api));
+  EXPECT_EQ(cached_api, payload);
+  ASSERT_EQ(cached.size(), 2u);
+  EXPECT_EQ(cached[0].last_updated, "2026-12-02T10:00:00Z");
+  EXPECT_EQ(cached[1].id, "A3");
+  const auto metadata = NOTAMCache::LoadMetadataFromFile(NOTAMCache::GetReadPath());
+  ASSERT_TRUE(metadata.has_value());
+  EXPECT_FALSE(metadata->IsExpired(settings, zurich));
 }
