@@ -54,7 +54,7 @@ ParseAltitudeText(std::string_view text) noexcept
 
 /** "000" is the ground, "999" unlimited, anything else a flight level. */
 std::optional<AirspaceAltitude>
-ParseFlightLevelText(std::string_view text) noexcept
+ParseFlightLevelText(std::string_view text)
 {
   const std::string_view s = StripString(text);
   if (s.empty())
