@@ -151,9 +151,12 @@ TEST_F(NOTAMFetch, Failures)
 
   /* no address, no position: no request at all */
   const auto before = server.CountRequests();
+  settings.SetDefaults();
+  EXPECT_STREQ(NOTAMSettings::DEFAULT_API_BASE_URL, "");
+  EXPECT_EQ(Fetch(r), "NOTAM API base URL is empty");
   settings.api_base_url = "";
   EXPECT_EQ(Fetch(r), "NOTAM API base URL is empty");
-  EXPECT_EQ(temp.Logged("NOTAM: API base URL is empty"), 1u);
+  EXPECT_EQ(temp.Logged("NOTAM: API base URL is empty"), 2u);
   settings.api_base_url = server.Url("/notam.php");
   EXPECT_EQ(Fetch(r, nullptr, GeoPoint::Invalid()), "NOTAM request location is invalid");
   EXPECT_EQ(Fetch(r, nullptr, GeoPoint(Angle::Zero(), Angle::Radians(std::nan("")))),

@@ -73,6 +73,9 @@ TEST_F(NOTAMParse, ResponseMessages)
     /* one bad item among good ones is dropped alone */
     {R"({"items":[1,)" + good + "]}", "", 1},
     {R"({"delta":true,"items":[)" + good + R"(],"removedIds":["A2","A3"]})", "", 1, true, 2},
+    /* a zone offset instead of "Z" drops that feature alone */
+    {R"({"items":[)" + good + "," +
+     Feature("A2", R"("effectiveStart":"2026-12-01T08:30:00+01:00")") + "]}", "", 1},
   };
 
   for (const auto &c : cases) {
