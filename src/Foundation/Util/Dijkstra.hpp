@@ -22,7 +22,10 @@ public:
 
   using Map = std::unordered_map<Node, Edge>;
 
-  /** At least this many buckets; the map never rehashes after that. */
+  /**
+   * At least this many buckets; with fixed buckets the map never rehashes
+   * after that.
+   */
   static constexpr std::size_t kMinBuckets = 4093;
 
 private:
@@ -43,7 +46,15 @@ private:
   Value current_value = 0;
 
 public:
-  Dijkstra() : edges(kMinBuckets) { edges.max_load_factor(1e10f); }
+  /**
+   * @param fixed_buckets keep the first bucket array (searches of a few
+   * thousand nodes); otherwise the map grows with its nodes, for searches
+   * over many more
+   */
+  explicit Dijkstra(bool fixed_buckets = true) : edges(kMinBuckets) {
+    if (fixed_buckets)
+      edges.max_load_factor(1e10f);
+  }
 
   Dijkstra(const Dijkstra &) = delete;
   Dijkstra &operator=(const Dijkstra &) = delete;
@@ -70,6 +81,12 @@ public:
   }
 
   const Map &GetMap() const noexcept { return edges; }
+
+  /** Makes room in the map for @p n nodes (only when it may grow). */
+  void ReserveNodes(std::size_t n) {
+    if (edges.max_load_factor() <= 1.f)
+      edges.reserve(n);
+  }
 
   /**
    * Takes the node of least value from the queue and makes its value current;
