@@ -13,7 +13,9 @@ FlatLength(std::int64_t dx, std::int64_t dy) noexcept
 TriangleContest::TriangleContest(const Trace &_trace, bool _open,
                                  int _finish_alt_diff) noexcept
   :AbstractContest(_finish_alt_diff), TraceManager(_trace),
-   open_triangle(_open)
+   open_triangle(_open),
+   large_threshold(unsigned(
+     _trace.GetProjection().ProjectRangeInteger(GeoPoint::Invalid(), 0.99 * 500000)))
 {
   path.clear();
 }
@@ -43,8 +45,6 @@ TriangleContest::UpdateTrace(bool force)
     complete = false;
     best_bound = 0;
     closed_ranges.clear();
-    large_threshold = unsigned(
-      trace.GetProjection().ProjectRangeInteger(GeoPoint::Invalid(), 0.99 * 500000));
     if (open_triangle) {
       if (n_points > 0)
         closed_ranges.emplace(0, n_points - 1);

@@ -62,7 +62,7 @@ protected:
   std::multimap<unsigned, CandidateSet> candidates;
 
   /** the large-triangle threshold in flat units */
-  unsigned large_threshold = 0;
+  const unsigned large_threshold;
 
   /** the best accepted leaf of the running search */
   std::optional<Triangle> search_best;
