@@ -6,26 +6,30 @@
 #include <unordered_map>
 #include <vector>
 
+/** The best parent and value found for a node. */
+template<typename Node, typename Value>
+struct DijkstraEdge {
+  Node parent;
+  Value value;
+};
+
 /**
  * The core of a shortest-path search over nodes with unsigned values: a map of
  * the best value and parent found for each node, and a binary min-heap of the
  * nodes still to expand.  Improved nodes are pushed again; the superseded queue
  * entries are skipped when they reach the top.
+ *
+ * @param Map the node map: a hash map by default; searches over many dense
+ * nodes may bring an array-backed one with the same members (its entries
+ * must not move while they are in it)
  */
-template<typename Node, typename Value = unsigned>
+template<typename Node, typename Value = unsigned,
+         typename Map = std::unordered_map<Node, DijkstraEdge<Node, Value>>>
 class Dijkstra {
 public:
-  struct Edge {
-    Node parent;
-    Value value;
-  };
+  using Edge = DijkstraEdge<Node, Value>;
 
-  using Map = std::unordered_map<Node, Edge>;
-
-  /**
-   * At least this many buckets; with fixed buckets the map never rehashes
-   * after that.
-   */
+  /** At least this many buckets; the map never rehashes after that. */
   static constexpr std::size_t kMinBuckets = 4093;
 
 private:
@@ -46,15 +50,7 @@ private:
   Value current_value = 0;
 
 public:
-  /**
-   * @param fixed_buckets keep the first bucket array (searches of a few
-   * thousand nodes); otherwise the map grows with its nodes, for searches
-   * over many more
-   */
-  explicit Dijkstra(bool fixed_buckets = true) : edges(kMinBuckets) {
-    if (fixed_buckets)
-      edges.max_load_factor(1e10f);
-  }
+  Dijkstra() : edges(kMinBuckets) { edges.max_load_factor(1e10f); }
 
   Dijkstra(const Dijkstra &) = delete;
   Dijkstra &operator=(const Dijkstra &) = delete;
@@ -81,12 +77,6 @@ public:
   }
 
   const Map &GetMap() const noexcept { return edges; }
-
-  /** Makes room in the map for @p n nodes (only when it may grow). */
-  void ReserveNodes(std::size_t n) {
-    if (edges.max_load_factor() <= 1.f)
-      edges.reserve(n);
-  }
 
   /**
    * Takes the node of least value from the queue and makes its value current;

@@ -142,7 +142,6 @@ ContestDijkstra::Restart(unsigned budget)
   finished = false;
   dijkstra.Clear();
   dijkstra.Reserve(5000);
-  dijkstra.ReserveNodes(std::size_t(n_points) * num_stages);
   StartSearch();
   AddStartEdges();
   if (dijkstra.IsEmpty())

@@ -2,7 +2,7 @@
 
 #include "AbstractContest.hpp"
 #include "TraceManager.hpp"
-#include "Foundation/Util/Dijkstra.hpp"
+#include "ContestNodeMap.hpp"
 
 #include <array>
 #include <cstdint>
@@ -29,7 +29,7 @@ public:
   static constexpr unsigned KeyIndex(ScanTaskPoint k) noexcept { return k & 0xFFFF; }
 
 protected:
-  Dijkstra<ScanTaskPoint> dijkstra{false};
+  Dijkstra<ScanTaskPoint, unsigned, ContestNodeMap> dijkstra;
 
   const unsigned num_stages;
   std::array<unsigned, MAX_STAGES> solution_indices{};

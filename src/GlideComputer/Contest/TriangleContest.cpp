@@ -1,6 +1,8 @@
 #include "TriangleContest.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
 #include <cmath>
 #include <vector>
 
@@ -65,6 +67,34 @@ TriangleContest::UpdateTrace(bool force)
   }
 
   step_budget = n_points * n_points / 8;
+  BuildBoxTable();
+}
+
+void
+TriangleContest::BuildBoxTable()
+{
+  const unsigned n = n_points;
+  box_table_points = n;
+  box_table.clear();
+  if (n == 0)
+    return;
+
+  box_table.reserve(std::size_t(n) * (std::bit_width(n)));
+  for (unsigned i = 0; i < n; ++i) {
+    const FlatGeoPoint p = GetPoint(i).flat_location;
+    box_table.push_back({p.x, p.y, p.x, p.y});
+  }
+
+  for (unsigned level = 1; (1u << level) <= n; ++level) {
+    const std::size_t below = std::size_t(level - 1) * n;
+    const unsigned half = 1u << (level - 1);
+    for (unsigned i = 0; i < n; ++i) {
+      const auto &a = box_table[below + i];
+      const auto &b = box_table[below + std::min(i + half, n - 1)];
+      box_table.push_back({std::min(a[0], b[0]), std::min(a[1], b[1]),
+                           std::max(a[2], b[2]), std::max(a[3], b[3])});
+    }
+  }
 }
 
 bool
@@ -150,18 +180,13 @@ TriangleContest::FindClosedRanges(unsigned first)
 TriangleContest::Range
 TriangleContest::MakeRange(unsigned lo, unsigned hi) const noexcept
 {
-  Range r{lo, hi, 0, 0, 0, 0};
-  const FlatGeoPoint f = GetPoint(lo).flat_location;
-  r.min_x = r.max_x = f.x;
-  r.min_y = r.max_y = f.y;
-  for (unsigned i = lo + 1; i < hi; ++i) {
-    const FlatGeoPoint p = GetPoint(i).flat_location;
-    r.min_x = std::min(r.min_x, p.x);
-    r.max_x = std::max(r.max_x, p.x);
-    r.min_y = std::min(r.min_y, p.y);
-    r.max_y = std::max(r.max_y, p.y);
-  }
-  return r;
+  assert(lo < hi && hi <= box_table_points);
+  const unsigned level = std::bit_width(hi - lo) - 1;
+  const std::size_t row = std::size_t(level) * box_table_points;
+  const auto &a = box_table[row + lo];
+  const auto &b = box_table[row + hi - (1u << level)];
+  return Range{lo, hi, std::min(a[0], b[0]), std::min(a[1], b[1]),
+               std::max(a[2], b[2]), std::max(a[3], b[3])};
 }
 
 void

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <vector>
 
 /**
  * The largest FAI triangle in a trace: a branch and bound over index
@@ -67,6 +68,13 @@ protected:
   /** the best accepted leaf of the running search */
   std::optional<Triangle> search_best;
 
+  /**
+   * Flat boxes of the loaded points over runs of 2^level indices (level
+   * by level, n entries each): a range's box in constant time.
+   */
+  std::vector<std::array<std::int32_t, 4>> box_table;
+  unsigned box_table_points = 0;
+
 public:
   TriangleContest(const Trace &trace, bool open_triangle,
                   int finish_alt_diff) noexcept;
@@ -97,6 +105,7 @@ protected:
                                            unsigned bound, bool exhaustive);
 
 private:
+  void BuildBoxTable();
   Range MakeRange(unsigned lo, unsigned hi) const noexcept;
   bool Admit(CandidateSet &c, unsigned bound);
   void ComputeBounds(CandidateSet &c) const noexcept;
