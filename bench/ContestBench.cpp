@@ -1,8 +1,9 @@
 // Contest scoring over a long real flight: every fix goes into the three
 // traces of the recorder (full, contest, sprint); per rule set the mean
 // and maximum in-flight idle step over the whole flight, then one
-// exhaustive step at its end with its time, score and distance (XContest
-// and DHV-XC: free and triangle distances); the per-flight solver set on
+// exhaustive step at its end (and one of a fresh scorer over the whole
+// trace) with its time, score and distance (XContest and DHV-XC: free and
+// triangle distances); the per-flight solver set on
 // 2048 points; append throughput with thinning at 25,200 points; peak RSS.
 // Beside XContest it runs (or, without node, prints) the public scorer
 // igc-xc-score on the same file.
@@ -78,9 +79,9 @@ struct Traces {
 void
 RuleSets(const std::vector<TracePoint> &fixes)
 {
-  std::printf("%-17s %10s %10s %12s %12s %10s  %s\n", "rule set",
-              "step mean", "step max", "exhaustive", "score", "distance",
-              "(ms, ms, ms, points, km)");
+  std::printf("%-17s %10s %10s %10s %12s %12s %10s  %s\n", "rule set",
+              "step mean", "step max", "at end", "from scratch", "score",
+              "distance", "(ms, ms, ms, ms, points, km)");
   for (unsigned c = 0; c < 15; ++c) {
     Traces traces;
     ContestScorer scorer(Contest(c), traces.full, traces.contest, traces.sprint, true);
@@ -101,16 +102,25 @@ RuleSets(const std::vector<TracePoint> &fixes)
     scorer.UpdateIdle(true);
     const double exhaustive = Millis(Clock::now() - start);
 
+    /* the whole flight at once, as after a replay's fast-forward */
+    ContestScorer fresh(Contest(c), traces.full, traces.contest, traces.sprint, true);
+    fresh.SetIncremental(true);
+    fresh.SetHandicap(100);
+    const auto fresh_start = Clock::now();
+    fresh.UpdateIdle(true);
+    const double scratch = Millis(Clock::now() - fresh_start);
+
     const ContestStatistics &stats = scorer.GetStats();
     const ContestResult &best = stats.GetResult();
-    std::printf("%-17s %10.3f %10.1f %12.1f %12.2f %10.2f",
+    std::printf("%-17s %10.3f %10.1f %10.1f %12.1f %12.2f %10.2f",
                 ContestToString(Contest(c)), sum / double(fixes.size()), max,
-                exhaustive, best.score, best.distance / 1000);
+                exhaustive, scratch, best.score, best.distance / 1000);
     if (Contest(c) == Contest::XCONTEST || Contest(c) == Contest::DHV_XC)
       std::printf("  free %.2f km (%.2f), triangle %.2f km (%.2f)",
                   stats.result[0].distance / 1000, stats.result[0].score,
                   stats.result[1].distance / 1000, stats.result[1].score);
     std::printf("\n");
+    std::fflush(stdout);
   }
 }
 

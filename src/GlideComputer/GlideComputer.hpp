@@ -102,6 +102,10 @@ public:
     return task_glue.GetTraceRecorder();
   }
 
+  const TraceRecorder &GetTraceRecorder() const noexcept {
+    return task_glue.GetTraceRecorder();
+  }
+
   TaskGlue &GetTaskGlue() noexcept {
     return task_glue;
   }

@@ -173,6 +173,10 @@ public:
     return trace_recorder;
   }
 
+  const TraceRecorder &GetTraceRecorder() const noexcept {
+    return trace_recorder;
+  }
+
   const ContestScorer &GetContest() const noexcept {
     return contest;
   }
