@@ -478,6 +478,13 @@ TriangleContest::Solve(bool exhaustive)
     return SolverResult::FAILED;
   }
 
+  /* a thinned trace invalidates the loaded points of a running search */
+  if (running && trace.GetModifySerial() != modify_serial) {
+    running = false;
+    candidates.clear();
+    search_best.reset();
+  }
+
   if (!running) {
     if (trace.GetAppendSerial() == append_serial && complete)
       return SolverResult::FAILED;

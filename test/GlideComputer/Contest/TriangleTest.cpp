@@ -188,3 +188,30 @@ TEST(TriangleContest, TooFewPoints)
   EXPECT_EQ(solver.Solve(true), SolverResult::FAILED);
   EXPECT_EQ(solver.GetPointCount(), 0u);
 }
+
+TEST(TriangleContest, InFlightStepsOverAThinningTraceEndAtTheBruteForce)
+{
+  std::mt19937 rng(21);
+  const auto points = Wander(rng, 300);
+
+  Trace trace(0, Trace::NO_MAX_TIME, 64);
+  trace.Clear();
+  TestTriangle solver(trace, true);
+  solver.SetIncremental(true);
+
+  unsigned modify = trace.GetModifySerial(), thinned = 0;
+  for (const auto &p : points) {
+    trace.Append(p);
+    if (trace.GetModifySerial() != modify) {
+      ++thinned;
+      modify = trace.GetModifySerial();
+    }
+    solver.Solve(false);
+    /* whatever is stored lies in the trace as it is now or was */
+    EXPECT_LE(solver.GetBestSolution().size(), 5u);
+  }
+  EXPECT_GT(thinned, 3u);
+
+  solver.Solve(true);
+  EXPECT_EQ(solver.FoundKey(), solver.BruteForce(false));
+}
