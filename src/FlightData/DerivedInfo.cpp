@@ -63,4 +63,5 @@ DerivedInfo::Reset() noexcept
   landable_reachable = false;
   planned_route_size = 0;
   terrain_warning_location = GeoPoint::Invalid();
+  contest_stats.Reset();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CirclingInfo.hpp"
+#include "ContestStatistics.hpp"
 #include "FlyingState.hpp"
 #include "Validity.hpp"
 #include "VarioHistory.hpp"
@@ -121,6 +122,9 @@ struct DerivedInfo {
 
   /** Where the direct glide first meets terrain; invalid when none. */
   GeoPoint terrain_warning_location;
+
+  /** The active contest's published results. */
+  ContestStatistics contest_stats;
 
   /** A reset record. */
   DerivedInfo() noexcept;

@@ -76,6 +76,7 @@ GlideComputer::ResetFlight(bool full) noexcept
   air_data.ResetAirData(full);
   task_glue.ResetFlight();
   FlightStatisticsReset(full);
+  TraceAndContestReset();
   nearest_trail.Clear();
   vario_history_tracker.Reset();
 }

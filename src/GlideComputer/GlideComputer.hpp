@@ -92,8 +92,18 @@ public:
     return calculated;
   }
 
+  /** The visited waypoints: other threads read them under its Lock(). */
   const NearestTrail &GetNearestTrail() const noexcept {
     return nearest_trail;
+  }
+
+  /** The flight traces: the full trace is read under its Lock(). */
+  TraceRecorder &GetTraceRecorder() noexcept {
+    return task_glue.GetTraceRecorder();
+  }
+
+  const TraceRecorder &GetTraceRecorder() const noexcept {
+    return task_glue.GetTraceRecorder();
   }
 
   TaskGlue &GetTaskGlue() noexcept {
@@ -133,7 +143,9 @@ private:
   void ConditionMonitors() noexcept {}
   void FlightStatisticsSample() noexcept {}
   void FlightStatisticsReset(bool) noexcept {}
-  void TraceAndContestReset() noexcept {}
+  void TraceAndContestReset() noexcept {
+    task_glue.ResetTraceAndContest();
+  }
   void AirspaceWarnings() noexcept {}
   void AirspaceEvents() noexcept {}
 };

@@ -146,6 +146,8 @@ NearestTrail::Update(const GeoPoint &location)
   const double distance = wp->location.Distance(location);
   bool changed = false;
 
+  const std::lock_guard<std::mutex> lock{mutex};
+
   if (nodes.empty()) {
     nodes.push_back({wp, location, distance, 0, Angle::Zero()});
     changed = true;
@@ -205,8 +207,12 @@ StoreAutoMacCready(DerivedInfo &calculated, double mc, double clock) noexcept
 
 TaskGlue::TaskGlue(ProtectedTaskManager *_task_manager,
                    ProtectedRoutePlanner *route_planner) noexcept
-  :task_manager(_task_manager), route(route_planner)
+  :task_manager(_task_manager), route(route_planner),
+   contest(Contest::OLC_SPRINT, trace_recorder.GetFullTrace(),
+           trace_recorder.GetContestTrace(), trace_recorder.GetSprintTrace(),
+           true)
 {
+  contest.SetIncremental(true);
   last_full_update.Clear();
   task.Reset();
   if (task_manager != nullptr && route_planner != nullptr)
@@ -228,7 +234,7 @@ TaskGlue::ResetFlight() noexcept
 void
 TaskGlue::UpdateTask(const MoreData &basic, DerivedInfo &calculated, const ComputerSettings &settings, bool force)
 {
-  UpdateTrace(basic, calculated);
+  UpdateTrace(basic, calculated, settings);
 
   if (task_manager == nullptr)
     return;
@@ -323,4 +329,54 @@ TaskGlue::IdleStep(const MoreData &basic, DerivedInfo &calculated,
   const AircraftState state = ToAircraftState(basic, calculated);
   ProtectedTaskManager::ExclusiveLease lease{*task_manager};
   lease->UpdateIdle(state);
+}
+
+void
+TaskGlue::ResetTraceAndContest() noexcept
+{
+  trace_recorder.Reset();
+  contest.Reset();
+}
+
+void
+TaskGlue::UpdateTrace(const MoreData &basic, const DerivedInfo &calculated,
+                      const ComputerSettings &settings)
+{
+  trace_recorder.Update(settings.contest, basic, calculated);
+}
+
+/** The next task point with its expected arrival, or none. */
+static TracePoint
+PredictedPoint(const MoreData &basic, const DerivedInfo &calculated,
+               const ComputerSettings &settings) noexcept
+{
+  TracePoint p = TracePoint::None();
+  const TaskStats &stats = calculated.task_stats;
+  const GlideResult &solution = stats.current_leg.solution_remaining;
+  if (!settings.contest.predict || !stats.task_valid ||
+      !stats.current_leg.location_remaining.IsValid() || !solution.IsOk() ||
+      !basic.time_available)
+    return p;
+
+  p.location = stats.current_leg.location_remaining;
+  p.time = std::uint32_t(std::max(basic.time + solution.time_elapsed, 0.));
+  p.altitude = std::int16_t(std::clamp(
+    std::round(solution.min_arrival_altitude + solution.altitude_difference),
+    -32768., 32767.));
+  return p;
+}
+
+void
+TaskGlue::ContestStep(const MoreData &basic, DerivedInfo &calculated,
+                      const ComputerSettings &settings, bool exhaustive)
+{
+  contest.SetPredicted(PredictedPoint(basic, calculated, settings));
+
+  if (!settings.contest.enable)
+    return;
+
+  contest.SetHandicap(settings.contest.handicap);
+  contest.SetContest(Contest(settings.contest.contest));
+  contest.UpdateIdle(exhaustive);
+  calculated.contest_stats = contest.GetStats();
 }

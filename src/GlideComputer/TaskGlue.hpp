@@ -6,7 +6,10 @@
 #include "FlightData/Validity.hpp"
 #include "Foundation/Geo/GeoPoint.hpp"
 #include "Geodata/Types/Waypoint.hpp"
+#include "TraceRecorder.hpp"
+#include "Contest/ContestScorer.hpp"
 
+#include <mutex>
 #include <vector>
 
 struct MoreData;
@@ -66,7 +69,8 @@ private:
 };
 
 /**
- * The trail of the waypoints that the flight passed near.
+ * The trail of the waypoints that the flight passed near.  The calculation
+ * thread updates it under its lock; other threads read under Lock().
  */
 class NearestTrail {
 public:
@@ -86,15 +90,29 @@ private:
   const Waypoints *waypoints;
   std::vector<Node> nodes;
 
+  mutable std::mutex mutex;
+
 public:
   explicit NearestTrail(const Waypoints *_waypoints) noexcept
     :waypoints(_waypoints) {}
 
+  [[nodiscard]] std::unique_lock<std::mutex> Lock() const noexcept {
+    return std::unique_lock<std::mutex>{mutex};
+  }
+
+  /** Under Lock() on other threads than the calculation thread. */
   const std::vector<Node> &GetNodes() const noexcept {
     return nodes;
   }
 
+  /** A copy taken under the lock. */
+  std::vector<Node> CopyNodes() const {
+    const std::lock_guard<std::mutex> lock{mutex};
+    return nodes;
+  }
+
   void Clear() noexcept {
+    const std::lock_guard<std::mutex> lock{mutex};
     nodes.clear();
   }
 
@@ -129,6 +147,9 @@ class TaskGlue {
 
   TaskInfo task;
 
+  TraceRecorder trace_recorder;
+  ContestScorer contest;
+
 public:
   TaskGlue(ProtectedTaskManager *_task_manager,
            ProtectedRoutePlanner *route_planner) noexcept;
@@ -148,6 +169,21 @@ public:
 
   void ResetFlight() noexcept;
 
+  TraceRecorder &GetTraceRecorder() noexcept {
+    return trace_recorder;
+  }
+
+  const TraceRecorder &GetTraceRecorder() const noexcept {
+    return trace_recorder;
+  }
+
+  const ContestScorer &GetContest() const noexcept {
+    return contest;
+  }
+
+  /** Take-off and a new flight: the traces and the contest start over. */
+  void ResetTraceAndContest() noexcept;
+
   void UpdateTask(const MoreData &basic, DerivedInfo &calculated, const ComputerSettings &settings, bool force);
 
   void UpdateRoute(const MoreData &basic, DerivedInfo &calculated, const ComputerSettings &settings);
@@ -158,8 +194,8 @@ public:
                 const ComputerSettings &settings, bool exhaustive);
 
 private:
-  /* the trace recorder and the contest computer fill these */
-  void UpdateTrace(const MoreData &, const DerivedInfo &) noexcept {}
-  void ContestStep(const MoreData &, DerivedInfo &, const ComputerSettings &,
-                   bool) noexcept {}
+  void UpdateTrace(const MoreData &basic, const DerivedInfo &calculated,
+                   const ComputerSettings &settings);
+  void ContestStep(const MoreData &basic, DerivedInfo &calculated,
+                   const ComputerSettings &settings, bool exhaustive);
 };

@@ -461,7 +461,8 @@ Startup(UI::Display &display)
       device_blackboard->ReadComputerSettings(GetComputerSettings());
     }
     b.merge_thread = std::make_unique<MergeThread>(*device_blackboard,
-                                                   b.devices.get(), nullptr);
+                                                   b.devices.get(),
+                                                   &b.glide_computer->GetTraceRecorder());
     b.merge_thread->MergeWithoutLock();
     GetUIBlackboard().SetBasic() = device_blackboard->Basic();
 

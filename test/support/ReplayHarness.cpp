@@ -12,7 +12,8 @@ ReplayRig::ReplayRig(const ComputerSettings &settings, Waypoints *waypoints,
                      ProtectedRoutePlanner *route_planner)
   :computer(settings, waypoints, terrain, task_manager, route_planner,
             [this] { return SteadyNow(); }),
-   merge(blackboard, nullptr, nullptr, [this] { return SteadyNow(); }),
+   merge(blackboard, nullptr, &computer.GetTraceRecorder(),
+         [this] { return SteadyNow(); }),
    calculation(blackboard, computer)
 {
   computer.ResetFlight(true);

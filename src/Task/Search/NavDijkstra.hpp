@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Task/Search/Dijkstra.hpp"
+#include "Foundation/Util/Dijkstra.hpp"
 #include "Task/Search/ScanTaskPoint.hpp"
 
 #include <array>

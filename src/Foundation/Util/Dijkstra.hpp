@@ -6,21 +6,28 @@
 #include <unordered_map>
 #include <vector>
 
+/** The best parent and value found for a node. */
+template<typename Node, typename Value>
+struct DijkstraEdge {
+  Node parent;
+  Value value;
+};
+
 /**
  * The core of a shortest-path search over nodes with unsigned values: a map of
  * the best value and parent found for each node, and a binary min-heap of the
  * nodes still to expand.  Improved nodes are pushed again; the superseded queue
  * entries are skipped when they reach the top.
+ *
+ * @param Map the node map: a hash map by default; searches over many dense
+ * nodes may bring an array-backed one with the same members (its entries
+ * must not move while they are in it)
  */
-template<typename Node, typename Value = unsigned>
+template<typename Node, typename Value = unsigned,
+         typename Map = std::unordered_map<Node, DijkstraEdge<Node, Value>>>
 class Dijkstra {
 public:
-  struct Edge {
-    Node parent;
-    Value value;
-  };
-
-  using Map = std::unordered_map<Node, Edge>;
+  using Edge = DijkstraEdge<Node, Value>;
 
   /** At least this many buckets; the map never rehashes after that. */
   static constexpr std::size_t kMinBuckets = 4093;

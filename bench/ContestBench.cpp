@@ -1,0 +1,231 @@
+// Contest scoring over a long real flight: every fix goes into the three
+// traces of the recorder (full, contest, sprint); per rule set the mean
+// and maximum in-flight idle step over the whole flight, then one
+// exhaustive step at its end (and one of a fresh scorer over the whole
+// trace) with its time, score and distance (XContest and DHV-XC: free and
+// triangle distances); the per-flight solver set on
+// 2048 points; append throughput with thinning at 25,200 points; peak RSS.
+// Beside XContest it runs (or, without node, prints) the public scorer
+// igc-xc-score on the same file.
+//
+// ContestBench [IGC file]   (default: 654G6NG1.IGC, 9,762 fixes)
+
+#include "support/ReplayHarness.hpp"
+#include "GlideComputer/Contest/ContestScorer.hpp"
+#include "GlideComputer/Contest/ContestSolverSet.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string igc_path = std::string(ZEPLOR_SHARED_DATA_DIR "/igc/654G6NG1.IGC");
+
+using Clock = std::chrono::steady_clock;
+
+double
+Millis(Clock::duration d) noexcept
+{
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+std::vector<TracePoint>
+ReadFixes(const std::string &path)
+{
+  IgcReplaySource source(path);
+  std::vector<TracePoint> points;
+  NMEAInfo record;
+  while (source.Next(record)) {
+    const auto altitude = record.GetAnyAltitude();
+    if (!record.location_available || !altitude)
+      continue;
+    TracePoint p = TracePoint::None();
+    p.location = record.location;
+    p.time = std::uint32_t(std::max(record.time, 0.));
+    p.altitude = std::int16_t(std::lround(*altitude));
+    p.drift_factor = CalculateDriftFactor(*altitude);
+    points.push_back(p);
+  }
+  return points;
+}
+
+/** The recorder's three traces. */
+struct Traces {
+  Trace full{120, Trace::NO_MAX_TIME, 25200};
+  Trace contest{0, Trace::NO_MAX_TIME, 256};
+  Trace sprint{0, 7200, 128};
+
+  Traces() {
+    full.Clear();
+    contest.Clear();
+    sprint.Clear();
+  }
+
+  void Append(const TracePoint &p) {
+    full.Append(p);
+    contest.Append(p);
+    sprint.Append(p);
+  }
+};
+
+void
+RuleSets(const std::vector<TracePoint> &fixes)
+{
+  std::printf("%-17s %10s %10s %10s %12s %12s %10s  %s\n", "rule set",
+              "step mean", "step max", "at end", "from scratch", "score",
+              "distance", "(ms, ms, ms, ms, points, km)");
+  for (unsigned c = 0; c < 15; ++c) {
+    Traces traces;
+    ContestScorer scorer(Contest(c), traces.full, traces.contest, traces.sprint, true);
+    scorer.SetIncremental(true);
+    scorer.SetHandicap(100);
+
+    double sum = 0, max = 0;
+    for (const auto &p : fixes) {
+      traces.Append(p);
+      const auto start = Clock::now();
+      scorer.UpdateIdle(false);
+      const double ms = Millis(Clock::now() - start);
+      sum += ms;
+      max = std::max(max, ms);
+    }
+
+    const auto start = Clock::now();
+    scorer.UpdateIdle(true);
+    const double exhaustive = Millis(Clock::now() - start);
+
+    /* the whole flight at once, as after a replay's fast-forward */
+    ContestScorer fresh(Contest(c), traces.full, traces.contest, traces.sprint, true);
+    fresh.SetIncremental(true);
+    fresh.SetHandicap(100);
+    const auto fresh_start = Clock::now();
+    fresh.UpdateIdle(true);
+    const double scratch = Millis(Clock::now() - fresh_start);
+
+    const ContestStatistics &stats = scorer.GetStats();
+    const ContestResult &best = stats.GetResult();
+    std::printf("%-17s %10.3f %10.1f %10.1f %12.1f %12.2f %10.2f",
+                ContestToString(Contest(c)), sum / double(fixes.size()), max,
+                exhaustive, scratch, best.score, best.distance / 1000);
+    if (Contest(c) == Contest::XCONTEST || Contest(c) == Contest::DHV_XC)
+      std::printf("  free %.2f km (%.2f), triangle %.2f km (%.2f)",
+                  stats.result[0].distance / 1000, stats.result[0].score,
+                  stats.result[1].distance / 1000, stats.result[1].score);
+    std::printf("\n");
+    std::fflush(stdout);
+  }
+}
+
+void
+SolverSet(const std::vector<TracePoint> &fixes)
+{
+  Traces traces;
+  for (const auto &p : fixes)
+    traces.Append(p);
+
+  ContestSolverSet set(traces.full, traces.contest);
+  const unsigned from = fixes.front().time, to = fixes.back().time;
+
+  auto start = Clock::now();
+  set.CopyFullRange(from, to);
+  const auto large = ContestSolverSet::Solve(set.GetLarge(), 100);
+  const double large_ms = Millis(Clock::now() - start);
+
+  start = Clock::now();
+  set.CopyContestRange(from, to);
+  const auto small = ContestSolverSet::Solve(set.GetSmall(), 100);
+  const double small_ms = Millis(Clock::now() - start);
+
+  std::printf("\nsolver set, %u of the full trace's points into 2048: %.1f ms;"
+              " contest trace into 256: %.1f ms\n",
+              traces.full.size(), large_ms, small_ms);
+  const char *names[] = {"OLC Classic", "DMSt quadrilateral", "DMSt triangle",
+                         "DMSt out-and-return"};
+  for (unsigned i = 0; i < ContestSolverSet::N_RULES; ++i)
+    std::printf("  %-20s 2048: %8.2f km %8.2f points   256: %8.2f km %8.2f points\n",
+                names[i], large[i].distance / 1000, large[i].score,
+                small[i].distance / 1000, small[i].score);
+}
+
+void
+IgcXcScore()
+{
+  const std::string out = "/tmp/contestbench-igc-xc-score.json";
+  const std::string command = "npx --no-install igc-xc-score \"" + igc_path +
+    "\" out=" + out + " scoring=XContest quiet=true";
+  std::printf("\nigc-xc-score (XContest): %s\n", command.c_str());
+  if (std::system("command -v node >/dev/null 2>&1") != 0 ||
+      std::system("npx --no-install igc-xc-score --help >/dev/null 2>&1") != 0) {
+    std::printf("  node or the igc-xc-score package is missing: run the command above\n"
+                "  and compare its time and distances with the XContest row\n");
+    return;
+  }
+
+  const auto start = Clock::now();
+  const int status = std::system(command.c_str());
+  std::printf("  exit status %d, %.1f ms; result in %s\n", status,
+              Millis(Clock::now() - start), out.c_str());
+  std::system(("grep -o '\"\\(score\\|distance\\|code\\)\":[^,]*' " + out +
+               " | head -8").c_str());
+}
+
+void
+Append(benchmark::State &state)
+{
+  /* a wandering line: every append past 25,200 thins a quarter */
+  std::vector<TracePoint> points;
+  for (unsigned i = 0; i < 100000; ++i) {
+    TracePoint p = TracePoint::None();
+    p.location = GeoPoint(Angle::Degrees(8 + 0.001 * i + 0.01 * std::sin(i * 0.01)),
+                          Angle::Degrees(47 + 0.01 * std::cos(i * 0.013)));
+    p.time = 2 * i;
+    p.altitude = 1000;
+    points.push_back(p);
+  }
+
+  for (auto _ : state) {
+    Trace trace(120, Trace::NO_MAX_TIME, 25200);
+    for (const auto &p : points)
+      trace.Append(p);
+    benchmark::DoNotOptimize(trace.size());
+  }
+  state.SetItemsProcessed(state.iterations() * points.size());
+}
+
+} // namespace
+
+BENCHMARK(Append)->Unit(benchmark::kMillisecond);
+
+int
+main(int argc, char **argv)
+{
+  benchmark::Initialize(&argc, argv);
+  if (argc > 1)
+    igc_path = argv[1];
+
+  const auto fixes = ReadFixes(igc_path);
+  std::printf("%s: %zu fixes\n\n", igc_path.c_str(), fixes.size());
+  if (fixes.size() < 2)
+    return EXIT_FAILURE;
+
+  RuleSets(fixes);
+  SolverSet(fixes);
+  IgcXcScore();
+
+  std::printf("\nappend with thinning (25,200 points, 100,000 appends):\n");
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("\npeak RSS: %.1f MiB\n", usage.ru_maxrss / 1024.0);
+  return 0;
+}

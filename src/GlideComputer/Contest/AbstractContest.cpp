@@ -1,0 +1,45 @@
+#include "AbstractContest.hpp"
+#include "Trace.hpp"
+
+AbstractContest::AbstractContest(int _finish_alt_diff) noexcept
+  :finish_alt_diff(_finish_alt_diff)
+{
+  best_result.Reset();
+  best_solution.clear();
+}
+
+void
+AbstractContest::Reset()
+{
+  best_result.Reset();
+}
+
+bool
+AbstractContest::SaveSolution()
+{
+  const ContestResult result = CalculateResult();
+  if (result.score > best_result.score) {
+    best_result = result;
+    best_solution = GetCurrentPath();
+    return true;
+  }
+  return false;
+}
+
+bool
+AbstractContest::Score(ContestResult &result, ContestTraceVector &solution,
+                       bool exhaustive)
+{
+  if (Solve(exhaustive) != SolverResult::VALID)
+    return false;
+  result = best_result;
+  solution = best_solution;
+  return true;
+}
+
+bool
+AbstractContest::IsFinishAltitudeValid(const TracePoint &start,
+                                       const TracePoint &finish) const noexcept
+{
+  return int(finish.altitude) + finish_alt_diff >= int(start.altitude);
+}

@@ -1,0 +1,282 @@
+#include "ContestDijkstra.hpp"
+
+#include <limits>
+#include <vector>
+
+ContestDijkstra::ContestDijkstra(const Trace &_trace, bool _continuous,
+                                 unsigned n_legs, int _finish_alt_diff,
+                                 double _min_leg_distance) noexcept
+  :AbstractContest(_finish_alt_diff), TraceManager(_trace),
+   num_stages(n_legs + 1), continuous(_continuous),
+   min_leg_distance(_min_leg_distance)
+{
+  weights.fill(5);
+  solution.clear();
+}
+
+void
+ContestDijkstra::Reset()
+{
+  dijkstra.Clear();
+  ClearTrace();
+  finished = false;
+  AbstractContest::Reset();
+}
+
+void
+ContestDijkstra::UpdateTrace(bool force)
+{
+  if (trace.GetAppendSerial() == append_serial)
+    return;
+
+  /* nothing loaded yet: a continuous solver would otherwise wait for the
+     trace's first thinning */
+  if (n_points > 0 && !CheckMoveTrace(continuous)) {
+    if (finished) {
+      const unsigned n = n_points;
+      if (UpdateTraceTail())
+        AddIncrementalEdges(n);
+      return;
+    }
+
+    if (!force)
+      return;
+
+    if (incremental && continuous) {
+      if (UpdateTraceTail()) {
+        trace_dirty = true;
+        first_finish_candidate = incremental ? n_points - 1 : 0;
+      }
+      return;
+    }
+  }
+
+  UpdateTraceFull();
+  trace_dirty = true;
+  finished = false;
+  first_finish_candidate = incremental && n_points > 0 ? n_points - 1 : 0;
+}
+
+void
+ContestDijkstra::AddIncrementalEdges(unsigned first_new)
+{
+  finished = false;
+  first_finish_candidate = first_new;
+
+  const std::vector<std::pair<ScanTaskPoint, unsigned>> nodes = [this] {
+    std::vector<std::pair<ScanTaskPoint, unsigned>> v;
+    v.reserve(dijkstra.GetMap().size());
+    for (const auto &[key, edge] : dijkstra.GetMap())
+      v.emplace_back(key, edge.value);
+    return v;
+  }();
+
+  for (const auto &[key, value] : nodes) {
+    if (IsFinalStage(KeyStage(key)))
+      continue;
+    dijkstra.SetCurrentValue(value);
+    AddEdges(key, first_new);
+  }
+
+  AddStartEdges();
+}
+
+SolverResult
+ContestDijkstra::Solve(bool exhaustive)
+{
+  if (trace.size() < num_stages) {
+    ClearTrace();
+    finished = false;
+    return SolverResult::FAILED;
+  }
+
+  const unsigned budget = exhaustive
+    ? std::numeric_limits<unsigned>::max()
+    : 25;
+
+  if (finished || dijkstra.IsEmpty()) {
+    UpdateTrace(exhaustive);
+    if (n_points < num_stages)
+      return SolverResult::FAILED;
+    if (trace_dirty)
+      return Restart(budget);
+    /* incremental edges of new points continue the search */
+    if (!finished && dijkstra.IsEmpty())
+      return SolverResult::FAILED;
+    return Continue(budget);
+  }
+
+  if (exhaustive || n_points < num_stages ||
+      trace.GetModifySerial() != modify_serial) {
+    UpdateTrace(exhaustive);
+    if (n_points < num_stages)
+      return SolverResult::FAILED;
+    if (trace_dirty)
+      return Restart(budget);
+    return Continue(budget);
+  }
+
+  if (trace_dirty)
+    return Restart(budget);
+
+  return Search(budget);
+}
+
+SolverResult
+ContestDijkstra::Continue(unsigned budget)
+{
+  if (!dijkstra.IsEmpty())
+    return Search(budget);
+
+  if (incremental && continuous)
+    finished = true;
+  else
+    dijkstra.Clear();
+  return SolverResult::FAILED;
+}
+
+SolverResult
+ContestDijkstra::Restart(unsigned budget)
+{
+  trace_dirty = false;
+  finished = false;
+  dijkstra.Clear();
+  dijkstra.Reserve(5000);
+  StartSearch();
+  AddStartEdges();
+  if (dijkstra.IsEmpty())
+    return SolverResult::FAILED;
+  return Search(budget);
+}
+
+SolverResult
+ContestDijkstra::Search(unsigned budget)
+{
+  bool found = false;
+  unsigned count = 0;
+  while (true) {
+    const ScanTaskPoint node = dijkstra.Pop();
+    if (IsFinalStage(KeyStage(node))) {
+      ScanTaskPoint k = node;
+      for (unsigned stage = num_stages; stage-- > 0;) {
+        solution_indices[stage] = KeyIndex(k);
+        k = dijkstra.GetParent(k);
+      }
+      found = true;
+      break;
+    }
+
+    AddEdges(node);
+    if (dijkstra.IsEmpty())
+      break;
+
+    if (++count > budget)
+      return SolverResult::INCOMPLETE;
+  }
+
+  if (incremental && continuous)
+    finished = true;
+  else
+    dijkstra.Clear();
+
+  if (found)
+    return SaveSearchSolution() ? SolverResult::VALID : SolverResult::FAILED;
+  return SolverResult::FAILED;
+}
+
+void
+ContestDijkstra::AddStartEdges()
+{
+  const unsigned value = dijkstra.GetCurrentValue();
+  const int limit = n_points > 0
+    ? GetPoint(n_points - 1).altitude + finish_alt_diff
+    : 0;
+  for (unsigned i = 0; i < n_points; ++i) {
+    if (incremental && GetPoint(i).altitude > limit)
+      continue;
+    Link(MakeKey(0, i), MakeKey(0, i), value);
+  }
+}
+
+unsigned
+ContestDijkstra::FindStart(ScanTaskPoint node) const noexcept
+{
+  while (KeyStage(node) > 0)
+    node = dijkstra.GetParent(node);
+  return KeyIndex(node);
+}
+
+void
+ContestDijkstra::AddEdges(ScanTaskPoint node, unsigned min_index)
+{
+  const unsigned stage = KeyStage(node);
+  const unsigned i = KeyIndex(node);
+  const unsigned next_stage = stage + 1;
+  const TracePoint &origin = GetPoint(i);
+
+  unsigned first = std::max(i, min_index);
+  int altitude_limit = 0;
+  const bool final = IsFinalStage(next_stage);
+  if (final) {
+    altitude_limit = GetPoint(FindStart(node)).altitude - finish_alt_diff;
+    first = std::max(first, first_finish_candidate);
+  }
+
+  bool previous_met = false;
+  for (unsigned j = first; j < n_points; ++j) {
+    const TracePoint &destination = GetPoint(j);
+    if (min_leg_distance > 0 &&
+        !(destination.flat_location == origin.flat_location) &&
+        origin.location.EllipsoidDistance(destination.location) < min_leg_distance)
+      continue;
+
+    const bool met = destination.altitude >= altitude_limit;
+    if (met || previous_met)
+      Link(MakeKey(next_stage, j), node,
+           EdgeValue(stage, origin.FlatDistanceTo(destination)));
+    previous_met = met;
+  }
+
+  if (final && predicted.HasTime())
+    Link(MakeKey(next_stage, PREDICTED_INDEX), node,
+         EdgeValue(stage, origin.FlatDistanceTo(predicted)));
+}
+
+bool
+ContestDijkstra::SaveSearchSolution()
+{
+  solution.clear();
+  for (unsigned stage = 0; stage < num_stages; ++stage) {
+    const unsigned index = solution_indices[stage];
+    const TracePoint &p = index != PREDICTED_INDEX
+      ? GetPoint(index)
+      : (predicted.HasTime() ? predicted : GetPoint(n_points - 1));
+    solution.push_back({p.time, p.location});
+  }
+  return SaveSolution();
+}
+
+ContestResult
+ContestDijkstra::CalculateResult(const ContestTraceVector &path) const
+{
+  ContestResult result;
+  result.Reset();
+  if (path.size() < 2)
+    return result;
+
+  result.time = double(path[path.size() - 1].time) - double(path[0].time);
+  double weighted = 0;
+  for (unsigned k = 0; k + 1 < path.size(); ++k) {
+    const double leg = path[k].location.EllipsoidDistance(path[k + 1].location);
+    result.distance += leg;
+    weighted += weights[k] * leg;
+  }
+  result.score = weighted * 0.02 / GetHandicap();
+  return result;
+}
+
+ContestResult
+ContestDijkstra::CalculateResult() const
+{
+  return CalculateResult(solution);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "AbstractContest.hpp"
+#include "TraceManager.hpp"
+#include "ContestNodeMap.hpp"
+
+#include <array>
+#include <cstdint>
+
+/**
+ * The path of a fixed number of legs through a trace's points with the
+ * largest weighted length: a Dijkstra search over (stage, point) nodes in
+ * which the longest path is the cheapest.  Runs in small steps and, when
+ * incremental, extends a finished search as the trace grows.
+ */
+class ContestDijkstra : public AbstractContest, public TraceManager {
+public:
+  static constexpr unsigned MAX_STAGES = ContestTraceVector::MAX_SIZE;
+  /** the index of the predicted point */
+  static constexpr unsigned PREDICTED_INDEX = 0xFFFF;
+
+  using ScanTaskPoint = std::uint32_t;
+
+  static constexpr ScanTaskPoint MakeKey(unsigned stage, unsigned index) noexcept {
+    return (ScanTaskPoint(stage) << 16) | index;
+  }
+
+  static constexpr unsigned KeyStage(ScanTaskPoint k) noexcept { return k >> 16; }
+  static constexpr unsigned KeyIndex(ScanTaskPoint k) noexcept { return k & 0xFFFF; }
+
+protected:
+  Dijkstra<ScanTaskPoint, unsigned, ContestNodeMap> dijkstra;
+
+  const unsigned num_stages;
+  std::array<unsigned, MAX_STAGES> solution_indices{};
+
+  const bool continuous;
+  bool incremental = false;
+  bool finished = false;
+
+  ContestTraceVector solution;
+
+  const double min_leg_distance;
+  unsigned first_finish_candidate = 0;
+
+  std::array<unsigned, MAX_STAGES - 1> weights;
+
+public:
+  ContestDijkstra(const Trace &trace, bool continuous, unsigned n_legs,
+                  int finish_alt_diff, double min_leg_distance = 0) noexcept;
+
+  void SetIncremental(bool _incremental) noexcept { incremental = _incremental; }
+
+  unsigned GetNumStages() const noexcept { return num_stages; }
+
+  /** Point indices of the last found path (PREDICTED_INDEX: predicted). */
+  const std::array<unsigned, MAX_STAGES> &GetSolutionIndices() const noexcept {
+    return solution_indices;
+  }
+
+  ContestResult CalculateResult() const override;
+  const ContestTraceVector &GetCurrentPath() const override { return solution; }
+  void Reset() override;
+  SolverResult Solve(bool exhaustive) override;
+  void UpdateTrace(bool force) override;
+
+protected:
+  virtual void StartSearch() {}
+  virtual void AddStartEdges();
+  virtual ContestResult CalculateResult(const ContestTraceVector &path) const;
+  /** Links the successors of @p node with indices from @p min_index on. */
+  virtual void AddEdges(ScanTaskPoint node, unsigned min_index = 0);
+
+  void Link(ScanTaskPoint node, ScanTaskPoint parent, unsigned value) {
+    dijkstra.Link(node, parent, value);
+  }
+
+  unsigned EdgeValue(unsigned stage, unsigned distance) const noexcept {
+    return dijkstra.GetCurrentValue() + 0x7FFFFFFu - weights[stage] * distance;
+  }
+
+  const TracePoint &GetPointOrPredicted(unsigned index) const noexcept {
+    return index == PREDICTED_INDEX ? predicted : GetPoint(index);
+  }
+
+  bool IsFinalStage(unsigned stage) const noexcept {
+    return stage + 1 == num_stages;
+  }
+
+  /** The stage-0 point of the path through @p node. */
+  unsigned FindStart(ScanTaskPoint node) const noexcept;
+
+  bool SaveSearchSolution();
+
+private:
+  SolverResult Restart(unsigned budget);
+  SolverResult Search(unsigned budget);
+  SolverResult Continue(unsigned budget);
+  void AddIncrementalEdges(unsigned first_new);
+};

@@ -1,0 +1,522 @@
+#include "TriangleContest.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <cmath>
+#include <vector>
+
+static unsigned
+FlatLength(std::int64_t dx, std::int64_t dy) noexcept
+{
+  return unsigned(IntegerSquareRoot(std::uint64_t(dx * dx + dy * dy)));
+}
+
+TriangleContest::TriangleContest(const Trace &_trace, bool _open,
+                                 int _finish_alt_diff) noexcept
+  :AbstractContest(_finish_alt_diff), TraceManager(_trace),
+   open_triangle(_open),
+   large_threshold(unsigned(
+     _trace.GetProjection().ProjectRangeInteger(GeoPoint::Invalid(), 0.99 * 500000)))
+{
+  path.clear();
+}
+
+void
+TriangleContest::Reset()
+{
+  complete = has_spans = false;
+  best_bound = 0;
+  step_budget = 1000;
+  closed_ranges.clear();
+  ClearTrace();
+  running = false;
+  candidates.clear();
+  search_best.reset();
+  AbstractContest::Reset();
+}
+
+void
+TriangleContest::UpdateTrace(bool force)
+{
+  if (trace.GetAppendSerial() == append_serial)
+    return;
+
+  if (force || CheckMoveTrace(false)) {
+    UpdateTraceFull();
+    complete = false;
+    best_bound = 0;
+    closed_ranges.clear();
+    if (open_triangle) {
+      if (n_points > 0)
+        closed_ranges.emplace(0, n_points - 1);
+      has_spans = true;
+    } else
+      has_spans = FindClosedRanges(0);
+  } else if (complete && incremental) {
+    const unsigned n = n_points;
+    if (UpdateTraceTail()) {
+      complete = false;
+      if (open_triangle) {
+        closed_ranges.clear();
+        closed_ranges.emplace(0, n_points - 1);
+        has_spans = true;
+      } else
+        has_spans = FindClosedRanges(n);
+    }
+  }
+
+  step_budget = n_points * n_points / 8;
+  BuildBoxTable();
+}
+
+void
+TriangleContest::BuildBoxTable()
+{
+  const unsigned n = n_points;
+  box_table_points = n;
+  box_table.clear();
+  if (n == 0)
+    return;
+
+  box_table.reserve(std::size_t(n) * (std::bit_width(n)));
+  for (unsigned i = 0; i < n; ++i) {
+    const FlatGeoPoint p = GetPoint(i).flat_location;
+    box_table.push_back({p.x, p.y, p.x, p.y});
+  }
+
+  for (unsigned level = 1; (1u << level) <= n; ++level) {
+    const std::size_t below = std::size_t(level - 1) * n;
+    const unsigned half = 1u << (level - 1);
+    for (unsigned i = 0; i < n; ++i) {
+      const auto &a = box_table[below + i];
+      const auto &b = box_table[below + std::min(i + half, n - 1)];
+      box_table.push_back({std::min(a[0], b[0]), std::min(a[1], b[1]),
+                           std::max(a[2], b[2]), std::max(a[3], b[3])});
+    }
+  }
+}
+
+bool
+TriangleContest::InsertClosedRange(unsigned start, unsigned finish)
+{
+  /* a span already there that starts no later and ends no earlier */
+  for (auto i = closed_ranges.begin();
+       i != closed_ranges.end() && i->first <= start; ++i)
+    if (i->second >= finish)
+      return false;
+
+  for (auto i = closed_ranges.lower_bound(start); i != closed_ranges.end();) {
+    if (i->second <= finish)
+      i = closed_ranges.erase(i);
+    else
+      ++i;
+  }
+
+  closed_ranges[start] = finish;
+  return true;
+}
+
+bool
+TriangleContest::FindClosedRanges(unsigned first)
+{
+  if (first >= n_points)
+    return false;
+
+  const double r = trace.GetProjection().ProjectRange(GeoPoint::Invalid(), 1000);
+  const std::int64_t ri = std::int64_t(std::ceil(r));
+  const double r2_half = r * r / 2;
+
+  /* the points from first on, sorted by flat x */
+  std::vector<unsigned> by_x;
+  by_x.reserve(n_points - first);
+  for (unsigned i = first; i < n_points; ++i)
+    by_x.push_back(i);
+  std::sort(by_x.begin(), by_x.end(), [this](unsigned a, unsigned b) {
+    return GetPoint(a).flat_location.x < GetPoint(b).flat_location.x;
+  });
+
+  bool added = false;
+  for (unsigned p = first; p < n_points; ++p) {
+    const TracePoint &pp = GetPoint(p);
+    const std::int32_t x = pp.flat_location.x;
+    auto lo = std::lower_bound(by_x.begin(), by_x.end(), x - ri,
+                               [this](unsigned a, std::int64_t v) {
+                                 return GetPoint(a).flat_location.x < v;
+                               });
+
+    std::optional<unsigned> earliest_start, latest_finish;
+    for (auto i = lo; i != by_x.end(); ++i) {
+      const unsigned q = *i;
+      const TracePoint &qq = GetPoint(q);
+      if (qq.flat_location.x > x + ri)
+        break;
+
+      const double d2 = double(pp.flat_location.DistanceSquared(qq.flat_location));
+      if (d2 > r * r)
+        continue;
+      if (d2 > r2_half && pp.location.Distance(qq.location) > 1000)
+        continue;
+
+      if (q + 3 <= p && qq.altitude <= pp.altitude + finish_alt_diff) {
+        if (!earliest_start || q < *earliest_start)
+          earliest_start = q;
+      } else if (q >= p + 3 && qq.altitude >= pp.altitude - finish_alt_diff) {
+        if (!latest_finish || q > *latest_finish)
+          latest_finish = q;
+      }
+    }
+
+    /* both pairs when a point closes both ways */
+    if (earliest_start)
+      added |= InsertClosedRange(*earliest_start, p);
+    if (latest_finish)
+      added |= InsertClosedRange(p, *latest_finish);
+  }
+
+  return added;
+}
+
+TriangleContest::Range
+TriangleContest::MakeRange(unsigned lo, unsigned hi) const noexcept
+{
+  assert(lo < hi && hi <= box_table_points);
+  const unsigned level = std::bit_width(hi - lo) - 1;
+  const std::size_t row = std::size_t(level) * box_table_points;
+  const auto &a = box_table[row + lo];
+  const auto &b = box_table[row + hi - (1u << level)];
+  return Range{lo, hi, std::min(a[0], b[0]), std::min(a[1], b[1]),
+               std::max(a[2], b[2]), std::max(a[3], b[3])};
+}
+
+void
+TriangleContest::ComputeBounds(CandidateSet &c) const noexcept
+{
+  unsigned lower[3], upper[3];
+  for (unsigned k = 0; k < 3; ++k) {
+    const Range &a = c.tp[k], &b = c.tp[(k + 1) % 3];
+    const std::int64_t dx = std::max<std::int64_t>(
+      {0, std::int64_t(a.min_x) - b.max_x, std::int64_t(b.min_x) - a.max_x});
+    const std::int64_t dy = std::max<std::int64_t>(
+      {0, std::int64_t(a.min_y) - b.max_y, std::int64_t(b.min_y) - a.max_y});
+    lower[k] = FlatLength(dx, dy);
+
+    const std::int64_t ux = std::max(std::llabs(std::int64_t(a.max_x) - b.min_x),
+                                     std::llabs(std::int64_t(b.max_x) - a.min_x));
+    const std::int64_t uy = std::max(std::llabs(std::int64_t(a.max_y) - b.min_y),
+                                     std::llabs(std::int64_t(b.max_y) - a.min_y));
+    upper[k] = FlatLength(ux, uy);
+  }
+
+  const unsigned lower_sum = lower[0] + lower[1] + lower[2];
+  const unsigned longest_lower = std::max({lower[0], lower[1], lower[2]});
+  const unsigned shortest_upper = std::min({upper[0], upper[1], upper[2]});
+  c.df_min = std::max(lower_sum, 2 * longest_lower);
+  c.df_max = std::min(4 * shortest_upper, upper[0] + upper[1] + upper[2]);
+  c.shortest_max = shortest_upper;
+  c.longest_min = longest_lower;
+}
+
+bool
+TriangleContest::Admit(CandidateSet &c, unsigned bound)
+{
+  if (c.df_max < bound)
+    return false;
+
+  const std::uint64_t shortest = c.shortest_max, df_min = c.df_min;
+  if (c.df_max > large_threshold) {
+    if (37 * shortest < 9 * df_min)
+      return false;
+  } else if (40 * shortest < 11 * df_min)
+    return false;
+
+  if (9 * std::uint64_t(c.df_max) < 19 * std::uint64_t(c.longest_min))
+    return false;
+
+  candidates.emplace(c.df_max, c);
+  return true;
+}
+
+bool
+TriangleContest::IsFAITriangle(const TracePoint &a, const TracePoint &b,
+                               const TracePoint &c) const noexcept
+{
+  const std::uint64_t d1 = a.FlatDistanceTo(b), d2 = b.FlatDistanceTo(c),
+    d3 = c.FlatDistanceTo(a);
+  const std::uint64_t P = d1 + d2 + d3;
+  const std::uint64_t shortest = std::min({d1, d2, d3});
+  const std::uint64_t longest = std::max({d1, d2, d3});
+
+  if (39 * shortest >= 11 * P)
+    return true;
+
+  if (!(11 * P >= 24 * longest && (P >= large_threshold || 40 * shortest >= 11 * P)))
+    return false;
+
+  const std::uint64_t e1 = std::uint64_t(a.location.EllipsoidDistance(b.location));
+  const std::uint64_t e2 = std::uint64_t(b.location.EllipsoidDistance(c.location));
+  const std::uint64_t e3 = std::uint64_t(c.location.EllipsoidDistance(a.location));
+  const std::uint64_t T = e1 + e2 + e3;
+  const std::uint64_t es = std::min({e1, e2, e3}), el = std::max({e1, e2, e3});
+  if (T < 500000)
+    return 25 * es >= 7 * T;
+  return 4 * es >= T && 20 * el < 9 * T;
+}
+
+/** Whether the three ranges still allow a time-ordered choice. */
+static bool
+IsOrderPossible(const std::array<TriangleContest::Range, 3> &tp) noexcept
+{
+  const unsigned a = tp[0].lo;
+  const unsigned b = std::max(tp[1].lo, a);
+  if (b >= tp[1].hi)
+    return false;
+  const unsigned c = std::max(tp[2].lo, b);
+  return c < tp[2].hi;
+}
+
+std::optional<TriangleContest::Triangle>
+TriangleContest::FindBestTriangle(unsigned start, unsigned finish,
+                                  unsigned bound, bool exhaustive)
+{
+  const double seconds = double(GetPoint(finish).time) - double(GetPoint(start).time);
+  if (trace.GetProjection().ProjectRange(GeoPoint::Invalid(), seconds * 100) < bound)
+    return std::nullopt;
+
+  if (!running) {
+    candidates.clear();
+    search_best.reset();
+    CandidateSet c;
+    const Range r = MakeRange(start, finish + 1);
+    c.tp = {r, r, r};
+    const unsigned diagonal = FlatLength(std::int64_t(r.max_x) - r.min_x,
+                                         std::int64_t(r.max_y) - r.min_y);
+    c.df_max = 3 * diagonal;
+    c.df_min = 0;
+    c.shortest_max = diagonal;
+    c.longest_min = 0;
+    Admit(c, bound);
+    running = true;
+  }
+
+  if (exhaustive)
+    iteration_limit = 1000000;
+  else if (open_triangle)
+    iteration_limit = step_budget;
+
+  if (search_best && search_best->key > bound)
+    bound = search_best->key;
+
+  std::optional<Triangle> best;
+  for (unsigned iteration = 0;
+       iteration <= iteration_limit && candidates.size() <= candidate_limit;
+       ++iteration) {
+    candidates.erase(candidates.begin(), candidates.lower_bound(bound));
+    if (candidates.empty()) {
+      running = false;
+      break;
+    }
+
+    auto pick = std::prev(candidates.end());
+    if (candidates.size() > 4 * std::size_t(n_points) && iteration % 16 != 0) {
+      auto half = candidates.upper_bound(pick->first / 2);
+      if (half != candidates.end())
+        pick = half;
+    }
+
+    const CandidateSet c = pick->second;
+    const unsigned key = pick->first;
+    candidates.erase(pick);
+
+    if (c.IsLeaf()) {
+      if (key >= bound &&
+          IsFAITriangle(GetPoint(c.tp[0].lo), GetPoint(c.tp[1].lo),
+                        GetPoint(c.tp[2].lo))) {
+        std::array<unsigned, 3> indices{c.tp[0].lo, c.tp[1].lo, c.tp[2].lo};
+        std::sort(indices.begin(), indices.end());
+        best = Triangle{indices, key};
+        search_best = best;
+        bound = key;
+      }
+      continue;
+    }
+
+    /* split the widest range that holds more than one index */
+    unsigned widest = 3;
+    for (unsigned k = 0; k < 3; ++k) {
+      if (c.tp[k].IsSingle())
+        continue;
+      if (widest == 3 || c.tp[k].Extent() > c.tp[widest].Extent())
+        widest = k;
+    }
+
+    const Range &r = c.tp[widest];
+    const unsigned middle = (r.lo + r.hi) / 2;
+    for (const auto &[lo, hi] : {std::pair{r.lo, middle}, std::pair{middle, r.hi}}) {
+      CandidateSet half = c;
+      half.tp[widest] = MakeRange(lo, hi);
+      if (!IsOrderPossible(half.tp))
+        continue;
+      ComputeBounds(half);
+      Admit(half, bound);
+    }
+  }
+
+  if (!running)
+    search_best.reset();
+  return best;
+}
+
+void
+TriangleContest::WritePath(const Triangle &t, unsigned start, unsigned finish)
+{
+  path.clear();
+  const auto add = [this](unsigned i) {
+    const TracePoint &p = GetPoint(i);
+    path.push_back({p.time, p.location});
+  };
+  add(start);
+  for (unsigned i : t.indices)
+    add(i);
+  add(finish);
+}
+
+void
+TriangleContest::SolveTriangle(bool exhaustive)
+{
+  unsigned bound = best_bound;
+  std::optional<Triangle> found;
+  unsigned found_start = 0, found_finish = 0;
+
+  if (open_triangle && !exhaustive) {
+    auto t = FindBestTriangle(0, n_points - 1, bound, exhaustive);
+    if (t && t->key > bound) {
+      found = t;
+      found_start = 0;
+      found_finish = n_points - 1;
+    }
+  } else {
+    /* group the closed ranges into search spans */
+    const unsigned margin = n_points * 3 / 100;
+    std::vector<std::pair<unsigned, unsigned>> kept;
+    for (auto i = closed_ranges.begin(); i != closed_ranges.end(); ++i) {
+      unsigned span_start = i->first, span_end = i->second;
+      for (auto j = std::next(i); j != closed_ranges.end() &&
+             j->first <= i->first + margin; ++j)
+        if (j->second <= i->second + margin)
+          span_end = std::max(span_end, j->second);
+
+      const bool contained = std::any_of(kept.begin(), kept.end(), [&](const auto &k) {
+        return k.first <= span_start && k.second >= span_end;
+      });
+      if (contained)
+        continue;
+
+      std::erase_if(kept, [&](const auto &k) {
+        return k.first > span_start && k.second < span_end;
+      });
+      auto same = std::find_if(kept.begin(), kept.end(), [&](const auto &k) {
+        return k.first == span_start;
+      });
+      if (same != kept.end())
+        same->second = span_end;
+      else
+        kept.emplace_back(span_start, span_end);
+    }
+    std::sort(kept.begin(), kept.end());
+
+    std::vector<std::pair<unsigned, unsigned>> queued;
+    for (const auto &[s, f] : kept) {
+      running = false;
+      auto t = FindBestTriangle(s, f, bound, exhaustive);
+      if (!t || t->key <= bound)
+        continue;
+
+      auto enclosing = std::find_if(closed_ranges.begin(), closed_ranges.end(),
+                                    [&](const auto &r) {
+                                      return r.first <= t->indices[0] &&
+                                        r.second >= t->indices[2];
+                                    });
+      if (enclosing != closed_ranges.end()) {
+        found = t;
+        bound = t->key;
+        found_start = enclosing->first;
+        found_finish = enclosing->second;
+      } else {
+        for (const auto &r : closed_ranges)
+          if (r.first >= s && r.second <= f)
+            queued.emplace_back(r.first, r.second);
+      }
+    }
+
+    for (const auto &[s, f] : queued) {
+      running = false;
+      auto t = FindBestTriangle(s, f, bound, exhaustive);
+      if (t && t->key > bound) {
+        found = t;
+        bound = t->key;
+        found_start = s;
+        found_finish = f;
+      }
+    }
+  }
+
+  if (found) {
+    WritePath(*found, found_start, found_finish);
+    complete = true;
+    best_bound = found->key;
+  } else if (best_bound > 0)
+    complete = true;
+}
+
+SolverResult
+TriangleContest::Solve(bool exhaustive)
+{
+  if (trace.size() < 3) {
+    ClearTrace();
+    complete = false;
+    return SolverResult::FAILED;
+  }
+
+  /* a thinned trace invalidates the loaded points of a running search */
+  if (running && trace.GetModifySerial() != modify_serial) {
+    running = false;
+    candidates.clear();
+    search_best.reset();
+  }
+
+  if (!running) {
+    if (trace.GetAppendSerial() == append_serial && complete)
+      return SolverResult::FAILED;
+    UpdateTrace(exhaustive);
+    if (complete && !running)
+      return SolverResult::FAILED;
+  }
+
+  if (n_points > 2) {
+    if (!has_spans)
+      return SolverResult::FAILED;
+    SolveTriangle(exhaustive);
+    return SaveSolution() ? SolverResult::VALID : SolverResult::FAILED;
+  }
+
+  running = false;
+  candidates.clear();
+  return SolverResult::FAILED;
+}
+
+ContestResult
+TriangleContest::CalculateResult() const
+{
+  ContestResult result;
+  result.Reset();
+  if (!complete || !has_spans || path.size() != 5)
+    return result;
+
+  result.distance = path[1].location.EllipsoidDistance(path[2].location) +
+    path[2].location.EllipsoidDistance(path[3].location) +
+    path[3].location.EllipsoidDistance(path[1].location);
+  result.time = double(path[4].time) - double(path[0].time);
+  result.score = 0.1 * result.distance / GetHandicap();
+  return result;
+}

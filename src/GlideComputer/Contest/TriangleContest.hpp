@@ -1,0 +1,114 @@
+#pragma once
+
+#include "AbstractContest.hpp"
+#include "TraceManager.hpp"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+/**
+ * The largest FAI triangle in a trace: a branch and bound over index
+ * ranges of the three turn points with flat bounding boxes.  Open mode
+ * (in flight) scores the triangle from the first to the newest point;
+ * closed mode needs the trace to return within 1000 m.
+ */
+class TriangleContest : public AbstractContest, public TraceManager {
+public:
+  /** One index range [lo, hi) of a turn point with its flat box. */
+  struct Range {
+    unsigned lo, hi;
+    std::int32_t min_x, min_y, max_x, max_y;
+
+    bool IsSingle() const noexcept { return hi - lo == 1; }
+    std::int64_t Extent() const noexcept {
+      return std::int64_t(max_x) - min_x + std::int64_t(max_y) - min_y;
+    }
+  };
+
+  /** One branch-and-bound candidate. */
+  struct CandidateSet {
+    std::array<Range, 3> tp;
+    unsigned df_min, df_max, shortest_max, longest_min;
+
+    bool IsLeaf() const noexcept {
+      return tp[0].IsSingle() && tp[1].IsSingle() && tp[2].IsSingle();
+    }
+  };
+
+  struct Triangle {
+    std::array<unsigned, 3> indices;
+    unsigned key;
+  };
+
+protected:
+  ContestTraceVector path;
+
+  unsigned best_bound = 0;
+  const bool open_triangle;
+  bool incremental = false;
+  bool has_spans = false;
+  bool complete = false;
+  bool running = false;
+
+  unsigned step_budget = 1000;
+  unsigned iteration_limit = 1000000;
+  unsigned candidate_limit = 500000;
+
+  /** start index → finish index of the spans where the trace closes */
+  std::map<unsigned, unsigned> closed_ranges;
+
+  std::multimap<unsigned, CandidateSet> candidates;
+
+  /** the large-triangle threshold in flat units */
+  const unsigned large_threshold;
+
+  /** the best accepted leaf of the running search */
+  std::optional<Triangle> search_best;
+
+  /**
+   * Flat boxes of the loaded points over runs of 2^level indices (level
+   * by level, n entries each): a range's box in constant time.
+   */
+  std::vector<std::array<std::int32_t, 4>> box_table;
+  unsigned box_table_points = 0;
+
+public:
+  TriangleContest(const Trace &trace, bool open_triangle,
+                  int finish_alt_diff) noexcept;
+
+  void SetIncremental(bool _incremental) noexcept { incremental = _incremental; }
+
+  ContestResult CalculateResult() const override;
+  const ContestTraceVector &GetCurrentPath() const override { return path; }
+  void Reset() override;
+  SolverResult Solve(bool exhaustive) override;
+  void UpdateTrace(bool force) override;
+
+  /** The spans where the trace closes (tests). */
+  const std::map<unsigned, unsigned> &GetClosedRanges() const noexcept {
+    return closed_ranges;
+  }
+
+  /** The flat shape test of an accepted leaf over points a, b, c. */
+  bool IsFAITriangle(const TracePoint &a, const TracePoint &b,
+                     const TracePoint &c) const noexcept;
+
+protected:
+  bool FindClosedRanges(unsigned first);
+
+  void SolveTriangle(bool exhaustive);
+
+  std::optional<Triangle> FindBestTriangle(unsigned start, unsigned finish,
+                                           unsigned bound, bool exhaustive);
+
+private:
+  void BuildBoxTable();
+  Range MakeRange(unsigned lo, unsigned hi) const noexcept;
+  bool Admit(CandidateSet &c, unsigned bound);
+  void ComputeBounds(CandidateSet &c) const noexcept;
+  bool InsertClosedRange(unsigned start, unsigned finish);
+  void WritePath(const Triangle &t, unsigned start, unsigned finish);
+};

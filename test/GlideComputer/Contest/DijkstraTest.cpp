@@ -1,0 +1,247 @@
+#include "GlideComputer/Contest/ContestDijkstra.hpp"
+#include "ContestFixtures.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <set>
+
+namespace {
+
+/** A plain free-distance solver of @p legs over a trace. */
+class TestDijkstra : public ContestDijkstra {
+public:
+  TestDijkstra(const Trace &trace, unsigned legs, int finish_alt_diff = 1000)
+    :ContestDijkstra(trace, true, legs, finish_alt_diff) {}
+
+  /** Weighted flat length of the last found path. */
+  std::uint64_t FoundLength() const {
+    std::uint64_t sum = 0;
+    for (unsigned k = 0; k + 1 < num_stages; ++k)
+      sum += 5 * GetPointOrPredicted(solution_indices[k])
+        .FlatDistanceTo(GetPointOrPredicted(solution_indices[k + 1]));
+    return sum;
+  }
+};
+
+struct Bounds {
+  std::uint64_t lower, upper;
+};
+
+/**
+ * The largest weighted flat length of @p legs legs through @p pts in
+ * index order with the finish rule: a finish is linked when its altitude
+ * is at least the start's minus @p diff, or the candidate just before it
+ * (after the last turn point) met that.  Ties of the best path to a last
+ * turn point with starts of different altitude give a range.
+ */
+Bounds
+BruteForce(const std::vector<const TracePoint *> &pts, unsigned legs, int diff,
+           unsigned first_finish = 0)
+{
+  const unsigned n = pts.size();
+  const auto d = [&](unsigned a, unsigned b) -> std::int64_t {
+    return 5 * pts[a]->FlatDistanceTo(*pts[b]);
+  };
+
+  std::vector<std::int64_t> best_to(n);   /* per last turn point */
+  std::vector<std::set<unsigned>> starts(n);
+  std::fill(best_to.begin(), best_to.end(), -1);
+
+  for (unsigned s = 0; s < n; ++s) {
+    /* stage 0 at s; legs - 1 legs to the last turn point */
+    std::vector<std::int64_t> cur(n, -1);
+    cur[s] = 0;
+    for (unsigned k = 1; k < legs; ++k) {
+      std::vector<std::int64_t> next(n, -1);
+      for (unsigned i = s; i < n; ++i) {
+        if (cur[i] < 0)
+          continue;
+        for (unsigned j = i; j < n; ++j)
+          next[j] = std::max(next[j], cur[i] + d(i, j));
+      }
+      cur = next;
+    }
+    for (unsigned i = s; i < n; ++i) {
+      if (cur[i] < 0)
+        continue;
+      if (cur[i] > best_to[i]) {
+        best_to[i] = cur[i];
+        starts[i] = {s};
+      } else if (cur[i] == best_to[i])
+        starts[i].insert(s);
+    }
+  }
+
+  Bounds b{0, 0};
+  for (unsigned i = 0; i < n; ++i) {
+    if (best_to[i] < 0)
+      continue;
+    for (unsigned f = std::max(i, first_finish); f < n; ++f) {
+      bool any = false, all = true;
+      for (unsigned s : starts[i]) {
+        const int limit = pts[s]->altitude - diff;
+        const bool ok = pts[f]->altitude >= limit ||
+          (f > std::max(i, first_finish) && pts[f - 1]->altitude >= limit);
+        any |= ok;
+        all &= ok;
+      }
+      const std::uint64_t v = best_to[i] + d(i, f);
+      if (any)
+        b.upper = std::max(b.upper, v);
+      if (all)
+        b.lower = std::max(b.lower, v);
+    }
+  }
+  return b;
+}
+
+std::vector<const TracePoint *>
+Pointers(const Trace &trace)
+{
+  std::vector<const TracePoint *> v;
+  trace.GetPoints(v);
+  return v;
+}
+
+} // namespace
+
+TEST(ContestDijkstra, ExhaustiveMatchesBruteForce)
+{
+  std::mt19937 rng(42);
+  for (const unsigned legs : {6u, 4u, 2u}) {
+    for (unsigned round = 0; round < 6; ++round) {
+      const unsigned n = 30 + 6 * round;
+      /* altitudes spread over 2500 m: finishes more than 1000 m low */
+      const auto points = RandomFlight(rng, n, 80, 200, 2700);
+      Trace trace(0, Trace::NO_MAX_TIME, 256);
+      Fill(trace, points);
+
+      TestDijkstra solver(trace, legs);
+      ASSERT_EQ(solver.Solve(true), SolverResult::VALID);
+      const Bounds b = BruteForce(Pointers(trace), legs, 1000);
+      const std::uint64_t found = solver.FoundLength();
+      EXPECT_GE(found, b.lower) << legs << " legs, " << n << " points";
+      EXPECT_LE(found, b.upper) << legs << " legs, " << n << " points";
+      EXPECT_EQ(solver.GetBestSolution().size(), legs + 1);
+    }
+  }
+}
+
+TEST(ContestDijkstra, SmallStepsReachTheExhaustiveResult)
+{
+  std::mt19937 rng(3);
+  const auto points = RandomFlight(rng, 50, 80, 200, 2700);
+  Trace trace(0, Trace::NO_MAX_TIME, 256);
+  Fill(trace, points);
+
+  TestDijkstra exhaustive(trace, 6);
+  ASSERT_EQ(exhaustive.Solve(true), SolverResult::VALID);
+
+  TestDijkstra stepped(trace, 6);
+  unsigned steps = 0;
+  SolverResult r;
+  while ((r = stepped.Solve(false)) == SolverResult::INCOMPLETE)
+    ASSERT_LT(++steps, 100000u);
+  EXPECT_GT(steps, 1u);
+  EXPECT_EQ(r, SolverResult::VALID);
+  EXPECT_EQ(stepped.FoundLength(), exhaustive.FoundLength());
+  EXPECT_DOUBLE_EQ(stepped.GetBestResult().score, exhaustive.GetBestResult().score);
+}
+
+TEST(ContestDijkstra, IncrementalExtension)
+{
+  std::mt19937 rng(11);
+  /* level flight: the start filter keeps every start */
+  const auto points = RandomFlight(rng, 60, 80, 1000, 1000);
+  const unsigned n1 = 35;
+
+  Trace trace(0, Trace::NO_MAX_TIME, 256);
+  Fill(trace, {points.begin(), points.begin() + n1});
+
+  TestDijkstra solver(trace, 4);
+  solver.SetIncremental(true);
+  ASSERT_EQ(solver.Solve(true), SolverResult::VALID);
+  /* in flight the finish is the newest point */
+  EXPECT_EQ(solver.GetSolutionIndices()[4], n1 - 1);
+  const Bounds first = BruteForce(Pointers(trace), 4, 1000, n1 - 1);
+  EXPECT_EQ(solver.FoundLength(), first.upper);
+  const double first_score = solver.GetBestResult().score;
+
+  for (unsigned i = n1; i < points.size(); ++i)
+    trace.Append(points[i]);
+
+  for (unsigned k = 0; k < 3; ++k)
+    solver.Solve(true);
+
+  /* the best path now finishes anywhere from the first part's end on */
+  std::vector<const TracePoint *> all = Pointers(trace);
+  const Bounds both = BruteForce(all, 4, 1000, n1 - 1);
+
+  TestDijkstra fresh(trace, 4);
+  ASSERT_EQ(fresh.Solve(true), SolverResult::VALID);
+  std::uint64_t best_length = 0;
+  {
+    /* the weighted flat length of the best stored path */
+    const auto &path = solver.GetBestSolution();
+    ASSERT_EQ(path.size(), 5u);
+    std::vector<const TracePoint *> chosen;
+    for (const auto &p : path)
+      for (const auto *q : all)
+        if (q->time == p.time)
+          chosen.push_back(q);
+    ASSERT_EQ(chosen.size(), 5u);
+    for (unsigned k = 0; k < 4; ++k)
+      best_length += 5 * chosen[k]->FlatDistanceTo(*chosen[k + 1]);
+  }
+  EXPECT_EQ(best_length, both.upper);
+  EXPECT_GE(solver.GetBestResult().score, first_score);
+}
+
+TEST(ContestDijkstra, AsManyPointsAsStages)
+{
+  Trace trace(0, Trace::NO_MAX_TIME, 64);
+  std::vector<TracePoint> points;
+  for (unsigned i = 0; i < 7; ++i)
+    points.push_back(MakeKmPoint(i * 10, (i % 2) * 10, 1000 + 600 * i));
+  Fill(trace, points);
+
+  TestDijkstra solver(trace, 6);
+  ASSERT_EQ(solver.Solve(true), SolverResult::VALID);
+  for (unsigned i = 0; i < 7; ++i)
+    EXPECT_EQ(solver.GetSolutionIndices()[i], i);
+
+  /* one point fewer: no path, the loaded copy is dropped */
+  Trace short_trace(0, Trace::NO_MAX_TIME, 64);
+  Fill(short_trace, {points.begin(), points.begin() + 6});
+  TestDijkstra short_solver(short_trace, 6);
+  EXPECT_EQ(short_solver.Solve(true), SolverResult::FAILED);
+  EXPECT_EQ(short_solver.GetPointCount(), 0u);
+}
+
+TEST(ContestDijkstra, PredictedPointAsFinish)
+{
+  Trace trace(0, Trace::NO_MAX_TIME, 64);
+  std::vector<TracePoint> points;
+  for (unsigned i = 0; i < 10; ++i)
+    points.push_back(MakeKmPoint(i * 2, 0, 1000 + 60 * i));
+  Fill(trace, points);
+
+  TestDijkstra solver(trace, 2);
+  solver.SetPredicted(MakeKmPoint(-30, 0, 5000));
+  ASSERT_EQ(solver.Solve(true), SolverResult::VALID);
+
+  const auto &path = solver.GetBestSolution();
+  ASSERT_EQ(path.size(), 3u);
+  /* out to the far end and back to the predicted point */
+  EXPECT_EQ(solver.GetSolutionIndices()[2], ContestDijkstra::PREDICTED_INDEX);
+  EXPECT_EQ(path[2].time, 5000u);
+  EXPECT_NEAR(solver.GetBestResult().distance, 18000 + 48000, 300);
+
+  /* with no time it adds no finish */
+  TestDijkstra plain(trace, 2);
+  plain.SetPredicted(TracePoint::None());
+  ASSERT_EQ(plain.Solve(true), SolverResult::VALID);
+  EXPECT_NE(plain.GetSolutionIndices()[2], ContestDijkstra::PREDICTED_INDEX);
+}

@@ -1,0 +1,217 @@
+#include "GlideComputer/Contest/TriangleContest.hpp"
+#include "ContestFixtures.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+class TestTriangle : public TriangleContest {
+public:
+  TestTriangle(const Trace &trace, bool open)
+    :TriangleContest(trace, open, 1000) {}
+
+  /** The key of the leaf a, b, c: min(4 × shortest, perimeter), flat. */
+  static unsigned Key(const TracePoint &a, const TracePoint &b, const TracePoint &c) {
+    const unsigned d1 = a.FlatDistanceTo(b), d2 = b.FlatDistanceTo(c),
+      d3 = c.FlatDistanceTo(a);
+    return std::min(4 * std::min({d1, d2, d3}), d1 + d2 + d3);
+  }
+
+  /** The key of the stored triangle. */
+  unsigned FoundKey() const {
+    std::vector<const TracePoint *> tp;
+    for (unsigned k = 1; k <= 3; ++k)
+      for (unsigned i = 0; i < n_points; ++i)
+        if (GetPoint(i).time == path[k].time)
+          tp.push_back(&GetPoint(i));
+    return tp.size() == 3 ? Key(*tp[0], *tp[1], *tp[2]) : 0;
+  }
+
+  /**
+   * The best key over every triple; in closed mode only triples that a
+   * pair of points within 1000 m of each other (3 or more apart) encloses.
+   */
+  unsigned BruteForce(bool closed) const {
+    const unsigned n = n_points;
+    std::vector<int> max_end(n, -1);
+    if (closed) {
+      const double r = trace.GetProjection().ProjectRange(GeoPoint::Invalid(), 1000);
+      for (unsigned a = 0; a < n; ++a)
+        for (unsigned b = a + 3; b < n; ++b) {
+          const TracePoint &p = GetPoint(a), &q = GetPoint(b);
+          const double d2 = double(p.flat_location.DistanceSquared(q.flat_location));
+          if (d2 <= r * r && (d2 <= r * r / 2 || p.location.Distance(q.location) <= 1000))
+            for (unsigned i = a; i < n; ++i)
+              max_end[i] = std::max(max_end[i], int(b));
+        }
+    }
+
+    unsigned best = 0;
+    for (unsigned i = 0; i < n; ++i)
+      for (unsigned j = i + 1; j < n; ++j)
+        for (unsigned k = j + 1; k < n; ++k) {
+          if (closed && int(k) > max_end[i])
+            break;
+          const TracePoint &a = GetPoint(i), &b = GetPoint(j), &c = GetPoint(k);
+          const unsigned key = Key(a, b, c);
+          if (key > best && IsFAITriangle(a, b, c))
+            best = key;
+        }
+    return best;
+  }
+};
+
+/** A wandering flight that comes back near its start now and then. */
+std::vector<TracePoint>
+Wander(std::mt19937 &rng, unsigned n)
+{
+  std::uniform_real_distribution<double> step(-12, 12);
+  std::vector<TracePoint> v;
+  double x = 0, y = 0;
+  for (unsigned i = 0; i < n; ++i) {
+    if (i > 0 && i % 40 == 0) {
+      /* back home */
+      x = step(rng) / 50;
+      y = step(rng) / 50;
+    } else if (i > 0) {
+      x += step(rng);
+      y += step(rng);
+    }
+    v.push_back(MakeKmPoint(x, y, 36000 + 600 * i));
+  }
+  return v;
+}
+
+} // namespace
+
+TEST(TriangleContest, BranchAndBoundMatchesBruteForce)
+{
+  std::mt19937 rng(5);
+  for (const bool open : {true, false}) {
+    for (const unsigned n : {40u, 120u, 160u}) {
+      Trace trace(0, Trace::NO_MAX_TIME, 256);
+      Fill(trace, Wander(rng, n));
+
+      TestTriangle solver(trace, open);
+      const SolverResult r = solver.Solve(true);
+      const unsigned expected = solver.BruteForce(!open);
+      /* the flight comes home every 40 points */
+      EXPECT_EQ(expected > 0, open || n > 40) << n;
+      if (expected == 0) {
+        EXPECT_EQ(r, SolverResult::FAILED);
+        continue;
+      }
+      EXPECT_EQ(r, SolverResult::VALID) << n;
+      EXPECT_EQ(solver.FoundKey(), expected) << (open ? "open " : "closed ") << n;
+    }
+  }
+}
+
+TEST(TriangleContest, Shapes)
+{
+  struct Case {
+    const char *name;
+    double ax, ay, bx, by, cx, cy;
+    bool fai;
+  };
+  /* sides from the lengths: a = (0,0), b = (c, 0), third by the cosine rule */
+  const auto make = [](const char *name, double l1, double l2, double l3, bool fai) {
+    /* legs a-b = l1, b-c = l2, c-a = l3 */
+    const double x = (l1 * l1 + l3 * l3 - l2 * l2) / (2 * l1);
+    const double y = std::sqrt(std::max(0., l3 * l3 - x * x));
+    return Case{name, 0, 0, l1, 0, x, y, fai};
+  };
+  const Case cases[] = {
+    {"collinear", 0, 0, 50, 0, 100, 0, false},
+    make("3 x 100 km", 100, 100, 100, true),
+    make("100/100/50 km", 100, 100, 50, false),
+    make("600 km at 26 %/44 %", 0.26 * 600, 0.44 * 600, 0.30 * 600, true),
+    make("600 km at 26 %/46 %", 0.26 * 600, 0.46 * 600, 0.28 * 600, false),
+  };
+
+  for (const auto &c : cases) {
+    Trace tr(0, Trace::NO_MAX_TIME, 16);
+    tr.Append(MakeKmPoint(c.ax, c.ay, 1000));
+    tr.Append(MakeKmPoint(c.bx, c.by, 2000));
+    tr.Append(MakeKmPoint(c.cx, c.cy, 3000));
+    TestTriangle solver(tr, true);
+    std::vector<const TracePoint *> v;
+    tr.GetPoints(v);
+    EXPECT_EQ(solver.IsFAITriangle(*v[0], *v[1], *v[2]), c.fai) << c.name;
+  }
+}
+
+TEST(TriangleContest, ClosedModeNeedsAReturn)
+{
+  std::vector<TracePoint> points;
+  /* a 3 × 100 km triangle that ends 20 km short of its start */
+  for (unsigned i = 0; i <= 30; ++i) {
+    const double f = i / 10.0;
+    double x, y;
+    if (f <= 1) { x = 100 * f; y = 0; }
+    else if (f <= 2) { x = 100 - 50 * (f - 1); y = 86.6 * (f - 1); }
+    else { x = 50 - 40 * (f - 2); y = 86.6 - 69.3 * (f - 2); }
+    points.push_back(MakeKmPoint(x, y, 36000 + 300 * i));
+  }
+
+  Trace trace(0, Trace::NO_MAX_TIME, 256);
+  Fill(trace, points);
+
+  TestTriangle closed(trace, false);
+  EXPECT_EQ(closed.Solve(true), SolverResult::FAILED);
+  EXPECT_TRUE(closed.GetClosedRanges().empty());
+  EXPECT_EQ(closed.GetBestResult().score, 0);
+
+  /* open mode scores it */
+  TestTriangle open(trace, true);
+  EXPECT_EQ(open.Solve(true), SolverResult::VALID);
+  EXPECT_GT(open.GetBestResult().distance, 250000);
+
+  /* the flight comes home: closed mode finds it too */
+  points.push_back(MakeKmPoint(0.2, 0.1, 36000 + 300 * 31));
+  Fill(trace, points);
+  TestTriangle home(trace, false);
+  EXPECT_EQ(home.Solve(true), SolverResult::VALID);
+  EXPECT_NEAR(home.GetBestResult().distance, 300000, 8000);
+  EXPECT_EQ(home.GetBestSolution()[0].time, 36000u);
+  EXPECT_EQ(home.GetBestSolution()[4].time, 36000u + 300 * 31);
+}
+
+TEST(TriangleContest, TooFewPoints)
+{
+  Trace trace(0, Trace::NO_MAX_TIME, 16);
+  Fill(trace, {MakeKmPoint(0, 0, 1000), MakeKmPoint(50, 0, 2000)});
+  TestTriangle solver(trace, true);
+  EXPECT_EQ(solver.Solve(true), SolverResult::FAILED);
+  EXPECT_EQ(solver.GetPointCount(), 0u);
+}
+
+TEST(TriangleContest, InFlightStepsOverAThinningTraceEndAtTheBruteForce)
+{
+  std::mt19937 rng(21);
+  const auto points = Wander(rng, 300);
+
+  Trace trace(0, Trace::NO_MAX_TIME, 64);
+  trace.Clear();
+  TestTriangle solver(trace, true);
+  solver.SetIncremental(true);
+
+  unsigned modify = trace.GetModifySerial(), thinned = 0;
+  for (const auto &p : points) {
+    trace.Append(p);
+    if (trace.GetModifySerial() != modify) {
+      ++thinned;
+      modify = trace.GetModifySerial();
+    }
+    solver.Solve(false);
+    /* whatever is stored lies in the trace as it is now or was */
+    EXPECT_LE(solver.GetBestSolution().size(), 5u);
+  }
+  EXPECT_GT(thinned, 3u);
+
+  solver.Solve(true);
+  EXPECT_EQ(solver.FoundKey(), solver.BruteForce(false));
+}
