@@ -16,6 +16,7 @@
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/Event/AsioThread.hpp"
 #include "Forms/Install.hpp"
+#include "Device/Driver/Install.hpp"
 #include "InfoBoxes/Hooks.hpp"
 #include "InfoBoxes/InfoBoxFactory.hpp"
 #include "FlightData/Settings/InfoBoxSettings.hpp"
@@ -292,6 +293,9 @@ InstallProgramHooks() noexcept
     return GetUISettings().dialog;
   });
   InstallFormsHooks();
+
+  /* the device slots find their drivers and the spectate port */
+  InstallDeviceDriverHooks();
 
   /* the InfoBoxes read the UI settings and the page state */
   InfoBoxHooks::get_settings.Install([]() -> InfoBoxSettings & {
