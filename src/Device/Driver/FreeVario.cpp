@@ -100,7 +100,6 @@ bool
 FreeVarioDevice::ParsePFV(NmeaFieldReader &r, NMEAInfo &info)
 {
   auto &settings = info.settings;
-  const double held = settings.mac_cready_available ? settings.mac_cready : 0;
   NullOperationEnvironment env;
   bool applied = false;
 
@@ -113,6 +112,8 @@ FreeVarioDevice::ParsePFV(NmeaFieldReader &r, NMEAInfo &info)
       break;
 
     const char c = command.front(), s = sub.front();
+    const double held = settings.mac_cready_available
+      ? settings.mac_cready : 0;
     double value;
     int integer;
     if (c == 'A' && s == 'S') {
