@@ -36,7 +36,8 @@ Peer::~Peer() noexcept
     stop = true;
   }
   cond.notify_all();
-  thread.join();
+  if (thread.joinable())
+    thread.join();
 }
 
 void
