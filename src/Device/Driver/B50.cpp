@@ -44,7 +44,7 @@ public:
     auto &settings = info.settings;
     double value;
 
-    double tas;
+    double tas = 0;
     const bool have_tas = r.ReadDouble(tas);
     if (r.ReadDouble(value))
       SetTotalEnergyVario(info, value * KNOTS);

@@ -24,7 +24,7 @@ public:
 
     r.Skip();
 
-    double airspeed;
+    double airspeed = 0;
     const bool have_airspeed = r.ReadDouble(airspeed);
 
     double value;

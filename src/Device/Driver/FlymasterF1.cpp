@@ -32,7 +32,7 @@ public:
     if (r.ReadDouble(value))
       SetTotalEnergyVario(info, value * 0.1);
 
-    double battery1, battery2;
+    double battery1 = 0, battery2 = 0;
     unsigned which;
     const bool have_1 = r.ReadDouble(battery1);
     const bool have_2 = r.ReadDouble(battery2);

@@ -177,7 +177,7 @@ ReadInRange(NmeaFieldReader &r, double &value, double min, double max) noexcept
 inline bool
 ReadGLoad3(NmeaFieldReader &r, double &g, double scale = 1) noexcept
 {
-  double x, y, z;
+  double x = 0, y = 0, z = 0;
   const bool have_x = r.ReadDouble(x);
   const bool have_y = r.ReadDouble(y);
   const bool have_z = r.ReadDouble(z);

@@ -128,7 +128,7 @@ ParseVario(NmeaFieldReader &r, NMEAInfo &info) noexcept
     SetTotalEnergyVario(info, value);
   r.Skip();
 
-  double altitude;
+  double altitude = 0;
   const bool have_altitude = r.ReadDouble(altitude);
   if (have_altitude)
     info.ProvidePressureAltitude(altitude);
@@ -149,7 +149,7 @@ ParseVario(NmeaFieldReader &r, NMEAInfo &info) noexcept
 bool
 ParseWind(NmeaFieldReader &r, NMEAInfo &info) noexcept
 {
-  double direction, speed;
+  double direction = 0, speed = 0;
   const bool have_direction = ReadInRange(r, direction, 0, 360);
   const bool have_speed = r.ReadDouble(speed);
   const auto kind = r.ReadView();

@@ -163,7 +163,7 @@ void
 OpenVarioDevice::ParseAcceleration(NmeaFieldReader &r, double x,
                                    NMEAInfo &info)
 {
-  double y, z;
+  double y = 0, z = 0;
   const bool have_y = r.ReadDouble(y);
   const bool have_z = r.ReadDouble(z);
   if (!have_y || !have_z)
@@ -182,7 +182,7 @@ OpenVarioDevice::ParseAcceleration(NmeaFieldReader &r, double x,
 void
 OpenVarioDevice::ParseRates(NmeaFieldReader &r, double x, NMEAInfo &info)
 {
-  double y, z;
+  double y = 0, z = 0;
   const bool have_y = r.ReadDouble(y);
   const bool have_z = r.ReadDouble(z);
   if (!have_y || !have_z)

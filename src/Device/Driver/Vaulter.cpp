@@ -73,7 +73,7 @@ private:
   }
 
   static bool ParsePITV5(NmeaFieldReader &r, NMEAInfo &info) noexcept {
-    double speed;
+    double speed = 0;
     const bool have_speed = r.ReadDouble(speed);
     Angle direction;
     if (r.ReadBearing(direction) && have_speed)

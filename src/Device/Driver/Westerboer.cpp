@@ -71,7 +71,7 @@ private:
     if (ReadInRange(r, value, 0, 99999))
       info.ProvideBaroAltitudeTrue(value);
 
-    double ias, tas;
+    double ias = 0, tas = 0;
     const bool have_ias = ReadInRange(r, ias, 0, 9999.99);
     const bool have_tas = ReadInRange(r, tas, 0, 9999);
     if (have_ias && have_tas)

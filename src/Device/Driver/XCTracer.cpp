@@ -64,8 +64,9 @@ private:
   }
 
   bool ParseXCTRC(NmeaFieldReader &r, NMEAInfo &info) noexcept {
-    int year, month, day, hour, minute, second, hundredths;
-    double latitude, longitude;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0,
+      hundredths = 0;
+    double latitude = 0, longitude = 0;
     /* all nine are read, so that the rest stays in place */
     const bool have_year = ReadIntInRange(r, year, 1800, 2500);
     const bool have_month = ReadIntInRange(r, month, 1, 12);
@@ -100,7 +101,7 @@ private:
     if (r.ReadDouble(value))
       SetGpsAltitude(info, value);
 
-    double ground_speed;
+    double ground_speed = 0;
     const bool have_speed = r.ReadDouble(ground_speed);
     if (have_speed)
       SetGroundSpeed(info, ground_speed);

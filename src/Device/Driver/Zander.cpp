@@ -51,7 +51,7 @@ public:
     if (type == "$PZAN3") {
       r.Skip(3);
       Angle direction;
-      int speed;
+      int speed = 0;
       const bool have_direction = r.ReadBearing(direction);
       if (!r.ReadInt(speed) || !have_direction)
         return false;
