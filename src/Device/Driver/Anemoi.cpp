@@ -182,15 +182,17 @@ AnemoiDevice::DataReceived(std::span<const std::byte> s, NMEAInfo &info)
 
   if (read_position == fill_position) {
     read_position = fill_position = 0;
+  } else if (read_position > 0) {
+    /* the unread rest of a frame moves to the front whenever there is
+       one: waiting until the buffer is full would drop a chunk that
+       does not fit behind it, and lose the frames in it */
+    std::memmove(buffer, buffer + read_position,
+                 fill_position - read_position);
+    fill_position -= read_position;
+    read_position = 0;
   } else if (fill_position == BUFFER_SIZE) {
-    if (read_position > 0) {
-      std::memmove(buffer, buffer + read_position,
-                   fill_position - read_position);
-      fill_position -= read_position;
-      read_position = 0;
-    } else
-      /* one unit cannot be larger than the buffer: garbage */
-      read_position = fill_position = 0;
+    /* one unit cannot be larger than the buffer: garbage */
+    read_position = fill_position = 0;
   }
 
   if (s.size() > BUFFER_SIZE - fill_position)

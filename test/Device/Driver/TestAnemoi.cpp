@@ -123,3 +123,32 @@ TEST(AnemoiDriver, AttitudeAndWind)
   /* the instrument's own fix: the location's stamp is renewed */
   EXPECT_TRUE(f.info.location_available);
 }
+
+TEST(AnemoiDriver, LongStreamInChunksLosesNoFrame)
+{
+  /* 40 frames of 16 bytes in chunks of 50: a chunk often arrives behind
+     the unread part of a frame */
+  Bytes stream;
+  for (unsigned i = 0; i < 40; ++i) {
+    auto payload = data_payload;
+    payload[1] = std::uint8_t(i);
+    const auto frame = Frame('D', payload);
+    stream.insert(stream.end(), frame.begin(), frame.end());
+  }
+
+  DriverFixture f{"Anemoi"};
+  double last_speed = -1;
+  unsigned changes = 0;
+  for (std::size_t i = 0; i < stream.size(); i += 50) {
+    const auto end = std::min(stream.size(), i + 50);
+    EXPECT_TRUE(Feed(f, Bytes(stream.begin() + i, stream.begin() + end)));
+    if (f.info.ground_speed_available && f.info.ground_speed != last_speed) {
+      last_speed = f.info.ground_speed;
+      ++changes;
+    }
+  }
+
+  EXPECT_NEAR(f.info.ground_speed, 39 / 3.6, 1e-9);
+  /* one change per chunk that completes a frame */
+  EXPECT_EQ(changes, (stream.size() + 49) / 50);
+}
