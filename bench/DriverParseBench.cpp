@@ -28,6 +28,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -177,6 +178,10 @@ BM_Family(benchmark::State &state, const Family *family)
   std::mutex blackboard;
   NMEAInfo info;
   info.Reset();
+
+  /* the XCVario's sentences are parsed once it told its version */
+  if (std::string_view{family->driver} == "XCVario")
+    device->ParseNMEA(Sentence("xcv,version,2", '!').c_str(), info);
 
   std::size_t handled = 0;
   for (auto _ : state) {
