@@ -4,12 +4,17 @@
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Device/Descriptor/DeviceDescriptor.hpp"
+#include "Device/Driver/ManageLarus.hpp"
+#include "Forms/UIGlobals.hpp"
 #include "Device/Manager/MultipleDevices.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
 
+#include <SDL_keycode.h>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -196,6 +201,33 @@ TEST(ProgramDevices, Condor3UdpMovesTheAircraft)
     });
     return centre.IsValid() && centre.Distance(there) < 50;
   }, 10s));
+
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+TEST(ProgramDevices, LarusManageDialogOpensAndCloses)
+{
+  E2E::Program program;
+  Quiet(program);
+  ASSERT_TRUE(program.Start());
+
+  std::atomic_bool closed{false}, over_main_window{false};
+  DeviceInfo info;
+  info.Clear();
+  info.product = "Larus";
+  info.software_version = "2.4.1";
+  ASSERT_TRUE(program.Post([&closed, &over_main_window, info]{
+    over_main_window = UIGlobals::GetMainWindow() != nullptr;
+    ShowManageLarusDialog(info);
+    closed = true;
+  }));
+
+  /* the modal loop runs until the key closes it */
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    program.Key(SDLK_ESCAPE);
+    return closed.load();
+  }, 20s));
+  EXPECT_TRUE(over_main_window);
 
   EXPECT_EQ(program.Stop(), 0);
 }

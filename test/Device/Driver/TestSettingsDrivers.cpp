@@ -1,4 +1,5 @@
 #include "DriverTestUtil.hpp"
+#include "Device/Driver/ManageLarus.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
 
@@ -446,4 +447,18 @@ TEST(B50Driver, SentencesAndSenders)
   EXPECT_TRUE(f.device->PutBugs(0.85, f.env));
   EXPECT_TRUE(f.device->PutBallast(0.55, 1.3, f.env));
   EXPECT_EQ(f.TakeWritten(), "!g,m39\r!g,u85\r!g,b6\r");
+}
+
+TEST(LarusDriver, ManageDialogShowsTheFirmwareVersion)
+{
+  DriverFixture f{"Larus"};
+  EXPECT_EQ(ManageLarusWidget::GetVersionText(f.info.device), "Unknown");
+
+  EXPECT_TRUE(f.ParseSentence("PLARF,2.4.1"));
+  EXPECT_EQ(ManageLarusWidget::GetVersionText(f.info.device), "2.4.1");
+
+  DeviceInfo info;
+  info.Clear();
+  info.software_version = "v\xC3\xA9" "1";
+  EXPECT_EQ(ManageLarusWidget::GetVersionText(info), "v1");
 }
