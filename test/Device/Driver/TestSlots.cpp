@@ -3,6 +3,7 @@
 
 #include "Device/Descriptor/SlotTestUtil.hpp"
 #include "Device/Driver/Registry.hpp"
+#include "Device/Manager/MultipleDevices.hpp"
 
 using namespace SlotTest;
 
@@ -56,4 +57,36 @@ TEST_F(RegistrySlotTest, LinesReachTheDriverThenTheGenericParser)
   EXPECT_TRUE(info.baro_altitude_available || info.pressure_altitude_available);
 
   slot.Close();
+}
+
+TEST_F(RegistrySlotTest, NmeaOutRepeatsTheOtherSlotsLines)
+{
+  MultipleDevices devices{blackboard, nullptr, ports, Clock()};
+
+  devices[0].SetConfig(MakeConfig("NmeaOut", "/dev/ttyOUT"));
+  devices[0].Open(env);
+  WaitForOpen(devices[0]);
+  SlotPort &out = ports.Last();
+
+  devices[1].SetConfig(MakeConfig("Condor3", "/dev/ttySIM"));
+  devices[1].Open(env);
+  WaitForOpen(devices[1]);
+  SlotPort &in = ports.Last();
+  ASSERT_NE(&in, &out);
+
+  const std::string fix = Sentence("GPRMC,120000,A,4700.000,N,00800.000,E,50,90,140625,,");
+  in.Receive(fix);
+  EXPECT_EQ(out.GetWritten(), fix);
+
+  /* its own input is dropped: not parsed, not repeated */
+  const auto written_by_in = in.GetWritten();
+  out.Receive(Sentence("GPGGA,120001,4800.000,N,00900.000,E,1,08,1.0,500.0,M,48.0,M,,"));
+  EXPECT_EQ(in.GetWritten(), written_by_in);
+  EXPECT_EQ(out.GetWritten(), fix);
+  {
+    const std::lock_guard lock{blackboard.mutex};
+    EXPECT_FALSE(blackboard.RealState(0).location_available);
+  }
+
+  devices.Close();
 }
