@@ -18,6 +18,7 @@
 #include "net/client/Curl/Global.hpp"
 #include "net/client/Curl/Setup.hpp"
 #include "Forms/Install.hpp"
+#include "Device/Driver/Install.hpp"
 #include "InfoBoxes/Hooks.hpp"
 #include "InfoBoxes/InfoBoxFactory.hpp"
 #include "FlightData/Settings/InfoBoxSettings.hpp"
@@ -305,6 +306,9 @@ InstallProgramHooks() noexcept
     return GetUISettings().dialog;
   });
   InstallFormsHooks();
+
+  /* the device slots find their drivers and the spectate port */
+  InstallDeviceDriverHooks();
 
   /* the InfoBoxes read the UI settings and the page state */
   InfoBoxHooks::get_settings.Install([]() -> InfoBoxSettings & {

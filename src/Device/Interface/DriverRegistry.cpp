@@ -1,17 +1,14 @@
 #include "DriverRegistry.hpp"
-#include "AbstractDevice.hpp"
+#include "GenericDevice.hpp"
 #include "Foundation/OS/Translation.hpp"
-
-namespace {
-
-/** Leaves every line to the generic NMEA parser. */
-class GenericDevice final : public AbstractDevice {};
 
 std::unique_ptr<Device>
 CreateGenericDevice(const DeviceConfig &, Port &)
 {
   return std::make_unique<GenericDevice>();
 }
+
+namespace {
 
 constexpr DriverRegistryEntry generic_driver{
   "Generic", N_("Generic"), 0, CreateGenericDevice,

@@ -89,11 +89,10 @@ GetBuiltInDrivers() noexcept;
 
 /**
  * Finds a driver by name in the registry.  The driver library installs
- * its own table here; the default searches the built-in table.  Never
- * fails: an unknown name gives the "Generic" entry.
+ * its own table here (InstallDeviceDriverHooks()); the default searches
+ * the built-in table.  Never fails: an unknown name gives the "Generic"
+ * entry.
  */
-// Not installed yet: the device drivers of the instrument protocols
-// will install it.
 inline Hook<const DriverRegistryEntry &(std::string_view name)> find_driver_by_name{
   [](std::string_view name) -> const DriverRegistryEntry & {
     return FindDriverInTable(GetBuiltInDrivers(), name);

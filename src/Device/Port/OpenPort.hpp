@@ -16,11 +16,9 @@ namespace Cares { class Channel; }
  * Creates the port of the flight simulator's spectate file (the
  * SpectateFile port type) from the file's path, the own glider's
  * competition number, the listener and the handler.  The port lives with
- * the drivers, which install this hook.  Default: throws the runtime
- * error "SpectateFilePort not available".
+ * the drivers, which install this hook (InstallDeviceDriverHooks()).
+ * Default: throws the runtime error "SpectateFilePort not available".
  */
-// Not installed yet: the device drivers of the instrument protocols
-// will install it.
 inline Hook<std::unique_ptr<Port>(const char *path, const char *competition_id,
                                   PortListener *listener, DataHandler &handler)>
 create_spectate_file_port{

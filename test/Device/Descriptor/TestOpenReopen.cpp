@@ -1,5 +1,6 @@
 #include "SlotTestUtil.hpp"
 #include "../Port/PortTestUtil.hpp"
+#include "../Driver/Peer/Pty.hpp"
 #include "Device/Descriptor/DeviceHooks.hpp"
 #include "Device/Descriptor/PortServices.hpp"
 #include "Device/Port/PortState.hpp"
@@ -255,55 +256,6 @@ TEST_F(OpenReopenTest, FailedPortIsClosedAtTheNextTick)
   EXPECT_EQ(device.GetPortStatus(), PortStatus::Ready);
 }
 
-namespace {
-
-/**
- * A pseudo-terminal plays the serial device, reached through a link of
- * its own: unplugging closes the master side and removes the link, so a
- * reopen cannot reach another test's terminal that got the same number.
- */
-class Pty {
-  int master = -1;
-  TestUtil::TempDir dir{"pty"};
-  std::string path;
-
-public:
-  Pty() {
-    int slave;
-    char name[256];
-    if (openpty(&master, &slave, name, nullptr, nullptr) < 0)
-      throw std::runtime_error("openpty() failed");
-
-    struct termios t;
-    tcgetattr(master, &t);
-    cfmakeraw(&t);
-    tcsetattr(master, TCSANOW, &t);
-    close(slave);
-    path = (dir.Get() / "ttyZ").string();
-    std::filesystem::create_symlink(name, path);
-  }
-
-  ~Pty() noexcept {
-    Unplug();
-  }
-
-  const char *GetSlavePath() const noexcept {
-    return path.c_str();
-  }
-
-  void Send(std::string_view text) {
-    ASSERT_EQ(write(master, text.data(), text.size()), ssize_t(text.size()));
-  }
-
-  void Unplug() noexcept {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-    if (master >= 0)
-      close(std::exchange(master, -1));
-  }
-};
-
-} // namespace
 
 TEST_F(OpenReopenTest, UnpluggedSerialDeviceIsClosedAndReopened)
 {
@@ -312,7 +264,10 @@ TEST_F(OpenReopenTest, UnpluggedSerialDeviceIsClosedAndReopened)
   EventLoopPortServices serial_ports{io.GetLoop(), io.GetChannel()};
   DeviceDescriptor serial{1, blackboard, nullptr, serial_ports, nullptr, Clock()};
 
-  Pty pty;
+  /* unplugging removes the link as well, so a reopen cannot reach
+     another test's terminal that got the same number */
+  TestUtil::TempDir dir{"pty"};
+  DevicePeer::Pty pty{(dir.Get() / "ttyZ").string()};
   DeviceConfig config = MakeConfig(GENERIC, pty.GetSlavePath());
   config.baud_rate = 9600;
   serial.SetConfig(config);
@@ -320,7 +275,7 @@ TEST_F(OpenReopenTest, UnpluggedSerialDeviceIsClosedAndReopened)
   WaitForOpen(serial);
   ASSERT_EQ(serial.GetPortStatus(), PortStatus::Ready) << serial.GetErrorMessage();
 
-  pty.Send(Sentence("GPGGA,120000,4700.000,N,00800.000,E,1,08,1.0,500.0,M,48.0,M,,"));
+  ASSERT_TRUE(pty.Send(Sentence("GPGGA,120000,4700.000,N,00800.000,E,1,08,1.0,500.0,M,48.0,M,,")));
   ASSERT_TRUE(WaitFor([&]{ return serial.IsAlive(); }));
 
   pty.Unplug();

@@ -1,4 +1,5 @@
 #include "PortTestUtil.hpp"
+#include "../Driver/Peer/Pty.hpp"
 #include "Device/Port/DeviceTimeout.hpp"
 #include "Device/Port/SerialPort.hpp"
 
@@ -14,103 +15,7 @@
 #include <string>
 
 using namespace PortTest;
-
-namespace {
-
-/**
- * A pseudo-terminal in place of a serial device: the port opens the
- * slave side by its path, the test plays the device on the master side.
- */
-class Pty {
-  int master = -1;
-  std::string slave_path;
-
-public:
-  Pty() {
-    int slave;
-    char name[256];
-    if (openpty(&master, &slave, name, nullptr, nullptr) < 0)
-      throw std::runtime_error("openpty() failed");
-
-    /* the master side passes bytes unchanged */
-    struct termios t;
-    tcgetattr(master, &t);
-    cfmakeraw(&t);
-    tcsetattr(master, TCSANOW, &t);
-
-    close(slave);
-    slave_path = name;
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  }
-
-  ~Pty() noexcept {
-    CloseMaster();
-  }
-
-  const char *GetSlavePath() const noexcept {
-    return slave_path.c_str();
-  }
-
-  /** The device goes away: the slave side hangs up. */
-  void CloseMaster() noexcept {
-    if (master >= 0)
-      close(std::exchange(master, -1));
-  }
-
-  void Send(std::string_view text) {
-    ASSERT_EQ(write(master, text.data(), text.size()), ssize_t(text.size()));
-  }
-
-  std::string Receive(std::size_t size, int timeout_ms = 5000) {
-    std::string result;
-    while (result.size() < size) {
-      struct pollfd pfd{master, POLLIN, 0};
-      if (poll(&pfd, 1, timeout_ms) <= 0)
-        break;
-
-      char buffer[256];
-      const ssize_t n = read(master, buffer, std::min(sizeof(buffer), size - result.size()));
-      if (n <= 0)
-        break;
-      result.append(buffer, std::size_t(n));
-    }
-    return result;
-  }
-
-  /**
-   * Fills what the master side holds of the slave's output, through a
-   * slave descriptor of our own; returns the number of bytes queued.
-   */
-  std::size_t FillSlaveOutput() {
-    const int slave = open(slave_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (slave < 0)
-      throw std::runtime_error("cannot open the pty's slave side");
-
-    struct termios t;
-    tcgetattr(slave, &t);
-    cfmakeraw(&t);
-    tcsetattr(slave, TCSANOW, &t);
-
-    /* the kernel moves queued bytes on to the master's reader in the
-       background, which makes room again: fill until a pause changes
-       nothing */
-    const std::string block(4096, 'f');
-    std::size_t total = 0;
-    for (bool progress = true; progress;) {
-      progress = false;
-      ssize_t n;
-      while ((n = write(slave, block.data(), block.size())) > 0) {
-        total += std::size_t(n);
-        progress = true;
-      }
-      std::this_thread::sleep_for(100ms);
-    }
-    close(slave);
-    return total;
-  }
-};
-
-} // namespace
+using DevicePeer::Pty;
 
 TEST(ComPortNumber, Names)
 {
@@ -197,7 +102,7 @@ TEST(SerialPort, BytesBothWaysAndSlowClose)
   EXPECT_EQ(listener.GetStateChanges(), 1u);
 
   /* a new port keeps its input for the driver's own reads */
-  pty.Send("$PFLAV,A,2.00*33\r\n");
+  ASSERT_TRUE(pty.Send("$PFLAV,A,2.00*33\r\n"));
   ASSERT_NO_THROW(port->WaitRead(5s));
   std::string answer;
   ASSERT_TRUE(WaitUntil([&]{
@@ -211,7 +116,7 @@ TEST(SerialPort, BytesBothWaysAndSlowClose)
   /* bytes pass unchanged in both directions (raw 8N1) */
   port->StartRxThread();
   const std::string binary{"\x00\r\n\x11\x13\x03\x7f\xa5\xff\n", 10};
-  pty.Send(binary);
+  ASSERT_TRUE(pty.Send(binary));
   EXPECT_TRUE(handler.WaitFor(binary));
 
   EXPECT_EQ(port->Write(binary), binary.size());
@@ -241,7 +146,7 @@ TEST(SerialPort, Baudrates)
 
   /* the line still works after the changes */
   port.StartRxThread();
-  pty.Send("after\n");
+  ASSERT_TRUE(pty.Send("after\n"));
   EXPECT_TRUE(handler.WaitFor("after\n"));
 }
 
@@ -281,7 +186,7 @@ TEST(SerialPort, VanishingDeviceFailsThePort)
   port.Open(pty.GetSlavePath(), 9600);
   port.StartRxThread();
 
-  pty.Send("before\n");
+  ASSERT_TRUE(pty.Send("before\n"));
   ASSERT_TRUE(handler.WaitFor("before\n"));
   ASSERT_EQ(listener.GetStateChanges(), 1u);
 

@@ -1,0 +1,342 @@
+// Vendor sentence speed: lines per second of each driver family through
+// the driver's Device::ParseNMEA() and then the generic parser for what
+// the driver leaves, into one record under a lock, as a device slot's
+// receive thread does with the blackboard lock held.  Anemoi frames per
+// second, and one spectate poll of a 1 MiB file with 500 aircraft.
+//
+// Outside anchor: the GPS sentences of the same input are written to a
+// file and `gpsdecode < FILE > /dev/null` (gpsd-clients) is timed on it
+// in the same run.
+
+#include "Device/Config/DeviceConfig.hpp"
+#include "Device/Driver/Anemoi.hpp"
+#include "Device/Driver/Registry.hpp"
+#include "Device/Driver/SpectateFilePort.hpp"
+#include "Device/Interface/Device.hpp"
+#include "Device/NMEA/Checksum.hpp"
+#include "Device/NMEA/Parser.hpp"
+#include "Device/Port/DataHandler.hpp"
+#include "Device/Port/NullPort.hpp"
+#include "FlightData/NMEAInfo.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr unsigned LINES_PER_FAMILY = 1000;
+
+std::string
+Sentence(const std::string &body, char start = '$')
+{
+  char checksum[8];
+  std::snprintf(checksum, sizeof(checksum), "*%02X", NmeaChecksum(body));
+  return start + body + checksum;
+}
+
+std::string
+Format(const char *format, double a, double b = 0, double c = 0)
+{
+  char buffer[256];
+  std::snprintf(buffer, sizeof(buffer), format, a, b, c);
+  return buffer;
+}
+
+/* the GPS sentences every family's stream carries besides its own */
+std::string
+GpsSentence(unsigned i)
+{
+  const unsigned s = i % 60, m = (i / 60) % 60;
+  char body[160];
+  if (i % 2 == 0)
+    std::snprintf(body, sizeof(body),
+                  "GPRMC,12%02u%02u.00,A,4712.%03u,N,00815.%03u,E,45.2,%u.0,140625,,",
+                  m, s, i % 1000, (i * 7) % 1000, i % 360);
+  else
+    std::snprintf(body, sizeof(body),
+                  "GPGGA,12%02u%02u.00,4712.%03u,N,00815.%03u,E,1,08,0.9,%u.0,M,48.0,M,,",
+                  m, s, i % 1000, (i * 7) % 1000, 1000 + i % 500);
+  return Sentence(body);
+}
+
+struct Family {
+  const char *driver;
+  std::function<std::string(unsigned)> line;
+};
+
+/* one vendor line of each family, with values that change per line */
+const std::vector<Family> &
+Families()
+{
+  static const std::vector<Family> families{
+    {"Leonardo", [](unsigned i) {
+      return i % 2 ? Format("$C,%.0f,%.0f,%.0f,12,15,a,b,c,d,e,36,270", 1000 + i % 500, double(i % 300), 90 + i % 40)
+                   : Format("$PDGFTL1,%.0f,%.0f,250,14,45,0,36,%.0f,1234", 2000 + i % 300, 1990 + i % 300, double(i % 360));
+    }},
+    {"ILEC SN10", [](unsigned i) {
+      return Sentence(Format("PILC,PDA1,%.0f,%.1f,%.0f,36", 1000 + i % 500, (i % 50) * 0.1, double(i % 360)));
+    }},
+    {"FlyNet", [](unsigned i) {
+      char line[32];
+      std::snprintf(line, sizeof(line), "_PRS %X", 101325 - i % 200);
+      return std::string{line};
+    }},
+    {"CProbe", [](unsigned i) {
+      char line[128];
+      std::snprintf(line, sizeof(line), "$PCPROBE,T,%04X,0000,0000,03E8,0000,0000,03E8,00C8,01F4,0050,%04X",
+                    i % 200, i % 1000);
+      return std::string{line};
+    }},
+    {"Levil AHRS", [](unsigned i) {
+      return i % 2 ? Format("$RPYL,%.0f,%.0f,%.0f,0,0,1020,0", double(i % 600) - 300, double(i % 100), double(i % 3600))
+                   : Format("$APENV1,%.0f,%.0f,0,0,0,0", 60 + i % 40, 3000 + i % 1000);
+    }},
+    {"EYE", [](unsigned i) {
+      return Sentence(Format("PEYA,%.1f,960.0,540,1013.2,270,36,%.0f,1.2,15,60", 950 + (i % 100) * 0.1, 80 + i % 40));
+    }},
+    {"XCTracer", [](unsigned i) {
+      return Sentence(Format("XCTRC,2025,6,14,12,%.0f,%.0f,50,47.5,8.25,1520.5,12.5,271,1.8,,,,950.25,87",
+                             double((i / 60) % 60), double(i % 60)));
+    }},
+    {"ThermalExpress", [](unsigned i) {
+      return Format("$TXP,%.0f,%.0f", 1000 + i % 500, double(i % 300) - 150);
+    }},
+    {"LoEFGREN", [](unsigned i) {
+      return Sentence(Format("PLOF,%.0f,%.0f,215", double(i % 300), 70 + i % 50));
+    }},
+    {"FlymasterF1", [](unsigned i) {
+      return Sentence(Format("VARIO,%.2f,%.0f,3.9,4.1,2,21", 1000 + (i % 100) * 0.1, double(i % 50)));
+    }},
+    {"Condor", [](unsigned i) {
+      return Sentence(Format("LXWP0,Y,%.0f,%.0f,2.5,,,,,,,90,36", 90 + i % 40, 1000 + i % 500));
+    }},
+    {"Condor3UDP", [](unsigned i) {
+      static const char *const keys[] = {"vario", "bank", "pitch", "gforce", "rollrate", "MC"};
+      return std::string{keys[i % 6]} + "=" + Format("%.3f", (i % 100) * 0.01);
+    }},
+    {"OpenVario", [](unsigned i) {
+      return Sentence(Format("POV,E,%.2f,P,%.2f,S,%.1f", (i % 100) * 0.05, 950 + (i % 100) * 0.1, 80 + (i % 40) * 0.5));
+    }},
+    {"Larus", [](unsigned i) {
+      return Sentence(i % 2 ? Format("PLARV,%.2f,0.2,%.0f,%.0f,1.1", (i % 100) * 0.05, 1000 + i % 500, 80 + i % 40)
+                            : Format("PLARA,%.1f,%.1f,%.1f", double(i % 60) - 30, double(i % 20) - 10, double(i % 360)));
+    }},
+    {"FreeVario", [](unsigned i) {
+      return Sentence(Format("PFV,M,S,%.1f,B,S,%.0f", (i % 50) * 0.1, double(i % 20)));
+    }},
+    {"XCVario", [](unsigned i) {
+      return Sentence(Format("PXCV,%.1f,2.0,10,1.2,1,20,1013,%.1f,250,10,5,0,0,1", (i % 50) * 0.1, 950 + (i % 100) * 0.1));
+    }},
+    {"Westerboer VW1150", [](unsigned i) {
+      return Sentence(Format("PWES0,22,%.0f,8,x,y,1500,1480,1000,%.0f,125,215", double(i % 200) - 100, 1000 + i % 200));
+    }},
+    {"Vaulter", [](unsigned i) {
+      return Sentence(Format("PITV3,%.0f,4,%.0f,30,1.5", double(i % 60) - 30, double(i % 360)));
+    }},
+    {"Zander", [](unsigned i) {
+      return Sentence(Format("PZAN2,%.0f,%.0f", 80 + i % 40, 10000 + i % 300));
+    }},
+    {"Borgelt B50", [](unsigned i) {
+      return Sentence(Format("PBB50,%.0f,2,3,2500,10,1.2,1,20", 50 + i % 30));
+    }},
+  };
+  return families;
+}
+
+/* the family's lines, with a GPS sentence after every fourth */
+std::vector<std::string>
+FamilyLines(const Family &family)
+{
+  std::vector<std::string> lines;
+  for (unsigned i = 0; i < LINES_PER_FAMILY; ++i) {
+    lines.push_back(family.line(i));
+    if (i % 4 == 3)
+      lines.push_back(GpsSentence(i));
+  }
+  return lines;
+}
+
+void
+BM_Family(benchmark::State &state, const Family *family)
+{
+  const auto lines = FamilyLines(*family);
+  NullPort port;
+  DeviceConfig config;
+  config.Clear();
+  config.driver_name = family->driver;
+  auto device = FindDriverInRegistry(family->driver).create_on_port(config, port);
+  NmeaSentenceParser parser;
+  std::mutex blackboard;
+  NMEAInfo info;
+  info.Reset();
+
+  /* the XCVario's sentences are parsed once it told its version */
+  if (std::string_view{family->driver} == "XCVario")
+    device->ParseNMEA(Sentence("xcv,version,2", '!').c_str(), info);
+
+  std::size_t handled = 0;
+  for (auto _ : state) {
+    for (const auto &line : lines) {
+      const std::lock_guard lock{blackboard};
+      if (device->ParseNMEA(line.c_str(), info))
+        ++handled;
+      else
+        parser.ParseLine(line.c_str(), info);
+    }
+    benchmark::DoNotOptimize(info);
+  }
+  state.SetItemsProcessed(state.iterations() * lines.size());
+  state.SetLabel(std::to_string(100 * handled /
+                                std::max<std::size_t>(1, state.iterations() * lines.size())) +
+                 "% by the driver; items = lines");
+}
+
+const bool registered = [] {
+  for (const auto &family : Families())
+    benchmark::RegisterBenchmark((std::string{"BM_Parse/"} + family.driver).c_str(),
+                                 BM_Family, &family);
+  return true;
+}();
+
+std::vector<std::uint8_t>
+AnemoiFrame(char letter, const std::vector<std::uint8_t> &payload)
+{
+  std::vector<std::uint8_t> frame{'$', std::uint8_t(letter)};
+  frame.insert(frame.end(), payload.begin(), payload.end());
+  frame.push_back(0);
+  frame.push_back(AnemoiCrc8(std::as_bytes(std::span{frame})));
+  return frame;
+}
+
+void
+BM_AnemoiFrames(benchmark::State &state)
+{
+  std::vector<std::uint8_t> stream;
+  unsigned frames = 0;
+  for (unsigned i = 0; i < 300; ++i, ++frames) {
+    std::vector<std::uint8_t> f;
+    switch (i % 3) {
+    case 0:
+      f = AnemoiFrame('D', {0, std::uint8_t(i), 0, 110, 1, 19, 1, 14, 15, 0, 0, 65});
+      break;
+    case 1:
+      f = AnemoiFrame('A', {0xFF, 0xEC, 5, 0, std::uint8_t(i % 200), 0, 0, 0, 0, 0});
+      break;
+    default:
+      f = AnemoiFrame('W', {0, 250, std::uint8_t(i % 100), 1, 4, 20, 1, 5, 0});
+    }
+    stream.insert(stream.end(), f.begin(), f.end());
+  }
+
+  NullPort port;
+  DeviceConfig config;
+  config.Clear();
+  auto device = FindDriverInRegistry("Anemoi").create_on_port(config, port);
+  NMEAInfo info;
+  info.Reset();
+
+  /* chunks of 64 bytes, as a serial port delivers them */
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < stream.size(); i += 64) {
+      const std::size_t n = std::min<std::size_t>(64, stream.size() - i);
+      device->DataReceived(std::as_bytes(std::span{stream.data() + i, n}), info);
+    }
+    benchmark::DoNotOptimize(info);
+  }
+  state.SetItemsProcessed(state.iterations() * frames);
+  state.SetLabel("items = frames");
+}
+BENCHMARK(BM_AnemoiFrames);
+
+std::filesystem::path
+SpectateFile()
+{
+  const auto path = std::filesystem::temp_directory_path() /
+    "zeplor-driver-bench-spectate.json";
+  std::string json = "[";
+  for (unsigned i = 0; i < 500; ++i) {
+    char entry[512];
+    std::snprintf(entry, sizeof(entry),
+                  "%s{\"ID\":\"%u\",\"CN\":\"C%u\",\"RN\":\"D-%04u\",\"firstname\":\"Pilot\","
+                  "\"lastname\":\"Number %u\",\"plane\":\"ASG 29\",\"latitude\":\"N47.%04u\","
+                  "\"longitude\":\"E8.%04u\",\"altitude\":%u,\"heading\":%u,\"speed\":%u,\"vario\":%.1f}",
+                  i > 0 ? "," : "", 1000 + i, i, i, i, i * 7, i * 13, 800 + i, i % 360,
+                  80 + i % 100, (i % 40) * 0.1 - 2);
+    json += entry;
+  }
+  json += "]";
+  /* blanks up to just under the 1 MiB limit */
+  if (json.size() < 1024 * 1024 - 1)
+    json.append(1024 * 1024 - 1 - json.size(), ' ');
+  std::ofstream(path, std::ios::binary).write(json.data(), std::streamsize(json.size()));
+  return path;
+}
+
+void
+BM_SpectatePoll(benchmark::State &state)
+{
+  const auto path = SpectateFile();
+  struct Sink final : DataHandler {
+    bool DataReceived(std::span<const std::byte>) noexcept override {
+      return true;
+    }
+  } sink;
+  SpectateFilePort port{path.c_str(), "C0", nullptr, sink};
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    lines = port.Poll().size();
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetLabel("1 MiB, 500 aircraft, " + std::to_string(lines) + " lines");
+}
+BENCHMARK(BM_SpectatePoll)->Unit(benchmark::kMillisecond);
+
+/* every GPS sentence of the families' input, one file */
+std::filesystem::path
+GpsFile(std::size_t &count)
+{
+  const auto path = std::filesystem::temp_directory_path() /
+    "zeplor-driver-bench-gps.nmea";
+  std::ofstream out(path, std::ios::binary);
+  count = 0;
+  for (const auto &family : Families())
+    for (const auto &line : FamilyLines(family))
+      if (line.starts_with("$GP")) {
+        out << line << "\r\n";
+        ++count;
+      }
+  return path;
+}
+
+void
+BM_GpsdecodeAnchor(benchmark::State &state)
+{
+  std::size_t count;
+  const auto path = GpsFile(count);
+  const std::string command = "gpsdecode < '" + path.string() + "' > /dev/null";
+  if (std::system("command -v gpsdecode >/dev/null 2>&1") != 0) {
+    std::printf("gpsdecode is not installed (gpsd-clients); time it with:\n  %s\n",
+                command.c_str());
+    state.SkipWithError("gpsdecode is not installed");
+    return;
+  }
+
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0)
+      state.SkipWithError("gpsdecode failed");
+
+  state.SetItemsProcessed(state.iterations() * count);
+  state.SetLabel(std::to_string(count) + " GPS sentences, whole process");
+}
+BENCHMARK(BM_GpsdecodeAnchor)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+} // namespace

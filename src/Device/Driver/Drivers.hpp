@@ -1,0 +1,77 @@
+#pragma once
+
+#include <memory>
+
+class Device;
+class Port;
+struct DeviceConfig;
+
+/*
+ * The create functions of the registry rows: each builds a new driver
+ * for an open port (the caller keeps the port and owns the driver).
+ */
+
+#define ZEPLOR_DECLARE_DRIVER(name) \
+  std::unique_ptr<Device> Create##name##Device(const DeviceConfig &config, \
+                                               Port &port)
+
+ZEPLOR_DECLARE_DRIVER(Generic);
+
+/* NMEA instruments */
+ZEPLOR_DECLARE_DRIVER(Leonardo);
+ZEPLOR_DECLARE_DRIVER(ILEC);
+ZEPLOR_DECLARE_DRIVER(FlyNet);
+ZEPLOR_DECLARE_DRIVER(CProbe);
+ZEPLOR_DECLARE_DRIVER(Levil);
+ZEPLOR_DECLARE_DRIVER(Eye);
+ZEPLOR_DECLARE_DRIVER(XCTracer);
+ZEPLOR_DECLARE_DRIVER(ThermalExpress);
+ZEPLOR_DECLARE_DRIVER(LoEFGREN);
+ZEPLOR_DECLARE_DRIVER(FlymasterF1);
+ZEPLOR_DECLARE_DRIVER(CaiGpsNav);
+ZEPLOR_DECLARE_DRIVER(CaiLNav);
+
+/* simulators */
+ZEPLOR_DECLARE_DRIVER(Condor);
+ZEPLOR_DECLARE_DRIVER(Condor3);
+ZEPLOR_DECLARE_DRIVER(Condor3UDP);
+ZEPLOR_DECLARE_DRIVER(Condor3Spectate);
+
+/* variometers that exchange settings */
+ZEPLOR_DECLARE_DRIVER(OpenVario);
+ZEPLOR_DECLARE_DRIVER(Larus);
+ZEPLOR_DECLARE_DRIVER(FreeVario);
+ZEPLOR_DECLARE_DRIVER(XCVario);
+ZEPLOR_DECLARE_DRIVER(Westerboer);
+ZEPLOR_DECLARE_DRIVER(Vaulter);
+ZEPLOR_DECLARE_DRIVER(Zander);
+ZEPLOR_DECLARE_DRIVER(B50);
+ZEPLOR_DECLARE_DRIVER(Anemoi);
+
+/* rows whose protocols are built later: for now each builds the generic
+   driver (Stubs.cpp) */
+ZEPLOR_DECLARE_DRIVER(CAI302);
+ZEPLOR_DECLARE_DRIVER(EWLogger);
+ZEPLOR_DECLARE_DRIVER(AltairRU);
+ZEPLOR_DECLARE_DRIVER(Vega);
+ZEPLOR_DECLARE_DRIVER(PosiGraph);
+ZEPLOR_DECLARE_DRIVER(Volkslogger);
+ZEPLOR_DECLARE_DRIVER(EWMicroRecorder);
+ZEPLOR_DECLARE_DRIVER(LX);
+ZEPLOR_DECLARE_DRIVER(XCOM760);
+ZEPLOR_DECLARE_DRIVER(Flytec);
+ZEPLOR_DECLARE_DRIVER(IMIERIXX);
+ZEPLOR_DECLARE_DRIVER(FLARM);
+ZEPLOR_DECLARE_DRIVER(BlueFly);
+ZEPLOR_DECLARE_DRIVER(KRT2);
+ZEPLOR_DECLARE_DRIVER(ATR833);
+ZEPLOR_DECLARE_DRIVER(ACD);
+ZEPLOR_DECLARE_DRIVER(LxEos);
+ZEPLOR_DECLARE_DRIVER(Stratux);
+ZEPLOR_DECLARE_DRIVER(LX160);
+ZEPLOR_DECLARE_DRIVER(GDL90);
+ZEPLOR_DECLARE_DRIVER(AR62xx);
+ZEPLOR_DECLARE_DRIVER(RemoteStick);
+ZEPLOR_DECLARE_DRIVER(RotaryPanel);
+
+#undef ZEPLOR_DECLARE_DRIVER

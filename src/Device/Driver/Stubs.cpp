@@ -1,0 +1,36 @@
+#include "Drivers.hpp"
+#include "Device/Interface/GenericDevice.hpp"
+
+/* Until their protocols are built, these rows open like "Generic": their
+   slots still feed the generic NMEA parser. */
+
+#define ZEPLOR_GENERIC_DRIVER(name) \
+  std::unique_ptr<Device> Create##name##Device(const DeviceConfig &config, \
+                                               Port &port) \
+  { \
+    return CreateGenericDevice(config, port); \
+  }
+
+ZEPLOR_GENERIC_DRIVER(CAI302)
+ZEPLOR_GENERIC_DRIVER(EWLogger)
+ZEPLOR_GENERIC_DRIVER(AltairRU)
+ZEPLOR_GENERIC_DRIVER(Vega)
+ZEPLOR_GENERIC_DRIVER(PosiGraph)
+ZEPLOR_GENERIC_DRIVER(Volkslogger)
+ZEPLOR_GENERIC_DRIVER(EWMicroRecorder)
+ZEPLOR_GENERIC_DRIVER(LX)
+ZEPLOR_GENERIC_DRIVER(XCOM760)
+ZEPLOR_GENERIC_DRIVER(Flytec)
+ZEPLOR_GENERIC_DRIVER(IMIERIXX)
+ZEPLOR_GENERIC_DRIVER(FLARM)
+ZEPLOR_GENERIC_DRIVER(BlueFly)
+ZEPLOR_GENERIC_DRIVER(KRT2)
+ZEPLOR_GENERIC_DRIVER(ATR833)
+ZEPLOR_GENERIC_DRIVER(ACD)
+ZEPLOR_GENERIC_DRIVER(LxEos)
+ZEPLOR_GENERIC_DRIVER(Stratux)
+ZEPLOR_GENERIC_DRIVER(LX160)
+ZEPLOR_GENERIC_DRIVER(GDL90)
+ZEPLOR_GENERIC_DRIVER(AR62xx)
+ZEPLOR_GENERIC_DRIVER(RemoteStick)
+ZEPLOR_GENERIC_DRIVER(RotaryPanel)
