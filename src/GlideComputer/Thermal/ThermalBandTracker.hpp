@@ -8,7 +8,7 @@ struct ThermalBand;
 
 /** Feeds the current climb's band and merges it when the climb ends. */
 class ThermalBandTracker {
-  Validity last_vario_available;
+  Validity last_vario_available = Validity::Invalid();
   bool in_use = false;
 
 public:

@@ -19,7 +19,8 @@ struct FlyingState;
 class WaveDetector {
   bool enabled = false;
   TimeStepTracker tracker;
-  Validity last_location_available, last_vertical_available;
+  Validity last_location_available = Validity::Invalid();
+  Validity last_vertical_available = Validity::Invalid();
   double sink_timer = 0;
   FlatProjection projection;
   LeastSquares fit;

@@ -31,7 +31,8 @@ private:
   bool active = false;
   bool use_airspeed = false, use_gyro = false, two_axis = false;
 
-  Validity last_track_available, last_ground_speed_available;
+  Validity last_track_available = Validity::Invalid();
+  Validity last_ground_speed_available = Validity::Invalid();
   double last_time = -1;
   double last_track = 0;
 

@@ -25,7 +25,8 @@ private:
 
   bool reset_pending = true;
   unsigned samples = 0;
-  Validity last_ground_speed_available, last_airspeed_available;
+  Validity last_ground_speed_available = Validity::Invalid();
+  Validity last_airspeed_available = Validity::Invalid();
   /** fix time; -1 = none */
   double blackout_end = -1;
 
