@@ -31,9 +31,10 @@ ThermalLocator::Process(bool circling, double time, const GeoPoint &location,
                         double netto, SpeedVector wind,
                         ThermalLocatorInfo &output) noexcept
 {
+  /* the last estimate stays: the thermal source of the climb that just
+     ended is found from it */
   if (!circling) {
     Reset();
-    output.estimate_valid = false;
     return;
   }
 
