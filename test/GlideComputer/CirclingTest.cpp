@@ -153,6 +153,8 @@ struct Thermal {
   OneClimbInfo last;
   double climb_start_altitude;
   double altitude_at_climb_start;
+  /** when the climb ended */
+  double energy_height;
   bool circled;
 };
 
@@ -169,6 +171,8 @@ FlyThermal(unsigned seconds, SpeedVector wind)
     rig.Feed(r);
     altitudes.emplace_back(r.time, r.gps_altitude);
     t.circled |= rig.Calculated().circling.circling;
+    if (rig.Calculated().circling.circling_changed)
+      t.energy_height = rig.Basic().energy_height;
   }
 
   t.last = rig.Calculated().last_thermal;
@@ -196,7 +200,8 @@ TEST(Circling, OnlyLongClimbsBecomeTheLastThermal)
   EXPECT_NEAR(long_one.last.lift_rate, 2, 0.5);
 
   /* the start altitude is where the climb began, without the energy
-     height of the airspeed a second time */
+     height of the airspeed (known from the wind by then) a second time */
+  EXPECT_GT(long_one.energy_height, 10);
   EXPECT_DOUBLE_EQ(long_one.last.start_altitude, long_one.climb_start_altitude);
   EXPECT_NEAR(long_one.last.start_altitude, long_one.altitude_at_climb_start, 0.01);
 }
