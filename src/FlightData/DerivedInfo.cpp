@@ -64,4 +64,17 @@ DerivedInfo::Reset() noexcept
   planned_route_size = 0;
   terrain_warning_location = GeoPoint::Invalid();
   contest_stats.Reset();
+  estimated_wind = SpeedVector::Zero();
+  estimated_wind_available.Clear();
+  wind_source = WindSource::NONE;
+  current_thermal.Clear();
+  last_thermal.Clear();
+  last_thermal_average_smooth = 0;
+  thermal_band_current.Reset();
+  thermal_band_accumulated.Reset();
+  thermal_locator.Clear();
+  lift_database.Clear();
+  lift_database_available.Clear();
+  wave.Clear();
+  convection.Clear();
 }

@@ -2,6 +2,10 @@
 
 #include "CirclingInfo.hpp"
 #include "ContestStatistics.hpp"
+#include "ClimbInfo.hpp"
+#include "ThermalBand.hpp"
+#include "ThermalLocatorInfo.hpp"
+#include "WaveInfo.hpp"
 #include "FlyingState.hpp"
 #include "Validity.hpp"
 #include "VarioHistory.hpp"
@@ -125,6 +129,33 @@ struct DerivedInfo {
 
   /** The active contest's published results. */
   ContestStatistics contest_stats;
+
+  /** The wind of the estimators; #wind is the effective one. */
+  SpeedVector estimated_wind;
+  Validity estimated_wind_available;
+
+  /** Where #wind comes from. */
+  enum class WindSource : std::uint8_t {
+    NONE, MANUAL, CIRCLING, ZIGZAG, EXTERNAL,
+  } wind_source;
+
+  /** The climb going on while circling, else a copy of #last_thermal. */
+  OneClimbInfo current_thermal;
+  OneClimbInfo last_thermal;
+  /** m/s; smoothed over the thermals */
+  double last_thermal_average_smooth;
+
+  /** The climb rate by height: this climb's and all climbs'. */
+  ThermalBand thermal_band_current, thermal_band_accumulated;
+
+  ThermalLocatorInfo thermal_locator;
+
+  LiftDatabase lift_database;
+  Validity lift_database_available;
+
+  WaveResult wave;
+
+  ConvectionInfo convection;
 
   /** A reset record. */
   DerivedInfo() noexcept;

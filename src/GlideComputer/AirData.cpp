@@ -4,6 +4,7 @@
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "Terrain/RasterTerrain.hpp"
+#include "Thermal/ThermalSource.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,13 @@ GlideComputerAirData::ResetAirData(bool full) noexcept
   auto_qnh_done = false;
 
   flight_reset_tracker.Reset();
+
+  circling_detector.Reset();
+  thermal_band_tracker.Reset();
+  wave_detector.Reset();
+  wind_tracker.Reset();
+  thermal_locator.Reset();
+  lift_database_reset_pending = true;
 
   if (full)
     flight_phase_detector.Reset();
@@ -308,4 +316,152 @@ GlideComputerAirData::VerticalStep(const MoreData &basic, DerivedInfo &calculate
   LiftDatabase(basic, calculated);
   MaxHeightGain(basic, calculated);
   NextLegEquivalentClimb(calculated, settings);
+}
+
+void
+GlideComputerAirData::Turning(const MoreData &basic, DerivedInfo &calculated,
+                              const ComputerSettings &settings) noexcept
+{
+  CirclingInfo &c = calculated.circling;
+  const bool was_circling = c.circling;
+
+  circling_detector.UpdateTurnRates(c, basic, calculated.flight);
+  circling_detector.UpdateMode(c, basic, calculated.flight, settings.circling);
+  c.circling_changed = c.circling != was_circling;
+  circling_detector.UpdateClimbShares(basic, calculated.flight, c);
+}
+
+void
+GlideComputerAirData::ThermalBand(const MoreData &basic,
+                                  DerivedInfo &calculated) noexcept
+{
+  thermal_band_tracker.Update(basic, calculated.circling.circling,
+                              calculated.thermal_band_current,
+                              calculated.thermal_band_accumulated);
+}
+
+void
+GlideComputerAirData::Wave(const MoreData &basic, DerivedInfo &calculated,
+                           const ComputerSettings &settings) noexcept
+{
+  wave_detector.Compute(basic, calculated.flight, calculated.wave,
+                        settings.wave_assistant);
+}
+
+void
+GlideComputerAirData::Wind(const MoreData &basic, DerivedInfo &calculated,
+                           const ComputerSettings &settings) noexcept
+{
+  wind_tracker.Estimate(settings, settings.polar.glide_polar_task, basic,
+                        calculated);
+  wind_tracker.Select(settings, basic, calculated);
+  WindTracker::HeadWind(basic, calculated);
+}
+
+void
+GlideComputerAirData::ThermalLocator(const MoreData &basic,
+                                     DerivedInfo &calculated) noexcept
+{
+  const CirclingInfo &c = calculated.circling;
+  const SpeedVector wind = calculated.wind_available
+    ? calculated.wind
+    : SpeedVector::Zero();
+  thermal_locator.Process(c.circling && c.turning,
+                          basic.time_available ? basic.time : 0,
+                          basic.location, basic.netto_vario, wind,
+                          calculated.thermal_locator);
+}
+
+void
+GlideComputerAirData::LastThermal(const MoreData &basic,
+                                  DerivedInfo &calculated) noexcept
+{
+  const CirclingInfo &c = calculated.circling;
+  if (c.climb_start_time < 0)
+    return;
+
+  const double duration = c.cruise_start_time - c.climb_start_time;
+  const double gain = c.cruise_start_altitude_te - c.climb_start_altitude_te;
+  if (duration < 45 || !(gain > 0))
+    return;
+
+  OneClimbInfo &t = calculated.last_thermal;
+  const bool had_previous = t.IsDefined();
+  t.start_time = c.climb_start_time;
+  t.end_time = c.cruise_start_time;
+  t.duration = duration;
+  t.gain = gain;
+  /* the navigation altitude: the total-energy one holds the energy
+     height already */
+  t.start_altitude = c.climb_start_altitude;
+  t.lift_rate = gain / duration;
+  calculated.last_thermal_average_smooth = had_previous
+    ? 0.7 * calculated.last_thermal_average_smooth + 0.3 * t.lift_rate
+    : t.lift_rate;
+
+  /* where it rose from */
+  if (!calculated.thermal_locator.estimate_valid || !basic.HasAltitude())
+    return;
+
+  const SpeedVector wind = calculated.wind_available
+    ? calculated.wind
+    : SpeedVector::Zero();
+  if (calculated.wind_available && wind.norm > 10 * t.lift_rate)
+    return;
+
+  const auto source =
+    EstimateThermalSource(terrain,
+                          calculated.thermal_locator.estimate_location,
+                          basic.nav_altitude, t.lift_rate, wind);
+  if (source.ground_height > 0)
+    calculated.thermal_locator.AddSource({source.location,
+                                          source.ground_height,
+                                          t.lift_rate,
+                                          basic.time_available ? basic.time : 0});
+}
+
+void
+GlideComputerAirData::CurrentThermal(const MoreData &basic,
+                                     DerivedInfo &calculated) noexcept
+{
+  const CirclingInfo &c = calculated.circling;
+  OneClimbInfo &t = calculated.current_thermal;
+
+  if (!c.circling) {
+    t = calculated.last_thermal;
+    return;
+  }
+
+  if (c.climb_start_time >= 0) {
+    t.start_time = c.climb_start_time;
+    t.end_time = basic.time;
+    t.duration = basic.time - c.climb_start_time;
+    t.start_altitude = c.climb_start_altitude;
+    t.gain = basic.te_altitude - c.climb_start_altitude_te;
+    t.lift_rate = t.duration > 0 ? t.gain / t.duration : 0;
+  } else {
+    t.duration = t.gain = t.lift_rate = 0;
+  }
+}
+
+void
+GlideComputerAirData::LiftDatabase(const MoreData &basic,
+                                   DerivedInfo &calculated) noexcept
+{
+  if (lift_database_reset_pending) {
+    lift_sector_tracker.Reset(calculated.lift_database);
+    lift_database_reset_pending = false;
+  }
+
+  lift_sector_tracker.Update(calculated.lift_database, basic,
+                             calculated.circling);
+  calculated.lift_database_available.Update(basic.clock);
+}
+
+void
+GlideComputerAirData::MaxHeightGain(const MoreData &basic,
+                                    DerivedInfo &calculated) noexcept
+{
+  circling_detector.UpdateHeightGain(basic, calculated.flight,
+                                     calculated.circling);
 }

@@ -3,6 +3,12 @@
 #include "FlightPhaseDetector.hpp"
 #include "GlideRatio.hpp"
 #include "TimeStepTracker.hpp"
+#include "Circling/CirclingDetector.hpp"
+#include "Thermal/LiftSectorTracker.hpp"
+#include "Thermal/ThermalBandTracker.hpp"
+#include "Thermal/ThermalLocator.hpp"
+#include "Wave/WaveDetector.hpp"
+#include "Wind/WindTracker.hpp"
 #include "FlightData/Validity.hpp"
 
 #include <array>
@@ -37,6 +43,14 @@ class GlideComputerAirData {
   std::array<double, 30> brutto_ring, netto_ring;
   unsigned ring_size, ring_position;
 
+  CirclingDetector circling_detector;
+  ThermalBandTracker thermal_band_tracker;
+  WaveDetector wave_detector;
+  WindTracker wind_tracker;
+  class ThermalLocator thermal_locator;
+  LiftSectorTracker lift_sector_tracker;
+  bool lift_database_reset_pending = true;
+
   static constexpr int AUTO_QNH_COUNT = 10;
   int auto_qnh_countdown;
   bool auto_qnh_done;
@@ -64,6 +78,16 @@ public:
     return flight_phase_detector;
   }
 
+  /** The wind history under its lock. */
+  LockedReference<const WindHistory> GetWindHistory() const noexcept {
+    return wind_tracker.GetHistory();
+  }
+
+  /** Forgets the lowest altitude of the maximum height gain. */
+  void ResetHeightGain() noexcept {
+    circling_detector.ResetHeightGain();
+  }
+
 private:
   void ProcessAutoQNH(const MoreData &basic, DerivedInfo &calculated, const ComputerSettings &settings) noexcept;
   void CurrentGlideRatio(const MoreData &basic, DerivedInfo &calculated, const ComputerSettings &settings) noexcept;
@@ -72,15 +96,15 @@ private:
   static void VarioBySpeed(const MoreData &basic, DerivedInfo &calculated) noexcept;
   static void NextLegEquivalentClimb(DerivedInfo &calculated, const ComputerSettings &settings) noexcept;
 
-  /* the computers of circling, thermal band, wave, wind, thermal locator
-     and lift; they fill these in their turn */
-  void Turning(const MoreData &, DerivedInfo &, const ComputerSettings &) noexcept {}
-  void ThermalBand(const MoreData &, DerivedInfo &) noexcept {}
-  void Wave(const MoreData &, DerivedInfo &, const ComputerSettings &) noexcept {}
-  void Wind(const MoreData &, DerivedInfo &, const ComputerSettings &) noexcept {}
-  void ThermalLocator(const MoreData &, DerivedInfo &) noexcept {}
-  void LastThermal(const MoreData &, DerivedInfo &) noexcept {}
-  void CurrentThermal(const MoreData &, DerivedInfo &) noexcept {}
-  void LiftDatabase(const MoreData &, DerivedInfo &) noexcept {}
-  void MaxHeightGain(const MoreData &, DerivedInfo &) noexcept {}
+  /* the circling, thermal band, wave, wind, thermal locator and lift
+     computers in the order of the vertical step */
+  void Turning(const MoreData &basic, DerivedInfo &calculated, const ComputerSettings &settings) noexcept;
+  void ThermalBand(const MoreData &basic, DerivedInfo &calculated) noexcept;
+  void Wave(const MoreData &basic, DerivedInfo &calculated, const ComputerSettings &settings) noexcept;
+  void Wind(const MoreData &basic, DerivedInfo &calculated, const ComputerSettings &settings) noexcept;
+  void ThermalLocator(const MoreData &basic, DerivedInfo &calculated) noexcept;
+  void LastThermal(const MoreData &basic, DerivedInfo &calculated) noexcept;
+  void CurrentThermal(const MoreData &basic, DerivedInfo &calculated) noexcept;
+  void LiftDatabase(const MoreData &basic, DerivedInfo &calculated) noexcept;
+  void MaxHeightGain(const MoreData &basic, DerivedInfo &calculated) noexcept;
 };

@@ -79,6 +79,10 @@ GlideComputer::ResetFlight(bool full) noexcept
   TraceAndContestReset();
   nearest_trail.Clear();
   vario_history_tracker.Reset();
+  {
+    const std::lock_guard lock{cu_sonde_mutex};
+    cu_sonde.Reset();
+  }
 }
 
 void
@@ -88,8 +92,12 @@ GlideComputer::OnStartTask() noexcept
   if (basic.location_available) {
     c.cruise_start_location = basic.location;
     c.cruise_start_altitude = basic.nav_altitude;
+    c.cruise_start_altitude_te = basic.te_altitude;
     c.cruise_start_time = basic.time;
   }
+  c.ResetClimbShares();
+  air_data.ResetHeightGain();
+  flight_statistics.OnTaskStart();
 
   try {
     logger_start_task(basic);
@@ -103,6 +111,7 @@ GlideComputer::Expire() noexcept
 {
   const double now = basic.clock;
   calculated.wind_available.Expire(now, 1h);
+  calculated.estimated_wind_available.Expire(now, 1h);
   calculated.head_wind_available.Expire(now, 3s);
   calculated.auto_mac_cready_available.Expire(now, 1h);
   calculated.sun_data_available.Expire(now, 1h);
@@ -140,9 +149,9 @@ GlideComputer::UpdateLocalTime() noexcept
 void
 GlideComputer::UpdateWorkingBand() noexcept
 {
-  /* the flight statistics' fits give the estimates once they run */
-  const double floor_estimate = 0;
-  const double ceiling_estimate = 0;
+  const FlightStatistics &statistics = flight_statistics.GetStatistics();
+  const double floor_estimate = statistics.GetMinWorkingHeight();
+  const double ceiling_estimate = statistics.GetMaxWorkingHeight();
   const double safety = settings.task.safety_height_arrival;
 
   double floor = floor_estimate;
@@ -184,9 +193,9 @@ GlideComputer::UpdateVarioHistory() noexcept
 void
 GlideComputer::UpdateVarioScale() noexcept
 {
-  /* the climb-rate histograms of the flight statistics give the quantiles
-     once they run */
-  double upper = 0, lower = 0;
+  const FlightStatistics &statistics = flight_statistics.GetStatistics();
+  double upper = statistics.GetVarioScalePositive();
+  double lower = statistics.GetVarioScaleNegative();
 
   const GlidePolar &polar = calculated.glide_polar_task;
   if (polar.IsValid()) {
@@ -299,4 +308,31 @@ GlideComputer::ProcessIdle(bool exhaustive)
 
   if (basic.location_available)
     nearest_trail.Update(basic.location);
+}
+
+void
+GlideComputer::ThermalRecords() noexcept
+{
+  flight_statistics.RecordThermal(basic, calculated);
+}
+
+void
+GlideComputer::ConvectionForecast() noexcept
+{
+  const std::lock_guard lock{cu_sonde_mutex};
+  cu_sonde.Update(basic, calculated, settings);
+  calculated.convection.thermal_height = cu_sonde.thermal_height;
+  calculated.convection.cloud_base = cu_sonde.cloud_base;
+}
+
+void
+GlideComputer::FlightStatisticsSample() noexcept
+{
+  flight_statistics.SampleIdle(basic, calculated);
+}
+
+void
+GlideComputer::FlightStatisticsReset(bool full) noexcept
+{
+  flight_statistics.Reset(full);
 }

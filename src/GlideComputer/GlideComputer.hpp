@@ -3,6 +3,8 @@
 #include "AirData.hpp"
 #include "TaskGlue.hpp"
 #include "TimeStepTracker.hpp"
+#include "Convection/CuSonde.hpp"
+#include "Statistics/FlightStatisticsFeeder.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class Airspaces;
 class AirspaceWarningManager;
@@ -46,6 +49,11 @@ private:
   NearestTrail nearest_trail;
 
   TimeStepTracker vario_history_tracker;
+
+  FlightStatisticsFeeder flight_statistics;
+
+  mutable std::mutex cu_sonde_mutex;
+  CuSonde cu_sonde;
 
   SteadyClock steady_clock;
   std::chrono::steady_clock::time_point last_idle;
@@ -110,6 +118,21 @@ public:
     return task_glue;
   }
 
+  /** The flight statistics; they keep their own lock. */
+  const FlightStatistics &GetFlightStatistics() const noexcept {
+    return flight_statistics.GetStatistics();
+  }
+
+  /** The wind history under its lock. */
+  LockedReference<const WindHistory> GetWindHistory() const noexcept {
+    return air_data.GetWindHistory();
+  }
+
+  /** The temperature sounding under its lock. */
+  LockedReference<const CuSonde> GetCuSonde() const noexcept {
+    return {cu_sonde_mutex, cu_sonde};
+  }
+
   void ResetFlight(bool full = true) noexcept;
 
   /** From the task events when a task starts. */
@@ -137,12 +160,12 @@ private:
 
   /* steps that other computers fill */
   void FlarmRange(bool) noexcept {}
-  void ThermalRecords() noexcept {}
-  void ConvectionForecast() noexcept {}
+  void ThermalRecords() noexcept;
+  void ConvectionForecast() noexcept;
   void TeamCode() noexcept {}
   void ConditionMonitors() noexcept {}
-  void FlightStatisticsSample() noexcept {}
-  void FlightStatisticsReset(bool) noexcept {}
+  void FlightStatisticsSample() noexcept;
+  void FlightStatisticsReset(bool full) noexcept;
   void TraceAndContestReset() noexcept {
     task_glue.ResetTraceAndContest();
   }
