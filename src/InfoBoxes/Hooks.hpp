@@ -6,7 +6,11 @@
 
 struct InfoBoxSettings;
 struct InfoBoxPanel;
+struct Look;
 class ProfileMap;
+class UIBlackboard;
+class ProtectedTaskManager;
+class Waypoints;
 
 /*
  * What the InfoBoxes need from the shell above them.  The shell installs
@@ -31,6 +35,25 @@ extern Hook<bool()> is_display_suppressed;
 
 /** The profile the sets are saved to.  Default: none, nothing saved. */
 extern Hook<ProfileMap *()> get_profile;
+
+/**
+ * The UI thread's copies of the records and settings, which the contents
+ * read without locks on the UI thread.  Default: a blackboard of this
+ * library's own with reset records.
+ */
+extern Hook<UIBlackboard &()> get_ui_blackboard;
+
+/** The running task manager.  Default: none (null). */
+extern Hook<ProtectedTaskManager *()> get_task_manager;
+
+/** The waypoint database.  Default: none (null). */
+extern Hook<Waypoints *()> get_waypoints;
+
+/**
+ * The looks of the screen, for the contents that paint.  Default: none
+ * (null), nothing painted.
+ */
+extern Hook<const Look *()> get_look;
 
 /**
  * A key no InfoBox uses, for the input events in mode "infobox"; true
