@@ -6,6 +6,7 @@
 #include "FlightData/GlideRatio.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
+#include "Task/AbstractTask.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Foundation/Geo/Angle.hpp"
 #include "Foundation/OS/LogFile.hpp"
@@ -26,9 +27,8 @@ GetInfoBoxSnapshot() noexcept
 double
 GradientToGlideRatio(double gradient) noexcept
 {
-  if (gradient == 0)
-    return 999;
-  return std::clamp(1 / gradient, -999., 999.);
+  /* the task engine's conversion, so that both agree */
+  return AbstractTask::GradientToGlideRatio(gradient);
 }
 
 void
