@@ -33,6 +33,8 @@ GetDefaultBlackboard() noexcept
 }
 
 Hook<UIBlackboard &()> get_ui_blackboard{GetDefaultBlackboard};
+Hook<ComputerSettings &()> get_computer_settings{
+  []() -> ComputerSettings & { return get_ui_blackboard().SetComputerSettings(); }};
 Hook<ProtectedTaskManager *()> get_task_manager{
   []() -> ProtectedTaskManager * { return nullptr; }};
 Hook<Waypoints *()> get_waypoints{[]() -> Waypoints * { return nullptr; }};

@@ -5,6 +5,7 @@
 #include <optional>
 
 struct InfoBoxSettings;
+struct ComputerSettings;
 struct InfoBoxPanel;
 struct Look;
 class ProfileMap;
@@ -42,6 +43,13 @@ extern Hook<ProfileMap *()> get_profile;
  * library's own with reset records.
  */
 extern Hook<UIBlackboard &()> get_ui_blackboard;
+
+/**
+ * The computer settings that the program keeps and hands to the
+ * blackboards: what a click changes.  Default: those of the UI
+ * blackboard (get_ui_blackboard).
+ */
+extern Hook<ComputerSettings &()> get_computer_settings;
 
 /** The running task manager.  Default: none (null). */
 extern Hook<ProtectedTaskManager *()> get_task_manager;

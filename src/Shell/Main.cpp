@@ -310,6 +310,9 @@ InstallProgramHooks() noexcept
   InfoBoxHooks::get_ui_blackboard.Install([]() -> UIBlackboard & {
     return GetUIBlackboard();
   });
+  InfoBoxHooks::get_computer_settings.Install([]() -> ComputerSettings & {
+    return GetComputerSettings();
+  });
   InfoBoxHooks::get_task_manager.Install([]() -> ProtectedTaskManager * {
     return backend_components != nullptr
       ? backend_components->protected_task_manager.get()

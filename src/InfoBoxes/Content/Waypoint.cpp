@@ -5,7 +5,7 @@
 #include "InfoBoxes/Data.hpp"
 #include "InfoBoxes/Hooks.hpp"
 #include "FlightData/Blackboard/DeviceBlackboard.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightData/Blackboard/SettingsActions.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Profile/Profile.hpp"
@@ -268,8 +268,7 @@ InfoBoxContentHome::HandleClick() noexcept
       return true;
 
     const Waypoint &w = *choice.waypoint;
-    UIBlackboard &blackboard = InfoBoxHooks::get_ui_blackboard();
-    ComputerSettings &settings = blackboard.SetComputerSettings();
+    ComputerSettings &settings = InfoBoxHooks::get_computer_settings();
 
     HomeSettings home = HomeSettings::From(settings);
     home.home_waypoint = int(w.id);
@@ -291,6 +290,8 @@ InfoBoxContentHome::HandleClick() noexcept
                                : std::nullopt);
     }
 
+    /* the main timer hands them on to the blackboards */
+    SettingsActions::MarkComputerSettingsChanged();
     Profile::Save();
     return true;
   } catch (...) {

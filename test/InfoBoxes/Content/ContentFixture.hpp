@@ -130,15 +130,20 @@ CheckRows(std::initializer_list<ContentRow> rows,
       row.setup(f);
     const InfoBoxData data = f.Run(row.type);
     EXPECT_EQ(std::string(data.value), row.value);
-    if (row.comment != nullptr)
+    if (row.comment != nullptr) {
       EXPECT_EQ(std::string(data.comment), row.comment);
-    if (row.value_color)
+    }
+    if (row.value_color) {
       EXPECT_EQ(data.value_color, *row.value_color);
-    if (row.title != nullptr)
+    }
+    if (row.title != nullptr) {
       EXPECT_EQ(std::string(data.title), row.title);
-    if (row.title_color)
+    }
+    if (row.title_color) {
       EXPECT_EQ(data.title_color, *row.title_color);
-    if (row.unit)
+    }
+    if (row.unit) {
       EXPECT_EQ(data.value_unit, *row.unit);
+    }
   }
 }

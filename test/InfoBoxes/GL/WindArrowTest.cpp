@@ -55,7 +55,8 @@ protected:
     GLFixture::TearDown();
   }
 
-  Ink Paint(ContentFixture &f) {
+  /* the fixture's records reach the content through the hook */
+  Ink Paint(ContentFixture &) {
     auto content = InfoBoxFactory::Create(98);
     InfoBoxData data;
     data.ClearAll();
