@@ -13,6 +13,13 @@
 
 namespace {
 
+/* the damped values mean something only while the vario filter runs */
+bool
+IsVarioFilterOn(const MoreData &basic) noexcept
+{
+  return basic.settings.aux_value_b_available && basic.settings.aux_value_b > 0;
+}
+
 /* the task manager's MacCready scaled down as the glider gets low */
 std::optional<double>
 GetRiskMacCready() noexcept
@@ -34,9 +41,9 @@ GetRiskMacCready() noexcept
 void
 UpdateInfoBoxVario(InfoBoxData &data) noexcept
 {
-  /* the damped value exists only while the vario filter runs */
   const MoreData &basic = GetInfoBoxSnapshot().basic;
-  data.SetValueFromVerticalSpeed(basic.filtered_brutto_vario_available
+  data.SetValueFromVerticalSpeed(IsVarioFilterOn(basic) &&
+                                 basic.filtered_brutto_vario_available
                                  ? basic.filtered_brutto_vario
                                  : basic.brutto_vario);
 }
@@ -45,7 +52,8 @@ void
 UpdateInfoBoxVarioNetto(InfoBoxData &data) noexcept
 {
   const MoreData &basic = GetInfoBoxSnapshot().basic;
-  data.SetValueFromVerticalSpeed(basic.filtered_netto_vario_available
+  data.SetValueFromVerticalSpeed(IsVarioFilterOn(basic) &&
+                                 basic.filtered_netto_vario_available
                                  ? basic.filtered_netto_vario
                                  : basic.netto_vario);
 }

@@ -49,7 +49,23 @@ TEST(InfoBoxContent, VarioAndThermal)
        f.basic.brutto_vario = 1.5;
        f.basic.filtered_brutto_vario = -0.7;
        f.basic.filtered_brutto_vario_available = C::Now();
+       f.basic.settings.aux_value_b = 2;
+       f.basic.settings.aux_value_b_available = C::Now();
      }, "-0.7", ""},
+    {"damped vario left from a filter now off", 24, [](C &f) {
+       f.basic.brutto_vario = 1.5;
+       f.basic.filtered_brutto_vario = -0.7;
+       f.basic.filtered_brutto_vario_available = C::Now();
+       f.basic.settings.aux_value_b = 0;
+       f.basic.settings.aux_value_b_available = C::Now();
+     }, "1.5"},
+    {"damped netto", 44, [](C &f) {
+       f.basic.netto_vario = 0.3;
+       f.basic.filtered_netto_vario = 0.9;
+       f.basic.filtered_netto_vario_available = C::Now();
+       f.basic.settings.aux_value_b = 2;
+       f.basic.settings.aux_value_b_available = C::Now();
+     }, "0.9"},
     {"netto", 44, [](C &f) { f.basic.netto_vario = 0.3; }, "0.3"},
     {"last thermal before the first", 7, nullptr, "---", ""},
     {"last gain before the first", 8, nullptr, "---", ""},
