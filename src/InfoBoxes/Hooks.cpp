@@ -1,5 +1,6 @@
 #include "Hooks.hpp"
 #include "FlightData/Settings/InfoBoxSettings.hpp"
+#include "FlightData/Blackboard/UIBlackboard.hpp"
 
 namespace InfoBoxHooks {
 
@@ -18,6 +19,26 @@ Hook<InfoBoxSettings &()> get_settings{GetDefaultSettings};
 Hook<unsigned()> get_panel_in_effect{[] { return 0u; }};
 Hook<bool()> is_display_suppressed{[] { return false; }};
 Hook<ProfileMap *()> get_profile{[]() -> ProfileMap * { return nullptr; }};
+
+static UIBlackboard &
+GetDefaultBlackboard() noexcept
+{
+  static UIBlackboard blackboard = [] {
+    UIBlackboard b;
+    b.SetComputerSettings().SetDefaults();
+    b.SetUISettings().SetDefaults();
+    return b;
+  }();
+  return blackboard;
+}
+
+Hook<UIBlackboard &()> get_ui_blackboard{GetDefaultBlackboard};
+Hook<ComputerSettings &()> get_computer_settings{
+  []() -> ComputerSettings & { return get_ui_blackboard().SetComputerSettings(); }};
+Hook<ProtectedTaskManager *()> get_task_manager{
+  []() -> ProtectedTaskManager * { return nullptr; }};
+Hook<Waypoints *()> get_waypoints{[]() -> Waypoints * { return nullptr; }};
+Hook<const Look *()> get_look{[]() -> const Look * { return nullptr; }};
 Hook<bool(unsigned)> process_key{[](unsigned) { return false; }};
 Hook<void(unsigned)> open_arrange_overlay{[](unsigned) {}};
 Hook<void()> close_arrange_overlay{[] {}};

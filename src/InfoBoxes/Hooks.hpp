@@ -5,8 +5,13 @@
 #include <optional>
 
 struct InfoBoxSettings;
+struct ComputerSettings;
 struct InfoBoxPanel;
+struct Look;
 class ProfileMap;
+class UIBlackboard;
+class ProtectedTaskManager;
+class Waypoints;
 
 /*
  * What the InfoBoxes need from the shell above them.  The shell installs
@@ -31,6 +36,32 @@ extern Hook<bool()> is_display_suppressed;
 
 /** The profile the sets are saved to.  Default: none, nothing saved. */
 extern Hook<ProfileMap *()> get_profile;
+
+/**
+ * The UI thread's copies of the records and settings, which the contents
+ * read without locks on the UI thread.  Default: a blackboard of this
+ * library's own with reset records.
+ */
+extern Hook<UIBlackboard &()> get_ui_blackboard;
+
+/**
+ * The computer settings that the program keeps and hands to the
+ * blackboards: what a click changes.  Default: those of the UI
+ * blackboard (get_ui_blackboard).
+ */
+extern Hook<ComputerSettings &()> get_computer_settings;
+
+/** The running task manager.  Default: none (null). */
+extern Hook<ProtectedTaskManager *()> get_task_manager;
+
+/** The waypoint database.  Default: none (null). */
+extern Hook<Waypoints *()> get_waypoints;
+
+/**
+ * The looks of the screen, for the contents that paint.  Default: none
+ * (null), nothing painted.
+ */
+extern Hook<const Look *()> get_look;
 
 /**
  * A key no InfoBox uses, for the input events in mode "infobox"; true

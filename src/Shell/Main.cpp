@@ -35,6 +35,7 @@
 #include "FlightData/Blackboard/ApplyExternalSettings.hpp"
 #include "FlightData/Blackboard/SettingsActions.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "Geodata/Waypoint/Waypoints.hpp"
 #include "Geodata/Hooks.hpp"
 #include "GlideComputer/Hooks.hpp"
 #include "GlideComputer/MergeThread.hpp"
@@ -322,6 +323,25 @@ InstallProgramHooks() noexcept
   });
   InfoBoxHooks::get_profile.Install([]() -> ProfileMap * {
     return &Profile::GetMap();
+  });
+  InfoBoxHooks::get_ui_blackboard.Install([]() -> UIBlackboard & {
+    return GetUIBlackboard();
+  });
+  InfoBoxHooks::get_computer_settings.Install([]() -> ComputerSettings & {
+    return GetComputerSettings();
+  });
+  InfoBoxHooks::get_task_manager.Install([]() -> ProtectedTaskManager * {
+    return backend_components != nullptr
+      ? backend_components->protected_task_manager.get()
+      : nullptr;
+  });
+  InfoBoxHooks::get_waypoints.Install([]() -> Waypoints * {
+    return data_components != nullptr ? data_components->waypoints.get()
+      : nullptr;
+  });
+  InfoBoxHooks::get_look.Install([]() -> const Look * {
+    const auto *w = GetMainWindow();
+    return w != nullptr ? w->GetLook() : nullptr;
   });
   /* profiles keep the extended InfoBox types and their replacements */
   InfoBoxFactory::InstallProfileTypeResolver();

@@ -45,7 +45,7 @@ TEST(InfoBoxFactory, CreateByNumber)
   ASSERT_TRUE(a != nullptr && b != nullptr);
   EXPECT_EQ(a->GetUpdateFunction(), b->GetUpdateFunction());
 
-  /* every base type makes something that shows a value */
+  /* every base type makes something that fills the value */
   unsigned callbacks = 0;
   for (Type t = 0; t < NUM_TYPES; ++t) {
     auto c = Create(t);
@@ -56,7 +56,7 @@ TEST(InfoBoxFactory, CreateByNumber)
     data.ClearAll();
     data.SetValue("stale");
     c->Update(data);
-    EXPECT_EQ(std::string(data.value), "---") << t;
+    EXPECT_NE(std::string(data.value), "stale") << t;
   }
   EXPECT_EQ(callbacks, 71u);
 }

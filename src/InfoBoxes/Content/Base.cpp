@@ -1,5 +1,8 @@
 #include "Base.hpp"
 #include "InfoBoxes/Data.hpp"
+#include "Dialogs.hpp"
+#include "Panels.hpp"
+#include "Shared.hpp"
 
 InfoBoxContent::~InfoBoxContent() noexcept = default;
 
@@ -49,4 +52,23 @@ void
 InfoBoxContentPlaceholder::Update(InfoBoxData &data) noexcept
 {
   UpdateInfoBoxPlaceholder(data);
+}
+
+bool
+InfoBoxContentNextWaypointBase::HandleClick() noexcept
+{
+  return ShowActiveWaypointDetails();
+}
+
+bool
+InfoBoxContentWind::HandleClick() noexcept
+{
+  RunDialog([]{ InfoBoxDialogs::GetSettingsDialogs().ShowWindSettings(); });
+  return true;
+}
+
+const InfoBoxPanel *
+InfoBoxContentAltitude::GetDialogContent() noexcept
+{
+  return InfoBoxPanels::altitude;
 }

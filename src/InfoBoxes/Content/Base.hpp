@@ -98,3 +98,21 @@ public:
 /** The update function of the placeholder: the invalid value. */
 void
 UpdateInfoBoxPlaceholder(InfoBoxData &data) noexcept;
+
+/** The contents about the active waypoint: a click shows its details. */
+class InfoBoxContentNextWaypointBase : public InfoBoxContent {
+public:
+  bool HandleClick() noexcept override;
+};
+
+/** The wind contents: a click opens the wind settings. */
+class InfoBoxContentWind : public InfoBoxContent {
+public:
+  bool HandleClick() noexcept override;
+};
+
+/** The altitude contents with the altitude pages. */
+class InfoBoxContentAltitude : public InfoBoxContent {
+public:
+  const InfoBoxPanel *GetDialogContent() noexcept override;
+};

@@ -10,6 +10,10 @@ const InfoBoxPanel altitude[] = {
   {nullptr, nullptr},
 };
 
+const InfoBoxPanel simulator[] = {
+  {nullptr, nullptr},
+};
+
 const InfoBoxPanel atc_radial[] = {
   {nullptr, nullptr},
 };

@@ -8,6 +8,9 @@ namespace InfoBoxPanels {
 /** the altitude pages ("Simulator", "Info", "Setup") */
 extern const InfoBoxPanel altitude[];
 
+/** the speed simulator page ("Simulator") */
+extern const InfoBoxPanel simulator[];
+
 /** the ATC radial pages ("Reference", "Setup") */
 extern const InfoBoxPanel atc_radial[];
 
