@@ -7,6 +7,8 @@
 #include "Device/Driver/ManageLarus.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "Device/Manager/MultipleDevices.hpp"
+#include "InfoBoxes/InfoBoxManager.hpp"
+#include "InfoBoxes/InfoBoxWindow.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
@@ -63,6 +65,18 @@ ReadBasic(E2E::Program &program)
   return basic;
 }
 
+/** The value text of the InfoBox at #index, as its window holds it. */
+std::string
+ReadInfoBoxValue(E2E::Program &program, unsigned index)
+{
+  std::string value;
+  program.OnUI([&]{
+    if (const auto *box = InfoBoxManager::GetInfoBox(index))
+      value = std::string(box->GetData().value);
+  });
+  return value;
+}
+
 void
 Quiet(E2E::Program &program)
 {
@@ -77,23 +91,38 @@ TEST(ProgramDevices, XCTracerOnTcpSetsTheVario)
   E2E::Program program;
   Quiet(program);
   program.Profile("DeviceA", "XCTracer");
+  /* the first box of the cruise set shows the vario, in m/s */
+  program.Profile("InfoBoxPanel1Box0", "24");
+  program.Profile("LiftUnit", "7");
   ASSERT_TRUE(program.Start());
   ASSERT_TRUE(program.WaitForDevice());
 
   /* the fix time moves on with each line, so that each one is taken */
   unsigned second = 0;
-  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+  const auto send = [&]{
     char body[160];
     std::snprintf(body, sizeof(body),
                   "XCTRC,2025,6,14,12,%02u,%02u,00,47.5,8.25,1520.5,12.5,271,2.40,,,,950.25,87",
                   (second / 60) % 60, second % 60);
     ++second;
-    if (!program.SendNMEA(body))
+    return program.SendNMEA(body);
+  };
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    if (!send())
       return false;
     const auto basic = ReadBasic(program);
     return basic.total_energy_vario_available &&
       basic.total_energy_vario == 2.4;
   }, 20s)) << program.Log();
+
+  /* the feed goes on while the InfoBox catches up */
+  std::string vario;
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{
+    if (!send())
+      return false;
+    vario = ReadInfoBoxValue(program, 0);
+    return vario.find("2.4") != std::string::npos;
+  }, 20s)) << vario;
 
   const auto basic = ReadBasic(program);
   EXPECT_TRUE(basic.location_available);
