@@ -9,7 +9,7 @@
    meant for ThreadSanitizer as much as for the figures. */
 TEST(FlightAnalysis, ReadersBesideAReplay)
 {
-  ReplayRig rig;
+  ReplayRig rig(ReplayRig::WithoutContest());
   std::atomic_bool done{false};
 
   std::thread replay([&]{

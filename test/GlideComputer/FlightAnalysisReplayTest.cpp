@@ -45,7 +45,7 @@ AnalysisFinite(const DerivedInfo &c)
 
 TEST(FlightAnalysis, RealFlightGivesThermalsWindAndWorkingBand)
 {
-  ReplayRig rig;
+  ReplayRig rig(ReplayRig::WithoutContest());
   IgcReplaySource source(ZEPLOR_SHARED_DATA_DIR "/igc/654G6NG1.IGC");
 
   NMEAInfo record;

@@ -59,24 +59,12 @@ MovingSpan(const std::string &path, double speed)
   return {first, end};
 }
 
-/**
- * Contest solving at every fix of a long flight takes minutes under the
- * sanitizers; it has tests of its own (ContestReplayTest).
- */
-ComputerSettings
-WithoutContest()
-{
-  ComputerSettings settings;
-  settings.contest.enable = false;
-  return settings;
-}
-
 } // namespace
 
 TEST(Replay, LongFlightGivesOneTakeOffReleaseAndLanding)
 {
   const std::string path = DATA + "/igc/654G6NG1.IGC";
-  ReplayRig rig(WithoutContest());
+  ReplayRig rig(ReplayRig::WithoutContest());
   IgcReplaySource source(path);
 
   NMEAInfo record;
@@ -123,7 +111,7 @@ TEST(Replay, EngineNoiseOfAMotorGliderReachesEngineDetection)
   /* as recorded: the noise peaks above 500 last less than 30 s (the
      launch, the end of the file), which is no engine run */
   {
-    ReplayRig rig(WithoutContest());
+    ReplayRig rig(ReplayRig::WithoutContest());
     IgcReplaySource source(path);
     NMEAInfo record;
     unsigned max_enl = 0;
@@ -141,7 +129,7 @@ TEST(Replay, EngineNoiseOfAMotorGliderReachesEngineDetection)
 
   /* the same flight with the engine run for two minutes an hour after
      the start */
-  ReplayRig rig(WithoutContest());
+  ReplayRig rig(ReplayRig::WithoutContest());
   IgcReplaySource source(path);
   NMEAInfo record;
   double first_time = -1, run_start = -1, run_end = -1;

@@ -34,6 +34,17 @@ public:
   /**
    * @param waypoints, terrain, task_manager, route_planner may be null
    */
+  /**
+   * Default settings with contest scoring off: solving at every fix of a
+   * long flight takes minutes under the sanitizers, and the contest has
+   * replay tests of its own.
+   */
+  static ComputerSettings WithoutContest() noexcept {
+    ComputerSettings settings;
+    settings.contest.enable = false;
+    return settings;
+  }
+
   explicit ReplayRig(const ComputerSettings &settings = ComputerSettings{},
                      Waypoints *waypoints = nullptr,
                      const RasterTerrain *terrain = nullptr,
