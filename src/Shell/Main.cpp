@@ -16,6 +16,7 @@
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/Event/AsioThread.hpp"
 #include "Forms/Install.hpp"
+#include "Recording/Replay/IgcMetaCache.hpp"
 #include "InfoBoxes/Hooks.hpp"
 #include "InfoBoxes/InfoBoxFactory.hpp"
 #include "FlightData/Settings/InfoBoxSettings.hpp"
@@ -132,7 +133,8 @@ RunPass()
       throw;
     }
 
-    /* 14: IGC metadata worker - flight recording */
+    /* 14: the flight lists' background reader */
+    GetIgcMetaCache().Cancel();
 
     /* 15 */
     Shutdown();

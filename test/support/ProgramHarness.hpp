@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+class Replay;
+
 /*
  * The whole program in the test's process, under the test display: the
  * same hooks, restart loop, start-up, main loop and shutdown as zeplor,
@@ -106,6 +108,13 @@ public:
    * event loop.  False when the program is not running.
    */
   bool Post(std::function<void()> f);
+
+  /**
+   * Runs @p f on the UI thread with the program's replay (which plays
+   * into its device blackboard) and waits for it; false when the
+   * program is not running or has no replay.
+   */
+  bool OnReplay(const std::function<void(Replay &)> &f);
 
   /** Polls @p condition (on the test's thread) until true or time-out. */
   static bool WaitFor(const std::function<bool()> &condition,
