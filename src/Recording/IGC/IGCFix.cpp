@@ -96,14 +96,18 @@ IGCParseExtensions(std::string_view line, IGCExtensions &extensions) noexcept
 
   std::string_view rest = line.substr(3);
   for (unsigned i = 0; i < *count; ++i) {
-    if (rest.size() < 7)
+    if (rest.size() < 7) {
+      extensions.clear();
       return false;
+    }
 
     const auto start = Digits(rest.substr(0, 2));
     const auto finish = Digits(rest.substr(2, 2));
     if (!start || !finish || *start < 8 || *finish < *start ||
-        !IsCodeChar(rest[4]) || !IsCodeChar(rest[5]) || !IsCodeChar(rest[6]))
+        !IsCodeChar(rest[4]) || !IsCodeChar(rest[5]) || !IsCodeChar(rest[6])) {
+      extensions.clear();
       return false;
+    }
 
     IGCExtension &e = extensions.extensions[extensions.count++];
     e.start = std::uint16_t(*start);

@@ -148,8 +148,9 @@ DemoReplayGlue::Step(double floor_altitude)
     if (const unsigned tm_index = tm.GetActiveTaskPointIndex();
         tm_index > active_index && ordered) {
       active_index = tm_index;
-      if (const OrderedTaskPoint *tp = tm.GetOrderedTask().GetPoint(active_index))
-        target = tp->GetLocation();
+      const OrderedTask &task = tm.GetOrderedTask();
+      if (active_index < task.TaskSize())
+        target = task.GetPoint(active_index)->GetLocation();
     }
   }
   (void)solution;
@@ -227,10 +228,9 @@ DemoReplayGlue::Step(double floor_altitude)
       const int offset = int(active_index) - int(tm.GetActiveTaskPointIndex());
       if (offset != 0)
         tm.IncrementActiveTaskPoint(offset);
-      if (ordered) {
-        if (const OrderedTaskPoint *tp = tm.GetOrderedTask().GetPoint(active_index))
-          target = tp->GetLocation();
-      }
+      const OrderedTask &task = tm.GetOrderedTask();
+      if (ordered && active_index < task.TaskSize())
+        target = task.GetPoint(active_index)->GetLocation();
     }
   }
 

@@ -12,13 +12,14 @@ IgcFixToRecord(const IGCFix &fix, NMEAInfo &data) noexcept
   data.location = fix.location;
   data.location_available.Update(time);
 
-  if (fix.gps_altitude != 0) {
+  /* a GNSS altitude of 0 in the file means none, whatever the geoid */
+  if (fix.ellipsoid_valid ? fix.ellipsoid_altitude != 0 : fix.gps_altitude != 0) {
     data.gps_altitude = fix.gps_altitude;
     data.gps_altitude_available.Update(time);
   } else
     data.gps_altitude_available.Clear();
 
-  if (fix.ellipsoid_valid) {
+  if (fix.ellipsoid_valid && fix.ellipsoid_altitude != 0) {
     data.ellipsoid_altitude = fix.ellipsoid_altitude;
     data.ellipsoid_altitude_available.Update(time);
   } else
