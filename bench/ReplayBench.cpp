@@ -105,8 +105,11 @@ BM_GpsbabelIgc(benchmark::State &state)
 
   const std::string quiet = command + " >/dev/null 2>&1";
   for (auto _ : state)
-    if (std::system(quiet.c_str()) != 0)
-      state.SkipWithError("gpsbabel failed");
+    if (std::system(quiet.c_str()) != 0) {
+      /* it refuses MD_85ugkjj1.IGC: "task waypoint (C) record parse error" */
+      state.SkipWithError("gpsbabel refused the file");
+      break;
+    }
 
   state.SetLabel(Name(path) + ": " + command.substr(0, command.find(" -f")) +
                  " -f FILE -o unicsv, whole process");
