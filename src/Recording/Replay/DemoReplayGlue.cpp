@@ -104,6 +104,10 @@ DemoReplayGlue::DemoReplayGlue(DeviceBlackboard &_blackboard,
   }
   heading = Angle::Zero();
   mode = Mode::CRUISE;
+
+  /* critically damped, 8 samples */
+  heading_filter.Design(8, false);
+  heading_filter.Reset(0);
 }
 
 double
@@ -112,11 +116,7 @@ DemoReplayGlue::Noise(double amplitude) noexcept
   seed = seed * 1103515245u + 12345u;
   const double r = double((seed >> 16) & 0x7fff) / 16384. - 1;
 
-  /* two first-order stages: critically damped, about 8 samples */
-  constexpr double alpha = 1. / 4;
-  filter1 += alpha * (r * amplitude - filter1);
-  filter2 += alpha * (filter1 - filter2);
-  return filter2;
+  return heading_filter.Update(r * amplitude);
 }
 
 void
@@ -166,7 +166,7 @@ DemoReplayGlue::Step(double floor_altitude)
     const double turn = parameters.turn_speed * DT;
     if (turn < 360)
       heading = (heading + Angle::Degrees(turn)).AsBearing();
-    heading = (heading + Angle::Degrees(Noise(parameters.heading_noise / 2) * DT))
+    heading = (heading + Angle::Radians(Angle::Degrees(Noise(parameters.heading_noise / 2)).AsDelta().Radians() * DT))
       .AsBearing();
     aircraft.vertical_speed = parameters.climb_factor * CLIMB_RATE;
   } else {
@@ -188,7 +188,7 @@ DemoReplayGlue::Step(double floor_altitude)
     double delta = (bearing - heading).AsDelta().Degrees();
     delta = std::clamp(delta, -max_turn, max_turn);
     heading = (heading + Angle::Degrees(delta) +
-               Angle::Degrees(Noise(parameters.heading_noise) * DT)).AsBearing();
+               Angle::Radians(Angle::Degrees(Noise(parameters.heading_noise)).AsDelta().Radians() * DT)).AsBearing();
   }
 
   /* 2 */

@@ -2,6 +2,7 @@
 
 #include "AbstractReplay.hpp"
 #include "Foundation/Geo/GeoPoint.hpp"
+#include "Foundation/Math/LowPassFilter.hpp"
 
 #include <memory>
 
@@ -60,9 +61,9 @@ private:
 
   GeoPoint target = GeoPoint::Invalid();
 
-  /* the heading noise: seed and a critically damped second-order filter */
+  /* the heading noise: seed and its filter */
   std::uint32_t seed = 1;
-  double filter1 = 0, filter2 = 0;
+  LowPassFilter heading_filter;
 
 public:
   /**
