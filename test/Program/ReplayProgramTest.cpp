@@ -184,20 +184,36 @@ TEST(ProgramReplay, IgcFlightDrivesTheProgramAndGivesWayToTheGps)
   /* stopped: a GPS fed over TCP shows again */
   ASSERT_TRUE(program.OnReplay([](Replay &r){ r.Stop(); }));
   unsigned second = 0;
-  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+  const auto feed = [&](double latitude){
     const std::string time = "1200" + std::string(second % 60 < 10 ? "0" : "") +
       std::to_string(second % 60);
     ++second;
-    program.SendNMEA("GPGGA," + time +
-                     ",4700.000,N,00800.000,E,1,08,0.9,555.0,M,47.0,M,,");
-    program.SendNMEA("GPRMC," + time +
-                     ",A,4700.000,N,00800.000,E,0.0,90.0,180626,,");
+    const std::string lat = latitude > 47 ? "4730.000" : "4700.000";
+    program.SendNMEA("GPGGA," + time + "," + lat +
+                     ",N,00800.000,E,1,08,0.9,555.0,M,47.0,M,,");
+    program.SendNMEA("GPRMC," + time + ",A," + lat +
+                     ",N,00800.000,E,0.0,90.0,180626,,");
     std::this_thread::sleep_for(200ms);
+  };
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    feed(47);
     return Read(program, v) && v.basic.location_available &&
       !v.basic.gps.replay &&
       v.basic.location.Distance(GeoPoint::FromDegrees(8, 47)) < 1;
   }, 20s));
   EXPECT_FALSE(v.active);
+
+  /* a replay started while the GPS has a fix ends at the next tick */
+  ASSERT_TRUE(program.OnReplay([](Replay &r){
+    r.SetTimeScale(1);
+    r.Start(Path(igc_path.c_str()));
+  }));
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    feed(47.5);
+    return Read(program, v) && !v.active &&
+      v.basic.location.Distance(GeoPoint::FromDegrees(8, 47.5)) < 1;
+  }, 20s)) << v.active;
+  EXPECT_FALSE(v.basic.gps.replay);
 
   EXPECT_EQ(program.Stop(), 0);
 }

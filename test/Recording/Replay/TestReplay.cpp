@@ -156,6 +156,36 @@ TEST_F(ReplayFile, JumpToTakeoff)
   EXPECT_FALSE(rig.Published().alive);
 }
 
+TEST_F(ReplayFile, SteppingModeAddsOneSecondPerTick)
+{
+  const auto path = Write("f.igc", IgcFlight(START, 200, 4, 25));
+  Rig rig;
+  rig.replay.Start(Path(path.c_str()));
+
+  /* before the time is known the target is kept relative */
+  EXPECT_FALSE(rig.replay.FastForwardBy(30));
+  rig.replay.Tick();
+  const double begin = rig.replay.GetVirtualTime();
+  ASSERT_GE(begin, START);
+
+  unsigned ticks = 0;
+  while (rig.replay.GetVirtualTime() < begin + 30 && ticks < 100) {
+    /* each tick one second, whatever the clock did */
+    const auto delay = rig.replay.Tick();
+    ASSERT_TRUE(delay);
+    ++ticks;
+    if (rig.replay.GetVirtualTime() < begin + 30) {
+      EXPECT_EQ(*delay, Replay::Duration{100ms});
+      /* the records are published unsmoothed, as the file has them */
+      EXPECT_EQ(std::fmod(rig.Published().time - START, 4.), 0.);
+    }
+  }
+  EXPECT_EQ(ticks, 30u);
+
+  /* then real time again */
+  EXPECT_EQ(rig.replay.Tick(), Replay::Duration{1s});
+}
+
 TEST_F(ReplayFile, StopForgetsTheReplayRecord)
 {
   const auto path = Write("f.igc", IgcFlight(START, 20, 4, 25));
