@@ -13,6 +13,7 @@
 #include "GlideComputer/GlideComputer.hpp"
 #include "GlideComputer/GlideComputerTaskEvents.hpp"
 #include "GlideComputer/MergeThread.hpp"
+#include "Recording/Replay/Replay.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Task/Manager/TaskManager.hpp"
 #include "Task/Route/ProtectedRoutePlanner.hpp"
@@ -30,6 +31,11 @@ BackendComponents::~BackendComponents() noexcept
 {
   /* the shutdown joined the threads; a thread object still running is
      joined by its own destructor before anything it reads goes */
+
+  /* stops a running replay: it writes the blackboard and may hold the
+     threads */
+  replay.reset();
+
   calculation_thread.reset();
   merge_thread.reset();
   glide_computer.reset();

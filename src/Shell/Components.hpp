@@ -20,6 +20,7 @@ class GlideComputer;
 class MergeThread;
 class CalculationThread;
 class TopographyStore;
+class Replay;
 class RasterTerrain;
 struct ComputerSettings;
 struct UISettings;
@@ -57,6 +58,8 @@ struct BackendComponents {
 
   std::unique_ptr<MergeThread> merge_thread;
   std::unique_ptr<CalculationThread> calculation_thread;
+
+  std::unique_ptr<Replay> replay;
 
   BackendComponents() noexcept;
   ~BackendComponents() noexcept;

@@ -19,6 +19,7 @@
 #include "net/client/Curl/Setup.hpp"
 #include "Forms/Install.hpp"
 #include "Device/Driver/Install.hpp"
+#include "Recording/Replay/IgcMetaCache.hpp"
 #include "InfoBoxes/Hooks.hpp"
 #include "InfoBoxes/InfoBoxFactory.hpp"
 #include "FlightData/Settings/InfoBoxSettings.hpp"
@@ -144,7 +145,8 @@ RunPass()
       throw;
     }
 
-    /* 14: IGC metadata worker - flight recording */
+    /* 14: the flight lists' background reader */
+    GetIgcMetaCache().Cancel();
 
     /* 15 */
     Shutdown();

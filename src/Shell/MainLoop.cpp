@@ -23,6 +23,7 @@
 #include "InfoBoxes/InfoBoxManager.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
+#include "Recording/Replay/Replay.hpp"
 #include "Toolkit/Job/PopupOperationEnvironment.hpp"
 
 #include <SDL_power.h>
@@ -52,6 +53,31 @@ RunMainLoop(MainWindow &main_window)
     loop.Dispatch(event);
 
   return 0;
+}
+
+static Replay *
+GetReplay() noexcept
+{
+  return backend_components != nullptr
+    ? backend_components->replay.get()
+    : nullptr;
+}
+
+/** Does a real GPS (not a simulator, not the replay) have a usable fix? */
+static bool
+HaveLiveGPS() noexcept
+{
+  if (device_blackboard == nullptr)
+    return false;
+
+  const std::lock_guard lock{device_blackboard->mutex};
+  for (unsigned i = 0; i < DeviceBlackboard::NUMDEV; ++i) {
+    const NMEAInfo &d = device_blackboard->RealState(i);
+    if (d.alive && d.location_available && d.gps.real &&
+        !d.gps.simulator && !d.gps.replay)
+      return true;
+  }
+  return false;
 }
 
 static CalculationThread *
@@ -310,7 +336,7 @@ ProcessTimer()
 
   if (GetCommandLineOptions().simulator) {
     /* 10: the simulator advances once a second unless a replay runs */
-    if (basic.gps.replay)
+    if (const auto *replay = GetReplay(); replay != nullptr && replay->IsActive())
       state.last_simulator_step = now;
     else if (state.last_simulator_step == std::chrono::steady_clock::time_point{} ||
              now - state.last_simulator_step > std::chrono::nanoseconds{999999999}) {
@@ -326,6 +352,13 @@ ProcessTimer()
       : nullptr;
     if (devices != nullptr)
       devices->Tick();
+
+    /* a real fix ends a replay */
+    if (auto *replay = GetReplay();
+        replay != nullptr && replay->IsActive() && HaveLiveGPS()) {
+      LogString("Real GPS fix: replay stopped");
+      replay->Stop();
+    }
 
     if (HaveDevices()) {
       const bool connected = bool(basic.alive);

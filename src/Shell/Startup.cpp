@@ -57,6 +57,7 @@
 #include "GlideComputer/MergeThread.hpp"
 #include "InfoBoxes/InfoBoxManager.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
+#include "Recording/Replay/Replay.hpp"
 #include "FlightData/ToAircraftState.hpp"
 #include "Task/File/DefaultTask.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
@@ -333,7 +334,21 @@ Startup(UI::Display &display)
     b.glide_computer->ResetFlight(true);
   }
 
-  /* 27: FLARM range; 28: replay - with their subsystems */
+  /* 27: FLARM range - with its subsystem */
+
+  /* 28: the replay; the IGC logger joins it with the flight recorder */
+  {
+    auto &b = *backend_components;
+    b.replay = std::make_unique<Replay>(*device_blackboard,
+                                        b.protected_task_manager.get());
+    b.replay->SetPlayRestCallback([]{
+      if (auto *w = GetMainWindow()) {
+        w->SendGPSUpdate();
+        w->SendCalculatedUpdate();
+        w->FullRedraw();
+      }
+    });
+  }
 
   /* 29: welcome, disclaimer and release notes - start-up dialogs */
 

@@ -111,7 +111,7 @@ Read(E2E::Program &program, Snapshot &s)
  * at most about twice a second), so that no fix is merged away.
  */
 void
-Replay(E2E::Program &program, const std::vector<E2E::IgcFix> &fixes,
+FeedFixes(E2E::Program &program, const std::vector<E2E::IgcFix> &fixes,
        const std::vector<std::size_t> &indices)
 {
   const E2E::IgcFix *previous = nullptr;
@@ -221,7 +221,7 @@ TEST(Program, ReplayedFlightReachesRecordsTaskAndMap)
   ASSERT_TRUE(program.WaitForDevice()) << program.Log();
 
   /* on the ground before take-off (the tow starts at the 17th fix) */
-  Replay(program, fixes, Range(0, 12));
+  FeedFixes(program, fixes, Range(0, 12));
   Snapshot s;
   ASSERT_TRUE(Read(program, s));
   EXPECT_FALSE(s.calculated.flight.flying);
@@ -229,7 +229,7 @@ TEST(Program, ReplayedFlightReachesRecordsTaskAndMap)
   EXPECT_NEAR(s.basic.location.longitude.Degrees(), fixes[11].longitude, 1e-5);
 
   /* a climb on tow, fix by fix */
-  Replay(program, fixes, Range(12, 60));
+  FeedFixes(program, fixes, Range(12, 60));
   ASSERT_TRUE(Read(program, s));
   {
     const auto &fed = fixes[59], &before = fixes[58];
@@ -280,7 +280,7 @@ TEST(Program, ReplayedFlightReachesRecordsTaskAndMap)
   unsigned last_index = 0, advances = 0;
   double start_time = -1;
   for (std::size_t begin = 0; begin < rest.size(); begin += 50) {
-    Replay(program, fixes,
+    FeedFixes(program, fixes,
            {rest.begin() + begin, rest.begin() + std::min(begin + 50, rest.size())});
     ASSERT_TRUE(Read(program, s));
     const auto &stats = s.calculated.ordered_task_stats;

@@ -3,6 +3,7 @@
 #include "Shell/ExitAction.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Shell/Components.hpp"
+#include "Recording/Replay/Replay.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "Device/Manager/MultipleDevices.hpp"
 #include "Device/Descriptor/DeviceDescriptor.hpp"
@@ -269,6 +270,18 @@ InvokePosted(void *ctx) noexcept
     (*static_cast<std::function<void()> *>(ctx))();
   } catch (...) {
   }
+}
+
+bool
+Program::OnReplay(const std::function<void(Replay &)> &f)
+{
+  bool found = false;
+  return OnUI([&]{
+    if (backend_components != nullptr && backend_components->replay) {
+      found = true;
+      f(*backend_components->replay);
+    }
+  }) && found;
 }
 
 bool

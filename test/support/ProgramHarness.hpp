@@ -15,6 +15,7 @@
 #include <vector>
 
 class CurlGlobal;
+class Replay;
 
 /*
  * The whole program in the test's process, under the test display: the
@@ -115,6 +116,13 @@ public:
    * event loop.  False when the program is not running.
    */
   bool Post(std::function<void()> f);
+
+  /**
+   * Runs @p f on the UI thread with the program's replay (which plays
+   * into its device blackboard) and waits for it; false when the
+   * program is not running or has no replay.
+   */
+  bool OnReplay(const std::function<void(Replay &)> &f);
 
   /** Polls @p condition (on the test's thread) until true or time-out. */
   static bool WaitFor(const std::function<bool()> &condition,

@@ -3,12 +3,12 @@
 #include "GlideComputer/CalculationThread.hpp"
 #include "GlideComputer/GlideComputer.hpp"
 #include "GlideComputer/MergeThread.hpp"
-#include "Device/NMEA/Parser.hpp"
 #include "FlightData/Blackboard/DeviceBlackboard.hpp"
 #include "FlightData/NMEAInfo.hpp"
+#include "Recording/Replay/IgcReplay.hpp"
+#include "Recording/Replay/NmeaReplay.hpp"
 
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,18 +83,12 @@ void
 StampReplayRecord(NMEAInfo &record, double time_of_day) noexcept;
 
 /**
- * An IGC file as a replay source: HFDTE date, I-record extensions, B
- * records with validity 'A'.
+ * An IGC file as a replay source: the program's IGC replay, one valid
+ * fix per call.
  */
 class IgcReplaySource {
-  FILE *file;
-  BrokenDate date = BrokenDate::Invalid();
-
-  struct Extension {
-    unsigned start, end;
-    char code[4];
-  };
-  std::vector<Extension> extensions;
+  std::unique_ptr<IgcReplay> replay;
+  NMEAInfo record;
 
 public:
   /** @throws std::runtime_error when the file cannot be opened */
@@ -105,22 +99,15 @@ public:
   IgcReplaySource &operator=(const IgcReplaySource &) = delete;
 
   /** The next valid fix; false at the end of the file. */
-  bool Next(NMEAInfo &record);
-
-private:
-  bool ParseFix(const char *line, NMEAInfo &record) const noexcept;
-  void ParseExtensions(const char *line) noexcept;
+  bool Next(NMEAInfo &out);
 };
 
 /**
- * A raw NMEA log as a replay source: each record ends with an RMC
- * sentence (or "$FLYSEN"); the clock follows the sentences' time.
+ * A raw NMEA log as a replay source: the program's NMEA replay with the
+ * generic driver; each record ends with an RMC sentence (or "$FLYSEN").
  */
 class NmeaReplaySource {
-  FILE *file;
-  NmeaSentenceParser parser;
-  double clock = 0;
-  double last_fix_time = -1;
+  std::unique_ptr<NmeaReplay> replay;
   NMEAInfo record;
 
 public:
