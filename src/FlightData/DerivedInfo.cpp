@@ -63,6 +63,13 @@ DerivedInfo::Reset() noexcept
   landable_reachable = false;
   planned_route_size = 0;
   terrain_warning_location = GeoPoint::Invalid();
+  own_team_code.clear();
+  teammate_available = false;
+  teammate_location = GeoPoint::Invalid();
+  teammate_vector = GeoVector(0, Angle::Zero());
+  flarm_teammate_code_available = false;
+  flarm_teammate_code.clear();
+  airspace_warnings.Clear();
   estimated_wind = SpeedVector::Zero();
   estimated_wind_available.Clear();
   wind_source = WindSource::NONE;

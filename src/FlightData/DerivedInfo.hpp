@@ -10,6 +10,8 @@
 #include "VarioHistory.hpp"
 #include "Foundation/Geo/AtmosphericPressure.hpp"
 #include "Foundation/Geo/GeoPoint.hpp"
+#include "Foundation/Geo/GeoVector.hpp"
+#include "Foundation/Util/StaticString.hpp"
 #include "Foundation/Time/BrokenDateTime.hpp"
 #include "Foundation/Time/SunEphemeris.hpp"
 #include "Task/Glide/AGeoPoint.hpp"
@@ -125,6 +127,22 @@ struct DerivedInfo {
 
   /** Where the direct glide first meets terrain; invalid when none. */
   GeoPoint terrain_warning_location;
+
+  /** The own team code from the reference waypoint; empty when none. */
+  StaticString<12> own_team_code;
+
+  /** The teammate (from the team code or FLARM): location and the
+      vector from the aircraft. */
+  bool teammate_available;
+  GeoPoint teammate_location;
+  GeoVector teammate_vector;
+
+  /** The team code of the FLARM teammate's position. */
+  bool flarm_teammate_code_available;
+  StaticString<12> flarm_teammate_code;
+
+  /** When the airspace warning list last changed. */
+  Validity airspace_warnings;
 
   /** The wind of the estimators; #wind is the effective one. */
   SpeedVector estimated_wind;
