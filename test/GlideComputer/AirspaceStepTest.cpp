@@ -11,6 +11,7 @@
 #include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
 #include "Geodata/Airspace/ReadAirspace.hpp"
 #include "Task/Glide/AircraftState.hpp"
+#include "support/ReplayHarness.hpp"
 
 #include <gtest/gtest.h>
 
@@ -236,4 +237,46 @@ TEST_F(AirspaceStepTest, EventsForNewWarningsAndNewInsides)
   touch();
   tracker.Update(&warnings);
   EXPECT_EQ(events.size(), 3u);
+}
+
+TEST(AirspaceWarnings, GlideComputerWarnsOfAnAirspaceAhead)
+{
+  std::vector<unsigned> events;
+  decltype(queue_glide_computer_event)::Scoped hook{
+    queue_glide_computer_event, [&](unsigned e) { events.push_back(e); }};
+
+  ComputerSettings settings;
+  settings.SetDefaults();
+  ReplayRig rig(settings);
+  rig.computer.CreateAirspaceWarnings(Germany());
+  ASSERT_NE(GetAirspaceWarnings(), nullptr);
+
+  AirspaceWarningConfig config;
+  config.SetDefaults();
+  const AirspaceWarningManager classes(config, Germany());
+  const auto targets = Targets(classes);
+  ASSERT_FALSE(targets.empty());
+  const AbstractAirspace &target = *targets.front();
+
+  SyntheticFlight flight(GeoVector(8000, Angle::Degrees(270))
+                         .EndPoint(target.GetCenter()), 1200, 36000);
+  flight.Heading(Angle::Degrees(90)).Move(220, 40);
+
+  AirspaceWarning::State state = AirspaceWarning::NONE;
+  Validity stamp;
+  for (const auto &record : flight.records) {
+    rig.Feed(record);
+    const ProtectedAirspaceWarningManager::Lease lease(*GetAirspaceWarnings());
+    if (const auto *w = lease->FindWarning(target))
+      state = w->GetState();
+    if (rig.Calculated().airspace_warnings)
+      stamp = rig.Calculated().airspace_warnings;
+  }
+
+  EXPECT_EQ(state, AirspaceWarning::INSIDE) << target.GetName();
+  EXPECT_TRUE(stamp);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front(), GCE_AIRSPACE_NEAR);
+  EXPECT_NE(std::find(events.begin(), events.end(), GCE_AIRSPACE_ENTER),
+            events.end());
 }
