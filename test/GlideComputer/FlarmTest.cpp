@@ -298,3 +298,28 @@ TEST(FlarmTraffic, PowerMouseCaptureThroughTheMerge)
   EXPECT_EQ(fixes, 28u);
   EXPECT_GE(with_traffic, 25u);
 }
+
+TEST(FlarmRange, SavedEveryTenMinutesInFlight)
+{
+  const auto dir = std::filesystem::temp_directory_path() /
+    ("zeplor-flarm-range-10-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "flarm-range.txt").string();
+
+  RangeFixture f;
+  f.range.GetStore().path = AllocatedPath(path.c_str());
+
+  /* a contact for 10 s, committed 30 s after it was lost */
+  for (unsigned i = 0; i < 10; ++i)
+    f.Step(i, true, 2000, 0);
+  for (unsigned i = 10; i < 599; i += 10)
+    f.Step(i, true, 0, 0, false);
+  EXPECT_TRUE(f.range.GetStore().changed);
+  EXPECT_FALSE(std::filesystem::exists(path)) << "saved before 10 minutes";
+
+  f.Step(600, true, 0, 0, false);
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_FALSE(f.range.GetStore().changed);
+
+  std::filesystem::remove_all(dir);
+}
