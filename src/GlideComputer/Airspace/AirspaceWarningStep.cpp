@@ -26,7 +26,8 @@ AirspaceWarningStep::Update(const ComputerSettings &settings,
     return;
 
   if (airspaces != nullptr) {
-    if (settings.pressure_available)
+    /* the QNH the airspaces were loaded with, or the one set since */
+    if (settings.pressure.GetHectoPascal() > 0)
       airspaces->SetFlightLevels(settings.pressure);
 
     const int weekday = calculated.date_time_local_available
