@@ -291,8 +291,9 @@ TEST(FlarmTraffic, PowerMouseCaptureThroughTheMerge)
     EXPECT_TRUE(t.climb_rate_avg30s_available);
     /* the turn rate is missing from every report: estimated, no turn */
     EXPECT_NEAR(t.turn_rate, 0, 0.5);
-    if (last_distance >= 0)
+    if (last_distance >= 0) {
       EXPECT_LE(t.distance, last_distance);
+    }
     last_distance = t.distance;
   }
   EXPECT_EQ(fixes, 28u);

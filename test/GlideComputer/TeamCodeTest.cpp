@@ -140,3 +140,19 @@ TEST(TeamCode, OwnCodeAndTeammate)
   EXPECT_TRUE(f.calculated.teammate_available);
   EXPECT_NEAR(f.calculated.teammate_vector.distance, 2000, 2);
 }
+
+TEST(TeamCode, FlarmTeammateFromTheTrafficList)
+{
+  ComputerSettings settings;
+  settings.SetDefaults();
+  settings.team_code.team_code = "903F";
+
+  SetTeamFlarm(settings, FlarmId(0xDD1234), "D-KXYZ");
+  EXPECT_EQ(settings.team_code.team_flarm_id, FlarmId(0xDD1234));
+  EXPECT_TRUE(settings.team_code.team_code.empty());
+  EXPECT_STREQ(settings.team_code.team_flarm_callsign.c_str(), "D-K");
+
+  /* no databases: no call sign */
+  SetTeamFlarm(settings, FlarmId(0xDD4321));
+  EXPECT_TRUE(settings.team_code.team_flarm_callsign.empty());
+}

@@ -306,8 +306,9 @@ TEST(Program, FlightIntoAirspaceRaisesEventsWarnsAndKeepsTheFlarmRange)
     seen += std::string(glide_computer_event_names[e]) + " ";
   for (std::size_t i = 0; i < order.size(); ++i) {
     EXPECT_GE(order[i], 0) << i << ": " << seen;
-    if (i > 0)
+    if (i > 0) {
       EXPECT_LT(order[i - 1], order[i]) << i << ": " << seen;
+    }
   }
   EXPECT_NE(FirstIndex(events, GCE_FLARM_TRAFFIC), -1) << seen;
 

@@ -4,6 +4,10 @@
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Foundation/Geo/GeoVector.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
+#include "Device/FLARM/FlarmDatabases.hpp"
+#include "Device/FLARM/FlarmDetails.hpp"
+
+#include <string>
 
 #include <cmath>
 
@@ -75,6 +79,29 @@ Decode(std::string_view code, const GeoPoint &reference) noexcept
 }
 
 } // namespace TeamCode
+
+void
+SetTeamFlarm(ComputerSettings &settings, FlarmId id,
+             const char *callsign) noexcept
+{
+  TeamCodeSettings &team = settings.team_code;
+  team.team_flarm_id = id;
+  team.team_code.clear();
+
+  std::string name;
+  if (callsign != nullptr)
+    name = callsign;
+  else {
+    try {
+      if (auto found = FlarmDetails::LookupCallsign(id))
+        name = std::move(*found);
+    } catch (...) {
+    }
+  }
+
+  team.team_flarm_callsign = std::string_view(name).substr(0, 3);
+  SetFlarmTeamMate(id);
+}
 
 const GeoPoint *
 TeamCodeComputer::LookupReference(int id) noexcept

@@ -3,6 +3,7 @@
 #include "Foundation/Geo/Angle.hpp"
 #include "Foundation/Geo/GeoPoint.hpp"
 #include "Foundation/Util/StaticString.hpp"
+#include "FlightData/FLARM/FlarmId.hpp"
 
 #include <chrono>
 #include <functional>
@@ -35,6 +36,15 @@ Decode(std::string_view code, const GeoPoint &reference) noexcept;
 DecodeBase36(std::string_view text, std::size_t length) noexcept;
 
 } // namespace TeamCode
+
+/**
+ * Makes a FLARM contact the teammate in @p settings (the UI's): its id,
+ * no typed code, and its call sign (looked up in the FLARM databases when
+ * @p callsign is null; 3 characters kept); the databases note the id.
+ */
+void
+SetTeamFlarm(ComputerSettings &settings, FlarmId id,
+             const char *callsign = nullptr) noexcept;
 
 /**
  * The team step of the glide computer: the own code and the teammate's
