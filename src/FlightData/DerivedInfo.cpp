@@ -58,11 +58,6 @@ DerivedInfo::Reset() noexcept
   terrain_base_valid = false;
   speed_to_fly = 0;
   speed_to_fly_available = false;
-  task_stats.Reset();
-  ordered_task_stats.Reset();
-  landable_reachable = false;
-  planned_route_size = 0;
-  terrain_warning_location = GeoPoint::Invalid();
   own_team_code.clear();
   teammate_available = false;
   teammate_location = GeoPoint::Invalid();
@@ -70,6 +65,11 @@ DerivedInfo::Reset() noexcept
   flarm_teammate_code_available = false;
   flarm_teammate_code.clear();
   airspace_warnings.Clear();
+  task_stats.Reset();
+  ordered_task_stats.Reset();
+  landable_reachable = false;
+  planned_route_size = 0;
+  terrain_warning_location = GeoPoint::Invalid();
   estimated_wind = SpeedVector::Zero();
   estimated_wind_available.Clear();
   wind_source = WindSource::NONE;

@@ -112,22 +112,6 @@ struct DerivedInfo {
   double speed_to_fly;
   bool speed_to_fly_available;
 
-  /** The task statistics of the active and of the ordered task. */
-  TaskStats task_stats;
-  TaskStats ordered_task_stats;
-
-  /** Of the task manager's common statistics: some landable is reachable
-      in final glide. */
-  bool landable_reachable;
-
-  /** The planned route to the next task point. */
-  static constexpr unsigned MAX_ROUTE_POINTS = 64;
-  std::array<AGeoPoint, MAX_ROUTE_POINTS> planned_route;
-  unsigned planned_route_size;
-
-  /** Where the direct glide first meets terrain; invalid when none. */
-  GeoPoint terrain_warning_location;
-
   /** The own team code from the reference waypoint; empty when none. */
   StaticString<12> own_team_code;
 
@@ -143,6 +127,22 @@ struct DerivedInfo {
 
   /** When the airspace warning list last changed. */
   Validity airspace_warnings;
+
+  /** The task statistics of the active and of the ordered task. */
+  TaskStats task_stats;
+  TaskStats ordered_task_stats;
+
+  /** Of the task manager's common statistics: some landable is reachable
+      in final glide. */
+  bool landable_reachable;
+
+  /** The planned route to the next task point. */
+  static constexpr unsigned MAX_ROUTE_POINTS = 64;
+  std::array<AGeoPoint, MAX_ROUTE_POINTS> planned_route;
+  unsigned planned_route_size;
+
+  /** Where the direct glide first meets terrain; invalid when none. */
+  GeoPoint terrain_warning_location;
 
   /** The wind of the estimators; #wind is the effective one. */
   SpeedVector estimated_wind;

@@ -101,6 +101,15 @@ public:
     return airspace_warnings.get();
   }
 
+  /** The FLARM range estimate and its file. */
+  FlarmRangeStore &GetFlarmRangeStore() noexcept {
+    return flarm_range.GetStore();
+  }
+
+  FlarmRangeComputer &GetFlarmRange() noexcept {
+    return flarm_range;
+  }
+
   void SetTerrain(const RasterTerrain *terrain) noexcept;
 
   /** The steady clock of the idle rule (tests run on their own). */
@@ -112,15 +121,6 @@ public:
 
   const NearestTrail &GetNearestTrail() const noexcept {
     return nearest_trail;
-  }
-
-  /** The FLARM range estimate and its file. */
-  FlarmRangeStore &GetFlarmRangeStore() noexcept {
-    return flarm_range.GetStore();
-  }
-
-  FlarmRangeComputer &GetFlarmRange() noexcept {
-    return flarm_range;
   }
 
   TaskGlue &GetTaskGlue() noexcept {
