@@ -104,7 +104,10 @@ MergeWithTraffic(benchmark::State &state)
   TrafficList &traffic = record.flarm.traffic;
   for (unsigned i = 0; i < TrafficList::MAX_COUNT; ++i) {
     FlarmTraffic &t = *traffic.AllocateTraffic();
-    t = {};
+    /* FLARM ids of their own, without track, turn rate, speed or climb:
+       the traffic estimate fills them all */
+    t.Clear(FlarmId(0xDD0000 + i));
+    t.id_type = 3;
     t.valid.Update(record.clock);
     t.relative_north = 100. * i;
     t.relative_east = 50. * i;
@@ -112,18 +115,45 @@ MergeWithTraffic(benchmark::State &state)
   }
 
   double time = 36000;
+  Clock::duration total{};
+  std::size_t merges = 0;
   for (auto _ : state) {
     time += 1;
     StampReplayRecord(record, time);
     record.SetTimeOfDay(time);
     record.location_available.Update(time);
     record.gps_altitude_available.Update(time);
+    /* every aircraft reported again, a little further on */
+    for (FlarmTraffic &t : traffic) {
+      t.valid.Update(time);
+      t.relative_north += 20;
+      t.relative_altitude = std::int16_t(t.relative_altitude + 1);
+    }
     {
       auto replay = rig.blackboard.LockReplayData();
       *replay = record;
     }
+    const auto start = Clock::now();
     rig.merge.ReplayMerge();
+    total += Clock::now() - start;
+    ++merges;
   }
+
+  {
+    const std::lock_guard lock{rig.blackboard.mutex};
+    const TrafficList &merged = rig.blackboard.Basic().flarm.traffic;
+    if (merged.count != TrafficList::MAX_COUNT || !merged.list[0].location_available)
+      state.SkipWithError("the traffic did not reach the merge");
+  }
+
+  /* the merge runs every 50 ms and holds the blackboard lock for all of
+     it: it must stay well under 1 ms */
+  const double per_merge = merges > 0 ? Micros(total) / merges : 0;
+  state.counters["us_per_merge"] = per_merge;
+  state.counters["budget_us"] = 1000;
+  std::printf("merge with %zu traffic records: %.1f us per merge "
+              "(budget: well under 1000 us of the 50 ms period)\n",
+              std::size_t(TrafficList::MAX_COUNT), per_merge);
 }
 
 } // namespace

@@ -58,6 +58,13 @@ DerivedInfo::Reset() noexcept
   terrain_base_valid = false;
   speed_to_fly = 0;
   speed_to_fly_available = false;
+  own_team_code.clear();
+  teammate_available = false;
+  teammate_location = GeoPoint::Invalid();
+  teammate_vector = GeoVector(0, Angle::Zero());
+  flarm_teammate_code_available = false;
+  flarm_teammate_code.clear();
+  airspace_warnings.Clear();
   task_stats.Reset();
   ordered_task_stats.Reset();
   landable_reachable = false;

@@ -11,6 +11,8 @@
 #include "VarioHistory.hpp"
 #include "Foundation/Geo/AtmosphericPressure.hpp"
 #include "Foundation/Geo/GeoPoint.hpp"
+#include "Foundation/Geo/GeoVector.hpp"
+#include "Foundation/Util/StaticString.hpp"
 #include "Foundation/Time/BrokenDateTime.hpp"
 #include "Foundation/Time/SunEphemeris.hpp"
 #include "Task/Glide/AGeoPoint.hpp"
@@ -110,6 +112,22 @@ struct DerivedInfo {
 
   double speed_to_fly;
   bool speed_to_fly_available;
+
+  /** The own team code from the reference waypoint; empty when none. */
+  StaticString<12> own_team_code;
+
+  /** The teammate (from the team code or FLARM): location and the
+      vector from the aircraft. */
+  bool teammate_available;
+  GeoPoint teammate_location;
+  GeoVector teammate_vector;
+
+  /** The team code of the FLARM teammate's position. */
+  bool flarm_teammate_code_available;
+  StaticString<12> flarm_teammate_code;
+
+  /** When the airspace warning list last changed. */
+  Validity airspace_warnings;
 
   /** The task statistics of the active and of the ordered task. */
   TaskStats task_stats;

@@ -20,7 +20,8 @@ GlideComputer::GlideComputer(const ComputerSettings &_settings,
    task_glue(task_manager, route_planner),
    waypoints(_waypoints),
    nearest_trail(_waypoints),
-   steady_clock(std::move(clock))
+   steady_clock(std::move(clock)),
+   team_code(_waypoints)
 {
   basic.Reset();
   calculated.Reset();
@@ -38,8 +39,10 @@ GlideComputer::~GlideComputer() noexcept
 }
 
 void
-GlideComputer::CreateAirspaceWarnings(const Airspaces &airspaces)
+GlideComputer::CreateAirspaceWarnings(Airspaces &airspaces)
 {
+  airspace_step.SetManager(nullptr, nullptr);
+
   if (airspace_warnings != nullptr &&
       ::GetAirspaceWarnings() == airspace_warnings.get())
     SetAirspaceWarnings(nullptr);
@@ -51,6 +54,7 @@ GlideComputer::CreateAirspaceWarnings(const Airspaces &airspaces)
   airspace_warnings =
     std::make_unique<ProtectedAirspaceWarningManager>(*airspace_warning_manager);
   SetAirspaceWarnings(airspace_warnings.get());
+  airspace_step.SetManager(&airspaces, airspace_warnings.get());
 }
 
 void
@@ -79,6 +83,7 @@ GlideComputer::ResetFlight(bool full) noexcept
   TraceAndContestReset();
   nearest_trail.Clear();
   vario_history_tracker.Reset();
+  airspace_step.Reset();
   {
     const std::lock_guard lock{cu_sonde_mutex};
     cu_sonde.Reset();
@@ -335,4 +340,35 @@ void
 GlideComputer::FlightStatisticsReset(bool full) noexcept
 {
   flight_statistics.Reset(full);
+}
+
+void
+GlideComputer::FlarmRange(bool flying) noexcept
+{
+  flarm_range.Update(basic, flying, Now());
+}
+
+void
+GlideComputer::TeamCode() noexcept
+{
+  team_code.Update(basic, calculated, settings, Now());
+}
+
+void
+GlideComputer::ConditionMonitors() noexcept
+{
+  condition_monitors.Update({basic, calculated, settings,
+                             task_glue.GetTaskInfo()});
+}
+
+void
+GlideComputer::AirspaceWarnings()
+{
+  airspace_step.Update(settings, basic, calculated);
+}
+
+void
+GlideComputer::AirspaceEvents()
+{
+  airspace_events.Update(airspace_step.GetManager());
 }

@@ -4,6 +4,10 @@
 #include "TaskGlue.hpp"
 #include "TimeStepTracker.hpp"
 #include "Convection/CuSonde.hpp"
+#include "Airspace/AirspaceWarningStep.hpp"
+#include "FLARM/FlarmRangeComputer.hpp"
+#include "Monitors/ConditionMonitors.hpp"
+#include "Team/TeamCode.hpp"
 #include "Statistics/FlightStatisticsFeeder.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
@@ -61,6 +65,12 @@ private:
   std::unique_ptr<AirspaceWarningManager> airspace_warning_manager;
   std::unique_ptr<ProtectedAirspaceWarningManager> airspace_warnings;
 
+  AirspaceWarningStep airspace_step;
+  AirspaceEventTracker airspace_events;
+  ConditionMonitorSet condition_monitors;
+  TeamCodeComputer team_code;
+  FlarmRangeComputer flarm_range;
+
 public:
   /**
    * @param waypoints may be null
@@ -82,13 +92,23 @@ public:
   /**
    * Creates the airspace warning manager over @p airspaces with the
    * warning settings and registers it (GetAirspaceWarnings()).  The
-   * airspaces must outlive this object.
+   * airspaces must outlive this object; the idle step applies the QNH
+   * and the weekday to them.
    */
-  void CreateAirspaceWarnings(const Airspaces &airspaces);
+  void CreateAirspaceWarnings(Airspaces &airspaces);
 
   /** The airspace warning manager; null before CreateAirspaceWarnings(). */
   ProtectedAirspaceWarningManager *GetAirspaceWarnings() noexcept {
     return airspace_warnings.get();
+  }
+
+  /** The FLARM range estimate and its file. */
+  FlarmRangeStore &GetFlarmRangeStore() noexcept {
+    return flarm_range.GetStore();
+  }
+
+  FlarmRangeComputer &GetFlarmRange() noexcept {
+    return flarm_range;
   }
 
   void SetTerrain(const RasterTerrain *terrain) noexcept;
@@ -159,16 +179,16 @@ private:
   }
 
   /* steps that other computers fill */
-  void FlarmRange(bool) noexcept {}
+  void FlarmRange(bool flying) noexcept;
   void ThermalRecords() noexcept;
   void ConvectionForecast() noexcept;
-  void TeamCode() noexcept {}
-  void ConditionMonitors() noexcept {}
+  void TeamCode() noexcept;
+  void ConditionMonitors() noexcept;
   void FlightStatisticsSample() noexcept;
   void FlightStatisticsReset(bool full) noexcept;
   void TraceAndContestReset() noexcept {
     task_glue.ResetTraceAndContest();
   }
-  void AirspaceWarnings() noexcept {}
-  void AirspaceEvents() noexcept {}
+  void AirspaceWarnings();
+  void AirspaceEvents();
 };

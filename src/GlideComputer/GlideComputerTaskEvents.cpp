@@ -2,12 +2,6 @@
 #include "GlideComputer.hpp"
 #include "Device/Descriptor/DeviceHooks.hpp"
 
-/* the glide-computer event numbers of the input events */
-static constexpr unsigned GCE_TASK_NEXTWAYPOINT = 20;
-static constexpr unsigned GCE_TASK_START = 21;
-static constexpr unsigned GCE_TASK_FINISH = 22;
-static constexpr unsigned GCE_ARM_READY = 24;
-
 void
 GlideComputerTaskEvents::EnterTransition(const TaskWaypoint &) noexcept
 {

@@ -1,12 +1,17 @@
 #pragma once
 
 #include "Foundation/Util/Hook.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
+
+#include <array>
+#include <cstdint>
 
 struct NMEAInfo;
 struct MoreData;
 struct DerivedInfo;
 struct ComputerSettings;
 struct TrafficList;
+struct AirspaceInterceptSolution;
 
 /** What the audio vario gets after each merge. */
 struct AudioVarioInput {
@@ -70,3 +75,51 @@ public:
   virtual ~TrailVarioSink() noexcept = default;
   virtual void AddVarioSample(unsigned time, double vario) noexcept = 0;
 };
+
+/**
+ * Shows or updates the airspace warning pop-up from the UI monitors.
+ * Default: no pop-up.
+ */
+// Not installed yet: the airspace warning dialog will install it.
+inline Hook<void()> airspace_warning_popup{[] {}};
+
+/**
+ * Plays the sound of an airspace warning: the warning state (4 inside)
+ * and its intercept solution.  Default: "IDR_WAV_AIRSPACE_INSIDE" inside,
+ * else "IDR_WAV_AIRSPACE_NEAR", through #play_resource.
+ */
+// Not installed yet: the audio vario and sounds will install it.
+inline Hook<void(unsigned state, const AirspaceInterceptSolution &)>
+play_airspace_warning_sound{
+  [](unsigned state, const AirspaceInterceptSolution &) {
+    play_resource(state == 4 ? "IDR_WAV_AIRSPACE_INSIDE"
+                             : "IDR_WAV_AIRSPACE_NEAR");
+  }};
+
+/** Up to three sound resources, spoken one after the other; null ends
+    the list early. */
+using TrafficAlarmSounds = std::array<const char *, 3>;
+
+/**
+ * The sounds of a traffic alarm: level, clock position (1..12, 0
+ * unknown) and vertical position (1 level, 2 above, 3 below, 0 unknown).
+ * Default: none.
+ */
+// Not installed yet: the audio vario and sounds will install it.
+inline Hook<TrafficAlarmSounds(std::uint8_t level, std::uint8_t clock,
+                               std::uint8_t vertical)> get_traffic_alarm_sounds{
+  [](std::uint8_t, std::uint8_t, std::uint8_t) { return TrafficAlarmSounds{}; }};
+
+/**
+ * The task-advance monitor's check from the UI monitors (it offers to
+ * advance or arm the task).  Default: nothing.
+ */
+// Not installed yet: the task dialogs will install it.
+inline Hook<void()> task_advance_monitor_check{[] {}};
+
+/**
+ * The MAT task monitor's check from the UI monitors (it offers to add a
+ * turn point to a MAT task).  Default: nothing.
+ */
+// Not installed yet: the task dialogs will install it.
+inline Hook<void()> mat_task_monitor_check{[] {}};

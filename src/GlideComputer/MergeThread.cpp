@@ -41,7 +41,7 @@ MergeThread::Process() noexcept
   if (tracking_import_traffic.IsInstalled())
     tracking_import_traffic(basic.flarm.traffic, basic);
 
-  /* the traffic computation of the FLARM records joins here */
+  flarm_traffic.Process(basic.flarm.traffic, last_fix.flarm.traffic, basic);
 }
 
 void

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BasicComputer.hpp"
+#include "FLARM/FlarmTrafficEstimator.hpp"
 #include "Hooks.hpp"
 #include "FlightData/MoreData.hpp"
 #include "Foundation/OS/Thread/WorkerThread.hpp"
@@ -27,6 +28,9 @@ class MergeThread final : public WorkerThread {
   MoreData last_any;
 
   BasicComputer computer;
+
+  /** the merge thread's own climb histories of the traffic */
+  FlarmTrafficEstimator flarm_traffic;
 
 public:
   /**

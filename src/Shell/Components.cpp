@@ -14,6 +14,10 @@
 #include "GlideComputer/GlideComputerTaskEvents.hpp"
 #include "GlideComputer/MergeThread.hpp"
 #include "Recording/Replay/Replay.hpp"
+#include "GlideComputer/Monitors/AllMonitors.hpp"
+#include "GlideComputer/Monitors/GlideComputerEvents.hpp"
+#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "MainWindow.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Task/Manager/TaskManager.hpp"
 #include "Task/Route/ProtectedRoutePlanner.hpp"
@@ -29,6 +33,13 @@ BackendComponents::BackendComponents() noexcept
 
 BackendComponents::~BackendComponents() noexcept
 {
+  /* normally gone with shutdown step 7 */
+  all_monitors.reset();
+  if (glide_computer_events != nullptr) {
+    GetUIBlackboard().RemoveListener(*glide_computer_events);
+    glide_computer_events.reset();
+  }
+
   /* the shutdown joined the threads; a thread object still running is
      joined by its own destructor before anything it reads goes */
 

@@ -12,6 +12,8 @@ class EventLoopPortServices;
 class MultipleDevices;
 class MultipleDevicesSettingsPort;
 class GlideComputerTaskEvents;
+class GlideComputerEvents;
+class AllMonitors;
 class TaskManager;
 class ProtectedTaskManager;
 class RoutePlannerGlue;
@@ -60,6 +62,11 @@ struct BackendComponents {
   std::unique_ptr<CalculationThread> calculation_thread;
 
   std::unique_ptr<Replay> replay;
+
+  /* the UI thread's glide-computer events and monitors (on the UI
+     blackboard from start-up step 46 until shutdown) */
+  std::unique_ptr<GlideComputerEvents> glide_computer_events;
+  std::unique_ptr<AllMonitors> all_monitors;
 
   BackendComponents() noexcept;
   ~BackendComponents() noexcept;

@@ -2,6 +2,7 @@
 
 #include "Toolkit/Window/PaintWindow.hpp"
 #include "Foundation/Util/Hook.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
 
 #include <array>
 #include <chrono>
@@ -30,10 +31,7 @@ extern const std::array<StatusMessageRow, 32> status_message_table;
 [[gnu::pure]] const StatusMessageRow &
 FindStatusMessage(std::string_view text) noexcept;
 
-/** Plays a built-in sound resource by name (the sound part installs
-    it).  Must not block.  Default: nothing. */
-// Not installed yet: the audio vario and sounds will install it.
-inline Hook<void(const char *name)> play_resource{[](const char *) {}};
+/* play_resource: Foundation/OS/StatusMessage.hpp */
 
 /**
  * The status message box over the map: the 20 most recent messages, each

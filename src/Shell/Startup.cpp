@@ -55,6 +55,9 @@
 #include "GlideComputer/GlideComputer.hpp"
 #include "GlideComputer/GlideComputerTaskEvents.hpp"
 #include "GlideComputer/MergeThread.hpp"
+#include "GlideComputer/Monitors/AllMonitors.hpp"
+#include "GlideComputer/Monitors/GlideComputerEvents.hpp"
+#include "Device/FLARM/FlarmRangeFile.hpp"
 #include "InfoBoxes/InfoBoxManager.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
 #include "Recording/Replay/Replay.hpp"
@@ -334,7 +337,9 @@ Startup(UI::Display &display)
     b.glide_computer->ResetFlight(true);
   }
 
-  /* 27: FLARM range - with its subsystem */
+  /* 27: the FLARM range estimate of earlier flights */
+  ReadFlarmRangeFile(backend_components->glide_computer->GetFlarmRangeStore(),
+                     LocalPath("flarm-range.txt"));
 
   /* 28: the replay; the IGC logger joins it with the flight recorder */
   {
@@ -493,7 +498,16 @@ Startup(UI::Display &display)
     b.merge_thread->SetCalculationThread(b.calculation_thread.get());
   }
 
-  /* 46-48: glide-computer events, monitors, loggers - with them */
+  /* 46: glide-computer events and the monitors on the UI blackboard */
+  {
+    auto &b = *backend_components;
+    b.glide_computer_events = std::make_unique<GlideComputerEvents>();
+    GetUIBlackboard().AddListener(*b.glide_computer_events);
+    b.all_monitors = std::make_unique<AllMonitors>(GetUIBlackboard(),
+                                                   b.protected_task_manager.get());
+  }
+
+  /* 47, 48: loggers - with them */
 
   /* 49 */
   if (!Continue(49))
@@ -603,7 +617,17 @@ Shutdown() noexcept
   if (auto *w = GetMainWindow())
     w->StopTimer();
 
-  /* 5-7: Lua, IGC logger, monitors */
+  /* 5, 6: Lua, IGC logger - with them */
+
+  /* 7: the monitors */
+  if (backend_components != nullptr) {
+    auto &b = *backend_components;
+    b.all_monitors.reset();
+    if (b.glide_computer_events != nullptr) {
+      GetUIBlackboard().RemoveListener(*b.glide_computer_events);
+      b.glide_computer_events.reset();
+    }
+  }
 
   /* 8: the profile (saved only when it was loaded), and the task with
      it, before any thread that may change them is stopped: a thread
@@ -627,6 +651,13 @@ Shutdown() noexcept
   LogString("Stop threads");
   if (backend_components != nullptr)
     StopWorkerThreads();
+
+  /* 13: the pending FLARM range samples into the estimate, saved */
+  if (backend_components != nullptr && backend_components->glide_computer) {
+    auto &range = backend_components->glide_computer->GetFlarmRange();
+    range.CommitAll();
+    SaveFlarmRangeEstimate(range.GetStore());
+  }
 
   /* 14: the map goes before the terrain and the glide computer it
      reads */

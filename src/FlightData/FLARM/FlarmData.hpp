@@ -6,6 +6,7 @@
 #include "Foundation/Util/StaticString.hpp"
 
 #include <cstdint>
+#include <optional>
 
 /** The last error a FLARM reported. */
 struct FlarmError {
@@ -124,6 +125,19 @@ struct FlarmProgress {
   }
 };
 
+/** A traffic alarm as it is announced. */
+struct TrafficAlarm {
+  std::uint8_t level;
+
+  /** 1..12 o'clock; 0 when the bearing is unknown */
+  std::uint8_t clock;
+
+  /** 1 level, 2 above, 3 below; 0 unknown */
+  std::uint8_t vertical;
+
+  constexpr bool operator==(const TrafficAlarm &) const noexcept = default;
+};
+
 /** The unit's status: reception, GPS and the most urgent alarm. */
 struct FlarmStatus {
   /** Number of devices received. */
@@ -164,6 +178,25 @@ struct FlarmStatus {
   void Complement(const FlarmStatus &other) noexcept {
     if (!available.IsValid() && other.available.IsValid())
       *this = other;
+  }
+
+  /** The aircraft alarm (type 2) being raised, if any. */
+  std::optional<TrafficAlarm> CurrentAlarm() const noexcept {
+    if (!available.IsValid() || alarm_type != 2 ||
+        alarm_level == 0 || alarm_level == 4)
+      return std::nullopt;
+
+    TrafficAlarm alarm{alarm_level, 0, 0};
+    if (relative_bearing_available) {
+      const int degrees = ((relative_bearing % 360) + 360 + 15) % 360;
+      alarm.clock = std::uint8_t(degrees / 30 == 0 ? 12 : degrees / 30);
+    }
+
+    if (relative_vertical_available && relative_distance > 0) {
+      const double slope = double(relative_vertical) / relative_distance;
+      alarm.vertical = slope > 0.15 ? 2 : slope < -0.15 ? 3 : 1;
+    }
+    return alarm;
   }
 };
 

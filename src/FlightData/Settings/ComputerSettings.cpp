@@ -26,6 +26,7 @@ TeamCodeSettings::SetDefaults() noexcept
   team_code_reference_waypoint = -1;
   team_flarm_id.Clear();
   team_flarm_callsign.clear();
+  team_code.clear();
 }
 
 void

@@ -79,6 +79,9 @@ struct TeamCodeSettings {
   FlarmId team_flarm_id;
   StaticString<4> team_flarm_callsign;
 
+  /** the teammate's team code as typed; empty when none */
+  StaticString<12> team_code;
+
   void SetDefaults() noexcept;
 };
 

@@ -23,3 +23,11 @@ extern Hook<void(const char *text, const char *data)> add_status_message;
  */
 void
 AddStatusMessage(const char *text, const char *data = nullptr) noexcept;
+
+/**
+ * Plays a built-in sound resource by name ("IDR_WAV_..."), for the status
+ * messages and the glide computer's monitors.  Must not block.  Default:
+ * nothing.
+ */
+// Not installed yet: the audio vario and sounds will install it.
+inline Hook<void(const char *name)> play_resource{[](const char *) {}};

@@ -1,0 +1,237 @@
+#include "AllMonitors.hpp"
+#include "GlideComputer/Hooks.hpp"
+#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightData/DerivedInfo.hpp"
+#include "FlightData/MoreData.hpp"
+#include "FlightData/Settings/ComputerSettings.hpp"
+#include "Foundation/Formatter/UserUnits.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
+#include "Foundation/OS/Translation.hpp"
+#include "Geodata/Airspace/AirspaceWarningManager.hpp"
+#include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
+#include "Task/Manager/ProtectedTaskManager.hpp"
+#include "Task/Manager/TaskManager.hpp"
+#include "Task/Ordered/OrderedTask.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+UI::TimePoint
+MonitorNow() noexcept
+{
+  if (auto *queue = EventQueue::GetInstance())
+    return queue->GetNow();
+  return UI::Clock::now();
+}
+
+void
+AirspaceWarningMonitor::Reset() noexcept
+{
+  timer.Cancel();
+  repeat_counter = 0;
+  if (const auto *warnings = GetAirspaceWarnings()) {
+    const ProtectedAirspaceWarningManager::Lease lease(*warnings);
+    last_serial = lease->GetSerial();
+  }
+}
+
+void
+AirspaceWarningMonitor::Check() noexcept
+{
+  const auto *warnings = GetAirspaceWarnings();
+  if (warnings == nullptr)
+    return;
+
+  bool changed, shown = false;
+  {
+    const ProtectedAirspaceWarningManager::Lease lease(*warnings);
+    const unsigned serial = lease->GetSerial();
+    changed = serial != last_serial;
+    last_serial = serial;
+
+    for (const auto &w : *lease)
+      if (w.IsActiveUnacknowledged()) {
+        shown = true;
+        break;
+      }
+  }
+
+  if (changed)
+    airspace_warning_popup();
+
+  if (shown && !timer.IsActive())
+    timer.Schedule(500ms);
+}
+
+void
+AirspaceWarningMonitor::OnTimer() noexcept
+{
+  const AirspaceWarningConfig &config =
+    blackboard.GetComputerSettings().airspace;
+  const auto *warnings = GetAirspaceWarnings();
+  if (!config.repetitive_sound || warnings == nullptr)
+    return;
+
+  const ProtectedAirspaceWarningManager::Lease lease(*warnings);
+
+  const AirspaceWarning *first = nullptr;
+  unsigned t = 1000;
+  for (const auto &w : *lease) {
+    if (!w.IsActiveUnacknowledged())
+      continue;
+
+    if (first == nullptr)
+      first = &w;
+
+    if (w.GetState() == AirspaceWarning::INSIDE)
+      t = 0;
+    else if (const double e = w.GetSolution().elapsed_time; e >= 0)
+      t = std::min(t, unsigned(e));
+  }
+
+  if (first == nullptr) {
+    timer.Cancel();
+    repeat_counter = 0;
+    return;
+  }
+
+  /* "WarnTime" 0 is accepted by the profile: count it as 1 s */
+  const unsigned warning_time = std::max(config.warning_time, 1u);
+
+  ++repeat_counter;
+  if (repeat_counter >= (t * 3 / warning_time + 1) * 2) {
+    play_airspace_warning_sound(first->GetState(), first->GetSolution());
+    repeat_counter = 1;
+  }
+}
+
+AllMonitors::AllMonitors(UIBlackboard &_blackboard,
+                         ProtectedTaskManager *_task_manager) noexcept
+  :blackboard(_blackboard), task_manager(_task_manager),
+   limiter(*this, 500ms, 25ms),
+   airspace_warnings(_blackboard)
+{
+  airspace_warnings.Reset();
+  blackboard.AddListener(limiter);
+}
+
+AllMonitors::~AllMonitors() noexcept
+{
+  blackboard.RemoveListener(limiter);
+}
+
+void
+AllMonitors::OnCalculatedUpdate(const MoreData &, const DerivedInfo &)
+{
+  Check();
+}
+
+void
+AllMonitors::Check()
+{
+  CheckManualWind();
+  airspace_warnings.Check();
+  CheckStartSpeed();
+  task_advance_monitor_check();
+  mat_task_monitor_check();
+  CheckTrafficAlarm();
+}
+
+void
+AllMonitors::CheckManualWind() noexcept
+{
+  WindSettings &wind = blackboard.SetComputerSettings().wind;
+  const DerivedInfo &calculated = blackboard.Calculated();
+  if (wind.manual_wind_available && calculated.wind_available &&
+      calculated.wind_available.IsNewerThan(wind.manual_wind_available))
+    wind.manual_wind_available.Clear();
+}
+
+void
+AllMonitors::CheckStartSpeed() noexcept
+{
+  const MoreData &basic = blackboard.Basic();
+  const DerivedInfo &calculated = blackboard.Calculated();
+  const TaskStats &ordered = calculated.ordered_task_stats;
+
+  if (task_manager == nullptr || !calculated.flight.flying ||
+      !ordered.task_valid || ordered.active_index != 0 || !ordered.inside_oz) {
+    last_start_speed_message.reset();
+    return;
+  }
+
+  if (!basic.ground_speed_available)
+    return;
+
+  StartConstraints start;
+  {
+    const ProtectedTaskManager::Lease lease(*task_manager);
+    start = lease->GetOrderedTask().GetOrderedTaskSettings().start_constraints;
+  }
+
+  if (start.max_speed <= 0 || start.fai_start ||
+      basic.ground_speed <= start.max_speed)
+    return;
+
+  const auto now = MonitorNow();
+  if (last_start_speed_message &&
+      now - *last_start_speed_message < START_SPEED_INTERVAL &&
+      now >= *last_start_speed_message)
+    return;
+
+  last_start_speed_message = now;
+
+  char speed[32], limit[32];
+  FormatUserSpeed(basic.ground_speed, speed);
+  FormatUserSpeed(start.max_speed, limit);
+  const std::string text =
+    fmt::format("{} ({} > {})", TranslateText("Maximum start speed exceeded"),
+                speed, limit);
+  AddStatusMessage(text.c_str());
+}
+
+void
+AllMonitors::CheckTrafficAlarm() noexcept
+{
+  const MoreData &basic = blackboard.Basic();
+  const FlarmStatus &status = basic.flarm.status;
+
+  const std::uint8_t previous_level = last_alarm_level;
+  const std::uint8_t level = status.available ? status.alarm_level : 0;
+  last_alarm_level = level;
+
+  if (!blackboard.GetUISettings().traffic.spoken_alerts) {
+    last_alarm.reset();
+    last_alarm_sound.reset();
+    return;
+  }
+
+  const bool forced = level != 0 && level != 4 &&
+    (previous_level == 0 || previous_level == 4 || previous_level < level);
+
+  const auto alarm = status.CurrentAlarm();
+  if (!alarm) {
+    last_alarm.reset();
+    return;
+  }
+
+  const auto now = MonitorNow();
+  if (!forced) {
+    if (last_alarm && *last_alarm == *alarm)
+      return;
+    if (last_alarm_sound && now - *last_alarm_sound < ALARM_REPEAT &&
+        now >= *last_alarm_sound)
+      return;
+  }
+
+  last_alarm = *alarm;
+  last_alarm_sound = now;
+
+  for (const char *name : get_traffic_alarm_sounds(alarm->level, alarm->clock,
+                                                   alarm->vertical))
+    if (name != nullptr)
+      play_resource(name);
+}
