@@ -238,7 +238,7 @@ TEST(Replay, PlayTheRestRunsTheGlideComputerInSteps)
   const decltype(suspend_all_threads)::Scoped s(suspend_all_threads, [&]{ ++suspended; });
   const decltype(resume_all_threads)::Scoped r(resume_all_threads, [&]{ ++resumed; });
 
-  ReplayRig rig;
+  ReplayRig rig(ReplayRig::WithoutContest());
   /* the real clock: each step yields after about 40 ms */
   Replay replay(rig.blackboard);
   unsigned done = 0;
