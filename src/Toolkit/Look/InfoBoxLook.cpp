@@ -74,8 +74,11 @@ InfoBoxLook::ReinitialiseLayout(unsigned width, unsigned scale)
   const unsigned value_width = ConvertWidth(scaled);
   const unsigned box_width = ConvertWidth(width);
 
+  /* the value is the big text: four digits and a unit fill the box; the
+     title (and the comment, which uses its font) take a line of about
+     eleven characters */
   FontDescription value_description(8);
-  FitFontToWidth(value_description, value_width, "1234567890A");
+  FitFontToWidth(value_description, value_width, "1234m");
   value_font.Load(value_description);
 
   const unsigned value_height = value_description.height;
@@ -85,7 +88,7 @@ InfoBoxLook::ReinitialiseLayout(unsigned width, unsigned scale)
                                  ? 7 : value_height * 2 / 3));
 
   FontDescription title_description(10, true);
-  FitFontToWidth(title_description, box_width, "1234m");
+  FitFontToWidth(title_description, box_width, "1234567890A");
   title_font.Load(title_description);
 
   FontDescription comment_description(10);

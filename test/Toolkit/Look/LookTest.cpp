@@ -148,6 +148,8 @@ TEST(InfoBoxLook, FontsFollowTheBox)
   look.Initialise(false, false, 80);
   const unsigned narrow_value = look.value_font.GetHeight();
   const unsigned narrow_title = look.title_font.GetHeight();
+  /* the value is the big text, the title a line above it */
+  EXPECT_GT(narrow_value, narrow_title);
 
   look.ReinitialiseLayout(160);
   EXPECT_GT(look.value_font.GetHeight(), narrow_value);
