@@ -248,7 +248,16 @@ AirspaceRenderer::Draw(Canvas &canvas, const WindowProjection &projection,
   AirspaceWarningCopy copy;
   if (warning_manager != nullptr)
     copy.Visit(*warning_manager);
-  DrawCommon(canvas, projection, settings, copy, nullptr,
+  DrawWith(canvas, projection, settings, copy, nullptr);
+}
+
+void
+AirspaceRenderer::DrawWith(Canvas &canvas, const WindowProjection &projection,
+                           const AirspaceRendererSettings &settings,
+                           AirspaceWarningCopy &copy,
+                           const AirspaceWarningConfig *warning_config)
+{
+  DrawCommon(canvas, projection, settings, copy, warning_config,
              [](const AbstractAirspace &) { return true; });
 }
 

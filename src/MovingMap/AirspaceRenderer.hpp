@@ -80,6 +80,15 @@ public:
   void Draw(Canvas &canvas, const WindowProjection &projection,
             const AirspaceRendererSettings &settings);
 
+  /**
+   * Every airspace in range with a given warnings copy and warning
+   * classes (may be null).
+   */
+  void DrawWith(Canvas &canvas, const WindowProjection &projection,
+                const AirspaceRendererSettings &settings,
+                AirspaceWarningCopy &copy,
+                const AirspaceWarningConfig *warning_config);
+
   /** The airspaces the visibility filter passes, and all warned ones. */
   void DrawFiltered(Canvas &canvas, const WindowProjection &projection,
                     const MoreData &basic, const DerivedInfo &calculated,

@@ -59,11 +59,19 @@ CachedLayer::Decide(const WindowProjection &projection,
   return Action::RENDER;
 }
 
-Canvas &
-CachedLayer::BeginRender(const WindowProjection &projection)
+void
+CachedLayer::SetRenderedFor(const WindowProjection &projection) noexcept
 {
   margin = GetMargin(projection);
   layer_projection = MakeLayerProjection(projection, margin);
+  valid = true;
+}
+
+Canvas &
+CachedLayer::BeginRender(const WindowProjection &projection)
+{
+  SetRenderedFor(projection);
+  valid = false;
   const PixelSize size{layer_projection.GetScreenWidth(),
                        layer_projection.GetScreenHeight()};
 

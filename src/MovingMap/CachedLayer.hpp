@@ -73,6 +73,12 @@ public:
     EndRender();
   }
 
+  /**
+   * Records that the texture now holds the layer for @p projection
+   * (Render() does this; tests of the decisions call it alone).
+   */
+  void SetRenderedFor(const WindowProjection &projection) noexcept;
+
   /** Draws the texture for the current @p projection. */
   void Draw(Canvas &canvas, const WindowProjection &projection) const noexcept;
 
