@@ -205,6 +205,8 @@ protected:
 
 public:
   TrailRenderer *GetTrailRenderer() noexcept { return trail_renderer.get(); }
+  const TrailLook &GetTrailLook() const noexcept { return trail_look; }
+  const AirspaceLook &GetAirspaceLook() const noexcept { return airspace_look; }
   AirspaceRenderer *GetAirspaceRenderer() noexcept;
 
 private:
