@@ -441,7 +441,7 @@ TrailRenderer::DrawRibbon(Canvas &canvas, unsigned colour,
                                      MapVertexClip::GetBox(canvas.GetSize()),
                                      point_buffer, piece_lengths);
 
-  std::vector<FloatPoint2D> triangles;
+  auto &triangles = ribbon;
   const BulkPixelPoint *piece = point_buffer.data();
   for (unsigned length : piece_lengths) {
     triangles.clear();

@@ -120,6 +120,7 @@ private:
 
   std::vector<BulkPixelPoint> point_buffer;
   std::vector<unsigned> piece_lengths;
+  std::vector<FloatPoint2D> ribbon;
 
   std::vector<TracePoint> cached_trace;
   std::vector<TrailVarioSample> cached_samples;

@@ -10,10 +10,14 @@
 #include "Foundation/Geo/Geodesy.hpp"
 #include "Toolkit/Look/AirspaceLook.hpp"
 #include "Toolkit/Text/Font.hpp"
+#include "Geodata/Airspace/ReadAirspace.hpp"
+#include "Foundation/OS/NullOperationEnvironment.hpp"
+#include "Foundation/OS/Path.hpp"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -319,5 +323,88 @@ TEST_F(AirspaceRender, CachedLayerOrDirect)
       EXPECT_EQ(c.reuses, 2u);
     } else
       EXPECT_EQ(c.directs, 4u);
+  }
+}
+
+namespace {
+
+const std::string kGermany =
+  ZEPLOR_SHARED_DATA_DIR "/airspace/germany_2026_03.txt";
+
+} // namespace
+
+/* The German file in every fill mode, with a warned, an inside, an
+   acknowledged and a cleared airspace: the cached layer shows what the
+   direct drawing shows. */
+TEST_F(AirspaceRender, GermanFileInEveryFillMode)
+{
+  NullOperationEnvironment env;
+  ReadAirspaceFileWithProgress(airspaces, Path(kGermany.c_str()), env);
+  airspaces.Optimise();
+  ASSERT_GT(airspaces.GetSize(), 500u);
+
+  /* Frankfurt at 60 km across */
+  view.SetGeoLocation(GeoPoint(Angle::Degrees(8.68), Angle::Degrees(50.11)));
+  view.SetMapScale(60000);
+  view.UpdateScreenBounds();
+
+  std::vector<const AbstractAirspace *> near;
+  airspaces.QueryWithinRange(view.GetGeoScreenCenter(),
+                             view.GetScreenDistanceMeters(),
+                             [&](const Airspace &a) {
+                               if (a.GetAirspace().IsActive())
+                                 near.push_back(&a.GetAirspace());
+                             });
+  ASSERT_GE(near.size(), 4u);
+  AirspaceWarningConfig config;
+  config.SetDefaults();
+
+  for (unsigned mode = 0; mode <= 5; ++mode) {
+    SCOPED_TRACE(mode);
+    settings = AirspaceRendererSettings{};
+    settings.SetDefaults();
+    settings.fill_mode = std::uint8_t(mode);
+    look.Initialise(settings, font);
+
+    auto make_copy = [&] {
+      AirspaceWarningCopy copy;
+      copy.warnings.push_back(near[0]);
+      copy.inside.push_back(near[1]);
+      copy.acknowledged.push_back(near[2]);
+      copy.cleared.push_back(near[3]);
+      return copy;
+    };
+
+    std::vector<RGB> direct, cached;
+    for (bool offscreen : {false, true}) {
+      AirspaceRenderer renderer(look);
+      renderer.SetAirspaces(&airspaces);
+      renderer.ForceOffscreenStencil(offscreen);
+      Surface surface(window_size);
+      /* the cached path renders its layer at the second steady frame */
+      for (unsigned frame = 0; frame < 3; ++frame) {
+        surface.GetCanvas().Clear(COLOR_WHITE);
+        auto copy = make_copy();
+        renderer.DrawWith(surface.GetCanvas(), view, settings, copy, &config);
+      }
+      EXPECT_NO_GL_ERROR();
+      if (offscreen)
+        EXPECT_EQ(renderer.GetCounters().renders, 1u);
+      auto &out = offscreen ? cached : direct;
+      for (unsigned y = 0; y < window_size.height; y += 3)
+        for (unsigned x = 0; x < window_size.width; x += 3)
+          out.push_back(surface(int(x), int(y)));
+    }
+
+    unsigned coloured = 0, differ = 0;
+    for (std::size_t i = 0; i < direct.size(); ++i) {
+      if (direct[i] != kWhite)
+        ++coloured;
+      if (!direct[i].Near(cached[i], 12))
+        ++differ;
+    }
+    EXPECT_GT(coloured, direct.size() / 50);
+    /* texture filtering at the edges only */
+    EXPECT_LT(differ, direct.size() / 50) << coloured;
   }
 }
