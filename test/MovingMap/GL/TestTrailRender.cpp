@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+#include <string>
+
 namespace {
 
 const GeoPoint kCenter(Angle::Degrees(8), Angle::Degrees(47));
@@ -243,5 +247,103 @@ TEST_F(TrailRender, EveryTypeDraws)
       }
       EXPECT_GT(coloured, 6u) << "type " << type << " scaling " << scaling;
       EXPECT_NO_GL_ERROR();
+    }
+}
+
+namespace {
+
+struct IgcB {
+  unsigned time;
+  GeoPoint location;
+  int altitude;
+};
+
+/* the B records of an IGC file: time, position and GPS altitude */
+std::vector<IgcB>
+ReadB(const char *path)
+{
+  std::vector<IgcB> out;
+  std::ifstream file(path);
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.size() < 35 || line[0] != 'B')
+      continue;
+    auto num = [&](std::size_t at, std::size_t n) {
+      return std::stoi(line.substr(at, n));
+    };
+    const unsigned t = num(1, 2) * 3600 + num(3, 2) * 60 + num(5, 2);
+    double lat = num(7, 2) + num(9, 5) / 60000.;
+    if (line[14] == 'S')
+      lat = -lat;
+    double lon = num(15, 3) + num(18, 5) / 60000.;
+    if (line[23] == 'W')
+      lon = -lon;
+    out.push_back({t, GeoPoint(Angle::Degrees(lon), Angle::Degrees(lat)),
+                   num(30, 5)});
+  }
+  return out;
+}
+
+} // namespace
+
+/* A real flight replayed into the recorder draws in every trail type,
+   with and without scaled widths, in several of the trail's colours. */
+TEST_F(TrailRender, ReplayedFlightInEveryTypeAndStyle)
+{
+  const auto fixes = ReadB(ZEPLOR_SHARED_DATA_DIR "/igc/654G6NG1.IGC");
+  ASSERT_GT(fixes.size(), 1000u);
+
+  TraceRecorder recorder(false);
+  ContestSettings contest;
+  contest.SetDefaults();
+  contest.enable = false;
+  const std::size_t n = std::min<std::size_t>(fixes.size(), 3000);
+  for (std::size_t i = 1; i < n; ++i) {
+    const auto &f = fixes[i];
+    const unsigned dt = std::max(1u, f.time - fixes[i - 1].time);
+    const double vario = double(f.altitude - fixes[i - 1].altitude) / dt;
+    MoreData basic = Fix(f.time, f.location, vario);
+    basic.gps_altitude = basic.nav_altitude = f.altitude;
+    recorder.Update(contest, basic, Flying());
+    recorder.AddVarioSample(f.time, vario);
+  }
+
+  const auto &last = fixes[n - 1];
+  for (unsigned type = 0; type <= 6; ++type)
+    for (bool scaling : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "type " << type << " scaling "
+                                      << scaling);
+      TrailLook look;
+      look.Initialise(type, scaling);
+      TrailRenderer renderer(look);
+      WindowProjection view;
+      view.SetScreenSize(window_size);
+      view.SetScreenOrigin({int(window_size.width / 2),
+                            int(window_size.height / 2)});
+      view.SetGeoLocation(last.location);
+      view.SetMapScale(5000);
+      view.UpdateScreenBounds();
+
+      Surface surface(window_size);
+      renderer.Draw(surface.GetCanvas(), recorder, view, last.time - 3600.,
+                    false, view.GeoToScreen(last.location),
+                    Fix(last.time, last.location, 0), Flying(),
+                    TrailSettings(type, scaling));
+      EXPECT_NO_GL_ERROR();
+
+      std::set<unsigned> colours;
+      unsigned drawn = 0;
+      for (unsigned y = 0; y < window_size.height; y += 2)
+        for (unsigned x = 0; x < window_size.width; x += 2) {
+          const RGB c = surface(int(x), int(y));
+          if (c == kWhite)
+            continue;
+          ++drawn;
+          for (unsigned i = 0; i < TrailLook::NUMSNAILCOLORS; ++i)
+            if (c == ToRGB(look.colors[i]))
+              colours.insert(i);
+        }
+      EXPECT_GT(drawn, 30u);
+      EXPECT_GE(colours.size(), 3u);
     }
 }
