@@ -180,13 +180,13 @@ DataFile(const char *name)
 }
 
 WindowProjection
-BenchView(PixelSize size, GeoPoint centre, double map_scale)
+BenchView(PixelSize size, GeoPoint centre, double half_side)
 {
   WindowProjection p;
   p.SetScreenSize(size);
   p.SetScreenOrigin({int32_t(size.width / 2), int32_t(size.height / 2)});
   p.SetGeoLocation(centre);
-  p.SetMapScale(map_scale);
+  p.SetMapScale(half_side);
   p.UpdateScreenBounds();
   return p;
 }
@@ -258,7 +258,7 @@ try {
   DerivedInfo calculated;
   calculated.Reset();
 
-  /* 20 km across: every thermal and glide of the area on the screen */
+  /* 40 km high: every thermal and glide of the area on the screen */
   const auto view = BenchView(size, GeoPoint(Angle::Degrees(8.0),
                                              Angle::Degrees(47.0)), 20000);
   BufferCanvas canvas{size, GL_RGBA};
@@ -307,7 +307,7 @@ try {
   if (!GLBench::StartGL(state, "MapFrameBench", 1920, 1080))
     return;
   const PixelSize size{800, 480};
-  const double map_scale = double(state.range(0));
+  const double half_side = double(state.range(0));
   const bool cached = state.range(1) != 0;
   const unsigned fill_mode = unsigned(state.range(2));
 
@@ -331,7 +331,7 @@ try {
   /* Frankfurt: dense controlled airspace */
   const auto view = BenchView(size, GeoPoint(Angle::Degrees(8.68),
                                              Angle::Degrees(50.11)),
-                              map_scale);
+                              half_side);
   BufferCanvas canvas{size, GL_RGBA};
   canvas.Begin();
   std::vector<double> frames;
@@ -351,7 +351,8 @@ try {
   state.SkipWithError(e.what());
 }
 BENCHMARK(BM_Airspace)
-  ->ArgNames({"scale_m", "cached", "fill"})
+  /* the first argument: metres over half the smaller screen side */
+  ->ArgNames({"half_side_m", "cached", "fill"})
   ->Args({5000, 0, 0})->Args({5000, 1, 0})
   ->Args({30000, 0, 0})->Args({30000, 1, 0})
   ->Args({150000, 0, 0})->Args({150000, 1, 0})

@@ -362,8 +362,10 @@ AirspaceFillRenderer::VisitStencil(const AbstractAirspace &airspace)
       if (stencil2)
         StencilTest(0, BORDER | CLEARED);
       canvas.SelectHollowBrush();
+      /* the canvas lays a circle's pen inwards from the radius: this is
+         the inner half of the band */
       canvas.Select(Pen(std::uint8_t(std::min(band_width / 2, 255u)), color));
-      canvas.DrawCircle(center, radius - band_width / 4);
+      canvas.DrawCircle(center, radius);
       if (second) {
         StencilTest(CLEARED_BAND, BAND | BORDER | CLEARED);
         canvas.SelectNullPen();

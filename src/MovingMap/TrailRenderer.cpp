@@ -683,6 +683,8 @@ TrailRenderer::DrawNewestPiece(Canvas &canvas, PixelPoint aircraft,
   if (newest.value < 0 && IsDotsType(type))
     return;
 
+  /* spline mode too draws the piece up to the aircraft: without it the
+     trail would end short of the aircraft by up to one fix */
   const unsigned now_s = now > 0 ? unsigned(now) : 0;
   std::size_t cursor = sample_cursor;
   if (!IsAltitudeType(type) && !samples.empty())

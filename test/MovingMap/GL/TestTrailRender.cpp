@@ -347,3 +347,46 @@ TEST_F(TrailRender, ReplayedFlightInEveryTypeAndStyle)
       EXPECT_GE(colours.size(), 3u);
     }
 }
+
+/* Above a 6000 m map scale: straight segments, no ribbon. */
+TEST_F(TrailRender, NoSplineAboveSixKilometres)
+{
+  TrailLook look;
+  look.Initialise(0, true);
+  TraceRecorder recorder(false);
+  for (unsigned i = 0; i < 20; ++i)
+    Feed(recorder, 1000 + i * 5,
+         FindLatitudeLongitude(kCenter, Angle::Degrees(i * 30.), 300.), 1.0);
+
+  struct Case {
+    double map_scale;
+    std::size_t points_per_segment;
+  };
+  for (const Case c : {Case{2000, 5}, Case{10000, 2}}) {
+    WindowProjection view;
+    view.SetScreenSize(window_size);
+    view.SetScreenOrigin({int(window_size.width / 2),
+                          int(window_size.height / 2)});
+    view.SetGeoLocation(kCenter);
+    /* the map scale is an eighth of the smaller side */
+    view.SetScale(std::min(window_size.width, window_size.height) / 8. /
+                  c.map_scale);
+    view.UpdateScreenBounds();
+    ASSERT_NEAR(view.GetMapScale(), c.map_scale, 1);
+
+    TrailRenderer renderer(look);
+    Surface surface(window_size);
+    renderer.Draw(surface.GetCanvas(), recorder, view, 0, false,
+                  view.GeoToScreen(kCenter), Fix(1100, kCenter, 1.0),
+                  Flying(), TrailSettings(0, true));
+    ASSERT_FALSE(renderer.GetSegments().empty());
+    for (const auto &segment : renderer.GetSegments()) {
+      std::size_t points = 0;
+      for (const auto &run : segment.runs)
+        points += run.points.size();
+      /* one colour: one run per segment */
+      EXPECT_EQ(segment.runs.size(), 1u) << c.map_scale;
+      EXPECT_EQ(points, c.points_per_segment) << c.map_scale;
+    }
+  }
+}
