@@ -408,3 +408,37 @@ TEST_F(AirspaceRender, GermanFileInEveryFillMode)
     EXPECT_LT(differ, direct.size() / 50) << coloured;
   }
 }
+
+/* A vertex 500 km off a 100 m map lies 1.6 million pixels away, beyond
+   the 16-bit range: the fill keeps its true shape on the screen. */
+TEST_F(AirspaceRender, FarVertexDrawsNoStrayFill)
+{
+  const GeoPoint west = FindLatitudeLongitude(kCenter, Angle::Degrees(270.), 30.);
+  const GeoPoint east = FindLatitudeLongitude(kCenter, Angle::Degrees(90.), 30.);
+  const GeoPoint north = FindLatitudeLongitude(kCenter, Angle::Zero(), 500000.);
+  auto a = std::make_shared<AirspacePolygon>(std::vector<GeoPoint>{west, east,
+                                                                    north});
+  a->SetProperties("T", "", kClassA, AirspaceClass::OTHER,
+                   AirspaceAltitude::MSL(0), AirspaceAltitude::MSL(3000));
+  Add(a);
+
+  view.SetScale(3.2);
+  view.UpdateScreenBounds();
+  for (unsigned mode : {0u, 1u}) {
+    settings.fill_mode = std::uint8_t(mode);
+    settings.classes[unsigned(kClassA)].fill_mode = 0;
+    AirspaceWarningCopy copy;
+    Draw(copy, [&](const Surface &s) {
+      /* 30 m = 96 pixels each side of the centre, the apex far north */
+      const RGB fill = Blend(kFillA, mode == 1 ? 48 : 90);
+      for (int y : {-100, -50, -10}) {
+        EXPECT_TRUE(s(Pixel(0, y).x, Pixel(0, y).y).Near(fill, 3))
+          << mode << " " << y;
+        EXPECT_EQ(s(Pixel(-140, y).x, Pixel(-140, y).y), kWhite);
+        EXPECT_EQ(s(Pixel(140, y).x, Pixel(140, y).y), kWhite);
+      }
+      for (int y : {10, 50, 100})
+        EXPECT_EQ(s(Pixel(0, y).x, Pixel(0, y).y), kWhite) << mode << " " << y;
+    });
+  }
+}
