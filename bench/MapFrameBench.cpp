@@ -1,4 +1,9 @@
-/* Full map frames rendered into an off-screen buffer over the Cascades
+/* The trail of a full 25,200-point trace (first frame and steady
+   state), the German airspace file drawn directly and through the cached
+   layer at several map scales, and the padding band of a 64,000-point
+   polygon, each in ms per frame against the 16 ms of a full map frame.
+
+   Full map frames rendered into an off-screen buffer over the Cascades
    terrain file, panned and zoomed along a scripted path, at 800 × 480
    and 1920 × 1080, with the terrain coloured on the CPU and through the
    hill-shade shader.  Besides Google Benchmark's mean, each run reports
@@ -6,7 +11,21 @@
    share of each timed stage.  The GL parts run on Mesa's software
    renderer; without a display the program runs itself under xvfb-run. */
 
+#include "MovingMap/AirspaceRenderer.hpp"
 #include "MovingMap/MapWindow.hpp"
+#include "MovingMap/TrailRenderer.hpp"
+#include "GlideComputer/TraceRecorder.hpp"
+#include "Geodata/Airspace/Airspaces.hpp"
+#include "Geodata/Airspace/ReadAirspace.hpp"
+#include "FlightData/DerivedInfo.hpp"
+#include "FlightData/MoreData.hpp"
+#include "FlightData/Settings/ComputerSettings.hpp"
+#include "FlightData/Settings/MapSettings.hpp"
+#include "Foundation/Geo/GeoVector.hpp"
+#include "Foundation/OS/Path.hpp"
+#include "Toolkit/Look/AirspaceLook.hpp"
+#include "Toolkit/Look/TrailLook.hpp"
+#include "Toolkit/Text/Font.hpp"
 #include "Terrain/Display/Topography/TopographyRenderer.hpp"
 #include "Terrain/LoadTerrainOverview.hpp"
 #include "Terrain/RasterTerrain.hpp"
@@ -151,6 +170,215 @@ BENCHMARK(BM_MapFrame)
   ->Args({800, 480, 0})->Args({800, 480, 1})
   ->Args({1920, 1080, 0})->Args({1920, 1080, 1})
   ->Unit(benchmark::kMillisecond);
+
+std::string
+DataFile(const char *name)
+{
+  if (const char *dir = std::getenv("ZEPLOR_SHARED_DATA_DIR"))
+    return std::string(dir) + name;
+  return std::string(ZEPLOR_SHARED_DATA_DIR) + name;
+}
+
+WindowProjection
+BenchView(PixelSize size, GeoPoint centre, double half_side)
+{
+  WindowProjection p;
+  p.SetScreenSize(size);
+  p.SetScreenOrigin({int32_t(size.width / 2), int32_t(size.height / 2)});
+  p.SetGeoLocation(centre);
+  p.SetMapScale(half_side);
+  p.UpdateScreenBounds();
+  return p;
+}
+
+const GeoPoint kTrailCentre(Angle::Degrees(8.0), Angle::Degrees(47.0));
+
+/* 7 hours at one fix a second: thermals drifting east between glides */
+TraceRecorder &
+GetFullTrace()
+{
+  static TraceRecorder *recorder = [] {
+    auto *r = new TraceRecorder(false);
+    ContestSettings settings;
+    settings.SetDefaults();
+    settings.enable = false;
+    DerivedInfo calculated;
+    calculated.Reset();
+    calculated.flight.flying = true;
+    GeoPoint location = kTrailCentre;
+    double altitude = 1500;
+    for (unsigned t = 0; t < TraceRecorder::FULL_SIZE; ++t) {
+      const bool circling = (t / 300) % 2 == 0;
+      const Angle heading = circling ? Angle::Degrees(t * 18.)
+        : Angle::Degrees(90. + 40 * std::sin(t * 0.001));
+      location = GeoVector(circling ? 10 : 35, heading).EndPoint(location);
+      if (location.longitude.Degrees() > 8.3)
+        location.longitude = Angle::Degrees(7.7);
+      const double climb = circling ? 2.5 : -1.2;
+      altitude = std::clamp(altitude + climb, 600., 3000.);
+
+      MoreData basic;
+      basic.Reset();
+      basic.time = 36000 + t;
+      basic.time_available.Update(basic.time);
+      basic.location = location;
+      basic.location_available.Update(basic.time);
+      basic.gps_altitude = basic.nav_altitude = altitude;
+      basic.gps_altitude_available.Update(basic.time);
+      basic.netto_vario = basic.brutto_vario = climb;
+      r->Update(settings, basic, calculated);
+      r->AddVarioSample(36000 + t, climb + std::sin(t * 0.3));
+    }
+    return r;
+  }();
+  return *recorder;
+}
+
+void
+BM_Trail(benchmark::State &state)
+try {
+  if (!GLBench::StartGL(state, "MapFrameBench", 1920, 1080))
+    return;
+  const PixelSize size{800, 480};
+  const bool steady = state.range(0) != 0;
+  const TraceRecorder &recorder = GetFullTrace();
+
+  TrailLook look;
+  look.Initialise(1, true);
+  MapSettings::Trail settings;
+  settings.SetDefaults();
+  settings.type = 1;
+  settings.length = 3;
+
+  MoreData basic;
+  basic.Reset();
+  basic.time = 36000 + TraceRecorder::FULL_SIZE;
+  basic.location = kTrailCentre;
+  basic.location_available.Update(basic.time);
+  DerivedInfo calculated;
+  calculated.Reset();
+
+  /* 40 km high: every thermal and glide of the area on the screen */
+  const auto view = BenchView(size, GeoPoint(Angle::Degrees(8.0),
+                                             Angle::Degrees(47.0)), 20000);
+  BufferCanvas canvas{size, GL_RGBA};
+  canvas.Begin();
+  auto renderer = std::make_unique<TrailRenderer>(look);
+  std::vector<double> frames;
+  for (auto _ : state) {
+    if (!steady)
+      renderer = std::make_unique<TrailRenderer>(look);
+    canvas.Clear(COLOR_WHITE);
+    const auto start = ScreenStopWatch::Now();
+    renderer->Draw(canvas, recorder, view, 0, false, {400, 240}, basic,
+                   calculated, settings);
+    glFinish();
+    frames.push_back((ScreenStopWatch::Now() - start) / 1e6);
+  }
+  canvas.End();
+  std::sort(frames.begin(), frames.end());
+  state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["budget_%"] = 100 * frames[frames.size() / 2] / 16;
+  state.counters["points"] = double(renderer->GetVisibleTrace().size());
+} catch (const std::exception &e) {
+  state.SkipWithError(e.what());
+}
+BENCHMARK(BM_Trail)
+  ->ArgNames({"steady"})->Arg(0)->Arg(1)
+  ->Unit(benchmark::kMillisecond);
+
+Airspaces &
+GetGermany()
+{
+  static Airspaces *airspaces = [] {
+    auto *a = new Airspaces();
+    NullOperationEnvironment env;
+    const std::string path = DataFile("/airspace/germany_2026_03.txt");
+    ReadAirspaceFileWithProgress(*a, Path(path.c_str()), env);
+    a->Optimise();
+    return a;
+  }();
+  return *airspaces;
+}
+
+void
+BM_Airspace(benchmark::State &state)
+try {
+  if (!GLBench::StartGL(state, "MapFrameBench", 1920, 1080))
+    return;
+  const PixelSize size{800, 480};
+  const double half_side = double(state.range(0));
+  const bool cached = state.range(1) != 0;
+  const unsigned fill_mode = unsigned(state.range(2));
+
+  Airspaces &airspaces = GetGermany();
+  if (airspaces.IsEmpty()) {
+    state.SkipWithError("airspace file not loaded");
+    return;
+  }
+
+  AirspaceRendererSettings settings;
+  settings.SetDefaults();
+  settings.fill_mode = std::uint8_t(fill_mode);
+  static const Font font;
+  AirspaceLook look;
+  look.Initialise(settings, font);
+
+  AirspaceRenderer renderer(look);
+  renderer.SetAirspaces(&airspaces);
+  renderer.ForceOffscreenStencil(cached);
+
+  /* Frankfurt: dense controlled airspace */
+  const auto view = BenchView(size, GeoPoint(Angle::Degrees(8.68),
+                                             Angle::Degrees(50.11)),
+                              half_side);
+  BufferCanvas canvas{size, GL_RGBA};
+  canvas.Begin();
+  std::vector<double> frames;
+  for (auto _ : state) {
+    canvas.Clear(COLOR_WHITE);
+    const auto start = ScreenStopWatch::Now();
+    renderer.Draw(canvas, view, settings);
+    glFinish();
+    frames.push_back((ScreenStopWatch::Now() - start) / 1e6);
+  }
+  canvas.End();
+  std::sort(frames.begin(), frames.end());
+  state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["budget_%"] = 100 * frames[frames.size() / 2] / 16;
+  state.counters["renders"] = renderer.GetCounters().renders;
+} catch (const std::exception &e) {
+  state.SkipWithError(e.what());
+}
+BENCHMARK(BM_Airspace)
+  /* the first argument: metres over half the smaller screen side */
+  ->ArgNames({"half_side_m", "cached", "fill"})
+  ->Args({5000, 0, 0})->Args({5000, 1, 0})
+  ->Args({30000, 0, 0})->Args({30000, 1, 0})
+  ->Args({150000, 0, 0})->Args({150000, 1, 0})
+  ->Args({30000, 0, 1})->Args({30000, 0, 3})
+  ->Unit(benchmark::kMillisecond);
+
+void
+BM_PaddingBand(benchmark::State &state)
+{
+  /* a star of 64,000 points: concave everywhere */
+  std::vector<BulkPixelPoint> polygon;
+  const unsigned n = 64000;
+  for (unsigned i = 0; i < n; ++i) {
+    const double a = 2 * M_PI * i / n;
+    const double r = 200 + ((i % 2) ? 20 : 0);
+    polygon.push_back({std::int16_t(std::lround(400 + r * std::cos(a))),
+                       std::int16_t(std::lround(240 + r * std::sin(a)))});
+  }
+  std::vector<FloatPoint2D> band;
+  for (auto _ : state) {
+    BuildPaddingBand(polygon.data(), polygon.size(), 10, band);
+    benchmark::DoNotOptimize(band.data());
+  }
+  state.counters["vertices"] = double(band.size());
+}
+BENCHMARK(BM_PaddingBand)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

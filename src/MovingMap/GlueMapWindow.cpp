@@ -1,4 +1,5 @@
 #include "MovingMap/GlueMapWindow.hpp"
+#include "MovingMap/MapBlackboard.hpp"
 #include "Terrain/Display/TerrainThread.hpp"
 #include "Terrain/Display/Topography/TopographyThread.hpp"
 #include "Terrain/RasterTerrain.hpp"
@@ -419,6 +420,32 @@ GlueMapWindow::OnQuantisationTimer() noexcept
     settled = true;
   else
     terrain_quantisation_timer.Schedule(milliseconds(750));
+}
+
+void
+GlueMapWindow::RenderTrail(Canvas &canvas, PixelPoint aircraft)
+{
+  const MapSettings &settings = GetBlackboard().GetMapSettings();
+  const double now = GetBlackboard().Basic().time;
+  double earliest;
+  switch (settings.trail.length) {
+  case 1: // "Long"
+    earliest = now - 3600;
+    break;
+  case 2: // "Short"
+    earliest = now - 600;
+    break;
+  case 3: // "Full"
+    earliest = 0;
+    break;
+  default:
+    return;
+  }
+
+  const bool drift = settings.trail.wind_drift_enabled &&
+    GetBlackboard().GetUIState().IsCircling() &&
+    render_projection.GetMapScale() <= 2000;
+  DrawTrail(canvas, aircraft, std::max(earliest, 0.), drift);
 }
 
 void

@@ -144,6 +144,9 @@ public:
   void ZoomStep(double elapsed_ms) noexcept;
 
 protected:
+  /** The trail length of the map settings, drifting while circling. */
+  void RenderTrail(Canvas &canvas, PixelPoint aircraft) override;
+
   void OnPaintBuffer(Canvas &canvas) override;
   void OnDestroy() noexcept override;
 

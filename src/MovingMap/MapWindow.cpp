@@ -1,4 +1,9 @@
 #include "MovingMap/MapWindow.hpp"
+#include "MovingMap/MapBlackboard.hpp"
+#include "MovingMap/TrailRenderer.hpp"
+#include "MovingMap/AirspaceRenderer.hpp"
+#include "Toolkit/Text/Font.hpp"
+#include "GlideComputer/GlideComputer.hpp"
 #include "Terrain/Display/Topography/TopographyRenderer.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Canvas/GLState.hpp"
@@ -27,6 +32,96 @@ MapWindow::SetTopography(const TopographyStore *_topography) noexcept
   if (topography != nullptr)
     topography_renderer =
       std::make_unique<TopographyRenderer>(*topography, *topography_look);
+}
+
+void
+MapWindow::SetGlideComputer(GlideComputer *gc) noexcept
+{
+  glide_computer = gc;
+  if (airspace_renderer != nullptr)
+    airspace_renderer->SetWarningManager(gc != nullptr
+                                         ? gc->GetAirspaceWarnings()
+                                         : nullptr);
+}
+
+void
+MapWindow::SetAirspaces(const Airspaces *_airspaces) noexcept
+{
+  airspaces = _airspaces;
+  if (airspace_renderer != nullptr)
+    airspace_renderer->SetAirspaces(_airspaces);
+}
+
+AirspaceRenderer *
+MapWindow::GetAirspaceRenderer() noexcept
+{
+  if (airspace_renderer == nullptr) {
+    airspace_renderer = std::make_unique<AirspaceRenderer>(airspace_look);
+    airspace_renderer->SetAirspaces(airspaces);
+    if (glide_computer != nullptr)
+      airspace_renderer->SetWarningManager(
+        glide_computer->GetAirspaceWarnings());
+  }
+  return airspace_renderer.get();
+}
+
+void
+MapWindow::RenderAirspace(Canvas &canvas)
+{
+  const MapSettings &settings = blackboard->GetMapSettings();
+  if (airspaces == nullptr || !settings.airspace.enable)
+    return;
+
+  /* the look follows the class colours and widths */
+  const std::uint64_t hash =
+    AirspaceRenderer::ContentHash(settings.airspace, {}, {}) | 1;
+  if (hash != airspace_look_hash) {
+    static const Font no_font;
+    airspace_look.Initialise(settings.airspace,
+                             topography_look->label_font != nullptr
+                             ? *topography_look->label_font
+                             : no_font);
+    airspace_look_hash = hash;
+  }
+
+  GetAirspaceRenderer()->DrawFiltered(canvas, render_projection,
+                                      blackboard->Basic(),
+                                      blackboard->Calculated(),
+                                      blackboard->GetComputerSettings(),
+                                      settings.airspace);
+}
+
+void
+MapWindow::DrawTrail(Canvas &canvas, PixelPoint aircraft,
+                     double earliest_time, bool allow_drift)
+{
+  if (glide_computer == nullptr)
+    return;
+
+  const MapSettings &settings = blackboard->GetMapSettings();
+  const unsigned key = settings.trail.type * 2u +
+    (settings.trail.scaling_enabled ? 1u : 0u);
+  if (key != trail_look_key) {
+    trail_look.Initialise(settings.trail.type, settings.trail.scaling_enabled);
+    trail_look_key = key;
+  }
+
+  if (trail_renderer == nullptr)
+    trail_renderer = std::make_unique<TrailRenderer>(trail_look);
+
+  trail_renderer->Draw(canvas, glide_computer->GetTraceRecorder(),
+                       render_projection, std::max(earliest_time, 0.),
+                       allow_drift, aircraft, blackboard->Basic(),
+                       blackboard->Calculated(), settings.trail);
+}
+
+void
+MapWindow::RenderTrail(Canvas &canvas, PixelPoint aircraft)
+{
+  const MapSettings::Trail &trail = blackboard->GetMapSettings().trail;
+  if (trail.length == 0)
+    return;
+  DrawTrail(canvas, aircraft, blackboard->Basic().time - 600, false);
 }
 
 void
@@ -195,4 +290,8 @@ MapWindow::Render(Canvas &canvas, const PixelRect &rc)
                          rc.right - margins.right,
                          rc.bottom - margins.bottom};
   RenderMisc2(canvas, inside, aircraft);
+
+  if (airspace_renderer != nullptr && airspaces != nullptr &&
+      blackboard->GetMapSettings().airspace.enable)
+    airspace_renderer->DrawIntersections(canvas, render_projection);
 }

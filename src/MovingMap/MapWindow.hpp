@@ -5,6 +5,8 @@
 #include "MovingMap/Projection/MapWindowProjection.hpp"
 #include "MovingMap/ScreenStopWatch.hpp"
 #include "Foundation/Util/Hook.hpp"
+#include "Toolkit/Look/AirspaceLook.hpp"
+#include "Toolkit/Look/TrailLook.hpp"
 #include "Toolkit/Window/BufferWindow.hpp"
 
 #include <memory>
@@ -15,6 +17,9 @@ class TopographyStore;
 class TopographyRenderer;
 struct TopographyLook;
 class GlideComputer;
+class TrailRenderer;
+class AirspaceRenderer;
+class Airspaces;
 
 /** The street-map tile layer drawn for base-map choice 3. */
 class MapTileLayer {
@@ -83,6 +88,17 @@ protected:
   /* its trace feeds the trail; may be null */
   GlideComputer *glide_computer = nullptr;
 
+  TrailLook trail_look;
+  /* the type and scaling trail_look was made for */
+  unsigned trail_look_key = ~0u;
+  std::unique_ptr<TrailRenderer> trail_renderer;
+
+  const Airspaces *airspaces = nullptr;
+  AirspaceLook airspace_look;
+  /* the class settings airspace_look was made for; 0 = not yet */
+  std::uint64_t airspace_look_hash = 0;
+  std::unique_ptr<AirspaceRenderer> airspace_renderer;
+
   bool compass_visible = true;
   int32_t right_inset = 0;
   Margins margins;
@@ -123,7 +139,10 @@ public:
     base_map = std::move(layer);
   }
 
-  void SetGlideComputer(GlideComputer *gc) noexcept { glide_computer = gc; }
+  /** Also the source of the airspace warnings. */
+  void SetGlideComputer(GlideComputer *gc) noexcept;
+
+  void SetAirspaces(const Airspaces *_airspaces) noexcept;
 
   /** Keeps the terrain renderer on the CPU. */
   void SetTerrainCPUOnly(bool cpu_only) noexcept {
@@ -152,12 +171,14 @@ protected:
   virtual void RenderOverlays(Canvas &) {}
   virtual void DrawNOAAStations(Canvas &) {}
   virtual void RenderFinalGlideShading(Canvas &) {}
-  virtual void RenderAirspace(Canvas &) {}
+  /** The airspaces, when enabled in the map settings. */
+  virtual void RenderAirspace(Canvas &canvas);
   virtual void DrawDistanceRings(Canvas &) {}
   virtual void DrawContest(Canvas &) {}
   virtual void DrawTask(Canvas &) {}
   virtual void DrawWaypoints(Canvas &) {}
-  virtual void RenderTrail(Canvas &, PixelPoint /* aircraft */) {}
+  /** The last 600 s of the trace, without drift. */
+  virtual void RenderTrail(Canvas &canvas, PixelPoint aircraft);
   virtual void DrawWaves(Canvas &) {}
   virtual void DrawThermalEstimate(Canvas &) {}
   virtual void RenderTopographyLabels(Canvas &) {}
@@ -174,6 +195,19 @@ protected:
   void OnCreate() override;
   void OnResize(PixelSize new_size) override;
   void OnDestroy() noexcept override;
+
+  /**
+   * The trail since @p earliest_time (seconds) with the map settings'
+   * type; nothing without a glide computer.
+   */
+  void DrawTrail(Canvas &canvas, PixelPoint aircraft, double earliest_time,
+                 bool allow_drift);
+
+public:
+  TrailRenderer *GetTrailRenderer() noexcept { return trail_renderer.get(); }
+  const TrailLook &GetTrailLook() const noexcept { return trail_look; }
+  const AirspaceLook &GetAirspaceLook() const noexcept { return airspace_look; }
+  AirspaceRenderer *GetAirspaceRenderer() noexcept;
 
 private:
   void RenderTerrain(Canvas &canvas, BaseMapChoice choice);

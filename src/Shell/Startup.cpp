@@ -456,6 +456,7 @@ Startup(UI::Display &display)
   /* 43: the map */
   if (auto *map = main_window->GetMap()) {
     map->SetGlideComputer(backend_components->glide_computer.get());
+    map->SetAirspaces(data_components->airspaces.get());
     map->SetTopography(data_components->topography.get());
     map->SetTerrain(data_components->terrain.get());
     const auto &home = GetComputerSettings();

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "MovingMap/AirspaceFillRenderer.hpp"
+#include "MovingMap/CachedLayer.hpp"
+#include "Geodata/Airspace/AirspaceWarningCopy.hpp"
+#include "Task/Glide/AircraftState.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class Canvas;
+class WindowProjection;
+class Airspaces;
+class AbstractAirspace;
+class ProtectedAirspaceWarningManager;
+struct AirspaceLook;
+struct AirspaceRendererSettings;
+struct AirspaceWarningConfig;
+struct MoreData;
+struct DerivedInfo;
+struct ComputerSettings;
+
+/** Folds whole values into a 64-bit FNV-1a style hash. */
+struct LayerHash {
+  std::uint64_t value = 14695981039346656037ull;
+
+  void Add(std::uint64_t v) noexcept {
+    value = (value ^ v) * 1099511628211ull;
+  }
+};
+
+/**
+ * The airspaces on the map: per-class borders and fills by the fill
+ * mode, warned airspaces and those the aircraft is inside emphasised,
+ * acknowledged ones without fill, cleared ones kept free of fill, and
+ * the intercept markers.  Where off-screen buffers have a stencil, the
+ * layer is rendered into a cached texture and reused while the view and
+ * the content do not change.  UI thread only.
+ */
+class AirspaceRenderer {
+public:
+  struct Counters {
+    unsigned renders = 0, reuses = 0, directs = 0;
+  };
+
+private:
+  const AirspaceLook &look;
+  const Airspaces *airspaces = nullptr;
+  const ProtectedAirspaceWarningManager *warning_manager = nullptr;
+
+  AirspaceWarningCopy::FixedList<GeoPoint, 32> intersections;
+
+  CachedLayer layer{true};
+  unsigned database_serial = ~0u, warnings_serial = ~0u;
+
+  AirspaceFillBuffers buffers;
+  std::vector<const AbstractAirspace *> visible;
+
+  /* tests force these */
+  std::optional<bool> offscreen_stencil;
+  std::optional<unsigned> stencil_bits;
+
+  Counters counters;
+
+public:
+  explicit AirspaceRenderer(const AirspaceLook &_look) noexcept;
+
+  void SetAirspaces(const Airspaces *_airspaces) noexcept {
+    airspaces = _airspaces;
+    layer.Invalidate();
+  }
+
+  void SetWarningManager(const ProtectedAirspaceWarningManager *m) noexcept {
+    warning_manager = m;
+    layer.Invalidate();
+  }
+
+  /** Every airspace in range, without the visibility filter. */
+  void Draw(Canvas &canvas, const WindowProjection &projection,
+            const AirspaceRendererSettings &settings);
+
+  /**
+   * Every airspace in range with a given warnings copy and warning
+   * classes (may be null).
+   */
+  void DrawWith(Canvas &canvas, const WindowProjection &projection,
+                const AirspaceRendererSettings &settings,
+                AirspaceWarningCopy &copy,
+                const AirspaceWarningConfig *warning_config);
+
+  /** The airspaces the visibility filter passes, and all warned ones. */
+  void DrawFiltered(Canvas &canvas, const WindowProjection &projection,
+                    const MoreData &basic, const DerivedInfo &calculated,
+                    const ComputerSettings &computer,
+                    const AirspaceRendererSettings &settings);
+
+  /** The intercept markers of the last draw. */
+  void DrawIntersections(Canvas &canvas,
+                         const WindowProjection &projection) const noexcept;
+
+  /** Forces whether off-screen buffers have a stencil (tests). */
+  void ForceOffscreenStencil(std::optional<bool> v) noexcept {
+    offscreen_stencil = v;
+  }
+
+  /** Forces the stencil depth the pass sees (tests). */
+  void ForceStencilBits(std::optional<unsigned> bits) noexcept {
+    stencil_bits = bits;
+  }
+
+  const Counters &GetCounters() const noexcept { return counters; }
+  CachedLayer &GetLayer() noexcept { return layer; }
+
+  /** The content hash of a frame (settings, airspaces and their state). */
+  [[gnu::pure]] static std::uint64_t
+  ContentHash(const AirspaceRendererSettings &settings,
+              const std::vector<const AbstractAirspace *> &airspaces,
+              const AirspaceWarningCopy &warnings) noexcept;
+
+private:
+  template<typename P>
+  void DrawCommon(Canvas &canvas, const WindowProjection &projection,
+                  const AirspaceRendererSettings &settings,
+                  AirspaceWarningCopy &copy,
+                  const AirspaceWarningConfig *warning_config, P &&predicate);
+
+  void RenderPass(Canvas &canvas, const WindowProjection &projection,
+                  const AirspaceRendererSettings &settings,
+                  const AirspaceWarningCopy &copy,
+                  const AirspaceWarningConfig *warning_config,
+                  const std::vector<const AbstractAirspace *> &list);
+
+  unsigned GetStencilBits() const noexcept;
+};

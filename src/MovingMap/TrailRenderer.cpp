@@ -1,0 +1,879 @@
+#include "MovingMap/TrailRenderer.hpp"
+#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMap/VertexClip.hpp"
+#include "FlightData/DerivedInfo.hpp"
+#include "FlightData/MoreData.hpp"
+#include "Foundation/Geo/Geodesy.hpp"
+#include "Toolkit/Canvas/Canvas.hpp"
+#include "Toolkit/Look/TrailLook.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace {
+
+constexpr double SPLINE_MAX_SCALE = 6000;
+
+bool
+IsAltitudeType(unsigned type) noexcept
+{
+  return type == 2;
+}
+
+bool
+IsDotsType(unsigned type) noexcept
+{
+  return type == 3 || type == 4;
+}
+
+double
+PointValue(const TracePoint &p, bool altitude) noexcept
+{
+  return altitude ? double(p.altitude) : p.vario / 256.;
+}
+
+/** Rounds halves away from zero. */
+int32_t
+Round(double v) noexcept
+{
+  return int32_t(std::lround(v));
+}
+
+} // namespace
+
+TrailColourRamp
+TrailColourRamp::FromTrace(std::span<const TracePoint> points,
+                           bool altitude) noexcept
+{
+  TrailColourRamp r;
+  r.altitude = altitude;
+  if (altitude) {
+    double lo = 500, hi = 1000;
+    for (const auto &p : points) {
+      lo = std::min(lo, double(p.altitude));
+      hi = std::max(hi, double(p.altitude));
+    }
+    r.altitude_min = r.min = lo;
+    r.max = hi;
+    r.altitude_factor = hi > lo ? 14. / (hi - lo) : 0.;
+  } else {
+    double lo = 0, hi = 0;
+    for (const auto &p : points) {
+      lo = std::min(lo, p.vario / 256.);
+      hi = std::max(hi, p.vario / 256.);
+    }
+    hi = std::clamp(hi, 0.75, 7.5);
+    lo = std::clamp(lo, -5., -2.);
+    r.min = lo;
+    r.max = hi;
+    r.negative_scale = -1. / lo;
+    r.positive_scale = 1. / hi;
+  }
+  return r;
+}
+
+unsigned
+TrailColourRamp::Index(double value) const noexcept
+{
+  double v;
+  if (altitude)
+    v = std::trunc((value - altitude_min) * altitude_factor);
+  else {
+    const double scaled = value < 0 ? value * negative_scale
+      : value * positive_scale;
+    v = std::trunc((scaled + 1) * 7.5);
+  }
+  if (!(v > 0))
+    return 0;
+  if (v >= 15)
+    return 14;
+  return std::min(unsigned(v), 14u);
+}
+
+TrailTraceFilter
+TrailTraceFilter::Make(const WindowProjection &projection,
+                       double earliest_time) noexcept
+{
+  TrailTraceFilter f;
+  f.min_time = earliest_time > 0 ? unsigned(earliest_time) : 0;
+  const GeoBounds &b = projection.GetScreenBounds();
+  f.bounds = b.IsValid() ? b.Scale(4) : GeoBounds::Invalid();
+  f.center = projection.GetGeoScreenCenter();
+  f.resolution = projection.GetScale() > 0 ? 3 / projection.GetScale() : 0;
+  f.decimation = 1;
+  f.max_points = std::clamp(projection.GetMinScreenDistance(), 1024u, 4096u);
+  return f;
+}
+
+bool
+TrailTraceFilter::operator==(const TrailTraceFilter &o) const noexcept
+{
+  return min_time == o.min_time && resolution == o.resolution &&
+    decimation == o.decimation && max_points == o.max_points &&
+    center == o.center &&
+    bounds.GetSouthWest() == o.bounds.GetSouthWest() &&
+    bounds.GetNorthEast() == o.bounds.GetNorthEast();
+}
+
+void
+BuildTrailProfile(std::span<const TrailVarioSample> samples,
+                  std::size_t &cursor, unsigned s, double a, unsigned e,
+                  double b, std::vector<TrailProfileEntry> &profile)
+{
+  profile.clear();
+  if (e <= s)
+    return;
+
+  while (cursor < samples.size() && samples[cursor].time < s)
+    ++cursor;
+
+  profile.push_back({0, a});
+  const double span = double(e - s);
+  std::size_t i = cursor;
+  while (i < samples.size() && samples[i].time < e) {
+    /* a run of samples of one time is spread up to the next position */
+    std::size_t j = i + 1;
+    while (j < samples.size() && samples[j].time == samples[i].time)
+      ++j;
+    const double position = (samples[i].time - s) / span;
+    const std::size_t r = j - i;
+    if (r == 1) {
+      profile.push_back({position, samples[i].vario});
+    } else {
+      const double previous = profile.back().position;
+      const double next = j < samples.size() && samples[j].time < e
+        ? (samples[j].time - s) / span
+        : 1.;
+      for (std::size_t k = 0; k < r; ++k)
+        profile.push_back({previous + (k + 1) * (next - previous) / (r + 1),
+                           samples[i + k].vario});
+    }
+    i = j;
+  }
+  cursor = i;
+  profile.push_back({1, b});
+}
+
+double
+TrailProfileValue(std::span<const TrailProfileEntry> profile,
+                  double position) noexcept
+{
+  if (profile.empty())
+    return 0;
+  if (position <= profile.front().position)
+    return profile.front().value;
+  if (position >= profile.back().position)
+    return profile.back().value;
+
+  auto it = std::upper_bound(profile.begin(), profile.end(), position,
+                             [](double p, const TrailProfileEntry &e) {
+                               return p < e.position;
+                             });
+  const auto &hi = *it;
+  const auto &lo = *(it - 1);
+  if (hi.position == lo.position)
+    return hi.value;
+  const double t = (position - lo.position) / (hi.position - lo.position);
+  return lo.value + t * (hi.value - lo.value);
+}
+
+void
+ReduceTrailPoint(std::vector<PixelPoint> &points, PixelPoint p) noexcept
+{
+  if (!points.empty() && points.back() == p)
+    return;
+  const std::size_t n = points.size();
+  if (n >= 2) {
+    const PixelPoint &before = points[n - 2];
+    const PixelPoint &last = points[n - 1];
+    if ((std::abs(p.x - before.x) <= 1 && std::abs(p.y - before.y) <= 1) ||
+        (before.x == last.x && last.x == p.x) ||
+        (before.y == last.y && last.y == p.y)) {
+      points.back() = p;
+      return;
+    }
+  }
+  points.push_back(p);
+}
+
+TrailRenderer::TrailRenderer(const TrailLook &_look) noexcept
+  :look(_look)
+{
+  cached_projection = FlatProjection();
+}
+
+void
+TrailRenderer::ClearAll() noexcept
+{
+  cache_valid = false;
+  cached_trace.clear();
+  cached_samples.clear();
+  segments.clear();
+  trace.clear();
+  samples.clear();
+}
+
+bool
+TrailRenderer::LoadVisibleTrace(const TraceRecorder &recorder,
+                                const TrailTraceFilter &filter)
+try {
+  unsigned append_serial, modify_serial;
+  {
+    const auto lock = recorder.Lock();
+    const Trace &full = recorder.GetFullTrace();
+    append_serial = full.GetAppendSerial();
+    modify_serial = full.GetModifySerial();
+
+    if (cache_valid && cached_min_time == filter.min_time &&
+        cached_modify_serial == modify_serial) {
+      if (filter == last_filter && cached_append_serial == append_serial) {
+        load_append_serial = append_serial;
+        load_modify_serial = modify_serial;
+        return !trace.empty();
+      }
+
+      if (cached_append_serial != append_serial) {
+        /* append what is newer than the cache's newest point and sample */
+        const bool had_points = !cached_trace.empty();
+        const unsigned t = had_points ? cached_trace.back().time : 0;
+        auto it = full.end();
+        while (it != full.begin()) {
+          auto prev = it;
+          --prev;
+          if (had_points && prev->time <= t)
+            break;
+          it = prev;
+        }
+        for (; it != full.end(); ++it)
+          cached_trace.push_back(*it);
+
+        const bool had_samples = !cached_samples.empty();
+        const unsigned st = had_samples ? cached_samples.back().time : t;
+        auto newer = [&](const TrailVarioSample &s) {
+          return s.time > st || (!had_samples && !had_points);
+        };
+        const auto &archive = recorder.GetArchive();
+        auto from = had_samples || had_points
+          ? std::upper_bound(archive.begin(), archive.end(), st,
+                             [](unsigned v, const TrailVarioSample &s) {
+                               return v < s.time;
+                             })
+          : archive.begin();
+        cached_samples.insert(cached_samples.end(), from, archive.end());
+        for (const auto &s : recorder.GetRingSamples())
+          if (newer(s))
+            cached_samples.push_back(s);
+        ++counters.appends;
+      }
+    } else {
+      cached_trace.clear();
+      auto it = full.begin();
+      while (it != full.end() && it->time < filter.min_time)
+        ++it;
+      cached_trace.reserve(full.size());
+      for (; it != full.end(); ++it)
+        cached_trace.push_back(*it);
+      cached_samples.clear();
+      recorder.CopySamplesSince(filter.min_time, cached_samples);
+      cache_valid = true;
+      cached_min_time = filter.min_time;
+      ++counters.copies;
+    }
+
+    cached_projection = full.GetProjection();
+    cached_append_serial = append_serial;
+    cached_modify_serial = modify_serial;
+  }
+
+  load_append_serial = append_serial;
+  load_modify_serial = modify_serial;
+
+  ExtractVisible(filter);
+  last_filter = filter;
+  return !trace.empty();
+} catch (const std::bad_alloc &) {
+  ClearAll();
+  return false;
+}
+
+void
+TrailRenderer::ExtractVisible(const TrailTraceFilter &filter)
+{
+  trace.clear();
+  samples.clear();
+  if (!filter.bounds.IsValid() || cached_trace.empty() ||
+      !cached_projection.IsValid())
+    return;
+
+  const FlatBoundingBox box = cached_projection.ProjectBounds(filter.bounds);
+  const double res = cached_projection.ProjectRange(filter.center,
+                                                    filter.resolution);
+  const double res2 = res * res;
+
+  auto touches = [&box](FlatGeoPoint a, FlatGeoPoint b) {
+    if (box.IsInside(a) || box.IsInside(b))
+      return true;
+    FlatBoundingBox seg(a);
+    seg.Expand(b);
+    return seg.Overlaps(box);
+  };
+
+  auto keep = [this](const TracePoint &p) {
+    if (trace.empty() || trace.back().time != p.time)
+      trace.push_back(p);
+  };
+
+  const TracePoint *previous = nullptr;
+  for (const auto &p : cached_trace) {
+    const bool inside = box.IsInside(p.flat_location);
+    const bool seg_touches = previous != nullptr &&
+      touches(previous->flat_location, p.flat_location);
+    if (inside || seg_touches) {
+      if (previous != nullptr && !box.IsInside(previous->flat_location) &&
+          seg_touches)
+        keep(*previous);
+      keep(p);
+    }
+    previous = &p;
+  }
+
+  /* distance thinning from the newest back */
+  if (trace.size() > 2) {
+    std::vector<TracePoint> &v = trace;
+    std::size_t out = v.size() - 1;
+    for (std::size_t i = v.size() - 1; i-- > 0;) {
+      const auto &last = v[out];
+      const double dx = v[i].flat_location.x - last.flat_location.x;
+      const double dy = v[i].flat_location.y - last.flat_location.y;
+      if (dx * dx + dy * dy >= res2 || (i == 0 && v[i].time != last.time))
+        v[--out] = v[i];
+    }
+    v.erase(v.begin(), v.begin() + out);
+  }
+
+  LimitTraceCount(trace, filter.max_points, filter.decimation);
+
+  if (!trace.empty()) {
+    const unsigned first = trace.front().time;
+    auto it = std::lower_bound(cached_samples.begin(), cached_samples.end(),
+                               first,
+                               [](const TrailVarioSample &s, unsigned t) {
+                                 return s.time < t;
+                               });
+    samples.assign(it, cached_samples.end());
+  }
+}
+
+bool
+TrailRenderer::LoadFullTrace(const TraceRecorder &recorder)
+try {
+  ClearAll();
+  const auto lock = recorder.Lock();
+  const Trace &full = recorder.GetFullTrace();
+  trace.reserve(full.size());
+  for (const auto &p : full)
+    trace.push_back(p);
+  recorder.CopySamplesSince(0, samples);
+  return !trace.empty();
+} catch (const std::bad_alloc &) {
+  trace.clear();
+  samples.clear();
+  return false;
+}
+
+GeoPoint
+TrailRenderer::DriftedLocation(const GeoPoint &location, unsigned time,
+                               std::uint16_t drift_factor) const noexcept
+{
+  if (!drift)
+    return location;
+  const double k = drift_factor / 256. * (drift_reference_time - time);
+  return GeoPoint(location.longitude + Angle::Radians(drift_longitude * k),
+                  location.latitude + Angle::Radians(drift_latitude * k));
+}
+
+PixelPoint
+TrailRenderer::Project(const WindowProjection &projection,
+                       const CachedPathPoint &p) const noexcept
+{
+  return projection.GeoToScreen(DriftedLocation(p.location, p.time,
+                                                p.drift_factor));
+}
+
+void
+TrailRenderer::DrawPolyline(Canvas &canvas, const PixelPoint *points,
+                            std::size_t n)
+{
+  if (n < 2)
+    return;
+  MapVertexClip::ClipPolylineToShort(points, n,
+                                     MapVertexClip::GetBox(canvas.GetSize()),
+                                     point_buffer, piece_lengths);
+  const BulkPixelPoint *p = point_buffer.data();
+  for (unsigned length : piece_lengths) {
+    if (length >= 2)
+      canvas.DrawPolyline(p, length);
+    p += length;
+  }
+}
+
+void
+TrailRenderer::DrawRibbon(Canvas &canvas, unsigned colour,
+                          const PixelPoint *points, std::size_t n,
+                          bool large_screen)
+{
+  if (n < 2)
+    return;
+
+  double w = look.trail_widths[0];
+  if (w < look.trail_widths[colour])
+    w += (look.trail_widths[colour] - look.trail_widths[0]) *
+      (large_screen ? 1.0 : 0.5);
+  const double h = w > 2 ? w / 2 : 1;
+  const unsigned join = unsigned(std::ceil(h));
+
+  canvas.SelectNullPen();
+  canvas.Select(Brush(look.colors[colour]));
+
+  /* the centre line is clipped first, so that every corner fits */
+  MapVertexClip::ClipPolylineToShort(points, n,
+                                     MapVertexClip::GetBox(canvas.GetSize()),
+                                     point_buffer, piece_lengths);
+
+  auto &triangles = ribbon;
+  const BulkPixelPoint *piece = point_buffer.data();
+  for (unsigned length : piece_lengths) {
+    triangles.clear();
+    triangles.reserve(length * 6);
+    for (unsigned i = 0; i + 1 < length; ++i) {
+      const double px = piece[i].x, py = piece[i].y;
+      const double qx = piece[i + 1].x, qy = piece[i + 1].y;
+      const double d = std::hypot(qx - px, qy - py);
+      if (d <= 0)
+        continue;
+      const double ux = (qx - px) / d, uy = (qy - py) / d;
+      const double nx = -uy * h, ny = ux * h;
+      auto corner = [](double x, double y) {
+        return FloatPoint2D{float(Round(x)), float(Round(y))};
+      };
+      const FloatPoint2D a = corner(px - 0.5 * ux + nx, py - 0.5 * uy + ny);
+      const FloatPoint2D b = corner(px - 0.5 * ux - nx, py - 0.5 * uy - ny);
+      const FloatPoint2D c = corner(qx + 0.5 * ux - nx, qy + 0.5 * uy - ny);
+      const FloatPoint2D e = corner(qx + 0.5 * ux + nx, qy + 0.5 * uy + ny);
+      triangles.insert(triangles.end(), {a, b, c, a, c, e});
+    }
+    canvas.DrawFilledTriangles(triangles.data(), triangles.size());
+
+    if (join >= 2)
+      for (unsigned i = 1; i + 1 < length; ++i)
+        canvas.DrawCircle({piece[i].x, piece[i].y}, join);
+    piece += length;
+  }
+}
+
+void
+TrailRenderer::UpdateSegments(const TrailColourRamp &ramp, unsigned type,
+                              bool spline, unsigned first_spline,
+                              std::size_t rebuild_from, bool full)
+{
+  if (full) {
+    segments.clear();
+    sample_cursor = 0;
+    rebuild_from = 0;
+  }
+  if (trace.size() < 2) {
+    segments.clear();
+    return;
+  }
+
+  const std::size_t needed = trace.size() - 1;
+  if (full)
+    segments.reserve(needed);
+  else if (rebuild_from < segments.size()) {
+    segments.resize(rebuild_from);
+    if (rebuild_from < trace.size()) {
+      const unsigned t = trace[rebuild_from].time;
+      sample_cursor = std::lower_bound(samples.begin(), samples.end(), t,
+                                       [](const TrailVarioSample &s,
+                                          unsigned v) {
+                                         return s.time < v;
+                                       }) - samples.begin();
+    } else
+      sample_cursor = samples.size();
+  }
+
+  while (segments.size() < needed) {
+    const std::size_t i = segments.size();
+    segments.emplace_back();
+    BuildSegment(i, ramp, type, spline && i >= first_spline);
+  }
+}
+
+void
+TrailRenderer::BuildSegment(std::size_t i, const TrailColourRamp &ramp,
+                            unsigned type, bool spline)
+{
+  ++counters.segments_built;
+  const bool altitude = IsAltitudeType(type);
+  const TracePoint &a = trace[i], &b = trace[i + 1];
+  const double va = PointValue(a, altitude), vb = PointValue(b, altitude);
+
+  if (!altitude && !samples.empty())
+    BuildTrailProfile(samples, sample_cursor, a.time, va, b.time, vb,
+                      profile);
+  else
+    profile.clear();
+
+  CachedTrailSegment &segment = segments[i];
+  auto add = [&segment](const CachedPathPoint &p, unsigned colour) {
+    if (!segment.runs.empty() && segment.runs.back().colour == colour) {
+      segment.runs.back().points.push_back(p);
+      return;
+    }
+    CachedColourRun run{colour, {}};
+    if (!segment.runs.empty())
+      run.points.push_back(segment.runs.back().points.back());
+    run.points.push_back(p);
+    segment.runs.push_back(std::move(run));
+  };
+
+  const bool use_profile = profile.size() > 2;
+  auto value_of = [&](unsigned g, unsigned k) {
+    if (use_profile)
+      return TrailProfileValue(profile, (g + 0.5) / k);
+    return va + (vb - va) * (g + 1.) / k;
+  };
+
+  auto interpolate = [&](double t) {
+    return CachedPathPoint{
+      t <= 0 ? a.location : t >= 1 ? b.location
+        : a.location.Interpolate(b.location, t),
+      unsigned(std::lround(a.time + (double(b.time) - a.time) * t)),
+      std::uint16_t(std::lround(a.drift_factor +
+                                (double(b.drift_factor) - a.drift_factor) * t)),
+    };
+  };
+
+  if (!spline) {
+    const unsigned k = use_profile ? unsigned(profile.size() - 1) : 1;
+    for (unsigned g = 0; g < k; ++g)
+      add(interpolate(double(g) / k), ramp.Index(value_of(g, k)));
+    add(interpolate(1), ramp.Index(vb));
+  } else {
+    const TracePoint &p0 = i > 0 ? trace[i - 1] : a;
+    const TracePoint &p3 = i + 2 < trace.size() ? trace[i + 2] : b;
+    add(interpolate(0), ramp.Index(va));
+    const unsigned k = SPLINE_PIECES;
+    for (unsigned j = 0; j < k; ++j) {
+      const double t = (j + 1.) / k;
+      CachedPathPoint p = interpolate(t);
+      if (j + 1 < k) {
+        const double t2 = t * t, t3 = t2 * t;
+        const double w0 = -0.5 * t3 + t2 - 0.5 * t;
+        const double w1 = 1.5 * t3 - 2.5 * t2 + 1;
+        const double w2 = -1.5 * t3 + 2 * t2 + 0.5 * t;
+        const double w3 = 0.5 * t3 - 0.5 * t2;
+        /* longitudes relative to A, so that the date line does no harm */
+        auto rel = [&a](const GeoPoint &g) {
+          return (g.longitude - a.location.longitude).AsDelta().Radians();
+        };
+        const double lon = w0 * rel(p0.location) + w2 * rel(b.location) +
+          w3 * rel(p3.location);
+        const double lat = w0 * p0.location.latitude.Radians() +
+          w1 * a.location.latitude.Radians() +
+          w2 * b.location.latitude.Radians() +
+          w3 * p3.location.latitude.Radians();
+        p.location = GeoPoint(a.location.longitude + Angle::Radians(lon),
+                              Angle::Radians(lat));
+      }
+      add(p, ramp.Index(value_of(j, k)));
+    }
+  }
+
+  /* merge neighbouring runs of one colour */
+  auto &runs = segment.runs;
+  for (std::size_t r = 1; r < runs.size();) {
+    if (runs[r].colour == runs[r - 1].colour) {
+      auto &dst = runs[r - 1].points;
+      auto &src = runs[r].points;
+      auto from = src.begin();
+      if (!dst.empty() && from != src.end() &&
+          from->location == dst.back().location)
+        ++from;
+      dst.insert(dst.end(), from, src.end());
+      runs.erase(runs.begin() + r);
+    } else
+      ++r;
+  }
+}
+
+void
+TrailRenderer::DrawSegments(Canvas &canvas,
+                            const WindowProjection &projection,
+                            unsigned type, bool scaled, bool ribbon)
+{
+  const bool large = projection.GetMinScreenDistance() > 600;
+
+  if (ribbon) {
+    for (const auto &segment : segments)
+      for (const auto &run : segment.runs) {
+        if (run.points.size() < 2)
+          continue;
+        scratch.clear();
+        for (const auto &p : run.points) {
+          const PixelPoint s = Project(projection, p);
+          if (large) {
+            if (scratch.empty() || scratch.back() != s)
+              scratch.push_back(s);
+          } else
+            ReduceTrailPoint(scratch, s);
+        }
+        DrawRibbon(canvas, run.colour, scratch.data(), scratch.size(), large);
+      }
+    return;
+  }
+
+  const bool skip_sink = IsDotsType(type);
+  unsigned pending_colour = ~0u;
+  auto flush = [&]() {
+    if (scratch.size() > 1 && pending_colour < TrailLook::NUMSNAILCOLORS) {
+      canvas.Select(scaled ? look.scaled_trail_pens[pending_colour]
+                           : look.trail_pens[pending_colour]);
+      DrawPolyline(canvas, scratch.data(), scratch.size());
+    }
+    scratch.clear();
+  };
+
+  scratch.clear();
+  for (const auto &segment : segments)
+    for (const auto &run : segment.runs) {
+      if (skip_sink && run.colour < 7) {
+        flush();
+        pending_colour = ~0u;
+        continue;
+      }
+      if (run.colour != pending_colour) {
+        flush();
+        pending_colour = run.colour;
+      }
+      bool first = true;
+      for (const auto &p : run.points) {
+        const PixelPoint s = Project(projection, p);
+        if (first && !scratch.empty() && scratch.back() == s) {
+          first = false;
+          continue;
+        }
+        first = false;
+        if (scratch.empty() || scratch.back() != s)
+          scratch.push_back(s);
+      }
+    }
+  flush();
+}
+
+void
+TrailRenderer::DrawNewestPiece(Canvas &canvas, PixelPoint aircraft,
+                               double now, const TrailColourRamp &ramp,
+                               unsigned type, bool scaled, bool ribbon)
+{
+  if (screen_points.empty())
+    return;
+  const TrailPointData &newest = screen_points.back();
+  if (newest.value < 0 && IsDotsType(type))
+    return;
+
+  /* spline mode too draws the piece up to the aircraft: without it the
+     trail would end short of the aircraft by up to one fix */
+  const unsigned now_s = now > 0 ? unsigned(now) : 0;
+  std::size_t cursor = sample_cursor;
+  if (!IsAltitudeType(type) && !samples.empty())
+    BuildTrailProfile(samples, cursor, newest.time, newest.value, now_s,
+                      newest.value, profile);
+  else
+    profile.clear();
+
+  const bool use_profile = profile.size() > 2;
+  const unsigned k = use_profile ? unsigned(profile.size() - 1) : 1;
+  auto at = [&](double t) {
+    return PixelPoint{
+      Round(newest.point.x + (aircraft.x - newest.point.x) * t),
+      Round(newest.point.y + (aircraft.y - newest.point.y) * t)};
+  };
+
+  const bool large = canvas.GetWidth() > 600 && canvas.GetHeight() > 600;
+  const bool reduce = !large && (!scaled || type == 0 || type == 1);
+
+  scratch.clear();
+  unsigned colour = ~0u;
+  auto flush = [&]() {
+    if (scratch.size() > 1 && colour < TrailLook::NUMSNAILCOLORS) {
+      if (ribbon)
+        DrawRibbon(canvas, colour, scratch.data(), scratch.size(), large);
+      else {
+        canvas.Select(scaled ? look.scaled_trail_pens[colour]
+                             : look.trail_pens[colour]);
+        DrawPolyline(canvas, scratch.data(), scratch.size());
+      }
+    }
+  };
+
+  for (unsigned g = 0; g < k; ++g) {
+    const double v = use_profile
+      ? TrailProfileValue(profile, (g + 0.5) / k)
+      : newest.value;
+    const unsigned c = ramp.Index(v);
+    const PixelPoint start = at(use_profile ? profile[g].position : 0);
+    const PixelPoint end = at(use_profile ? profile[g + 1].position : 1);
+    if (c != colour) {
+      flush();
+      scratch.clear();
+      scratch.push_back(start);
+      colour = c;
+    }
+    if (reduce)
+      ReduceTrailPoint(scratch, end);
+    else if (scratch.back() != end)
+      scratch.push_back(end);
+  }
+  flush();
+}
+
+void
+TrailRenderer::Draw(Canvas &canvas, const TraceRecorder &recorder,
+                    const WindowProjection &projection, double earliest_time,
+                    bool allow_drift, PixelPoint aircraft,
+                    const MoreData &basic, const DerivedInfo &calculated,
+                    const MapSettings::Trail &settings)
+{
+  if (settings.length == 0)
+    return;
+
+  const TrailTraceFilter filter = TrailTraceFilter::Make(projection,
+                                                         earliest_time);
+  if (!LoadVisibleTrace(recorder, filter))
+    return;
+
+  const unsigned type = settings.type;
+  const double map_scale = projection.GetMapScale();
+  const bool scaled = settings.scaling_enabled && map_scale <= SPLINE_MAX_SCALE;
+  const bool ribbon = scaled && (type == 0 || type == 1);
+
+  /* the wind drift as a per-second shift at the full factor */
+  drift = basic.location_available.IsValid() && allow_drift &&
+    calculated.wind_available.IsValid();
+  if (drift) {
+    const GeoPoint reached = FindLatitudeLongitude(basic.location,
+                                                   calculated.wind.bearing,
+                                                   calculated.wind.norm);
+    drift_longitude =
+      (basic.location.longitude - reached.longitude).AsDelta().Radians();
+    drift_latitude = std::clamp(
+      (basic.location.latitude - reached.latitude).Radians(),
+      -M_PI / 2, M_PI / 2);
+  }
+
+  const TrailColourRamp ramp = TrailColourRamp::FromTrace(trace,
+                                                          IsAltitudeType(type));
+
+  const std::size_t needed = trace.size() - 1;
+  if (drift_reference_time < 0 ||
+      load_append_serial != draw_append_serial ||
+      load_modify_serial != draw_modify_serial ||
+      segments.size() < needed)
+    drift_reference_time = basic.time;
+
+  screen_points.clear();
+  screen_points.reserve(trace.size());
+  for (const auto &p : trace)
+    screen_points.push_back({
+      projection.GeoToScreen(DriftedLocation(p.location, p.time,
+                                             p.drift_factor)),
+      PointValue(p, IsAltitudeType(type)), p.time});
+
+  const bool spline = !IsDotsType(type) && map_scale <= SPLINE_MAX_SCALE;
+  const unsigned first_spline = spline && trace.size() > SPLINE_SEGMENTS + 1
+    ? unsigned(trace.size() - 1 - SPLINE_SEGMENTS)
+    : 0;
+
+  const GeoBounds &b = filter.bounds;
+  const DrawKey key{projection.GetScale(),
+                    b.GetWest().Radians(), b.GetEast().Radians(),
+                    b.GetSouth().Radians(), b.GetNorth().Radians(),
+                    ramp.min, ramp.max, type + (spline ? 0x100u : 0u)};
+
+  bool full = false;
+  std::size_t rebuild_from = segments.size();
+  if (!(key == draw_key) || load_modify_serial != draw_modify_serial)
+    full = true;
+  else if (segments.size() > needed)
+    segments.resize(needed);
+  else if (segments.size() < needed && spline)
+    rebuild_from = needed > SPLINE_SEGMENTS ? needed - SPLINE_SEGMENTS : 0;
+
+  draw_append_serial = load_append_serial;
+  draw_modify_serial = load_modify_serial;
+  draw_key = key;
+
+  UpdateSegments(ramp, type, spline, first_spline, rebuild_from, full);
+
+  /* dots */
+  if (type >= 3 && type <= 6) {
+    const bool all = type == 5 || type == 6;
+    const PixelRect rc = canvas.GetRect();
+    for (std::size_t i = 1; i < screen_points.size(); ++i) {
+      const auto &p = screen_points[i];
+      const bool negative = p.value < 0;
+      if (!negative && !all)
+        continue;
+      const PixelPoint m{(p.point.x + screen_points[i - 1].point.x) / 2,
+                         (p.point.y + screen_points[i - 1].point.y) / 2};
+      const unsigned c = ramp.Index(p.value);
+      const unsigned radius = look.trail_widths[c];
+      if (m.x < rc.left - int(radius) || m.x > rc.right + int(radius) ||
+          m.y < rc.top - int(radius) || m.y > rc.bottom + int(radius))
+        continue;
+      canvas.Select(Brush(look.colors[c]));
+      if (negative)
+        canvas.SelectNullPen();
+      else
+        canvas.Select(look.trail_pens[c]);
+      canvas.DrawCircle(m, radius);
+    }
+  }
+
+  DrawSegments(canvas, projection, type, scaled, ribbon);
+  DrawNewestPiece(canvas, aircraft, basic.time, ramp, type, scaled, ribbon);
+}
+
+void
+TrailRenderer::DrawRecent(Canvas &canvas, const TraceRecorder &recorder,
+                          const WindowProjection &projection,
+                          double earliest_time)
+{
+  if (LoadVisibleTrace(recorder, TrailTraceFilter::Make(projection,
+                                                        earliest_time)))
+    DrawTrace(canvas, projection);
+}
+
+void
+TrailRenderer::DrawTrace(Canvas &canvas, const WindowProjection &projection)
+{
+  canvas.Select(look.trace_pen);
+  scratch.clear();
+  scratch.reserve(trace.size());
+  for (const auto &p : trace)
+    scratch.push_back(projection.GeoToScreen(p.location));
+  DrawPolyline(canvas, scratch.data(), scratch.size());
+}
+
+void
+TrailRenderer::DrawContestTrace(Canvas &canvas,
+                                const WindowProjection &projection,
+                                std::span<const GeoPoint> locations)
+{
+  scratch.clear();
+  for (const auto &l : locations)
+    scratch.push_back(projection.GeoToScreen(l));
+  DrawPolyline(canvas, scratch.data(), scratch.size());
+}

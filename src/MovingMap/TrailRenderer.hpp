@@ -1,0 +1,234 @@
+#pragma once
+
+#include "GlideComputer/TraceRecorder.hpp"
+#include "FlightData/Settings/MapSettings.hpp"
+#include "Foundation/Geo/FlatProjection.hpp"
+#include "Foundation/Geo/GeoBounds.hpp"
+#include "Foundation/Geo/GeoPoint.hpp"
+#include "Toolkit/Canvas/PixelTypes.hpp"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class Canvas;
+class WindowProjection;
+struct TrailLook;
+struct MoreData;
+struct DerivedInfo;
+struct ContestTracePoint;
+
+/** Maps a climb rate or an altitude to one of the trail's 15 colours. */
+struct TrailColourRamp {
+  double negative_scale = 1, positive_scale = 1;
+  double altitude_factor = 0, altitude_min = 0;
+  /* the bounds, for the segment key */
+  double min = 0, max = 0;
+  bool altitude = false;
+
+  /** From the values of a visible trace (climb in m/s or metres). */
+  [[gnu::pure]] static TrailColourRamp
+  FromTrace(std::span<const TracePoint> points, bool altitude) noexcept;
+
+  [[gnu::pure]] unsigned Index(double value) const noexcept;
+};
+
+/** What a load takes from the trace. */
+struct TrailTraceFilter {
+  unsigned min_time = 0;
+  GeoBounds bounds = GeoBounds::Invalid();
+  GeoPoint center = GeoPoint::Invalid();
+  /** metres of 3 pixels */
+  double resolution = 0;
+  unsigned decimation = 1;
+  unsigned max_points = 0;
+
+  [[gnu::pure]] static TrailTraceFilter
+  Make(const WindowProjection &projection, double earliest_time) noexcept;
+
+  [[gnu::pure]] bool operator==(const TrailTraceFilter &o) const noexcept;
+};
+
+/**
+ * One position/value profile entry of a segment, built from the
+ * climb-rate samples between two trace points.
+ */
+struct TrailProfileEntry {
+  double position, value;
+};
+
+/**
+ * Builds the profile of a segment from @p s (value @p a) to @p e (value
+ * @p b) out of the time-ordered @p samples, advancing @p cursor (it only
+ * moves forward).  Empty when @p e is not after @p s.
+ */
+void
+BuildTrailProfile(std::span<const TrailVarioSample> samples,
+                  std::size_t &cursor, unsigned s, double a, unsigned e,
+                  double b, std::vector<TrailProfileEntry> &profile);
+
+/** The profile's value at @p position. */
+[[gnu::pure]] double
+TrailProfileValue(std::span<const TrailProfileEntry> profile,
+                  double position) noexcept;
+
+/**
+ * The map's snail trail: the recent path out of the glide computer's
+ * full trace, coloured by climb or altitude, cached between frames so
+ * that an unchanged trace costs only the projection.  UI thread only;
+ * the recorder is read under its lock for the copies alone.
+ */
+class TrailRenderer {
+public:
+  struct TrailPointData {
+    PixelPoint point;
+    double value;
+    unsigned time;
+  };
+
+  struct CachedPathPoint {
+    GeoPoint location;
+    unsigned time;
+    std::uint16_t drift_factor;
+  };
+
+  struct CachedColourRun {
+    unsigned colour;
+    std::vector<CachedPathPoint> points;
+  };
+
+  struct CachedTrailSegment {
+    std::vector<CachedColourRun> runs;
+  };
+
+  /** Counters the tests and benchmarks read. */
+  struct Counters {
+    /* full copies and incremental appends out of the recorder */
+    unsigned copies = 0, appends = 0;
+    /* segments built */
+    unsigned segments_built = 0;
+  };
+
+  static constexpr unsigned SPLINE_SEGMENTS = 180;
+  static constexpr unsigned SPLINE_PIECES = 4;
+
+private:
+  const TrailLook &look;
+
+  std::vector<TracePoint> trace;
+  std::vector<TrailVarioSample> samples;
+
+  std::vector<BulkPixelPoint> point_buffer;
+  std::vector<unsigned> piece_lengths;
+  std::vector<FloatPoint2D> ribbon;
+
+  std::vector<TracePoint> cached_trace;
+  std::vector<TrailVarioSample> cached_samples;
+  FlatProjection cached_projection;
+  bool cache_valid = false;
+  unsigned cached_min_time = 0;
+  unsigned cached_append_serial = 0, cached_modify_serial = 0;
+
+  TrailTraceFilter last_filter;
+
+  std::vector<TrailPointData> screen_points;
+  std::vector<PixelPoint> scratch;
+  std::vector<TrailProfileEntry> profile;
+
+  std::vector<CachedTrailSegment> segments;
+
+  unsigned load_append_serial = 0, load_modify_serial = 0;
+  unsigned draw_append_serial = ~0u, draw_modify_serial = ~0u;
+
+  struct DrawKey {
+    double scale = 0;
+    double west = 0, east = 0, south = 0, north = 0;
+    double ramp_min = 0, ramp_max = 0;
+    unsigned type = ~0u;
+    bool operator==(const DrawKey &) const noexcept = default;
+  } draw_key;
+
+  std::size_t sample_cursor = 0;
+  double drift_reference_time = -1;
+
+  /* the drift of the current draw, per second at factor 256 */
+  double drift_longitude = 0, drift_latitude = 0;
+  bool drift = false;
+
+  Counters counters;
+
+public:
+  explicit TrailRenderer(const TrailLook &_look) noexcept;
+
+  /**
+   * The map's trail since @p earliest_time (seconds) for the trail
+   * settings; @p allow_drift shifts it with the wind.
+   */
+  void Draw(Canvas &canvas, const TraceRecorder &recorder,
+            const WindowProjection &projection, double earliest_time,
+            bool allow_drift, PixelPoint aircraft, const MoreData &basic,
+            const DerivedInfo &calculated,
+            const MapSettings::Trail &settings);
+
+  /** The trace since @p earliest_time with the plain trace pen. */
+  void DrawRecent(Canvas &canvas, const TraceRecorder &recorder,
+                  const WindowProjection &projection, double earliest_time);
+
+  bool LoadVisibleTrace(const TraceRecorder &recorder,
+                        const TrailTraceFilter &filter);
+
+  /** Every point and sample, dropping the cache. */
+  bool LoadFullTrace(const TraceRecorder &recorder);
+
+  /** The loaded trace as one polyline with the trace pen. */
+  void DrawTrace(Canvas &canvas, const WindowProjection &projection);
+
+  /** One polyline through the locations, with the canvas's pen. */
+  void DrawContestTrace(Canvas &canvas, const WindowProjection &projection,
+                        std::span<const GeoPoint> locations);
+
+  const std::vector<TracePoint> &GetVisibleTrace() const noexcept {
+    return trace;
+  }
+
+  const std::vector<CachedTrailSegment> &GetSegments() const noexcept {
+    return segments;
+  }
+
+  const std::vector<TrailPointData> &GetScreenPoints() const noexcept {
+    return screen_points;
+  }
+
+  const Counters &GetCounters() const noexcept { return counters; }
+
+private:
+  void ClearAll() noexcept;
+  void ExtractVisible(const TrailTraceFilter &filter);
+
+  GeoPoint DriftedLocation(const GeoPoint &location, unsigned time,
+                           std::uint16_t drift_factor) const noexcept;
+  PixelPoint Project(const WindowProjection &projection,
+                     const CachedPathPoint &p) const noexcept;
+
+  void UpdateSegments(const TrailColourRamp &ramp, unsigned type,
+                      bool spline, unsigned first_spline,
+                      std::size_t rebuild_from, bool full);
+  void BuildSegment(std::size_t i, const TrailColourRamp &ramp,
+                    unsigned type, bool spline);
+
+  /** Draws the 32-bit points as polylines through the 16-bit buffer. */
+  void DrawPolyline(Canvas &canvas, const PixelPoint *points,
+                    std::size_t n);
+  void DrawRibbon(Canvas &canvas, unsigned colour, const PixelPoint *points,
+                  std::size_t n, bool large_screen);
+
+  void DrawSegments(Canvas &canvas, const WindowProjection &projection,
+                    unsigned type, bool scaled, bool ribbon);
+  void DrawNewestPiece(Canvas &canvas, PixelPoint aircraft, double now,
+                       const TrailColourRamp &ramp, unsigned type,
+                       bool scaled, bool ribbon);
+};
+
+/** Drops consecutive screen points that add nothing (tiny screens). */
+void
+ReduceTrailPoint(std::vector<PixelPoint> &points, PixelPoint p) noexcept;

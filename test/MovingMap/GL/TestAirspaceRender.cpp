@@ -1,0 +1,444 @@
+#include "Toolkit/Canvas/GL/GLFixture.hpp"
+#include "MovingMap/AirspaceRenderer.hpp"
+#include "MovingMap/Projection/WindowProjection.hpp"
+#include "Geodata/Airspace/AirspaceCircle.hpp"
+#include "Geodata/Airspace/AirspacePolygon.hpp"
+#include "Geodata/Airspace/Airspaces.hpp"
+#include "Geodata/Airspace/AirspaceWarningCopy.hpp"
+#include "FlightData/Settings/AirspaceWarningConfig.hpp"
+#include "FlightData/Settings/MapSettings.hpp"
+#include "Foundation/Geo/Geodesy.hpp"
+#include "Toolkit/Look/AirspaceLook.hpp"
+#include "Toolkit/Text/Font.hpp"
+#include "Geodata/Airspace/ReadAirspace.hpp"
+#include "Foundation/OS/NullOperationEnvironment.hpp"
+#include "Foundation/OS/Path.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const GeoPoint kCenter(Angle::Degrees(8), Angle::Degrees(47));
+constexpr AirspaceClass kClassA = AirspaceClass(3), kClassB = AirspaceClass(4);
+
+/* pure colours make blended fills easy to recognise */
+const RGB8Color kFillA{255, 0, 0}, kBorderA{0, 0, 255};
+const RGB8Color kFillB{0, 255, 0}, kBorderB{0, 0, 0};
+
+/* at 0.05 px/m, pixels from the centre to a location */
+GeoPoint
+At(double east_px, double north_px, double scale = 0.05)
+{
+  /* a negative distance would not move */
+  const GeoPoint p = FindLatitudeLongitude(
+    kCenter, Angle::Degrees(east_px < 0 ? 270. : 90.), std::abs(east_px) / scale);
+  return FindLatitudeLongitude(p, Angle::Degrees(north_px < 0 ? 180. : 0.),
+                               std::abs(north_px) / scale);
+}
+
+/** A polygon through pixel offsets from the centre. */
+AirspacePtr
+Polygon(AirspaceClass cls, std::initializer_list<std::pair<int, int>> px)
+{
+  std::vector<GeoPoint> points;
+  for (auto [x, y] : px)
+    points.push_back(At(x, -y));
+  auto a = std::make_shared<AirspacePolygon>(points);
+  a->SetProperties("P", "", cls, AirspaceClass::OTHER,
+                   AirspaceAltitude::MSL(0), AirspaceAltitude::MSL(3000));
+  return a;
+}
+
+AirspacePtr
+Circle(AirspaceClass cls, int x, int y, double radius_px)
+{
+  auto a = std::make_shared<AirspaceCircle>(At(x, -y), radius_px / 0.05);
+  a->SetProperties("C", "", cls, AirspaceClass::OTHER,
+                   AirspaceAltitude::MSL(0), AirspaceAltitude::MSL(3000));
+  return a;
+}
+
+RGB
+Blend(RGB8Color c, unsigned alpha, RGB under = kWhite)
+{
+  auto mix = [alpha](int top, int bottom) {
+    return (top * int(alpha) + bottom * (255 - int(alpha))) / 255;
+  };
+  return {mix(c.red, under.r), mix(c.green, under.g), mix(c.blue, under.b)};
+}
+
+RGB
+Solid(RGB8Color c)
+{
+  return {c.red, c.green, c.blue};
+}
+
+class AirspaceRender : public GLFixture {
+protected:
+  AirspaceRendererSettings settings;
+  AirspaceLook look;
+  Font font;
+  Airspaces airspaces;
+  WindowProjection view;
+
+  void SetUp() override {
+    GLFixture::SetUp();
+    settings.SetDefaults();
+    for (auto [cls, fill, border] :
+         {std::tuple{kClassA, kFillA, kBorderA},
+          std::tuple{kClassB, kFillB, kBorderB}}) {
+      auto &c = settings.classes[unsigned(cls)];
+      c.display = true;
+      c.fill_color = fill;
+      c.border_color = border;
+      c.border_width = 2;
+      c.fill_mode = 1;
+    }
+    look.Initialise(settings, font);
+
+    view.SetScreenSize(window_size);
+    view.SetScreenOrigin({int(window_size.width / 2),
+                          int(window_size.height / 2)});
+    view.SetGeoLocation(kCenter);
+    view.SetScale(0.05);
+    view.UpdateScreenBounds();
+  }
+
+  void Add(AirspacePtr a) {
+    airspaces.Add(std::move(a));
+    airspaces.Optimise();
+  }
+
+  const AbstractAirspace *Find(const char *name) const {
+    for (const auto &a : airspaces.QueryAll())
+      if (a.GetAirspace().GetName() == name)
+        return &a.GetAirspace();
+    return nullptr;
+  }
+
+  /** Draws directly onto a white surface and runs @p check on it. */
+  template<typename F>
+  void Draw(AirspaceWarningCopy &copy, F &&check,
+            std::optional<unsigned> bits = std::nullopt,
+            const AirspaceWarningConfig *config = nullptr) {
+    AirspaceRenderer renderer(look);
+    renderer.SetAirspaces(&airspaces);
+    renderer.ForceOffscreenStencil(false);
+    renderer.ForceStencilBits(bits);
+    Surface surface(window_size);
+    renderer.DrawWith(surface.GetCanvas(), view, settings, copy, config);
+    EXPECT_NO_GL_ERROR();
+    check(surface);
+  }
+
+  PixelPoint Pixel(int x, int y) const {
+    return {int(window_size.width / 2) + x, int(window_size.height / 2) + y};
+  }
+};
+
+} // namespace
+
+/* The fill modes on one concave polygon: whole fills, the inner padding
+   band, no fill, and mode 5 only while warned. */
+TEST_F(AirspaceRender, FillModes)
+{
+  /* an L: the notch at the top right stays outside */
+  Add(Polygon(kClassA, {{-80, -80}, {80, -80}, {80, 0}, {0, 0}, {0, 80},
+                        {-80, 80}}));
+  const AbstractAirspace *a = &airspaces.QueryAll().begin()->GetAirspace();
+  unsigned n = 0;
+  airspaces.QueryWithinRange(view.GetGeoScreenCenter(), view.GetScreenDistanceMeters(), [&](const Airspace &){ ++n; });
+  const RGB fill48 = Blend(kFillA, 48), fill90 = Blend(kFillA, 90);
+  /* inside near the border (in the band), deep inside, in the notch */
+  const PixelPoint band = Pixel(-77, 40), deep = Pixel(-40, 40),
+    notch = Pixel(40, 40), border = Pixel(-80, 20);
+
+  struct Case {
+    unsigned mode;
+    bool warned;
+    RGB band, deep;
+  };
+  const Case cases[] = {
+    {0, false, fill90, kWhite},  // entry "Only padding"
+    {1, false, fill48, fill48},
+    {2, false, fill90, kWhite},
+    {2, true, fill90, fill90},   // warned: whole fill
+    {3, false, kWhite, kWhite},
+    {4, false, kWhite, kWhite},
+    {5, false, kWhite, kWhite},
+    {5, true, fill48, fill48},
+  };
+  for (const auto &c : cases) {
+    settings.fill_mode = std::uint8_t(c.mode);
+    AirspaceWarningCopy copy;
+    if (c.warned)
+      copy.warnings.push_back(a);
+    Draw(copy, [&](const Surface &s) {
+      EXPECT_TRUE(s(band.x, band.y).Near(c.band, 3))
+        << "mode " << c.mode << " band " << s(band.x, band.y);
+      EXPECT_TRUE(s(deep.x, deep.y).Near(c.deep, 3))
+        << "mode " << c.mode << " deep " << s(deep.x, deep.y);
+      EXPECT_EQ(s(notch.x, notch.y), kWhite) << "mode " << c.mode;
+      /* the thin pen of modes 4 and 5 covers one of two pixels */
+      EXPECT_TRUE(s(border.x, border.y).Near(Solid(kBorderA), 3) ||
+                  s(border.x - 1, border.y).Near(Solid(kBorderA), 3))
+        << "mode " << c.mode << " border " << s(border.x, border.y);
+    });
+  }
+}
+
+/* The same concave polygon through the triangulated fill (under 3
+   stencil bits) and without any stencil. */
+TEST_F(AirspaceRender, FewStencilBitsTriangulate)
+{
+  Add(Polygon(kClassA, {{-80, -80}, {80, -80}, {80, 0}, {0, 0}, {0, 80},
+                        {-80, 80}}));
+  settings.fill_mode = 1;
+  for (unsigned bits : {0u, 1u, 2u}) {
+    AirspaceWarningCopy copy;
+    Draw(copy, [&](const Surface &s) {
+      const PixelPoint deep = Pixel(-40, 40), notch = Pixel(40, 40);
+      EXPECT_TRUE(s(deep.x, deep.y).Near(Blend(kFillA, 48), 3)) << bits;
+      EXPECT_EQ(s(notch.x, notch.y), kWhite) << bits;
+    }, bits);
+  }
+}
+
+/* An acknowledged airspace keeps its border only. */
+TEST_F(AirspaceRender, AcknowledgedKeepsItsBorder)
+{
+  Add(Polygon(kClassA, {{-80, -80}, {80, -80}, {80, 80}, {-80, 80}}));
+  const AbstractAirspace *a = &airspaces.QueryAll().begin()->GetAirspace();
+  for (unsigned mode : {0u, 1u}) {
+    settings.fill_mode = std::uint8_t(mode);
+    AirspaceWarningCopy copy;
+    copy.warnings.push_back(a);
+    copy.acknowledged.push_back(a);
+    Draw(copy, [&](const Surface &s) {
+      const PixelPoint in = Pixel(-76, 0), border = Pixel(-80, 0);
+      EXPECT_EQ(s(in.x, in.y), kWhite) << mode;
+      EXPECT_TRUE(s(border.x, border.y).Near(Solid(kBorderA), 3)) << mode;
+    });
+  }
+}
+
+/* Where two airspaces overlap, the later fill leaves the earlier border
+   alone with 2 or more stencil bits, and covers it with fewer. */
+TEST_F(AirspaceRender, BordersProtectedFromLaterFills)
+{
+  settings.fill_mode = 1;
+  Add(Polygon(kClassA, {{-80, -60}, {20, -60}, {20, 60}, {-80, 60}}));
+  Add(Polygon(kClassB, {{-20, -40}, {80, -40}, {80, 40}, {-20, 40}}));
+
+  for (unsigned bits : {1u, 8u}) {
+    AirspaceWarningCopy copy;
+    Draw(copy, [&](const Surface &s) {
+      /* on each square's vertical border inside the other square */
+      unsigned covered = 0;
+      for (int x : {20, -20}) {
+        const RGB c = s(Pixel(x, 0).x, Pixel(x, 0).y);
+        if (!c.Near(Solid(kBorderA), 3) && !c.Near(Solid(kBorderB), 3))
+          ++covered;
+      }
+      /* the query order decides which one comes first: one border lies
+         under the other fill */
+      if (bits >= 2)
+        EXPECT_EQ(covered, 0u);
+      else
+        EXPECT_EQ(covered, 1u);
+    }, bits);
+  }
+}
+
+/* Modes 0 and 2 keep the inside of a cleared airspace free of fill. */
+TEST_F(AirspaceRender, ClearedAirspaceStaysFree)
+{
+  settings.classes[unsigned(kClassA)].fill_mode = 0;
+  Add(Polygon(kClassA, {{-100, -100}, {100, -100}, {100, 100}, {-100, 100}}));
+  auto cleared = Circle(kClassB, 0, 0, 40);
+  Add(cleared);
+
+  for (unsigned mode : {0u, 2u}) {
+    settings.fill_mode = std::uint8_t(mode);
+    AirspaceWarningCopy copy;
+    copy.cleared.push_back(cleared.get());
+    /* whole fill in mode 2 for the warned big one */
+    copy.warnings.push_back(Find("P"));
+    Draw(copy, [&](const Surface &s) {
+      const PixelPoint free = Pixel(0, 10), filled = Pixel(70, 70);
+      EXPECT_EQ(s(free.x, free.y), kWhite) << mode;
+      EXPECT_TRUE(s(filled.x, filled.y).Near(Blend(kFillA, 90), 3))
+        << mode << s(filled.x, filled.y);
+    });
+  }
+}
+
+/* A circle inside its padding band is filled whole; a large one only
+   along its rim. */
+TEST_F(AirspaceRender, CirclePadding)
+{
+  settings.fill_mode = 0;
+  Add(Circle(kClassA, -100, 0, 4));
+  Add(Circle(kClassB, 60, 0, 80));
+  AirspaceWarningCopy copy;
+  Draw(copy, [&](const Surface &s) {
+    const PixelPoint small = Pixel(-100, 0), big = Pixel(60, 0),
+      rim = Pixel(60 + 80 - 3, 0);
+    EXPECT_TRUE(s(small.x, small.y).Near(Blend(kFillA, 90), 3))
+      << s(small.x, small.y);
+    EXPECT_EQ(s(big.x, big.y), kWhite);
+    EXPECT_TRUE(s(rim.x, rim.y).Near(Blend(kFillB, 90), 3))
+      << s(rim.x, rim.y);
+  });
+}
+
+/* Without stencil buffers every frame is drawn directly; with them a
+   steady view renders the layer once and then reuses it. */
+TEST_F(AirspaceRender, CachedLayerOrDirect)
+{
+  settings.fill_mode = 1;
+  Add(Polygon(kClassA, {{-80, -80}, {80, -80}, {80, 80}, {-80, 80}}));
+
+  for (bool offscreen : {false, true}) {
+    AirspaceRenderer renderer(look);
+    renderer.SetAirspaces(&airspaces);
+    renderer.ForceOffscreenStencil(offscreen);
+    for (unsigned frame = 0; frame < 4; ++frame) {
+      Surface surface(window_size);
+      renderer.Draw(surface.GetCanvas(), view, settings);
+      const PixelPoint in = Pixel(-40, 40), border = Pixel(-80, 0);
+      EXPECT_TRUE(surface(in.x, in.y).Near(Blend(kFillA, 48), 4))
+        << offscreen << " " << frame << surface(in.x, in.y);
+      EXPECT_TRUE(surface(border.x, border.y).Near(Solid(kBorderA), 40))
+        << offscreen << " " << frame << surface(border.x, border.y);
+    }
+    const auto &c = renderer.GetCounters();
+    if (offscreen) {
+      EXPECT_EQ(c.directs, 1u);
+      EXPECT_EQ(c.renders, 1u);
+      EXPECT_EQ(c.reuses, 2u);
+    } else
+      EXPECT_EQ(c.directs, 4u);
+  }
+}
+
+namespace {
+
+const std::string kGermany =
+  ZEPLOR_SHARED_DATA_DIR "/airspace/germany_2026_03.txt";
+
+} // namespace
+
+/* The German file in every fill mode, with a warned, an inside, an
+   acknowledged and a cleared airspace: the cached layer shows what the
+   direct drawing shows. */
+TEST_F(AirspaceRender, GermanFileInEveryFillMode)
+{
+  NullOperationEnvironment env;
+  ReadAirspaceFileWithProgress(airspaces, Path(kGermany.c_str()), env);
+  airspaces.Optimise();
+  ASSERT_GT(airspaces.GetSize(), 500u);
+
+  /* Frankfurt at 60 km across */
+  view.SetGeoLocation(GeoPoint(Angle::Degrees(8.68), Angle::Degrees(50.11)));
+  view.SetMapScale(60000);
+  view.UpdateScreenBounds();
+
+  std::vector<const AbstractAirspace *> near;
+  airspaces.QueryWithinRange(view.GetGeoScreenCenter(),
+                             view.GetScreenDistanceMeters(),
+                             [&](const Airspace &a) {
+                               if (a.GetAirspace().IsActive())
+                                 near.push_back(&a.GetAirspace());
+                             });
+  ASSERT_GE(near.size(), 4u);
+  AirspaceWarningConfig config;
+  config.SetDefaults();
+
+  for (unsigned mode = 0; mode <= 5; ++mode) {
+    SCOPED_TRACE(mode);
+    settings = AirspaceRendererSettings{};
+    settings.SetDefaults();
+    settings.fill_mode = std::uint8_t(mode);
+    look.Initialise(settings, font);
+
+    auto make_copy = [&] {
+      AirspaceWarningCopy copy;
+      copy.warnings.push_back(near[0]);
+      copy.inside.push_back(near[1]);
+      copy.acknowledged.push_back(near[2]);
+      copy.cleared.push_back(near[3]);
+      return copy;
+    };
+
+    std::vector<RGB> direct, cached;
+    for (bool offscreen : {false, true}) {
+      AirspaceRenderer renderer(look);
+      renderer.SetAirspaces(&airspaces);
+      renderer.ForceOffscreenStencil(offscreen);
+      Surface surface(window_size);
+      /* the cached path renders its layer at the second steady frame */
+      for (unsigned frame = 0; frame < 3; ++frame) {
+        surface.GetCanvas().Clear(COLOR_WHITE);
+        auto copy = make_copy();
+        renderer.DrawWith(surface.GetCanvas(), view, settings, copy, &config);
+      }
+      EXPECT_NO_GL_ERROR();
+      if (offscreen)
+        EXPECT_EQ(renderer.GetCounters().renders, 1u);
+      auto &out = offscreen ? cached : direct;
+      for (unsigned y = 0; y < window_size.height; y += 3)
+        for (unsigned x = 0; x < window_size.width; x += 3)
+          out.push_back(surface(int(x), int(y)));
+    }
+
+    unsigned coloured = 0, differ = 0;
+    for (std::size_t i = 0; i < direct.size(); ++i) {
+      if (direct[i] != kWhite)
+        ++coloured;
+      if (!direct[i].Near(cached[i], 12))
+        ++differ;
+    }
+    EXPECT_GT(coloured, direct.size() / 50);
+    /* texture filtering at the edges only */
+    EXPECT_LT(differ, direct.size() / 50) << coloured;
+  }
+}
+
+/* A vertex 500 km off a 100 m map lies 1.6 million pixels away, beyond
+   the 16-bit range: the fill keeps its true shape on the screen. */
+TEST_F(AirspaceRender, FarVertexDrawsNoStrayFill)
+{
+  const GeoPoint west = FindLatitudeLongitude(kCenter, Angle::Degrees(270.), 30.);
+  const GeoPoint east = FindLatitudeLongitude(kCenter, Angle::Degrees(90.), 30.);
+  const GeoPoint north = FindLatitudeLongitude(kCenter, Angle::Zero(), 500000.);
+  auto a = std::make_shared<AirspacePolygon>(std::vector<GeoPoint>{west, east,
+                                                                    north});
+  a->SetProperties("T", "", kClassA, AirspaceClass::OTHER,
+                   AirspaceAltitude::MSL(0), AirspaceAltitude::MSL(3000));
+  Add(a);
+
+  view.SetScale(3.2);
+  view.UpdateScreenBounds();
+  for (unsigned mode : {0u, 1u}) {
+    settings.fill_mode = std::uint8_t(mode);
+    settings.classes[unsigned(kClassA)].fill_mode = 0;
+    AirspaceWarningCopy copy;
+    Draw(copy, [&](const Surface &s) {
+      /* 30 m = 96 pixels each side of the centre, the apex far north */
+      const RGB fill = Blend(kFillA, mode == 1 ? 48 : 90);
+      for (int y : {-100, -50, -10}) {
+        EXPECT_TRUE(s(Pixel(0, y).x, Pixel(0, y).y).Near(fill, 3))
+          << mode << " " << y;
+        EXPECT_EQ(s(Pixel(-140, y).x, Pixel(-140, y).y), kWhite);
+        EXPECT_EQ(s(Pixel(140, y).x, Pixel(140, y).y), kWhite);
+      }
+      for (int y : {10, 50, 100})
+        EXPECT_EQ(s(Pixel(0, y).x, Pixel(0, y).y), kWhite) << mode << " " << y;
+    });
+  }
+}
