@@ -338,7 +338,8 @@ ShowMenuButtons(unsigned mode, bool full)
   host->ShowMenu(config.menus[mode],
                  overlay_mode > 0 ? &config.menus[overlay_mode] : nullptr,
                  full);
-  host->UpdatePanMargin(mode != 0);
+  /* the pan mode itself (current mode "default") keeps the full map */
+  host->UpdatePanMargin(current_mode != 0);
 }
 
 void

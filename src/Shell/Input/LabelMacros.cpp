@@ -322,13 +322,13 @@ ExpandMacros(std::string_view label, std::string &out, std::size_t capacity,
       break;
 
     if (!AppendIfFits(out, label.substr(0, start), capacity))
-      return disable;
+      break;
 
     const std::string_view name = label.substr(start + 2, end - start - 2);
     const char *r = ExpandMacro(name, disable, state);
     label.remove_prefix(end + 1);
     if (r != nullptr && !AppendIfFits(out, r, capacity))
-      return disable;
+      break;
   }
 
   if (capacity > out.size() + 1)
