@@ -260,6 +260,7 @@ Startup(UI::Display &display)
     main_window->SetDisplayOrientation(ScreenOrientation(o));
     LogString("Display rotated");
     main_window->Initialise();
+    DeleteGlobalPopupWindow();
   }
 
   /* 15, 16 */

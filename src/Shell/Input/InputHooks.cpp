@@ -106,9 +106,12 @@ InputEvents::InstallHooks() noexcept
 
   /* both into the one queue: the devices and the glide computer by
      number, the main timer's GPS waits by name */
-  queue_glide_computer_event.Install([](unsigned event) {
-    QueueGlideComputerEvent(event);
-  });
+  /* a recorder that a test put there before the program started
+     stays */
+  if (!queue_glide_computer_event.IsInstalled())
+    queue_glide_computer_event.Install([](unsigned event) {
+      QueueGlideComputerEvent(event);
+    });
   queue_gce_event.Install([](const char *event) {
     QueueGlideComputerEvent(event);
   });
