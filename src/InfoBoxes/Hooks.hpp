@@ -67,7 +67,7 @@ extern Hook<const Look *()> get_look;
  * A key no InfoBox uses, for the input events in mode "infobox"; true
  * when an event is bound to it.  Default: not handled.
  */
-// Not installed yet: the input events will install it.
+// Installed by the input events (mode "infobox").
 extern Hook<bool(unsigned key_code)> process_key;
 
 /** Opens the arrange overlay with box @p id selected.  Default: nothing. */

@@ -83,7 +83,7 @@ inline Hook<std::optional<ExitAction>()> show_exit_dialog{
   []() -> std::optional<ExitAction> { return ExitAction::QUIT; }};
 
 /** The main window's progress text. */
-// Not installed yet: the main window's progress display will install it.
+// Installed by the input events: their ShowProgressText().
 inline Hook<void(const char *text)> show_progress_text{[](const char *) {}};
 
 /** "%s\n%s" cut to 255 bytes at a character boundary. */

@@ -3,9 +3,9 @@
 #include "Foundation/Util/Hook.hpp"
 
 /*
- * The small part of the input events that the main window needs until
- * the input-event subsystem takes it over: the flavour of the shown
- * full-screen page and the menu.
+ * The part of the input events that the main window and the lower
+ * libraries reach: the flavour of the shown full-screen page (it selects
+ * the overlay mode, see Input/InputEvents.hpp), the menu and the keys.
  */
 namespace InputEvents {
 
@@ -20,11 +20,11 @@ IsFlavour(const char *flavour) noexcept;
 GetFlavour() noexcept;
 
 /** Shows the menu (input mode "Menu").  Default: nothing. */
-// Not installed yet: the input events will install it.
+// Installed by the input events.
 inline Hook<void()> show_menu{[] {}};
 
 /** Runs the key's event; true when one was bound.  Default: none. */
-// Not installed yet: the input events will install it.
+// Installed by the input events.
 inline Hook<bool(unsigned key_code)> process_key{[](unsigned) { return false; }};
 
 } // namespace InputEvents

@@ -1,6 +1,7 @@
 #include "Main.hpp"
 #include "CommandLine.hpp"
 #include "Components.hpp"
+#include "Input/InputHooks.hpp"
 #include "ExitAction.hpp"
 #include "MainLoop.hpp"
 #include "MainWindow.hpp"
@@ -351,6 +352,9 @@ InstallProgramHooks() noexcept
   /* before any other thread: status messages go to the pop-up while
      one exists, else to the log */
   StatusMessageTarget::InstallHook();
+
+  /* keys, menus, queued events and the progress text */
+  InputEvents::InstallHooks();
 
 
   InstallBackendHooks();

@@ -7,6 +7,7 @@
 #include "OS/Signals.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
+#include "Input/InputEvents.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Time/BrokenDateTime.hpp"
 #include "FlightData/NMEAInfo.hpp"
@@ -327,6 +328,9 @@ ProcessTimer()
   }
 
   /* 6: the InfoBoxes (the main window refreshes them after this) */
+
+  /* 7 */
+  InputEvents::ProcessTimer();
 
   /* 9: system clock */
   state.UpdateSystemClock(basic,

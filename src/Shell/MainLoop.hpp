@@ -92,7 +92,7 @@ GetRealPowerSource() noexcept;
 inline Hook<void()> first_frame_presented{[] {}};
 
 /** Queues a glide-computer/input event such as "GPS_CONNECTION_WAIT". */
-// Not installed yet: the input events will install it.
+// Installed by the input events: their glide-computer queue.
 inline Hook<void(const char *event)> queue_gce_event{[](const char *) {}};
 
 /**

@@ -4,6 +4,9 @@
 #include "Components.hpp"
 #include "ExitAction.hpp"
 #include "InputFlavour.hpp"
+#include "Input/InputNames.hpp"
+#include "Input/MenuBar.hpp"
+#include "Foundation/Util/UTF8.hpp"
 #include "PopupMessage.hpp"
 #include "Startup.hpp"
 #include "FlightData/Blackboard/DeviceBlackboard.hpp"
@@ -120,6 +123,8 @@ MainWindow::InitialiseConfigured()
   map = std::make_unique<GlueMapWindow>(topography_look);
   map->Create(this, area, style);
 
+  menu_bar = std::make_unique<MenuBar>(*this, look->dialog.button, area);
+
   popup = std::make_unique<PopupMessage>(this, &look->dialog, [] {
     return unsigned(GetUISettings().popup_message_position);
   });
@@ -128,6 +133,7 @@ MainWindow::InitialiseConfigured()
 
   ReinitialiseLayout();
   map->Show();
+  InputEvents::SetHost(this);
 }
 
 void
@@ -135,9 +141,17 @@ MainWindow::Deinitialise() noexcept
 {
   /* no status message may reach the pop-up from here on */
   StatusMessageTarget::Uninstall();
+  if (InputEvents::GetHost() == this)
+    InputEvents::SetHost(nullptr);
+  dragging = false;
 
   InfoBoxManager::Destroy();
   popup.reset();
+  menu_bar.reset();
+  menu_button.reset();
+  quick_menu_button.reset();
+  zoom_in_button.reset();
+  zoom_out_button.reset();
   KillWidget(widget);
   KillWidget(top_widget);
   KillWidget(bottom_widget);
@@ -368,6 +382,9 @@ MainWindow::OnGpsNotify()
 
   const MoreData &basic = blackboard.Basic();
 
+  InputEvents::ProcessSwitches(basic.switch_state.raw_input,
+                               basic.switch_state.raw_output);
+
   /* settings that the instruments report become the pilot's settings */
   blackboard.ReadComputerSettings(GetComputerSettings());
   ApplyExternalSettings(blackboard);
@@ -399,6 +416,23 @@ MainWindow::OnGpsNotify()
   if (refresh && InfoBoxManager::IsCreated()) {
     InfoBoxManager::SetDirty();
     InfoBoxManager::UpdateAll();
+  }
+
+  if (const auto &progress = basic.flarm.progress; progress.available) {
+    char buffer[128];
+    if (progress.info.empty())
+      snprintf(buffer, sizeof(buffer), TranslateText("FLARM %s (%u%%)"),
+               progress.operation.c_str(), unsigned(progress.progress));
+    else
+      snprintf(buffer, sizeof(buffer), TranslateText("FLARM %s: %s (%u%%)"),
+               progress.operation.c_str(), progress.info.c_str(),
+               unsigned(progress.progress));
+    CropIncompleteUTF8(buffer);
+    ShowProgressText(buffer);
+    flarm_progress_shown = true;
+  } else if (flarm_progress_shown) {
+    flarm_progress_shown = false;
+    DeleteGlobalPopupWindow();
   }
 
   if (gps_redraw_request.exchange(false) && GetMapIfActive() != nullptr &&
@@ -548,6 +582,9 @@ MainWindow::ReinitialiseLayout()
 
   PlaceFloatingWindows();
   UpdateGaugeVisibility();
+  if (menu_bar)
+    menu_bar->OnResize(area);
+  UpdateMapButtons();
   map->BringToBottom();
   RestackFloatingWindows();
 }
@@ -634,7 +671,13 @@ MainWindow::UpdateGaugeVisibility() noexcept
 void
 MainWindow::RestackFloatingWindows() noexcept
 {
-  /* the floating widget's window is its own; the pop-up stays on top */
+  /* the menu buttons above the floating widget, unless a dialog is
+     open; the pop-up stays on top */
+  if (menu_bar && !HasDialog())
+    for (unsigned i = 0; i < MenuBar::MAX_BUTTONS; ++i)
+      if (auto &b = const_cast<MenuBar::MenuButton &>(menu_bar->GetButton(i));
+          b.IsDefined() && b.IsVisible())
+        b.BringToTop();
   if (popup && popup->IsVisible())
     popup->BringToTop();
 }
@@ -883,6 +926,111 @@ void
 MainWindow::UpdateGaugesAndButtons()
 {
   UpdateGaugeVisibility();
+  UpdateMapButtons();
+}
+
+bool
+MainWindow::IsMenuButtonEnabled(unsigned i) const noexcept
+{
+  return menu_bar && menu_bar->IsButtonEnabled(i);
+}
+
+void
+MainWindow::ShowMenu(const Menu &menu, const Menu *overlay, bool full)
+{
+  if (!menu_bar)
+    return;
+  menu_bar->OnResize(GetInfoBoxAreaRect());
+  menu_bar->ShowMenu(menu, overlay, full);
+  RestackFloatingWindows();
+}
+
+void
+MainWindow::UpdatePanMargin(bool menu_mode) noexcept
+{
+  if (!map)
+    return;
+
+  const PixelRect rc = map->GetPosition();
+  const int height = rc.bottom - rc.top, width = rc.right - rc.left;
+  int margin = 0;
+  if (menu_mode && map->IsPanning() && width <= height)
+    margin = std::clamp(height / 6, 1,
+                        std::max(int(56 * Layout::scale_1024 / 1024), 1));
+  map->SetBottomMargin(margin);
+}
+
+bool
+MainWindow::IsPanning() const noexcept
+{
+  return map && map->IsPanning();
+}
+
+void
+MainWindow::FocusMainContent() noexcept
+{
+  if (map && map->IsVisible())
+    map->SetFocus();
+  else
+    SetFocus();
+}
+
+void
+MainWindow::UpdateMapButtons()
+{
+  if (!map || !look)
+    return;
+
+  const UISettings &ui = GetUISettings();
+  const ButtonLook &button_look = look->dialog.button;
+
+  const PixelRect main = GetMainRect(), m = map->GetPosition();
+  const PixelRect q{std::max(main.left, m.left), std::max(main.top, m.top),
+                    std::min(main.right, m.right),
+                    std::min(main.bottom, m.bottom)};
+  const auto rects = GetMapButtonRects(q, std::max(Layout::min_control_height, 1u),
+                                       Layout::GetTextPadding(),
+                                       ui.show_menu_button,
+                                       ui.show_quick_menu_button);
+
+  /* hidden while a full-screen widget or a page without the map shows */
+  const bool visible = widget == nullptr && map->IsVisible();
+
+  auto place = [&](std::unique_ptr<MapButton> &b, bool wanted,
+                   const char *symbol, const PixelRect &rc,
+                   Button::Callback action) {
+    if (!wanted) {
+      b.reset();
+      return;
+    }
+    if (!b)
+      b = std::make_unique<MapButton>(*this, button_look, symbol, rc,
+                                      std::move(action));
+    else
+      b->Move(rc);
+    b->SetEnabled(visible);
+    if (visible) {
+      b->Show();
+      b->BringToTop();
+    } else
+      b->Hide();
+  };
+
+  place(menu_button, ui.show_menu_button, "h", rects.menu,
+        [] { InputEvents::ShowMenu(); });
+  place(quick_menu_button, ui.show_quick_menu_button, "q", rects.quick_menu,
+        [] {
+          if (auto h = InputEvents::FindEventHandler("QuickMenu"))
+            h("");
+        });
+  place(zoom_in_button, ui.show_zoom_button, "+", rects.zoom_in, [] {
+    if (auto h = InputEvents::FindEventHandler("Zoom"))
+      h("in");
+  });
+  place(zoom_out_button, ui.show_zoom_button, "-", rects.zoom_out, [] {
+    if (auto h = InputEvents::FindEventHandler("Zoom"))
+      h("out");
+  });
 }
 
 bool
@@ -914,6 +1062,7 @@ MainWindow::OnResize(PixelSize new_size)
                                ui.scale != 0 ? ui.scale : 100,
                                {custom, custom}, Layout::SIZE_AUTOMATIC);
   ReinitialiseLayout();
+  MoveGlobalPopupWindow(GetClientRect());
 }
 
 void
@@ -932,8 +1081,44 @@ MainWindow::OnMouseDown(PixelPoint p)
 {
   last_input = std::chrono::steady_clock::now();
   idle_redrawn = false;
-  SingleWindow::OnMouseDown(p);
+  if (!SingleWindow::OnMouseDown(p) && !dragging && !HasDialog()) {
+    dragging = true;
+    gestures.Start(p, int(20 * Layout::scale_1024 / 1024));
+  }
   return true;
+}
+
+bool
+MainWindow::OnMouseMove(PixelPoint p, unsigned keys)
+{
+  SingleWindow::OnMouseMove(p, keys);
+  if (dragging)
+    gestures.Update(p);
+  return true;
+}
+
+bool
+MainWindow::OnMouseUp(PixelPoint p)
+{
+  if (SingleWindow::OnMouseUp(p))
+    return true;
+
+  if (dragging) {
+    dragging = false;
+    if (const char *g = gestures.Finish()) {
+      const std::string gesture = g;
+      InputEvents::ProcessGesture(gesture);
+    }
+  }
+  return true;
+}
+
+void
+MainWindow::OnCancelMode() noexcept
+{
+  SingleWindow::OnCancelMode();
+  dragging = false;
+  gestures.Finish();
 }
 
 bool
@@ -941,6 +1126,9 @@ MainWindow::OnMouseDouble(PixelPoint p)
 {
   if (SingleWindow::OnMouseDouble(p))
     return true;
+
+  dragging = false;
+  gestures.Finish();
 
   if (!HasDialog())
     InputEvents::show_menu();

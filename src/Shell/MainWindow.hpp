@@ -8,6 +8,8 @@
 #include "Foundation/Util/Hook.hpp"
 #include "Forms/Widget/Widget.hpp"
 #include "Terrain/Display/Topography/TopographyRenderer.hpp"
+#include "Input/Gesture.hpp"
+#include "Input/InputEvents.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -22,6 +24,8 @@ class OperationEnvironment;
 class RasterTerrain;
 class TopographyStore;
 class PopupMessage;
+class MenuBar;
+class MapButton;
 class UIBlackboard;
 
 /** Builds the full-screen widget of a gauge page (main 1, 2, 3, 6); the
@@ -59,7 +63,8 @@ inline Hook<FlightModeFlags(const UIBlackboard &blackboard)> get_flight_mode{
  * the other threads and runs the 500 ms tick.  UI thread only, except
  * the senders.
  */
-class MainWindow : public UI::SingleWindow, public PageHost {
+class MainWindow : public UI::SingleWindow, public PageHost,
+                   public InputEventsHost {
   UI::Display &display;
 
   std::unique_ptr<Look> look;
@@ -77,6 +82,18 @@ class MainWindow : public UI::SingleWindow, public PageHost {
   std::unique_ptr<Widget> top_widget, bottom_widget, floating_widget, widget;
 
   std::unique_ptr<PopupMessage> popup;
+
+  /** the input events' buttons and the map buttons */
+  std::unique_ptr<MenuBar> menu_bar;
+  std::unique_ptr<MapButton> menu_button, quick_menu_button,
+    zoom_in_button, zoom_out_button;
+
+  /** the pointer drag between button-down and -up, as a gesture */
+  GestureManager gestures;
+  bool dragging = false;
+
+  /** a FLARM operation's progress is on screen */
+  bool flarm_progress_shown = false;
 
   /** the floating gauges, made on first need */
   std::unique_ptr<Widget> traffic_gauge, thermal_assistant;
@@ -261,6 +278,23 @@ public:
     force_traffic_gauge = value;
   }
 
+  /* InputEventsHost */
+  bool HasDialog() const noexcept override {
+    return UI::SingleWindow::HasDialog();
+  }
+  bool IsMenuButtonEnabled(unsigned i) const noexcept override;
+  void ShowMenu(const Menu &menu, const Menu *overlay, bool full) override;
+  void UpdatePanMargin(bool menu_mode) noexcept override;
+  bool IsPanning() const noexcept override;
+  void FocusMainContent() noexcept override;
+
+  const MenuBar *GetMenuBar() const noexcept {
+    return menu_bar.get();
+  }
+
+  /** Creates, places or removes the map buttons by their settings. */
+  void UpdateMapButtons();
+
   /* PageHost */
   void ShowGaugePage(std::uint8_t main) override;
   void CreatePageBottomWidget(const PageLayout &layout) override;
@@ -276,6 +310,9 @@ protected:
   void OnResize(PixelSize new_size) override;
   void OnDestroy() noexcept override;
   bool OnMouseDown(PixelPoint p) override;
+  bool OnMouseMove(PixelPoint p, unsigned keys) override;
+  bool OnMouseUp(PixelPoint p) override;
+  void OnCancelMode() noexcept override;
   bool OnMouseDouble(PixelPoint p) override;
   bool OnKeyDown(unsigned key_code) override;
   void OnPaint(Canvas &canvas) override;

@@ -49,6 +49,8 @@
 #include "Geodata/Airspace/AirspaceWarningManager.hpp"
 #include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
 #include "Geodata/Hooks.hpp"
+#include "Input/InputEvents.hpp"
+#include "Input/MenuBar.hpp"
 #include "Geodata/Waypoint/HomeGlue.hpp"
 #include "Geodata/Waypoint/WaypointDetails.hpp"
 #include "GlideComputer/CalculationThread.hpp"
@@ -258,6 +260,7 @@ Startup(UI::Display &display)
     main_window->SetDisplayOrientation(ScreenOrientation(o));
     LogString("Display rotated");
     main_window->Initialise();
+    DeleteGlobalPopupWindow();
   }
 
   /* 15, 16 */
@@ -282,7 +285,15 @@ Startup(UI::Display &display)
   /* 21 */
   LoadLanguage();
 
-  /* 22: input events - with them */
+  /* 22 */
+  LogString("Loading input events file");
+  InputEvents::Reset();
+  try {
+    InputEvents::LoadFiles();
+  } catch (...) {
+    LogErrorWithMessage(std::current_exception(),
+                        "Failed to load input events");
+  }
 
   /* 23: the loggers come with flight recording; the device manager over
      the I/O thread's loop and resolver */
@@ -530,7 +541,12 @@ Startup(UI::Display &display)
                         "Failed to start the worker threads");
   }
 
-  /* 52: Lua; 53: the start-up event - with them */
+  /* 52: Lua */
+
+  /* 53 */
+  InputEvents::QueueGlideComputerEvent(GetCommandLineOptions().simulator
+                                       ? "STARTUP_SIMULATOR"
+                                       : "STARTUP_REAL");
 
   /* 54: the default task */
   if (auto task = LoadDefaultTask(GetComputerSettings().task,
@@ -557,7 +573,10 @@ Startup(UI::Display &display)
 
   /* 56: NOTAM cache - online services */
 
-  /* 57-59 */
+  /* 57 */
+  DeleteGlobalPopupWindow();
+
+  /* 58, 59 */
   main_window->StartTimer();
   main_window->PostPageActionsUpdate();
 
@@ -675,6 +694,7 @@ Shutdown() noexcept
 
   /* 22 */
   LogString("Close Progress Dialog");
+  DeleteGlobalPopupWindow();
 
   /* 24 */
   delete backend_components;

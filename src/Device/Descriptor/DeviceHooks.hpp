@@ -57,7 +57,7 @@ inline constexpr std::array<const char *, GCE_COUNT> glide_computer_event_names{
  * Queues a glide computer event with the shell's input events.
  * Default: nothing happens.
  */
-// Not installed yet: the input events will install it.
+// Installed by the input events: their glide-computer queue.
 inline Hook<void(unsigned event)> queue_glide_computer_event{[](unsigned) {}};
 
 /**

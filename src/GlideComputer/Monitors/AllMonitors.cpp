@@ -12,6 +12,8 @@
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Task/Manager/TaskManager.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
+#include "Task/Unordered/AlternateTask.hpp"
+#include "Device/Descriptor/DeviceHooks.hpp"
 
 #include <fmt/format.h>
 
@@ -138,6 +140,27 @@ AllMonitors::Check()
   task_advance_monitor_check();
   mat_task_monitor_check();
   CheckTrafficAlarm();
+  CheckAlternates();
+}
+
+void
+AllMonitors::CheckAlternates() noexcept
+{
+  if (task_manager == nullptr)
+    return;
+
+  int id = -1;
+  {
+    ProtectedTaskManager::Lease lease(*task_manager);
+    const auto &alternates = lease->GetAlternates();
+    if (!alternates.empty() && alternates.front().waypoint != nullptr)
+      id = int(alternates.front().waypoint->id);
+  }
+
+  if (id != last_alternate_id) {
+    last_alternate_id = id;
+    queue_glide_computer_event(GCE_ALTERNATE_CHANGED);
+  }
 }
 
 void

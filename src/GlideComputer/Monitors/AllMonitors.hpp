@@ -59,6 +59,9 @@ class AllMonitors final : public NullBlackboardListener {
   std::optional<TrafficAlarm> last_alarm;
   std::optional<UI::TimePoint> last_alarm_sound;
 
+  /** the waypoint id of the best alternate; -1: none */
+  int last_alternate_id = -1;
+
 public:
   /** A start-speed message at most this often. */
   static constexpr std::chrono::seconds START_SPEED_INTERVAL{30};
@@ -88,6 +91,7 @@ private:
   void CheckManualWind() noexcept;
   void CheckStartSpeed() noexcept;
   void CheckTrafficAlarm() noexcept;
+  void CheckAlternates() noexcept;
 };
 
 /** The time of the UI event queue (a test's injected clock), else now. */

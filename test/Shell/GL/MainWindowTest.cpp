@@ -2,6 +2,9 @@
 #include "MovingMap/GlueMapWindow.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/InputFlavour.hpp"
+#include "Shell/Input/InputEvents.hpp"
+#include "Shell/Input/InputNames.hpp"
+#include "Shell/Input/MenuBar.hpp"
 #include "Shell/PopupMessage.hpp"
 #include "Shell/Startup.hpp"
 #include "FlightData/Settings/UISettings.hpp"
@@ -366,4 +369,54 @@ TEST(MainWindow, TrafficGaugeFollowsTargets)
   traffic.Clear();
   w.Deinitialise();
   EXPECT_TRUE(deleted);
+}
+
+TEST(MainWindow, MenuBarShowsTheModesMenu)
+{
+  Fixture f({800, 480});
+  InputEvents::Reset();
+  InputConfig &config = InputEvents::GetConfig();
+  config.Clear();
+  {
+    const unsigned status = config.AppendEvent(
+      InputEvents::FindEventHandler("StatusMessage"), "pressed", 0);
+    config.menus[3].Add(5, "Press", status);
+    /* a label without an event: shown, but disabled */
+    config.menus[3].Add(6, "Nothing", 0);
+    config.menus[3].Add(7, " hidden", status);
+  }
+
+  std::vector<std::string> messages;
+  Hook<void(const char *, const char *)>::Scoped status{add_status_message,
+    [&](const char *text, const char *) { messages.emplace_back(text); }};
+  program_started = true;
+
+  InputEvents::ShowMenu();
+  f.Drain();
+
+  const MenuBar &bar = *f.window->GetMenuBar();
+  const auto &press = bar.GetButton(5), &nothing = bar.GetButton(6);
+  EXPECT_TRUE(press.IsVisible());
+  EXPECT_TRUE(press.IsEnabled());
+  EXPECT_EQ(press.GetPosition(),
+            GetMenuButtonRect(5, f.window->GetInfoBoxAreaRect(),
+                              GetMenuButtonMaxRowHeight()));
+  EXPECT_TRUE(nothing.IsVisible());
+  EXPECT_FALSE(nothing.IsEnabled());
+  EXPECT_FALSE(bar.GetButton(7).IsVisible());
+  EXPECT_FALSE(bar.GetButton(1).IsVisible());
+
+  /* a press on the button without an event does nothing */
+  const_cast<MenuBar::MenuButton &>(nothing).Click();
+  EXPECT_TRUE(messages.empty());
+  const_cast<MenuBar::MenuButton &>(press).Click();
+  EXPECT_EQ(messages, (std::vector<std::string>{"pressed"}));
+
+  /* back to "default": its empty menu hides the buttons */
+  InputEvents::SetDefaultMode();
+  EXPECT_FALSE(press.IsVisible());
+
+  program_started = false;
+  InputEvents::Reset();
+  config.Clear();
 }

@@ -1,0 +1,118 @@
+#include "InputNames.hpp"
+#include "InputEvents.hpp"
+
+#include "Foundation/OS/LogFile.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
+#include "Foundation/OS/Translation.hpp"
+#include "Shell/InputFlavour.hpp"
+
+#include <array>
+#include <string_view>
+
+namespace InputEvents {
+
+namespace {
+
+/* the handlers that do not work yet say what would have run */
+template<std::size_t I>
+void
+LogOnly(const char *argument);
+
+void
+eventMode(const char *argument)
+{
+  /* the key focus goes back to the main content first */
+  if (auto *h = GetHost())
+    h->FocusMainContent();
+  SetModeByName(argument);
+}
+
+void
+eventStatusMessage(const char *argument)
+{
+  if (argument != nullptr && *argument != 0)
+    AddStatusMessage(TranslateText(argument));
+}
+
+void
+eventNull(const char *) {}
+
+void
+eventMainMenu(const char *) {}
+
+constexpr std::array<const char *, N_EVENT_HANDLERS> names = {
+  "AbortTask", "AdjustForecastTemperature", "AdjustVarioFilter",
+  "VarioAudioMode", "VarioVolume", "AdjustWaypoint", "Analysis",
+  "ArmAdvance", "AudioDeadband", "Ballast", "Bugs", "Calculator",
+  "Checklist", "FrequencyCard", "ClearAirspaceWarnings", "AirspaceWarnings",
+  "ClearStatusMessages", "Logbook", "Logger", "MacCready", "MainMenu",
+  "MarkLocation", "PilotEvent", "Mode", "NearestAirspaceDetails",
+  "NOTAMList", "NearestWaypointDetails", "NearestMapItems", "Null", "Page",
+  "Pan", "PlaySound", "ProfileLoad", "ProfileSave", "RepeatStatusMessage",
+  "Run", "QuickGuide", "GestureHelp", "ScreenModes", "Device", "SendNMEA",
+  "SendNMEAPort1", "SendNMEAPort2", "Setup", "SnailTrail", "AirSpace",
+  "AirspaceLabels", "Sounds", "Status", "StatusMessage", "TaskLoad",
+  "TaskSave", "TaskTransition", "TerrainTopography", "TerrainTopology",
+  "WaypointDetails", "WaypointDetailsPersistent", "WeatherOverlay",
+  "WaypointImage", "WaypointEditor", "Zoom", "Brightness",
+  "DeclutterLabels", "Exit", "FLARMRadar", "ThermalAssistant", "Beep",
+  "UserDisplayModeForce", "AirspaceDisplayMode", "AutoLogger", "GotoLookup",
+  "InfoBoxGeometry", "TextSize", "AddWaypoint", "Traffic", "FlarmTraffic",
+  "FlarmDetails", "Credits", "DarkMode", "Weather", "QuickMenu",
+  "QuickMenuPhase", "ArrangeInfoBoxes", "RecorderDownload", "FileManager",
+  "DataManagement", "ExportFlights", "RunLuaFile", "ResetTask",
+  "LockScreen", "ExchangeFrequencies", "UploadIGCFile", "OrientationCruise",
+  "OrientationCircling", "DistanceRings", "MapDisplay",
+};
+
+template<std::size_t I>
+void
+LogOnly(const char *argument)
+{
+  LogFormat("Input event {} {}", names[I], argument != nullptr ? argument : "");
+}
+
+constexpr std::size_t
+IndexOf(std::string_view name) noexcept
+{
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (name == names[i])
+      return i;
+  return names.size();
+}
+
+template<std::size_t... I>
+constexpr std::array<Handler, N_EVENT_HANDLERS>
+MakeHandlers(std::index_sequence<I...>) noexcept
+{
+  return {&LogOnly<I>...};
+}
+
+const std::array<Handler, N_EVENT_HANDLERS> handlers = [] {
+  auto h = MakeHandlers(std::make_index_sequence<N_EVENT_HANDLERS>{});
+  h[IndexOf("Mode")] = eventMode;
+  h[IndexOf("StatusMessage")] = eventStatusMessage;
+  h[IndexOf("Null")] = eventNull;
+  h[IndexOf("MainMenu")] = eventMainMenu;
+  return h;
+}();
+
+} // namespace
+
+Handler
+FindEventHandler(std::string_view name) noexcept
+{
+  const std::size_t i = IndexOf(name);
+  return i < handlers.size() ? handlers[i] : nullptr;
+}
+
+const char *
+GetEventHandlerName(Handler handler) noexcept
+{
+  for (std::size_t i = 0; i < handlers.size(); ++i)
+    if (handlers[i] == handler)
+      return names[i];
+  return nullptr;
+}
+
+} // namespace InputEvents

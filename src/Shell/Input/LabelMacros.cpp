@@ -1,0 +1,415 @@
+#include "LabelMacros.hpp"
+#include "InputConfig.hpp"
+
+#include "Foundation/OS/Translation.hpp"
+
+#include <cstring>
+#include <string>
+
+static const LabelStateProvider *state_provider = nullptr;
+
+void
+SetLabelStateProvider(const LabelStateProvider *provider) noexcept
+{
+  state_provider = provider;
+}
+
+static const char *
+T(const char *text) noexcept
+{
+  return TranslateText(text);
+}
+
+static const char *
+TC(const char *context, const char *text) noexcept
+{
+  return TranslateTextInContext(context, text);
+}
+
+/* the task-group macros; *matched tells whether the name belongs to it */
+static const char *
+ExpandTaskMacro(std::string_view name, bool &disable, const LabelState &s,
+                bool &matched)
+{
+  matched = true;
+  const bool next = name == "WaypointNext", next_arm = name == "WaypointNextArm";
+  const bool prev = name == "WaypointPrevious",
+    prev_arm = name == "WaypointPreviousArm";
+
+  if (next || next_arm || prev || prev_arm) {
+    const bool any_next = next || next_arm;
+    if (s.task_mode == 0 || !s.active_task_valid || s.task_mode == 3) {
+      disable = true;
+      return T(any_next ? "Next Turnpoint" : "Previous Turnpoint");
+    }
+
+    if (s.task_mode == 2) {
+      if (any_next) {
+        if (!s.has_next)
+          disable = true;
+        return T(s.next_is_last ? "Furthest Landpoint" : "Next Landpoint");
+      }
+      if (!s.has_previous)
+        disable = true;
+      return T(s.previous_is_first ? "Closest Landpoint" : "Previous Landpoint");
+    }
+
+    /* ordered */
+    if (next_arm) {
+      if (s.advance_state == 3)
+        return T("Arm start");
+      if (s.advance_state == 5)
+        return T("Arm turn");
+      if (s.advance_state > 5) {
+        matched = true;
+        return nullptr;
+      }
+    }
+    if (prev_arm) {
+      if (s.advance_state == 2)
+        return T("Disarm start");
+      if (s.advance_state == 4)
+        return T("Disarm turn");
+      if (s.advance_state > 5)
+        return nullptr;
+    }
+
+    if (any_next) {
+      if (!s.has_next)
+        disable = true;
+      return T(s.next_is_last ? "Finish Turnpoint" : "Next Turnpoint");
+    }
+
+    if (s.optional_starts && !s.has_previous)
+      return T("Next Startpoint");
+    if (!s.has_previous)
+      disable = true;
+    return T(s.previous_is_first ? "Start Turnpoint" : "Previous Turnpoint");
+  }
+
+  if (name == "AdvanceArmed") {
+    static constexpr const char *texts[] = {
+      "Advance\n(manual)", "Advance\n(auto)", "Abort\nStart", "Arm\nStart",
+      "Abort\nTurn", "Arm\nTurn",
+    };
+    if (s.advance_state <= 1)
+      disable = true;
+    return s.advance_state < 6 ? T(texts[s.advance_state]) : nullptr;
+  }
+
+  if (name == "CheckAutoMc") {
+    if (!s.active_task_valid && s.auto_mc && s.auto_mc_mode != 1)
+      disable = true;
+    return "";
+  }
+
+  if (name == "TaskAbortToggleActionName")
+    return T(s.task_mode == 2 || (s.task_mode == 3 && s.ordered_task_valid)
+             ? "Resume" : "Abort");
+
+  if (name == "CheckTaskRestart") {
+    if (!(s.task_mode == 1 && s.task_started))
+      disable = true;
+    return "";
+  }
+
+  matched = false;
+  return nullptr;
+}
+
+static const char *
+Star(bool b) noexcept
+{
+  return b ? "*" : "";
+}
+
+const char *
+ExpandMacro(std::string_view name, bool &disable, const LabelState &s)
+{
+  /* without the task manager no macro label is usable */
+  if (!s.task_manager)
+    disable = true;
+
+  if (name == "CheckAirspace") {
+    if (!s.airspace_loaded)
+      disable = true;
+    return nullptr;
+  }
+
+  if (name == "CheckTaskResumed") {
+    if (s.task_mode == 2 || s.task_mode == 3)
+      disable = true;
+    return "";
+  }
+
+  if (name == "CheckTask") {
+    if (!s.active_task_valid)
+      disable = true;
+    return "";
+  }
+
+  if (s.task_manager) {
+    bool matched;
+    const char *r = ExpandTaskMacro(name, disable, s, matched);
+    if (matched)
+      return r;
+  }
+
+  if (name == "TrafficZoomAutoToggleActionName")
+    return s.traffic_flavour
+      ? TC("Status", s.traffic_auto_zoom ? "Manual" : "Auto") : nullptr;
+  if (name == "TrafficNorthUpToggleActionName")
+    return s.traffic_flavour
+      ? T(s.traffic_north_up ? "Track up" : "North up") : nullptr;
+
+  const unsigned k = s.overlay_kind;
+  if (k < 8) {
+    const char *ctx = "Weather control";
+    if (name == "WeatherSecondaryPlusLabel")
+      return TC(ctx, k == 2 ? "Level+\n(UP)" : k == 3 ? "Altitude+\n(UP)"
+                : "Field+\n(UP)");
+    if (name == "WeatherSecondaryMinusLabel")
+      return TC(ctx, k == 2 ? "Level-\n(DOWN)" : k == 3 ? "Altitude-\n(DOWN)"
+                : "Field-\n(DOWN)");
+    if (name == "WeatherSecondaryPickerLabel")
+      return k == 4 ? "" : TC(ctx, k == 2 ? "Level\nList\n(F2/+)"
+                               : k == 3 ? "Altitude\nList\n(F2/+)"
+                               : "Layer\nList\n(F2/+)");
+    if (name == "WeatherSecondaryAutoLabel")
+      return TC(ctx, k == 2 ? "Level\nAuto\n(F3/-)" : k == 3
+                ? "Altitude\nAuto\n(F3/-)" : "Time\nAuto\n(F3/-)");
+  }
+
+  struct Check {
+    const char *name;
+    bool disables;
+  };
+  const Check checks[] = {
+    {"CheckFLARM", !s.flarm_connected},
+    {"CheckWeather", !s.weather_available},
+    {"CheckCircling", !s.circling},
+    {"CheckVega", !s.vega},
+    {"CheckReplay", s.live_gps},
+    {"CheckWaypointFile", !s.waypoints_loaded},
+    {"CheckRecorder1", !s.recorder[0]},
+    {"CheckRecorder2", !s.recorder[1]},
+    {"CheckLogger", s.from_replay},
+    {"CheckNet", false},
+    {"CheckTerrain", !s.terrain_valid},
+  };
+  for (const auto &c : checks)
+    if (name == c.name) {
+      if (c.disables)
+        disable = true;
+      return nullptr;
+    }
+
+  if (name == "LoggerActive")
+    return T(s.logger_recording ? "Stop" : "Start");
+
+  if (name == "SnailTrailToggleName") {
+    static constexpr const char *t[] = {"Long", "Short", "Full", "Off"};
+    return T(t[s.trail_length & 3]);
+  }
+
+  if (name == "AirSpaceToggleName")
+    return T(s.airspace_drawn ? "Off" : "On");
+
+  if (name == "TerrainTopologyToggleName" || name == "TerrainTopographyToggleName")
+    return T(s.terrain_drawn
+             ? (s.topography_drawn ? "Terrain Off" : "Terrain + Topography")
+             : (s.topography_drawn ? "Terrain On" : "Topography On"));
+
+  if (name == "FullScreenToggleActionName")
+    return T(s.full_screen ? "Off" : "On");
+  if (name == "ZoomAutoToggleActionName")
+    return TC("Status", s.auto_zoom ? "Manual" : "Auto");
+  if (name == "TopologyToggleActionName" || name == "TopographyToggleActionName")
+    return T(s.topography_drawn ? "Hide" : "Show");
+  if (name == "TerrainToggleActionName")
+    return T(s.terrain_drawn ? "Hide" : "Show");
+  if (name == "AirspaceToggleActionName")
+    return T(s.airspace_drawn ? "Hide" : "Show");
+  if (name == "AirspaceLabelsToggleActionName")
+    return T(s.airspace_labels == 1 ? "Hide" : "Show");
+  if (name == "DistanceRingsToggleActionName")
+    return T(s.distance_rings ? "Hide" : "Show");
+
+  if (name == "MapLabelsToggleActionName") {
+    static constexpr const char *t[] = {
+      "All", "Task & Landables", "Task", "None", "Task & Airfields",
+    };
+    return T(t[(s.waypoint_label_mode + 1) % 5]);
+  }
+
+  if (name == "MacCreadyToggleActionName")
+    return TC("Status", s.auto_mc ? "Manual" : "Auto");
+  if (name == "AuxInfoToggleActionName")
+    return T(s.aux_infoboxes ? "Off" : "On");
+
+  if (name == "DispModeClimbShortIndicator")
+    return Star(s.forced_display_mode == 1);
+  if (name == "DispModeCruiseShortIndicator")
+    return Star(s.forced_display_mode == 2);
+  if (name == "DispModeAutoShortIndicator")
+    return Star(s.forced_display_mode == 0);
+  if (name == "DispModeFinalShortIndicator")
+    return Star(s.forced_display_mode == 3);
+
+  if (name == "AirspaceModeAllShortIndicator")
+    return Star(s.airspace_display_mode == 0);
+  if (name == "AirspaceModeClipShortIndicator")
+    return Star(s.airspace_display_mode == 1);
+  if (name == "AirspaceModeAutoShortIndicator")
+    return Star(s.airspace_display_mode == 2);
+  if (name == "AirspaceModeBelowShortIndicator")
+    return Star(s.airspace_display_mode == 3);
+  if (name == "AirspaceModeAllOffIndicator")
+    return Star(s.airspace_display_mode == 5);
+
+  if (name == "SnailTrailOffShortIndicator")
+    return Star(s.trail_length == 0);
+  if (name == "SnailTrailShortShortIndicator")
+    return Star(s.trail_length == 2);
+  if (name == "SnailTrailLongShortIndicator")
+    return Star(s.trail_length == 1);
+  if (name == "SnailTrailFullShortIndicator")
+    return Star(s.trail_length == 3);
+
+  if (name == "AirSpaceOffShortIndicator")
+    return Star(!s.airspace_drawn);
+  if (name == "AirSpaceOnShortIndicator")
+    return Star(s.airspace_drawn);
+
+  if (name == "FlarmDispToggleActionName")
+    return T(s.flarm_radar_forced ? "Off" : "On");
+
+  if (name == "NextPageName")
+    return s.next_page_name.c_str();
+
+  if (name == "CheckWeGlide") {
+    if (!s.weglide_enabled)
+      disable = true;
+    return nullptr;
+  }
+
+  return nullptr;
+}
+
+/** Appends @p text when it fits in @p capacity - 1 bytes. */
+static bool
+AppendIfFits(std::string &out, std::string_view text, std::size_t capacity)
+{
+  if (out.size() + text.size() + 1 > capacity)
+    return false;
+  out.append(text);
+  return true;
+}
+
+bool
+ExpandMacros(std::string_view label, std::string &out, std::size_t capacity,
+             const LabelState &state)
+{
+  out.clear();
+  bool disable = false;
+
+  for (;;) {
+    const auto start = label.find("$(");
+    if (start == label.npos)
+      break;
+    const auto end = label.find(')', start + 2);
+    if (end == label.npos)
+      break;
+
+    if (!AppendIfFits(out, label.substr(0, start), capacity))
+      break;
+
+    const std::string_view name = label.substr(start + 2, end - start - 2);
+    const char *r = ExpandMacro(name, disable, state);
+    label.remove_prefix(end + 1);
+    if (r != nullptr && !AppendIfFits(out, r, capacity))
+      break;
+  }
+
+  if (capacity > out.size() + 1)
+    out.append(CutUTF8(label, capacity - 1 - out.size()));
+  return disable;
+}
+
+static constexpr std::size_t LABEL_BUFFER = 100;
+
+/** null for more than 255 bytes */
+static const char *
+TranslateLabelPart(std::string_view part, std::string &scratch)
+{
+  if (part.empty())
+    return "";
+  if (part.size() > 255)
+    return nullptr;
+  scratch.assign(part);
+  return TranslateText(scratch.c_str());
+}
+
+ExpandedLabel
+ExpandButtonLabel(const char *label, const LabelState &state)
+{
+  ExpandedLabel r;
+  if (label == nullptr || *label == 0 || *label == ' ')
+    return r;
+
+  const std::string_view l(label);
+  std::string scratch;
+
+  if (const auto dollar = l.find('$'); dollar != l.npos) {
+    std::string_view prefix = l.substr(0, dollar);
+    while (!prefix.empty() && (unsigned char)prefix.back() <= 32)
+      prefix.remove_suffix(1);
+
+    std::string expanded;
+    r.enabled = !ExpandMacros(l, expanded, LABEL_BUFFER, state);
+    if (expanded.empty() || expanded.front() == ' ')
+      return r;
+
+    const char *t = TranslateLabelPart(prefix, scratch);
+    if (t == nullptr)
+      return r;
+
+    r.visible = true;
+    r.text = t;
+    r.text.append(std::string_view(expanded).substr(std::min(prefix.size(),
+                                                             expanded.size())));
+    return r;
+  }
+
+  r.visible = r.enabled = true;
+
+  if (const auto lf = l.find('\n'); lf != l.npos) {
+    const std::string_view rest = l.substr(lf);
+    const bool letter = rest.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                           "abcdefghijklmnopqrstuvwxyz") != rest.npos;
+    if (!letter) {
+      if (lf > 255) {
+        r.text = l;
+        return r;
+      }
+      const char *t = TranslateLabelPart(l.substr(0, lf), scratch);
+      std::string text = t != nullptr ? t : std::string(l.substr(0, lf));
+      text.append(rest);
+      if (text.size() < LABEL_BUFFER) {
+        r.text = std::move(text);
+        return r;
+      }
+    }
+  }
+
+  r.text = TranslateText(label);
+  return r;
+}
+
+ExpandedLabel
+ExpandButtonLabel(const char *label)
+{
+  return ExpandButtonLabel(label, state_provider != nullptr
+                           ? state_provider->GetLabelState()
+                           : LabelState{});
+}
