@@ -1,5 +1,6 @@
 #include "GlideComputerTaskEvents.hpp"
 #include "GlideComputer.hpp"
+#include "Hooks.hpp"
 #include "Device/Descriptor/DeviceHooks.hpp"
 
 /* the glide-computer event numbers of the input events */
@@ -11,7 +12,7 @@ static constexpr unsigned GCE_ARM_READY = 24;
 void
 GlideComputerTaskEvents::EnterTransition(const TaskWaypoint &) noexcept
 {
-  /* the IGC logger's faster fixes inside a zone join with the logger */
+  logger_fast_ticks();
 }
 
 void

@@ -21,6 +21,10 @@ class MergeThread;
 class CalculationThread;
 class TopographyStore;
 class Replay;
+class Logger;
+class LoggerTimer;
+class NMEALogger;
+class GlueFlightLogger;
 class RasterTerrain;
 struct ComputerSettings;
 struct UISettings;
@@ -60,6 +64,13 @@ struct BackendComponents {
   std::unique_ptr<CalculationThread> calculation_thread;
 
   std::unique_ptr<Replay> replay;
+
+  /* the IGC logger, created before the devices */
+  std::unique_ptr<Logger> igc_logger;
+  std::unique_ptr<LoggerTimer> logger_timer;
+  std::unique_ptr<NMEALogger> nmea_logger;
+  /* only when "EnableFlightLogger" is on, not in simulator mode */
+  std::unique_ptr<GlueFlightLogger> flight_logger;
 
   BackendComponents() noexcept;
   ~BackendComponents() noexcept;
