@@ -91,7 +91,7 @@ BM_LogPoint(benchmark::State &state)
   state.counters["B_records_per_s"] =
     benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_LogPoint)->Arg(0)->Arg(1);
+BENCHMARK(BM_LogPoint)->Arg(0)->Arg(1)->UseRealTime();
 
 void
 BM_VerifyTenHours(benchmark::State &state)
@@ -125,7 +125,7 @@ BM_OpensslMd5TenHours(benchmark::State &state)
   RunTool(state, "openssl",
           "openssl dgst -md5 '" + TenHourFile() + "' >/dev/null");
 }
-BENCHMARK(BM_OpensslMd5TenHours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpensslMd5TenHours)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void
 BM_GpsbabelIgcTenHours(benchmark::State &state)
@@ -135,6 +135,6 @@ BM_GpsbabelIgcTenHours(benchmark::State &state)
           "gpsbabel -i igc -f '" + TenHourFile() + "' -o igc -F '" + out +
           "' >/dev/null 2>&1");
 }
-BENCHMARK(BM_GpsbabelIgcTenHours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GpsbabelIgcTenHours)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
