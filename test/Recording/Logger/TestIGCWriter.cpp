@@ -13,7 +13,8 @@ std::filesystem::path
 Write(const std::string &name, bool simulated, const std::string &pilot,
       bool sign, auto &&body)
 {
-  const auto path = FreshDirectory("writer") / name;
+  /* a directory per file: the tests run in parallel processes */
+  const auto path = FreshDirectory("writer-" + name) / name;
   IGCWriter w(path.c_str());
   w.WriteHeader(BrokenDate(2024, 7, 3), pilot, "Co", "ASK 21", "D-1234",
                 "XY", "ABC", "Internal GPS", simulated);
