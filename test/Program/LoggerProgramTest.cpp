@@ -118,6 +118,8 @@ TEST(Program, ShortFlightIsRecorded)
 
   for (unsigned i = 0; i < 20; ++i)
     send(0, 0);        /* standing */
+  /* an LX vario's polar line never enters the NMEA log */
+  ASSERT_TRUE(program.SendNMEA("LXWP2,1.5,1.11,13,2.96,-3.03,1.35,45"));
   for (unsigned i = 0; i < 10; ++i)
     send(20, 0);       /* ground roll */
   for (unsigned i = 0; i < 75; ++i)
@@ -177,6 +179,7 @@ TEST(Program, ShortFlightIsRecorded)
   const std::string nmea_text = IgcChecker::ReadFile((data / "logs" / nmea_name).string());
   for (const auto &s : sent)
     EXPECT_NE(nmea_text.find(s + "\n"), std::string::npos) << s;
+  EXPECT_EQ(nmea_text.find("$LXWP2,"), std::string::npos);
 
   /* the flight log: take-off and landing */
   const std::string flights = IgcChecker::ReadFile((data / "logs" / "flights.log").string());
