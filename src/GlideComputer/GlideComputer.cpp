@@ -79,6 +79,7 @@ GlideComputer::ResetFlight(bool full) noexcept
 
   air_data.ResetAirData(full);
   task_glue.ResetFlight();
+  logger_reset();
   FlightStatisticsReset(full);
   TraceAndContestReset();
   nearest_trail.Clear();

@@ -1,11 +1,12 @@
 #include "GlideComputerTaskEvents.hpp"
 #include "GlideComputer.hpp"
+#include "Hooks.hpp"
 #include "Device/Descriptor/DeviceHooks.hpp"
 
 void
 GlideComputerTaskEvents::EnterTransition(const TaskWaypoint &) noexcept
 {
-  /* the IGC logger's faster fixes inside a zone join with the logger */
+  logger_fast_ticks();
 }
 
 void

@@ -54,7 +54,6 @@ inline Hook<void(TrafficList &, const NMEAInfo &)> tracking_import_traffic{
  * The IGC logger's tick from the idle step, with the logger time steps of
  * the settings.  Default: no logger.
  */
-// Not installed yet: the flight logger will install it.
 inline Hook<void(const MoreData &, const DerivedInfo &,
                  const ComputerSettings &)> logger_tick{
   [](const MoreData &, const DerivedInfo &, const ComputerSettings &) {}};
@@ -63,8 +62,19 @@ inline Hook<void(const MoreData &, const DerivedInfo &,
  * Records the task-start event "STA" in the IGC logger; may throw (the
  * caller logs "Logger I/O error").  Default: no logger.
  */
-// Not installed yet: the flight logger will install it.
 inline Hook<void(const MoreData &)> logger_start_task{[](const MoreData &) {}};
+
+/**
+ * The aircraft entered a task point's zone: the IGC logger takes its
+ * next fixes at one-second steps.  Default: no logger.
+ */
+inline Hook<void()> logger_fast_ticks{[] {}};
+
+/**
+ * The flight was reset: the IGC logger's tick forgets its last location
+ * and fast steps (not the recording).  Default: no logger.
+ */
+inline Hook<void()> logger_reset{[] {}};
 
 /**
  * Takes the trail's vario sample (time as whole seconds, vario) after the

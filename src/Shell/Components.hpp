@@ -23,6 +23,10 @@ class MergeThread;
 class CalculationThread;
 class TopographyStore;
 class Replay;
+class Logger;
+class LoggerTimer;
+class NMEALogger;
+class GlueFlightLogger;
 class RasterTerrain;
 struct ComputerSettings;
 struct UISettings;
@@ -67,6 +71,13 @@ struct BackendComponents {
      blackboard from start-up step 46 until shutdown) */
   std::unique_ptr<GlideComputerEvents> glide_computer_events;
   std::unique_ptr<AllMonitors> all_monitors;
+
+  /* the IGC logger, created before the devices */
+  std::unique_ptr<Logger> igc_logger;
+  std::unique_ptr<LoggerTimer> logger_timer;
+  std::unique_ptr<NMEALogger> nmea_logger;
+  /* only when "EnableFlightLogger" is on, not in simulator mode */
+  std::unique_ptr<GlueFlightLogger> flight_logger;
 
   BackendComponents() noexcept;
   ~BackendComponents() noexcept;

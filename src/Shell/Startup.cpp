@@ -63,6 +63,11 @@
 #include "InfoBoxes/InfoBoxManager.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
 #include "Recording/Replay/Replay.hpp"
+#include "Recording/Logger/FlightLogger.hpp"
+#include "Recording/Logger/Logger.hpp"
+#include "Recording/Logger/NMEALogger.hpp"
+#include "Device/Job/Declaration.hpp"
+#include "GlideComputer/Hooks.hpp"
 #include "FlightData/ToAircraftState.hpp"
 #include "Task/File/DefaultTask.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
@@ -295,14 +300,38 @@ Startup(UI::Display &display)
                         "Failed to load input events");
   }
 
-  /* 23: the loggers come with flight recording; the device manager over
-     the I/O thread's loop and resolver */
+  /* 23: the IGC and NMEA loggers, then the device manager over the I/O
+     thread's loop and resolver, handing it the NMEA logger */
+  {
+    auto &b = *backend_components;
+    b.igc_logger = std::make_unique<Logger>();
+    b.igc_logger->SetKey(LoadIGCKey());
+    b.igc_logger->SetSimulatorMode(GetCommandLineOptions().simulator);
+    b.igc_logger->SetDevices({
+      [] () -> std::optional<unsigned> {
+        const std::lock_guard lock{device_blackboard->mutex};
+        for (unsigned i = 0; i < Logger::MAX_DEVICES; ++i) {
+          const NMEAInfo &state = device_blackboard->RealState(i);
+          if (state.alive && state.location_available)
+            return i;
+        }
+        return std::nullopt;
+      },
+      [] (unsigned i) -> std::string {
+        const DeviceConfig &config = GetDeviceConfigs()[i];
+        return config.UsesDriver() ? config.driver_name.c_str() : "Unknown";
+      },
+    });
+    b.logger_timer = std::make_unique<LoggerTimer>(*b.igc_logger);
+    b.nmea_logger = std::make_unique<NMEALogger>();
+  }
   if (asio_thread != nullptr && global_cares_channel != nullptr) {
     backend_components->port_services =
       std::make_unique<EventLoopPortServices>(asio_thread->GetEventLoop(),
                                               *global_cares_channel);
     backend_components->devices =
-      std::make_unique<MultipleDevices>(*device_blackboard, nullptr,
+      std::make_unique<MultipleDevices>(*device_blackboard,
+                                        backend_components->nmea_logger.get(),
                                         *backend_components->port_services);
     static PopupOperationEnvironment settings_env;
     backend_components->device_settings_port =
@@ -345,6 +374,21 @@ Startup(UI::Display &display)
                                       b.protected_task_manager.get(),
                                       b.route_planner.get());
     b.task_events->SetGlideComputer(b.glide_computer.get());
+
+    /* the IGC logger's seams in the glide computer (calculation thread) */
+    LoggerTimer &timer = *b.logger_timer;
+    Logger &logger = *b.igc_logger;
+    logger_tick.Install([&timer](const MoreData &basic,
+                                 const DerivedInfo &calculated,
+                                 const ComputerSettings &settings) {
+      timer.Tick(basic, calculated, settings.logger);
+    });
+    logger_start_task.Install([&logger](const MoreData &basic) {
+      logger.LogStartEvent(basic);
+    });
+    logger_fast_ticks.Install([&timer] { timer.FastTicks(); });
+    logger_reset.Install([&timer] { timer.Reset(); });
+
     b.glide_computer->ResetFlight(true);
   }
 
@@ -352,11 +396,12 @@ Startup(UI::Display &display)
   ReadFlarmRangeFile(backend_components->glide_computer->GetFlarmRangeStore(),
                      LocalPath("flarm-range.txt"));
 
-  /* 28: the replay; the IGC logger joins it with the flight recorder */
+  /* 28: the replay, which clears the IGC logger's buffer */
   {
     auto &b = *backend_components;
     b.replay = std::make_unique<Replay>(*device_blackboard,
                                         b.protected_task_manager.get());
+    b.replay->SetLogger(b.igc_logger.get());
     b.replay->SetPlayRestCallback([]{
       if (auto *w = GetMainWindow()) {
         w->SendGPSUpdate();
@@ -519,7 +564,21 @@ Startup(UI::Display &display)
                                                    b.protected_task_manager.get());
   }
 
-  /* 47, 48: loggers - with them */
+  /* 47: the flight log, only for real flights */
+  if (GetComputerSettings().logger.enable_flight_logger &&
+      !GetCommandLineOptions().simulator) {
+    try {
+      backend_components->flight_logger =
+        std::make_unique<GlueFlightLogger>(GetUIBlackboard(),
+                                           AllocatedPath::Build(CreateLocalDirectory("logs"), "flights.log"));
+    } catch (...) {
+      LogError(std::current_exception());
+    }
+  }
+
+  /* 48: the NMEA log from the start when so configured */
+  if (GetComputerSettings().logger.enable_nmea_logger)
+    backend_components->nmea_logger->Enable();
 
   /* 49 */
   if (!Continue(49))
@@ -637,7 +696,22 @@ Shutdown() noexcept
   if (auto *w = GetMainWindow())
     w->StopTimer();
 
-  /* 5, 6: Lua, IGC logger - with them */
+  /* 5: Lua - with it */
+
+  /* 6: the recording ends without asking, with the last fix */
+  if (backend_components != nullptr && backend_components->igc_logger) {
+    show_progress_text(TranslateText("Shutdown, saving logs..."));
+    try {
+      NMEAInfo basic;
+      {
+        const std::lock_guard lock{device_blackboard->mutex};
+        basic = device_blackboard->Basic();
+      }
+      backend_components->igc_logger->GUIStopLogger(basic, true);
+    } catch (...) {
+      LogError(std::current_exception());
+    }
+  }
 
   /* 7: the monitors */
   if (backend_components != nullptr) {
@@ -696,7 +770,11 @@ Shutdown() noexcept
   LogString("Close Progress Dialog");
   DeleteGlobalPopupWindow();
 
-  /* 24 */
+  /* 24: the glide computer's logger seams go with the logger */
+  logger_tick.Reset();
+  logger_start_task.Reset();
+  logger_fast_ticks.Reset();
+  logger_reset.Reset();
   delete backend_components;
   backend_components = nullptr;
   delete data_components;

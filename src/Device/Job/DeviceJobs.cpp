@@ -72,3 +72,27 @@ RunJobDialog(const char *caption, Job &job, bool cancellable)
 
   return JobDialog(*dialog, job, cancellable);
 }
+
+template<typename T>
+static TriStateJobResult
+RunTriStateJob(TriStateJob<T> &job)
+{
+  if (!RunJobDialog("", job, true))
+    return TriStateJobResult::Cancelled;
+  return job.GetResult();
+}
+
+TriStateJobResult
+RunReadFlightListJob(DeviceDescriptor &device, RecordedFlightList &flight_list)
+{
+  TriStateJob<ReadFlightListJob> job(device, flight_list);
+  return RunTriStateJob(job);
+}
+
+TriStateJobResult
+RunDownloadFlightJob(DeviceDescriptor &device, const RecordedFlightInfo &flight,
+                     Path path)
+{
+  TriStateJob<DownloadFlightJob> job(device, flight, path);
+  return RunTriStateJob(job);
+}

@@ -125,3 +125,15 @@ create_job_progress_dialog{
  */
 bool
 RunJobDialog(const char *caption, Job &job, bool cancellable);
+
+/**
+ * Reads the recorder's flight list under the progress dialog (no title,
+ * with a cancel button).
+ */
+TriStateJobResult
+RunReadFlightListJob(DeviceDescriptor &device, RecordedFlightList &flight_list);
+
+/** Downloads one flight into @p path under the progress dialog. */
+TriStateJobResult
+RunDownloadFlightJob(DeviceDescriptor &device, const RecordedFlightInfo &flight,
+                     Path path);

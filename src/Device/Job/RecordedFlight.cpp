@@ -47,3 +47,25 @@ FormatFlightLabel(const RecordedFlightInfo &flight,
 
   return label;
 }
+
+std::size_t
+RecordedFlightList::FindNewest() const noexcept
+{
+  std::size_t newest = 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    const auto &a = flights[i], &b = flights[newest];
+    if (a.date > b.date || (a.date == b.date && a.start_time > b.start_time))
+      newest = i;
+  }
+  return newest;
+}
+
+unsigned
+RecordedFlightList::FlightNumberOfDay(const RecordedFlightInfo &flight) const noexcept
+{
+  unsigned number = 1;
+  for (const auto &i : *this)
+    if (i.date == flight.date && i.start_time < flight.start_time)
+      ++number;
+  return number;
+}

@@ -84,6 +84,15 @@ public:
     return flights[i];
   }
 
+  /**
+   * The newest flight: the later date, then the later start; on a tie
+   * the earlier entry.  0 for an empty list.
+   */
+  [[gnu::pure]] std::size_t FindNewest() const noexcept;
+
+  /** 1 + the flights of the same day that started earlier. */
+  [[gnu::pure]] unsigned FlightNumberOfDay(const RecordedFlightInfo &flight) const noexcept;
+
   RecordedFlightInfo *begin() noexcept { return flights.data(); }
   RecordedFlightInfo *end() noexcept { return flights.data() + n; }
   const RecordedFlightInfo *begin() const noexcept { return flights.data(); }

@@ -1,4 +1,5 @@
 #include "Replay.hpp"
+#include "Recording/Logger/Logger.hpp"
 #include "AbstractReplay.hpp"
 #include "DemoReplayGlue.hpp"
 #include "IgcReplay.hpp"
@@ -84,6 +85,8 @@ void
 Replay::Start(Path _path, const DeviceConfig &config)
 {
   Stop();
+  if (logger != nullptr)
+    logger->ClearBuffer();
 
   std::unique_ptr<AbstractReplay> source;
   std::unique_ptr<CatmullRomInterpolator> new_interpolator;
@@ -127,6 +130,9 @@ Replay::Stop() noexcept
   interpolator.reset();
 
   device_blackboard.StopReplay();
+
+  if (logger != nullptr)
+    logger->ClearBuffer();
 }
 
 void

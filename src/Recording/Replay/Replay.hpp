@@ -12,6 +12,7 @@
 #include <optional>
 
 class AbstractReplay;
+class Logger;
 class DeviceBlackboard;
 class ProtectedTaskManager;
 class MergeThread;
@@ -76,6 +77,9 @@ private:
 
   std::function<void()> play_rest_done;
 
+  /** its fixes from before the replay must not enter a recording */
+  Logger *logger = nullptr;
+
 public:
   /**
    * @param task_manager the demo flies its task; may be null
@@ -93,6 +97,11 @@ public:
 
   /** Called after "play the rest" has run through the file: the new
       data and the map are shown. */
+  /** The IGC logger whose pre-take-off buffer a start and a stop clear. */
+  void SetLogger(Logger *_logger) noexcept {
+    logger = _logger;
+  }
+
   void SetPlayRestCallback(std::function<void()> f) noexcept {
     play_rest_done = std::move(f);
   }

@@ -256,6 +256,23 @@ TEST_F(JobTest, TriStateResults)
   }
 }
 
+TEST_F(JobTest, ListAndDownloadJobsWithoutDialog)
+{
+  Start(0, MakeConfig(FAKE));
+  RecordedFlightList flights;
+  RecordedFlightInfo flight{};
+
+  for (const bool result : {true, false}) {
+    world.results["Fake:ReadFlightList"] = result;
+    world.results["Fake:DownloadFlight"] = result;
+    const auto expected = result ? TriStateJobResult::Success : TriStateJobResult::Error;
+    EXPECT_EQ(RunReadFlightListJob(devices[0], flights), expected);
+    EXPECT_EQ(RunDownloadFlightJob(devices[0], flight, "/tmp/zeplor-job.igc"), expected);
+  }
+  EXPECT_EQ(world.Count("Fake:ReadFlightList"), 2u);
+  EXPECT_EQ(world.Count("Fake:DownloadFlight /tmp/zeplor-job.igc"), 2u);
+}
+
 TEST_F(JobTest, FlarmDeviceType)
 {
   char type[32] = "old";

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Recording/IGC/GRecord.hpp"
+#include "Recording/IGC/IGCFix.hpp"
+#include "Foundation/IO/BufferedOutputStream.hpp"
+#include "Foundation/IO/FileOutputStream.hpp"
+#include "Foundation/Time/BrokenDateTime.hpp"
+
+#include <string_view>
+
+struct NMEAInfo;
+
+/** "Linux" and the dotted version of the recorder, after "ZEPLOR ". */
+constexpr std::string_view IGC_VERSION_TEXT = "Linux 1.0";
+
+/**
+ * Writes one IGC file and digests it for the security record.  The file
+ * is written in place: a flight cut short (power loss, a killed
+ * process) keeps every record flushed so far.
+ */
+class IGCWriter {
+  FileOutputStream file;
+  BufferedOutputStream buffered;
+  GRecord grecord;
+  IGCFix fix;
+
+  /** the write-through after each B record */
+  bool sync_fixes = true;
+
+public:
+  /** @throws std::system_error "Failed to create {}" */
+  explicit IGCWriter(Path path, const IGCKey &key = DEFAULT_IGC_KEY);
+
+  /** Only for measuring what the per-record sync costs. */
+  void SetSyncFixes(bool enable) noexcept {
+    sync_fixes = enable;
+  }
+
+  /**
+   * @param date the date of the file name; always written, so that a
+   * reader never has to guess the day of the flight
+   */
+  void WriteHeader(const BrokenDate &date,
+                   std::string_view pilot_name, std::string_view copilot_name,
+                   std::string_view aircraft_model,
+                   std::string_view aircraft_registration,
+                   std::string_view competition_id,
+                   std::string_view serial, std::string_view gps_device,
+                   bool simulated);
+
+  void StartDeclaration(const BrokenDateTime &date_time, unsigned n_turnpoints);
+  void AddDeclaration(const GeoPoint &location, std::string_view name);
+  void EndDeclaration();
+
+  /** @return false (nothing written) when the record gives no fix */
+  bool LogPoint(const NMEAInfo &basic);
+
+  /** @return false when the record gives no fix */
+  bool LogEvent(const NMEAInfo &basic, std::string_view event);
+
+  void LogFRecord(const BrokenTime &time, const int *satellite_ids);
+  void LogEmptyFRecord(const BrokenTime &time);
+
+  void LoggerNote(std::string_view text);
+
+  void LogGPSSourceChange(const BrokenTime &time, char device,
+                          std::string_view name);
+
+  void Flush();
+
+  /** Finishes the security record and appends the G lines. */
+  void Sign();
+
+  const IGCFix &GetLastFix() const noexcept {
+    return fix;
+  }
+
+private:
+  void WriteLine(std::string_view line);
+  void WriteLine(std::string_view prefix, std::string_view value);
+  bool FillFix(const NMEAInfo &basic) noexcept;
+  void WriteFix(const NMEAInfo &basic);
+};
