@@ -8,6 +8,7 @@
 #include "Recording/Logger/Logger.hpp"
 #include "Recording/Logger/LoggerEvents.hpp"
 #include "Recording/Logger/NMEALogger.hpp"
+#include "Shell/Input/InputNames.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +28,14 @@ ReadCalculated(E2E::Program &program, DerivedInfo &calculated)
   return program.OnUI([&]{ calculated = GetUIBlackboard().Calculated(); });
 }
 
-/** What the take-off and landing events will do through the input events. */
+/** The "AutoLogger" input event, as the take-off and landing events run it. */
 void
-LoggerEvent(E2E::Program &program, std::string_view misc)
+LoggerEvent(E2E::Program &program, const char *misc)
 {
   ASSERT_TRUE(program.OnUI([&]{
-    auto &b = *backend_components;
-    LoggerEventContext context{*b.igc_logger, *b.nmea_logger,
-                               GetUIBlackboard().Basic(), GetComputerSettings(),
-                               b.protected_task_manager.get(), false, {}};
-    AutoLoggerInputEvent(context, misc);
+    const auto handler = InputEvents::FindEventHandler("AutoLogger");
+    ASSERT_NE(handler, nullptr);
+    handler(misc);
   }));
 }
 

@@ -5,6 +5,11 @@
 #include "Foundation/OS/StatusMessage.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Shell/InputFlavour.hpp"
+#include "Shell/CommandLine.hpp"
+#include "Shell/Components.hpp"
+#include "Shell/MainWindow.hpp"
+#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "Recording/Logger/LoggerEvents.hpp"
 
 #include <array>
 #include <string_view>
@@ -32,6 +37,30 @@ eventStatusMessage(const char *argument)
 {
   if (argument != nullptr && *argument != 0)
     AddStatusMessage(TranslateText(argument));
+}
+
+/* "Logger" and "AutoLogger" act on the running program's recorder; a
+   failure is shown in a box titled "Logger Error" */
+template<void (*Event)(LoggerEventContext &, std::string_view)>
+void
+eventRecorder(const char *argument)
+{
+  if (backend_components == nullptr || !backend_components->igc_logger ||
+      !backend_components->nmea_logger)
+    return;
+
+  auto &b = *backend_components;
+  const NMEAInfo basic = GetUIBlackboard().Basic();
+  LoggerEventContext context{*b.igc_logger, *b.nmea_logger, basic,
+                             GetComputerSettings(),
+                             b.protected_task_manager.get(),
+                             GetCommandLineOptions().simulator,
+                             [](const char *text) { AddStatusMessage(text); }};
+  try {
+    Event(context, argument != nullptr ? argument : "");
+  } catch (...) {
+    ShowError(std::current_exception(), TranslateText("Logger Error"));
+  }
 }
 
 void
@@ -94,6 +123,8 @@ const std::array<Handler, N_EVENT_HANDLERS> handlers = [] {
   h[IndexOf("StatusMessage")] = eventStatusMessage;
   h[IndexOf("Null")] = eventNull;
   h[IndexOf("MainMenu")] = eventMainMenu;
+  h[IndexOf("Logger")] = eventRecorder<LoggerInputEvent>;
+  h[IndexOf("AutoLogger")] = eventRecorder<AutoLoggerInputEvent>;
   return h;
 }();
 
