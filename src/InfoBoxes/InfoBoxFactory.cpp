@@ -1,6 +1,7 @@
 #include "InfoBoxFactory.hpp"
 #include "Content/Base.hpp"
 #include "Content/Panels.hpp"
+#include "Content/Airspace.hpp"
 #include "Content/Altitude.hpp"
 #include "Content/Glide.hpp"
 #include "Content/NextWaypoint.hpp"
@@ -323,10 +324,10 @@ const std::array<Entry, NUM_TYPES> content_table{{
     Make<InfoBoxContentHorizon>, nullptr, nullptr},
   /* 89 */ {8, "Nearest airspace horizontal", "Near AS H",
     N_("Horizontal distance to the nearest airspace boundary."),
-    MakePlaceholder, nullptr, nullptr},
+    Make<InfoBoxNearestAirspaceHorizontal>, nullptr, nullptr},
   /* 90 */ {8, "Nearest airspace vertical", "Near AS V",
     N_("Vertical distance to the nearest airspace above or below."),
-    MakePlaceholder, nullptr, nullptr},
+    Make<InfoBoxNearestAirspaceVertical>, nullptr, nullptr},
   /* 91 */ {2, "Next MC0 altitude difference", "WP MC0 AltD",
     N_("Arrival altitude at the next waypoint at MacCready 0."),
     Make<InfoBoxContentNextMC0AltitudeDiff>, nullptr, nullptr},
