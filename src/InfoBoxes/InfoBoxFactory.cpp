@@ -2,6 +2,7 @@
 #include "Content/Base.hpp"
 #include "Content/Panels.hpp"
 #include "Content/Airspace.hpp"
+#include "Content/Alternate.hpp"
 #include "Content/Altitude.hpp"
 #include "Content/Glide.hpp"
 #include "Content/NextWaypoint.hpp"
@@ -42,6 +43,13 @@ std::unique_ptr<InfoBoxContent>
 Make()
 {
   return std::make_unique<T>();
+}
+
+template<typename T, AlternateInfoBoxSlot slot>
+std::unique_ptr<InfoBoxContent>
+MakeAlternate()
+{
+  return std::make_unique<T>(slot);
 }
 
 /* content classes that do not exist yet show the invalid value */
@@ -258,13 +266,13 @@ const std::array<Entry, NUM_TYPES> content_table{{
     nullptr, UpdateInfoBoxFinalGR, nullptr},
   /* 67 */ {5, "Alternate 1", "Altn 1",
     N_("Name of the best alternate landing place, with its bearing and distance."),
-    MakePlaceholder, nullptr, nullptr},
+    MakeAlternate<InfoBoxContentAlternateName, 0>, nullptr, nullptr},
   /* 68 */ {5, "Alternate 2", "Altn 2",
     N_("Name of the second best alternate landing place, with its bearing and distance."),
-    MakePlaceholder, nullptr, nullptr},
+    MakeAlternate<InfoBoxContentAlternateName, 1>, nullptr, nullptr},
   /* 69 */ {5, "Alternate 1 GR", "Altn 1 GR",
     N_("Glide ratio needed to reach the best alternate landing place."),
-    MakePlaceholder, nullptr, nullptr},
+    MakeAlternate<InfoBoxContentAlternateGR, 0>, nullptr, nullptr},
   /* 70 */ {0, "Height above take-off", "H T/O",
     N_("Height above the take-off place."),
     nullptr, UpdateInfoBoxHeightAboveTakeoff, altitude_panels},
@@ -411,7 +419,7 @@ const std::array<Entry, NUM_TYPES> content_table{{
     nullptr, UpdateInfoBoxThermalTime, nullptr},
   /* 118 */ {5, "Alternate 2 GR", "Altn 2 GR",
     N_("Glide ratio needed to reach the second best alternate landing place."),
-    MakePlaceholder, nullptr, nullptr},
+    MakeAlternate<InfoBoxContentAlternateGR, 1>, nullptr, nullptr},
   /* 119 */ {10, "Heart Rate", "Heart",
     N_("Heart rate of the pilot from a connected sensor."),
     nullptr, UpdateInfoBoxHeartRate, nullptr},
@@ -441,10 +449,10 @@ const std::array<Entry, NUM_TYPES> content_table{{
     nullptr, UpdateInfoBoxTaskSpeedLeg, nullptr},
   /* 128 */ {5, "Alternate 1 altitude difference", "Altn 1 AltD",
     N_("Arrival altitude at the best alternate landing place above the safety arrival height."),
-    MakePlaceholder, nullptr, nullptr},
+    MakeAlternate<InfoBoxContentAlternateAltDiff, 0>, nullptr, nullptr},
   /* 129 */ {5, "Alternate 2 altitude difference", "Altn 2 AltD",
     N_("Arrival altitude at the second best alternate landing place above the safety arrival height."),
-    MakePlaceholder, nullptr, nullptr},
+    MakeAlternate<InfoBoxContentAlternateAltDiff, 1>, nullptr, nullptr},
   /* 130 */ {5, "Home", "Home",
     N_("Home waypoint name, arrival altitude difference relative to the safety arrival height, and distance. Click to change the home waypoint."),
     Make<InfoBoxContentHome>, nullptr, nullptr},
