@@ -56,7 +56,6 @@ TEST(Program, InfoBoxesShowMacCreadySatellitesAndTheNearestAirspace)
   program.Profile("UTCOffsetSigned", "0");
   program.Profile("AltitudeUnit", "9");  /* m */
   program.Profile("DistanceUnit", "1");  /* km */
-  program.Profile("TaskMacCready", "15");
   program.Profile("InfoBoxPanel1Box0", "10");
   program.Profile("InfoBoxPanel1Box1", "114");
   program.Profile("InfoBoxPanel1Box2", "89");
