@@ -38,6 +38,13 @@ Hook<ComputerSettings &()> get_computer_settings{
 Hook<ProtectedTaskManager *()> get_task_manager{
   []() -> ProtectedTaskManager * { return nullptr; }};
 Hook<Waypoints *()> get_waypoints{[]() -> Waypoints * { return nullptr; }};
+Hook<const Airspaces *()> get_airspaces{
+  []() -> const Airspaces * { return nullptr; }};
+Hook<ProtectedAirspaceWarningManager *()> get_airspace_warnings{
+  []() -> ProtectedAirspaceWarningManager * { return nullptr; }};
+Hook<PowerStatus()> get_power_status{[] { return PowerStatus{}; }};
+Hook<PageStatus()> get_page_status{[] { return PageStatus{}; }};
+
 Hook<const Look *()> get_look{[]() -> const Look * { return nullptr; }};
 Hook<bool(unsigned)> process_key{[](unsigned) { return false; }};
 Hook<void(unsigned)> open_arrange_overlay{[](unsigned) {}};

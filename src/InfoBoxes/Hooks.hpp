@@ -2,6 +2,9 @@
 
 #include "Foundation/Util/Hook.hpp"
 
+#include "Foundation/Util/StaticString.hpp"
+
+#include <cstdint>
 #include <optional>
 
 struct InfoBoxSettings;
@@ -12,6 +15,8 @@ class ProfileMap;
 class UIBlackboard;
 class ProtectedTaskManager;
 class Waypoints;
+class Airspaces;
+class ProtectedAirspaceWarningManager;
 
 /*
  * What the InfoBoxes need from the shell above them.  The shell installs
@@ -56,6 +61,34 @@ extern Hook<ProtectedTaskManager *()> get_task_manager;
 
 /** The waypoint database.  Default: none (null). */
 extern Hook<Waypoints *()> get_waypoints;
+
+/** The airspace database.  Default: none (null). */
+extern Hook<const Airspaces *()> get_airspaces;
+
+/** The airspace warning manager of the backend.  Default: none (null). */
+extern Hook<ProtectedAirspaceWarningManager *()> get_airspace_warnings;
+
+/** The system's power supply. */
+struct PowerStatus {
+  /** 0..100; 255 when undetermined */
+  unsigned battery_percent = 255;
+  /** 0 unknown, 1 on battery, 2 on external power */
+  std::uint8_t external = 0;
+};
+
+/** Reads the power supply.  Default: undetermined. */
+extern Hook<PowerStatus()> get_power_status;
+
+/** The page on display. */
+struct PageStatus {
+  unsigned index = 0;
+  /** the pages in use */
+  unsigned count = 0;
+  StaticString<32> title;
+};
+
+/** The page on display.  Default: none (no pages). */
+extern Hook<PageStatus()> get_page_status;
 
 /**
  * The looks of the screen, for the contents that paint.  Default: none

@@ -25,6 +25,7 @@
 #include "InfoBoxes/InfoBoxFactory.hpp"
 #include "FlightData/Settings/InfoBoxSettings.hpp"
 #include "Pages.hpp"
+#include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
 #include "PopupMessage.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "Toolkit/Canvas/Display.hpp"
@@ -345,6 +346,34 @@ InstallProgramHooks() noexcept
   InfoBoxHooks::get_look.Install([]() -> const Look * {
     const auto *w = GetMainWindow();
     return w != nullptr ? w->GetLook() : nullptr;
+  });
+  InfoBoxHooks::get_airspaces.Install([]() -> const Airspaces * {
+    return data_components != nullptr ? data_components->airspaces.get()
+      : nullptr;
+  });
+  InfoBoxHooks::get_airspace_warnings.Install([] {
+    return GetAirspaceWarnings();
+  });
+  InfoBoxHooks::get_power_status.Install([] {
+    const PowerInfo info = GetRealPowerSource().Read();
+    InfoBoxHooks::PowerStatus status;
+    status.battery_percent = info.percent;
+    status.external = info.source == PowerInfo::Source::BATTERY ? 1
+      : info.source == PowerInfo::Source::MAINS ? 2 : 0;
+    return status;
+  });
+  InfoBoxHooks::get_page_status.Install([] {
+    const auto &pages = GetUISettings().pages;
+    InfoBoxHooks::PageStatus status;
+    status.index = GetUIState().pages.current_index;
+    status.count = pages.n_pages;
+    if (status.index < PageSettings::MAX_PAGES) {
+      char title[sizeof(status.title)];
+      MakePageTitle(pages.pages[status.index], title, sizeof(title), true,
+                    GetUISettings().info_boxes);
+      status.title = title;
+    }
+    return status;
   });
   /* profiles keep the extended InfoBox types and their replacements */
   InfoBoxFactory::InstallProfileTypeResolver();

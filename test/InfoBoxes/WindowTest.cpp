@@ -411,7 +411,7 @@ TEST_F(InfoBoxWindowTest, ManagerRebuildsOnlyChangedTypes)
   /* another set in effect */
   panel = 1;
   InfoBoxManager::RefreshNow();
-  EXPECT_EQ(title(1), "Altn 1 GR");
+  EXPECT_EQ(title(1), "Altn 1 GR AUTO");
 
   /* a full refresh rebuilds every content */
   InfoBoxContent *const kept = InfoBoxManager::GetInfoBox(0)->GetContent();

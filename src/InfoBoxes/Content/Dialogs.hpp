@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Geodata/Types/Waypoint.hpp"
+#include "Geodata/Airspace/AbstractAirspace.hpp"
 
 #include <span>
 
@@ -44,6 +45,13 @@ public:
                                 int, bool) {
     return {};
   }
+
+  /** The alternates list for slot @p slot (0 or 1), titled
+      "Alternates 1" or "Alternates 2". */
+  virtual void ShowAlternates(unsigned) {}
+
+  /** The details of an airspace. */
+  virtual void ShowAirspaceDetails(const ConstAirspacePtr &) {}
 };
 
 /** The wind settings, status and flight setup dialogs. */
@@ -58,6 +66,9 @@ public:
 
   /** The flight setup dialog (the input event "Setup" with "Basic"). */
   virtual void ShowFlightSetup() {}
+
+  /** The team code dialog. */
+  virtual void ShowTeamCode() {}
 };
 
 /** The analysis dialog. */
