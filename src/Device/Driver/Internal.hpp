@@ -173,6 +173,20 @@ ReadInRange(NmeaFieldReader &r, double &value, double min, double max) noexcept
   return true;
 }
 
+/** The instrument's flight mode switch: 0 cruise, 1 circling; other
+    values leave the mode as it was. */
+inline void
+ReadFlightMode(NmeaFieldReader &r, NMEAInfo &info) noexcept
+{
+  int mode;
+  if (r.ReadInt(mode)) {
+    if (mode == 0)
+      info.switch_state.flight_mode = SwitchState::FlightMode::CRUISE;
+    else if (mode == 1)
+      info.switch_state.flight_mode = SwitchState::FlightMode::CIRCLING;
+  }
+}
+
 /** The g load of three accelerations, when all three were read. */
 inline bool
 ReadGLoad3(NmeaFieldReader &r, double &g, double scale = 1) noexcept
