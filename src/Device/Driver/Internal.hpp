@@ -5,9 +5,12 @@
 
 #include "Device/NMEA/Checksum.hpp"
 #include "Device/NMEA/FieldReader.hpp"
+#include "Device/NMEA/Writer.hpp"
 #include "FlightData/NMEAInfo.hpp"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdio>
 #include <string_view>
 
 namespace DriverUtil {
@@ -199,6 +202,18 @@ ReadGLoad3(NmeaFieldReader &r, double &g, double scale = 1) noexcept
     return false;
   g = std::sqrt(x * x + y * y + z * z) * scale;
   return true;
+}
+
+/** Writes the body that @p format gives, cut to @p size - 1 characters,
+    with its checksum and line end. */
+template<std::size_t size, typename... Args>
+void
+WriteFormattedNMEA(Port &port, OperationEnvironment &env, const char *format,
+                   Args... args)
+{
+  char buffer[size];
+  std::snprintf(buffer, size, format, args...);
+  PortWriteNMEA(port, buffer, env);
 }
 
 } // namespace DriverUtil
