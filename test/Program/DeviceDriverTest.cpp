@@ -77,19 +77,12 @@ ReadInfoBoxValue(E2E::Program &program, unsigned index)
   return value;
 }
 
-void
-Quiet(E2E::Program &program)
-{
-  program.Profile("UTCOffsetSigned", "0");
-  program.Profile("LocalTimeSource", "0");
-}
-
 } // namespace
 
 TEST(ProgramDevices, XCTracerOnTcpSetsTheVario)
 {
   E2E::Program program;
-  Quiet(program);
+  program.ProfileUtc();
   program.Profile("DeviceA", "XCTracer");
   /* the first box of the cruise set shows the vario, in m/s */
   program.Profile("InfoBoxPanel1Box0", "24");
@@ -137,7 +130,7 @@ TEST(ProgramDevices, OpenVarioOnAPtyGetsTheMacCready)
   DevicePeer::Pty pty;
 
   E2E::Program program;
-  Quiet(program);
+  program.ProfileUtc();
   program.Profile("Port2Type", "serial");
   program.Profile("Port2Path", pty.GetSlavePath());
   program.Profile("Port2BaudRate", "9600");
@@ -182,7 +175,7 @@ TEST(ProgramDevices, Condor3UdpMovesTheAircraft)
   const unsigned udp_port = FreeUdpPort();
 
   E2E::Program program;
-  Quiet(program);
+  program.ProfileUtc();
   program.Profile("Port3Type", "udp_listener");
   program.Profile("Port3TCPPort", std::to_string(udp_port));
   program.Profile("DeviceC", "Condor3UDP");
@@ -237,7 +230,7 @@ TEST(ProgramDevices, Condor3UdpMovesTheAircraft)
 TEST(ProgramDevices, LarusManageDialogOpensAndCloses)
 {
   E2E::Program program;
-  Quiet(program);
+  program.ProfileUtc();
   ASSERT_TRUE(program.Start());
 
   std::atomic_bool closed{false}, over_main_window{false};

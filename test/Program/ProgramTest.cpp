@@ -141,13 +141,6 @@ Range(std::size_t begin, std::size_t end)
   return v;
 }
 
-void
-BeQuiet(E2E::Program &program)
-{
-  program.Profile("UTCOffsetSigned", "0");
-  program.Profile("LocalTimeSource", "0");
-}
-
 } // namespace
 
 TEST(Program, FrameShowsInfoBoxesWhereTheLayoutPutsThem)
@@ -206,7 +199,7 @@ TEST(Program, ReplayedFlightReachesRecordsTaskAndMap)
   ASSERT_GT(fixes.size(), 9000u);
 
   E2E::Program program;
-  BeQuiet(program);
+  program.ProfileUtc();
   ASSERT_TRUE(program.Start()) << program.Log();
 
   /* the declared task of the flight, as the pilot would load it */

@@ -74,6 +74,13 @@ public:
   /** Adds or replaces a profile line key="value" (before Start()). */
   void Profile(std::string_view key, std::string_view value);
 
+  /** Local time is UTC, so that the times a test sends are the times
+      the program shows (before Start()). */
+  void ProfileUtc() {
+    Profile("UTCOffsetSigned", "0");
+    Profile("LocalTimeSource", "0");
+  }
+
   void SetWindowSize(PixelSize s) noexcept {
     size = s;
   }
