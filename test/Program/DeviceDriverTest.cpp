@@ -28,21 +28,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-/** A loop-back UDP port that was free a moment ago. */
-unsigned
-FreeUdpPort()
-{
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof(a));
-  socklen_t length = sizeof(a);
-  getsockname(fd, reinterpret_cast<sockaddr *>(&a), &length);
-  close(fd);
-  return ntohs(a.sin_port);
-}
-
 void
 SendDatagram(unsigned port, const std::string &data)
 {
@@ -172,7 +157,7 @@ TEST(ProgramDevices, OpenVarioOnAPtyGetsTheMacCready)
 
 TEST(ProgramDevices, Condor3UdpMovesTheAircraft)
 {
-  const unsigned udp_port = FreeUdpPort();
+  const unsigned udp_port = E2E::FreeLoopbackPort(SOCK_DGRAM);
 
   E2E::Program program;
   program.ProfileUtc();

@@ -196,4 +196,11 @@ ResampleFixes(const std::vector<IgcFix> &fixes, std::size_t first,
 std::vector<std::string>
 FixSentences(const IgcFix &fix, const IgcFix *previous, std::string_view date);
 
+/**
+ * A loop-back port of @p socket_type (SOCK_STREAM or SOCK_DGRAM) that was
+ * free a moment ago and that nobody listens on now.
+ */
+unsigned
+FreeLoopbackPort(int socket_type);
+
 } // namespace E2E
