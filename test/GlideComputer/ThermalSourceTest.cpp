@@ -1,26 +1,10 @@
-#include "Task/Route/RouteTestUtil.hpp"
+#include "FlatTerrainTestUtil.hpp"
 #include "support/ReplayHarness.hpp"
-#include "Foundation/IO/ZipArchive.hpp"
 #include "GlideComputer/Thermal/ThermalSource.hpp"
-#include "Terrain/RasterTerrain.hpp"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-const std::string map_file = ZEPLOR_SHARED_DATA_DIR "/terrain/cascades_map.zpm";
-
-/** 200 m flat terrain over 7°…8° E, 46°…47° N in place of the map's raster */
-struct FlatTerrain {
-  FakeCodeStream stream;
-  RasterTerrain terrain{ZipArchive(map_file.c_str())};
-
-  FlatTerrain()
-    :stream(RouteTest::SIZE, RouteTest::SIZE, 128, 128, RouteTest::Flat,
-            "Zeplor 7 8 46 47") {
-    TerrainTest::LoadOverview(terrain.GetMap(), stream, true);
-  }
-};
 
 /** A climb of 60 s at 1.5 m/s in @p wind over flat terrain. */
 DerivedInfo

@@ -21,6 +21,22 @@ AngleError(Angle a, Angle b)
   return std::fabs((a - b).AsDelta().Degrees());
 }
 
+/** The GPS's track and ground speed @p t s into the flight, heading
+    @p heading at @p airspeed in @p wind. */
+void
+SetGpsMotion(MoreData &basic, double t, Angle heading, double airspeed,
+             SpeedVector wind)
+{
+  const double x = airspeed * heading.sin() - wind.norm * wind.bearing.sin();
+  const double y = airspeed * heading.cos() - wind.norm * wind.bearing.cos();
+  basic.clock = 100 + t;
+  basic.SetTimeOfDay(36000 + t);
+  basic.track = Angle::Radians(std::atan2(x, y)).AsBearing();
+  basic.track_available.Update(basic.clock);
+  basic.ground_speed = std::hypot(x, y);
+  basic.ground_speed_available.Update(basic.clock);
+}
+
 /**
  * GPS fixes of circles at @p airspeed in a wind, at the times of
  * @p times; the heading turns at @p rate deg/s.  Returns the last wind
@@ -40,14 +56,7 @@ CircleWind(const std::vector<double> &times, double airspeed, double rate,
   std::optional<SpeedVector> result;
   for (double t : times) {
     const Angle heading = Angle::Degrees(rate * t);
-    const double x = airspeed * heading.sin() - wind.norm * wind.bearing.sin();
-    const double y = airspeed * heading.cos() - wind.norm * wind.bearing.cos();
-    basic.clock = 100 + t;
-    basic.SetTimeOfDay(36000 + t);
-    basic.track = Angle::Radians(std::atan2(x, y)).AsBearing();
-    basic.track_available.Update(basic.clock);
-    basic.ground_speed = std::hypot(x, y);
-    basic.ground_speed_available.Update(basic.clock);
+    SetGpsMotion(basic, t, heading, airspeed, wind);
     const auto r = estimator.Update(basic, circling, 0);
     if (r.quality > 0)
       result = r.wind;
@@ -136,14 +145,7 @@ TEST(WindKalmanFilter, ZigZagLegsConvergeWithGrowingQuality)
        factor and the wind undetermined */
     const Angle heading = Angle::Degrees(30. + 120. * ((i / 20) % 3));
     const double tas = 25;
-    const double x = tas * heading.sin() - wind.norm * wind.bearing.sin();
-    const double y = tas * heading.cos() - wind.norm * wind.bearing.cos();
-    basic.clock = 100 + i;
-    basic.SetTimeOfDay(36000 + i);
-    basic.track = Angle::Radians(std::atan2(x, y)).AsBearing();
-    basic.track_available.Update(basic.clock);
-    basic.ground_speed = std::hypot(x, y);
-    basic.ground_speed_available.Update(basic.clock);
+    SetGpsMotion(basic, i, heading, tas, wind);
     basic.ProvideTrueAirspeed(tas);
     basic.airspeed_real = true;
 

@@ -92,8 +92,7 @@ public:
 TEST(Program, CirclesInAWindSetCirclingWindAndDisplayMode)
 {
   E2E::Program program;
-  program.Profile("UTCOffsetSigned", "0");
-  program.Profile("LocalTimeSource", "0");
+  program.ProfileUtc();
   ASSERT_TRUE(program.Start()) << program.Log();
   ASSERT_TRUE(program.WaitForDevice()) << program.Log();
 

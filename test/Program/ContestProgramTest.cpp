@@ -42,8 +42,7 @@ Send(E2E::Program &program, const E2E::IgcFix &fix, const E2E::IgcFix *previous)
 TEST(Program, OutAndBackFlightScoresOLCClassic)
 {
   E2E::Program program;
-  program.Profile("UTCOffsetSigned", "0");
-  program.Profile("LocalTimeSource", "0");
+  program.ProfileUtc();
   program.Profile("ContestEnumLayout", "2");
   program.Profile("OLCRules", "2");
   ASSERT_TRUE(program.Start()) << program.Log();

@@ -28,21 +28,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-/** A loop-back UDP port that was free a moment ago. */
-unsigned
-FreeUdpPort()
-{
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof(a));
-  socklen_t length = sizeof(a);
-  getsockname(fd, reinterpret_cast<sockaddr *>(&a), &length);
-  close(fd);
-  return ntohs(a.sin_port);
-}
-
 void
 SendDatagram(unsigned port, const std::string &data)
 {
@@ -77,19 +62,12 @@ ReadInfoBoxValue(E2E::Program &program, unsigned index)
   return value;
 }
 
-void
-Quiet(E2E::Program &program)
-{
-  program.Profile("UTCOffsetSigned", "0");
-  program.Profile("LocalTimeSource", "0");
-}
-
 } // namespace
 
 TEST(ProgramDevices, XCTracerOnTcpSetsTheVario)
 {
   E2E::Program program;
-  Quiet(program);
+  program.ProfileUtc();
   program.Profile("DeviceA", "XCTracer");
   /* the first box of the cruise set shows the vario, in m/s */
   program.Profile("InfoBoxPanel1Box0", "24");
@@ -137,7 +115,7 @@ TEST(ProgramDevices, OpenVarioOnAPtyGetsTheMacCready)
   DevicePeer::Pty pty;
 
   E2E::Program program;
-  Quiet(program);
+  program.ProfileUtc();
   program.Profile("Port2Type", "serial");
   program.Profile("Port2Path", pty.GetSlavePath());
   program.Profile("Port2BaudRate", "9600");
@@ -179,10 +157,10 @@ TEST(ProgramDevices, OpenVarioOnAPtyGetsTheMacCready)
 
 TEST(ProgramDevices, Condor3UdpMovesTheAircraft)
 {
-  const unsigned udp_port = FreeUdpPort();
+  const unsigned udp_port = E2E::FreeLoopbackPort(SOCK_DGRAM);
 
   E2E::Program program;
-  Quiet(program);
+  program.ProfileUtc();
   program.Profile("Port3Type", "udp_listener");
   program.Profile("Port3TCPPort", std::to_string(udp_port));
   program.Profile("DeviceC", "Condor3UDP");
@@ -237,7 +215,7 @@ TEST(ProgramDevices, Condor3UdpMovesTheAircraft)
 TEST(ProgramDevices, LarusManageDialogOpensAndCloses)
 {
   E2E::Program program;
-  Quiet(program);
+  program.ProfileUtc();
   ASSERT_TRUE(program.Start());
 
   std::atomic_bool closed{false}, over_main_window{false};

@@ -1,5 +1,6 @@
 #include "support/ProgramHarness.hpp"
 #include "support/FakeHttpServer.hpp"
+#include "support/DetachedTask.hpp"
 #include "net/client/Curl/CoRequest.hpp"
 #include "net/client/Curl/Easy.hpp"
 #include "net/client/Curl/Global.hpp"
@@ -42,19 +43,6 @@ FetchInto(CurlGlobal &curl, std::string url, std::shared_ptr<Outcome> outcome)
   outcome->done = true;
 }
 
-/** On the I/O thread: runs the request with nobody awaiting it; its
-    frame goes when it ends. */
-void
-StartDetached(Co::Task<void> task)
-{
-  auto handle = task.Release();
-  handle.promise().completion = [](void *ctx, std::exception_ptr) noexcept {
-    Co::Task<void>::Handle::from_address(ctx).destroy();
-  };
-  handle.promise().completion_context = handle.address();
-  handle.resume();
-}
-
 } // namespace
 
 TEST(ProgramHttpClient, FetchesThroughTheProgramsOwnCurl)
@@ -68,7 +56,7 @@ TEST(ProgramHttpClient, FetchesThroughTheProgramsOwnCurl)
 
   auto outcome = std::make_shared<Outcome>();
   ASSERT_TRUE(program.OnCurl([&](CurlGlobal &curl){
-    StartDetached(FetchInto(curl, server.Url("/hello"), outcome));
+    E2E::StartDetached(FetchInto(curl, server.Url("/hello"), outcome));
   }));
 
   ASSERT_TRUE(E2E::Program::WaitFor([&]{ return outcome->done.load(); }, 20s));
@@ -96,7 +84,7 @@ TEST(ProgramHttpClient, QuittingWithAHangingTransferExitsCleanly)
   auto outcome = std::make_shared<Outcome>();
   std::size_t registered = 0;
   ASSERT_TRUE(program.OnCurl([&](CurlGlobal &curl){
-    StartDetached(FetchInto(curl, server.Url("/hang"), outcome));
+    E2E::StartDetached(FetchInto(curl, server.Url("/hang"), outcome));
     registered = curl.CountRequests();
   }));
   EXPECT_EQ(registered, 1u);

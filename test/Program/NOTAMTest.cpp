@@ -1,5 +1,6 @@
 #include "support/ProgramHarness.hpp"
 #include "support/FakeHttpServer.hpp"
+#include "support/DetachedTask.hpp"
 #include "NOTAM/Cache.hpp"
 #include "NOTAM/Client.hpp"
 #include "Shell/MainWindow.hpp"
@@ -56,17 +57,6 @@ FetchAndStore(CurlGlobal &curl, NOTAMSettings settings, GeoPoint location,
     outcome->error = e.what();
   }
   outcome->done = true;
-}
-
-void
-StartDetached(Co::Task<void> task)
-{
-  auto handle = task.Release();
-  handle.promise().completion = [](void *ctx, std::exception_ptr) noexcept {
-    Co::Task<void>::Handle::from_address(ctx).destroy();
-  };
-  handle.promise().completion_context = handle.address();
-  handle.resume();
 }
 
 std::string
@@ -129,7 +119,7 @@ TEST(ProgramNOTAM, FetchForTheFedPositionFillsTheProgramsCache)
 
   auto outcome = std::make_shared<Outcome>();
   ASSERT_TRUE(program.OnCurl([&](CurlGlobal &curl){
-    StartDetached(FetchAndStore(curl, settings, location, outcome));
+    E2E::StartDetached(FetchAndStore(curl, settings, location, outcome));
   }));
   ASSERT_TRUE(E2E::Program::WaitFor([&]{ return outcome->done.load(); }, 20s));
 

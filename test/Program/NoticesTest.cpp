@@ -248,8 +248,7 @@ TEST(Program, FlightIntoAirspaceRaisesEventsWarnsAndKeepsTheFlarmRange)
 
   {
     E2E::Program program;
-    program.Profile("UTCOffsetSigned", "0");
-    program.Profile("LocalTimeSource", "0");
+    program.ProfileUtc();
     program.Profile("AirspaceWarn", "1");
     program.AddFile(AIRSPACE_FILE, "", "germany.txt");
     program.Profile("AdditionalAirspaceFile", program.DataPath() + "/germany.txt");

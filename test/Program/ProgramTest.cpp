@@ -17,30 +17,13 @@
 #include <algorithm>
 #include <fstream>
 #include <thread>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
 namespace {
 
 const std::string igc_path = ZEPLOR_SHARED_DATA_DIR "/igc/654G6NG1.IGC";
-
-/** A loop-back port that nobody listens on. */
-unsigned
-RefusingPort()
-{
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof(a));
-  socklen_t length = sizeof(a);
-  getsockname(fd, reinterpret_cast<sockaddr *>(&a), &length);
-  close(fd);
-  return ntohs(a.sin_port);
-}
 
 struct Rgb {
   std::uint8_t r, g, b;
@@ -141,13 +124,6 @@ Range(std::size_t begin, std::size_t end)
   return v;
 }
 
-void
-BeQuiet(E2E::Program &program)
-{
-  program.Profile("UTCOffsetSigned", "0");
-  program.Profile("LocalTimeSource", "0");
-}
-
 } // namespace
 
 TEST(Program, FrameShowsInfoBoxesWhereTheLayoutPutsThem)
@@ -206,7 +182,7 @@ TEST(Program, ReplayedFlightReachesRecordsTaskAndMap)
   ASSERT_GT(fixes.size(), 9000u);
 
   E2E::Program program;
-  BeQuiet(program);
+  program.ProfileUtc();
   ASSERT_TRUE(program.Start()) << program.Log();
 
   /* the declared task of the flight, as the pilot would load it */
@@ -305,7 +281,7 @@ TEST(Program, BrokenInputsAreLoggedAndTheRestRuns)
   std::ofstream(damaged) << "PK\x03\x04 this is not a map file";
   program.Profile("MapFile", damaged);
   program.Profile("AirspaceFile", program.DataPath() + "/absent.txt");
-  program.Profile("PortTCPPort", std::to_string(RefusingPort()));
+  program.Profile("PortTCPPort", std::to_string(E2E::FreeLoopbackPort(SOCK_STREAM)));
   program.AddFile(ZEPLOR_SHARED_DATA_DIR "/airspace/germany_2026_03.txt", "",
                   "germany.txt");
   program.Profile("AdditionalAirspaceFile", program.DataPath() + "/germany.txt");

@@ -109,8 +109,7 @@ TEST(ProgramReplay, IgcFlightDrivesTheProgramAndGivesWayToTheGps)
   ASSERT_GT(takeoff, 0);
 
   E2E::Program program;
-  program.Profile("UTCOffsetSigned", "0");
-  program.Profile("LocalTimeSource", "0");
+  program.ProfileUtc();
   program.Profile("AltitudeUnit", "9");  /* m */
   ASSERT_TRUE(program.Start()) << program.Log();
   ASSERT_TRUE(program.WaitForDevice());

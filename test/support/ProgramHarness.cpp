@@ -573,4 +573,18 @@ FixSentences(const IgcFix &fix, const IgcFix *previous, std::string_view date)
   return {WithChecksum(rmc), WithChecksum(gga), WithChecksum(rmz)};
 }
 
+unsigned
+FreeLoopbackPort(int socket_type)
+{
+  const int fd = socket(AF_INET, socket_type, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof(a));
+  socklen_t length = sizeof(a);
+  getsockname(fd, reinterpret_cast<sockaddr *>(&a), &length);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
 } // namespace E2E

@@ -74,6 +74,13 @@ public:
   /** Adds or replaces a profile line key="value" (before Start()). */
   void Profile(std::string_view key, std::string_view value);
 
+  /** Local time is UTC, so that the times a test sends are the times
+      the program shows (before Start()). */
+  void ProfileUtc() {
+    Profile("UTCOffsetSigned", "0");
+    Profile("LocalTimeSource", "0");
+  }
+
   void SetWindowSize(PixelSize s) noexcept {
     size = s;
   }
@@ -188,5 +195,12 @@ ResampleFixes(const std::vector<IgcFix> &fixes, std::size_t first,
  */
 std::vector<std::string>
 FixSentences(const IgcFix &fix, const IgcFix *previous, std::string_view date);
+
+/**
+ * A loop-back port of @p socket_type (SOCK_STREAM or SOCK_DGRAM) that was
+ * free a moment ago and that nobody listens on now.
+ */
+unsigned
+FreeLoopbackPort(int socket_type);
 
 } // namespace E2E

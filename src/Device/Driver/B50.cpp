@@ -13,7 +13,6 @@ using namespace DriverUtil;
 namespace {
 
 using namespace std::chrono_literals;
-using FlightMode = SwitchState::FlightMode;
 
 class B50Device final : public AbstractDevice {
   Port &port;
@@ -63,13 +62,7 @@ public:
     if (r.ReadDouble(value))
       settings.ProvideBallastOverload(value, info.clock);
 
-    int mode;
-    if (r.ReadInt(mode)) {
-      if (mode == 0)
-        info.switch_state.flight_mode = FlightMode::CRUISE;
-      else if (mode == 1)
-        info.switch_state.flight_mode = FlightMode::CIRCLING;
-    }
+    ReadFlightMode(r, info);
 
     if (r.ReadDouble(value))
       SetTemperatureCelsius(info, value);

@@ -1,5 +1,6 @@
 #include "Drivers.hpp"
 #include "Internal.hpp"
+#include "TextUtil.hpp"
 #include "Device/Interface/AbstractDevice.hpp"
 
 #include <cmath>
@@ -8,23 +9,6 @@
 using namespace DriverUtil;
 
 namespace {
-
-constexpr bool
-IsBlank(char ch) noexcept
-{
-  return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' ||
-    ch == '\v' || ch == '\f';
-}
-
-std::string_view
-Trim(std::string_view s) noexcept
-{
-  while (!s.empty() && IsBlank(s.front()))
-    s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back()))
-    s.remove_suffix(1);
-  return s;
-}
 
 bool
 KeyIs(std::string_view key, std::string_view name) noexcept

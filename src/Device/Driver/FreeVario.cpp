@@ -51,9 +51,7 @@ public:
 private:
   template<typename... Args>
   void Send(OperationEnvironment &env, const char *format, Args... args) {
-    char buffer[80];
-    std::snprintf(buffer, sizeof(buffer), format, args...);
-    PortWriteNMEA(port, buffer, env);
+    WriteFormattedNMEA<80>(port, env, format, args...);
   }
 
   bool ParsePFV(NmeaFieldReader &r, NMEAInfo &info);

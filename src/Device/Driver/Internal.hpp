@@ -5,9 +5,12 @@
 
 #include "Device/NMEA/Checksum.hpp"
 #include "Device/NMEA/FieldReader.hpp"
+#include "Device/NMEA/Writer.hpp"
 #include "FlightData/NMEAInfo.hpp"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdio>
 #include <string_view>
 
 namespace DriverUtil {
@@ -173,6 +176,20 @@ ReadInRange(NmeaFieldReader &r, double &value, double min, double max) noexcept
   return true;
 }
 
+/** The instrument's flight mode switch: 0 cruise, 1 circling; other
+    values leave the mode as it was. */
+inline void
+ReadFlightMode(NmeaFieldReader &r, NMEAInfo &info) noexcept
+{
+  int mode;
+  if (r.ReadInt(mode)) {
+    if (mode == 0)
+      info.switch_state.flight_mode = SwitchState::FlightMode::CRUISE;
+    else if (mode == 1)
+      info.switch_state.flight_mode = SwitchState::FlightMode::CIRCLING;
+  }
+}
+
 /** The g load of three accelerations, when all three were read. */
 inline bool
 ReadGLoad3(NmeaFieldReader &r, double &g, double scale = 1) noexcept
@@ -185,6 +202,18 @@ ReadGLoad3(NmeaFieldReader &r, double &g, double scale = 1) noexcept
     return false;
   g = std::sqrt(x * x + y * y + z * z) * scale;
   return true;
+}
+
+/** Writes the body that @p format gives, cut to @p size - 1 characters,
+    with its checksum and line end. */
+template<std::size_t size, typename... Args>
+void
+WriteFormattedNMEA(Port &port, OperationEnvironment &env, const char *format,
+                   Args... args)
+{
+  char buffer[size];
+  std::snprintf(buffer, size, format, args...);
+  PortWriteNMEA(port, buffer, env);
 }
 
 } // namespace DriverUtil

@@ -3,7 +3,6 @@
 #include "Device/Interface/AbstractDevice.hpp"
 #include "Device/NMEA/Writer.hpp"
 
-#include <cstdio>
 
 using namespace DriverUtil;
 
@@ -38,9 +37,7 @@ public:
 
 private:
   bool Send(OperationEnvironment &env, const char *format, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof(buffer), format, value);
-    PortWriteNMEA(port, buffer, env);
+    WriteFormattedNMEA<64>(port, env, format, value);
     return true;
   }
 };

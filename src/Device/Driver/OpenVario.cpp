@@ -66,9 +66,7 @@ public:
 private:
   template<typename... Args>
   void Send(OperationEnvironment &env, const char *format, Args... args) {
-    char buffer[160];
-    std::snprintf(buffer, sizeof(buffer), format, args...);
-    PortWriteNMEA(port, buffer, env);
+    WriteFormattedNMEA<160>(port, env, format, args...);
   }
 
   void SendMacCready(OperationEnvironment &env) {

@@ -1,4 +1,5 @@
 #include "SpectateFilePort.hpp"
+#include "TextUtil.hpp"
 #include "Device/Port/DataHandler.hpp"
 #include "Device/NMEA/Checksum.hpp"
 
@@ -24,22 +25,7 @@ constexpr std::size_t MAX_LINE_LENGTH = 127;
 /* metres per degree of latitude */
 constexpr double METRES_PER_DEGREE = 111319.49079327357;
 
-constexpr bool
-IsBlank(char ch) noexcept
-{
-  return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' ||
-    ch == '\v' || ch == '\f';
-}
-
-std::string_view
-Trim(std::string_view s) noexcept
-{
-  while (!s.empty() && IsBlank(s.front()))
-    s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back()))
-    s.remove_suffix(1);
-  return s;
-}
+using DriverUtil::Trim;
 
 bool
 ParseDecimal(std::string_view s, double &value) noexcept

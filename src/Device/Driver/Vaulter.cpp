@@ -3,7 +3,6 @@
 #include "Device/Interface/AbstractDevice.hpp"
 #include "Device/NMEA/Writer.hpp"
 
-#include <cstdio>
 
 using namespace DriverUtil;
 
@@ -44,9 +43,7 @@ public:
 
 private:
   void Send(OperationEnvironment &env, const char *format, double value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof(buffer), format, value);
-    PortWriteNMEA(port, buffer, env);
+    WriteFormattedNMEA<32>(port, env, format, value);
   }
 
   static bool ParsePITV3(NmeaFieldReader &r, NMEAInfo &info) noexcept {

@@ -15,7 +15,6 @@ using namespace DriverUtil;
 namespace {
 
 using namespace std::chrono_literals;
-using FlightMode = SwitchState::FlightMode;
 
 /* the protocol version this side speaks */
 constexpr unsigned OWN_PROTOCOL_VERSION = 2;
@@ -145,13 +144,7 @@ XVCDevice::ParsePXCV(NmeaFieldReader &r, NMEAInfo &info) noexcept
   } else
     r.Skip();
 
-  int mode;
-  if (r.ReadInt(mode)) {
-    if (mode == 0)
-      info.switch_state.flight_mode = FlightMode::CRUISE;
-    else if (mode == 1)
-      info.switch_state.flight_mode = FlightMode::CIRCLING;
-  }
+  ReadFlightMode(r, info);
 
   if (r.ReadDouble(value))
     SetTemperatureCelsius(info, value);

@@ -181,6 +181,22 @@ ContestScorer::UpdateIdle(bool exhaustive)
 }
 
 bool
+ContestScorer::ScoreWithFree(AbstractContest &first, AbstractContest &second,
+                             AbstractContest &third, ThreeResultContest &free,
+                             bool exhaustive)
+{
+  bool any = Score(first, 0, exhaustive);
+  any |= Score(second, 1, exhaustive);
+  any |= Score(third, 2, exhaustive);
+  if (!any)
+    return false;
+  for (unsigned i = 0; i < 3; ++i)
+    free.SetResult(i, stats.result[i], stats.solution[i]);
+  Score(free, 3, exhaustive);
+  return true;
+}
+
+bool
 ContestScorer::RunContest(Contest c, bool exhaustive)
 {
   switch (c) {
@@ -226,29 +242,11 @@ ContestScorer::RunContest(Contest c, bool exhaustive)
   case Contest::SIS_AT:
     return Score(sis_at, 0, exhaustive);
 
-  case Contest::DMST: {
-    bool any = Score(dmst_quad, 0, exhaustive);
-    any |= Score(dmst_triangle, 1, exhaustive);
-    any |= Score(dmst_or, 2, exhaustive);
-    if (!any)
-      return false;
-    for (unsigned i = 0; i < 3; ++i)
-      dmst_free.SetResult(i, stats.result[i], stats.solution[i]);
-    Score(dmst_free, 3, exhaustive);
-    return true;
-  }
+  case Contest::DMST:
+    return ScoreWithFree(dmst_quad, dmst_triangle, dmst_or, dmst_free, exhaustive);
 
-  case Contest::WEGLIDE_FREE: {
-    bool any = Score(weglide_distance, 0, exhaustive);
-    any |= Score(weglide_fai, 1, exhaustive);
-    any |= Score(weglide_or, 2, exhaustive);
-    if (!any)
-      return false;
-    for (unsigned i = 0; i < 3; ++i)
-      weglide_free.SetResult(i, stats.result[i], stats.solution[i]);
-    Score(weglide_free, 3, exhaustive);
-    return true;
-  }
+  case Contest::WEGLIDE_FREE:
+    return ScoreWithFree(weglide_distance, weglide_fai, weglide_or, weglide_free, exhaustive);
 
   case Contest::WEGLIDE_DISTANCE:
     return Score(weglide_distance, 0, exhaustive);

@@ -88,5 +88,10 @@ public:
 private:
   bool RunContest(Contest c, bool exhaustive);
   bool Score(AbstractContest &solver, unsigned slot, bool exhaustive);
+  /** Scores three rules into slots 0..2 and, when one of them changed,
+      the free rule made of their results into slot 3. */
+  bool ScoreWithFree(AbstractContest &first, AbstractContest &second,
+                     AbstractContest &third, ThreeResultContest &free,
+                     bool exhaustive);
   void ResetStatsFor(std::initializer_list<Contest> contests) noexcept;
 };
