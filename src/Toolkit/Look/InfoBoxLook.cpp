@@ -84,8 +84,10 @@ InfoBoxLook::ReinitialiseLayout(unsigned width, unsigned scale)
   const unsigned value_height = value_description.height;
   small_value_font.Load(FontDescription(value_height, true));
 
+  /* a unit may be a fraction of two lines ("m" over "s"): both lines
+     stay within the value's height */
   unit_font.Load(FontDescription(2 * value_height < 22
-                                 ? 7 : value_height * 2 / 3));
+                                 ? 7 : value_height / 2));
 
   FontDescription title_description(10, true);
   FitFontToWidth(title_description, box_width, "1234567890A");

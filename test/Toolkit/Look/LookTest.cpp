@@ -148,8 +148,10 @@ TEST(InfoBoxLook, FontsFollowTheBox)
   look.Initialise(false, false, 80);
   const unsigned narrow_value = look.value_font.GetHeight();
   const unsigned narrow_title = look.title_font.GetHeight();
-  /* the value is the big text, the title a line above it */
+  /* the value is the big text, the title a line above it; a two-line
+     unit fits beside the value */
   EXPECT_GT(narrow_value, narrow_title);
+  EXPECT_LE(2 * look.unit_font.GetHeight(), narrow_value + 2);
 
   look.ReinitialiseLayout(160);
   EXPECT_GT(look.value_font.GetHeight(), narrow_value);
