@@ -10,8 +10,17 @@
 #include "Shell/MainWindow.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "Recording/Logger/LoggerEvents.hpp"
+#include "FlightData/Blackboard/SettingsActions.hpp"
+#include "FlightData/Settings/ComputerSettings.hpp"
+#include "Foundation/Formatter/UserUnits.hpp"
+#include "Shell/GlidePolarActions.hpp"
+#include "Task/Manager/ProtectedTaskManager.hpp"
+#include "Task/Manager/TaskManager.hpp"
+
+#include <fmt/format.h>
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace InputEvents {
@@ -65,6 +74,101 @@ eventRecorder(const char *argument)
 
 void
 eventNull(const char *) {}
+
+std::string_view
+Argument(const char *argument) noexcept
+{
+  return argument != nullptr ? argument : "";
+}
+
+ProtectedTaskManager *
+GetTaskManager() noexcept
+{
+  return backend_components != nullptr
+    ? backend_components->protected_task_manager.get()
+    : nullptr;
+}
+
+bool
+IsAbortMode(ProtectedTaskManager &task_manager)
+{
+  return ProtectedTaskManager::Lease(task_manager)->GetMode() == TaskType::Abort;
+}
+
+void
+eventMacCready(const char *argument)
+{
+  auto *task_manager = GetTaskManager();
+  if (task_manager == nullptr)
+    return;
+
+  const std::string_view a = Argument(argument);
+  ComputerSettings &settings = GetUIBlackboard().SetComputerSettings();
+  const bool abort_mode = IsAbortMode(*task_manager);
+
+  if (a == "up" || a == "down") {
+    GlidePolarActions::StepMacCreadyByUserStep(settings, a == "up",
+                                               abort_mode);
+  } else if (a == "auto toggle" || a == "auto on" || a == "auto off") {
+    settings.task.auto_mc = a == "auto toggle" ? !settings.task.auto_mc
+                                               : a == "auto on";
+    SettingsActions::MarkComputerSettingsChanged();
+    SettingsActions::PushComputerSettings(settings);
+  } else if (a == "auto show") {
+    AddStatusMessage(TranslateText(settings.task.auto_mc
+                                   ? "Auto. MacCready on"
+                                   : "Auto. MacCready off"));
+  } else if (a == "show") {
+    char value[32];
+    FormatUserVerticalSpeed(abort_mode ? settings.task.safety_mc
+                                       : settings.polar.glide_polar_task.GetMC(),
+                            value, true, false);
+    AddStatusMessage(TranslateText("MacCready"), value);
+  }
+}
+
+void
+eventBallast(const char *argument)
+{
+  const std::string_view a = Argument(argument);
+  ComputerSettings &settings = GetUIBlackboard().SetComputerSettings();
+  const double b = settings.polar.glide_polar_task.GetBallastFraction();
+
+  if (a == "show") {
+    const std::string data = fmt::format("{}", int(100 * b));
+    AddStatusMessage(TranslateText("Ballast %"), data.c_str());
+  } else if (a == "toggle") {
+    if (settings.polar.ballast_timer_active) {
+      SettingsActions::SetBallastDumping(settings, false);
+      AddStatusMessage(TranslateText("Ballast dump stopped"));
+    } else if (settings.polar.glide_polar_task.GetBallastLitres() > 0) {
+      if (settings.plane.dump_time > 0) {
+        SettingsActions::SetBallastDumping(settings, true);
+        AddStatusMessage(TranslateText("Ballast dump started"));
+      } else
+        AddStatusMessage(TranslateText("Ballast dump time is 0 in plane profile"));
+    }
+  } else if (const auto next = GlidePolarActions::NextBallast(b, a);
+             next && *next != b) {
+    SettingsActions::SetBallast(settings, *next, true);
+  }
+}
+
+void
+eventBugs(const char *argument)
+{
+  const std::string_view a = Argument(argument);
+  ComputerSettings &settings = GetUIBlackboard().SetComputerSettings();
+  const double f = settings.polar.bugs;
+
+  if (a == "show") {
+    const std::string data = fmt::format("{}", int(100 * f));
+    AddStatusMessage(TranslateText("Bugs performance"), data.c_str());
+  } else if (const auto next = GlidePolarActions::NextBugs(f, a);
+             next && *next != f) {
+    SettingsActions::SetBugs(settings, *next, true);
+  }
+}
 
 void
 eventMainMenu(const char *) {}
@@ -123,6 +227,9 @@ const std::array<Handler, N_EVENT_HANDLERS> handlers = [] {
   h[IndexOf("StatusMessage")] = eventStatusMessage;
   h[IndexOf("Null")] = eventNull;
   h[IndexOf("MainMenu")] = eventMainMenu;
+  h[IndexOf("MacCready")] = eventMacCready;
+  h[IndexOf("Ballast")] = eventBallast;
+  h[IndexOf("Bugs")] = eventBugs;
   h[IndexOf("Logger")] = eventRecorder<LoggerInputEvent>;
   h[IndexOf("AutoLogger")] = eventRecorder<AutoLoggerInputEvent>;
   return h;
