@@ -5,7 +5,7 @@
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Foundation/Formatter/UserUnits.hpp"
 #include "Foundation/Units/Units.hpp"
-#include "Shell/MainWindow.hpp"
+#include "InfoBoxes/InfoBoxManager.hpp"
 
 #include <algorithm>
 
@@ -25,7 +25,7 @@ StepMacCready(ComputerSettings &settings, double step, bool abort_mode)
     settings.task.safety_mc = safety;
     SettingsActions::MarkComputerSettingsChanged();
     SettingsActions::PushComputerSettings(settings);
-    PostRefreshInfoBoxes();
+    InfoBoxManager::SetDirty();
 
     if (auto *port = SettingsActions::GetDeviceSettingsPort()) {
       if (safety < mc)
