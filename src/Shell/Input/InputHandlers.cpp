@@ -14,12 +14,17 @@
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Foundation/Formatter/UserUnits.hpp"
 #include "Shell/GlidePolarActions.hpp"
+#include "Shell/LocationMarks.hpp"
+#include "MovingMap/GlueMapWindow.hpp"
+#include "Terrain/RasterTerrain.hpp"
+#include "Geodata/Waypoint/Waypoints.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Task/Manager/TaskManager.hpp"
 
 #include <fmt/format.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -154,6 +159,56 @@ eventBallast(const char *argument)
   }
 }
 
+/* the panned or centred map location, else the aircraft's position */
+std::optional<GeoPoint>
+GetMapCurrentLocation() noexcept
+{
+  if (auto *w = GetMainWindow())
+    if (auto *map = w->GetMap())
+      if (const auto &p = map->VisibleProjection(); p.IsValid())
+        return p.GetGeoLocation();
+
+  const NMEAInfo &basic = GetUIBlackboard().Basic();
+  if (basic.location_available)
+    return basic.location;
+  return std::nullopt;
+}
+
+std::optional<double>
+GetTerrainElevation(const GeoPoint &location) noexcept
+{
+  if (data_components == nullptr || !data_components->terrain)
+    return std::nullopt;
+  const auto h = data_components->terrain->GetTerrainHeight(location);
+  if (h.IsSpecial() || h.GetValue() < -29999)
+    return std::nullopt;
+  return double(h.GetValue());
+}
+
+void
+eventMarkLocation(const char *argument)
+{
+  if (data_components == nullptr || !data_components->waypoints)
+    return;
+  Waypoints &waypoints = *data_components->waypoints;
+
+  if (Argument(argument) == "reset") {
+    RemoveMarks(waypoints);
+  } else {
+    const auto location = GetMapCurrentLocation();
+    if (!location)
+      return;
+
+    const NMEAInfo &basic = GetUIBlackboard().Basic();
+    const BrokenDateTime &utc = basic.date_time_utc;
+    DropMark(waypoints, *location, GetTerrainElevation(*location), utc,
+             basic.time_available && utc.IsPlausible() ? &utc : nullptr);
+  }
+
+  if (auto *w = GetMainWindow())
+    w->FullRedraw();
+}
+
 void
 eventBugs(const char *argument)
 {
@@ -230,6 +285,7 @@ const std::array<Handler, N_EVENT_HANDLERS> handlers = [] {
   h[IndexOf("MacCready")] = eventMacCready;
   h[IndexOf("Ballast")] = eventBallast;
   h[IndexOf("Bugs")] = eventBugs;
+  h[IndexOf("MarkLocation")] = eventMarkLocation;
   h[IndexOf("Logger")] = eventRecorder<LoggerInputEvent>;
   h[IndexOf("AutoLogger")] = eventRecorder<AutoLoggerInputEvent>;
   return h;
