@@ -20,6 +20,7 @@
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Task/Manager/TaskManager.hpp"
+#include "GlideComputer/CalculationThread.hpp"
 
 #include <fmt/format.h>
 
@@ -209,6 +210,91 @@ eventMarkLocation(const char *argument)
     w->FullRedraw();
 }
 
+/* the calculation runs at once when the UI has no position yet, so the
+   new task state shows without waiting for a fix */
+void
+AfterTaskChange() noexcept
+{
+  if (!GetUIBlackboard().Basic().location_available &&
+      backend_components != nullptr && backend_components->calculation_thread)
+    backend_components->calculation_thread->ForceRun();
+  if (auto *w = GetMainWindow())
+    w->FullRedraw();
+}
+
+/* ordered task again, else the goto task; the message says which */
+const char *
+ResumeTask(TaskManager &tm) noexcept
+{
+  if (tm.Resume())
+    return tm.GetMode() == TaskType::Goto ? "Go to target" : "Task resumed";
+  if (tm.GetOrderedTaskPointCount() == 0)
+    return "No task to resume";
+  return tm.CheckOrderedTask() ? "Task resume failed" : "Ordered task invalid";
+}
+
+void
+eventAbortTask(const char *argument)
+{
+  auto *task_manager = GetTaskManager();
+  if (task_manager == nullptr)
+    return;
+
+  const std::string_view a = Argument(argument);
+  const char *message = nullptr;
+  bool was_abort, is_abort;
+  {
+    ProtectedTaskManager::ExclusiveLease tm(*task_manager);
+    const TaskType mode = tm->GetMode();
+    was_abort = mode == TaskType::Abort;
+
+    if (a == "abort") {
+      tm->SetMode(TaskType::Abort);
+      message = "Task aborted";
+    } else if (a == "resume") {
+      message = ResumeTask(*tm);
+    } else if (a == "show") {
+      message = mode == TaskType::Abort ? "Task aborted"
+        : mode == TaskType::Goto ? "Go to target"
+        : mode == TaskType::Ordered ? "Ordered task"
+        : "No task";
+    } else if (mode == TaskType::Abort ||
+               (mode == TaskType::Goto && tm->CheckOrderedTask())) {
+      message = ResumeTask(*tm);
+    } else {
+      tm->SetMode(TaskType::Abort);
+      message = "Task aborted";
+    }
+    is_abort = tm->GetMode() == TaskType::Abort;
+  }
+
+  if (message != nullptr)
+    AddStatusMessage(TranslateText(message));
+
+  if (was_abort != is_abort)
+    GlidePolarActions::ApplyAbortMacCready(GetComputerSettings(), is_abort);
+  AfterTaskChange();
+}
+
+void
+eventTaskTransition(const char *argument)
+{
+  const std::string_view a = Argument(argument);
+  if (a == "next")
+    AddStatusMessage(TranslateText("Next Turnpoint"));
+  else if (a == "finish")
+    AddStatusMessage(TranslateText("Task finished"));
+}
+
+void
+eventResetTask(const char *)
+{
+  if (auto *task_manager = GetTaskManager()) {
+    ProtectedTaskManager::ExclusiveLease tm(*task_manager);
+    tm->ResetActiveTask();
+  }
+}
+
 void
 eventBugs(const char *argument)
 {
@@ -286,6 +372,9 @@ const std::array<Handler, N_EVENT_HANDLERS> handlers = [] {
   h[IndexOf("Ballast")] = eventBallast;
   h[IndexOf("Bugs")] = eventBugs;
   h[IndexOf("MarkLocation")] = eventMarkLocation;
+  h[IndexOf("AbortTask")] = eventAbortTask;
+  h[IndexOf("TaskTransition")] = eventTaskTransition;
+  h[IndexOf("ResetTask")] = eventResetTask;
   h[IndexOf("Logger")] = eventRecorder<LoggerInputEvent>;
   h[IndexOf("AutoLogger")] = eventRecorder<AutoLoggerInputEvent>;
   return h;
