@@ -21,10 +21,15 @@
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Task/Manager/TaskManager.hpp"
 #include "GlideComputer/CalculationThread.hpp"
+#include "Device/Manager/MultipleDevices.hpp"
+#include "Toolkit/Job/MessageOperationEnvironment.hpp"
+#include "Task/Ordered/OrderedTask.hpp"
 
 #include <fmt/format.h>
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -295,6 +300,61 @@ eventResetTask(const char *)
   }
 }
 
+int32_t
+NormaliseTimeOfDay(double s) noexcept
+{
+  s = std::fmod(s, 86400.);
+  if (s < 0)
+    s += 86400.;
+  return int32_t(s);
+}
+
+/* opens the start window that the task's PEV settings give, records
+   the event and tells every device */
+void
+eventPilotEvent(const char *)
+{
+  if (backend_components == nullptr)
+    return;
+  auto &b = *backend_components;
+  const NMEAInfo basic = GetUIBlackboard().Basic();
+
+  if (auto *task_manager = b.protected_task_manager.get()) {
+    unsigned wait, window;
+    {
+      ProtectedTaskManager::Lease tm(*task_manager);
+      const auto &start = tm->GetOrderedTask().GetOrderedTaskSettings()
+        .start_constraints;
+      wait = start.pev_start_wait_time;
+      window = start.pev_start_window;
+    }
+
+    const double t = basic.time;
+    const int32_t open = NormaliseTimeOfDay(t + wait);
+    const int32_t close = window == 0 ? -1 : NormaliseTimeOfDay(t + wait + window);
+    ProtectedTaskManager::ExclusiveLease(*task_manager)->SetPevStartWindow(open, close);
+  }
+
+  if (b.igc_logger && b.nmea_logger) {
+    LoggerEventContext context{*b.igc_logger, *b.nmea_logger, basic,
+                               GetComputerSettings(),
+                               b.protected_task_manager.get(),
+                               GetCommandLineOptions().simulator,
+                               [](const char *text) { AddStatusMessage(text); }};
+    try {
+      PilotEventRecord(context);
+    } catch (...) {
+      LogErrorWithMessage(std::current_exception(), "Logger Error");
+      return;
+    }
+  }
+
+  if (b.devices) {
+    MessageOperationEnvironment env;
+    b.devices->PutPilotEvent(env);
+  }
+}
+
 void
 eventBugs(const char *argument)
 {
@@ -375,6 +435,7 @@ const std::array<Handler, N_EVENT_HANDLERS> handlers = [] {
   h[IndexOf("AbortTask")] = eventAbortTask;
   h[IndexOf("TaskTransition")] = eventTaskTransition;
   h[IndexOf("ResetTask")] = eventResetTask;
+  h[IndexOf("PilotEvent")] = eventPilotEvent;
   h[IndexOf("Logger")] = eventRecorder<LoggerInputEvent>;
   h[IndexOf("AutoLogger")] = eventRecorder<AutoLoggerInputEvent>;
   return h;

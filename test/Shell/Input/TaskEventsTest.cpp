@@ -11,6 +11,7 @@
 #include "Task/Glide/TaskBehaviour.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Task/Manager/TaskManager.hpp"
+#include "Task/Ordered/OrderedTask.hpp"
 
 #include <gtest/gtest.h>
 
@@ -112,4 +113,30 @@ TEST_F(TaskEventsTest, MacCreadyAtLimits)
   Run("MacCready", "down");
   EXPECT_LT(settings.task.safety_mc, 10);
   EXPECT_EQ(settings.polar.glide_polar_task.GetMC(), 5);
+}
+
+/* The start window opens after the wait time, wrapped into the day; a
+   window of 0 leaves the end open. */
+TEST_F(TaskEventsTest, PilotEventOpensStartWindow)
+{
+  struct Case { double now; unsigned wait, window; int32_t open, close; };
+  const Case cases[] = {
+    {3600, 300, 600, 3900, 4500},
+    {86000, 300, 600, 86300, 500},
+    {86300, 200, 0, 100, -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.now);
+    OrderedTaskSettings settings =
+      backend.task_manager->GetOrderedTask().GetOrderedTaskSettings();
+    settings.start_constraints.pev_start_wait_time = c.wait;
+    settings.start_constraints.pev_start_window = c.window;
+    backend.task_manager->GetOrderedTask().SetOrderedTaskSettings(settings);
+    GetUIBlackboard().SetBasic().time = c.now;
+
+    Run("PilotEvent", "");
+    const auto &w = backend.task_manager->GetCommonStats().pev_start_window;
+    EXPECT_EQ(w.open, c.open);
+    EXPECT_EQ(w.close, c.close);
+  }
 }
