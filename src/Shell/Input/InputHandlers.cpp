@@ -24,6 +24,10 @@
 #include "Device/Manager/MultipleDevices.hpp"
 #include "Toolkit/Job/MessageOperationEnvironment.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
+#include "Task/File/TaskFile.hpp"
+#include "Task/File/TaskXml.hpp"
+#include "Foundation/OS/DataPath.hpp"
+#include "Shell/DataFileName.hpp"
 
 #include <fmt/format.h>
 
@@ -356,6 +360,62 @@ eventPilotEvent(const char *)
 }
 
 void
+eventTaskLoad(const char *argument)
+{
+  auto *task_manager = GetTaskManager();
+  if (task_manager == nullptr)
+    return;
+
+  const std::string_view name = Argument(argument);
+  if (!name.empty()) {
+    if (!IsDataDirectoryName(name)) {
+      LogFormat("TaskLoad refused: {}", name);
+      return;
+    }
+
+    const Waypoints *waypoints = data_components != nullptr
+      ? data_components->waypoints.get() : nullptr;
+    std::unique_ptr<OrderedTask> task;
+    try {
+      task = TaskFile::GetTaskByIndex(MakeLocalPath(name),
+                                      GetComputerSettings().task, waypoints, 0);
+    } catch (...) {
+      LogError(std::current_exception());
+    }
+    if (task) {
+      ProtectedTaskManager::ExclusiveLease(*task_manager)->Commit(*task);
+    }
+  }
+
+  AfterTaskChange();
+}
+
+void
+eventTaskSave(const char *argument)
+{
+  auto *task_manager = GetTaskManager();
+  const std::string_view name = Argument(argument);
+  if (task_manager == nullptr || name.empty())
+    return;
+
+  if (!IsDataDirectoryName(name)) {
+    LogFormat("TaskSave refused: {}", name);
+    return;
+  }
+
+  std::unique_ptr<OrderedTask> copy;
+  {
+    ProtectedTaskManager::Lease tm(*task_manager);
+    copy = tm->GetOrderedTask().Clone(tm->GetTaskBehaviour());
+  }
+  try {
+    SaveTask(MakeLocalPath(name), *copy);
+  } catch (...) {
+    LogError(std::current_exception());
+  }
+}
+
+void
 eventBugs(const char *argument)
 {
   const std::string_view a = Argument(argument);
@@ -436,6 +496,8 @@ const std::array<Handler, N_EVENT_HANDLERS> handlers = [] {
   h[IndexOf("TaskTransition")] = eventTaskTransition;
   h[IndexOf("ResetTask")] = eventResetTask;
   h[IndexOf("PilotEvent")] = eventPilotEvent;
+  h[IndexOf("TaskLoad")] = eventTaskLoad;
+  h[IndexOf("TaskSave")] = eventTaskSave;
   h[IndexOf("Logger")] = eventRecorder<LoggerInputEvent>;
   h[IndexOf("AutoLogger")] = eventRecorder<AutoLoggerInputEvent>;
   return h;

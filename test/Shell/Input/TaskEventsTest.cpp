@@ -12,6 +12,9 @@
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Task/Manager/TaskManager.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
+#include "TestUtil/LogWatch.hpp"
+#include "TestUtil/TempDir.hpp"
+#include "Foundation/OS/DataPath.hpp"
 
 #include <gtest/gtest.h>
 
@@ -139,4 +142,33 @@ TEST_F(TaskEventsTest, PilotEventOpensStartWindow)
     EXPECT_EQ(w.open, c.open);
     EXPECT_EQ(w.close, c.close);
   }
+}
+
+/* Names that leave the data directory are refused with a log line and
+   touch nothing; a plain name saves and loads back. */
+TEST_F(TaskEventsTest, TaskFilesStayInDataDirectory)
+{
+  const TestUtil::LogWatch log;
+  const TestUtil::TempDir dir{"task-files"};
+  SetSingleDataPath((dir / "data").c_str());
+  std::filesystem::create_directories(dir / "data");
+
+  for (const char *name : {"../x.tsk", "/etc/x", "tasks/../../x.tsk"}) {
+    Run("TaskSave", name);
+    Run("TaskLoad", name);
+  }
+  EXPECT_EQ(log.Count("TaskSave refused"), 3u);
+  EXPECT_EQ(log.Count("TaskLoad refused"), 3u);
+  EXPECT_FALSE(std::filesystem::exists(dir / "x.tsk"));
+
+  /* an empty name only runs the follow-up */
+  Run("TaskSave", "");
+  Run("TaskLoad", "");
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "data"));
+
+  Run("TaskSave", "x.tsk");
+  EXPECT_TRUE(std::filesystem::exists(dir / "data" / "x.tsk"));
+  Run("TaskLoad", "x.tsk");
+  EXPECT_EQ(Mode(), TaskType::None);
+  DeinitialiseDataPath();
 }
