@@ -132,6 +132,12 @@ SetDirty() noexcept
   state.dirty = true;
 }
 
+bool
+IsDirty() noexcept
+{
+  return state.dirty;
+}
+
 void
 ScheduleFullRefresh() noexcept
 {

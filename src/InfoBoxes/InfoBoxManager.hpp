@@ -35,6 +35,10 @@ Hide() noexcept;
 void
 SetDirty() noexcept;
 
+/** Is a refresh pending? */
+[[gnu::pure]] bool
+IsDirty() noexcept;
+
 /** SetDirty(), and rebuild every title and content. */
 void
 ScheduleFullRefresh() noexcept;

@@ -37,6 +37,7 @@
 #include "Device/Manager/MultipleDevicesSettingsPort.hpp"
 #include "FlightData/Blackboard/ApplyExternalSettings.hpp"
 #include "FlightData/Blackboard/SettingsActions.hpp"
+#include "Shell/RadioFrequencies.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "Geodata/Hooks.hpp"
@@ -209,6 +210,7 @@ InstallBackendHooks() noexcept
   });
   SettingsActions::PushComputerSettings.Install(PushComputerSettingsToBackend);
   SettingsActions::MarkComputerSettingsChanged.Install(MarkComputerSettingsDirty);
+  RadioFrequencies::InstallHooks();
 
   get_active_waypoint.Install([]() -> WaypointPtr {
     if (backend_components == nullptr ||

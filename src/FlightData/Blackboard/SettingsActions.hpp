@@ -34,12 +34,12 @@ extern Hook<void()> MarkComputerSettingsChanged;
  * hands both to every instrument.  The default does exactly that; the
  * shell may install its own.
  */
-// The program keeps this default; tests install their own.
+// The shell installs its own, which also refreshes the InfoBoxes.
 extern Hook<void(ComputerSettings &settings, RadioFrequency frequency,
                  const char *name, bool send)> SetActiveFrequency;
 
 /** The same for the standby frequency. */
-// The program keeps this default; tests install their own.
+// The shell installs its own, which also refreshes the InfoBoxes.
 extern Hook<void(ComputerSettings &settings, RadioFrequency frequency,
                  const char *name, bool send)> SetStandbyFrequency;
 

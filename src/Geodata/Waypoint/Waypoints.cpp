@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 Waypoints::Waypoints() noexcept
   :projection(GeoPoint::Invalid())
@@ -503,4 +504,23 @@ Waypoints::RemoveGotoPoint() noexcept
   }
 
   Optimise();
+}
+
+std::size_t
+Waypoints::RemoveMarkers() noexcept
+{
+  /* collected first: erasing changes the nodes being walked */
+  std::vector<WaypointPtr> markers;
+  VisitAll([&markers](const WaypointPtr &wp) {
+    if (wp->type == Waypoint::Type::Marker &&
+        wp->origin == Waypoint::Origin::User)
+      markers.push_back(wp);
+  });
+
+  for (const auto &wp : markers)
+    Erase(wp);
+
+  if (!markers.empty())
+    Optimise();
+  return markers.size();
 }

@@ -264,6 +264,14 @@ public:
   /** Removes the temporary "(goto)" point. */
   void RemoveGotoPoint() noexcept;
 
+  /**
+   * Removes every marker of the user origin; markers loaded from a file
+   * stay.  The readers on other threads must be suspended.
+   *
+   * @return the number removed
+   */
+  std::size_t RemoveMarkers() noexcept;
+
   bool IsEmpty() const noexcept {
     return count == 0;
   }

@@ -549,3 +549,41 @@ TEST(WaypointNames, VeryLongName)
   w.Append(MakeWaypoint(7.1, 46, huge));
   (void)b;
 }
+
+/* Only the user's own markers go; file markers, other kinds and the
+   name index stay consistent, before and after the fast form. */
+TEST(Waypoints, RemoveMarkers)
+{
+  for (const bool optimise : {false, true}) {
+    SCOPED_TRACE(optimise);
+    Waypoints w;
+    auto user_marker = [](double lon, double lat) {
+      Waypoint wp = MakeWaypoint(lon, lat, "Marker", {},
+                                 Waypoint::Type::Marker);
+      wp.origin = Waypoint::Origin::User;
+      return wp;
+    };
+    w.Append(user_marker(7.0, 46.0));
+    w.Append(user_marker(7.1, 46.1));
+    Waypoint file_marker = MakeWaypoint(7.2, 46.2, "Marker", {},
+                                        Waypoint::Type::Marker);
+    file_marker.origin = Waypoint::Origin::Primary;
+    const auto kept_marker = w.Append(std::move(file_marker));
+    Waypoint user_turnpoint = MakeWaypoint(7.3, 46.3, "Hill");
+    user_turnpoint.origin = Waypoint::Origin::User;
+    const auto hill = w.Append(std::move(user_turnpoint));
+    if (optimise)
+      w.Optimise();
+
+    EXPECT_EQ(w.RemoveMarkers(), 2u);
+    EXPECT_EQ(w.size(), 2u);
+    EXPECT_EQ(TreeOrder(w).size(), 2u);
+    EXPECT_EQ(w.LookupName("Marker"), kept_marker);
+    EXPECT_EQ(w.LookupName("Hill"), hill);
+
+    /* nothing left to remove */
+    const auto serial = w.GetSerial();
+    EXPECT_EQ(w.RemoveMarkers(), 0u);
+    EXPECT_EQ(w.GetSerial(), serial);
+  }
+}

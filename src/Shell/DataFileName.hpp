@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string_view>
+
+/**
+ * Does @p name stay inside the data directory: relative, with no ".."
+ * component?  Input-event files travel between pilots, so their file
+ * names must not reach files elsewhere.
+ */
+[[gnu::pure]] bool
+IsDataDirectoryName(std::string_view name) noexcept;

@@ -1,0 +1,97 @@
+#include "GlidePolarActions.hpp"
+
+#include "FlightData/Blackboard/DeviceSettingsPort.hpp"
+#include "FlightData/Blackboard/SettingsActions.hpp"
+#include "FlightData/Settings/ComputerSettings.hpp"
+#include "Foundation/Formatter/UserUnits.hpp"
+#include "Foundation/Units/Units.hpp"
+#include "InfoBoxes/InfoBoxManager.hpp"
+
+#include <algorithm>
+
+namespace GlidePolarActions {
+
+bool
+StepMacCready(ComputerSettings &settings, double step, bool abort_mode)
+{
+  const double mc = settings.polar.glide_polar_task.GetMC();
+
+  if (abort_mode) {
+    const double old_safety = settings.task.safety_mc;
+    const double safety = std::clamp(old_safety + step, 0., 10.);
+    if (safety == old_safety)
+      return false;
+
+    settings.task.safety_mc = safety;
+    SettingsActions::MarkComputerSettingsChanged();
+    SettingsActions::PushComputerSettings(settings);
+    InfoBoxManager::SetDirty();
+
+    if (auto *port = SettingsActions::GetDeviceSettingsPort()) {
+      if (safety < mc)
+        port->PutMacCready(safety);
+      else if (old_safety < mc)
+        port->PutMacCready(mc);
+    }
+    return true;
+  }
+
+  const double next = std::clamp(mc + step, 0., 5.);
+  if (next == mc)
+    return false;
+
+  settings.task.auto_mc = false;
+  SettingsActions::SetMacCready(settings, next, true);
+  return true;
+}
+
+bool
+StepMacCreadyByUserStep(ComputerSettings &settings, bool up,
+                        bool abort_mode)
+{
+  const double step = Units::ToSysUnit(GetUserVerticalSpeedStep(),
+                                       Units::GetUserVerticalSpeedUnit());
+  return StepMacCready(settings, up ? step : -step, abort_mode);
+}
+
+void
+ApplyAbortMacCready(const ComputerSettings &settings, bool entered)
+{
+  const double mc = settings.polar.glide_polar_task.GetMC();
+  const double safety = settings.task.safety_mc;
+  if (mc <= safety)
+    return;
+
+  if (auto *port = SettingsActions::GetDeviceSettingsPort())
+    port->PutMacCready(entered ? safety : mc);
+}
+
+std::optional<double>
+NextBallast(double b, std::string_view argument) noexcept
+{
+  if (argument == "up")
+    return b >= 0.9 ? 1. : b + 0.1;
+  if (argument == "down")
+    return b < 0.1 ? 0. : b - 0.1;
+  if (argument == "max")
+    return 1.;
+  if (argument == "min")
+    return 0.;
+  return std::nullopt;
+}
+
+std::optional<double>
+NextBugs(double f, std::string_view argument) noexcept
+{
+  if (argument == "up")
+    return f > 0.9 ? 1. : f + 0.1;
+  if (argument == "down")
+    return f < 0.6 ? 0.5 : f - 0.1;
+  if (argument == "max")
+    return 1.;
+  if (argument == "min")
+    return 0.5;
+  return std::nullopt;
+}
+
+} // namespace GlidePolarActions

@@ -1,0 +1,174 @@
+#include "Shell/Components.hpp"
+#include "Shell/Input/InputNames.hpp"
+#include "Shell/MainWindow.hpp"
+#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightData/Settings/ComputerSettings.hpp"
+
+#include "FlightData/Blackboard/FakeDeviceSettingsPort.hpp"
+#include "FlightData/Blackboard/SettingsActions.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
+#include "Geodata/Waypoint/Waypoints.hpp"
+#include "Task/Glide/TaskBehaviour.hpp"
+#include "Task/Manager/ProtectedTaskManager.hpp"
+#include "Task/Manager/TaskManager.hpp"
+#include "Task/Ordered/OrderedTask.hpp"
+#include "TestUtil/LogWatch.hpp"
+#include "TestUtil/TempDir.hpp"
+#include "Foundation/OS/DataPath.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+/* A back-end with only the task manager, as the task events see it. */
+class TaskEventsTest : public testing::Test {
+protected:
+  Waypoints waypoints;
+  TaskBehaviour behaviour;
+  BackendComponents backend;
+  std::vector<std::string> messages;
+  FakeDeviceSettingsPort port;
+
+  Hook<void(const char *, const char *)>::Scoped status{add_status_message,
+    [this](const char *text, const char *) { messages.emplace_back(text); }};
+  Hook<DeviceSettingsPort *()>::Scoped port_hook{
+    SettingsActions::GetDeviceSettingsPort, [this] { return &port; }};
+
+  void SetUp() override {
+    behaviour.SetDefaults();
+    backend.task_manager = std::make_unique<TaskManager>(behaviour, waypoints);
+    backend.protected_task_manager =
+      std::make_unique<ProtectedTaskManager>(*backend.task_manager, behaviour);
+    backend_components = &backend;
+  }
+
+  void TearDown() override {
+    backend_components = nullptr;
+  }
+
+  static void Run(const char *event, const char *argument) {
+    InputEvents::FindEventHandler(event)(argument);
+  }
+
+  TaskType Mode() const { return backend.task_manager->GetMode(); }
+};
+
+} // namespace
+
+/* Without any task: toggle aborts, toggle again cannot resume; "show"
+   names each mode. */
+TEST_F(TaskEventsTest, AbortToggleAndResumeWithoutTask)
+{
+  Run("AbortTask", "show");
+  Run("AbortTask", "resume");
+  EXPECT_EQ(Mode(), TaskType::None);
+
+  Run("AbortTask", "toggle");
+  EXPECT_EQ(Mode(), TaskType::Abort);
+  Run("AbortTask", "show");
+  Run("AbortTask", "toggle");
+
+  EXPECT_EQ(messages, (std::vector<std::string>{
+    "No task", "No task to resume", "Task aborted", "Task aborted",
+    "No task to resume"}));
+}
+
+TEST_F(TaskEventsTest, TaskTransitionMessages)
+{
+  Run("TaskTransition", "next");
+  Run("TaskTransition", "finish");
+  Run("TaskTransition", "other");
+  EXPECT_EQ(messages, (std::vector<std::string>{"Next Turnpoint",
+                                                "Task finished"}));
+}
+
+/* Nothing happens before the task manager exists. */
+TEST(TaskEventsNoBackend, DoNothing)
+{
+  std::vector<std::string> messages;
+  Hook<void(const char *, const char *)>::Scoped status{add_status_message,
+    [&messages](const char *text, const char *) { messages.emplace_back(text); }};
+  for (const char *arg : {"toggle", "abort", "resume", "show"})
+    InputEvents::FindEventHandler("AbortTask")(arg);
+  InputEvents::FindEventHandler("ResetTask")("");
+  EXPECT_TRUE(messages.empty());
+}
+
+/* At the limits nothing changes and nothing is sent: 5 m/s normally,
+   the safety value 10 m/s in abort mode. */
+TEST_F(TaskEventsTest, MacCreadyAtLimits)
+{
+  ComputerSettings &settings = GetUIBlackboard().SetComputerSettings();
+  settings.polar.glide_polar_task.SetMC(5);
+  settings.task.safety_mc = 10;
+  Run("MacCready", "up");
+  EXPECT_EQ(settings.polar.glide_polar_task.GetMC(), 5);
+
+  Run("AbortTask", "abort");
+  Run("MacCready", "up");
+  EXPECT_EQ(settings.task.safety_mc, 10);
+  EXPECT_TRUE(port.sent.empty());
+
+  /* below the limit the safety value moves in abort mode */
+  Run("MacCready", "down");
+  EXPECT_LT(settings.task.safety_mc, 10);
+  EXPECT_EQ(settings.polar.glide_polar_task.GetMC(), 5);
+}
+
+/* The start window opens after the wait time, wrapped into the day; a
+   window of 0 leaves the end open. */
+TEST_F(TaskEventsTest, PilotEventOpensStartWindow)
+{
+  struct Case { double now; unsigned wait, window; int32_t open, close; };
+  const Case cases[] = {
+    {3600, 300, 600, 3900, 4500},
+    {86000, 300, 600, 86300, 500},
+    {86300, 200, 0, 100, -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.now);
+    OrderedTaskSettings settings =
+      backend.task_manager->GetOrderedTask().GetOrderedTaskSettings();
+    settings.start_constraints.pev_start_wait_time = c.wait;
+    settings.start_constraints.pev_start_window = c.window;
+    backend.task_manager->GetOrderedTask().SetOrderedTaskSettings(settings);
+    GetUIBlackboard().SetBasic().time = c.now;
+
+    Run("PilotEvent", "");
+    const auto &w = backend.task_manager->GetCommonStats().pev_start_window;
+    EXPECT_EQ(w.open, c.open);
+    EXPECT_EQ(w.close, c.close);
+  }
+}
+
+/* Names that leave the data directory are refused with a log line and
+   touch nothing; a plain name saves and loads back. */
+TEST_F(TaskEventsTest, TaskFilesStayInDataDirectory)
+{
+  const TestUtil::LogWatch log;
+  const TestUtil::TempDir dir{"task-files"};
+  SetSingleDataPath((dir / "data").c_str());
+  std::filesystem::create_directories(dir / "data");
+
+  for (const char *name : {"../x.tsk", "/etc/x", "tasks/../../x.tsk"}) {
+    Run("TaskSave", name);
+    Run("TaskLoad", name);
+  }
+  EXPECT_EQ(log.Count("TaskSave refused"), 3u);
+  EXPECT_EQ(log.Count("TaskLoad refused"), 3u);
+  EXPECT_FALSE(std::filesystem::exists(dir / "x.tsk"));
+
+  /* an empty name only runs the follow-up */
+  Run("TaskSave", "");
+  Run("TaskLoad", "");
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "data"));
+
+  Run("TaskSave", "x.tsk");
+  EXPECT_TRUE(std::filesystem::exists(dir / "data" / "x.tsk"));
+  Run("TaskLoad", "x.tsk");
+  EXPECT_EQ(Mode(), TaskType::None);
+  DeinitialiseDataPath();
+}
