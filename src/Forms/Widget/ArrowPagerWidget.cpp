@@ -1,4 +1,5 @@
 #include "ArrowPagerWidget.hpp"
+#include "Forms/Scroll/VScrollWidget.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Toolkit/Controls/SymbolButtonRenderer.hpp"
 #include "Toolkit/Controls/TextButtonRenderer.hpp"
@@ -163,6 +164,11 @@ ArrowPagerWidget::Prepare(ContainerWindow &parent, const PixelRect &rc)
       close_callback();
   });
   close_caption.reset();
+
+  if (GetSize() >= 2)
+    for (unsigned i = 0; i < GetSize(); ++i)
+      if (auto *v = dynamic_cast<VScrollWidget *>(&GetWidget(i)))
+        v->SetSwipeFunction([this](bool forward){ OnSwipe(forward); });
 }
 
 void
@@ -254,7 +260,8 @@ ArrowPagerWidget::UpdateButtons() noexcept
 bool
 ArrowPagerWidget::PageTakesPart(bool) const noexcept
 {
-  return false;
+  const auto *v = dynamic_cast<const VScrollWidget *>(&GetCurrentWidget());
+  return v != nullptr && v->HasScrollKeys();
 }
 
 bool
