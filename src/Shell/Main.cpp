@@ -28,6 +28,7 @@
 #include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
 #include "PopupMessage.hpp"
 #include "Forms/UIGlobals.hpp"
+#include "Shell/Input/GestureSwipeRecognizer.hpp"
 #include "Toolkit/Canvas/Display.hpp"
 #include "Toolkit/Controls/LogoView.hpp"
 #include "Toolkit/Job/PopupOperationEnvironment.hpp"
@@ -289,6 +290,10 @@ InstallBackendHooks() noexcept
     if (auto *w = GetMainWindow(); w != nullptr && w->GetLook() != nullptr)
       return w->GetLook()->icon;
     return GetDefaultIconLook();
+  });
+
+  make_swipe_recognizer.Install([]() -> std::unique_ptr<SwipeRecognizer> {
+    return std::make_unique<GestureSwipeRecognizer>();
   });
 
   logo_version_text.Install([]{ return std::string(zeplor_full_version); });
