@@ -356,6 +356,28 @@ InstallProgramHooks() noexcept
     return data_components != nullptr ? data_components->airspaces.get()
       : nullptr;
   });
+  /* the InfoBox access dialog sits over the map it shrinks */
+  InfoBoxHooks::get_map_area.Install([] {
+    const auto *w = GetMainWindow();
+    return w != nullptr ? w->GetMapRect() : PixelRect{0, 0, 0, 0};
+  });
+  InfoBoxHooks::get_map_view.Install(
+    []() -> std::optional<InfoBoxHooks::MapView> {
+      const auto *w = GetMainWindow();
+      const GlueMapWindow *map = w != nullptr ? w->GetMap() : nullptr;
+      if (map == nullptr)
+        return std::nullopt;
+      const ContainerWindow *parent = map->GetParent();
+      return InfoBoxHooks::MapView{
+        map->GetPosition(),
+        parent != nullptr ? parent->GetClientRect() : map->GetPosition(),
+        map->IsPanning()};
+    });
+  InfoBoxHooks::set_map_bottom_margin.Install([](int margin) {
+    if (auto *w = GetMainWindow())
+      if (GlueMapWindow *map = w->GetMap())
+        map->SetBottomMargin(margin);
+  });
   InfoBoxHooks::get_airspace_warnings.Install([] {
     return GetAirspaceWarnings();
   });
