@@ -67,3 +67,15 @@ TEST(InfoBoxGroups, ArrangementOrientation)
   InfoBoxLayout::Layout none{};
   EXPECT_FALSE(IsVerticalInfoBoxArrangement(none));
 }
+
+#include "InfoBoxes/InfoBoxGroupsDataField.hpp"
+
+TEST(InfoBoxGroups, DataFieldFollowsTheMask)
+{
+  InfoBoxGroupsDataField df(0b101);
+  EXPECT_STREQ(df.GetAsString(), "Altitude, Glide");
+  df.SetMask(ALL_INFOBOX_GROUPS);
+  EXPECT_STREQ(df.GetAsString(), "All");
+  df.SetMask(0);
+  EXPECT_STREQ(df.GetAsString(), "None");
+}
