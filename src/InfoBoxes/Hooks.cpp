@@ -56,4 +56,9 @@ Hook<std::optional<unsigned>(const char *, unsigned)> pick_type{
   [](const char *, unsigned) -> std::optional<unsigned> { return std::nullopt; }};
 Hook<void(unsigned)> haptic_feedback{[](unsigned) {}};
 
+Hook<PixelRect()> get_map_area{[] { return PixelRect{0, 0, 0, 0}; }};
+Hook<std::optional<MapView>()> get_map_view{
+  []() -> std::optional<MapView> { return std::nullopt; }};
+Hook<void(int)> set_map_bottom_margin{[](int) {}};
+
 } // namespace InfoBoxHooks

@@ -3,6 +3,7 @@
 #include "Foundation/Util/Hook.hpp"
 
 #include "Foundation/Util/StaticString.hpp"
+#include "Toolkit/Canvas/PixelTypes.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -136,5 +137,26 @@ extern Hook<std::optional<unsigned>(const char *caption, unsigned current)>
 /** A short vibration (1 press, 2 long press).  Empty on this platform. */
 // The program keeps this default: no vibration on this platform.
 extern Hook<void(unsigned kind)> haptic_feedback;
+
+/**
+ * The rectangle of the main window that the InfoBox layout leaves to
+ * the map.  Default: empty.
+ */
+extern Hook<PixelRect()> get_map_area;
+
+/** What the InfoBox access dialog needs to know of the map window. */
+struct MapView {
+  /** in the main window's coordinates */
+  PixelRect position;
+  /** the client rectangle of the map's parent */
+  PixelRect parent_client;
+  bool panning;
+};
+
+/** The map window, none without one.  Default: none. */
+extern Hook<std::optional<MapView>()> get_map_view;
+
+/** How many pixels at the map's bottom are hidden.  Default: nothing. */
+extern Hook<void(int margin)> set_map_bottom_margin;
 
 } // namespace InfoBoxHooks

@@ -28,6 +28,7 @@
 #include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
 #include "PopupMessage.hpp"
 #include "Forms/UIGlobals.hpp"
+#include "Shell/Input/GestureSwipeRecognizer.hpp"
 #include "Toolkit/Canvas/Display.hpp"
 #include "Toolkit/Controls/LogoView.hpp"
 #include "Toolkit/Job/PopupOperationEnvironment.hpp"
@@ -293,6 +294,10 @@ InstallBackendHooks() noexcept
     return GetDefaultIconLook();
   });
 
+  make_swipe_recognizer.Install([]() -> std::unique_ptr<SwipeRecognizer> {
+    return std::make_unique<GestureSwipeRecognizer>();
+  });
+
   logo_version_text.Install([]{ return std::string(zeplor_full_version); });
   Curl::user_agent_version.Install([]{ return zeplor_version; });
 }
@@ -352,6 +357,28 @@ InstallProgramHooks() noexcept
   InfoBoxHooks::get_airspaces.Install([]() -> const Airspaces * {
     return data_components != nullptr ? data_components->airspaces.get()
       : nullptr;
+  });
+  /* the InfoBox access dialog sits over the map it shrinks */
+  InfoBoxHooks::get_map_area.Install([] {
+    const auto *w = GetMainWindow();
+    return w != nullptr ? w->GetMapRect() : PixelRect{0, 0, 0, 0};
+  });
+  InfoBoxHooks::get_map_view.Install(
+    []() -> std::optional<InfoBoxHooks::MapView> {
+      const auto *w = GetMainWindow();
+      const GlueMapWindow *map = w != nullptr ? w->GetMap() : nullptr;
+      if (map == nullptr)
+        return std::nullopt;
+      const ContainerWindow *parent = map->GetParent();
+      return InfoBoxHooks::MapView{
+        map->GetPosition(),
+        parent != nullptr ? parent->GetClientRect() : map->GetPosition(),
+        map->IsPanning()};
+    });
+  InfoBoxHooks::set_map_bottom_margin.Install([](int margin) {
+    if (auto *w = GetMainWindow())
+      if (GlueMapWindow *map = w->GetMap())
+        map->SetBottomMargin(margin);
   });
   InfoBoxHooks::get_airspace_warnings.Install([] {
     return GetAirspaceWarnings();
