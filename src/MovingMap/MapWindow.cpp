@@ -2,6 +2,7 @@
 #include "MovingMap/MapBlackboard.hpp"
 #include "MovingMap/TrailRenderer.hpp"
 #include "MovingMap/AirspaceRenderer.hpp"
+#include "MovingMap/AircraftRenderer.hpp"
 #include "Toolkit/Text/Font.hpp"
 #include "GlideComputer/GlideComputer.hpp"
 #include "Terrain/Display/Topography/TopographyRenderer.hpp"
@@ -13,6 +14,7 @@ MapWindow::MapWindow(const TopographyLook &_topography_look) noexcept
   :blackboard(NewMapBlackboard()),
    topography_look(&_topography_look)
 {
+  aircraft_look.Initialise();
 }
 
 MapWindow::~MapWindow() noexcept = default;
@@ -290,6 +292,10 @@ MapWindow::Render(Canvas &canvas, const PixelRect &rc)
                          rc.right - margins.right,
                          rc.bottom - margins.bottom};
   RenderMisc2(canvas, inside, aircraft);
+
+  if (frame.location.IsValid())
+    DrawAircraft(canvas, blackboard->GetMapSettings(), aircraft_look,
+                 frame.heading - render_projection.GetScreenAngle(), aircraft);
 
   if (airspace_renderer != nullptr && airspaces != nullptr &&
       blackboard->GetMapSettings().airspace.enable)

@@ -5,6 +5,7 @@
 #include "MovingMap/Projection/MapWindowProjection.hpp"
 #include "MovingMap/ScreenStopWatch.hpp"
 #include "Foundation/Util/Hook.hpp"
+#include "Toolkit/Look/AircraftLook.hpp"
 #include "Toolkit/Look/AirspaceLook.hpp"
 #include "Toolkit/Look/TrailLook.hpp"
 #include "Toolkit/Window/BufferWindow.hpp"
@@ -87,6 +88,8 @@ protected:
 
   /* its trace feeds the trail; may be null */
   GlideComputer *glide_computer = nullptr;
+
+  AircraftLook aircraft_look;
 
   TrailLook trail_look;
   /* the type and scaling trail_look was made for */
