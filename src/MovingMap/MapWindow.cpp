@@ -3,6 +3,7 @@
 #include "MovingMap/TrailRenderer.hpp"
 #include "MovingMap/AirspaceRenderer.hpp"
 #include "MovingMap/AircraftRenderer.hpp"
+#include "MovingMap/FAIAreaRenderer.hpp"
 #include "Toolkit/Text/Font.hpp"
 #include "GlideComputer/GlideComputer.hpp"
 #include "Terrain/Display/Topography/TopographyRenderer.hpp"
@@ -209,6 +210,13 @@ void
 MapWindow::RenderTopography(Canvas &canvas)
 {
   topography_renderer->Draw(canvas, render_projection);
+}
+
+void
+MapWindow::DrawContest(Canvas &canvas)
+{
+  DrawFAITriangleAreas(canvas, render_projection, blackboard->GetMapSettings(),
+                       blackboard->Calculated().flight);
 }
 
 void

@@ -177,7 +177,8 @@ protected:
   /** The airspaces, when enabled in the map settings. */
   virtual void RenderAirspace(Canvas &canvas);
   virtual void DrawDistanceRings(Canvas &) {}
-  virtual void DrawContest(Canvas &) {}
+  /** the FAI triangle areas of the flight so far */
+  virtual void DrawContest(Canvas &canvas);
   virtual void DrawTask(Canvas &) {}
   virtual void DrawWaypoints(Canvas &) {}
   /** The last 600 s of the trace, without drift. */
