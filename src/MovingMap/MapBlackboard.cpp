@@ -55,6 +55,10 @@ GetMapFrameData(const MapBlackboard &blackboard) noexcept
   const MoreData &basic = blackboard.Basic();
   if (basic.location_available.IsValid())
     d.location = basic.location;
+  if (basic.attitude.heading_available)
+    d.heading = basic.attitude.heading;
+  else if (basic.track_available)
+    d.heading = basic.track;
 
   const DerivedInfo &calculated = blackboard.Calculated();
   if (calculated.wind_available.IsValid() && calculated.wind.norm >= 0.5)

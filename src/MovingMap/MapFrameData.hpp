@@ -21,6 +21,10 @@ struct MapFrameData {
   /** the aircraft's location; invalid without a fix */
   GeoPoint location = GeoPoint::Invalid();
 
+  /** the aircraft's heading: the compass when there is one, otherwise
+      the track */
+  Angle heading = Angle::Zero();
+
   /** wind bearing when the wind is valid and at least 0.5 m/s */
   std::optional<Angle> wind_bearing;
 

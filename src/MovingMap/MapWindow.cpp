@@ -2,6 +2,8 @@
 #include "MovingMap/MapBlackboard.hpp"
 #include "MovingMap/TrailRenderer.hpp"
 #include "MovingMap/AirspaceRenderer.hpp"
+#include "MovingMap/AircraftRenderer.hpp"
+#include "MovingMap/FAIAreaRenderer.hpp"
 #include "Toolkit/Text/Font.hpp"
 #include "GlideComputer/GlideComputer.hpp"
 #include "Terrain/Display/Topography/TopographyRenderer.hpp"
@@ -13,6 +15,7 @@ MapWindow::MapWindow(const TopographyLook &_topography_look) noexcept
   :blackboard(NewMapBlackboard()),
    topography_look(&_topography_look)
 {
+  aircraft_look.Initialise();
 }
 
 MapWindow::~MapWindow() noexcept = default;
@@ -210,6 +213,13 @@ MapWindow::RenderTopography(Canvas &canvas)
 }
 
 void
+MapWindow::DrawContest(Canvas &canvas)
+{
+  DrawFAITriangleAreas(canvas, render_projection, blackboard->GetMapSettings(),
+                       blackboard->Calculated().flight);
+}
+
+void
 MapWindow::Render(Canvas &canvas, const PixelRect &rc)
 {
   render_projection = visible_projection;
@@ -290,6 +300,10 @@ MapWindow::Render(Canvas &canvas, const PixelRect &rc)
                          rc.right - margins.right,
                          rc.bottom - margins.bottom};
   RenderMisc2(canvas, inside, aircraft);
+
+  if (frame.location.IsValid())
+    DrawAircraft(canvas, blackboard->GetMapSettings(), aircraft_look,
+                 frame.heading - render_projection.GetScreenAngle(), aircraft);
 
   if (airspace_renderer != nullptr && airspaces != nullptr &&
       blackboard->GetMapSettings().airspace.enable)

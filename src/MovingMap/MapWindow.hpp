@@ -5,6 +5,7 @@
 #include "MovingMap/Projection/MapWindowProjection.hpp"
 #include "MovingMap/ScreenStopWatch.hpp"
 #include "Foundation/Util/Hook.hpp"
+#include "Toolkit/Look/AircraftLook.hpp"
 #include "Toolkit/Look/AirspaceLook.hpp"
 #include "Toolkit/Look/TrailLook.hpp"
 #include "Toolkit/Window/BufferWindow.hpp"
@@ -87,6 +88,8 @@ protected:
 
   /* its trace feeds the trail; may be null */
   GlideComputer *glide_computer = nullptr;
+
+  AircraftLook aircraft_look;
 
   TrailLook trail_look;
   /* the type and scaling trail_look was made for */
@@ -174,7 +177,8 @@ protected:
   /** The airspaces, when enabled in the map settings. */
   virtual void RenderAirspace(Canvas &canvas);
   virtual void DrawDistanceRings(Canvas &) {}
-  virtual void DrawContest(Canvas &) {}
+  /** the FAI triangle areas of the flight so far */
+  virtual void DrawContest(Canvas &canvas);
   virtual void DrawTask(Canvas &) {}
   virtual void DrawWaypoints(Canvas &) {}
   /** The last 600 s of the trace, without drift. */

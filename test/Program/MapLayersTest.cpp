@@ -159,9 +159,18 @@ FindProbes(E2E::Program &program, const std::string &name)
       return PixelPoint{rc.left + s.x, rc.top + s.y};
     };
 
-    /* the fifth newest trace point, well behind the aircraft */
+    /* from the fifth newest trace point back, the first one well clear
+       of the aircraft symbol drawn over the newest part of the trail */
     const auto &trace = trail->GetVisibleTrace();
-    const TracePoint &point = trace[trace.size() - 5];
+    const PixelPoint aircraft_pixel = pixel(GetUIBlackboard().Basic().location);
+    std::size_t index = trace.size() - 5;
+    while (index > 0) {
+      const PixelPoint d = pixel(trace[index].location) - aircraft_pixel;
+      if (d.x * d.x + d.y * d.y >= 60 * 60)
+        break;
+      --index;
+    }
+    const TracePoint &point = trace[index];
     const auto ramp = TrailColourRamp::FromTrace(trace, false);
     const Color c = map->GetTrailLook().colors[ramp.Index(point.vario / 256.)];
     p.trail = pixel(point.location);

@@ -17,6 +17,7 @@ MapLook::Initialise(const MapSettings &settings, const Font &font,
   cyan_color = Color(0, 255, 255);
 
   task.Initialise();
+  aircraft.Initialise();
 
   trail.Initialise(settings.trail.type, settings.trail.scaling_enabled);
 

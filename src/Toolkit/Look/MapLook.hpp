@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AircraftLook.hpp"
 #include "AirspaceLook.hpp"
 #include "OverlayLook.hpp"
 #include "TaskLook.hpp"
@@ -21,6 +22,8 @@ struct MapLook {
   Color cyan_color;
 
   TaskLook task;
+
+  AircraftLook aircraft;
 
   TrailLook trail;
 

@@ -31,4 +31,14 @@ SetLocation(MapBlackboard &blackboard, const GeoPoint &location)
   basic.location_available.Update(1);
 }
 
+void
+SetFAIFlight(MapBlackboard &blackboard, const GeoPoint &release,
+             const GeoPoint &far)
+{
+  blackboard.SetMapSettings().show_fai_triangle_areas = true;
+  FlyingState &flight = blackboard.SetCalculated().flight;
+  flight.release_location = release;
+  flight.far_location = far;
+}
+
 } // namespace MapTest

@@ -20,4 +20,9 @@ SetBaseMap(MapBlackboard &blackboard, BaseMapChoice choice);
 void
 SetLocation(MapBlackboard &blackboard, const GeoPoint &location);
 
+/** FAI areas on, over the leg from @p release to @p far. */
+void
+SetFAIFlight(MapBlackboard &blackboard, const GeoPoint &release,
+             const GeoPoint &far);
+
 } // namespace MapTest

@@ -7,6 +7,7 @@
 #include "Terrain/LoadTerrainOverview.hpp"
 #include "Terrain/RasterTerrain.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
+#include "Foundation/Geo/GeoVector.hpp"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,29 @@ TEST_F(MapWindowGL, StageOrderAndAircraftPixel)
   map.Render(s.GetCanvas(), s.GetCanvas().GetRect());
   EXPECT_EQ(map.aircraft, (PixelPoint{100, 60}));
   EXPECT_EQ(map.calls, order);
+}
+
+/* The contest stage draws the FAI areas of the flight. */
+TEST_F(MapWindowGL, ContestStageDrawsTheFAIAreas)
+{
+  RecordingMap map;
+  const GeoPoint center = GeoPoint::FromDegrees(-121.5, 47.5);
+  SetView(map, {200, 120}, center, 20000);
+  MapTest::SetPlainTerrain(map.GetBlackboard(), false);
+  const GeoPoint north = GeoVector(5000, Angle::Zero()).EndPoint(center);
+  const PixelPoint probe = map.SetVisibleProjection().GeoToScreen(north);
+
+  Surface before({200, 120});
+  map.Render(before.GetCanvas(), before.GetCanvas().GetRect());
+  EXPECT_TRUE(before(probe.x, probe.y).Near({255, 255, 255}));
+
+  MapTest::SetFAIFlight(map.GetBlackboard(),
+                        GeoVector(5000, Angle::Degrees(270)).EndPoint(center),
+                        GeoVector(5000, Angle::Degrees(90)).EndPoint(center));
+  Surface after({200, 120});
+  map.Render(after.GetCanvas(), after.GetCanvas().GetRect());
+  EXPECT_FALSE(after(probe.x, probe.y).Near({255, 255, 255}))
+    << after(probe.x, probe.y);
 }
 
 TEST_F(MapWindowGL, BaseMapChoices)
