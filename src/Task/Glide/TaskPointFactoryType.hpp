@@ -27,3 +27,9 @@ enum class TaskPointFactoryType : uint8_t {
 
 /** Number of task point kinds. */
 inline constexpr unsigned TASK_POINT_FACTORY_TYPE_COUNT = 19;
+
+/** English name of a point kind ("Start line"); translate before showing it. */
+[[gnu::const]] const char *GetTaskPointFactoryTypeName(TaskPointFactoryType type) noexcept;
+
+/** English help text of a point kind; translate before showing it. */
+[[gnu::const]] const char *GetTaskPointFactoryTypeDescription(TaskPointFactoryType type) noexcept;

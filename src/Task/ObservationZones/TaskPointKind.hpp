@@ -5,12 +5,6 @@
 
 #include <memory>
 
-/** English name of a point kind ("Start line"); translate before showing it. */
-[[gnu::const]] const char *GetTaskPointFactoryTypeName(TaskPointFactoryType type) noexcept;
-
-/** English help text of a point kind; translate before showing it. */
-[[gnu::const]] const char *GetTaskPointFactoryTypeDescription(TaskPointFactoryType type) noexcept;
-
 /**
  * The zone a point kind makes at the location.  @p size is the start, turn point
  * or finish size that the task rules chose for the kind (a line's length, else a
