@@ -4,9 +4,10 @@
 // answers configuration sentences from its own settings, switches into
 // the binary protocol on "$PFLAX" and serves its flight logs there.
 
-#include "DevicePeer.hpp"
-#include "Device/Driver/CRC16.hpp"
 #include "Device/Driver/FLARM/BinaryProtocol.hpp"
+#include "Device/NMEA/Checksum.hpp"
+
+#include <cstdio>
 
 #include <cstdint>
 #include <map>
@@ -18,6 +19,12 @@
 namespace DevicePeer {
 
 class FlarmEmulator {
+  static std::string Nmea(std::string_view body) {
+    char checksum[8];
+    std::snprintf(checksum, sizeof(checksum), "*%02X\r\n", NmeaChecksum(body));
+    return "$" + std::string{body} + checksum;
+  }
+
 public:
   struct Flight {
     /** the record info text, e.g. "2024-05-01|10:00:00|01:30:00|x" */
