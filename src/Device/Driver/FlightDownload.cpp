@@ -37,15 +37,6 @@ IsValidTime(const BrokenTime &t) noexcept
   return t.hour <= 23 && t.minute <= 59 && t.second <= 59;
 }
 
-std::string
-GetHubAddress(const DeviceConfig &config)
-{
-  if (config.port_type == PortType::TcpClient && !config.ip_address.empty())
-    return std::string{config.ip_address.c_str()};
-
-  return Profile::Get(FlarmHub::ADDRESS_KEY, FlarmHub::DEFAULT_ADDRESS);
-}
-
 void
 ShowInfo(const char *text, const char *caption)
 {
@@ -123,6 +114,15 @@ RunCoOperationWaiting(const char *, const CoOperation &operation,
   return result;
 }
 
+std::string
+GetFlarmHubAddress(const DeviceConfig &config)
+{
+  if (config.port_type == PortType::TcpClient && !config.ip_address.empty())
+    return std::string{config.ip_address.c_str()};
+
+  return Profile::Get(FlarmHub::ADDRESS_KEY, FlarmHub::DEFAULT_ADDRESS);
+}
+
 bool
 IsFlarmHubDevice(std::string_view device_type) noexcept
 {
@@ -179,7 +179,7 @@ DownloadFlarmFlights(DeviceDescriptor &device)
     return;
 
   const bool hub = IsFlarmHubDevice(*device_type);
-  const std::string address = hub ? GetHubAddress(device.GetConfig()) : "";
+  const std::string address = hub ? GetFlarmHubAddress(device.GetConfig()) : "";
 
   RecordedFlightList list;
   if (!hub) {

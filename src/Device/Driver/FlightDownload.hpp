@@ -15,6 +15,7 @@
 #include <vector>
 
 class DeviceDescriptor;
+struct DeviceConfig;
 class OperationEnvironment;
 class ProgressListener;
 class RecordedFlightList;
@@ -37,6 +38,14 @@ FormatDownloadItem(const RecordedFlightInfo &flight);
  */
 [[gnu::pure]] bool
 IsFlarmHubDevice(std::string_view device_type) noexcept;
+
+/**
+ * Where the slot's Hub answers: the slot's address when it is a TCP
+ * client with one, else the "FlarmHubAddress" setting (by default the
+ * Hub's own address on its Wi-Fi network).
+ */
+std::string
+GetFlarmHubAddress(const DeviceConfig &config);
 
 /**
  * The name of a downloaded flight's file: FormatIGCFilename() with the

@@ -1,4 +1,5 @@
 #include "support/FakeHttpServer.hpp"
+#include "Device/Config/DeviceConfig.hpp"
 #include "Device/Driver/FLARM/FlarmHub.hpp"
 #include "Device/Driver/FlightDownload.hpp"
 #include "Device/Job/RecordedFlight.hpp"
@@ -234,6 +235,16 @@ TEST(FlightDownloadFlow, FileNamesAndItems)
   EXPECT_EQ(MakeDownloadFileName(Path{path.c_str()}, list, a),
             "2024-05-01-FLA-1AB-01.igc");
   std::filesystem::remove(path);
+
+  DeviceConfig config;
+  config.Clear();
+  config.port_type = PortType::Serial;
+  config.ip_address = "10.0.0.7";
+  EXPECT_EQ(GetFlarmHubAddress(config), FlarmHub::DEFAULT_ADDRESS);
+  config.port_type = PortType::TcpClient;
+  EXPECT_EQ(GetFlarmHubAddress(config), "10.0.0.7");
+  config.ip_address.clear();
+  EXPECT_EQ(GetFlarmHubAddress(config), FlarmHub::DEFAULT_ADDRESS);
 
   EXPECT_TRUE(IsFlarmHubDevice("FLARM Flex"));
   EXPECT_TRUE(IsFlarmHubDevice("PowerFLARM Fusion"));
