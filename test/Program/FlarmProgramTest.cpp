@@ -6,6 +6,7 @@
 #include "Device/Driver/CRC16.hpp"
 #include "Device/Driver/FlightDownload.hpp"
 #include "Device/Driver/GDL90.hpp"
+#include "Device/Driver/ManageDialogs.hpp"
 #include "Device/Driver/Peer/FlarmPeerThread.hpp"
 #include "Device/Driver/Peer/Pty.hpp"
 #include "Device/Descriptor/DeviceBorrowGuard.hpp"
@@ -21,7 +22,10 @@
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
 
+#include <SDL_keycode.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -155,6 +159,26 @@ TEST(ProgramFlarm, PowerFlarmOnAPty)
     const auto basic = ReadBasic(program);
     return basic.flarm.traffic.FindTraffic(FlarmId{0x123456}) != nullptr;
   }, 20s)) << program.Log();
+
+  /* the manage dialog asks for the identity while the slot is reserved;
+     closing it releases the slot */
+  ASSERT_TRUE(program.Post([&program]{
+    ShowManageDialogByDriver((*backend_components->devices)[1]);
+  }));
+  const auto asked = [&](const char *name) {
+    const auto log = emulator.GetReadLog();
+    return std::find(log.begin(), log.end(), name) != log.end();
+  };
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{ return asked("CAP"); }, 20s));
+  bool borrowed = false;
+  program.OnUI([&]{ borrowed = (*backend_components->devices)[1].IsBorrowed(); });
+  EXPECT_TRUE(borrowed);
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{
+    program.Key(SDLK_ESCAPE);
+    bool busy = true;
+    program.OnUI([&]{ busy = (*backend_components->devices)[1].IsBorrowed(); });
+    return !busy;
+  }, 20s));
 
   /* quiet line, then the download */
   std::this_thread::sleep_for(300ms);

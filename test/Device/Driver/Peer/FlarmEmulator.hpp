@@ -53,6 +53,9 @@ public:
   /** what "$PFLAC,S" set, in order */
   std::vector<std::pair<std::string, std::string>> set_log;
 
+  /** the names "$PFLAC,R" asked for, in order */
+  std::vector<std::string> read_log;
+
   /** every binary request type received */
   std::vector<std::uint8_t> requests;
 
@@ -90,6 +93,11 @@ public:
   std::vector<std::pair<std::string, std::string>> GetSetLog() const {
     const std::lock_guard lock{mutex};
     return set_log;
+  }
+
+  std::vector<std::string> GetReadLog() const {
+    const std::lock_guard lock{mutex};
+    return read_log;
   }
 
   std::vector<std::uint8_t> GetRequests() const {
@@ -141,6 +149,7 @@ private:
 
     if (line.starts_with("PFLAC,R,")) {
       const std::string name = line.substr(8);
+      read_log.push_back(name);
       const auto i = config.find(name);
       if (i == config.end())
         return Nmea("PFLAC,A,ERROR");
