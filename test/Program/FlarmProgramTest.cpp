@@ -194,6 +194,16 @@ TEST(ProgramFlarm, PowerFlarmOnAPty)
   /* back to NMEA afterwards */
   EXPECT_TRUE(E2E::Program::WaitFor([&]{ return !emulator.IsBinary(); }, 10s));
 
+  /* an empty logger, and a unit that refuses the binary protocol */
+  emulator.ClearFlights();
+  ASSERT_TRUE(WaitForSlot(program, 1));
+  EXPECT_EQ(RunDownload(program, 1),
+            (std::vector<std::string>{"Logger is empty."}));
+  emulator.SetRefuseBinary(true);
+  ASSERT_TRUE(WaitForSlot(program, 1));
+  EXPECT_EQ(RunDownload(program, 1),
+            (std::vector<std::string>{"Failed to download flight list."}));
+
   EXPECT_EQ(program.Stop(), 0);
 }
 

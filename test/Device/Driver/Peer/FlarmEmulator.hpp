@@ -95,6 +95,17 @@ public:
     return set_log;
   }
 
+  /** Changes the unit while a peer thread feeds it. */
+  void SetRefuseBinary(bool refuse) {
+    const std::lock_guard lock{mutex};
+    refuse_binary = refuse;
+  }
+
+  void ClearFlights() {
+    const std::lock_guard lock{mutex};
+    flights.clear();
+  }
+
   std::vector<std::string> GetReadLog() const {
     const std::lock_guard lock{mutex};
     return read_log;
