@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <stdexcept>
 
 using namespace std::chrono_literals;
 
@@ -200,11 +201,14 @@ DownloadFlarmFlights(DeviceDescriptor &device)
     device.ReopenAfterDelayBorrowed();
 
     QuietOperationEnvironment env;
-    std::optional<bool> result;
+    std::optional<bool> result = false;
     try {
-      result = run_co_operation(caption, [&](ProgressListener &progress) {
-        return FlarmHub::ReadFlightList(*global_curl, address, list, progress);
-      }, env);
+      /* without the HTTP client the Hub is as good as unreachable */
+      if (global_curl != nullptr)
+        result = run_co_operation(caption, [&](ProgressListener &progress) {
+          return FlarmHub::ReadFlightList(*global_curl, address, list,
+                                          progress);
+        }, env);
     } catch (...) {
       ShowErrorMessage(TranslateText("Failed to download flight list."),
                        std::current_exception(), caption);
@@ -247,6 +251,8 @@ DownloadFlarmFlights(DeviceDescriptor &device)
       QuietOperationEnvironment env;
       std::optional<bool> result;
       try {
+        if (global_curl == nullptr)
+          throw std::runtime_error("No HTTP client");
         result = run_co_operation(caption, [&](ProgressListener &progress) -> Co::Task<bool> {
           co_await FlarmHub::DownloadFlight(*global_curl, address,
                                             FlarmHub::GetFlightIndex(flight),
