@@ -2,7 +2,10 @@
 // the driver's Device::ParseNMEA() and then the generic parser for what
 // the driver leaves, into one record under a lock, as a device slot's
 // receive thread does with the blackboard lock held.  Anemoi frames per
-// second, and one spectate poll of a 1 MiB file with 500 aircraft.
+// second, GDL90 traffic frames per second beside a receiver's load (89
+// targets, one report each per second), a 5 MB FLARM flight download
+// through a pseudo-terminal in MB/s beside the 115200-baud line it
+// replaces, and one spectate poll of a 1 MiB file with 500 aircraft.
 //
 // Outside anchor: the GPS sentences of the same input are written to a
 // file and `gpsdecode < FILE > /dev/null` (gpsd-clients) is timed on it
@@ -10,6 +13,13 @@
 
 #include "Device/Config/DeviceConfig.hpp"
 #include "Device/Driver/Anemoi.hpp"
+#include "Device/Driver/FLARM/FlarmDevice.hpp"
+#include "Device/Driver/GDL90.hpp"
+#include "Device/Job/RecordedFlight.hpp"
+#include "Device/Port/SerialPort.hpp"
+#include "Foundation/OS/NullOperationEnvironment.hpp"
+#include "Foundation/OS/Path.hpp"
+#include "../test/Device/Driver/Peer/FlarmEmulator.hpp"
 #include "Device/Driver/Registry.hpp"
 #include "Device/Driver/SpectateFilePort.hpp"
 #include "Device/Interface/Device.hpp"
@@ -20,6 +30,16 @@
 #include "FlightData/NMEAInfo.hpp"
 
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -148,6 +168,21 @@ Families()
     {"Borgelt B50", [](unsigned i) {
       return Sentence(Format("PBB50,%.0f,2,3,2500,10,1.2,1,20", 50 + i % 30));
     }},
+    /* the configuration answers of a FLARM */
+    {"FLARM", [](unsigned i) {
+      static const char *const keys[] = {"RADIOID,2", "DEVTYPE", "CAP", "RANGE", "THRE", "ACFT"};
+      return Sentence(std::string{"PFLAC,A,"} + keys[i % 6] + "," +
+                      Format("%.0f", double(0xDD0000 + i)));
+    }},
+    {"Stratux", [](unsigned i) {
+      if (i % 3 == 2)
+        return Format("$RPYL,%.0f,%.0f,%.0f,0,0,1020,0", double(i % 600) - 300,
+                      double(i % 100), double(i % 3600));
+      char body[96];
+      std::snprintf(body, sizeof(body), "PFLAA,0,%u,%u,120,1,%X!N%u,0,,35,,8",
+                    i % 5000, i % 3000, 0xA00000 + i % 89, i % 89);
+      return Sentence(body);
+    }},
   };
   return families;
 }
@@ -256,6 +291,146 @@ BM_AnemoiFrames(benchmark::State &state)
   state.SetLabel("items = frames");
 }
 BENCHMARK(BM_AnemoiFrames);
+
+std::vector<std::uint8_t>
+GDL90Traffic(unsigned i)
+{
+  std::vector<std::uint8_t> p(27, 0);
+  const std::uint32_t address = 0xA00000 + i;
+  p[1] = std::uint8_t(address >> 16);
+  p[2] = std::uint8_t(address >> 8);
+  p[3] = std::uint8_t(address);
+  const auto put24 = [&](std::size_t at, double deg) {
+    const auto v = std::uint32_t(std::int32_t(std::lround(deg / (180. / (1 << 23)))));
+    p[at] = std::uint8_t(v >> 16);
+    p[at + 1] = std::uint8_t(v >> 8);
+    p[at + 2] = std::uint8_t(v);
+  };
+  put24(4, 47.5 + (i % 30) * 0.01);
+  put24(7, 8.25 + (i / 30) * 0.01);
+  p[10] = 0x0A;
+  p[11] = 0x01;
+  p[13] = 0x06;
+  p[14] = 0x40;
+  p[16] = std::uint8_t(i * 3);
+  p[17] = 9;
+  for (unsigned k = 0; k < 8; ++k)
+    p[18 + k] = std::uint8_t('A' + (i + k) % 26);
+  return EncodeGDL90Frame(20, p);
+}
+
+/* a receiver's second: one report of each of 89 targets */
+void
+BM_GDL90Traffic(benchmark::State &state)
+{
+  std::vector<std::uint8_t> stream;
+  constexpr unsigned TARGETS = 89;
+  for (unsigned i = 0; i < TARGETS; ++i) {
+    const auto f = GDL90Traffic(i);
+    stream.insert(stream.end(), f.begin(), f.end());
+  }
+
+  NullPort port;
+  DeviceConfig config;
+  config.Clear();
+  auto device = FindDriverInRegistry("GDL90").create_on_port(config, port);
+  NMEAInfo info;
+  info.Reset();
+  info.location = GeoPoint{Angle::Degrees(8.3), Angle::Degrees(47.6)};
+  info.location_available.Update(info.clock);
+
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < stream.size(); i += 512) {
+      const std::size_t n = std::min<std::size_t>(512, stream.size() - i);
+      device->DataReceived(std::as_bytes(std::span{stream.data() + i, n}), info);
+    }
+    benchmark::DoNotOptimize(info);
+  }
+  state.SetItemsProcessed(state.iterations() * TARGETS);
+  state.SetLabel("items = traffic frames; the receiver sends 89 frames/s, " +
+                 std::to_string(info.flarm.traffic.count) + " listed");
+}
+BENCHMARK(BM_GDL90Traffic);
+
+/* a 5 MB flight over the binary protocol through a pseudo-terminal */
+void
+BM_FlarmDownloadPty(benchmark::State &state)
+{
+  int master, slave;
+  char name[256];
+  if (openpty(&master, &slave, name, nullptr, nullptr) < 0) {
+    state.SkipWithError("openpty() failed");
+    return;
+  }
+  struct termios t;
+  tcgetattr(master, &t);
+  cfmakeraw(&t);
+  tcsetattr(master, TCSANOW, &t);
+  close(slave);
+
+  DevicePeer::FlarmEmulator emulator;
+  std::string igc = "AFLA0AB\nHFDTE010524\n";
+  while (igc.size() < 5'000'000)
+    igc += "B1000000471234N00812345EA0100001000\n";
+  emulator.flights.push_back({"2024-05-01|10:00:00|05:00:00|x", igc});
+  emulator.chunk_size = 4000;
+
+  std::atomic_bool stop{false};
+  std::thread peer{[&]{
+    char buffer[8192];
+    while (!stop) {
+      struct pollfd pfd{master, POLLIN, 0};
+      if (poll(&pfd, 1, 50) <= 0)
+        continue;
+      const ssize_t n = read(master, buffer, sizeof(buffer));
+      if (n <= 0)
+        continue;
+      const std::string out = emulator.Feed({buffer, std::size_t(n)});
+      for (std::size_t done = 0; done < out.size();) {
+        const ssize_t w = write(master, out.data() + done, out.size() - done);
+        if (w > 0)
+          done += std::size_t(w);
+        else {
+          struct pollfd o{master, POLLOUT, 0};
+          poll(&o, 1, 50);
+        }
+      }
+    }
+  }};
+
+  struct Sink final : DataHandler {
+    bool DataReceived(std::span<const std::byte>) noexcept override {
+      return true;
+    }
+  } sink;
+
+  {
+    SerialPort port{nullptr, sink};
+    port.Open(name, 115200);
+    FlarmDevice device{port};
+    NullOperationEnvironment env;
+
+    RecordedFlightInfo flight;
+    flight.driver_data[0] = 0;
+    const auto path = std::filesystem::temp_directory_path() /
+      "zeplor-driver-bench-flarm.igc";
+
+    for (auto _ : state)
+      if (!device.DownloadFlight(flight, Path{path.c_str()}, env))
+        state.SkipWithError("download failed");
+
+    device.EnableNMEA(env);
+    std::filesystem::remove(path);
+  }
+
+  stop = true;
+  peer.join();
+  close(master);
+
+  state.SetBytesProcessed(state.iterations() * std::int64_t(igc.size()));
+  state.SetLabel("5 MB; the serial line at 115200 baud moves 0.0115 MB/s");
+}
+BENCHMARK(BM_FlarmDownloadPty)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 std::filesystem::path
 SpectateFile()

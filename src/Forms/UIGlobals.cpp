@@ -1,7 +1,11 @@
 #include "UIGlobals.hpp"
+#include "Foundation/OS/LogFile.hpp"
+#include "Foundation/OS/Translation.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
 #include "Toolkit/Look/IconLook.hpp"
 #include "FlightData/Settings/UISettings.hpp"
+
+#include <string>
 
 const DialogLook &
 GetDefaultDialogLook()
@@ -31,4 +35,14 @@ GetDefaultDialogSettings() noexcept
     return s;
   }();
   return settings;
+}
+
+bool
+ConfirmRestartNotInstalled(const char *text)
+{
+  std::string message = text != nullptr ? text : "";
+  message += '\n';
+  message += TranslateText("The change takes effect on the next start.");
+  show_message_box(message.c_str(), "Zeplor", MB_OK | MB_ICONINFORMATION);
+  return false;
 }

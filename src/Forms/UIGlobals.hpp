@@ -45,6 +45,17 @@ GetDefaultDialogSettings() noexcept;
 inline Hook<const DialogSettings &()> get_dialog_settings{
   []() -> const DialogSettings & { return GetDefaultDialogSettings(); }};
 
+/**
+ * Tells that a change was saved and offers "Restart now?" when the
+ * program can restart itself.  The shell installs its ConfirmRestart().
+ * Default: the text and "The change takes effect on the next start." in
+ * a message box; false (no restart).
+ */
+bool
+ConfirmRestartNotInstalled(const char *text);
+
+inline Hook<bool(const char *text)> confirm_restart{ConfirmRestartNotInstalled};
+
 namespace UIGlobals {
 
 inline UI::SingleWindow *

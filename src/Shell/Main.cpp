@@ -321,6 +321,7 @@ InstallProgramHooks() noexcept
 
   /* the device slots find their drivers and the spectate port */
   InstallDeviceDriverHooks();
+  confirm_restart.Install([](const char *text) { return ConfirmRestart(text); });
 
   /* the InfoBoxes read the UI settings and the page state */
   InfoBoxHooks::get_settings.Install([]() -> InfoBoxSettings & {

@@ -3,6 +3,7 @@
 #include "MainLoop.hpp"
 #include "Components.hpp"
 #include "ExitAction.hpp"
+#include "Device/Driver/FLARM/FlarmProgressBar.hpp"
 #include "InputFlavour.hpp"
 #include "Input/InputNames.hpp"
 #include "Input/MenuBar.hpp"
@@ -147,6 +148,7 @@ MainWindow::Deinitialise() noexcept
 
   InfoBoxManager::Destroy();
   popup.reset();
+  flarm_progress.reset();
   menu_bar.reset();
   menu_button.reset();
   quick_menu_button.reset();
@@ -419,21 +421,11 @@ MainWindow::OnGpsNotify()
   }
 
   if (const auto &progress = basic.flarm.progress; progress.available) {
-    char buffer[128];
-    if (progress.info.empty())
-      snprintf(buffer, sizeof(buffer), TranslateText("FLARM %s (%u%%)"),
-               progress.operation.c_str(), unsigned(progress.progress));
-    else
-      snprintf(buffer, sizeof(buffer), TranslateText("FLARM %s: %s (%u%%)"),
-               progress.operation.c_str(), progress.info.c_str(),
-               unsigned(progress.progress));
-    CropIncompleteUTF8(buffer);
-    ShowProgressText(buffer);
-    flarm_progress_shown = true;
-  } else if (flarm_progress_shown) {
-    flarm_progress_shown = false;
-    DeleteGlobalPopupWindow();
-  }
+    const std::string text = FormatFlarmProgress(progress);
+    UpdateFlarmProgress(flarm_progress, *this, GetClientRect(), look->dialog,
+                        text.c_str(), unsigned(std::max(progress.progress, 0)));
+  } else
+    flarm_progress.reset();
 
   if (gps_redraw_request.exchange(false) && GetMapIfActive() != nullptr &&
       GetUISettings().map.vario_bar_enabled)
@@ -1069,6 +1061,7 @@ void
 MainWindow::OnDestroy() noexcept
 {
   timer.Cancel();
+  flarm_progress.reset();
   KillFloatingWidget();
   KillWidget();
   KillTopWidget();

@@ -15,6 +15,8 @@
 #include <chrono>
 #include <memory>
 
+class FlarmProgressBar;
+
 namespace UI { class Display; }
 struct Look;
 class PaintWindow;
@@ -92,8 +94,8 @@ class MainWindow : public UI::SingleWindow, public PageHost,
   GestureManager gestures;
   bool dragging = false;
 
-  /** a FLARM operation's progress is on screen */
-  bool flarm_progress_shown = false;
+  /** a FLARM operation's progress, while the unit reports one */
+  std::unique_ptr<FlarmProgressBar> flarm_progress;
 
   /** the floating gauges, made on first need */
   std::unique_ptr<Widget> traffic_gauge, thermal_assistant;

@@ -1,6 +1,8 @@
 #include "Install.hpp"
 #include "Registry.hpp"
 #include "SpectateFilePort.hpp"
+#include "FlightDownload.hpp"
+#include "Device/Job/DeviceFlows.hpp"
 #include "Device/Port/OpenPort.hpp"
 
 void
@@ -18,5 +20,11 @@ InstallDeviceDriverHooks() noexcept
                                     -> std::unique_ptr<Port> {
     return std::make_unique<SpectateFilePort>(path, competition_id,
                                               listener, handler);
+  });
+
+  /* every LOGGER slot downloads through the same flow */
+  run_interactive_flight_download.Install([](DeviceDescriptor &device,
+                                             OperationEnvironment &) {
+    DownloadFlarmFlights(device);
   });
 }

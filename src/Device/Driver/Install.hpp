@@ -1,8 +1,9 @@
 #pragma once
 
 /**
- * Installs the driver registry in find_driver_by_name and the spectate
- * file port in create_spectate_file_port.  The shell calls it once at
+ * Installs the driver registry in find_driver_by_name, the spectate
+ * file port in create_spectate_file_port and the flight download flow
+ * in run_interactive_flight_download.  The shell calls it once at
  * start-up, before any thread starts.
  */
 void

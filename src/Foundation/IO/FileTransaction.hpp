@@ -23,6 +23,12 @@ public:
     return tmp_path;
   }
 
+  /** Points the transaction at another target; the temporary file
+      keeps its name. */
+  void SetPath(Path _path) {
+    path = AllocatedPath{_path};
+  }
+
   /**
    * Syncs the temporary file and renames it over the target.
    *

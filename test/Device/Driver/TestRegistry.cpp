@@ -141,9 +141,15 @@ TEST(DriverRegistry, EveryDriverOpensOnAPort)
   FakePort port{handler};
   DeviceConfig config;
   config.Clear();
-  for (const char *name : {"CAI 302", "LX", "FLARM", "RotaryPanel"}) {
+  for (const char *name : {"CAI 302", "LX", "Volkslogger", "RotaryPanel"}) {
     auto device = FindDriverInRegistry(name).create_on_port(config, port);
     EXPECT_NE(dynamic_cast<GenericDevice *>(device.get()), nullptr) << name;
+  }
+
+  /* the traffic rows have drivers of their own */
+  for (const char *name : {"FLARM", "GDL90", "Stratux"}) {
+    auto device = FindDriverInRegistry(name).create_on_port(config, port);
+    EXPECT_EQ(dynamic_cast<GenericDevice *>(device.get()), nullptr) << name;
   }
 }
 

@@ -1,0 +1,47 @@
+#include "ManageDialogs.hpp"
+#include "GDL90Dialogs.hpp"
+#include "ManageLarus.hpp"
+#include "FLARM/FlarmDevice.hpp"
+#include "FLARM/ManageFLARM.hpp"
+#include "Device/Descriptor/DeviceBorrowGuard.hpp"
+#include "Device/Descriptor/DeviceDescriptor.hpp"
+#include "FlightData/NMEAInfo.hpp"
+#include "Toolkit/Job/MessageOperationEnvironment.hpp"
+
+bool
+ShowManageDialogByDriver(DeviceDescriptor &device)
+{
+  if (device.IsDriver("GDL90")) {
+    ShowGDL90ConfigurationDialog();
+    return true;
+  }
+
+  if (device.IsDriver("Stratux")) {
+    ShowStratuxConfigurationDialog();
+    return true;
+  }
+
+  if (device.IsDriver("Larus")) {
+    const NMEAInfo info = device.GetData();
+    ShowManageLarusDialog(info.device);
+    return true;
+  }
+
+  if (device.IsDriver("FLARM")) {
+    if (!device.Reserve())
+      return false;
+
+    MessageOperationEnvironment env;
+    const DeviceBorrowGuard guard{device, env};
+    auto *flarm = dynamic_cast<FlarmDevice *>(device.GetDevice());
+    if (flarm == nullptr)
+      return false;
+
+    /* copies taken under the blackboard lock */
+    const NMEAInfo info = device.GetData();
+    ShowManageFLARMDialog(*flarm, info.flarm.version, info.flarm.state);
+    return true;
+  }
+
+  return false;
+}

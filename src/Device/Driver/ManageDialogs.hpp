@@ -1,0 +1,14 @@
+#pragma once
+
+class DeviceDescriptor;
+
+/**
+ * Opens the management dialog of the slot's driver by its name:
+ * "FLARM" (with the slot reserved while it is open; closing enables NMEA
+ * again), "GDL90", "Stratux" and "Larus".  UI thread.
+ *
+ * @return false when the driver has no dialog here, or the slot could
+ * not be reserved
+ */
+bool
+ShowManageDialogByDriver(DeviceDescriptor &device);
