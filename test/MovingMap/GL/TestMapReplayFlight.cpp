@@ -76,17 +76,21 @@ ZoneDrawn(const GLImage &s, const WindowProjection &p,
           const OrderedTaskPoint &point)
 {
   const auto boundary = point.GetObservationZone().GetBoundary();
+  const PixelPoint centre = p.GeoToScreen(point.GetLocation());
   unsigned inside = 0, hits = 0;
   for (const GeoPoint &g : boundary) {
     const PixelPoint q = p.GeoToScreen(g);
-    if (q.x < 3 || q.y < 3 || q.x >= 797 || q.y >= 477)
+    const PixelPoint d = q - centre;
+    /* on the screen, off the airfield's icon */
+    if (q.x < 3 || q.y < 3 || q.x >= 797 || q.y >= 477 ||
+        d.x * d.x + d.y * d.y <= 12 * 12)
       continue;
     ++inside;
     /* flown zones in the shadow pen */
     if (s.Near(q, kZone, 2, 12) || s.Near(q, kShadow, 2, 12))
       ++hits;
   }
-  return inside >= 3 ? double(hits) / inside : 0.;
+  return inside >= 2 ? double(hits) / inside : 0.;
 }
 
 unsigned
