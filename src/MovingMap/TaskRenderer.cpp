@@ -448,7 +448,7 @@ TaskRenderer::Draw(const AbstractTask &task)
     point_renderer.SetActiveIndex(task.GetType() == TaskType::Abort
                                   ? int(task.GetActiveTaskPointIndex()) : 0);
     for (unsigned layer = 0; layer < 4; ++layer) {
-      point_renderer.ResetIndex();
+      point_renderer.ResetIndex(0);
       LayerVisitor visitor(point_renderer, layer);
       task.AcceptTaskPointVisitor(visitor);
     }

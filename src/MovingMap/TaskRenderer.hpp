@@ -114,7 +114,9 @@ public:
 
   void SetScreenBox(const FlatBoundingBox &box) noexcept { screen_box = box; }
   void SetActiveIndex(int i) noexcept { active_index = i; }
-  void ResetIndex() noexcept { index = -1; }
+  /** Before each layer; a start point sets 0 itself, the points of
+      the other tasks count from @p first. */
+  void ResetIndex(int first = -1) noexcept { index = first; }
   void SetOptionalStart(bool on) noexcept { optional_start = on; }
 
   const FlatProjection &GetFlatProjection() const noexcept { return flat; }

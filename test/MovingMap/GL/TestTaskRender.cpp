@@ -14,6 +14,7 @@
 #include "Toolkit/Look/TaskLook.hpp"
 #include "Toolkit/Text/Font.hpp"
 #include "Toolkit/Window/Layout.hpp"
+#include "Task/Unordered/GotoTask.hpp"
 
 #include <gtest/gtest.h>
 
@@ -362,5 +363,83 @@ TEST_F(TaskRender, ZonePreviewFitsTheSquare)
   EXPECT_TRUE(Near(s, {150, 200}, kZone, 4));
   EXPECT_NE(s(200, 200), kWhite);
   EXPECT_EQ(s(200, 120), kWhite);
+  EXPECT_NO_GL_ERROR();
+}
+
+/* A leg no longer than twice 25 pixels has its arrow in the middle; a
+   long one near the screen origin. */
+TEST_F(TaskRender, ArrowPlacement)
+{
+  /* 25 layout-scaled pixels: 25 pixels */
+  const unsigned saved_scale = Layout::scale_1024;
+  Layout::scale_1024 = 1024;
+  TaskFixture f;
+  using T = TaskPointFactoryType;
+  /* 4 km east-west: 40 pixels, centred on the screen */
+  f.Make(TaskFactoryType::Racing,
+         {{T::StartCylinder, At(270, 2000)}, {T::FinishCylinder, At(90, 2000)}});
+  for (unsigned i = 0; i < 2; ++i)
+    f.task->GetPoint(i)->GetObservationZone().SetRadius(100);
+  f.task->UpdateGeometry();
+  /* the screen origin at the left: a long leg would put the arrow
+     there */
+  WindowProjection view = View();
+  view.SetScreenOrigin({100, 240});
+  view.SetGeoLocation(At(270, 30000));
+  view.UpdateScreenBounds();
+  const PixelPoint a = view.GeoToScreen(f.task->GetPoint(0)->GetLocation());
+  const PixelPoint b = view.GeoToScreen(f.task->GetPoint(1)->GetLocation());
+  const PixelPoint middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
+
+  Surface surface(window_size);
+  f.Draw(surface.GetCanvas(), view, TaskPointRenderer::TargetMode::NONE, false);
+  const Image s(window_size);
+  /* pointing east: the arms reach back to the west, above and below */
+  EXPECT_TRUE(Near(s, {middle.x - 6, middle.y - 6}, kZone, 1));
+  EXPECT_TRUE(Near(s, {middle.x - 6, middle.y + 6}, kZone, 1));
+  EXPECT_FALSE(Near(s, {a.x + 25 - 6, a.y - 6}, kZone, 1));
+
+  /* a leg of 30 km: the arrow 25 pixels from its start (on the start
+     cylinder's edge), where the screen origin lies beside it */
+  TaskFixture g;
+  g.Make(TaskFactoryType::Racing,
+         {{T::StartCylinder, At(270, 30000)}, {T::FinishCylinder, At(90, 0)}});
+  Surface long_surface(window_size);
+  g.Draw(long_surface.GetCanvas(), view, TaskPointRenderer::TargetMode::NONE,
+         false);
+  const Image l(window_size);
+  const PixelPoint start =
+    view.GeoToScreen(g.task->GetPoint(0)->GetLocationRemaining());
+  EXPECT_TRUE(Near(l, {start.x + 25 - 6, start.y - 6}, kZone, 1));
+  EXPECT_TRUE(Near(l, {start.x + 25 - 6, start.y + 6}, kZone, 1));
+  Layout::scale_1024 = saved_scale;
+  EXPECT_NO_GL_ERROR();
+}
+
+/* A goto task: the leg from the aircraft to its point and the bearing
+   line to it. */
+TEST_F(TaskRender, GotoTask)
+{
+  TaskFixture f;
+  f.MakeCylinders();
+  TaskManager manager(f.behaviour, f.db);
+  ProtectedTaskManager task(manager, f.behaviour);
+  const WaypointPtr target = f.db.GetNearest(At(0, 15000), 100);
+  ASSERT_NE(target, nullptr);
+  ASSERT_TRUE(task.DoGoto(target));
+
+  DerivedInfo calculated;
+  calculated.Reset();
+  const auto view = View();
+  const GeoPoint aircraft = At(180, 5000);
+  Surface surface(window_size);
+  const MapTaskContext context{f.look, f.airspace_look, aircraft, false};
+  DrawMapTask(surface.GetCanvas(), view, context, task, calculated);
+  const Image s(window_size);
+
+  /* the bearing runs straight north from the aircraft to the point */
+  const PixelPoint a = view.GeoToScreen(aircraft);
+  EXPECT_GT(s.Count(a.x - 3, a.y - 150, a.x + 4, a.y - 30, kMagenta), 60u);
+  EXPECT_EQ(s.Count(0, 0, a.x - 10, 480, kMagenta), 0u);
   EXPECT_NO_GL_ERROR();
 }
