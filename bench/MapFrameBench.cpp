@@ -514,8 +514,7 @@ try {
     ReachCompound compound(flat, view);
     for (const auto &fan : fans)
       compound.AddFan(fan);
-    DrawReachShade(canvas, compound);
-    DrawReachOutline(canvas, compound, single, several);
+    DrawReach(canvas, compound, true, single, several);
     glFinish();
     frames.push_back((ScreenStopWatch::Now() - start) / 1e6);
     polygons = compound.GetPolygonCount();

@@ -160,12 +160,10 @@ MapWindow::DrawReach(Canvas &canvas, bool working, bool shade)
   if (!compound || compound->GetPolygonCount() == 0)
     return;
 
-  if (shade)
-    DrawReachShade(canvas, *compound);
-  DrawReachOutline(canvas, *compound,
-                   working ? reach_look.working_pen : reach_look.terrain_pen,
-                   working ? reach_look.working_pen_thick
-                   : reach_look.terrain_pen_thick);
+  ::DrawReach(canvas, *compound, shade,
+              working ? reach_look.working_pen : reach_look.terrain_pen,
+              working ? reach_look.working_pen_thick
+              : reach_look.terrain_pen_thick);
 }
 
 void
