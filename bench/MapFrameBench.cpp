@@ -4,9 +4,10 @@
    polygon, each in ms per frame against the 16 ms of a full map frame.
 
    The waypoint frame: 10,000 landables at 20 km map scale (range query,
-   reachability of every visible landable, 1024 sorted labels), and the
-   reach shading of 300 polygons (stencil union, veil and outline), both
-   at 800 × 480.
+   reachability of every visible landable, 1024 sorted labels; vector
+   symbols and bitmaps), its query and reachability alone, and the reach
+   shading of 300 polygons (stencil union, veil and outline), at
+   800 × 480.
 
    Full map frames rendered into an off-screen buffer over the Cascades
    terrain file, panned and zoomed along a scripted path, at 800 × 480
@@ -427,6 +428,8 @@ try {
   static const Font font;
   MapSettings map_settings;
   map_settings.SetDefaults();
+  /* 0: the default vector landables; 1: the bitmaps */
+  map_settings.waypoint.vector_landable_rendering = state.range(0) == 0;
   WaypointLook look;
   look.Initialise(map_settings.waypoint, font, font);
   ComputerSettings computer;
@@ -473,7 +476,45 @@ try {
 } catch (const std::exception &e) {
   state.SkipWithError(e.what());
 }
-BENCHMARK(BM_WaypointFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WaypointFrame)
+  ->ArgNames({"bitmaps"})->Arg(0)->Arg(1)
+  ->Unit(benchmark::kMillisecond);
+
+/* the part without drawing: query and reachability of 1024 landables */
+void
+BM_WaypointReach(benchmark::State &state)
+{
+  ComputerSettings computer;
+  computer.SetDefaults();
+  computer.polar.glide_polar_task = GlidePolar(1);
+  MoreData basic;
+  basic.Reset();
+  basic.location = kWaypointCentre;
+  basic.location_available.Update(1);
+  basic.nav_altitude = basic.gps_altitude = 2500;
+  basic.gps_altitude_available.Update(1);
+  DerivedInfo calculated;
+  calculated.Reset();
+
+  WindowProjection view;
+  view.SetScreenSize({800, 480});
+  view.SetScreenOrigin({400, 240});
+  view.SetGeoLocation(kWaypointCentre);
+  view.SetScale(60. / 20000);
+  view.UpdateScreenBounds();
+
+  const Waypoints &waypoints = GetManyWaypoints();
+  VisibleWaypoints visible;
+  for (auto _ : state) {
+    visible.Clear();
+    visible.AddInRange(view, waypoints);
+    visible.CalculateReach(basic, calculated, computer.polar, computer.task,
+                           nullptr);
+    benchmark::DoNotOptimize(visible.begin());
+  }
+  state.counters["visible"] = double(visible.size());
+}
+BENCHMARK(BM_WaypointReach)->Unit(benchmark::kMillisecond);
 
 void
 BM_ReachShading(benchmark::State &state)
