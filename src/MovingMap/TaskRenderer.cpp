@@ -365,10 +365,8 @@ TaskPointRenderer::Draw(const TaskWaypoint &point, unsigned layer)
 {
   switch (point.GetType()) {
   case TaskPointType::Unordered:
-    if (layer == 1 && aircraft.IsValid()) {
-      canvas.Select(look.leg_active_pen);
-      map_canvas.DrawLine(aircraft, point.GetLocationRemaining());
-    }
+    if (layer == 1 && aircraft.IsValid())
+      DrawLeg(aircraft, point.GetLocationRemaining());
     if (layer == 3)
       DrawBearing(point);
     ++index;
