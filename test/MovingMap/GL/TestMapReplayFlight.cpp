@@ -1,4 +1,5 @@
 #include "GLImage.hpp"
+#include "Terrain/TerrainTestUtil.hpp"
 #include "MapTestBlackboard.hpp"
 #include "support/ReplayHarness.hpp"
 #include "MovingMap/MapBlackboard.hpp"
@@ -70,6 +71,19 @@ MakeTask(std::unique_ptr<OrderedTask> &task, const TaskBehaviour &behaviour,
 
 class MapReplay : public GLFixture800 {};
 
+/** 300 m flat terrain over the task's area, in place of the map file's
+    raster (there is no real terrain of Austria among the data files) */
+struct FlatAustria {
+  FakeCodeStream stream{512, 512, 128, 128,
+                        [](unsigned, unsigned) { return 300; },
+                        "Zeplor 13.5 14.9 47.8 48.8"};
+  RasterTerrain terrain{ZipArchive(kMapFile.c_str())};
+
+  FlatAustria() {
+    TerrainTest::LoadOverview(terrain.GetMap(), stream, true);
+  }
+};
+
 /** The share of a zone's boundary points drawn in the zone pen. */
 double
 ZoneDrawn(const GLImage &s, const WindowProjection &p,
@@ -110,8 +124,9 @@ Yellowish(const GLImage &s)
 
 /* A synthetic flight from Wels with a task over cu20.cup: the labels
    carry arrival heights, every zone kind of the task shows, so do the
-   FAI areas over the leg since the release; a preview of the task draws
-   into a dialog-sized rectangle. */
+   FAI areas over the leg since the release and the shading of the glide
+   computer's reach; a preview of the task draws into a dialog-sized
+   rectangle. */
 TEST_F(MapReplay, TaskFlightOverRealWaypoints)
 {
   Waypoints db;
@@ -120,7 +135,16 @@ TEST_F(MapReplay, TaskFlightOverRealWaypoints)
                    WaypointFactory(Waypoint::Origin::User), env);
   db.Optimise();
 
+  FlatAustria flat;
+  Airspaces airspaces;
+  RoutePlannerGlue glue;
+  glue.SetTerrain(&flat.terrain);
+  ProtectedRoutePlanner planner(glue, airspaces);
+  planner.SetTerrain(&flat.terrain);
+
   ComputerSettings settings = ReplayRig::WithoutContest();
+  settings.task.route_planner.reach_calc_mode =
+    RoutePlannerConfig::ReachMode::Turning;
   TaskManager manager(settings.task, db);
   std::unique_ptr<OrderedTask> task;
   MakeTask(task, settings.task, db);
@@ -128,7 +152,7 @@ TEST_F(MapReplay, TaskFlightOverRealWaypoints)
   ASSERT_TRUE(manager.Commit(*task));
   ProtectedTaskManager protected_manager(manager, settings.task);
 
-  ReplayRig rig(settings, &db, nullptr, &protected_manager, nullptr);
+  ReplayRig rig(settings, &db, &flat.terrain, &protected_manager, &planner);
   const GeoPoint wels = task->GetPoint(0)->GetLocation();
   SyntheticFlight flight(wels, 318, 36000);
   flight.Heading(Angle::Degrees(45));
@@ -138,6 +162,8 @@ TEST_F(MapReplay, TaskFlightOverRealWaypoints)
     rig.Feed(r);
   ASSERT_TRUE(rig.Calculated().flight.release_location.IsValid());
   ASSERT_TRUE(rig.Calculated().flight.far_location.IsValid());
+  ASSERT_TRUE(rig.Calculated().terrain_valid);
+  ASSERT_TRUE(planner.HasTerrainReach());
 
   MapWindow map(kTopographyLook);
   {
@@ -156,6 +182,8 @@ TEST_F(MapReplay, TaskFlightOverRealWaypoints)
   p.UpdateScreenBounds();
   map.SetWaypoints(&db);
   map.SetTask(&protected_manager);
+  map.SetTerrain(&flat.terrain);
+  map.SetRoutePlanner(&planner);
 
   auto render = [&] {
     Surface surface(window_size);
@@ -166,6 +194,27 @@ TEST_F(MapReplay, TaskFlightOverRealWaypoints)
   const GLImage without_fai = render();
   map.GetBlackboard().SetMapSettings().show_fai_triangle_areas = true;
   const GLImage s = render();
+
+  /* "Terrain shade" over the drawn terrain: beyond the reach lighter */
+  MapTest::SetPlainTerrain(map.GetBlackboard(), true);
+  map.GetBlackboard().SetMapSettings().show_fai_triangle_areas = true;
+  MapTest::SetReachDisplay(map.GetBlackboard(), 0);
+  const GLImage unshaded = render();
+  MapTest::SetReachDisplay(map.GetBlackboard(), 2);
+  const GLImage shaded = render();
+  unsigned veiled = 0;
+  for (int y = 0; y < 480; y += 4)
+    for (int x = 0; x < 800; x += 4) {
+      const RGB a = unshaded(x, y), b = shaded(x, y);
+      if (b.r + b.g + b.b > a.r + a.g + a.b + 60)
+        ++veiled;
+    }
+  EXPECT_GT(veiled, 300u);
+  /* near the aircraft, in reach, nothing changes */
+  const PixelPoint aircraft =
+    map.GetRenderProjection().GeoToScreen(rig.Basic().location);
+  EXPECT_EQ(unshaded(aircraft.x + 30, aircraft.y + 30),
+            shaded(aircraft.x + 30, aircraft.y + 30));
 
   /* labels: task points first; landables with a straight arrival */
   const auto &labels = map.GetWaypointLabels().GetLabels();
