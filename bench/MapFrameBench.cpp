@@ -3,6 +3,12 @@
    layer at several map scales, and the padding band of a 64,000-point
    polygon, each in ms per frame against the 16 ms of a full map frame.
 
+   The waypoint frame: 10,000 landables at 20 km map scale (range query,
+   reachability of every visible landable, 1024 sorted labels; vector
+   symbols and bitmaps), its query and reachability alone, and the reach
+   shading of 300 polygons (stencil union, veil and outline), at
+   800 × 480.
+
    Full map frames rendered into an off-screen buffer over the Cascades
    terrain file, panned and zoomed along a scripted path, at 800 × 480
    and 1920 × 1080, with the terrain coloured on the CPU and through the
@@ -14,6 +20,14 @@
 #include "MovingMap/AirspaceRenderer.hpp"
 #include "MovingMap/MapWindow.hpp"
 #include "MovingMap/TrailRenderer.hpp"
+#include "MovingMap/ReachCompound.hpp"
+#include "MovingMap/ReachShading.hpp"
+#include "MovingMap/WaypointRenderer.hpp"
+#include "Geodata/Waypoint/WaypointLabelList.hpp"
+#include "Geodata/Waypoint/Waypoints.hpp"
+#include "Task/Glide/TaskBehaviour.hpp"
+#include "Toolkit/Look/WaypointLook.hpp"
+#include "Foundation/Geo/Geodesy.hpp"
 #include "GlideComputer/TraceRecorder.hpp"
 #include "Geodata/Airspace/Airspaces.hpp"
 #include "Geodata/Airspace/ReadAirspace.hpp"
@@ -379,6 +393,182 @@ BM_PaddingBand(benchmark::State &state)
   state.counters["vertices"] = double(band.size());
 }
 BENCHMARK(BM_PaddingBand)->Unit(benchmark::kMillisecond);
+
+const GeoPoint kWaypointCentre(Angle::Degrees(11.0), Angle::Degrees(47.5));
+
+/* 10,000 landables (airports and fields) on a 100 × 100 grid of 2.5 km */
+Waypoints &
+GetManyWaypoints()
+{
+  static Waypoints *waypoints = [] {
+    auto *db = new Waypoints();
+    for (unsigned i = 0; i < 10000; ++i) {
+      const GeoPoint row = FindLatitudeLongitude(
+        kWaypointCentre, Angle::Degrees(0), (int(i / 100) - 50) * 2500.);
+      Waypoint w(FindLatitudeLongitude(row, Angle::Degrees(90),
+                                       (int(i % 100) - 50) * 2500.));
+      w.type = i % 3 == 0 ? Waypoint::Type::Airport : Waypoint::Type::Landable;
+      w.name = "Field " + std::to_string(i);
+      w.SetElevation(400 + (i % 7) * 100);
+      db->Append(std::move(w));
+    }
+    db->Optimise();
+    return db;
+  }();
+  return *waypoints;
+}
+
+void
+BM_WaypointFrame(benchmark::State &state)
+try {
+  if (!GLBench::StartGL(state, "MapFrameBench", 1920, 1080))
+    return;
+  const PixelSize size{800, 480};
+
+  static const Font font;
+  MapSettings map_settings;
+  map_settings.SetDefaults();
+  /* 0: the default vector landables; 1: the bitmaps */
+  map_settings.waypoint.vector_landable_rendering = state.range(0) == 0;
+  WaypointLook look;
+  look.Initialise(map_settings.waypoint, font, font);
+  ComputerSettings computer;
+  computer.SetDefaults();
+  computer.polar.glide_polar_task = GlidePolar(1);
+
+  MoreData basic;
+  basic.Reset();
+  basic.location = kWaypointCentre;
+  basic.location_available.Update(1);
+  basic.nav_altitude = basic.gps_altitude = 2500;
+  basic.gps_altitude_available.Update(1);
+  DerivedInfo calculated;
+  calculated.Reset();
+
+  WindowProjection view;
+  view.SetScreenSize(size);
+  view.SetScreenOrigin({400, 240});
+  view.SetGeoLocation(kWaypointCentre);
+  /* 20 km map scale: an eighth of the smaller side */
+  view.SetScale(60. / 20000);
+  view.UpdateScreenBounds();
+
+  WaypointRenderer renderer(&GetManyWaypoints(), look);
+  WaypointLabelList labels(-2, -2, 806, 482);
+  BufferCanvas canvas{size, GL_RGBA};
+  canvas.Begin();
+  std::vector<double> frames;
+  for (auto _ : state) {
+    canvas.Clear(COLOR_WHITE);
+    const auto start = ScreenStopWatch::Now();
+    renderer.Render(canvas, view, map_settings.waypoint, computer.polar,
+                    computer.task, basic, calculated, nullptr, nullptr,
+                    labels);
+    glFinish();
+    frames.push_back((ScreenStopWatch::Now() - start) / 1e6);
+  }
+  canvas.End();
+  std::sort(frames.begin(), frames.end());
+  state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["budget_%"] = 100 * frames[frames.size() / 2] / 16;
+  state.counters["visible"] = double(renderer.GetVisible().size());
+  state.counters["labels"] = double(labels.GetLabels().size());
+} catch (const std::exception &e) {
+  state.SkipWithError(e.what());
+}
+BENCHMARK(BM_WaypointFrame)
+  ->ArgNames({"bitmaps"})->Arg(0)->Arg(1)
+  ->Unit(benchmark::kMillisecond);
+
+/* the part without drawing: query and reachability of 1024 landables */
+void
+BM_WaypointReach(benchmark::State &state)
+{
+  ComputerSettings computer;
+  computer.SetDefaults();
+  computer.polar.glide_polar_task = GlidePolar(1);
+  MoreData basic;
+  basic.Reset();
+  basic.location = kWaypointCentre;
+  basic.location_available.Update(1);
+  basic.nav_altitude = basic.gps_altitude = 2500;
+  basic.gps_altitude_available.Update(1);
+  DerivedInfo calculated;
+  calculated.Reset();
+
+  WindowProjection view;
+  view.SetScreenSize({800, 480});
+  view.SetScreenOrigin({400, 240});
+  view.SetGeoLocation(kWaypointCentre);
+  view.SetScale(60. / 20000);
+  view.UpdateScreenBounds();
+
+  const Waypoints &waypoints = GetManyWaypoints();
+  VisibleWaypoints visible;
+  for (auto _ : state) {
+    visible.Clear();
+    visible.AddInRange(view, waypoints);
+    visible.CalculateReach(basic, calculated, computer.polar, computer.task,
+                           nullptr);
+    benchmark::DoNotOptimize(visible.begin());
+  }
+  state.counters["visible"] = double(visible.size());
+}
+BENCHMARK(BM_WaypointReach)->Unit(benchmark::kMillisecond);
+
+void
+BM_ReachShading(benchmark::State &state)
+try {
+  if (!GLBench::StartGL(state, "MapFrameBench", 1920, 1080))
+    return;
+  const PixelSize size{800, 480};
+  const GeoPoint centre(Angle::Degrees(11.0), Angle::Degrees(47.5));
+
+  WindowProjection view;
+  view.SetScreenSize(size);
+  view.SetScreenOrigin({400, 240});
+  view.SetGeoLocation(centre);
+  view.SetScale(60. / 5000);
+  view.UpdateScreenBounds();
+
+  /* 300 overlapping fans of 41 boundary points around the aircraft */
+  const FlatProjection flat(centre);
+  std::vector<std::vector<FlatGeoPoint>> fans;
+  for (unsigned i = 0; i < 300; ++i) {
+    const GeoPoint origin = FindLatitudeLongitude(
+      centre, Angle::Degrees(i * 137.5), 500. + 30. * i);
+    std::vector<FlatGeoPoint> fan{flat.ProjectInteger(origin)};
+    for (unsigned j = 0; j <= 40; ++j)
+      fan.push_back(flat.ProjectInteger(FindLatitudeLongitude(
+        origin, Angle::Degrees(i * 11. + j * 3.), 4000. + 800 * (j % 3))));
+    fans.push_back(std::move(fan));
+  }
+
+  const Pen single(2, Color(120, 49, 24)), several(3, Color(120, 49, 24));
+  BufferCanvas canvas{size, GL_RGBA};
+  canvas.Begin();
+  std::vector<double> frames;
+  std::size_t polygons = 0;
+  for (auto _ : state) {
+    canvas.Clear(Color(0, 120, 0));
+    const auto start = ScreenStopWatch::Now();
+    ReachCompound compound(flat, view);
+    for (const auto &fan : fans)
+      compound.AddFan(fan);
+    DrawReach(canvas, compound, true, single, several);
+    glFinish();
+    frames.push_back((ScreenStopWatch::Now() - start) / 1e6);
+    polygons = compound.GetPolygonCount();
+  }
+  canvas.End();
+  std::sort(frames.begin(), frames.end());
+  state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["budget_%"] = 100 * frames[frames.size() / 2] / 16;
+  state.counters["polygons"] = double(polygons);
+} catch (const std::exception &e) {
+  state.SkipWithError(e.what());
+}
+BENCHMARK(BM_ReachShading)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,6 +4,12 @@
 #include "MovingMap/AirspaceRenderer.hpp"
 #include "MovingMap/AircraftRenderer.hpp"
 #include "MovingMap/FAIAreaRenderer.hpp"
+#include "MovingMap/BestCruiseTrack.hpp"
+#include "MovingMap/ReachCompound.hpp"
+#include "MovingMap/ReachShading.hpp"
+#include "MovingMap/TaskRenderer.hpp"
+#include "MovingMap/WaypointRenderer.hpp"
+#include "Task/Route/ProtectedRoutePlanner.hpp"
 #include "Toolkit/Text/Font.hpp"
 #include "GlideComputer/GlideComputer.hpp"
 #include "Terrain/Display/Topography/TopographyRenderer.hpp"
@@ -75,6 +81,25 @@ MapWindow::RenderAirspace(Canvas &canvas)
   if (airspaces == nullptr || !settings.airspace.enable)
     return;
 
+  GetAirspaceRenderer()->DrawFiltered(canvas, render_projection,
+                                      blackboard->Basic(),
+                                      blackboard->Calculated(),
+                                      blackboard->GetComputerSettings(),
+                                      settings.airspace);
+}
+
+void
+MapWindow::SetWaypoints(const Waypoints *_waypoints) noexcept
+{
+  waypoints = _waypoints;
+  if (waypoint_renderer != nullptr)
+    waypoint_renderer->SetWaypoints(_waypoints);
+}
+
+void
+MapWindow::UpdateAirspaceLook()
+{
+  const MapSettings &settings = blackboard->GetMapSettings();
   /* the look follows the class colours and widths */
   const std::uint64_t hash =
     AirspaceRenderer::ContentHash(settings.airspace, {}, {}) | 1;
@@ -86,12 +111,113 @@ MapWindow::RenderAirspace(Canvas &canvas)
                              : no_font);
     airspace_look_hash = hash;
   }
+}
 
-  GetAirspaceRenderer()->DrawFiltered(canvas, render_projection,
-                                      blackboard->Basic(),
-                                      blackboard->Calculated(),
-                                      blackboard->GetComputerSettings(),
-                                      settings.airspace);
+void
+MapWindow::InitialiseLooks()
+{
+  /* also the task zones' shade */
+  UpdateAirspaceLook();
+
+  if (!looks_ready) {
+    task_look.Initialise();
+    reach_look.Initialise();
+    looks_ready = true;
+  }
+
+  const WaypointRendererSettings &settings =
+    blackboard->GetMapSettings().waypoint;
+  if (settings.landable_style != waypoint_look_style) {
+    static const Font no_font;
+    const Font *font = topography_look->label_font;
+    const Font *bold = topography_look->important_label_font;
+    waypoint_look.Initialise(settings, font != nullptr ? *font : no_font,
+                             bold != nullptr ? *bold
+                             : font != nullptr ? *font : no_font);
+    waypoint_look_style = settings.landable_style;
+  }
+}
+
+void
+MapWindow::DrawReach(Canvas &canvas, bool working, bool shade)
+{
+  std::optional<ReachCompound> compound;
+  route_planner->VisitReaches([&](const ReachFan &terrain_reach,
+                                  const ReachFan &working_reach) {
+    const ReachFan &reach = working ? working_reach : terrain_reach;
+    /* each reach in its own plane: the two need not share a centre */
+    const FlatProjection &flat = reach.GetProjection();
+    if (reach.IsEmpty() || !flat.IsValid())
+      return;
+    compound.emplace(flat, render_projection);
+    AcceptReachInRange(reach.GetRoot(),
+                       flat.ProjectBounds(render_projection.GetScreenBounds()),
+                       [&](std::span<const FlatGeoPoint> fan) {
+                         compound->AddFan(fan);
+                       });
+  });
+
+  if (!compound || compound->GetPolygonCount() == 0)
+    return;
+
+  ::DrawReach(canvas, *compound, shade,
+              working ? reach_look.working_pen : reach_look.terrain_pen,
+              working ? reach_look.working_pen_thick
+              : reach_look.terrain_pen_thick);
+}
+
+void
+MapWindow::RenderFinalGlideShading(Canvas &canvas)
+{
+  if (route_planner == nullptr || !frame.location.IsValid() ||
+      !blackboard->Calculated().terrain_valid)
+    return;
+
+  const unsigned display =
+    blackboard->GetComputerSettings().final_glide_terrain;
+  if (display >= 3 && display <= 5)
+    DrawReach(canvas, true, false);
+  if (display == 1 || display == 2 || display == 4 || display == 5)
+    DrawReach(canvas, false, (display == 2 || display == 5) && !IsPanning());
+}
+
+void
+MapWindow::DrawTask(Canvas &canvas)
+{
+  if (task == nullptr)
+    return;
+
+  const MapTaskContext context{task_look, airspace_look, frame.location,
+                               IsPanning()};
+  DrawMapTask(canvas, render_projection, context, *task,
+              blackboard->Calculated());
+}
+
+void
+MapWindow::DrawWaypoints(Canvas &canvas)
+{
+  if (waypoint_renderer == nullptr)
+    waypoint_renderer =
+      std::make_unique<WaypointRenderer>(waypoints, waypoint_look);
+
+  const PixelRect &rc = render_projection.GetScreenRect();
+  waypoint_labels = WaypointLabelList(rc.left - 2, rc.top - 2, rc.right + 6,
+                                      rc.bottom + 2);
+  waypoint_renderer->Render(canvas, render_projection,
+                            blackboard->GetMapSettings().waypoint,
+                            blackboard->GetComputerSettings().polar,
+                            blackboard->GetComputerSettings().task,
+                            blackboard->Basic(), blackboard->Calculated(),
+                            task, route_planner, waypoint_labels);
+  DrawWaypointLabels(canvas, waypoint_labels);
+}
+
+void
+MapWindow::RenderMisc2(Canvas &canvas, const PixelRect &, PixelPoint aircraft)
+{
+  if (frame.location.IsValid())
+    DrawBestCruiseTrack(canvas, task_look, render_projection.GetScreenAngle(),
+                        aircraft, blackboard->Calculated());
 }
 
 void
@@ -234,6 +360,7 @@ MapWindow::Render(Canvas &canvas, const PixelRect &rc)
   stop_watch.Mark("Prepare");
 
   frame = GetMapFrameData(*blackboard);
+  InitialiseLooks();
 
   PixelPoint aircraft{0, 0};
   if (frame.location.IsValid())

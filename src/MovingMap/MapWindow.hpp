@@ -7,6 +7,10 @@
 #include "Foundation/Util/Hook.hpp"
 #include "Toolkit/Look/AircraftLook.hpp"
 #include "Toolkit/Look/AirspaceLook.hpp"
+#include "Toolkit/Look/ReachLook.hpp"
+#include "Toolkit/Look/TaskLook.hpp"
+#include "Toolkit/Look/WaypointLook.hpp"
+#include "Geodata/Waypoint/WaypointLabelList.hpp"
 #include "Toolkit/Look/TrailLook.hpp"
 #include "Toolkit/Window/BufferWindow.hpp"
 
@@ -21,6 +25,10 @@ class GlideComputer;
 class TrailRenderer;
 class AirspaceRenderer;
 class Airspaces;
+class Waypoints;
+class WaypointRenderer;
+class ProtectedTaskManager;
+class ProtectedRoutePlanner;
 
 /** The street-map tile layer drawn for base-map choice 3. */
 class MapTileLayer {
@@ -102,6 +110,21 @@ protected:
   std::uint64_t airspace_look_hash = 0;
   std::unique_ptr<AirspaceRenderer> airspace_renderer;
 
+  const Waypoints *waypoints = nullptr;
+  const ProtectedTaskManager *task = nullptr;
+  const ProtectedRoutePlanner *route_planner = nullptr;
+
+  /* built at the first frame (they need the GL context) */
+  bool looks_ready = false;
+  TaskLook task_look;
+  ReachLook reach_look;
+  WaypointLook waypoint_look;
+  /* the landable style waypoint_look was made for */
+  unsigned waypoint_look_style = ~0u;
+  std::unique_ptr<WaypointRenderer> waypoint_renderer;
+  /* the sorted labels of the last frame, for the label step */
+  WaypointLabelList waypoint_labels{0, 0, 0, 0};
+
   bool compass_visible = true;
   int32_t right_inset = 0;
   Margins margins;
@@ -147,6 +170,26 @@ public:
 
   void SetAirspaces(const Airspaces *_airspaces) noexcept;
 
+  void SetWaypoints(const Waypoints *_waypoints) noexcept;
+
+  /** The task drawn and the task points among the waypoints; may be
+      null. */
+  void SetTask(const ProtectedTaskManager *_task) noexcept {
+    task = _task;
+  }
+
+  /** The reach shading and the landables' reach; may be null. */
+  void SetRoutePlanner(const ProtectedRoutePlanner *planner) noexcept {
+    route_planner = planner;
+  }
+
+  /** The waypoint labels of the last frame, sorted by importance. */
+  const WaypointLabelList &GetWaypointLabels() const noexcept {
+    return waypoint_labels;
+  }
+
+  const TaskLook &GetTaskLook() const noexcept { return task_look; }
+
   /** Keeps the terrain renderer on the CPU. */
   void SetTerrainCPUOnly(bool cpu_only) noexcept {
     background.SetCPUOnly(cpu_only);
@@ -173,14 +216,19 @@ protected:
   /* the stages that later layers fill; nothing here */
   virtual void RenderOverlays(Canvas &) {}
   virtual void DrawNOAAStations(Canvas &) {}
-  virtual void RenderFinalGlideShading(Canvas &) {}
+  /** The terrain and working reach as outlines or shading. */
+  virtual void RenderFinalGlideShading(Canvas &canvas);
   /** The airspaces, when enabled in the map settings. */
   virtual void RenderAirspace(Canvas &canvas);
   virtual void DrawDistanceRings(Canvas &) {}
   /** the FAI triangle areas of the flight so far */
   virtual void DrawContest(Canvas &canvas);
-  virtual void DrawTask(Canvas &) {}
-  virtual void DrawWaypoints(Canvas &) {}
+  /** The active task and the planned route. */
+  virtual void DrawTask(Canvas &canvas);
+  /** Waypoint icons; their labels are collected for the label step. */
+  virtual void DrawWaypoints(Canvas &canvas);
+  /** Places and draws the sorted waypoint labels; nothing yet. */
+  virtual void DrawWaypointLabels(Canvas &, const WaypointLabelList &) {}
   /** The last 600 s of the trace, without drift. */
   virtual void RenderTrail(Canvas &canvas, PixelPoint aircraft);
   virtual void DrawWaves(Canvas &) {}
@@ -189,8 +237,10 @@ protected:
   virtual void RenderGlide(Canvas &) {}
   virtual void DrawTrackBearing(Canvas &, PixelPoint /* aircraft */) {}
   virtual void RenderMisc1(Canvas &) {}
-  virtual void RenderMisc2(Canvas &, const PixelRect & /* inside margins */,
-                           PixelPoint /* aircraft */) {}
+  /** The best-cruise arrow around the aircraft. */
+  virtual void RenderMisc2(Canvas &canvas,
+                           const PixelRect & /* inside margins */,
+                           PixelPoint aircraft);
 
   /* BufferWindow */
   void OnPaintBuffer(Canvas &canvas) override;
@@ -214,6 +264,9 @@ public:
   AirspaceRenderer *GetAirspaceRenderer() noexcept;
 
 private:
+  void InitialiseLooks();
+  void UpdateAirspaceLook();
+  void DrawReach(Canvas &canvas, bool working, bool shade);
   void RenderTerrain(Canvas &canvas, BaseMapChoice choice);
   void RenderTopography(Canvas &canvas);
 };

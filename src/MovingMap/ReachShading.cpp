@@ -63,6 +63,32 @@ DrawReachShade(Canvas &canvas, const ReachCompound &compound) noexcept
 }
 
 void
+DrawReach(Canvas &canvas, const ReachCompound &compound, bool shade,
+          const Pen &single, const Pen &several) noexcept
+{
+  const std::size_t count = compound.GetPolygonCount();
+  if (count == 0)
+    return;
+
+  if (!shade) {
+    DrawReachOutline(canvas, compound, single, several);
+    return;
+  }
+
+  /* one union in the stencil serves the veil and the outline */
+  MarkUnion(canvas, compound);
+  canvas.FadeRectangle(canvas.GetRect(), 77);
+  if (count == 1)
+    glDisable(GL_STENCIL_TEST);
+  canvas.SelectHollowBrush();
+  canvas.Select(count == 1 ? single : several);
+  ForEachPolygon(compound, [&](const BulkPixelPoint *p, unsigned n) {
+    canvas.DrawPolygon(p, n);
+  });
+  EndStencil();
+}
+
+void
 DrawReachOutline(Canvas &canvas, const ReachCompound &compound,
                  const Pen &single, const Pen &several) noexcept
 {

@@ -17,3 +17,9 @@ DrawReachShade(Canvas &canvas, const ReachCompound &compound) noexcept;
 void
 DrawReachOutline(Canvas &canvas, const ReachCompound &compound,
                  const Pen &single, const Pen &several) noexcept;
+
+/** The veil (with @p shade) and the outline together, the union marked
+    in the stencil once for both. */
+void
+DrawReach(Canvas &canvas, const ReachCompound &compound, bool shade,
+          const Pen &single, const Pen &several) noexcept;

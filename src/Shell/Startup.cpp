@@ -513,6 +513,9 @@ Startup(UI::Display &display)
   if (auto *map = main_window->GetMap()) {
     map->SetGlideComputer(backend_components->glide_computer.get());
     map->SetAirspaces(data_components->airspaces.get());
+    map->SetWaypoints(data_components->waypoints.get());
+    map->SetTask(backend_components->protected_task_manager.get());
+    map->SetRoutePlanner(backend_components->route_planner.get());
     map->SetTopography(data_components->topography.get());
     map->SetTerrain(data_components->terrain.get());
     const auto &home = GetComputerSettings();

@@ -83,6 +83,14 @@ public:
     f(std::as_const(reach_terrain));
   }
 
+  /** Calls @p f with the terrain and the working reach fans under the
+      reach lock. */
+  template<typename F>
+  void VisitReaches(F &&f) const {
+    const std::lock_guard lock{reach_mutex};
+    f(std::as_const(reach_terrain), std::as_const(reach_working));
+  }
+
   /** Both fans cleared, the planner reset. */
   void Reset() noexcept;
 };

@@ -34,11 +34,7 @@ MapLook::Initialise(const MapSettings &settings, const Font &font,
   compass_triangle_pen = Pen(Width80(), grey);
   compass_triangle_brush = Brush(Color(50, 50, 50, 160));
 
-  const Color brown{120, 49, 24}, blue{56, 85, 167};
-  reach_terrain_pen = Pen(Pen::DASH3, Width80(), brown);
-  reach_terrain_pen_thick = Pen(Pen::DASH3, Width80(2), brown);
-  reach_working_pen = Pen(Pen::DASH1, Width80(), blue);
-  reach_working_pen_thick = Pen(Pen::DASH1, Width80(2), blue);
+  reach.Initialise();
 
   track_line_pen = Pen(Width80(3), grey);
 

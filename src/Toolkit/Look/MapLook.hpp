@@ -3,6 +3,7 @@
 #include "AircraftLook.hpp"
 #include "AirspaceLook.hpp"
 #include "OverlayLook.hpp"
+#include "ReachLook.hpp"
 #include "TaskLook.hpp"
 #include "TrailLook.hpp"
 #include "WaypointLook.hpp"
@@ -42,10 +43,7 @@ struct MapLook {
   Pen compass_triangle_pen;
   Brush compass_triangle_brush;
 
-  /** reach boundaries over terrain (dashed brown) and in working glide
-      (dashed blue), thin and thick */
-  Pen reach_terrain_pen, reach_terrain_pen_thick;
-  Pen reach_working_pen, reach_working_pen_thick;
+  ReachLook reach;
 
   Pen track_line_pen;
 

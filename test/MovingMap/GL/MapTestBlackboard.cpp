@@ -41,4 +41,31 @@ SetFAIFlight(MapBlackboard &blackboard, const GeoPoint &release,
   flight.far_location = far;
 }
 
+void
+SetFix(MapBlackboard &blackboard, const GeoPoint &location, double altitude)
+{
+  SetLocation(blackboard, location);
+  MoreData &basic = blackboard.SetBasic();
+  basic.nav_altitude = altitude;
+  basic.gps_altitude = altitude;
+  basic.gps_altitude_available.Update(1);
+}
+
+void
+SetReachDisplay(MapBlackboard &blackboard, unsigned display,
+                bool terrain_valid)
+{
+  blackboard.SetComputerSettings().final_glide_terrain = uint8_t(display);
+  blackboard.SetCalculated().terrain_valid = terrain_valid;
+}
+
+void
+SetWaypointLabels(MapBlackboard &blackboard, unsigned arrival_display)
+{
+  WaypointRendererSettings &s = blackboard.SetMapSettings().waypoint;
+  s.arrival_height_display = uint8_t(arrival_display);
+  s.label_selection = 0;
+  s.display_text_type = 0;
+}
+
 } // namespace MapTest

@@ -25,4 +25,18 @@ void
 SetFAIFlight(MapBlackboard &blackboard, const GeoPoint &release,
              const GeoPoint &far);
 
+/** A fix at @p location with a GPS altitude. */
+void
+SetFix(MapBlackboard &blackboard, const GeoPoint &location, double altitude);
+
+/** The reach display ("FinalGlideTerrain") with the terrain flag of the
+    calculated record. */
+void
+SetReachDisplay(MapBlackboard &blackboard, unsigned display,
+                bool terrain_valid = true);
+
+/** Waypoint arrival heights as straight glides, labels of all. */
+void
+SetWaypointLabels(MapBlackboard &blackboard, unsigned arrival_display);
+
 } // namespace MapTest

@@ -109,3 +109,33 @@ TEST_F(ReachShading, OutlineOnlyOnTheOuterBoundary)
   EXPECT_EQ(surface(400, 240), kGroundRGB);
   EXPECT_NO_GL_ERROR();
 }
+
+/* Veil and outline together: the union marked once; the seam inside
+   stays hidden, the outer boundary shows, outside is veiled. */
+TEST_F(ReachShading, VeilAndOutlineTogether)
+{
+  const auto view = View();
+  const FlatProjection flat(kCenter);
+  const Pen single(5, Color(0, 0, 255)), several(5, Color(255, 0, 0));
+
+  ReachCompound two(flat, view);
+  two.AddFan(Diamond(flat, 0));
+  two.AddFan(Diamond(flat, 500));
+  Surface surface(window_size);
+  surface.GetCanvas().Clear(kGround);
+  DrawReach(surface.GetCanvas(), two, true, single, several);
+  EXPECT_TRUE(Near(surface, {360, 200}, kRed));
+  EXPECT_FALSE(Near(surface, {440, 200}, kRed));
+  EXPECT_EQ(surface(400, 240), kGroundRGB);
+  EXPECT_GT(surface(100, 50).g, 140);
+
+  /* one polygon: its whole outline in the single pen */
+  ReachCompound one(flat, view);
+  one.AddFan(Diamond(flat, 0));
+  Surface s1(window_size);
+  s1.GetCanvas().Clear(kGround);
+  DrawReach(s1.GetCanvas(), one, true, single, several);
+  EXPECT_TRUE(Near(s1, {440, 200}, kBlue));
+  EXPECT_EQ(s1(400, 240), kGroundRGB);
+  EXPECT_NO_GL_ERROR();
+}
