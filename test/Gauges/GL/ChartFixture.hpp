@@ -51,3 +51,37 @@ protected:
     GLFixture::TearDown();
   }
 };
+
+#include <functional>
+#include <vector>
+
+/** Every pixel of a surface of @p size, row by row. */
+inline std::vector<RGB>
+ReadAll(const Surface &s, PixelSize size)
+{
+  std::vector<RGB> v;
+  v.reserve(size.width * size.height);
+  for (int y = 0; y < int(size.height); ++y)
+    for (int x = 0; x < int(size.width); ++x)
+      v.push_back(s(x, y));
+  return v;
+}
+
+/** What @p draw paints into a fresh white surface of @p size. */
+inline std::vector<RGB>
+Paint(PixelSize size, const std::function<void(Canvas &)> &draw)
+{
+  Surface surface(size);
+  draw(surface.GetCanvas());
+  return ReadAll(surface, size);
+}
+
+/** Pixels of @p pixels near @p colour. */
+inline unsigned
+CountNear(const std::vector<RGB> &pixels, RGB colour, int tolerance = 10)
+{
+  unsigned n = 0;
+  for (const RGB &p : pixels)
+    n += p.Near(colour, tolerance);
+  return n;
+}
