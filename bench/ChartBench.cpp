@@ -97,7 +97,8 @@ struct Flight {
     std::vector<WaypointPtr> points;
     for (unsigned i = 0; i < 3; ++i) {
       Waypoint w(GeoVector(20000. * i, Angle::Zero()).EndPoint(kOrigin));
-      w.name = "P" + std::to_string(i);
+      w.name = "P";
+      w.name += char('0' + i);
       w.type = Waypoint::Type::Turnpoint;
       points.push_back(waypoints.Append(std::move(w)));
     }
@@ -184,6 +185,15 @@ RunPaint(benchmark::State &state, PixelSize size, F &&paint)
     state.SkipWithError(e.what());
   }
 }
+
+/** The floor under every figure: clearing the canvas and waiting for
+    the renderer, with no chart. */
+void
+BM_EmptyFrame(benchmark::State &state)
+{
+  RunPaint(state, {120, 80}, [](Canvas &, Looks &, Flight &) {});
+}
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
 
 void
 BM_Barograph(benchmark::State &state)
