@@ -8,6 +8,7 @@
 #include "Toolkit/Look/Look.hpp"
 #include "Toolkit/Text/Font.hpp"
 
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -82,7 +83,11 @@ TEST_F(ChartPaint, TracesPaintOnlyWithSamples)
   f.calculated.vario_history.available = ContentFixture::Now();
   Surface vario(kBox);
   Paint(vario, 80);
-  const RGB lift{30, 241, 115}, sink{196, 128, 30};
+  const auto rgb = [](const Color &c) {
+    return RGB{int(std::lround(c.Red() * 255)), int(std::lround(c.Green() * 255)),
+               int(std::lround(c.Blue() * 255))};
+  };
+  const RGB lift = rgb(look.vario.climb_color), sink = rgb(look.vario.sink_color);
   EXPECT_GT(CountNear(vario, lift, 4), 100u);
   Surface netto(kBox);
   Paint(netto, 81);
