@@ -37,6 +37,8 @@ Hook<ComputerSettings &()> get_computer_settings{
   []() -> ComputerSettings & { return get_ui_blackboard().SetComputerSettings(); }};
 Hook<ProtectedTaskManager *()> get_task_manager{
   []() -> ProtectedTaskManager * { return nullptr; }};
+Hook<const FlightStatistics *()> get_flight_statistics{
+  []() -> const FlightStatistics * { return nullptr; }};
 Hook<Waypoints *()> get_waypoints{[]() -> Waypoints * { return nullptr; }};
 Hook<const Airspaces *()> get_airspaces{
   []() -> const Airspaces * { return nullptr; }};

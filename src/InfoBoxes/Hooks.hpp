@@ -18,6 +18,7 @@ class ProtectedTaskManager;
 class Waypoints;
 class Airspaces;
 class ProtectedAirspaceWarningManager;
+class FlightStatistics;
 
 /*
  * What the InfoBoxes need from the shell above them.  The shell installs
@@ -59,6 +60,12 @@ extern Hook<ComputerSettings &()> get_computer_settings;
 
 /** The running task manager.  Default: none (null). */
 extern Hook<ProtectedTaskManager *()> get_task_manager;
+
+/**
+ * The glide computer's flight statistics (read under their own lock).
+ * Default: none (null), the barogram paints nothing.
+ */
+extern Hook<const FlightStatistics *()> get_flight_statistics;
 
 /** The waypoint database.  Default: none (null). */
 extern Hook<Waypoints *()> get_waypoints;

@@ -4,6 +4,7 @@
 #include "Content/Airspace.hpp"
 #include "Content/Alternate.hpp"
 #include "Content/Altitude.hpp"
+#include "Content/Chart.hpp"
 #include "Content/Glide.hpp"
 #include "Content/NextWaypoint.hpp"
 #include "Content/Other.hpp"
@@ -302,22 +303,22 @@ const std::array<Entry, NUM_TYPES> content_table{{
     nullptr, UpdateInfoBoxAltitudeFlightLevel, altitude_panels},
   /* 79 */ {0, "Barogram", "Barogram",
     N_("Trace of the altitude over the last hours. Touch to open the analysis."),
-    MakePlaceholder, nullptr, nullptr},
+    Make<InfoBoxContentBarogram>, nullptr, nullptr},
   /* 80 */ {1, "Vario trace", "Vario Trace",
     N_("Trace of the vertical speed over the last minutes."),
-    MakePlaceholder, nullptr, nullptr},
+    Make<InfoBoxContentVarioSpark>, nullptr, nullptr},
   /* 81 */ {1, "Netto vario trace", "Netto Trace",
     N_("Trace of the netto vertical speed over the last minutes."),
-    MakePlaceholder, nullptr, nullptr},
+    Make<InfoBoxContentNettoVarioSpark>, nullptr, nullptr},
   /* 82 */ {1, "Thermal climb trace", "TC Trace",
     N_("Trace of the average climb of the recent thermals."),
-    MakePlaceholder, nullptr, nullptr},
+    Make<InfoBoxContentCirclingAverageSpark>, nullptr, nullptr},
   /* 83 */ {1, "Climb band", "Climb Band",
     N_("Climb rate over height from the thermals of the flight."),
-    MakePlaceholder, nullptr, nullptr},
+    Make<InfoBoxContentThermalBand>, nullptr, nullptr},
   /* 84 */ {6, "Task progress", "Progress",
     N_("Position along the task as a clock."),
-    MakePlaceholder, nullptr, nullptr},
+    Make<InfoBoxContentTaskProgress>, nullptr, nullptr},
   /* 85 */ {6, "Time under max. start height", "Start Height",
     N_("Time spent below the maximum start height."),
     nullptr, UpdateInfoBoxStartHeight, nullptr},
@@ -404,7 +405,7 @@ const std::array<Entry, NUM_TYPES> content_table{{
     nullptr, UpdateInfoBoxNonCirclingClimbRatio, nullptr},
   /* 113 */ {1, "Percentage climb chart", "Climb %",
     N_("Chart of the shares of circling, climbing straight and gliding."),
-    MakePlaceholder, nullptr, nullptr},
+    Make<InfoBoxContentClimbPercent>, nullptr, nullptr},
   /* 114 */ {10, "Number of used satellites", "Satellites",
     N_("Number of satellites used by the GPS."),
     Make<InfoBoxContentNbrSat>, nullptr, nullptr},

@@ -42,6 +42,7 @@
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "Geodata/Hooks.hpp"
+#include "GlideComputer/GlideComputer.hpp"
 #include "GlideComputer/Hooks.hpp"
 #include "GlideComputer/MergeThread.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
@@ -345,6 +346,12 @@ InstallProgramHooks() noexcept
   InfoBoxHooks::get_task_manager.Install([]() -> ProtectedTaskManager * {
     return backend_components != nullptr
       ? backend_components->protected_task_manager.get()
+      : nullptr;
+  });
+  InfoBoxHooks::get_flight_statistics.Install([]() -> const FlightStatistics * {
+    return backend_components != nullptr &&
+      backend_components->glide_computer != nullptr
+      ? &backend_components->glide_computer->GetFlightStatistics()
       : nullptr;
   });
   InfoBoxHooks::get_waypoints.Install([]() -> Waypoints * {
