@@ -90,10 +90,38 @@ PushMouse(Uint32 type, PixelPoint p)
  * A finger drawn from @p from to @p to in @p steps moves, 10 ms apart,
  * held still for a moment before it is lifted (no fling).
  */
-void
-Drag(PixelPoint from, PixelPoint to, bool release = true,
-     unsigned steps = 12)
+/**
+ * Waits until a press at @p p would reach the top dialog, and not a
+ * status message that popped up over it; false after 20 s.
+ */
+bool
+Reaches(E2E::Program &program, PixelPoint p)
 {
+  return E2E::Program::WaitFor([&]{
+    bool reached = false;
+    program.OnUI([&]{
+      MainWindow *main = GetMainWindow();
+      UI::ModalForm *top = main != nullptr ? main->GetTopDialog() : nullptr;
+      reached = top != nullptr &&
+        main->EventChildAt(p) == &top->GetFormWindow();
+    });
+    return reached;
+  }, 20s);
+}
+
+/** A tap at @p p once it reaches the dialog. */
+void
+Tap(E2E::Program &program, PixelPoint p)
+{
+  EXPECT_TRUE(Reaches(program, p)) << "covered";
+  program.Click(p);
+}
+
+void
+Drag(E2E::Program &program, PixelPoint from, PixelPoint to,
+     bool release = true, unsigned steps = 12)
+{
+  EXPECT_TRUE(Reaches(program, from) && Reaches(program, to)) << "covered";
   PushMouse(SDL_MOUSEBUTTONDOWN, from);
   for (unsigned i = 1; i <= steps; ++i) {
     std::this_thread::sleep_for(10ms);
@@ -468,7 +496,7 @@ TEST(ProgramAccessDialog, SitsAtTheBottomOfTheMapAndSetsItsMargin)
     const int first_height = p.dialog.GetHeight();
 
     /* a tap on the second tab shows a taller page: placed again */
-    run.program.Click(p.tab_centres[1]);
+    Tap(run.program, p.tab_centres[1]);
     ASSERT_TRUE(E2E::Program::WaitFor([&]{
       p = ReadPlacement(run);
       return p.current == 1 && p.dialog.GetHeight() != first_height;
@@ -480,7 +508,7 @@ TEST(ProgramAccessDialog, SitsAtTheBottomOfTheMapAndSetsItsMargin)
 
     /* a page taller than the area: the dialog fills it and hides the
        whole map */
-    run.program.Click(p.tab_centres[2]);
+    Tap(run.program, p.tab_centres[2]);
     ASSERT_TRUE(E2E::Program::WaitFor([&]{
       p = ReadPlacement(run);
       return p.current == 2;
@@ -556,7 +584,7 @@ TEST(ProgramTabbedDialog, TapsAndKeysTurnThePages)
     }
 
     /* a tap on a tab shows its page and gives it the focus */
-    run.program.Click(v.tabs[2]);
+    Tap(run.program, v.tabs[2]);
     ASSERT_TRUE(E2E::Program::WaitFor([&]{
       v = read();
       return v.current == 2;
@@ -565,7 +593,7 @@ TEST(ProgramTabbedDialog, TapsAndKeysTurnThePages)
 
     /* a tap on the current tab leaves the focus on the bar, whose
        arrow keys turn the pages, wrapping at the ends */
-    run.program.Click(v.tabs[2]);
+    Tap(run.program, v.tabs[2]);
     ASSERT_TRUE(E2E::Program::WaitFor([&]{
       return read().display_focused;
     }, 20s));
@@ -645,7 +673,7 @@ TEST(ProgramArrowPagerDialog, ButtonsKeysAndSwipes)
     /* Right turns the page; a tap on ">" too */
     run.program.Key(SDLK_RIGHT);
     ASSERT_TRUE(wait_page(1));
-    run.program.Click(read().next);
+    Tap(run.program, read().next);
     ASSERT_TRUE(wait_page(2));
 
     /* horizontal swipes over the text: left goes back, right on, both
@@ -660,28 +688,28 @@ TEST(ProgramArrowPagerDialog, ButtonsKeysAndSwipes)
 
     /* while the finger is down the trail shows; the page turns only
        after the release */
-    Drag({right, y}, {left, y}, false);
+    Drag(run.program, {right, y}, {left, y}, false);
     EXPECT_GT(CountTrailPixels(run.program.ReadFrame(frame_size), frame_size,
                                v.page), 100u) << "no trail";
     EXPECT_EQ(read().current, 2u);
     PushMouse(SDL_MOUSEBUTTONUP, {left, y});
     ASSERT_TRUE(wait_page(1)) << "left swipe";
-    Drag({left, y}, {right, y});
+    Drag(run.program, {left, y}, {right, y});
     ASSERT_TRUE(wait_page(2)) << "right swipe";
-    Drag({left, y}, {right, y});
+    Drag(run.program, {left, y}, {right, y});
     ASSERT_TRUE(wait_page(0)) << "right swipe on the last page";
-    Drag({right, y}, {left, y});
+    Drag(run.program, {right, y}, {left, y});
     ASSERT_TRUE(wait_page(2)) << "left swipe on the first page";
 
     const int x = (v.page.left + v.page.right) / 2;
-    Drag({x, v.page.bottom - 20}, {x, v.page.top + 20});
+    Drag(run.program, {x, v.page.bottom - 20}, {x, v.page.top + 20});
     EXPECT_GT(Settled<int>(run.program, [&]{
       return run.pages[2]->GetPanel().GetOrigin();
     }), 0) << "the drag did not scroll";
     EXPECT_EQ(read().current, 2u);
 
     /* Down and Up cycle the focus through the page and the buttons */
-    run.program.Click(read().previous);
+    Tap(run.program, read().previous);
     ASSERT_TRUE(wait_page(1));
     ASSERT_TRUE(E2E::Program::WaitFor([&]{
       v = read();
@@ -704,7 +732,7 @@ TEST(ProgramArrowPagerDialog, ButtonsKeysAndSwipes)
     ASSERT_TRUE(E2E::Program::WaitFor([&]{ return read().next_focused; }, 20s));
 
     /* the close button ends the dialog */
-    run.program.Click(read().close);
+    Tap(run.program, read().close);
     EXPECT_EQ(run.state.WaitResult(), 2);
     EXPECT_EQ(run.program.Stop(), 0);
   }
@@ -770,7 +798,7 @@ TEST(ProgramScrollingPage, KeysTapsAndDragsOnATallSettingsPage)
     const int x = (v.panel.left + v.panel.right) / 2;
     const int distance = v.panel.GetHeight() / 3;
     const PixelPoint press{x, v.panel.bottom - 10};
-    Drag(press, {x, press.y - distance});
+    Drag(run.program, press, {x, press.y - distance});
     const int max_origin = int(v.virtual_height) - v.panel.GetHeight();
     EXPECT_GE(origin(), std::min(distance - 2, max_origin));
     EXPECT_EQ(read().texts, loaded) << "the drag changed a row";
@@ -799,7 +827,7 @@ TEST(ProgramScrollingPage, KeysTapsAndDragsOnATallSettingsPage)
       }
     }
     const PixelRect tapped_rc = row(tapped);
-    run.program.Click({x, v.panel.top + (tapped_rc.top + tapped_rc.bottom) / 2});
+    Tap(run.program, {x, v.panel.top + (tapped_rc.top + tapped_rc.bottom) / 2});
     ASSERT_TRUE(E2E::Program::WaitFor([&]{
       return read().texts[tapped] != loaded[tapped];
     }, 20s)) << "the tap did not reach row " << tapped;
