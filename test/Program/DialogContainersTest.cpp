@@ -299,6 +299,21 @@ CoveredHeight(const Placement &p)
   return p.map.bottom - std::max(p.dialog.top, p.map.top);
 }
 
+/* a settings page taller than the screen */
+
+constexpr unsigned N_SETTINGS = 30;
+
+class TallSettingsPage final : public RowFormWidget {
+public:
+  using RowFormWidget::RowFormWidget;
+
+  void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
+    RowFormWidget::Prepare(parent, rc);
+    for (unsigned i = 0; i < N_SETTINGS; ++i)
+      AddBoolean("Setting", nullptr, i % 2 == 0);
+  }
+};
+
 /* a tabbed dialog filling the dialog area */
 
 class OptionPage final : public RowFormWidget {
@@ -315,7 +330,9 @@ public:
 struct TabbedRun {
   DialogState state;
   TabWidget *tabs = nullptr;
-  std::vector<OptionPage *> pages;
+  /** two short pages and a tall one that scrolls */
+  std::vector<WindowWidget *> pages;
+  VScrollWidget *tall = nullptr;
   E2E::Program program;
 
   void Open() {
@@ -326,17 +343,23 @@ struct TabbedRun {
     const DialogLook &look = UIGlobals::GetDialogLook();
     auto widget = std::make_unique<TabWidget>();
     tabs = widget.get();
-    for (const char *caption : {"Time", "Units", "Wind"}) {
+    for (const char *caption : {"Time", "Units"}) {
       auto page = std::make_unique<OptionPage>(look);
       pages.push_back(page.get());
       widget->AddTab(std::move(page), caption);
     }
+    auto page = std::make_unique<VScrollWidget>(
+      look, std::make_unique<TallSettingsPage>(look), false);
+    pages.push_back(page.get());
+    tall = page.get();
+    widget->AddTab(std::move(page), "Wind");
 
     WidgetDialog d(WidgetDialog::Full{}, *main, look, "Status",
                    std::move(widget));
     state.open = true;
     const int r = d.ShowModal();
     tabs = nullptr;
+    tall = nullptr;
     pages.clear();
     state.open = false;
     state.result = r;
@@ -391,21 +414,6 @@ struct ArrowPagerRun {
     pages.clear();
     state.open = false;
     state.result = r;
-  }
-};
-
-/* a settings page taller than the screen */
-
-constexpr unsigned N_SETTINGS = 30;
-
-class TallSettingsPage final : public RowFormWidget {
-public:
-  using RowFormWidget::RowFormWidget;
-
-  void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
-    RowFormWidget::Prepare(parent, rc);
-    for (unsigned i = 0; i < N_SETTINGS; ++i)
-      AddBoolean("Setting", nullptr, i % 2 == 0);
   }
 };
 
@@ -534,7 +542,7 @@ TEST(ProgramAccessDialog, SitsAtTheBottomOfTheMapAndSetsItsMargin)
   }
 }
 
-TEST(ProgramTabbedDialog, TapsAndKeysTurnThePages)
+TEST(ProgramTabbedDialog, TapsKeysAndDrags)
 {
   for (const WindowSize &size : window_sizes) {
     SCOPED_TRACE(size.name);
@@ -558,8 +566,8 @@ TEST(ProgramTabbedDialog, TapsAndKeysTurnThePages)
         const TabDisplay &display = run.tabs->GetDisplay();
         v.display = InMain(display, display.GetClientRect());
         v.current = run.tabs->GetCurrentIndex();
-        const PanelControl &panel = run.pages[v.current]->GetPanel();
-        v.page = InMain(panel, panel.GetClientRect());
+        const Window &page = run.pages[v.current]->GetWindow();
+        v.page = InMain(page, page.GetClientRect());
         v.vertical = display.IsVertical();
         v.display_focused = display.HasFocus();
         v.page_focused = run.pages[v.current]->HasFocus();
@@ -605,6 +613,14 @@ TEST(ProgramTabbedDialog, TapsAndKeysTurnThePages)
     run.program.Key(SDLK_LEFT);
     ASSERT_TRUE(E2E::Program::WaitFor([&]{ return read().current == 2; }, 20s));
     EXPECT_TRUE(read().display_focused);
+
+    /* the tall page scrolls when dragged */
+    v = read();
+    const int x = (v.page.left + v.page.right) / 2;
+    Drag(run.program, {x, v.page.bottom - 10}, {x, v.page.bottom - 110});
+    EXPECT_GT(Settled<int>(run.program, [&]{
+      return run.tall != nullptr ? run.tall->GetPanel().GetOrigin() : -1;
+    }), 50);
 
     run.program.Key(SDLK_ESCAPE);
     EXPECT_EQ(run.state.WaitResult(), 3);
