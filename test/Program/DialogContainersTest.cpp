@@ -235,9 +235,7 @@ struct AccessDialogRun {
 
     CloseInfoBoxAccessDialog();
 
-    /* a strip along the bottom: the tabs in a column on any screen, so
-       that the height asked for before the first layout holds */
-    auto widget = std::make_unique<TabWidget>(TabWidget::Orientation::VERTICAL);
+    auto widget = std::make_unique<TabWidget>();
     tabs = widget.get();
     widget->AddTab(std::make_unique<GrowingPage>(100, 100), "Set");
     widget->AddTab(std::make_unique<GrowingPage>(100, 220), "Vario");
@@ -246,6 +244,10 @@ struct AccessDialogRun {
     WidgetDialog d(*main, UIGlobals::GetDialogLook(), main->GetMapRect(),
                    "Vario", std::move(widget));
     dialog = &d;
+    /* the tab bar's side follows the strip's shape: laid out in the
+       strip, the tabs know their height */
+    PlaceDialogAtBottom(d, *tabs);
+    d.GetManagedWidget().Prepare();
     PlaceDialogAtBottom(d, *tabs);
     tabs->SetPageFlippedCallback([&d, this]{
       PlaceDialogAtBottom(d, *tabs);
