@@ -15,6 +15,8 @@
 #include "Toolkit/Look/DialogLook.hpp"
 
 #include <SDL_events.h>
+#include <SDL_mouse.h>
+#include <SDL_video.h>
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
@@ -90,6 +92,22 @@ PushMouse(Uint32 type, PixelPoint p)
  * A finger drawn from @p from to @p to in @p steps moves, 10 ms apart,
  * held still for a moment before it is lifted (no fling).
  */
+/**
+ * Moves the display's real pointer to the far corner of the screen,
+ * outside the program's window: where windows of other programs come
+ * and go under it, the window system would otherwise report it
+ * entering the program's window, a move in the middle of a drag.
+ */
+void
+ParkPointer(E2E::Program &program)
+{
+  program.OnUI([]{
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(0, &bounds) == 0)
+      SDL_WarpMouseGlobal(bounds.x + bounds.w - 1, bounds.y + bounds.h - 1);
+  });
+}
+
 /**
  * Waits until a press at @p p would reach the top dialog, and not a
  * status message that popped up over it; false after 20 s.
@@ -490,6 +508,7 @@ TEST(ProgramAccessDialog, SitsAtTheBottomOfTheMapAndSetsItsMargin)
     AccessDialogRun run;
     run.program.SetWindowSize(size.size);
     ASSERT_TRUE(run.program.Start()) << run.program.Log();
+    ParkPointer(run.program);
     ASSERT_TRUE(run.program.Post([&]{ run.Open(); }));
     ASSERT_TRUE(run.state.WaitOpen());
 
@@ -551,6 +570,7 @@ TEST(ProgramTabbedDialog, TapsKeysAndDrags)
     TabbedRun run;
     run.program.SetWindowSize(size.size);
     ASSERT_TRUE(run.program.Start()) << run.program.Log();
+    ParkPointer(run.program);
     ASSERT_TRUE(run.program.Post([&]{ run.Open(); }));
     ASSERT_TRUE(run.state.WaitOpen());
 
@@ -637,6 +657,7 @@ TEST(ProgramArrowPagerDialog, ButtonsKeysAndSwipes)
     ArrowPagerRun run;
     run.program.SetWindowSize(size.size);
     ASSERT_TRUE(run.program.Start()) << run.program.Log();
+    ParkPointer(run.program);
     ASSERT_TRUE(run.program.Post([&]{ run.Open(); }));
     ASSERT_TRUE(run.state.WaitOpen());
 
@@ -763,6 +784,7 @@ TEST(ProgramScrollingPage, KeysTapsAndDragsOnATallSettingsPage)
     ScrollingRun run;
     run.program.SetWindowSize(size.size);
     ASSERT_TRUE(run.program.Start()) << run.program.Log();
+    ParkPointer(run.program);
     ASSERT_TRUE(run.program.Post([&]{ run.Open(); }));
     ASSERT_TRUE(run.state.WaitOpen());
 
