@@ -23,16 +23,33 @@ CalculateMapBottomMargin(int dialog_top, int dialog_bottom,
   return 0;
 }
 
+/** Moves @p dialog to the bottom of @p area for content of @p height;
+    the dialog's new top. */
+static int
+PlaceAtBottom(WndForm &dialog, const PixelRect &area, unsigned height)
+{
+  const int frame = int(dialog.GetHeight()) -
+    int(dialog.GetClientAreaWindow().GetHeight());
+  const int h = int(height) + frame + 2;
+
+  const int top = h < area.bottom - area.top ? area.bottom - h : area.top;
+  dialog.Move(PixelRect{area.left, top, area.right, area.bottom});
+  return top;
+}
+
 void
 PlaceDialogAtBottom(WndForm &dialog, const Widget &content)
 {
   const PixelRect area = InfoBoxHooks::get_map_area();
-  const int frame = int(dialog.GetHeight()) -
-    int(dialog.GetClientAreaWindow().GetHeight());
-  const int h = int(content.GetMaximumSize().height) + frame + 2;
+  const unsigned height = content.GetMaximumSize().height;
+  int top = PlaceAtBottom(dialog, area, height);
 
-  const int top = h < area.bottom - area.top ? area.bottom - h : area.top;
-  dialog.Move(PixelRect{area.left, top, area.right, area.bottom});
+  /* the new shape may turn a tab bar from a row into a column or back,
+     which changes the height asked for; once more settles it, since a
+     lower dialog only keeps a column and a higher one a row */
+  if (const unsigned settled = content.GetMaximumSize().height;
+      settled != height)
+    top = PlaceAtBottom(dialog, area, settled);
 
   if (const auto map = InfoBoxHooks::get_map_view())
     InfoBoxHooks::set_map_bottom_margin(

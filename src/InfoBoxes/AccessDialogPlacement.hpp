@@ -17,7 +17,9 @@ CalculateMapBottomMargin(int dialog_top, int dialog_bottom,
 /**
  * Places the InfoBox access dialog at the bottom of the map area, as
  * high as @p content needs, and tells the map how much it hides.  Run
- * again after every page flip.
+ * again after every page flip.  A tab widget that picks its bar's side
+ * from its shape knows its height only once laid out: prepare the
+ * dialog's widget after the first placement and place it again.
  */
 void
 PlaceDialogAtBottom(WndForm &dialog, const Widget &content);

@@ -127,6 +127,7 @@ public:
   void UpdateProjectionAndRedraw() noexcept;
 
   void SetBottomMargin(int32_t margin) noexcept;
+  int32_t GetBottomMargin() const noexcept { return bottom_inset; }
   void SetRightInset(int32_t inset) noexcept;
 
   void UpdateDisplayMode() noexcept;

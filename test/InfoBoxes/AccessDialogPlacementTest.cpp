@@ -20,6 +20,27 @@ public:
   void Hide() noexcept override {}
 };
 
+/**
+ * Content with a bar along the top while its dialog is taller than
+ * wide and at the left otherwise, as a tab widget with an automatic
+ * orientation.
+ */
+class TabsLikeContent final : public NullWidget {
+  const Window &dialog;
+
+public:
+  explicit TabsLikeContent(const Window &_dialog) noexcept
+    :dialog(_dialog) {}
+
+  PixelSize GetMaximumSize() const noexcept override {
+    const bool bar_on_top = dialog.GetHeight() >= dialog.GetWidth();
+    return {100, bar_on_top ? 140u : 100u};
+  }
+
+  void Show(const PixelRect &) override {}
+  void Hide() noexcept override {}
+};
+
 struct MapFixture {
   UiTest::Driver ui;
   PixelRect area{0, 0, 300, 400};
@@ -111,4 +132,20 @@ TEST(AccessDialogPlacement, PanBottomMargin)
     SetPanBottomMargin(c.n);
     EXPECT_EQ(f.margin, c.expected);
   }
+}
+
+TEST(AccessDialogPlacement, ShapeChangeSettlesTheHeight)
+{
+  /* tall before: 140 asked for; the strip at the bottom is wide, where
+     the content needs only 100 */
+  MapFixture f;
+  WndForm dialog(f.ui.GetMainWindow(), f.ui.GetLook(), {0, 0, 100, 300},
+                 "InfoBox");
+  const int frame = int(dialog.GetHeight()) -
+    int(dialog.GetClientAreaWindow().GetHeight());
+
+  PlaceDialogAtBottom(dialog, TabsLikeContent(dialog));
+  EXPECT_EQ(int(dialog.GetHeight()), 100 + frame + 2);
+  EXPECT_EQ(dialog.GetTopLeft().y, 400 - (100 + frame + 2));
+  EXPECT_EQ(f.margin, 100 + frame + 2);
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 /**
  * Recognises a pointer trail as a gesture.  The shell installs its
@@ -19,6 +20,16 @@ public:
   virtual void Add(PixelPoint p) noexcept = 0;
   /** Ends the trail: "L", "R" or anything else (none). */
   virtual std::string_view Finish() noexcept = 0;
+
+  /** What is recognised so far; empty while nothing is. */
+  virtual std::string_view GetGesture() const noexcept {
+    return {};
+  }
+
+  /** The points to draw the trail through; none without a trail. */
+  virtual std::vector<PixelPoint> GetTrail() const {
+    return {};
+  }
 };
 
 /** Makes the recogniser of one scroll panel; null = no gestures. */

@@ -2,6 +2,8 @@
 #include "SwipeRecognizer.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
+#include "Toolkit/Canvas/GLState.hpp"
+#include "Toolkit/Canvas/RoundLines.hpp"
 #include "Toolkit/Controls/ListControl.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
 #include "Toolkit/Window/Layout.hpp"
@@ -13,6 +15,46 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+/**
+ * Clips drawing to a rectangle of the canvas, within the clip already in
+ * force, and restores that clip afterwards.
+ */
+class ScopedClip {
+  bool was_enabled;
+  GLint old_box[4];
+
+public:
+  explicit ScopedClip(const PixelRect &rc) noexcept
+    :was_enabled(glIsEnabled(GL_SCISSOR_TEST))
+  {
+    glGetIntegerv(GL_SCISSOR_BOX, old_box);
+
+    PixelRect s = OpenGL::ToScissorRect(rc);
+    if (was_enabled) {
+      s.left = std::max(s.left, int(old_box[0]));
+      s.top = std::max(s.top, int(old_box[1]));
+      s.right = std::min(s.right, int(old_box[0] + old_box[2]));
+      s.bottom = std::min(s.bottom, int(old_box[1] + old_box[3]));
+    }
+    glScissor(s.left, s.top, std::max(s.right - s.left, 0),
+              std::max(s.bottom - s.top, 0));
+    glEnable(GL_SCISSOR_TEST);
+  }
+
+  ~ScopedClip() noexcept {
+    glScissor(old_box[0], old_box[1], old_box[2], old_box[3]);
+    if (!was_enabled)
+      glDisable(GL_SCISSOR_TEST);
+  }
+
+  ScopedClip(const ScopedClip &) = delete;
+  ScopedClip &operator=(const ScopedClip &) = delete;
+};
+
+} // namespace
+
 VScrollPanel::VScrollPanel(ContainerWindow &parent, const DialogLook &look,
                            const PixelRect &rc, WindowStyle style,
                            VScrollPanelListener &_listener)
@@ -20,6 +62,7 @@ VScrollPanel::VScrollPanel(ContainerWindow &parent, const DialogLook &look,
    smooth(ListControl::HasSmoothScrolling()),
    recognizer(make_swipe_recognizer())
 {
+  gesture_look.Initialise();
   Create(&parent, rc, style);
 }
 
@@ -187,7 +230,12 @@ VScrollPanel::ScrollTo(const PixelRect &rc) noexcept
     /* a rectangle starting above the window shows its top */
     if (rc.top - (new_origin - origin) < 0)
       new_origin = std::max(0, origin + rc.top);
-    if (new_origin != origin)
+    /* measured from where the content is now, but compared with where
+       a pending smooth scroll takes it: a rectangle already in view
+       must also stop a scroll that would take it out again */
+    const int heading_to = smooth_scroll_target >= 0 ? smooth_scroll_target
+                                                     : origin;
+    if (new_origin != heading_to)
       ScrollTo(new_origin);
   }
 
@@ -457,7 +505,20 @@ VScrollPanel::OnCancelMode() noexcept
 void
 VScrollPanel::OnPaint(Canvas &canvas)
 {
-  PanelControl::OnPaint(canvas);
+  {
+    /* what is scrolled off, and what lies under the bar, stays hidden */
+    const ScopedClip clip(GetContentRect());
+    PanelControl::OnPaint(canvas);
+  }
+
+  if (tracking_gesture) {
+    const std::vector<PixelPoint> trail = recognizer->GetTrail();
+    if (trail.size() >= 2) {
+      const std::string_view gesture = recognizer->GetGesture();
+      RoundLines::Draw(gesture_look.line, trail,
+                       gesture.empty() || gesture == "L" || gesture == "R");
+    }
+  }
 
   if (scroll_bar.IsDefined()) {
     scroll_bar.SetSlider(virtual_height, GetHeight(), unsigned(origin));

@@ -3,6 +3,7 @@
 #include "Forms/Controls/Frame.hpp"
 #include "Toolkit/Controls/KineticScroll.hpp"
 #include "Toolkit/Controls/ScrollBar.hpp"
+#include "Toolkit/Look/GestureLook.hpp"
 #include "Toolkit/Window/Timer.hpp"
 
 #include <deque>
@@ -52,6 +53,7 @@ class VScrollPanel : public PanelControl {
 
   std::unique_ptr<SwipeRecognizer> recognizer;
   bool tracking_gesture = false;
+  GestureLook gesture_look;
 
   int smooth_scroll_target = -1;
   UI::PeriodicTimer smooth_scroll_timer{[this]{ OnSmoothScrollTimer(); }};

@@ -173,7 +173,8 @@ VScrollWidget::SetFocus() noexcept
 bool
 VScrollWidget::HasFocus() const noexcept
 {
-  return widget->HasFocus();
+  /* a text page without controls holds the focus in the panel */
+  return widget->HasFocus() || (IsDefined() && GetPanel().HasFocus());
 }
 
 bool

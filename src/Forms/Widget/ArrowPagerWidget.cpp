@@ -210,9 +210,7 @@ ArrowPagerWidget::Move(const PixelRect &rc)
 bool
 ArrowPagerWidget::SetFocus() noexcept
 {
-  if (!PagerWidget::SetFocus())
-    close_button.SetFocus();
-  return true;
+  return FocusFirstButton();
 }
 
 bool
@@ -279,9 +277,18 @@ ArrowPagerWidget::FocusFirstButton() noexcept
 void
 ArrowPagerWidget::FocusPageFromEnd() noexcept
 {
-  GetCurrentWidget().SetFocus();
+  Widget &page = GetCurrentWidget();
+
+  /* coming from below: the page's last control, where there is one */
+  auto *w = dynamic_cast<WindowWidget *>(&page);
+  auto *container = w != nullptr && w->IsDefined()
+    ? dynamic_cast<ContainerWindow *>(&w->GetWindow())
+    : nullptr;
+  if (container == nullptr || !container->FocusLastControl())
+    page.SetFocus();
+
   if (PageTakesPart(false))
-    GetCurrentWidget().KeyPress(SDLK_UP);
+    page.KeyPress(SDLK_UP);
 }
 
 bool

@@ -1,4 +1,5 @@
 #include "TabWidget.hpp"
+#include "Toolkit/Image/MaskedIcon.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
@@ -72,7 +73,7 @@ TabDisplay::SetCurrentIndex(unsigned i) noexcept
 }
 
 void
-TabDisplay::Add(std::string_view caption)
+TabDisplay::Add(std::string_view caption, const MaskedIcon *icon)
 {
   if (tabs.size() >= MAX_TABS) {
     /* callers know the limit: stop with a message also in release builds */
@@ -86,7 +87,7 @@ TabDisplay::Add(std::string_view caption)
          (static_cast<unsigned char>(caption[length]) & 0xc0) == 0x80)
     --length;
 
-  tabs.push_back({std::string{caption.substr(0, length)}, {}});
+  tabs.push_back({std::string{caption.substr(0, length)}, icon, {}});
   LayoutTabs();
 }
 
@@ -106,10 +107,12 @@ TabDisplay::GetRecommendedColumnWidth() const noexcept
   const unsigned p = Layout::text_padding;
   unsigned result = Layout::min_control_height;
   for (const auto &t : tabs) {
-    const unsigned text = look.button.font != nullptr
+    const unsigned content = t.icon != nullptr
+      ? t.icon->GetSize().width
+      : look.button.font != nullptr
       ? look.button.font->TextSize(t.caption).width
       : 0;
-    result = std::max(result, tab_margin + 2 * p + text);
+    result = std::max(result, tab_margin + 2 * p + content);
   }
   return result;
 }
@@ -122,8 +125,12 @@ TabDisplay::GetRecommendedRowHeight() const noexcept
     ? look.button.font->GetHeight()
     : 0;
   unsigned result = Layout::min_control_height;
-  if (!tabs.empty())
-    result = std::max(result, tab_margin + 2 * p + font_height);
+  for (const auto &t : tabs) {
+    const unsigned content = t.icon != nullptr
+      ? t.icon->GetSize().height
+      : font_height;
+    result = std::max(result, tab_margin + 2 * p + content);
+  }
   if (tabs.size() >= 5)
     result *= 2;
   return result;
@@ -190,8 +197,19 @@ TabDisplay::OnPaint(Canvas &canvas)
     canvas.DrawFilledRectangle(t.rc, background);
     canvas.SetTextColor(text);
 
-    const PixelSize size = canvas.CalcTextSize(t.caption);
     const int room = int(t.rc.right - t.rc.left) - 2 * int(p);
+    if (t.icon != nullptr) {
+      const PixelSize size = t.icon->GetSize();
+      const int x = int(size.width) <= room
+        ? (t.rc.left + t.rc.right - int(size.width)) / 2
+        : t.rc.left + int(p);
+      const int y = (t.rc.top + t.rc.bottom - int(size.height)) / 2;
+      /* Draw() takes the hot spot */
+      t.icon->Draw(canvas, PixelPoint{x, y} + t.icon->GetOrigin());
+      continue;
+    }
+
+    const PixelSize size = canvas.CalcTextSize(t.caption);
     const int x = int(size.width) <= room
       ? (t.rc.left + t.rc.right - int(size.width)) / 2
       : t.rc.left + int(p);
@@ -350,9 +368,10 @@ TabWidget::~TabWidget() noexcept
 }
 
 void
-TabWidget::AddTab(std::unique_ptr<Widget> page, std::string_view caption)
+TabWidget::AddTab(std::unique_ptr<Widget> page, std::string_view caption,
+                  const MaskedIcon *icon)
 {
-  display->Add(caption);
+  display->Add(caption, icon);
   Add(std::move(page));
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 struct DialogLook;
+class MaskedIcon;
 
 /** What a tab bar asks of its owner. */
 class TabHandler {
@@ -44,6 +45,8 @@ private:
 
   struct Tab {
     std::string caption;
+    /** shown in place of the caption; owned by a look */
+    const MaskedIcon *icon;
     PixelRect rc{};
   };
   std::vector<Tab> tabs;
@@ -66,8 +69,11 @@ public:
 
   void SetCurrentIndex(unsigned i) noexcept;
 
-  /** A 33rd tab stops the program; captions keep 31 bytes. */
-  void Add(std::string_view caption);
+  /**
+   * A 33rd tab stops the program; captions keep 31 bytes.  A tab with
+   * an icon shows the icon instead of the caption.
+   */
+  void Add(std::string_view caption, const MaskedIcon *icon = nullptr);
 
   [[gnu::pure]] const PixelRect &GetTabRect(unsigned i) const noexcept {
     return tabs[i].rc;
@@ -123,7 +129,9 @@ public:
                      std::unique_ptr<Widget> _extra = nullptr);
   ~TabWidget() noexcept override;
 
-  void AddTab(std::unique_ptr<Widget> page, std::string_view caption);
+  /** @p icon, when given, is shown instead of the caption. */
+  void AddTab(std::unique_ptr<Widget> page, std::string_view caption,
+              const MaskedIcon *icon = nullptr);
 
   TabDisplay &GetDisplay() const noexcept {
     return *display;

@@ -21,4 +21,15 @@ public:
     return gesture != nullptr ? std::string_view{gesture}
                               : std::string_view{};
   }
+
+  std::string_view GetGesture() const noexcept override {
+    const char *gesture = manager.GetGesture();
+    return gesture != nullptr ? std::string_view{gesture}
+                              : std::string_view{};
+  }
+
+  std::vector<PixelPoint> GetTrail() const override {
+    const auto &trail = manager.GetTrail();
+    return {trail.begin(), trail.end()};
+  }
 };

@@ -228,3 +228,15 @@ TEST(VScrollPanel, ScrollRectIntoView)
       << c.origin << " " << c.rc.top << ".." << c.rc.bottom;
   }
 }
+
+TEST(VScrollPanel, FocusInViewStopsAPendingSmoothScroll)
+{
+  /* the focus runs up past rows above the view and back into it before
+     the smooth scroll has moved: the last row asked for stays in view */
+  Fixture f(1000, true);
+  f.panel.SetOrigin(300);
+  f.panel.ScrollTo(PixelRect{0, -60, 100, -30});
+  f.panel.ScrollTo(PixelRect{0, 20, 100, 50});
+  f.Run(1000ms);
+  EXPECT_EQ(f.panel.GetOrigin(), 300);
+}

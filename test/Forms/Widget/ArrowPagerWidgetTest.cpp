@@ -1,5 +1,6 @@
 #include "Forms/Widget/ArrowPagerWidget.hpp"
 #include "Forms/Widget/BasicWidgets.hpp"
+#include "Forms/Controls/Frame.hpp"
 #include "Forms/FormsTestUtil.hpp"
 #include "support/UiTestDriver.hpp"
 
@@ -136,4 +137,60 @@ TEST(ArrowPagerWidget, ButtonClicksAndFocus)
   f.ui.ClickOn(f.pager.GetCloseButton());
   f.ui.Drain();
   EXPECT_EQ(f.closed, 1u);
+}
+
+namespace {
+
+/** A page of two buttons in a container, as a settings panel. */
+class ButtonsPage final : public WindowWidget {
+public:
+  Button *first = nullptr, *last = nullptr;
+
+  void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
+    WindowStyle hidden;
+    hidden.Hide();
+    hidden.ControlParent();
+    auto panel = std::make_unique<PanelControl>(parent, rc, hidden);
+    WindowStyle style;
+    style.TabStop();
+    const ButtonLook &look = UiTest::GetTestDialogLook().button;
+    first = new Button(*panel, look, "A", {0, 0, 50, 20}, style);
+    last = new Button(*panel, look, "B", {0, 30, 50, 50}, style);
+    SetWindow(std::move(panel));
+  }
+
+  void Unprepare() noexcept override {
+    delete first;
+    delete last;
+    first = last = nullptr;
+    DeleteWindow();
+  }
+};
+
+} // namespace
+
+TEST(ArrowPagerWidget, UpFocusesAContainerPageFromItsEnd)
+{
+  LayoutValues layout;
+  UiTest::Driver ui;
+  ArrowPagerWidget pager{UiTest::GetTestDialogLook().button, []{}};
+  auto page = std::make_unique<ButtonsPage>();
+  ButtonsPage &buttons = *page;
+  pager.Add(std::move(page));
+  pager.Add(std::make_unique<ButtonsPage>());
+  const PixelRect rc{0, 0, 300, 400};
+  pager.Initialise(ui.GetMainWindow(), rc);
+  pager.Prepare(ui.GetMainWindow(), rc);
+  pager.Show(rc);
+
+  /* on the first page ">" has the focus; Up from it, with "<" off,
+     goes to the page's last control, not its first */
+  ASSERT_TRUE(pager.SetFocus());
+  ASSERT_TRUE(pager.GetNextButton().HasFocus());
+  EXPECT_TRUE(pager.KeyPress(SDLK_UP));
+  EXPECT_TRUE(buttons.last->HasFocus());
+  EXPECT_FALSE(buttons.first->HasFocus());
+
+  pager.Hide();
+  pager.Unprepare();
 }

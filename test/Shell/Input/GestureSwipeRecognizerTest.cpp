@@ -24,3 +24,25 @@ TEST(GestureSwipeRecognizer, StrokesBecomeSwipes)
     EXPECT_EQ(std::string(r.Finish()), c.expected) << c.to.x;
   }
 }
+
+TEST(GestureSwipeRecognizer, TrailAndGestureWhileDrawn)
+{
+  GestureSwipeRecognizer r;
+  EXPECT_TRUE(r.GetTrail().empty());
+
+  r.Start({100, 100}, 20);
+  r.Add({70, 100});
+  /* the stroke so far is to the left; the trail ends at the pointer */
+  EXPECT_EQ(std::string(r.GetGesture()), "L");
+  auto trail = r.GetTrail();
+  ASSERT_GE(trail.size(), 2u);
+  EXPECT_EQ(trail.front(), (PixelPoint{100, 100}));
+  EXPECT_EQ(trail.back(), (PixelPoint{70, 100}));
+
+  r.Add({70, 140});
+  EXPECT_EQ(std::string(r.GetGesture()), "LD");
+
+  /* finishing empties the trail */
+  r.Finish();
+  EXPECT_TRUE(r.GetTrail().empty());
+}
