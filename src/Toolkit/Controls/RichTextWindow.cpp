@@ -197,7 +197,9 @@ RichTextWindow::EnsureLayout(unsigned width)
       ? std::max(2u, (metrics.checkbox_indent + sp - 1) / sp)
       : 2u;
     ApplyCheckBoxPlaceholders(*document, n);
-    toggled.assign(document->spans.size(), 0);
+    /* the spans stay the same: states restored before the first layout
+       are kept */
+    toggled.resize(document->spans.size(), 0);
     placeholders_applied = true;
   }
 
