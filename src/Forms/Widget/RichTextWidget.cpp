@@ -22,6 +22,7 @@ void
 RichTextWidget::SetText(const char *_text)
 {
   text = _text != nullptr ? _text : "";
+  saved_states.reset();
   if (IsDefined()) {
     auto &w = GetTextWindow();
     w.SetText(text.c_str(), parse_markdown);
@@ -73,13 +74,50 @@ RichTextWidget::Prepare(ContainerWindow &parent, const PixelRect &rc)
   w->SetLinkActivatedCallback(on_link_activated);
   if (!text.empty())
     w->SetText(text.c_str(), parse_markdown);
+  if (saved_states) {
+    w->SetCheckboxStates(*saved_states);
+    saved_states.reset();
+  }
   SetWindow(std::move(w));
 }
 
 void
 RichTextWidget::Unprepare() noexcept
 {
+  try {
+    saved_states = GetTextWindow().GetCheckboxStates();
+  } catch (...) {
+    saved_states.reset();
+  }
   DeleteWindow();
+}
+
+std::vector<std::uint8_t>
+RichTextWidget::GetCheckboxStates() const
+{
+  if (IsDefined())
+    return GetTextWindow().GetCheckboxStates();
+  if (saved_states)
+    return *saved_states;
+
+  std::vector<std::uint8_t> states;
+  if (parse_markdown)
+    for (const auto &span : parse_rich_text_markup(text).spans)
+      if (span.IsCheckBox())
+        states.push_back(span.kind == StyledSpan::Kind::CHECKBOX_CHECKED);
+  return states;
+}
+
+bool
+RichTextWidget::SetCheckboxStates(const std::vector<std::uint8_t> &states)
+{
+  if (IsDefined())
+    return GetTextWindow().SetCheckboxStates(states);
+
+  if (states.size() != GetCheckboxStates().size())
+    return false;
+  saved_states = states;
+  return true;
 }
 
 void

@@ -2,8 +2,11 @@
 
 #include "Widget.hpp"
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 struct DialogLook;
 class RichTextWindowWithInternalLinks;
@@ -17,6 +20,8 @@ class RichTextWidget : public WindowWidget {
   std::string text;
   const bool parse_markdown;
   std::function<void()> on_link_activated;
+  /** the check boxes while there is no window */
+  std::optional<std::vector<std::uint8_t>> saved_states;
 
 public:
   /** @p look null: the main window's; @p text null: empty. */
@@ -36,6 +41,15 @@ public:
   void SetText(const char *text);
 
   [[gnu::pure]] RichTextWindowWithInternalLinks &GetTextWindow() const noexcept;
+
+  /** The check boxes, one entry per box (also without a window). */
+  std::vector<std::uint8_t> GetCheckboxStates() const;
+
+  /**
+   * Sets the check boxes (applied when the window is made); false when
+   * the number of entries is not the number of boxes.
+   */
+  bool SetCheckboxStates(const std::vector<std::uint8_t> &states);
 
   /* Widget */
   PixelSize GetMinimumSize() const noexcept override;
