@@ -236,8 +236,8 @@ GetWelcomeText(bool dark, bool simulator)
   return buffer;
 }
 
-static std::string
-GetDisclaimerText()
+std::string
+GetSafetyDisclaimerText()
 {
   char buffer[8192];
   std::snprintf(buffer, sizeof(buffer),
@@ -376,7 +376,7 @@ WelcomeDialog::WelcomeDialog(UI::SingleWindow &parent,
     disclaimer_page = int(pages.size());
     Add(TranslateText("Safety Disclaimer"),
         QuickGuidePageWidget::WithCheckBox(
-          look, GetDisclaimerText().c_str(),
+          look, GetSafetyDisclaimerText().c_str(),
           TranslateText("I have read and understand the above disclaimer"),
           false, [this](bool v) { OnDisclaimerChanged(v); }));
     pager->SetCloseCaption(TranslateText("Quit"));

@@ -33,6 +33,10 @@ DecideWelcome(const ProfileMap &map, std::string_view version, bool simulator,
 std::string
 GetGettingStartedText();
 
+/** The safety disclaimer page (markdown, at most 8191 bytes). */
+std::string
+GetSafetyDisclaimerText();
+
 /** The "Preflight" page: the checks before a flight with their links. */
 const char *
 GetPreflightChecksText() noexcept;
