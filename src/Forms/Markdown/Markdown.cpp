@@ -1,35 +1,7 @@
 #include "Markdown.hpp"
 #include "Foundation/Util/RadioFrequency.hpp"
 
-#include <array>
 #include <optional>
-
-static constexpr std::array<LinkScheme, 15> link_schemes{{
-  {"whatsapp://", true},
-  {"facetime-audio:", true},
-  {"zeplor://", false},
-  {"facetime:", true},
-  {"https://", true},
-  {"file://", true},
-  {"sgnl://", true},
-  {"mailto:", true},
-  {"http://", true},
-  {"skype:", true},
-  {"tg://", true},
-  {"vhf:", false},
-  {"sms:", true},
-  {"tel:", true},
-  {"geo:", true},
-}};
-
-const LinkScheme *
-FindLinkScheme(std::string_view text) noexcept
-{
-  for (const auto &s : link_schemes)
-    if (text.starts_with(s.prefix))
-      return &s;
-  return nullptr;
-}
 
 static constexpr bool
 IsBlank(char ch) noexcept

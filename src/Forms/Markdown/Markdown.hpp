@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Toolkit/Controls/RichTextDocument.hpp"
+#include "Toolkit/Controls/RichTextWindow.hpp"  // FindLinkScheme
 
 #include <cstddef>
 #include <string_view>
@@ -10,18 +11,6 @@
  * checklists: headings, bold, bullets, check boxes, definition terms,
  * links (bracketed and bare), images and admonitions.
  */
-
-/** A prefix that starts a bare link. */
-struct LinkScheme {
-  std::string_view prefix;
-  /** handed to the desktop (else the program's own) */
-  bool external;
-};
-
-/** The schemes, longest first; the first whose prefix starts @p text, or
-    null. */
-[[gnu::pure]] const LinkScheme *
-FindLinkScheme(std::string_view text) noexcept;
 
 /** May this character be part of a bare link? */
 [[gnu::const]] constexpr bool
