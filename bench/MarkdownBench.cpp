@@ -8,8 +8,8 @@
 // of about 100 KB (sections of check boxes, bullets with definition
 // terms, bold words and links).  Each is parsed, and parsed and laid out
 // for a 480-pixel-wide window with a DejaVu font of 16 pixels.  The
-// counter "us_per_page" divides the time by the number of 480-pixel
-// screens the laid-out text fills.
+// label gives the time divided by the number of 480-pixel screens the
+// laid-out text fills: microseconds per page.
 
 #include "Forms/Info/QuickGuideDialog.hpp"
 #include "Forms/Markdown/Markdown.hpp"
@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -112,17 +113,18 @@ BM_ParseAndLayout(benchmark::State &state)
     layout.Build(doc, fonts, metrics, WIDTH, SCREEN,
                  [](const std::string &) { return PixelSize{64, 64}; });
     height = layout.GetContentHeight();
-    benchmark::DoNotOptimize(height);
+    benchmark::DoNotOptimize(layout.GetLines().data());
   }
 
   const std::chrono::duration<double, std::micro> elapsed =
     std::chrono::steady_clock::now() - start;
 
   const double pages = std::max(1.0, double(height) / SCREEN);
-  state.counters["pages"] = pages;
-  state.counters["us_per_page"] =
-    elapsed.count() / (double(state.iterations()) * pages);
-  state.SetLabel(Name(int(state.range(0))));
+  char label[128];
+  std::snprintf(label, sizeof(label), "%s: %.1f pages, %.1f us per page",
+                Name(int(state.range(0))), pages,
+                elapsed.count() / (double(state.iterations()) * pages));
+  state.SetLabel(label);
 }
 
 BENCHMARK(BM_ParseMarkdown)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
