@@ -8,6 +8,9 @@
 #include "Forms/Widget/ArrowPagerWidget.hpp"
 #include "Forms/Widget/RichTextWidget.hpp"
 #include "Forms/Markdown/Links.hpp"
+#include "Forms/DataField/Editors.hpp"
+#include "Forms/Install.hpp"
+#include "Foundation/OS/LogFile.hpp"
 #include "Forms/FormsTestUtil.hpp"
 #include "support/UiTestDriver.hpp"
 #include "Toolkit/TempDir.hpp"
@@ -285,4 +288,28 @@ TEST(GestureHelp, OneItemPerGesture)
   for (const auto &i : doc.images)
     EXPECT_TRUE(FindBitmapResource(i.source.substr(9).c_str()).IsDefined())
       << i.source;
+}
+
+TEST(HelpDialog, InstalledForTheRowHelp)
+{
+  const LayoutValues layout;
+  UiTest::Driver ui;
+  InstallFormsHooks();
+
+  std::string caption;
+  ui.Then([&]{
+    if (auto *d = dynamic_cast<WidgetDialog *>(
+          ui.GetMainWindow().GetTopDialog()))
+      caption = d->GetCaption();
+  });
+  ui.Key(SDLK_ESCAPE);
+  ui.RunModal([]{
+    DataFieldEditors::show_help("Ballast", "Water in the wings.");
+    return 0;
+  });
+
+  show_message_box.Reset();
+  DataFieldEditors::show_help.Reset();
+  parse_rich_text_markup.Reset();
+  EXPECT_EQ(caption, "Help: Ballast");
 }

@@ -279,3 +279,66 @@ TEST(Welcome, GettingStartedTicksWhatIsSetUp)
   EXPECT_EQ(preflight.links[0].target, "zeplor://config/planes");
   EXPECT_EQ(preflight.links[3].target, "zeplor://dialog/task");
 }
+
+TEST(QuickGuidePage, FooterLayoutAndKeys)
+{
+  const LayoutValues layout;
+  UiTest::Driver ui;
+  decltype(parse_rich_text_markup)::Scoped parse{
+    parse_rich_text_markup,
+    [](std::string_view text) { return ParseMarkdown(text); }};
+
+  unsigned first = 0, second = 0;
+  auto page = QuickGuidePageWidget::WithTwoButtons(
+    ui.GetLook(), "# Page\ntext", "One", [&]{ ++first; }, "Two",
+    [&]{ ++second; });
+  EXPECT_EQ(page->GetMinimumSize(), (PixelSize{200, 200}));
+  EXPECT_EQ(page->GetMaximumSize(), (PixelSize{200, 220}));
+
+  const PixelRect rc{0, 0, 300, 240};
+  page->Initialise(ui.GetMainWindow(), rc);
+  page->Prepare(ui.GetMainWindow(), rc);
+  page->Show(rc);
+
+  /* the footer: one control height at the bottom, halves */
+  EXPECT_EQ(page->GetButton(0).GetPosition(), (PixelRect{0, 220, 150, 240}));
+  EXPECT_EQ(page->GetButton(1).GetPosition(), (PixelRect{150, 220, 300, 240}));
+
+  EXPECT_TRUE(page->FocusFooter(true));
+  EXPECT_TRUE(page->GetButton(1).HasFocus());
+  EXPECT_TRUE(page->KeyPress(SDLK_LEFT));
+  EXPECT_TRUE(page->GetButton(0).HasFocus());
+  EXPECT_TRUE(page->KeyPress(SDLK_RIGHT));
+  EXPECT_TRUE(page->GetButton(1).HasFocus());
+  EXPECT_TRUE(page->KeyPress(SDLK_UP));
+  EXPECT_TRUE(page->GetButton(0).HasFocus());
+  EXPECT_TRUE(page->KeyPress(SDLK_DOWN));
+  EXPECT_TRUE(page->GetButton(1).HasFocus());
+  /* Down on the last control: for the pager */
+  EXPECT_FALSE(page->KeyPress(SDLK_DOWN));
+  EXPECT_TRUE(page->HasFocus());
+
+  /* Up from the first button: back to the text */
+  page->FocusFooter(false);
+  EXPECT_TRUE(page->KeyPress(SDLK_UP));
+  EXPECT_FALSE(page->GetButton(0).HasFocus());
+  EXPECT_TRUE(page->HasFocus());
+
+  page->GetButton(1).Click();
+  EXPECT_EQ(second, 1u);
+
+  page->Hide();
+  page->Unprepare();
+
+  /* without a footer */
+  auto plain = QuickGuidePageWidget::Plain(ui.GetLook(), "text");
+  EXPECT_EQ(plain->GetMaximumSize(), (PixelSize{200, 200}));
+  EXPECT_FALSE(plain->FocusFooter(false));
+
+  /* a check box keeps its state without a window */
+  auto box = QuickGuidePageWidget::WithCheckBox(ui.GetLook(), "text", "Hide",
+                                                true, {});
+  EXPECT_TRUE(box->IsChecked());
+  box->SetChecked(false);
+  EXPECT_FALSE(box->IsChecked());
+}
