@@ -411,3 +411,57 @@ TEST(ProgramJobs, DeviceJobRunsUnderTheProgressDialog)
   EXPECT_TRUE(result);
   EXPECT_EQ(program.Stop(), 0);
 }
+
+TEST(ProgramDialogs, InputEventsOpenTheInformationDialogs)
+{
+  E2E::Program program;
+  {
+    const auto input = fs::path(program.DataPath()) / "input";
+    fs::create_directories(input);
+    std::ofstream(input / "test.zpi")
+      << "mode=default\ntype=key\ndata=F7\nevent=Credits\n\n"
+      << "mode=default\ntype=key\ndata=F8\nevent=GestureHelp\n\n"
+      << "mode=default\ntype=key\ndata=F9\nevent=QuickGuide\n";
+    program.Profile("InputFileList", (input / "test.zpi").string());
+  }
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  const auto caption = [&] {
+    std::string c;
+    program.OnUI([&] {
+      if (auto *d = TopDialog())
+        c = d->GetCaption();
+    });
+    return c;
+  };
+
+  const struct {
+    unsigned key;
+    const char *caption;
+    unsigned pages;
+  } cases[] = {
+    {SDLK_F7, "About (1/6)", 6},
+    {SDLK_F8, "Gesture Help", 0},
+    /* from the menu: the guide, though the fixture hides it at start-up */
+    {SDLK_F9, "Welcome (1/6)", 6},
+  };
+
+  for (const auto &c : cases) {
+    program.Key(c.key);
+    ASSERT_TRUE(E2E::Program::WaitFor([&] { return caption() == c.caption; }))
+      << c.caption << ": " << caption();
+
+    /* each page painted once without trouble */
+    for (unsigned i = 1; i < c.pages; ++i) {
+      program.Key(SDLK_RIGHT);
+      std::this_thread::sleep_for(100ms);
+    }
+    PixelSize size;
+    EXPECT_FALSE(program.ReadFrame(size).empty());
+
+    program.Key(SDLK_ESCAPE);
+    ASSERT_TRUE(E2E::Program::WaitFor([&] { return caption().empty(); }));
+  }
+
+  EXPECT_EQ(program.Stop(), 0);
+}
