@@ -1,6 +1,10 @@
 #include "Install.hpp"
 #include "Dialog/MessageBox.hpp"
+#include "DataField/Editors.hpp"
+#include "Info/HelpDialog.hpp"
+#include "Markdown/Markdown.hpp"
 #include "Foundation/OS/LogFile.hpp"
+#include "Toolkit/Controls/RichTextWindow.hpp"
 #include "Toolkit/Window/ModalForm.hpp"
 
 #include <thread>
@@ -19,5 +23,14 @@ InstallFormsHooks() noexcept
     }
 
     return ShowMessageBox(text, caption, flags);
+  });
+
+  parse_rich_text_markup.Install([](std::string_view text) {
+    return ParseMarkdown(text);
+  });
+
+  DataFieldEditors::show_help.Install([](const char *caption,
+                                         const char *text) {
+    HelpDialog(caption, text);
   });
 }

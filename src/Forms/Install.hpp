@@ -2,7 +2,8 @@
 
 /**
  * Installs the dialog layer's real message box in the log's
- * show_message_box hook.  The shell calls it once at start-up on the UI
+ * show_message_box hook, the markdown parser in parse_rich_text_markup
+ * and the help dialog in DataFieldEditors::show_help.  The shell calls it once at start-up on the UI
  * thread, after it installed get_main_window, get_dialog_look and
  * get_input_mode (UIGlobals.hpp).  A message box asked for on another
  * thread is not shown (a modal loop runs only on the UI thread): its

@@ -1,6 +1,7 @@
 #include "Main.hpp"
 #include "CommandLine.hpp"
 #include "Components.hpp"
+#include "DialogHooks.hpp"
 #include "Input/InputHooks.hpp"
 #include "ExitAction.hpp"
 #include "MainLoop.hpp"
@@ -213,6 +214,7 @@ InstallBackendHooks() noexcept
   SettingsActions::PushComputerSettings.Install(PushComputerSettingsToBackend);
   SettingsActions::MarkComputerSettingsChanged.Install(MarkComputerSettingsDirty);
   RadioFrequencies::InstallHooks();
+  InstallDialogHooks();
 
   get_active_waypoint.Install([]() -> WaypointPtr {
     if (backend_components == nullptr ||

@@ -51,6 +51,7 @@
 #include "Geodata/Hooks.hpp"
 #include "Input/InputEvents.hpp"
 #include "Input/MenuBar.hpp"
+#include "Forms/Info/QuickGuideDialog.hpp"
 #include "Geodata/Waypoint/HomeGlue.hpp"
 #include "Geodata/Waypoint/WaypointDetails.hpp"
 #include "GlideComputer/CalculationThread.hpp"
@@ -411,7 +412,15 @@ Startup(UI::Display &display)
     });
   }
 
-  /* 29: welcome, disclaimer and release notes - start-up dialogs */
+  /* 29: welcome, disclaimer and release notes; a disclaimer that is not
+     accepted ends the program */
+  if (!Continue(29))
+    return false;
+  if (!dlgQuickGuideShowModal(false)) {
+    LogString("Safety disclaimer not accepted");
+    startup_cancelled = true;
+    return false;
+  }
 
   /* 30: the glide polar from the settings, then the active plane on it */
   {

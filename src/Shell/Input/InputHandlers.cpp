@@ -1,5 +1,6 @@
 #include "InputNames.hpp"
 #include "InputEvents.hpp"
+#include "InfoDialogEvents.hpp"
 
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
@@ -500,6 +501,10 @@ const std::array<Handler, N_EVENT_HANDLERS> handlers = [] {
   h[IndexOf("TaskSave")] = eventTaskSave;
   h[IndexOf("Logger")] = eventRecorder<LoggerInputEvent>;
   h[IndexOf("AutoLogger")] = eventRecorder<AutoLoggerInputEvent>;
+  h[IndexOf("Checklist")] = eventChecklist;
+  h[IndexOf("Credits")] = eventCredits;
+  h[IndexOf("QuickGuide")] = eventQuickGuide;
+  h[IndexOf("GestureHelp")] = eventGestureHelp;
   return h;
 }();
 

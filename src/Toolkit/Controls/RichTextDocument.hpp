@@ -10,6 +10,8 @@ struct MarkdownLink {
   std::size_t begin, end;
   /** a URL or an internal link */
   std::string target;
+  /** a radio link's own label ('[label](vhf:...)'), else empty */
+  std::string vhf_label = {};
 };
 
 /** A byte range of the text drawn in a style of its own. */

@@ -16,34 +16,40 @@
 
 #include <algorithm>
 
+static constexpr LinkScheme link_schemes[] = {
+  {"whatsapp://", true},
+  {"facetime-audio:", true},
+  {"zeplor://", false},
+  {"facetime:", true},
+  {"https://", true},
+  {"file://", true},
+  {"sgnl://", true},
+  {"mailto:", true},
+  {"http://", true},
+  {"skype:", true},
+  {"tg://", true},
+  {"vhf:", false},
+  {"sms:", true},
+  {"tel:", true},
+  {"geo:", true},
+};
+
+const LinkScheme *
+FindLinkScheme(std::string_view text) noexcept
+{
+  for (const auto &s : link_schemes)
+    if (text.starts_with(s.prefix))
+      return &s;
+  return nullptr;
+}
+
 int
 ClassifyLinkTarget(std::string_view target) noexcept
 {
-  static constexpr struct {
-    std::string_view prefix;
-    bool external;
-  } schemes[] = {
-    {"whatsapp://", true},
-    {"facetime-audio:", true},
-    {"zeplor://", false},
-    {"facetime:", true},
-    {"https://", true},
-    {"file://", true},
-    {"sgnl://", true},
-    {"mailto:", true},
-    {"http://", true},
-    {"skype:", true},
-    {"tg://", true},
-    {"vhf:", false},
-    {"sms:", true},
-    {"tel:", true},
-    {"geo:", true},
-  };
-
-  for (const auto &s : schemes)
-    if (target.starts_with(s.prefix))
-      return s.external ? 1 : 0;
-  return -1;
+  const LinkScheme *s = FindLinkScheme(target);
+  if (s == nullptr)
+    return -1;
+  return s->external ? 1 : 0;
 }
 
 RichTextWindow::RichTextWindow() noexcept = default;
@@ -197,7 +203,9 @@ RichTextWindow::EnsureLayout(unsigned width)
       ? std::max(2u, (metrics.checkbox_indent + sp - 1) / sp)
       : 2u;
     ApplyCheckBoxPlaceholders(*document, n);
-    toggled.assign(document->spans.size(), 0);
+    /* the spans stay the same: states restored before the first layout
+       are kept */
+    toggled.resize(document->spans.size(), 0);
     placeholders_applied = true;
   }
 

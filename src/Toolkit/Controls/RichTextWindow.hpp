@@ -211,6 +211,20 @@ private:
                   PixelPoint shift);
 };
 
+/** A prefix that starts a link target. */
+struct LinkScheme {
+  std::string_view prefix;
+  /** handed to the desktop (else the program's own) */
+  bool external;
+};
+
+/**
+ * The known link schemes, longest first: the first whose prefix starts
+ * @p text, or null.
+ */
+[[gnu::pure]] const LinkScheme *
+FindLinkScheme(std::string_view text) noexcept;
+
 /**
  * Which link targets a rich text window opens with the desktop
  * (OpenWithShell), by prefix in this order; "zeplor://" and "vhf:" are

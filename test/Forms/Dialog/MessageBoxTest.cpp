@@ -4,6 +4,8 @@
 #include "Forms/Dialog/ButtonPanelWidget.hpp"
 #include "Forms/Controls/Frame.hpp"
 #include "Forms/Install.hpp"
+#include "Forms/DataField/Editors.hpp"
+#include "Toolkit/Controls/RichTextWindow.hpp"
 #include "Forms/FormsTestUtil.hpp"
 #include "support/UiTestDriver.hpp"
 
@@ -130,6 +132,9 @@ TEST(MessageBoxModal, InstalledInTheLogHook)
   });
   worker.join();
   show_message_box.Reset();
+  /* the other hooks of the installer, too */
+  DataFieldEditors::show_help.Reset();
+  parse_rich_text_markup.Reset();
   EXPECT_EQ(other, 3);
   EXPECT_FALSE(ui.GetMainWindow().HasDialog());
 }

@@ -33,11 +33,15 @@ struct Fixture {
     if (with_profile) {
       std::ofstream(config + "/Zeplor/system.prf") << "ZeplorBehaviour=\"1\"\n";
       profile = data + "/pilot.prf";
-      std::ofstream(profile)
-        << "DisclaimerAcknowledgedVersion=\"1.0\"\n"
-        << "LastSeenNewsVersion=\"1.0\"\n"
-        << "HideQuickGuideDialogOnStartup=\"1\"\n"
-        << "CloudEnabled=\"0\"\n";
+      /* the welcome dialog is done, also for the default profile of a
+         restarted pass */
+      fs::create_directories(data + "/profiles");
+      for (const auto &path : {profile, data + "/profiles/default.prf"})
+        std::ofstream(path)
+          << "DisclaimerAcknowledgedVersion=\"1.0\"\n"
+          << "LastSeenNewsVersion=\"1.0\"\n"
+          << "HideQuickGuideDialogOnStartup=\"1\"\n"
+          << "CloudEnabled=\"0\"\n";
     }
   }
 
@@ -230,8 +234,16 @@ TEST(ProgramRun, EmptyDataDirectoryRunsOnDefaultProfile)
   GetCommandLineOptions().width = 320;
   GetCommandLineOptions().height = 240;
 
+  /* a first start stops at the welcome dialog: close the window there */
+  std::atomic_bool welcome{false};
+  Hook<bool(unsigned)>::Scoped hook{startup_step_hook, [&welcome](unsigned step) {
+    if (step == 29)
+      welcome = true;
+    return true;
+  }};
+
   std::thread closer([&]{
-    WaitFor([&]{ return program_started.load(); });
+    WaitFor([&]{ return program_started.load() || welcome.load(); });
     SDL_Event event{};
     event.type = SDL_QUIT;
     SDL_PushEvent(&event);

@@ -1,0 +1,43 @@
+#include "DialogHooks.hpp"
+#include "Components.hpp"
+#include "Version.hpp"
+#include "Device/Job/DeviceJobs.hpp"
+#include "FlightData/Blackboard/SettingsActions.hpp"
+#include "Forms/Info/ProgramInfo.hpp"
+#include "Forms/Markdown/Links.hpp"
+#include "Forms/Progress/ProgressDialog.hpp"
+#include "Forms/UIGlobals.hpp"
+
+#include <cstring>
+
+/** The revision at the end of the full version text. */
+static const char *
+GetRevision() noexcept
+{
+  const char *hash = std::strrchr(zeplor_full_version, '#');
+  return hash != nullptr ? hash + 1 : "unknown";
+}
+
+void
+InstallDialogHooks() noexcept
+{
+  create_job_progress_dialog.Install([](const char *caption)
+                                     -> std::unique_ptr<JobProgressDialog> {
+    UI::SingleWindow *main = UIGlobals::GetMainWindow();
+    if (main == nullptr)
+      return nullptr;
+    return std::make_unique<ProgressDialog>(*main, UIGlobals::GetDialogLook(),
+                                            caption);
+  });
+
+  set_link_frequency.Install([](bool active, RadioFrequency frequency,
+                                const char *label) {
+    auto &set = active ? SettingsActions::SetActiveFrequency
+      : SettingsActions::SetStandbyFrequency;
+    set(GetComputerSettings(), frequency, label, true);
+  });
+
+  get_program_info.Install([] {
+    return ProgramInfo{"Zeplor", zeplor_version, GetRevision()};
+  });
+}
