@@ -16,10 +16,10 @@ VarioLook::Initialise(bool _inverse, bool _colors, unsigned width,
 
   background_color = Pick(inverse, COLOR_BLACK, COLOR_WHITE);
   text_color = Pick(inverse, COLOR_WHITE, COLOR_BLACK);
-  dimmed_color = Pick(inverse, Color(95, 95, 95), Color(160, 160, 160));
+  dimmed_color = Pick(inverse, Color(160, 160, 160), Color(95, 95, 95));
 
-  sink_color = Pick(inverse, Color(163, 105, 13), Color(196, 128, 30));
-  climb_color = Pick(inverse, Color(25, 148, 3), Color(30, 241, 115));
+  sink_color = Pick(inverse, Color(196, 128, 30), Color(163, 105, 13));
+  climb_color = Pick(inverse, Color(30, 241, 115), Color(25, 148, 3));
   sink_brush = Brush(sink_color);
   climb_brush = Brush(climb_color);
 

@@ -2,6 +2,7 @@
 #include "Toolkit/Look/LookTestUtil.hpp"
 #include "Toolkit/Look/Look.hpp"
 #include "Toolkit/Look/LookUtil.hpp"
+#include "Toolkit/Look/VarioLook.hpp"
 
 #include <memory>
 
@@ -66,6 +67,28 @@ TEST_F(GLFixture, LookLightUntilInitialised)
   EXPECT_TRUE(look->dialog.dark_mode);
   EXPECT_FALSE(look->info_box.inverse);
   EXPECT_NO_GL_ERROR();
+}
+
+/* the inverse (dark) gauge takes the brighter colours */
+TEST_F(GLFixture, VarioLookColoursFollowInverse)
+{
+  ScopedLayout layout({800, 480}, 96);
+  SharedFonts fonts;
+  const struct {
+    bool inverse;
+    Color background, dimmed, sink, lift;
+  } cases[] = {
+    {false, COLOR_WHITE, Color(95, 95, 95), Color(163, 105, 13), Color(25, 148, 3)},
+    {true, COLOR_BLACK, Color(160, 160, 160), Color(196, 128, 30), Color(30, 241, 115)},
+  };
+  for (const auto &c : cases) {
+    VarioLook look;
+    look.Initialise(c.inverse, true, 200, fonts.regular);
+    EXPECT_EQ(look.background_color, c.background) << c.inverse;
+    EXPECT_EQ(look.dimmed_color, c.dimmed) << c.inverse;
+    EXPECT_EQ(look.sink_color, c.sink) << c.inverse;
+    EXPECT_EQ(look.climb_color, c.lift) << c.inverse;
+  }
 }
 
 TEST_F(GLFixture, LookAtThreeScreenSizes)
