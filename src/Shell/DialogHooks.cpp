@@ -2,6 +2,10 @@
 #include "Components.hpp"
 #include "Version.hpp"
 #include "Device/Job/DeviceJobs.hpp"
+#include "Device/Driver/FlightDownload.hpp"
+#include "Foundation/OS/PluggableOperationEnvironment.hpp"
+#include "Forms/Progress/JobDialog.hpp"
+#include "net/client/Curl/Global.hpp"
 #include "FlightData/Blackboard/SettingsActions.hpp"
 #include "Forms/Info/ProgramInfo.hpp"
 #include "Forms/Markdown/Links.hpp"
@@ -18,9 +22,32 @@ GetRevision() noexcept
   return hash != nullptr ? hash + 1 : "unknown";
 }
 
+static Co::Task<void>
+RunAndStore(const CoOperation &operation, ProgressListener &progress,
+            bool &result)
+{
+  result = co_await operation(progress);
+}
+
 void
 InstallDialogHooks() noexcept
 {
+  /* downloads over HTTP run on the I/O loop under a dialog with Cancel */
+  run_co_operation.Install([](const char *caption, const CoOperation &operation,
+                              OperationEnvironment &env) -> std::optional<bool> {
+    UI::SingleWindow *main = UIGlobals::GetMainWindow();
+    if (main == nullptr || global_curl == nullptr)
+      return RunCoOperationWaiting(caption, operation, env);
+
+    PluggableOperationEnvironment progress;
+    bool result = false;
+    if (!ShowCoDialog(*main, UIGlobals::GetDialogLook(), caption,
+                      RunAndStore(operation, progress, result), &progress,
+                      global_curl->GetEventLoop()))
+      return std::nullopt;
+    return result;
+  });
+
   create_job_progress_dialog.Install([](const char *caption)
                                      -> std::unique_ptr<JobProgressDialog> {
     UI::SingleWindow *main = UIGlobals::GetMainWindow();

@@ -236,30 +236,34 @@ TEST(ProgramFlarm, HubDeliversAFlight)
   /* the first download is cancelled: the picker comes again */
   unsigned picks = 0, operations = 0;
   std::vector<std::string> items;
-  ASSERT_TRUE(program.OnUI([&]{
-    pick_flight_to_download.Install([&](const char *,
-                                        const std::vector<std::string> &list,
-                                        unsigned selected) -> std::optional<unsigned> {
-      ++picks;
-      items = list;
-      return selected;
-    });
-    run_co_operation.Install([&](const char *caption, const CoOperation &op,
-                                 OperationEnvironment &env) -> std::optional<bool> {
-      /* the list, then the first download */
-      if (++operations == 2)
-        return std::nullopt;
-      return RunCoOperationWaiting(caption, op, env);
-    });
-  }));
+  {
+    std::optional<decltype(pick_flight_to_download)::Scoped> pick;
+    std::optional<decltype(run_co_operation)::Scoped> operation;
+    ASSERT_TRUE(program.OnUI([&]{
+      pick.emplace(pick_flight_to_download,
+                   [&](const char *, const std::vector<std::string> &list,
+                       unsigned selected) -> std::optional<unsigned> {
+                     ++picks;
+                     items = list;
+                     return selected;
+                   });
+      operation.emplace(run_co_operation,
+                        [&](const char *caption, const CoOperation &op,
+                            OperationEnvironment &env) -> std::optional<bool> {
+                          /* the list, then the first download */
+                          if (++operations == 2)
+                            return std::nullopt;
+                          return RunCoOperationWaiting(caption, op, env);
+                        });
+    }));
 
-  const auto boxes = RunDownload(program, 1);
-  program.OnUI([]{
-    pick_flight_to_download.Install({});
-    run_co_operation.Install({});
-  });
-
-  ASSERT_EQ(boxes.size(), 1u) << program.Log();
+    const auto boxes = RunDownload(program, 1);
+    program.OnUI([&]{
+      operation.reset();
+      pick.reset();
+    });
+    ASSERT_EQ(boxes.size(), 1u) << program.Log();
+  }
   EXPECT_EQ(picks, 2u);
   EXPECT_EQ(items, (std::vector<std::string>{"2024/05/01 10:00-10:08"}));
 
@@ -274,6 +278,13 @@ TEST(ProgramFlarm, HubDeliversAFlight)
   }
   EXPECT_TRUE(listed);
   EXPECT_TRUE(fetched);
+
+  /* again under the program's own progress dialog on the I/O loop */
+  std::filesystem::remove(path);
+  ASSERT_TRUE(WaitForSlot(program, 1)) << program.Log();
+  const auto under_dialog = RunDownload(program, 1);
+  ASSERT_EQ(under_dialog.size(), 1u) << program.Log();
+  EXPECT_EQ(ReadFile(path), igc) << program.Log();
 
   /* no Hub at the address: the Wi-Fi hint */
   hub.Stop();
