@@ -1,5 +1,7 @@
 #include "InputNames.hpp"
 #include "InputEvents.hpp"
+#include "EventHandlers.hpp"
+#include "EventSeams.hpp"
 
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
@@ -21,6 +23,8 @@
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Task/Manager/TaskManager.hpp"
 #include "GlideComputer/CalculationThread.hpp"
+#include "GlideComputer/GlideComputer.hpp"
+#include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
 #include "Device/Manager/MultipleDevices.hpp"
 #include "Toolkit/Job/MessageOperationEnvironment.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
@@ -31,7 +35,15 @@
 
 #include <fmt/format.h>
 
+#include "FlightData/ToAircraftState.hpp"
+#include "Foundation/Formatter/TimeFormatter.hpp"
+#include "Task/Advance/TaskAdvance.hpp"
+#include "Task/Points/StartPoint.hpp"
+
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -40,9 +52,21 @@
 
 namespace InputEvents {
 
+/* the calculation runs at once when the UI has no position yet, so the
+   new task state shows without waiting for a fix */
+void
+AfterTaskChange() noexcept
+{
+  if (!GetUIBlackboard().Basic().location_available &&
+      backend_components != nullptr && backend_components->calculation_thread)
+    backend_components->calculation_thread->ForceRun();
+  if (auto *w = GetMainWindow())
+    w->FullRedraw();
+}
+
 namespace {
 
-/* the handlers that do not work yet say what would have run */
+/* the handlers that run a seam */
 template<std::size_t I>
 void
 LogOnly(const char *argument);
@@ -89,12 +113,6 @@ eventRecorder(const char *argument)
 
 void
 eventNull(const char *) {}
-
-std::string_view
-Argument(const char *argument) noexcept
-{
-  return argument != nullptr ? argument : "";
-}
 
 ProtectedTaskManager *
 GetTaskManager() noexcept
@@ -169,21 +187,6 @@ eventBallast(const char *argument)
   }
 }
 
-/* the panned or centred map location, else the aircraft's position */
-std::optional<GeoPoint>
-GetMapCurrentLocation() noexcept
-{
-  if (auto *w = GetMainWindow())
-    if (auto *map = w->GetMap())
-      if (const auto &p = map->VisibleProjection(); p.IsValid())
-        return p.GetGeoLocation();
-
-  const NMEAInfo &basic = GetUIBlackboard().Basic();
-  if (basic.location_available)
-    return basic.location;
-  return std::nullopt;
-}
-
 std::optional<double>
 GetTerrainElevation(const GeoPoint &location) noexcept
 {
@@ -219,16 +222,13 @@ eventMarkLocation(const char *argument)
     w->FullRedraw();
 }
 
-/* the calculation runs at once when the UI has no position yet, so the
-   new task state shows without waiting for a fix */
+/* menus and InfoBoxes see the new task state before the next
+   calculation */
 void
-AfterTaskChange() noexcept
+RefreshCommonStats(TaskManager &tm)
 {
-  if (!GetUIBlackboard().Basic().location_available &&
-      backend_components != nullptr && backend_components->calculation_thread)
-    backend_components->calculation_thread->ForceRun();
-  if (auto *w = GetMainWindow())
-    w->FullRedraw();
+  const auto &ui = GetUIBlackboard();
+  tm.UpdateCommonStats(ToAircraftState(ui.Basic(), ui.Calculated()));
 }
 
 /* ordered task again, else the goto task; the message says which */
@@ -275,6 +275,7 @@ eventAbortTask(const char *argument)
       message = "Task aborted";
     }
     is_abort = tm->GetMode() == TaskType::Abort;
+    RefreshCommonStats(*tm);
   }
 
   if (message != nullptr)
@@ -285,11 +286,56 @@ eventAbortTask(const char *argument)
   AfterTaskChange();
 }
 
+/* "Task start" with the altitude, speed and time of the start, and the
+   delay after the pilot event's window opened when that started it */
+void
+ShowTaskStart()
+{
+  auto *task_manager = GetTaskManager();
+  if (task_manager == nullptr)
+    return;
+
+  AircraftState start;
+  TaskStartStats stats;
+  {
+    ProtectedTaskManager::Lease tm(*task_manager);
+    stats = tm->GetOrderedTaskStats().start;
+    const StartPoint *point = tm->GetOrderedTask().GetStartPoint();
+    if (!stats.HasStarted() || point == nullptr)
+      return;
+    start = point->GetScoredState();
+  }
+
+  char altitude[32], speed[32], time[32];
+  FormatUserAltitude(start.altitude, altitude);
+  FormatUserSpeed(start.ground_speed, speed);
+  FormatLocalTimeHHMM(time, stats.time, GetComputerSettings().GetUTCOffset());
+
+  char data[256];
+  if (stats.has_start_window) {
+    char offset[64];
+    FormatTimeSpan(offset, std::chrono::seconds(stats.window_delay), 3);
+    std::snprintf(data, sizeof(data),
+                  "\r\n%s: %s\r\n%s: %s\r\n%s: %s\r\n%s: %s",
+                  TranslateText("Altitude"), altitude,
+                  TranslateText("Speed"), speed,
+                  TranslateText("Time"), time,
+                  TranslateText("PEV offset at start"), offset);
+  } else
+    std::snprintf(data, sizeof(data), "\r\n%s: %s\r\n%s: %s\r\n%s: %s",
+                  TranslateText("Altitude"), altitude,
+                  TranslateText("Speed"), speed,
+                  TranslateText("Time"), time);
+  AddStatusMessage(TranslateText("Task start"), data);
+}
+
 void
 eventTaskTransition(const char *argument)
 {
   const std::string_view a = Argument(argument);
-  if (a == "next")
+  if (a == "start")
+    ShowTaskStart();
+  else if (a == "next")
     AddStatusMessage(TranslateText("Next Turnpoint"));
   else if (a == "finish")
     AddStatusMessage(TranslateText("Task finished"));
@@ -301,6 +347,7 @@ eventResetTask(const char *)
   if (auto *task_manager = GetTaskManager()) {
     ProtectedTaskManager::ExclusiveLease tm(*task_manager);
     tm->ResetActiveTask();
+    RefreshCommonStats(*tm);
   }
 }
 
@@ -434,6 +481,120 @@ eventBugs(const char *argument)
 void
 eventMainMenu(const char *) {}
 
+void
+eventWaypointDetailsPersistent(const char *)
+{
+  eventWaypointDetails("select");
+}
+
+} // namespace
+
+void
+eventArmAdvance(const char *argument)
+{
+  auto *task_manager = GetTaskManager();
+  if (task_manager == nullptr)
+    return;
+
+  static constexpr const char *states[] = {
+    "Advance manually", "Advance automatically", "Ready to start",
+    "Hold start", "Ready to turn", "Hold turn",
+  };
+
+  const std::string_view a = Argument(argument);
+  const char *message = nullptr;
+  {
+    ProtectedTaskManager::ExclusiveLease tm(*task_manager);
+    TaskAdvance &advance = tm->GetTaskAdvance();
+    if (a == "on") {
+      advance.SetArmed(true);
+      message = "Armed start activated";
+    } else if (a == "off") {
+      advance.SetArmed(false);
+    } else if (a == "toggle" || a == "show") {
+      if (a == "toggle")
+        advance.SetArmed(!advance.IsArmed());
+      message = states[std::min(unsigned(advance.GetState()), 5u)];
+    }
+    RefreshCommonStats(*tm);
+  }
+
+  if (message != nullptr)
+    AddStatusMessage(TranslateText(message));
+}
+
+void
+eventAdjustWaypoint(const char *argument)
+{
+  auto *task_manager = GetTaskManager();
+  if (task_manager == nullptr)
+    return;
+
+  const std::string_view a = Argument(argument);
+  {
+    ProtectedTaskManager::ExclusiveLease tm(*task_manager);
+    if (a == "next" || a == "nextwrap")
+      tm->IncrementActiveTaskPoint(1);
+    else if (a == "previous" || a == "previouswrap")
+      tm->IncrementActiveTaskPoint(-1);
+    else if (a == "nextarm" || a == "previousarm") {
+      const bool next = a == "nextarm";
+      TaskAdvance &advance = tm->GetTaskAdvance();
+      switch (advance.GetState()) {
+      case TaskAdvance::State::Manual:
+      case TaskAdvance::State::Auto:
+        tm->IncrementActiveTaskPoint(next ? 1 : -1);
+        break;
+      case TaskAdvance::State::StartArmed:
+      case TaskAdvance::State::TurnArmed:
+        if (next)
+          tm->IncrementActiveTaskPoint(1);
+        else
+          advance.SetArmed(false);
+        break;
+      case TaskAdvance::State::StartDisarmed:
+      case TaskAdvance::State::TurnDisarmed:
+        if (next)
+          advance.SetArmed(true);
+        else
+          tm->IncrementActiveTaskPoint(-1);
+        break;
+      }
+    }
+    RefreshCommonStats(*tm);
+  }
+
+  AfterTaskChange();
+}
+
+void
+eventWaypointDetails(const char *argument)
+{
+  const std::string_view a = Argument(argument);
+  if (a == "current") {
+    bool active = false;
+    if (auto *task_manager = GetTaskManager())
+      active = ProtectedTaskManager::Lease(*task_manager)->GetActiveTaskPoint() != nullptr;
+    if (!active) {
+      AddStatusMessage(TranslateText("No active waypoint!"));
+      return;
+    }
+    RunEventSeam("WaypointDetails", a);
+  } else if (a == "select")
+    RunEventSeam("WaypointDetails", a);
+}
+
+void
+eventClearAirspaceWarnings(const char *)
+{
+  if (backend_components == nullptr || !backend_components->glide_computer)
+    return;
+  if (auto *warnings = backend_components->glide_computer->GetAirspaceWarnings())
+    warnings->AcknowledgeAll();
+}
+
+namespace {
+
 constexpr std::array<const char *, N_EVENT_HANDLERS> names = {
   "AbortTask", "AdjustForecastTemperature", "AdjustVarioFilter",
   "VarioAudioMode", "VarioVolume", "AdjustWaypoint", "Analysis",
@@ -459,11 +620,13 @@ constexpr std::array<const char *, N_EVENT_HANDLERS> names = {
   "OrientationCircling", "DistanceRings", "MapDisplay",
 };
 
+/* dialogs and views of the libraries above the shell: their seam, which
+   logs while none is installed */
 template<std::size_t I>
 void
 LogOnly(const char *argument)
 {
-  LogFormat("Input event {} {}", names[I], argument != nullptr ? argument : "");
+  RunEventSeam(names[I], Argument(argument));
 }
 
 constexpr std::size_t
@@ -500,6 +663,58 @@ const std::array<Handler, N_EVENT_HANDLERS> handlers = [] {
   h[IndexOf("TaskSave")] = eventTaskSave;
   h[IndexOf("Logger")] = eventRecorder<LoggerInputEvent>;
   h[IndexOf("AutoLogger")] = eventRecorder<AutoLoggerInputEvent>;
+  h[IndexOf("Zoom")] = eventZoom;
+  h[IndexOf("Pan")] = eventPan;
+  h[IndexOf("NearestMapItems")] = eventNearestMapItems;
+  h[IndexOf("SnailTrail")] = eventSnailTrail;
+  h[IndexOf("AirSpace")] = eventAirSpace;
+  h[IndexOf("AirspaceLabels")] = eventAirspaceLabels;
+  h[IndexOf("AirspaceDisplayMode")] = eventAirspaceDisplayMode;
+  h[IndexOf("TerrainTopography")] = eventTerrainTopography;
+  h[IndexOf("TerrainTopology")] = eventTerrainTopography;
+  h[IndexOf("DeclutterLabels")] = eventDeclutterLabels;
+  h[IndexOf("DistanceRings")] = eventDistanceRings;
+  h[IndexOf("OrientationCruise")] = eventOrientationCruise;
+  h[IndexOf("OrientationCircling")] = eventOrientationCircling;
+  h[IndexOf("UserDisplayModeForce")] = eventUserDisplayModeForce;
+  h[IndexOf("ScreenModes")] = eventScreenModes;
+  h[IndexOf("Page")] = eventPage;
+  h[IndexOf("DarkMode")] = eventDarkMode;
+  h[IndexOf("TextSize")] = eventTextSize;
+  h[IndexOf("InfoBoxGeometry")] = eventInfoBoxGeometry;
+  h[IndexOf("Brightness")] = eventBrightness;
+  h[IndexOf("FLARMRadar")] = eventFLARMRadar;
+  h[IndexOf("FlarmTraffic")] = eventFlarmTraffic;
+  h[IndexOf("ThermalAssistant")] = eventThermalAssistant;
+  h[IndexOf("Traffic")] = eventTraffic;
+  h[IndexOf("AdjustForecastTemperature")] = eventAdjustForecastTemperature;
+  h[IndexOf("ArmAdvance")] = eventArmAdvance;
+  h[IndexOf("AdjustWaypoint")] = eventAdjustWaypoint;
+  h[IndexOf("WaypointDetails")] = eventWaypointDetails;
+  h[IndexOf("WaypointDetailsPersistent")] = eventWaypointDetailsPersistent;
+  h[IndexOf("ClearAirspaceWarnings")] = eventClearAirspaceWarnings;
+  h[IndexOf("Setup")] = eventSetup;
+  h[IndexOf("Exit")] = eventExit;
+  h[IndexOf("Run")] = eventRun;
+  h[IndexOf("RunLuaFile")] = eventRunLuaFile;
+  h[IndexOf("ProfileLoad")] = eventProfileLoad;
+  h[IndexOf("ProfileSave")] = eventProfileSave;
+  h[IndexOf("QuickMenu")] = eventQuickMenu;
+  h[IndexOf("QuickMenuPhase")] = eventQuickMenuPhase;
+  h[IndexOf("Sounds")] = eventSounds;
+  h[IndexOf("VarioVolume")] = eventVarioVolume;
+  h[IndexOf("VarioAudioMode")] = eventVarioAudioMode;
+  h[IndexOf("AudioDeadband")] = eventAudioDeadband;
+  h[IndexOf("PlaySound")] = eventPlaySound;
+  h[IndexOf("Beep")] = eventBeep;
+  h[IndexOf("AdjustVarioFilter")] = eventAdjustVarioFilter;
+  h[IndexOf("SendNMEA")] = eventSendNMEA;
+  h[IndexOf("SendNMEAPort1")] = eventSendNMEAPort1;
+  h[IndexOf("SendNMEAPort2")] = eventSendNMEAPort2;
+  h[IndexOf("Device")] = eventDevice;
+  h[IndexOf("ExchangeFrequencies")] = eventExchangeFrequencies;
+  h[IndexOf("ClearStatusMessages")] = eventClearStatusMessages;
+  h[IndexOf("RepeatStatusMessage")] = eventRepeatStatusMessage;
   return h;
 }();
 
