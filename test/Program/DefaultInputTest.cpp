@@ -1,0 +1,230 @@
+#include "support/ProgramHarness.hpp"
+#include "Geodata/Waypoint/Waypoints.hpp"
+#include "InfoBoxes/InfoBoxManager.hpp"
+#include "Shell/Components.hpp"
+#include "Shell/Input/InputEvents.hpp"
+#include "Shell/Input/MenuBar.hpp"
+#include "Shell/MainWindow.hpp"
+#include "Shell/Pages.hpp"
+#include "Shell/PopupMessage.hpp"
+#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightData/Settings/UISettings.hpp"
+#include "Shell/Input/InputNames.hpp"
+#include "Toolkit/Controls/TextButtonRenderer.hpp"
+
+#include <SDL_keycode.h>
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+/* without any input event file the built-in configuration runs */
+
+namespace {
+
+std::string
+PopupText(E2E::Program &program)
+{
+  std::string text;
+  program.OnUI([&] {
+    if (auto *w = GetMainWindow(); w != nullptr && w->GetPopupMessage() != nullptr)
+      text = w->GetPopupMessage()->GetRenderedText();
+  });
+  return text;
+}
+
+bool
+WaitForPopup(E2E::Program &program, const std::string &text)
+{
+  return E2E::Program::WaitFor([&] {
+    return PopupText(program).find(text) != std::string::npos;
+  }, 10s);
+}
+
+std::string
+MenuCaption(E2E::Program &program, unsigned i)
+{
+  std::string caption;
+  program.OnUI([&] {
+    const auto *w = GetMainWindow();
+    const MenuBar *bar = w != nullptr ? w->GetMenuBar() : nullptr;
+    if (bar == nullptr)
+      return;
+    const auto &b = bar->GetButton(i);
+    if (!b.IsDefined() || !b.IsVisible() || !b.HasRenderer())
+      return;
+    if (const auto *r = dynamic_cast<const TextButtonRenderer *>(&b.GetRenderer()))
+      caption = r->GetCaption();
+  });
+  return caption;
+}
+
+template<typename T, typename F>
+T
+ReadOnUI(E2E::Program &program, F f)
+{
+  T value{};
+  program.OnUI([&] { value = f(); });
+  return value;
+}
+
+/** Presses @p key and waits until the UI thread has handled it. */
+void
+PressAndWait(E2E::Program &program, unsigned key)
+{
+  program.Key(key);
+  /* a round trip through the UI thread: the key has been handled */
+  program.OnUI([] {});
+}
+
+} // namespace
+
+TEST(ProgramDefaultInput, DoubleClickShowsTheMenuWhichTimesOut)
+{
+  E2E::Program program;
+  program.Profile("MenuTimeout", "4");  /* 2 s */
+  ASSERT_TRUE(program.Start()) << program.Log();
+  EXPECT_EQ(program.Log().find("Input events file loaded"), std::string::npos);
+
+  const PixelPoint centre{400, 240};
+  program.Click(centre);
+  program.Click(centre);
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    return MenuCaption(program, 1) == "Nav";
+  }, 10s)) << MenuCaption(program, 1);
+  EXPECT_EQ(MenuCaption(program, 2), "Display");
+  EXPECT_EQ(MenuCaption(program, 3), "Config");
+  EXPECT_EQ(MenuCaption(program, 4), "Info");
+  EXPECT_EQ(MenuCaption(program, 8), "Cancel");
+  EXPECT_TRUE(ReadOnUI<bool>(program, [] { return InputEvents::IsMode("Menu"); }));
+
+  /* and closes by itself */
+  EXPECT_TRUE(E2E::Program::WaitFor([&] {
+    return MenuCaption(program, 1).empty();
+  }, 10s));
+  EXPECT_TRUE(ReadOnUI<bool>(program, [] { return InputEvents::IsDefaultMode(); }));
+
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+TEST(ProgramDefaultInput, DisplayKeys)
+{
+  E2E::Program program;
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  auto geometry = [&] {
+    return ReadOnUI<unsigned>(program, [] {
+      return unsigned(InfoBoxManager::GetLayout().geometry);
+    });
+  };
+  auto boxes = [&] {
+    return ReadOnUI<unsigned>(program, [] {
+      return unsigned(InfoBoxManager::GetLayout().count);
+    });
+  };
+  const unsigned first_boxes = boxes();
+
+  /* "L": the next geometry of the list, laid out */
+  PressAndWait(program, SDLK_l);
+  EXPECT_TRUE(WaitForPopup(program, "InfoBox geometry: 10 Split"))
+    << PopupText(program);
+  EXPECT_EQ(geometry(), 23u);
+  EXPECT_EQ(boxes(), 10u);
+  EXPECT_NE(boxes(), first_boxes);
+
+  /* "K" goes back */
+  PressAndWait(program, SDLK_k);
+  EXPECT_TRUE(WaitForPopup(program, "InfoBox geometry: 8 Split"))
+    << PopupText(program);
+  EXPECT_EQ(geometry(), 0u);
+  EXPECT_EQ(boxes(), first_boxes);
+
+  /* "N" cycles dark mode off, on, auto */
+  auto dark = [&] {
+    return ReadOnUI<unsigned>(program, [] { return unsigned(GetUISettings().dark_mode); });
+  };
+  const unsigned dark0 = dark();
+  PressAndWait(program, SDLK_n);
+  EXPECT_EQ(dark(), (dark0 + 1) % 3);
+  PressAndWait(program, SDLK_n);
+  EXPECT_EQ(dark(), (dark0 + 2) % 3);
+  EXPECT_TRUE(WaitForPopup(program, "Dark mode: ")) << PopupText(program);
+  PressAndWait(program, SDLK_n);
+  EXPECT_EQ(dark(), dark0);
+
+  /* "T" and "S": the text size */
+  auto scale = [&] {
+    return ReadOnUI<unsigned>(program, [] { return unsigned(GetUISettings().scale); });
+  };
+  const unsigned scale0 = scale();
+  PressAndWait(program, SDLK_t);
+  EXPECT_EQ(scale(), scale0 + 5);
+  EXPECT_TRUE(WaitForPopup(program, fmt::format("Text size: {} %", scale0 + 5)))
+    << PopupText(program);
+  PressAndWait(program, SDLK_s);
+  EXPECT_EQ(scale(), scale0);
+  EXPECT_TRUE(WaitForPopup(program, fmt::format("Text size: {} %", scale0)))
+    << PopupText(program);
+
+  /* "RIGHT": the next page */
+  auto page = [&] {
+    return ReadOnUI<unsigned>(program, [] { return GetUIState().pages.current_index; });
+  };
+  const unsigned page0 = page();
+  PressAndWait(program, SDLK_RIGHT);
+  EXPECT_TRUE(E2E::Program::WaitFor([&] { return page() != page0; }, 5s));
+  PressAndWait(program, SDLK_LEFT);
+  EXPECT_TRUE(E2E::Program::WaitFor([&] { return page() == page0; }, 5s));
+
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+TEST(ProgramDefaultInput, MarkerDropFromTheNavMenu)
+{
+  E2E::Program program;
+  program.ProfileUtc();
+  ASSERT_TRUE(program.Start()) << program.Log();
+  ASSERT_TRUE(program.WaitForDevice());
+
+  /* a fix near Frankfurt */
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    program.SendNMEA("GPGGA,120000,5006.000,N,00836.000,E,1,05,0.9,300.0,M,47.0,M,,");
+    program.SendNMEA("GPRMC,120000,A,5006.000,N,00836.000,E,0.0,90.0,180626,,");
+    std::this_thread::sleep_for(200ms);
+    return ReadOnUI<bool>(program, [] {
+      return bool(GetUIBlackboard().Basic().location_available);
+    });
+  }, 20s));
+
+  /* APP1 opens "Nav1", its APP1 "Nav2", whose "7" drops the marker */
+  PressAndWait(program, InputEvents::ParseKeyName("APP1"));
+  PressAndWait(program, InputEvents::ParseKeyName("APP1"));
+  ASSERT_TRUE(ReadOnUI<bool>(program, [] { return InputEvents::IsMode("Nav2"); }));
+  EXPECT_EQ(MenuCaption(program, 6), "Marker Drop");
+  PressAndWait(program, SDLK_7);
+
+  EXPECT_TRUE(WaitForPopup(program, "Dropped marker")) << PopupText(program)
+    << program.Log();
+  EXPECT_TRUE(ReadOnUI<bool>(program, [] { return InputEvents::IsDefaultMode(); }));
+
+  const auto marks = std::filesystem::path(program.DataPath()) / "zeplor-marks.txt";
+  ASSERT_TRUE(E2E::Program::WaitFor([&] { return std::filesystem::exists(marks); }, 5s));
+  std::stringstream text;
+  text << std::ifstream(marks).rdbuf();
+  EXPECT_EQ(text.str().rfind("18.06.2026\t12:00:00\tLon:8.6", 0), 0u) << text.str();
+  EXPECT_EQ(text.str().back(), '\n');
+
+  const bool added = ReadOnUI<bool>(program, [] {
+    return data_components != nullptr && data_components->waypoints &&
+      data_components->waypoints->LookupName("Marker 2026-06-18T12:00:00Z") != nullptr;
+  });
+  EXPECT_TRUE(added);
+
+  EXPECT_EQ(program.Stop(), 0);
+}
