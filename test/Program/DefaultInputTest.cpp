@@ -1,6 +1,7 @@
 #include "support/ProgramHarness.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "InfoBoxes/InfoBoxManager.hpp"
+#include "MovingMap/GlueMapWindow.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/Input/InputEvents.hpp"
 #include "Shell/Input/MenuBar.hpp"
@@ -225,6 +226,60 @@ TEST(ProgramDefaultInput, MarkerDropFromTheNavMenu)
       data_components->waypoints->LookupName("Marker 2026-06-18T12:00:00Z") != nullptr;
   });
   EXPECT_TRUE(added);
+
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+/* "Zoom" steps by the square root of two between the listed levels and
+   by one level on them; a number is a scale in the user's unit and
+   switches auto zoom off. */
+TEST(ProgramDefaultInput, ZoomStepsAndScale)
+{
+  E2E::Program program;
+  program.Profile("DistanceUnit", "1");  /* km */
+  program.Profile("AutoZoom", "1");
+  ASSERT_TRUE(program.Start()) << program.Log();
+  ASSERT_TRUE(program.WaitForDevice());
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    program.SendNMEA("GPGGA,120000,5006.000,N,00836.000,E,1,05,0.9,300.0,M,47.0,M,,");
+    program.SendNMEA("GPRMC,120000,A,5006.000,N,00836.000,E,0.0,90.0,180626,,");
+    std::this_thread::sleep_for(200ms);
+    return ReadOnUI<bool>(program, [] {
+      const auto *w = GetMainWindow();
+      return w != nullptr && w->GetMap() != nullptr &&
+        w->GetMap()->VisibleProjection().IsValid();
+    });
+  }, 20s));
+
+  auto zoom = [](const char *argument) {
+    InputEvents::FindEventHandler("Zoom")(argument);
+    auto *map = GetMainWindow()->GetMap();
+    map->StopZoomAnimation();
+    return map->VisibleProjection().GetMapScale();
+  };
+
+  /* between two levels, a quarter above one */
+  double between = 0, stepped = 0, level = 0, next_level = 0, typed = 0;
+  bool auto_zoom = true;
+  ASSERT_TRUE(program.OnUI([&] {
+    auto *map = GetMainWindow()->GetMap();
+    const auto &p = map->VisibleProjection();
+    map->SetMapScaleNow(p.ZoomToMapScale(12.25));
+    between = p.GetMapScale();
+    stepped = zoom("in");
+
+    map->SetMapScaleNow(p.ZoomToMapScale(12));
+    level = p.GetMapScale();
+    next_level = zoom("+");
+
+    typed = zoom("2.5");
+    auto_zoom = GetUISettings().map.auto_zoom_enabled;
+  }));
+  EXPECT_NEAR(stepped / between, 0.7071067811865475, 1e-6);
+  /* one listed level closer: half the scale */
+  EXPECT_NEAR(next_level / level, 0.5, 1e-6);
+  EXPECT_NEAR(typed, 2500, 2500 * 0.025);
+  EXPECT_FALSE(auto_zoom);
 
   EXPECT_EQ(program.Stop(), 0);
 }

@@ -3,6 +3,7 @@
 #include "EventHandlers.hpp"
 #include "EventSeams.hpp"
 
+#include "FlightData/Profile/Profile.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 #include "Foundation/OS/Translation.hpp"
@@ -32,6 +33,7 @@
 #include "Task/File/TaskXml.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Shell/DataFileName.hpp"
+#include "Geodata/Hooks.hpp"
 
 #include <fmt/format.h>
 
@@ -145,6 +147,7 @@ eventMacCready(const char *argument)
   } else if (a == "auto toggle" || a == "auto on" || a == "auto off") {
     settings.task.auto_mc = a == "auto toggle" ? !settings.task.auto_mc
                                                : a == "auto on";
+    Profile::SetBool("AutoMc", settings.task.auto_mc);
     SettingsActions::MarkComputerSettingsChanged();
     SettingsActions::PushComputerSettings(settings);
   } else if (a == "auto show") {
@@ -585,6 +588,46 @@ eventWaypointDetails(const char *argument)
 }
 
 void
+eventAddWaypoint(const char *argument)
+{
+  if (Argument(argument) == "goto") {
+    if (data_components == nullptr || !data_components->waypoints)
+      return;
+    const auto location = GetMapCurrentLocation();
+    if (!location)
+      return;
+    {
+      const ScopeSuspendAllThreads suspend;
+      data_components->waypoints->PlaceTemporaryPoint(
+        *location, GetTerrainElevation(*location), "(goto)");
+    }
+  } else
+    /* the editor adds the point the pilot confirms */
+    RunEventSeam("AddWaypoint", Argument(argument));
+
+  AfterSettingsChange();
+}
+
+void
+eventNearestWaypointDetails(const char *)
+{
+  if (data_components == nullptr || !data_components->waypoints)
+    return;
+  const auto location = GetMapCurrentLocation();
+  if (!location)
+    return;
+  if (const auto w = data_components->waypoints->GetNearest(*location, 100000))
+    RunEventSeam("NearestWaypointDetails", std::to_string(w->id));
+}
+
+void
+eventCalculator(const char *argument)
+{
+  RunEventSeam("Calculator", Argument(argument));
+  AfterTaskChange();
+}
+
+void
 eventClearAirspaceWarnings(const char *)
 {
   if (backend_components == nullptr || !backend_components->glide_computer)
@@ -693,6 +736,9 @@ const std::array<Handler, N_EVENT_HANDLERS> handlers = [] {
   h[IndexOf("WaypointDetails")] = eventWaypointDetails;
   h[IndexOf("WaypointDetailsPersistent")] = eventWaypointDetailsPersistent;
   h[IndexOf("ClearAirspaceWarnings")] = eventClearAirspaceWarnings;
+  h[IndexOf("AddWaypoint")] = eventAddWaypoint;
+  h[IndexOf("Calculator")] = eventCalculator;
+  h[IndexOf("NearestWaypointDetails")] = eventNearestWaypointDetails;
   h[IndexOf("Setup")] = eventSetup;
   h[IndexOf("Exit")] = eventExit;
   h[IndexOf("Run")] = eventRun;

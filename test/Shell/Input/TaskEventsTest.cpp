@@ -12,6 +12,8 @@
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Task/Manager/TaskManager.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
+#include "FlightData/Profile/Profile.hpp"
+#include "Task/Advance/TaskAdvance.hpp"
 #include "TestUtil/LogWatch.hpp"
 #include "TestUtil/TempDir.hpp"
 #include "Foundation/OS/DataPath.hpp"
@@ -171,4 +173,37 @@ TEST_F(TaskEventsTest, TaskFilesStayInDataDirectory)
   Run("TaskLoad", "x.tsk");
   EXPECT_EQ(Mode(), TaskType::None);
   DeinitialiseDataPath();
+}
+
+TEST_F(TaskEventsTest, WithoutActivePointOrStart)
+{
+  Run("WaypointDetails", "current");
+  Run("TaskTransition", "start");   /* not started: no message */
+  Run("AdjustWaypoint", "nextarm");
+  Run("ArmAdvance", "show");
+  Run("ArmAdvance", "on");
+  Run("ArmAdvance", "off");
+  EXPECT_EQ(messages, (std::vector<std::string>{
+    "No active waypoint!", "Advance manually", "Armed start activated"}));
+  EXPECT_FALSE(backend.task_manager->GetTaskAdvance().IsArmed());
+
+  Run("ArmAdvance", "toggle");
+  EXPECT_TRUE(backend.task_manager->GetTaskAdvance().IsArmed());
+}
+
+TEST_F(TaskEventsTest, AutoMacCreadyIsStored)
+{
+  ComputerSettings &settings = GetUIBlackboard().SetComputerSettings();
+  settings.task.auto_mc = false;
+  Run("MacCready", "auto toggle");
+  EXPECT_TRUE(settings.task.auto_mc);
+  EXPECT_STREQ(Profile::Get("AutoMc"), "1");
+  Run("MacCready", "auto show");
+  EXPECT_EQ(messages, (std::vector<std::string>{"Auto. MacCready on"}));
+
+  /* a manual step switches it off again */
+  settings.polar.glide_polar_task.SetMC(1);
+  Run("MacCready", "up");
+  EXPECT_FALSE(settings.task.auto_mc);
+  EXPECT_STREQ(Profile::Get("AutoMc"), "0");
 }
