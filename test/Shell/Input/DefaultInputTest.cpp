@@ -1,5 +1,6 @@
 #include "InputTestUtil.hpp"
 #include "Shell/Input/InputNames.hpp"
+#include "Shell/Input/LabelMacros.hpp"
 #include "TestUtil/LogWatch.hpp"
 
 #include <gtest/gtest.h>
@@ -261,4 +262,26 @@ TEST(DefaultInput, UserFilesApplyOnTopOrClearEverything)
     EXPECT_TRUE(c->menus[m].IsEmpty()) << m;
   for (auto e : c->gc2event)
     EXPECT_EQ(e, 0);
+}
+
+/* every macro of the built-in labels is known */
+TEST(DefaultInput, LabelsExpandFully)
+{
+  const auto c = MakeDefaults();
+  LabelState state;
+  state.task_manager = true;
+  state.waypoints_loaded = true;
+  state.airspace_loaded = true;
+  unsigned labels = 0;
+  for (unsigned m = 0; m < c->n_modes; ++m)
+    for (unsigned i = 0; i < Menu::MAX_ITEMS; ++i) {
+      const MenuItem &item = c->menus[m][i];
+      if (!item.IsDefined() || item.label.empty())
+        continue;
+      ++labels;
+      const auto expanded = ExpandButtonLabel(item.label.c_str(), state);
+      EXPECT_EQ(expanded.text.find("$("), std::string::npos)
+        << c->modes[m] << " " << i << ": " << expanded.text;
+    }
+  EXPECT_GT(labels, 150u);
 }
