@@ -409,6 +409,22 @@ eventPilotEvent(const char *)
   }
 }
 
+/* every point refers to the database's copy of its waypoint, which
+   is added when the database lacks it */
+void
+LinkTaskWaypoints(OrderedTask &task, Waypoints &waypoints)
+{
+  for (unsigned i = 0; i < task.TaskSize(); ++i) {
+    Waypoint copy = task.GetPoint(i)->GetWaypoint();
+    task.Relocate(i, waypoints.CheckExistsOrAppend(std::move(copy)));
+  }
+  for (unsigned i = 0; i < task.GetOptionalStartPointCount(); ++i) {
+    Waypoint copy = task.GetOptionalStartPoint(i)->GetWaypoint();
+    task.RelocateOptionalStart(i, waypoints.CheckExistsOrAppend(std::move(copy)));
+  }
+  waypoints.Optimise();
+}
+
 void
 eventTaskLoad(const char *argument)
 {
@@ -433,6 +449,10 @@ eventTaskLoad(const char *argument)
       LogError(std::current_exception());
     }
     if (task) {
+      if (data_components != nullptr && data_components->waypoints) {
+        const ScopeSuspendAllThreads suspend;
+        LinkTaskWaypoints(*task, *data_components->waypoints);
+      }
       ProtectedTaskManager::ExclusiveLease(*task_manager)->Commit(*task);
     }
   }

@@ -14,12 +14,16 @@
 #include "Task/Ordered/OrderedTask.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "Task/Advance/TaskAdvance.hpp"
+#include "Geodata/Hooks.hpp"
 #include "TestUtil/LogWatch.hpp"
 #include "TestUtil/TempDir.hpp"
 #include "Foundation/OS/DataPath.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -206,4 +210,47 @@ TEST_F(TaskEventsTest, AutoMacCreadyIsStored)
   Run("MacCready", "up");
   EXPECT_FALSE(settings.task.auto_mc);
   EXPECT_STREQ(Profile::Get("AutoMc"), "0");
+}
+
+/* A loaded task's points become the database's waypoints: the known one
+   is shared, the new ones are added; the threads stay suspended
+   meanwhile. */
+TEST_F(TaskEventsTest, TaskLoadLinksThePointsToTheDatabase)
+{
+  const TestUtil::TempDir dir{"task-link"};
+  SetSingleDataPath((dir / "data").c_str());
+  std::filesystem::create_directories(dir / "data" / "tasks");
+  std::ofstream(dir / "data" / "tasks" / "t.cup")
+    << "name,code,country,lat,lon,elev,style,rwdir,rwlen,freq,desc\n"
+       "\"Start\",\"S\",DE,4800.000N,01000.000E,500m,1,,,,\n"
+       "\"TP1\",\"T1\",DE,4812.000N,01015.000E,600m,1,,,,\n"
+       "\"Finish\",\"F\",DE,4801.000N,01001.000E,500m,1,,,,\n"
+       "-----Related Tasks-----\n"
+       "\"Task\",\"\",\"Start\",\"TP1\",\"Finish\",\"\"\n";
+
+  DataComponents data;
+  data.waypoints = std::make_unique<Waypoints>();
+  Waypoint known(GeoPoint(Angle::Degrees(10.25), Angle::Degrees(48.2)));
+  known.name = "TP1";
+  const WaypointPtr tp1 = data.waypoints->Append(std::move(known));
+  data.waypoints->Optimise();
+  data_components = &data;
+
+  int suspended = 0, most = 0;
+  Hook<void()>::Scoped suspend{suspend_all_threads, [&] { most = std::max(most, ++suspended); }};
+  Hook<void()>::Scoped resume{resume_all_threads, [&] { --suspended; }};
+
+  Run("TaskLoad", "tasks/t.cup");
+  data_components = nullptr;
+
+  EXPECT_EQ(most, 1);
+  EXPECT_EQ(suspended, 0);
+  EXPECT_EQ(Mode(), TaskType::Ordered);
+  const auto &task = backend.task_manager->GetOrderedTask();
+  ASSERT_EQ(task.TaskSize(), 3u);
+  EXPECT_EQ(task.GetPoint(1)->GetWaypointPtr(), tp1);
+  EXPECT_EQ(data.waypoints->size(), 3u);
+  EXPECT_NE(data.waypoints->LookupName("Start"), nullptr);
+  EXPECT_EQ(task.GetPoint(0)->GetWaypointPtr(), data.waypoints->LookupName("Start"));
+  DeinitialiseDataPath();
 }
