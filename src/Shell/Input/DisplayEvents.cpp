@@ -2,6 +2,7 @@
 #include "EventSeams.hpp"
 #include "InputEvents.hpp"
 
+#include "Device/FLARM/FlarmDatabases.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
@@ -732,6 +733,7 @@ void
 eventTraffic(const char *argument)
 {
   const std::string_view a = Argument(argument);
+  EnsureFlarmDatabasesLoaded();
   if (a == "show") {
     eventFlarmTraffic(argument);
     return;
@@ -740,6 +742,20 @@ eventTraffic(const char *argument)
   /* the traffic view takes the rest while it is shown */
   if (IsFlavour("Traffic"))
     RunEventSeam("Traffic", a);
+}
+
+/* the weather overlay controls take the argument while they are shown
+   under a map page with a weather overlay */
+void
+eventWeatherOverlay(const char *argument)
+{
+  const std::string_view a = Argument(argument);
+  if (a.empty())
+    return;
+  const PageLayout &layout =
+    PageActions::GetCurrentLayout(GetUIState(), GetUISettings().pages);
+  if (layout.main == 0 && layout.overlay >= 1 && layout.overlay <= 4)
+    RunEventSeam("WeatherOverlay", a);
 }
 
 void

@@ -57,6 +57,7 @@ void eventFlarmTraffic(const char *);
 void eventThermalAssistant(const char *);
 void eventTraffic(const char *);
 void eventAdjustForecastTemperature(const char *);
+void eventWeatherOverlay(const char *);
 
 /* task and waypoints */
 void eventArmAdvance(const char *);

@@ -34,6 +34,7 @@
 #include "Foundation/OS/DataPath.hpp"
 #include "Shell/DataFileName.hpp"
 #include "Geodata/Hooks.hpp"
+#include "Device/FLARM/FlarmDatabases.hpp"
 
 #include <fmt/format.h>
 
@@ -648,6 +649,31 @@ eventCalculator(const char *argument)
 }
 
 void
+eventRecorderDownload(const char *argument)
+{
+  RunEventSeam("RecorderDownload", Argument(argument) == "2" ? "2" : "1");
+}
+
+/* the upload needs the pilot's WeGlide account, else its settings open */
+void
+eventUploadIGCFile(const char *)
+{
+  const auto &weglide = GetComputerSettings().logger.weglide;
+  if (weglide.enabled && weglide.pilot_id != 0 &&
+      weglide.pilot_birthdate.IsPlausible())
+    RunEventSeam("UploadIGCFile", "upload");
+  else
+    RunEventSeam("UploadIGCFile", "zeplor://config/weglide");
+}
+
+void
+eventFlarmDetails(const char *argument)
+{
+  EnsureFlarmDatabasesLoaded();
+  RunEventSeam("FlarmDetails", Argument(argument));
+}
+
+void
 eventClearAirspaceWarnings(const char *)
 {
   if (backend_components == nullptr || !backend_components->glide_computer)
@@ -758,6 +784,10 @@ const std::array<Handler, N_EVENT_HANDLERS> handlers = [] {
   h[IndexOf("ClearAirspaceWarnings")] = eventClearAirspaceWarnings;
   h[IndexOf("AddWaypoint")] = eventAddWaypoint;
   h[IndexOf("Calculator")] = eventCalculator;
+  h[IndexOf("RecorderDownload")] = eventRecorderDownload;
+  h[IndexOf("UploadIGCFile")] = eventUploadIGCFile;
+  h[IndexOf("FlarmDetails")] = eventFlarmDetails;
+  h[IndexOf("WeatherOverlay")] = eventWeatherOverlay;
   h[IndexOf("NearestWaypointDetails")] = eventNearestWaypointDetails;
   h[IndexOf("Setup")] = eventSetup;
   h[IndexOf("Exit")] = eventExit;
