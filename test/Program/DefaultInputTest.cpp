@@ -281,5 +281,26 @@ TEST(ProgramDefaultInput, ZoomStepsAndScale)
   EXPECT_NEAR(typed, 2500, 2500 * 0.025);
   EXPECT_FALSE(auto_zoom);
 
+  /* "Pan" "on" pans in the mode "pan"; "up" moves north; auto zoom on
+     ends the panning */
+  bool panning = false, pan_mode = false, still_panning = true;
+  double north = 0;
+  ASSERT_TRUE(program.OnUI([&] {
+    auto *map = GetMainWindow()->GetMap();
+    InputEvents::FindEventHandler("Pan")("on");
+    panning = map->IsPanning();
+    pan_mode = InputEvents::GetEffectiveMode() ==
+      unsigned(InputEvents::GetConfig().FindMode("pan"));
+    const double before = map->VisibleProjection().GetGeoLocation().latitude.Degrees();
+    InputEvents::FindEventHandler("Pan")("up");
+    north = map->VisibleProjection().GetGeoLocation().latitude.Degrees() - before;
+    InputEvents::FindEventHandler("Zoom")("auto on");
+    still_panning = map->IsPanning();
+  }));
+  EXPECT_TRUE(panning);
+  EXPECT_TRUE(pan_mode);
+  EXPECT_GT(north, 0);
+  EXPECT_FALSE(still_panning);
+
   EXPECT_EQ(program.Stop(), 0);
 }
