@@ -1,4 +1,6 @@
 #include "support/ProgramHarness.hpp"
+#include "Device/Driver/Peer/Pty.hpp"
+#include "Device/Manager/MultipleDevices.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "InfoBoxes/InfoBoxManager.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
@@ -301,6 +303,72 @@ TEST(ProgramDefaultInput, ZoomStepsAndScale)
   EXPECT_TRUE(pan_mode);
   EXPECT_GT(north, 0);
   EXPECT_FALSE(still_panning);
+
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+/* "Run" does not hold the UI thread while the program runs */
+TEST(ProgramInputEvents, RunKeepsTheUIResponsive)
+{
+  E2E::Program program;
+  const auto script = std::filesystem::path(program.DataPath()) / "sleeper.sh";
+  const auto done = std::filesystem::path(program.DataPath()) / "slept";
+  std::ofstream(script) << "#!/bin/sh\nsleep 5\ntouch '" << done.string() << "'\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(program.OnUI([&] {
+    InputEvents::FindEventHandler("Run")(script.c_str());
+  }));
+  /* the UI answers at once, more than once, while the script sleeps */
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(program.OnUI([] {}));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  EXPECT_FALSE(std::filesystem::exists(done));
+
+  EXPECT_TRUE(E2E::Program::WaitFor([&] { return std::filesystem::exists(done); }, 20s));
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+/* "SendNMEAPort2" writes to device B, with or without the "$" */
+TEST(ProgramInputEvents, SendNMEAPort2ReachesDeviceB)
+{
+  DevicePeer::Pty pty;
+
+  E2E::Program program;
+  program.Profile("Port2Type", "serial");
+  program.Profile("Port2Path", pty.GetSlavePath());
+  program.Profile("Port2BaudRate", "9600");
+  program.Profile("DeviceB", "OpenVario");
+  ASSERT_TRUE(program.Start());
+
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    bool open = false;
+    program.OnUI([&]{
+      if (backend_components != nullptr && backend_components->devices) {
+        const auto &slot = (*backend_components->devices)[1];
+        open = slot.GetPortStatus() == PortStatus::Ready && !slot.IsOccupied();
+      }
+    });
+    return open;
+  }, 20s)) << program.Log();
+
+  ASSERT_TRUE(program.OnUI([]{
+    InputEvents::FindEventHandler("SendNMEAPort2")("PZPL,1");
+    InputEvents::FindEventHandler("SendNMEAPort2")("$PZPL,2");
+    InputEvents::FindEventHandler("SendNMEAPort1")("");
+  }));
+
+  const std::string first = E2E::WithChecksum("PZPL,1") + "\r\n",
+    second = E2E::WithChecksum("PZPL,2") + "\r\n";
+  std::string received;
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{
+    received += pty.Receive(4096, 100);
+    return received.find(first) != std::string::npos &&
+      received.find(second) != std::string::npos;
+  }, 10s)) << received;
+  EXPECT_EQ(received.find("$$"), std::string::npos);
 
   EXPECT_EQ(program.Stop(), 0);
 }

@@ -114,6 +114,9 @@ EnterPan() noexcept
   auto *map = GetMap();
   if (map == nullptr || map->IsPanning())
     return;
+  /* a gauge page first gives way to the map */
+  if (!map->IsVisible())
+    PageActions::ShowMap(GetUIState(), GetUISettings().pages, *GetMainWindow());
   map->SetFollowMode(MapWindow::FollowMode::PAN);
   SetDefaultMode();
   RefreshInputMode();
@@ -708,8 +711,9 @@ eventFLARMRadar(const char *argument)
     return;
 
   if (Argument(argument) == "ForceToggle") {
+    /* the map settings have no forced-radar flag: the main window's
+       flag alone forces the gauge */
     w->SetForceTrafficGauge(!w->IsTrafficGaugeForced());
-    GetUISettings().traffic.enable_gauge = w->IsTrafficGaugeForced();
   } else
     w->ToggleSuppressTrafficGauge();
   w->UpdateGauges();

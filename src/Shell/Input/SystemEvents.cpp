@@ -129,9 +129,19 @@ RequestVegaSetting(const char *name) noexcept
   WriteVega(sentence.c_str());
 }
 
+/* the device layer writes the "$" itself */
+std::string_view
+SentenceBody(std::string_view sentence) noexcept
+{
+  if (!sentence.empty() && sentence.front() == '$')
+    sentence.remove_prefix(1);
+  return sentence;
+}
+
 void
 WriteToDevice(unsigned i, std::string_view sentence) noexcept
 {
+  sentence = SentenceBody(sentence);
   auto *devices = GetDevices();
   if (devices == nullptr || sentence.empty())
     return;
@@ -472,7 +482,7 @@ eventAdjustVarioFilter(const char *argument)
 void
 eventSendNMEA(const char *argument)
 {
-  const std::string sentence(Argument(argument));
+  const std::string sentence(SentenceBody(Argument(argument)));
   if (!sentence.empty())
     WriteVega(sentence.c_str());
 }
