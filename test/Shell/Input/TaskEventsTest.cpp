@@ -15,6 +15,7 @@
 #include "FlightData/Profile/Profile.hpp"
 #include "Task/Advance/TaskAdvance.hpp"
 #include "Geodata/Hooks.hpp"
+#include "Task/Manager/ManagerTestUtil.hpp"
 #include "TestUtil/LogWatch.hpp"
 #include "TestUtil/TempDir.hpp"
 #include "Foundation/OS/DataPath.hpp"
@@ -39,7 +40,10 @@ protected:
   FakeDeviceSettingsPort port;
 
   Hook<void(const char *, const char *)>::Scoped status{add_status_message,
-    [this](const char *text, const char *) { messages.emplace_back(text); }};
+    [this](const char *text, const char *data) {
+      messages.emplace_back(data != nullptr ? std::string(text) + "|" + data
+                                            : std::string(text));
+    }};
   Hook<DeviceSettingsPort *()>::Scoped port_hook{
     SettingsActions::GetDeviceSettingsPort, [this] { return &port; }};
 
@@ -253,4 +257,34 @@ TEST_F(TaskEventsTest, TaskLoadLinksThePointsToTheDatabase)
   EXPECT_NE(data.waypoints->LookupName("Start"), nullptr);
   EXPECT_EQ(task.GetPoint(0)->GetWaypointPtr(), data.waypoints->LookupName("Start"));
   DeinitialiseDataPath();
+}
+
+/* After a start: "Task start" with the altitude, the speed and the time
+   of day, each on a line of its own. */
+TEST_F(TaskEventsTest, TaskStartMessage)
+{
+  using namespace ManagerTest;
+  const auto points = Line(waypoints, 3);
+  waypoints.Optimise();
+  TaskManager &tm = *backend.task_manager;
+  tm.SetGlidePolar(Polar(1));
+  tm.Commit(*MakeTask(Behaviour(), TaskFactoryType::Racing, points));
+  ComputerSettings &settings = GetUIBlackboard().SetComputerSettings();
+  settings.utc_offset.offset = RoughTimeDelta{0};
+
+  /* inside the start cylinder, then out towards the first point */
+  AircraftState a = MakeState(kOrigin, 1000, 36000);
+  a.ground_speed = 30;
+  tm.Update(a, a);
+  AircraftState b = MakeState(Offset(kOrigin, 0, 5000), 1000, 36100);
+  b.ground_speed = 30;
+  tm.Update(b, a);
+  ASSERT_TRUE(tm.GetOrderedTaskStats().start.HasStarted());
+
+  Run("TaskTransition", "start");
+  ASSERT_EQ(messages.size(), 1u);
+  const std::string &m = messages.front();
+  EXPECT_EQ(m.rfind("Task start|\r\nAltitude: 1000 m\r\nSpeed: ", 0), 0u) << m;
+  EXPECT_NE(m.find("\r\nTime: 10:0"), std::string::npos) << m;
+  EXPECT_EQ(m.find("PEV offset"), std::string::npos) << m;
 }
