@@ -3,9 +3,11 @@
 #include "Foundation/Util/Hook.hpp"
 
 #include <functional>
+#include <memory>
 #include <string_view>
 
 struct VarioSoundSettings;
+struct Waypoint;
 
 namespace InputEvents {
 
@@ -22,6 +24,13 @@ void InstallEventSeam(std::string_view event, EventSeam seam);
 
 /** Runs the seam of @p event; false (after logging) when none is installed. */
 bool RunEventSeam(std::string_view event, std::string_view argument);
+
+/**
+ * The end of "GotoLookup" for the waypoint list that the pilot chose
+ * from: the temporary "(goto)" point goes (threads suspended) and the
+ * task manager flies to @p waypoint.
+ */
+void GotoChosenWaypoint(std::shared_ptr<const Waypoint> waypoint);
 
 /**
  * Applies the vario sound settings to the tone generator after a sound

@@ -25,6 +25,7 @@
 #include "Task/Manager/TaskManager.hpp"
 #include "GlideComputer/CalculationThread.hpp"
 #include "GlideComputer/GlideComputer.hpp"
+#include "Geodata/Airspace/AirspaceWarningManager.hpp"
 #include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
 #include "Device/Manager/MultipleDevices.hpp"
 #include "Toolkit/Job/MessageOperationEnvironment.hpp"
@@ -673,6 +674,41 @@ eventFlarmDetails(const char *argument)
   RunEventSeam("FlarmDetails", Argument(argument));
 }
 
+/* with warnings, the warnings; else the nearest airspace's details */
+void
+eventNearestAirspaceDetails(const char *argument)
+{
+  bool warnings = false;
+  if (backend_components != nullptr && backend_components->glide_computer)
+    if (auto *w = backend_components->glide_computer->GetAirspaceWarnings())
+      warnings = ProtectedAirspaceWarningManager::Lease(*w)->size() > 0;
+
+  RunEventSeam(warnings ? "AirspaceWarnings" : "NearestAirspaceDetails",
+               Argument(argument));
+}
+
+void
+eventAirspaceWarnings(const char *argument)
+{
+  if (backend_components != nullptr && backend_components->glide_computer)
+    RunEventSeam("AirspaceWarnings", Argument(argument));
+}
+
+void
+GotoChosenWaypoint(WaypointPtr waypoint)
+{
+  auto *task_manager = GetTaskManager();
+  if (task_manager == nullptr || waypoint == nullptr)
+    return;
+
+  if (data_components != nullptr && data_components->waypoints) {
+    const ScopeSuspendAllThreads suspend;
+    data_components->waypoints->RemoveGotoPoint();
+  }
+  ProtectedTaskManager::ExclusiveLease(*task_manager)->DoGoto(std::move(waypoint));
+  AfterTaskChange();
+}
+
 void
 eventClearAirspaceWarnings(const char *)
 {
@@ -788,6 +824,8 @@ const std::array<Handler, N_EVENT_HANDLERS> handlers = [] {
   h[IndexOf("UploadIGCFile")] = eventUploadIGCFile;
   h[IndexOf("FlarmDetails")] = eventFlarmDetails;
   h[IndexOf("WeatherOverlay")] = eventWeatherOverlay;
+  h[IndexOf("NearestAirspaceDetails")] = eventNearestAirspaceDetails;
+  h[IndexOf("AirspaceWarnings")] = eventAirspaceWarnings;
   h[IndexOf("NearestWaypointDetails")] = eventNearestWaypointDetails;
   h[IndexOf("Setup")] = eventSetup;
   h[IndexOf("Exit")] = eventExit;

@@ -1,4 +1,5 @@
 #include "Shell/Components.hpp"
+#include "Shell/Input/EventSeams.hpp"
 #include "Shell/Input/InputNames.hpp"
 #include "Shell/MainWindow.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
@@ -287,4 +288,23 @@ TEST_F(TaskEventsTest, TaskStartMessage)
   EXPECT_EQ(m.rfind("Task start|\r\nAltitude: 1000 m\r\nSpeed: ", 0), 0u) << m;
   EXPECT_NE(m.find("\r\nTime: 10:0"), std::string::npos) << m;
   EXPECT_EQ(m.find("PEV offset"), std::string::npos) << m;
+}
+
+/* the end of "GotoLookup": the "(goto)" point goes, the goto task comes */
+TEST_F(TaskEventsTest, GotoChosenWaypoint)
+{
+  using namespace ManagerTest;
+  DataComponents data;
+  data.waypoints = std::make_unique<Waypoints>();
+  data.waypoints->PlaceTemporaryPoint(kOrigin, std::nullopt, "(goto)");
+  const auto target = Add(waypoints, Offset(kOrigin, 90, 5000),
+                          Waypoint::Type::Turnpoint, "T");
+  waypoints.Optimise();
+  data_components = &data;
+
+  InputEvents::GotoChosenWaypoint(target);
+  data_components = nullptr;
+
+  EXPECT_EQ(data.waypoints->LookupName("(goto)"), nullptr);
+  EXPECT_EQ(Mode(), TaskType::Goto);
 }
