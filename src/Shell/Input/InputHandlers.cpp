@@ -73,7 +73,7 @@ namespace {
 /* the handlers that run a seam */
 template<std::size_t I>
 void
-LogOnly(const char *argument);
+DialogSeam(const char *argument);
 
 void
 eventMode(const char *argument)
@@ -749,7 +749,7 @@ constexpr std::array<const char *, N_EVENT_HANDLERS> names = {
    logs while none is installed */
 template<std::size_t I>
 void
-LogOnly(const char *argument)
+DialogSeam(const char *argument)
 {
   RunEventSeam(names[I], Argument(argument));
 }
@@ -767,7 +767,7 @@ template<std::size_t... I>
 constexpr std::array<Handler, N_EVENT_HANDLERS>
 MakeHandlers(std::index_sequence<I...>) noexcept
 {
-  return {&LogOnly<I>...};
+  return {&DialogSeam<I>...};
 }
 
 const std::array<Handler, N_EVENT_HANDLERS> handlers = [] {

@@ -273,7 +273,6 @@ eventProfileSave(const char *argument)
   if (a.empty())
     return;
 
-  LogFormat("Saving profile to {}", a);
   try {
     Profile::SaveAs(Path(std::string(a).c_str()));
   } catch (...) {

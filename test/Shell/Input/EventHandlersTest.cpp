@@ -370,3 +370,47 @@ TEST_F(EventHandlersTest, RunStartsAndReapsWithoutWaiting)
   EXPECT_TRUE(std::filesystem::exists(done));
   EXPECT_EQ(CountChildren(), before);
 }
+
+TEST_F(EventHandlersTest, VarioAudioMode)
+{
+  auto &automatic = GetUISettings().vario_sound.switching_mode;
+  automatic = 1;
+  Run("VarioAudioMode", "show");
+  Run("VarioAudioMode", "stf");
+  EXPECT_EQ(automatic, 0);
+  EXPECT_STREQ(Profile::Get("VarioSoundSwitchingMode"), "0");
+  Run("VarioAudioMode", "show");
+  Run("VarioAudioMode", "toggle");
+  Run("VarioAudioMode", "show");
+  Run("VarioAudioMode", "auto");
+  EXPECT_STREQ(Profile::Get("VarioSoundSwitchingMode"), "1");
+  EXPECT_EQ(messages, (Strings{"Audio vario mode|Auto (circling/cruise)",
+                               "Audio vario mode|Manual STF",
+                               "Audio vario mode|Manual Vario"}));
+}
+
+TEST_F(EventHandlersTest, ProfileSaveAndLoad)
+{
+  const TestUtil::TempDir dir{"profile-event"};
+  const auto path = (dir.Get() / "saved.prf").string();
+  TestUtil::LogWatch log;
+
+  Run("ProfileSave", "");
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  Profile::Set("DarkMode", "1");
+  Run("ProfileSave", path.c_str());
+  EXPECT_EQ(log.Count("Saving profile to " + path), 1u);
+  ASSERT_TRUE(std::filesystem::exists(path));
+
+  /* the loaded profile's settings are in effect */
+  Profile::Set("DarkMode", "0");
+  GetUISettings().dark_mode = 0;
+  Run("ProfileLoad", path.c_str());
+  EXPECT_GE(log.Count("Loaded profile from " + path), 1u);
+  EXPECT_EQ(GetUISettings().dark_mode, 1);
+
+  /* below a plain file no folder can be made */
+  Run("ProfileSave", (path + "/x.prf").c_str());
+  EXPECT_EQ(log.Count("Failed to save file."), 1u);
+}
