@@ -14,6 +14,7 @@
 #include "FlightData/Settings/UISettings.hpp"
 #include "Shell/Input/InputNames.hpp"
 #include "Toolkit/Controls/TextButtonRenderer.hpp"
+#include "Toolkit/Window/Layout.hpp"
 
 #include <SDL_keycode.h>
 #include <fmt/format.h>
@@ -370,5 +371,37 @@ TEST(ProgramInputEvents, SendNMEAPort2ReachesDeviceB)
   }, 10s)) << received;
   EXPECT_EQ(received.find("$$"), std::string::npos);
 
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+/* "LockScreen": keys do nothing until the "U" button is pressed */
+TEST(ProgramInputEvents, LockScreenTakesAllInputUntilUnlocked)
+{
+  E2E::Program program;
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  auto locked = [&] {
+    return ReadOnUI<bool>(program, [] { return GetMainWindow()->HasDialog(); });
+  };
+  auto dark = [&] {
+    return ReadOnUI<unsigned>(program, [] { return unsigned(GetUISettings().dark_mode); });
+  };
+
+  ASSERT_TRUE(program.Post([] { InputEvents::FindEventHandler("LockScreen")(""); }));
+  ASSERT_TRUE(E2E::Program::WaitFor(locked, 10s));
+  const unsigned dark0 = dark();
+  PressAndWait(program, SDLK_n);
+  EXPECT_EQ(dark(), dark0);
+  EXPECT_TRUE(locked());
+
+  /* the button's lower right corner is at (width / 4, height * 3 / 4) */
+  const unsigned size = ReadOnUI<unsigned>(program, [] {
+    return std::max(Layout::control_height, Layout::min_control_height);
+  });
+  program.Click({int(800 / 4 - size / 2), int(480 * 3 / 4 - size / 2)});
+  EXPECT_TRUE(E2E::Program::WaitFor([&] { return !locked(); }, 10s));
+
+  PressAndWait(program, SDLK_n);
+  EXPECT_NE(dark(), dark0);
   EXPECT_EQ(program.Stop(), 0);
 }

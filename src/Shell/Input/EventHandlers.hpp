@@ -52,6 +52,7 @@ void eventDarkMode(const char *);
 void eventTextSize(const char *);
 void eventInfoBoxGeometry(const char *);
 void eventBrightness(const char *);
+void eventLockScreen(const char *);
 void eventFLARMRadar(const char *);
 void eventFlarmTraffic(const char *);
 void eventThermalAssistant(const char *);

@@ -826,6 +826,7 @@ const std::array<Handler, N_EVENT_HANDLERS> handlers = [] {
   h[IndexOf("WeatherOverlay")] = eventWeatherOverlay;
   h[IndexOf("NearestAirspaceDetails")] = eventNearestAirspaceDetails;
   h[IndexOf("AirspaceWarnings")] = eventAirspaceWarnings;
+  h[IndexOf("LockScreen")] = eventLockScreen;
   h[IndexOf("NearestWaypointDetails")] = eventNearestWaypointDetails;
   h[IndexOf("Setup")] = eventSetup;
   h[IndexOf("Exit")] = eventExit;
