@@ -324,13 +324,13 @@ ShowTaskStart()
                   "\r\n%s: %s\r\n%s: %s\r\n%s: %s\r\n%s: %s",
                   TranslateText("Altitude"), altitude,
                   TranslateText("Speed"), speed,
-                  TranslateText("Time"), time,
+                  TranslateTextInContext("Status", "Time"), time,
                   TranslateText("PEV offset at start"), offset);
   } else
     std::snprintf(data, sizeof(data), "\r\n%s: %s\r\n%s: %s\r\n%s: %s",
                   TranslateText("Altitude"), altitude,
                   TranslateText("Speed"), speed,
-                  TranslateText("Time"), time);
+                  TranslateTextInContext("Status", "Time"), time);
   AddStatusMessage(TranslateText("Task start"), data);
 }
 
