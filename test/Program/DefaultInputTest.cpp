@@ -10,6 +10,7 @@
 #include "Shell/MainWindow.hpp"
 #include "Shell/Pages.hpp"
 #include "Shell/PopupMessage.hpp"
+#include "Toolkit/Look/Look.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "Shell/Input/InputNames.hpp"
@@ -153,9 +154,14 @@ TEST(ProgramDefaultInput, DisplayKeys)
   auto dark = [&] {
     return ReadOnUI<unsigned>(program, [] { return unsigned(GetUISettings().dark_mode); });
   };
+  auto dark_look = [&] {
+    return ReadOnUI<bool>(program, [] { return GetMainWindow()->GetLook()->dialog.dark_mode; });
+  };
   const unsigned dark0 = dark();
   PressAndWait(program, SDLK_n);
   EXPECT_EQ(dark(), (dark0 + 1) % 3);
+  /* the looks follow the setting ("on" is dark) */
+  EXPECT_EQ(dark_look(), dark() == 1);
   PressAndWait(program, SDLK_n);
   EXPECT_EQ(dark(), (dark0 + 2) % 3);
   EXPECT_TRUE(WaitForPopup(program, "Dark mode: ")) << PopupText(program);
@@ -166,13 +172,19 @@ TEST(ProgramDefaultInput, DisplayKeys)
   auto scale = [&] {
     return ReadOnUI<unsigned>(program, [] { return unsigned(GetUISettings().scale); });
   };
-  const unsigned scale0 = scale();
+  auto user_scale = [&] {
+    return ReadOnUI<unsigned>(program, [] { return Layout::user_scale; });
+  };
+  const unsigned scale0 = scale(), user0 = user_scale();
   PressAndWait(program, SDLK_t);
   EXPECT_EQ(scale(), scale0 + 5);
+  /* laid out again at the larger size */
+  EXPECT_GT(user_scale(), user0);
   EXPECT_TRUE(WaitForPopup(program, fmt::format("Text size: {} %", scale0 + 5)))
     << PopupText(program);
   PressAndWait(program, SDLK_s);
   EXPECT_EQ(scale(), scale0);
+  EXPECT_EQ(user_scale(), user0);
   EXPECT_TRUE(WaitForPopup(program, fmt::format("Text size: {} %", scale0)))
     << PopupText(program);
 
