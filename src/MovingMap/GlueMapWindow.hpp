@@ -32,6 +32,12 @@ inline Hook<void(const MapWindowProjection &)> map_update_weather_views{
  */
 inline Hook<void(MapBlackboard &)> map_read_blackboard{[](MapBlackboard &) {}};
 
+/**
+ * A key pressed while the map has the focus: the input events take it
+ * (the shell installs it).  Default: not handled.
+ */
+inline Hook<bool(unsigned key_code)> map_process_key{[](unsigned) { return false; }};
+
 /** Whether the user has been idle for the given milliseconds; the
     toolkit's idle clock unless replaced. */
 // The program keeps this default.
@@ -150,6 +156,7 @@ protected:
 
   void OnPaintBuffer(Canvas &canvas) override;
   void OnDestroy() noexcept override;
+  bool OnKeyDown(unsigned key_code) override;
 
 private:
   void UpdateWeatherViews() noexcept {

@@ -2,6 +2,7 @@
 
 #include "FlightData/Blackboard/DeviceSettingsPort.hpp"
 #include "FlightData/Blackboard/SettingsActions.hpp"
+#include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Foundation/Formatter/UserUnits.hpp"
 #include "Foundation/Units/Units.hpp"
@@ -41,6 +42,7 @@ StepMacCready(ComputerSettings &settings, double step, bool abort_mode)
     return false;
 
   settings.task.auto_mc = false;
+  Profile::Set("AutoMc", "0");
   SettingsActions::SetMacCready(settings, next, true);
   return true;
 }

@@ -582,6 +582,27 @@ MainWindow::ReinitialiseLayout()
 }
 
 void
+MainWindow::ReinitialiseLook()
+{
+  if (!look || !map)
+    return;
+
+  Initialise();
+  const auto layout = InfoBoxLayout::CalculateForArea(
+    GetInfoBoxAreaRect(), InfoBoxManager::GetGeometryInEffect());
+  look->Initialise(GetUISettings(), font, bold_font, layout.control_width);
+  ReinitialiseLayout();
+  Invalidate();
+}
+
+void
+MainWindow::ApplyDisplayModeChange()
+{
+  UpdateDisplayModeFromState();
+  FullRedraw();
+}
+
+void
 MainWindow::ArrangeMap()
 {
   if (!map)

@@ -280,6 +280,17 @@ public:
     force_traffic_gauge = value;
   }
 
+  bool IsTrafficGaugeForced() const noexcept {
+    return force_traffic_gauge;
+  }
+
+  /** Builds the UI scale, the fonts and the looks again from the UI
+      settings (dark mode, text size) and lays the window out anew. */
+  void ReinitialiseLook();
+
+  /** The display mode from the forced and the flight state, applied. */
+  void ApplyDisplayModeChange();
+
   /* InputEventsHost */
   bool HasDialog() const noexcept override {
     return UI::SingleWindow::HasDialog();

@@ -90,12 +90,6 @@ InputConfig::Clear() noexcept
     m.Clear();
 }
 
-void
-InputConfig::SetDefaults() noexcept
-{
-  Clear();
-}
-
 int
 InputConfig::FindMode(std::string_view name) const noexcept
 {

@@ -89,7 +89,7 @@ struct InputConfig {
 
   void Clear() noexcept;
 
-  /** Clear() plus the built-in bindings (none yet). */
+  /** Clear() plus the built-in modes, events, bindings and menus. */
   void SetDefaults() noexcept;
 
   /** The mode index, or -1. */

@@ -1,7 +1,10 @@
 #include "InputNames.hpp"
 #include "InputEvents.hpp"
+#include "EventHandlers.hpp"
+#include "EventSeams.hpp"
 #include "InfoDialogEvents.hpp"
 
+#include "FlightData/Profile/Profile.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 #include "Foundation/OS/Translation.hpp"
@@ -22,6 +25,9 @@
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Task/Manager/TaskManager.hpp"
 #include "GlideComputer/CalculationThread.hpp"
+#include "GlideComputer/GlideComputer.hpp"
+#include "Geodata/Airspace/AirspaceWarningManager.hpp"
+#include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
 #include "Device/Manager/MultipleDevices.hpp"
 #include "Toolkit/Job/MessageOperationEnvironment.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
@@ -29,10 +35,20 @@
 #include "Task/File/TaskXml.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Shell/DataFileName.hpp"
+#include "Geodata/Hooks.hpp"
+#include "Device/FLARM/FlarmDatabases.hpp"
 
 #include <fmt/format.h>
 
+#include "FlightData/ToAircraftState.hpp"
+#include "Foundation/Formatter/TimeFormatter.hpp"
+#include "Task/Advance/TaskAdvance.hpp"
+#include "Task/Points/StartPoint.hpp"
+
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -41,12 +57,24 @@
 
 namespace InputEvents {
 
+/* the calculation runs at once when the UI has no position yet, so the
+   new task state shows without waiting for a fix */
+void
+AfterTaskChange() noexcept
+{
+  if (!GetUIBlackboard().Basic().location_available &&
+      backend_components != nullptr && backend_components->calculation_thread)
+    backend_components->calculation_thread->ForceRun();
+  if (auto *w = GetMainWindow())
+    w->FullRedraw();
+}
+
 namespace {
 
-/* the handlers that do not work yet say what would have run */
+/* the handlers that run a seam */
 template<std::size_t I>
 void
-LogOnly(const char *argument);
+DialogSeam(const char *argument);
 
 void
 eventMode(const char *argument)
@@ -91,12 +119,6 @@ eventRecorder(const char *argument)
 void
 eventNull(const char *) {}
 
-std::string_view
-Argument(const char *argument) noexcept
-{
-  return argument != nullptr ? argument : "";
-}
-
 ProtectedTaskManager *
 GetTaskManager() noexcept
 {
@@ -128,6 +150,7 @@ eventMacCready(const char *argument)
   } else if (a == "auto toggle" || a == "auto on" || a == "auto off") {
     settings.task.auto_mc = a == "auto toggle" ? !settings.task.auto_mc
                                                : a == "auto on";
+    Profile::SetBool("AutoMc", settings.task.auto_mc);
     SettingsActions::MarkComputerSettingsChanged();
     SettingsActions::PushComputerSettings(settings);
   } else if (a == "auto show") {
@@ -170,21 +193,6 @@ eventBallast(const char *argument)
   }
 }
 
-/* the panned or centred map location, else the aircraft's position */
-std::optional<GeoPoint>
-GetMapCurrentLocation() noexcept
-{
-  if (auto *w = GetMainWindow())
-    if (auto *map = w->GetMap())
-      if (const auto &p = map->VisibleProjection(); p.IsValid())
-        return p.GetGeoLocation();
-
-  const NMEAInfo &basic = GetUIBlackboard().Basic();
-  if (basic.location_available)
-    return basic.location;
-  return std::nullopt;
-}
-
 std::optional<double>
 GetTerrainElevation(const GeoPoint &location) noexcept
 {
@@ -220,16 +228,13 @@ eventMarkLocation(const char *argument)
     w->FullRedraw();
 }
 
-/* the calculation runs at once when the UI has no position yet, so the
-   new task state shows without waiting for a fix */
+/* menus and InfoBoxes see the new task state before the next
+   calculation */
 void
-AfterTaskChange() noexcept
+RefreshCommonStats(TaskManager &tm)
 {
-  if (!GetUIBlackboard().Basic().location_available &&
-      backend_components != nullptr && backend_components->calculation_thread)
-    backend_components->calculation_thread->ForceRun();
-  if (auto *w = GetMainWindow())
-    w->FullRedraw();
+  const auto &ui = GetUIBlackboard();
+  tm.UpdateCommonStats(ToAircraftState(ui.Basic(), ui.Calculated()));
 }
 
 /* ordered task again, else the goto task; the message says which */
@@ -276,6 +281,7 @@ eventAbortTask(const char *argument)
       message = "Task aborted";
     }
     is_abort = tm->GetMode() == TaskType::Abort;
+    RefreshCommonStats(*tm);
   }
 
   if (message != nullptr)
@@ -286,11 +292,56 @@ eventAbortTask(const char *argument)
   AfterTaskChange();
 }
 
+/* "Task start" with the altitude, speed and time of the start, and the
+   delay after the pilot event's window opened when that started it */
+void
+ShowTaskStart()
+{
+  auto *task_manager = GetTaskManager();
+  if (task_manager == nullptr)
+    return;
+
+  AircraftState start;
+  TaskStartStats stats;
+  {
+    ProtectedTaskManager::Lease tm(*task_manager);
+    stats = tm->GetOrderedTaskStats().start;
+    const StartPoint *point = tm->GetOrderedTask().GetStartPoint();
+    if (!stats.HasStarted() || point == nullptr)
+      return;
+    start = point->GetScoredState();
+  }
+
+  char altitude[32], speed[32], time[32];
+  FormatUserAltitude(start.altitude, altitude);
+  FormatUserSpeed(start.ground_speed, speed);
+  FormatLocalTimeHHMM(time, stats.time, GetComputerSettings().GetUTCOffset());
+
+  char data[256];
+  if (stats.has_start_window) {
+    char offset[64];
+    FormatTimeSpan(offset, std::chrono::seconds(stats.window_delay), 3);
+    std::snprintf(data, sizeof(data),
+                  "\r\n%s: %s\r\n%s: %s\r\n%s: %s\r\n%s: %s",
+                  TranslateText("Altitude"), altitude,
+                  TranslateText("Speed"), speed,
+                  TranslateTextInContext("Status", "Time"), time,
+                  TranslateText("PEV offset at start"), offset);
+  } else
+    std::snprintf(data, sizeof(data), "\r\n%s: %s\r\n%s: %s\r\n%s: %s",
+                  TranslateText("Altitude"), altitude,
+                  TranslateText("Speed"), speed,
+                  TranslateTextInContext("Status", "Time"), time);
+  AddStatusMessage(TranslateText("Task start"), data);
+}
+
 void
 eventTaskTransition(const char *argument)
 {
   const std::string_view a = Argument(argument);
-  if (a == "next")
+  if (a == "start")
+    ShowTaskStart();
+  else if (a == "next")
     AddStatusMessage(TranslateText("Next Turnpoint"));
   else if (a == "finish")
     AddStatusMessage(TranslateText("Task finished"));
@@ -302,6 +353,7 @@ eventResetTask(const char *)
   if (auto *task_manager = GetTaskManager()) {
     ProtectedTaskManager::ExclusiveLease tm(*task_manager);
     tm->ResetActiveTask();
+    RefreshCommonStats(*tm);
   }
 }
 
@@ -360,6 +412,22 @@ eventPilotEvent(const char *)
   }
 }
 
+/* every point refers to the database's copy of its waypoint, which
+   is added when the database lacks it */
+void
+LinkTaskWaypoints(OrderedTask &task, Waypoints &waypoints)
+{
+  for (unsigned i = 0; i < task.TaskSize(); ++i) {
+    Waypoint copy = task.GetPoint(i)->GetWaypoint();
+    task.Relocate(i, waypoints.CheckExistsOrAppend(std::move(copy)));
+  }
+  for (unsigned i = 0; i < task.GetOptionalStartPointCount(); ++i) {
+    Waypoint copy = task.GetOptionalStartPoint(i)->GetWaypoint();
+    task.RelocateOptionalStart(i, waypoints.CheckExistsOrAppend(std::move(copy)));
+  }
+  waypoints.Optimise();
+}
+
 void
 eventTaskLoad(const char *argument)
 {
@@ -384,6 +452,10 @@ eventTaskLoad(const char *argument)
       LogError(std::current_exception());
     }
     if (task) {
+      if (data_components != nullptr && data_components->waypoints) {
+        const ScopeSuspendAllThreads suspend;
+        LinkTaskWaypoints(*task, *data_components->waypoints);
+      }
       ProtectedTaskManager::ExclusiveLease(*task_manager)->Commit(*task);
     }
   }
@@ -435,6 +507,220 @@ eventBugs(const char *argument)
 void
 eventMainMenu(const char *) {}
 
+void
+eventWaypointDetailsPersistent(const char *)
+{
+  eventWaypointDetails("select");
+}
+
+} // namespace
+
+void
+eventArmAdvance(const char *argument)
+{
+  auto *task_manager = GetTaskManager();
+  if (task_manager == nullptr)
+    return;
+
+  static constexpr const char *states[] = {
+    "Advance manually", "Advance automatically", "Ready to start",
+    "Hold start", "Ready to turn", "Hold turn",
+  };
+
+  const std::string_view a = Argument(argument);
+  const char *message = nullptr;
+  {
+    ProtectedTaskManager::ExclusiveLease tm(*task_manager);
+    TaskAdvance &advance = tm->GetTaskAdvance();
+    if (a == "on") {
+      advance.SetArmed(true);
+      message = "Armed start activated";
+    } else if (a == "off") {
+      advance.SetArmed(false);
+    } else if (a == "toggle" || a == "show") {
+      if (a == "toggle")
+        advance.SetArmed(!advance.IsArmed());
+      message = states[std::min(unsigned(advance.GetState()), 5u)];
+    }
+    RefreshCommonStats(*tm);
+  }
+
+  if (message != nullptr)
+    AddStatusMessage(TranslateText(message));
+}
+
+void
+eventAdjustWaypoint(const char *argument)
+{
+  auto *task_manager = GetTaskManager();
+  if (task_manager == nullptr)
+    return;
+
+  const std::string_view a = Argument(argument);
+  {
+    ProtectedTaskManager::ExclusiveLease tm(*task_manager);
+    if (a == "next" || a == "nextwrap")
+      tm->IncrementActiveTaskPoint(1);
+    else if (a == "previous" || a == "previouswrap")
+      tm->IncrementActiveTaskPoint(-1);
+    else if (a == "nextarm" || a == "previousarm") {
+      const bool next = a == "nextarm";
+      TaskAdvance &advance = tm->GetTaskAdvance();
+      switch (advance.GetState()) {
+      case TaskAdvance::State::Manual:
+      case TaskAdvance::State::Auto:
+        tm->IncrementActiveTaskPoint(next ? 1 : -1);
+        break;
+      case TaskAdvance::State::StartArmed:
+      case TaskAdvance::State::TurnArmed:
+        if (next)
+          tm->IncrementActiveTaskPoint(1);
+        else
+          advance.SetArmed(false);
+        break;
+      case TaskAdvance::State::StartDisarmed:
+      case TaskAdvance::State::TurnDisarmed:
+        if (next)
+          advance.SetArmed(true);
+        else
+          tm->IncrementActiveTaskPoint(-1);
+        break;
+      }
+    }
+    RefreshCommonStats(*tm);
+  }
+
+  AfterTaskChange();
+}
+
+void
+eventWaypointDetails(const char *argument)
+{
+  const std::string_view a = Argument(argument);
+  if (a == "current") {
+    bool active = false;
+    if (auto *task_manager = GetTaskManager())
+      active = ProtectedTaskManager::Lease(*task_manager)->GetActiveTaskPoint() != nullptr;
+    if (!active) {
+      AddStatusMessage(TranslateText("No active waypoint!"));
+      return;
+    }
+    RunEventSeam("WaypointDetails", a);
+  } else if (a == "select")
+    RunEventSeam("WaypointDetails", a);
+}
+
+void
+eventAddWaypoint(const char *argument)
+{
+  if (Argument(argument) == "goto") {
+    if (data_components == nullptr || !data_components->waypoints)
+      return;
+    const auto location = GetMapCurrentLocation();
+    if (!location)
+      return;
+    {
+      const ScopeSuspendAllThreads suspend;
+      data_components->waypoints->PlaceTemporaryPoint(
+        *location, GetTerrainElevation(*location), "(goto)");
+    }
+  } else
+    /* the editor adds the point the pilot confirms */
+    RunEventSeam("AddWaypoint", Argument(argument));
+
+  AfterSettingsChange();
+}
+
+void
+eventNearestWaypointDetails(const char *)
+{
+  if (data_components == nullptr || !data_components->waypoints)
+    return;
+  const auto location = GetMapCurrentLocation();
+  if (!location)
+    return;
+  if (const auto w = data_components->waypoints->GetNearest(*location, 100000))
+    RunEventSeam("NearestWaypointDetails", std::to_string(w->id));
+}
+
+void
+eventCalculator(const char *argument)
+{
+  RunEventSeam("Calculator", Argument(argument));
+  AfterTaskChange();
+}
+
+void
+eventRecorderDownload(const char *argument)
+{
+  RunEventSeam("RecorderDownload", Argument(argument) == "2" ? "2" : "1");
+}
+
+/* the upload needs the pilot's WeGlide account, else its settings open */
+void
+eventUploadIGCFile(const char *)
+{
+  const auto &weglide = GetComputerSettings().logger.weglide;
+  if (weglide.enabled && weglide.pilot_id != 0 &&
+      weglide.pilot_birthdate.IsPlausible())
+    RunEventSeam("UploadIGCFile", "upload");
+  else
+    RunEventSeam("UploadIGCFile", "zeplor://config/weglide");
+}
+
+void
+eventFlarmDetails(const char *argument)
+{
+  EnsureFlarmDatabasesLoaded();
+  RunEventSeam("FlarmDetails", Argument(argument));
+}
+
+/* with warnings, the warnings; else the nearest airspace's details */
+void
+eventNearestAirspaceDetails(const char *argument)
+{
+  bool warnings = false;
+  if (backend_components != nullptr && backend_components->glide_computer)
+    if (auto *w = backend_components->glide_computer->GetAirspaceWarnings())
+      warnings = ProtectedAirspaceWarningManager::Lease(*w)->size() > 0;
+
+  RunEventSeam(warnings ? "AirspaceWarnings" : "NearestAirspaceDetails",
+               Argument(argument));
+}
+
+void
+eventAirspaceWarnings(const char *argument)
+{
+  if (backend_components != nullptr && backend_components->glide_computer)
+    RunEventSeam("AirspaceWarnings", Argument(argument));
+}
+
+void
+GotoChosenWaypoint(WaypointPtr waypoint)
+{
+  auto *task_manager = GetTaskManager();
+  if (task_manager == nullptr || waypoint == nullptr)
+    return;
+
+  if (data_components != nullptr && data_components->waypoints) {
+    const ScopeSuspendAllThreads suspend;
+    data_components->waypoints->RemoveGotoPoint();
+  }
+  ProtectedTaskManager::ExclusiveLease(*task_manager)->DoGoto(std::move(waypoint));
+  AfterTaskChange();
+}
+
+void
+eventClearAirspaceWarnings(const char *)
+{
+  if (backend_components == nullptr || !backend_components->glide_computer)
+    return;
+  if (auto *warnings = backend_components->glide_computer->GetAirspaceWarnings())
+    warnings->AcknowledgeAll();
+}
+
+namespace {
+
 constexpr std::array<const char *, N_EVENT_HANDLERS> names = {
   "AbortTask", "AdjustForecastTemperature", "AdjustVarioFilter",
   "VarioAudioMode", "VarioVolume", "AdjustWaypoint", "Analysis",
@@ -460,11 +746,13 @@ constexpr std::array<const char *, N_EVENT_HANDLERS> names = {
   "OrientationCircling", "DistanceRings", "MapDisplay",
 };
 
+/* dialogs and views of the libraries above the shell: their seam, which
+   logs while none is installed */
 template<std::size_t I>
 void
-LogOnly(const char *argument)
+DialogSeam(const char *argument)
 {
-  LogFormat("Input event {} {}", names[I], argument != nullptr ? argument : "");
+  RunEventSeam(names[I], Argument(argument));
 }
 
 constexpr std::size_t
@@ -480,7 +768,7 @@ template<std::size_t... I>
 constexpr std::array<Handler, N_EVENT_HANDLERS>
 MakeHandlers(std::index_sequence<I...>) noexcept
 {
-  return {&LogOnly<I>...};
+  return {&DialogSeam<I>...};
 }
 
 const std::array<Handler, N_EVENT_HANDLERS> handlers = [] {
@@ -505,6 +793,68 @@ const std::array<Handler, N_EVENT_HANDLERS> handlers = [] {
   h[IndexOf("Credits")] = eventCredits;
   h[IndexOf("QuickGuide")] = eventQuickGuide;
   h[IndexOf("GestureHelp")] = eventGestureHelp;
+  h[IndexOf("Zoom")] = eventZoom;
+  h[IndexOf("Pan")] = eventPan;
+  h[IndexOf("NearestMapItems")] = eventNearestMapItems;
+  h[IndexOf("SnailTrail")] = eventSnailTrail;
+  h[IndexOf("AirSpace")] = eventAirSpace;
+  h[IndexOf("AirspaceLabels")] = eventAirspaceLabels;
+  h[IndexOf("AirspaceDisplayMode")] = eventAirspaceDisplayMode;
+  h[IndexOf("TerrainTopography")] = eventTerrainTopography;
+  h[IndexOf("TerrainTopology")] = eventTerrainTopography;
+  h[IndexOf("DeclutterLabels")] = eventDeclutterLabels;
+  h[IndexOf("DistanceRings")] = eventDistanceRings;
+  h[IndexOf("OrientationCruise")] = eventOrientationCruise;
+  h[IndexOf("OrientationCircling")] = eventOrientationCircling;
+  h[IndexOf("UserDisplayModeForce")] = eventUserDisplayModeForce;
+  h[IndexOf("ScreenModes")] = eventScreenModes;
+  h[IndexOf("Page")] = eventPage;
+  h[IndexOf("DarkMode")] = eventDarkMode;
+  h[IndexOf("TextSize")] = eventTextSize;
+  h[IndexOf("InfoBoxGeometry")] = eventInfoBoxGeometry;
+  h[IndexOf("Brightness")] = eventBrightness;
+  h[IndexOf("FLARMRadar")] = eventFLARMRadar;
+  h[IndexOf("FlarmTraffic")] = eventFlarmTraffic;
+  h[IndexOf("ThermalAssistant")] = eventThermalAssistant;
+  h[IndexOf("Traffic")] = eventTraffic;
+  h[IndexOf("AdjustForecastTemperature")] = eventAdjustForecastTemperature;
+  h[IndexOf("ArmAdvance")] = eventArmAdvance;
+  h[IndexOf("AdjustWaypoint")] = eventAdjustWaypoint;
+  h[IndexOf("WaypointDetails")] = eventWaypointDetails;
+  h[IndexOf("WaypointDetailsPersistent")] = eventWaypointDetailsPersistent;
+  h[IndexOf("ClearAirspaceWarnings")] = eventClearAirspaceWarnings;
+  h[IndexOf("AddWaypoint")] = eventAddWaypoint;
+  h[IndexOf("Calculator")] = eventCalculator;
+  h[IndexOf("RecorderDownload")] = eventRecorderDownload;
+  h[IndexOf("UploadIGCFile")] = eventUploadIGCFile;
+  h[IndexOf("FlarmDetails")] = eventFlarmDetails;
+  h[IndexOf("WeatherOverlay")] = eventWeatherOverlay;
+  h[IndexOf("NearestAirspaceDetails")] = eventNearestAirspaceDetails;
+  h[IndexOf("AirspaceWarnings")] = eventAirspaceWarnings;
+  h[IndexOf("LockScreen")] = eventLockScreen;
+  h[IndexOf("NearestWaypointDetails")] = eventNearestWaypointDetails;
+  h[IndexOf("Setup")] = eventSetup;
+  h[IndexOf("Exit")] = eventExit;
+  h[IndexOf("Run")] = eventRun;
+  h[IndexOf("RunLuaFile")] = eventRunLuaFile;
+  h[IndexOf("ProfileLoad")] = eventProfileLoad;
+  h[IndexOf("ProfileSave")] = eventProfileSave;
+  h[IndexOf("QuickMenu")] = eventQuickMenu;
+  h[IndexOf("QuickMenuPhase")] = eventQuickMenuPhase;
+  h[IndexOf("Sounds")] = eventSounds;
+  h[IndexOf("VarioVolume")] = eventVarioVolume;
+  h[IndexOf("VarioAudioMode")] = eventVarioAudioMode;
+  h[IndexOf("AudioDeadband")] = eventAudioDeadband;
+  h[IndexOf("PlaySound")] = eventPlaySound;
+  h[IndexOf("Beep")] = eventBeep;
+  h[IndexOf("AdjustVarioFilter")] = eventAdjustVarioFilter;
+  h[IndexOf("SendNMEA")] = eventSendNMEA;
+  h[IndexOf("SendNMEAPort1")] = eventSendNMEAPort1;
+  h[IndexOf("SendNMEAPort2")] = eventSendNMEAPort2;
+  h[IndexOf("Device")] = eventDevice;
+  h[IndexOf("ExchangeFrequencies")] = eventExchangeFrequencies;
+  h[IndexOf("ClearStatusMessages")] = eventClearStatusMessages;
+  h[IndexOf("RepeatStatusMessage")] = eventRepeatStatusMessage;
   return h;
 }();
 

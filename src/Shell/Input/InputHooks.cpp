@@ -9,6 +9,7 @@
 #include "FlightData/Settings/UISettings.hpp"
 #include "Geodata/Airspace/Airspaces.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
+#include "MovingMap/GlueMapWindow.hpp"
 #include "InfoBoxes/Hooks.hpp"
 #include "Recording/Replay/Replay.hpp"
 #include "Shell/Components.hpp"
@@ -98,6 +99,7 @@ InputEvents::InstallHooks() noexcept
 {
   show_menu.Install([] { ShowMenu(); });
   process_key.Install([](unsigned key_code) { return ProcessKey(key_code); });
+  map_process_key.Install([](unsigned key_code) { return ProcessKey(key_code); });
 
   InfoBoxHooks::process_key.Install([](unsigned key_code) {
     const int mode = GetConfig().FindMode("infobox");

@@ -235,7 +235,9 @@ TEST(InputParser, LoadFilesInFileNameOrder)
   EXPECT_EQ(log.Count("Input events file loaded: " + a.string()), 1u);
   EXPECT_EQ(log.Count("Failed to load input events file: "), 1u);
 
+  /* without files the built-in binding is back */
   Profile::GetMap().Remove("InputFileList");
   InputEvents::LoadFiles();
-  EXPECT_EQ(InputEvents::GetConfig().GetKeyEvent(0, F5), 0u);
+  EXPECT_EQ(ChainArguments(c, c.GetKeyEvent(0, F5)),
+            (Strings{"default", "Alternates"}));
 }

@@ -1,4 +1,5 @@
 #include "Shell/Components.hpp"
+#include "Shell/Input/EventSeams.hpp"
 #include "Shell/Input/InputNames.hpp"
 #include "Shell/MainWindow.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
@@ -12,12 +13,19 @@
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Task/Manager/TaskManager.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
+#include "FlightData/Profile/Profile.hpp"
+#include "Task/Advance/TaskAdvance.hpp"
+#include "Geodata/Hooks.hpp"
+#include "Task/Manager/ManagerTestUtil.hpp"
 #include "TestUtil/LogWatch.hpp"
 #include "TestUtil/TempDir.hpp"
 #include "Foundation/OS/DataPath.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -33,7 +41,10 @@ protected:
   FakeDeviceSettingsPort port;
 
   Hook<void(const char *, const char *)>::Scoped status{add_status_message,
-    [this](const char *text, const char *) { messages.emplace_back(text); }};
+    [this](const char *text, const char *data) {
+      messages.emplace_back(data != nullptr ? std::string(text) + "|" + data
+                                            : std::string(text));
+    }};
   Hook<DeviceSettingsPort *()>::Scoped port_hook{
     SettingsActions::GetDeviceSettingsPort, [this] { return &port; }};
 
@@ -171,4 +182,129 @@ TEST_F(TaskEventsTest, TaskFilesStayInDataDirectory)
   Run("TaskLoad", "x.tsk");
   EXPECT_EQ(Mode(), TaskType::None);
   DeinitialiseDataPath();
+}
+
+TEST_F(TaskEventsTest, WithoutActivePointOrStart)
+{
+  Run("WaypointDetails", "current");
+  Run("TaskTransition", "start");   /* not started: no message */
+  Run("AdjustWaypoint", "nextarm");
+  Run("ArmAdvance", "show");
+  Run("ArmAdvance", "on");
+  Run("ArmAdvance", "off");
+  EXPECT_EQ(messages, (std::vector<std::string>{
+    "No active waypoint!", "Advance manually", "Armed start activated"}));
+  EXPECT_FALSE(backend.task_manager->GetTaskAdvance().IsArmed());
+
+  Run("ArmAdvance", "toggle");
+  EXPECT_TRUE(backend.task_manager->GetTaskAdvance().IsArmed());
+}
+
+TEST_F(TaskEventsTest, AutoMacCreadyIsStored)
+{
+  ComputerSettings &settings = GetUIBlackboard().SetComputerSettings();
+  settings.task.auto_mc = false;
+  Run("MacCready", "auto toggle");
+  EXPECT_TRUE(settings.task.auto_mc);
+  EXPECT_STREQ(Profile::Get("AutoMc"), "1");
+  Run("MacCready", "auto show");
+  EXPECT_EQ(messages, (std::vector<std::string>{"Auto. MacCready on"}));
+
+  /* a manual step switches it off again */
+  settings.polar.glide_polar_task.SetMC(1);
+  Run("MacCready", "up");
+  EXPECT_FALSE(settings.task.auto_mc);
+  EXPECT_STREQ(Profile::Get("AutoMc"), "0");
+}
+
+/* A loaded task's points become the database's waypoints: the known one
+   is shared, the new ones are added; the threads stay suspended
+   meanwhile. */
+TEST_F(TaskEventsTest, TaskLoadLinksThePointsToTheDatabase)
+{
+  const TestUtil::TempDir dir{"task-link"};
+  SetSingleDataPath((dir / "data").c_str());
+  std::filesystem::create_directories(dir / "data" / "tasks");
+  std::ofstream(dir / "data" / "tasks" / "t.cup")
+    << "name,code,country,lat,lon,elev,style,rwdir,rwlen,freq,desc\n"
+       "\"Start\",\"S\",DE,4800.000N,01000.000E,500m,1,,,,\n"
+       "\"TP1\",\"T1\",DE,4812.000N,01015.000E,600m,1,,,,\n"
+       "\"Finish\",\"F\",DE,4801.000N,01001.000E,500m,1,,,,\n"
+       "-----Related Tasks-----\n"
+       "\"Task\",\"\",\"Start\",\"TP1\",\"Finish\",\"\"\n";
+
+  DataComponents data;
+  data.waypoints = std::make_unique<Waypoints>();
+  Waypoint known(GeoPoint(Angle::Degrees(10.25), Angle::Degrees(48.2)));
+  known.name = "TP1";
+  const WaypointPtr tp1 = data.waypoints->Append(std::move(known));
+  data.waypoints->Optimise();
+  data_components = &data;
+
+  int suspended = 0, most = 0;
+  Hook<void()>::Scoped suspend{suspend_all_threads, [&] { most = std::max(most, ++suspended); }};
+  Hook<void()>::Scoped resume{resume_all_threads, [&] { --suspended; }};
+
+  Run("TaskLoad", "tasks/t.cup");
+  data_components = nullptr;
+
+  EXPECT_EQ(most, 1);
+  EXPECT_EQ(suspended, 0);
+  EXPECT_EQ(Mode(), TaskType::Ordered);
+  const auto &task = backend.task_manager->GetOrderedTask();
+  ASSERT_EQ(task.TaskSize(), 3u);
+  EXPECT_EQ(task.GetPoint(1)->GetWaypointPtr(), tp1);
+  EXPECT_EQ(data.waypoints->size(), 3u);
+  EXPECT_NE(data.waypoints->LookupName("Start"), nullptr);
+  EXPECT_EQ(task.GetPoint(0)->GetWaypointPtr(), data.waypoints->LookupName("Start"));
+  DeinitialiseDataPath();
+}
+
+/* After a start: "Task start" with the altitude, the speed and the time
+   of day, each on a line of its own. */
+TEST_F(TaskEventsTest, TaskStartMessage)
+{
+  using namespace ManagerTest;
+  const auto points = Line(waypoints, 3);
+  waypoints.Optimise();
+  TaskManager &tm = *backend.task_manager;
+  tm.SetGlidePolar(Polar(1));
+  tm.Commit(*MakeTask(Behaviour(), TaskFactoryType::Racing, points));
+  ComputerSettings &settings = GetUIBlackboard().SetComputerSettings();
+  settings.utc_offset.offset = RoughTimeDelta{0};
+
+  /* inside the start cylinder, then out towards the first point */
+  AircraftState a = MakeState(kOrigin, 1000, 36000);
+  a.ground_speed = 30;
+  tm.Update(a, a);
+  AircraftState b = MakeState(Offset(kOrigin, 0, 5000), 1000, 36100);
+  b.ground_speed = 30;
+  tm.Update(b, a);
+  ASSERT_TRUE(tm.GetOrderedTaskStats().start.HasStarted());
+
+  Run("TaskTransition", "start");
+  ASSERT_EQ(messages.size(), 1u);
+  const std::string &m = messages.front();
+  EXPECT_EQ(m.rfind("Task start|\r\nAltitude: 1000 m\r\nSpeed: ", 0), 0u) << m;
+  EXPECT_NE(m.find("\r\nTime: 10:0"), std::string::npos) << m;
+  EXPECT_EQ(m.find("PEV offset"), std::string::npos) << m;
+}
+
+/* the end of "GotoLookup": the "(goto)" point goes, the goto task comes */
+TEST_F(TaskEventsTest, GotoChosenWaypoint)
+{
+  using namespace ManagerTest;
+  DataComponents data;
+  data.waypoints = std::make_unique<Waypoints>();
+  data.waypoints->PlaceTemporaryPoint(kOrigin, std::nullopt, "(goto)");
+  const auto target = Add(waypoints, Offset(kOrigin, 90, 5000),
+                          Waypoint::Type::Turnpoint, "T");
+  waypoints.Optimise();
+  data_components = &data;
+
+  InputEvents::GotoChosenWaypoint(target);
+  data_components = nullptr;
+
+  EXPECT_EQ(data.waypoints->LookupName("(goto)"), nullptr);
+  EXPECT_EQ(Mode(), TaskType::Goto);
 }

@@ -1,0 +1,533 @@
+#include "EventHandlers.hpp"
+#include "EventSeams.hpp"
+#include "InputEvents.hpp"
+
+#include "Device/Manager/MultipleDevices.hpp"
+#include "FlightData/Blackboard/SettingsActions.hpp"
+#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightData/Profile/Profile.hpp"
+#include "FlightData/Profile/ProfileFileChanges.hpp"
+#include "FlightData/Profile/SettingsLoaders.hpp"
+#include "FlightData/Profile/SystemSettings.hpp"
+#include "FlightData/Settings/ComputerSettings.hpp"
+#include "FlightData/Settings/UISettings.hpp"
+#include "Foundation/OS/DataPath.hpp"
+#include "Foundation/OS/FileType.hpp"
+#include "Foundation/OS/LogFile.hpp"
+#include "Foundation/OS/Path.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
+#include "Foundation/OS/Translation.hpp"
+#include "Recording/Replay/Replay.hpp"
+#include "Shell/Components.hpp"
+#include "Shell/ExitAction.hpp"
+#include "Shell/MainWindow.hpp"
+#include "Shell/PopupMessage.hpp"
+#include "Toolkit/Job/MessageOperationEnvironment.hpp"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char **environ;
+
+namespace InputEvents {
+
+namespace {
+
+std::map<std::string, EventSeam, std::less<>> &
+Seams() noexcept
+{
+  static std::map<std::string, EventSeam, std::less<>> seams;
+  return seams;
+}
+
+} // namespace
+
+void
+InstallEventSeam(std::string_view event, EventSeam seam)
+{
+  if (seam)
+    Seams().insert_or_assign(std::string(event), std::move(seam));
+  else if (auto i = Seams().find(event); i != Seams().end())
+    Seams().erase(i);
+}
+
+bool
+RunEventSeam(std::string_view event, std::string_view argument)
+{
+  const auto i = Seams().find(event);
+  if (i == Seams().end()) {
+    LogFormat("Input event {} {}: not available", event, argument);
+    return false;
+  }
+  i->second(argument);
+  return true;
+}
+
+namespace {
+
+/* a real GPS with a usable fix */
+bool
+HasLiveGps() noexcept
+{
+  const NMEAInfo &basic = GetUIBlackboard().Basic();
+  return basic.location_available && !basic.gps.replay && !basic.gps.simulator;
+}
+
+MultipleDevices *
+GetDevices() noexcept
+{
+  return backend_components != nullptr ? backend_components->devices.get()
+                                       : nullptr;
+}
+
+/* the last volume above 0; "mute" and "up" from 0 go back to it */
+std::uint8_t remembered_volume = 80;
+
+/* "vario" or "stf" chose the speed-to-fly sound */
+bool stf_sound = false;
+
+void
+ApplySoundSettings() noexcept
+{
+  apply_vario_sound_settings(GetUISettings().vario_sound);
+}
+
+/* the Vega variometers take their settings as "PDVSC" sentences */
+void
+WriteVega(const char *sentence) noexcept
+{
+  auto *devices = GetDevices();
+  if (devices == nullptr)
+    return;
+
+  MessageOperationEnvironment env;
+  for (unsigned i = 0; i < MultipleDevices::COUNT; ++i)
+    if ((*devices)[i].IsVega())
+      (*devices)[i].WriteNMEA(sentence, env);
+}
+
+void
+SendVegaSetting(const char *name, int value) noexcept
+{
+  const std::string sentence = fmt::format("PDVSC,S,{},{}", name, value);
+  WriteVega(sentence.c_str());
+}
+
+void
+RequestVegaSetting(const char *name) noexcept
+{
+  const std::string sentence = fmt::format("PDVSC,R,{}", name);
+  WriteVega(sentence.c_str());
+}
+
+/* the device layer writes the "$" itself */
+std::string_view
+SentenceBody(std::string_view sentence) noexcept
+{
+  if (!sentence.empty() && sentence.front() == '$')
+    sentence.remove_prefix(1);
+  return sentence;
+}
+
+void
+WriteToDevice(unsigned i, std::string_view sentence) noexcept
+{
+  sentence = SentenceBody(sentence);
+  auto *devices = GetDevices();
+  if (devices == nullptr || sentence.empty())
+    return;
+  MessageOperationEnvironment env;
+  (*devices)[i].WriteNMEA(std::string(sentence).c_str(), env);
+}
+
+} // namespace
+
+void
+eventSetup(const char *argument)
+{
+  const std::string_view a = Argument(argument);
+  static constexpr const char *dialogs[] = {
+    "Basic", "Wind", "System", "Task", "Airspace", "Weather", "Switches",
+    "Teamcode", "Target", "Plane", "Profile", "Alternates", "FrequencyCard",
+    "VarioDisplay",
+  };
+
+  if (a == "Replay") {
+    /* a replay over a live GPS would mix two flights */
+    if (!HasLiveGps() && backend_components != nullptr &&
+        backend_components->replay)
+      RunEventSeam("Setup", a);
+  } else
+    for (const char *d : dialogs)
+      if (a == d) {
+        RunEventSeam("Setup", a);
+        break;
+      }
+
+  AfterSettingsChange();
+}
+
+void
+eventExit(const char *argument)
+{
+  if (GetSystemSettings().zeplor_behaviour) {
+    SignalShutdown(false);
+    return;
+  }
+
+  /* the power dialog preselects the action and signals the shutdown */
+  RunEventSeam("Exit", Argument(argument));
+}
+
+/* the program runs and is reaped on a thread of its own: a binding
+   must not freeze the map and the warnings while it runs */
+void
+eventRun(const char *argument)
+{
+  const std::string program(Argument(argument));
+  if (program.empty())
+    return;
+
+  char *const argv[] = {const_cast<char *>(program.c_str()), nullptr};
+  pid_t pid;
+  const int error = posix_spawnp(&pid, program.c_str(), nullptr, nullptr,
+                                 argv, environ);
+  if (error != 0) {
+    LogFormat("Run {} failed: {}", program, std::strerror(error));
+    return;
+  }
+
+  std::thread([pid] {
+    int status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+  }).detach();
+}
+
+void
+eventRunLuaFile(const char *argument)
+{
+  const std::string_view a = Argument(argument);
+  if (a.empty()) {
+    bool any = false;
+    std::error_code ec;
+    for (const auto &entry : std::filesystem::directory_iterator(
+           MakeLocalPath(GetFileTypeSubdirectory(FileType::LUA)).c_str(), ec))
+      if (entry.is_regular_file(ec) &&
+          MatchesFileType(entry.path().filename().c_str(), FileType::LUA))
+        any = true;
+    if (!any) {
+      show_message_box(TranslateText("Not found"), "RunLuaFile", 0);
+      return;
+    }
+    /* the script picker comes with the Lua layer */
+    RunEventSeam("RunLuaFile", a);
+    return;
+  }
+
+  const std::string name(a);
+  if (!MatchesFileType(name.c_str(), FileType::LUA)) {
+    show_message_box(TranslateText("RunLuaFile expects *.lua parameter"),
+                     "RunLuaFile", 0);
+    return;
+  }
+
+  const std::string path = a.front() == '/'
+    ? name
+    : AllocatedPath::Build(MakeLocalPath(GetFileTypeSubdirectory(FileType::LUA)),
+                           name).c_str();
+  if (!RunEventSeam("RunLuaFile", path))
+    LogFormat("RunLuaFile {}", name);
+}
+
+void
+eventProfileLoad(const char *argument)
+{
+  const std::string_view a = Argument(argument);
+  if (a.empty())
+    return;
+
+  ProfileFileChanges changes;
+  if (!Profile::LoadFromEvent(std::string(a).c_str(), changes))
+    return;
+
+  LoadAllSettings(Profile::GetMap(), GetComputerSettings(), GetUISettings());
+  SettingsActions::MarkComputerSettingsChanged();
+  GetUIBlackboard().BroadcastComputerSettingsUpdate();
+  GetUIBlackboard().BroadcastUISettingsUpdate();
+  SendMapSettings();
+}
+
+void
+eventProfileSave(const char *argument)
+{
+  const std::string_view a = Argument(argument);
+  if (a.empty())
+    return;
+
+  try {
+    Profile::SaveAs(Path(std::string(a).c_str()));
+  } catch (...) {
+    LogErrorWithMessage(std::current_exception(), "Failed to save file.");
+  }
+}
+
+void
+eventQuickMenu(const char *)
+{
+  if (GetConfig().FindMode("QuickMenu") < 0)
+    return;
+  RunEventSeam("QuickMenu", GetUISettings().quick_menu_style == 1
+               ? "dynamic" : "classic");
+}
+
+void
+eventQuickMenuPhase(const char *argument)
+{
+  const std::string_view a = Argument(argument);
+  if (a == "ground")
+    SetQuickMenuPhase(QuickMenuPhase::GROUND);
+  else if (a == "flight")
+    SetQuickMenuPhase(QuickMenuPhase::FLIGHT);
+  else if (a == "after")
+    SetQuickMenuPhase(QuickMenuPhase::AFTER);
+  else if (a == "all")
+    SetQuickMenuPhase(QuickMenuPhase::ALL);
+}
+
+void
+eventSounds(const char *argument)
+{
+  const std::string_view a = Argument(argument);
+  bool &enabled = GetUISettings().vario_sound.enabled;
+
+  if (a == "show") {
+    AddStatusMessage(TranslateText(enabled ? "Vario sounds on"
+                                           : "Vario sounds off"));
+    return;
+  }
+
+  if (a == "toggle")
+    enabled = !enabled;
+  else if (a == "on")
+    enabled = true;
+  else if (a == "off")
+    enabled = false;
+
+  ApplySoundSettings();
+  Profile::SetBool("AudioVario2", enabled);
+}
+
+void
+eventVarioVolume(const char *argument)
+{
+  const std::string_view a = Argument(argument);
+  std::uint8_t &volume = GetUISettings().vario_sound.volume;
+  const std::uint8_t old = volume;
+
+  if (a == "mute") {
+    if (volume > 0) {
+      remembered_volume = volume;
+      volume = 0;
+    } else
+      volume = remembered_volume;
+  } else if (a == "up" || a == "+") {
+    const unsigned v = volume == 0 ? remembered_volume : volume;
+    volume = std::uint8_t(v > 94 ? 100 : v + 5);
+    remembered_volume = volume;
+  } else if (a == "down" || a == "-") {
+    const unsigned v = volume == 0 ? remembered_volume : volume;
+    if (v < 6)
+      volume = 0;
+    else {
+      volume = std::uint8_t(v - 5);
+      remembered_volume = volume;
+    }
+  } else if (a == "show") {
+    const std::string value = fmt::format("{}", volume);
+    AddStatusMessage(TranslateText("Volume"), value.c_str());
+    return;
+  }
+
+  if (volume != old) {
+    ApplySoundSettings();
+    Profile::SetInteger("SoundVolume", volume);
+  }
+}
+
+void
+eventVarioAudioMode(const char *argument)
+{
+  const std::string_view a = Argument(argument);
+  auto &automatic = GetUISettings().vario_sound.switching_mode;
+
+  if (a == "show") {
+    const char *text = automatic != 0 ? "Auto (circling/cruise)"
+      : stf_sound ? "Manual STF" : "Manual Vario";
+    AddStatusMessage(TranslateText("Audio vario mode"),
+                     TranslateTextInContext("Status", text));
+    return;
+  }
+
+  const auto old_automatic = automatic;
+  const bool old_stf = stf_sound;
+  if (a == "auto")
+    automatic = 1;
+  else if (a == "manual")
+    automatic = 0;
+  else if (a == "vario" || a == "stf") {
+    automatic = 0;
+    stf_sound = a == "stf";
+  } else if (a == "toggle") {
+    automatic = 0;
+    stf_sound = !stf_sound;
+  } else
+    return;
+
+  if (automatic != old_automatic || stf_sound != old_stf) {
+    ApplySoundSettings();
+    Profile::SetUnsigned("VarioSoundSwitchingMode", automatic);
+  }
+}
+
+void
+eventAudioDeadband(const char *argument)
+{
+  const std::string_view a = Argument(argument);
+  auto &deadband = GetUISettings().sound.sound_deadband;
+
+  if (a == "+") {
+    if (deadband >= 40)
+      return;
+    ++deadband;
+  } else if (a == "-") {
+    if (deadband == 0)
+      return;
+    --deadband;
+  }
+
+  Profile::SetInteger("SoundDeadband", deadband);
+}
+
+void
+eventPlaySound(const char *argument)
+{
+  const std::string name(Argument(argument));
+  if (!name.empty())
+    play_resource(name.c_str());
+}
+
+void
+eventBeep(const char *)
+{
+  play_resource("IDR_WAV_CLEAR");
+}
+
+void
+eventAdjustVarioFilter(const char *argument)
+{
+  const std::string_view a = Argument(argument);
+  static unsigned next_accel = 0;
+  const bool flying = GetUIBlackboard().Calculated().flight.flying;
+
+  if (a == "slow")
+    SendVegaSetting("VarioTimeConstant", 3);
+  else if (a == "medium")
+    SendVegaSetting("VarioTimeConstant", 2);
+  else if (a == "fast")
+    SendVegaSetting("VarioTimeConstant", 1);
+  else if (a == "statistics")
+    SendVegaSetting("Diagnostics", 1);
+  else if (a == "diagnostics")
+    SendVegaSetting("Diagnostics", 2);
+  else if (a == "psraw")
+    SendVegaSetting("Diagnostics", 3);
+  else if (a == "switch")
+    SendVegaSetting("Diagnostics", 4);
+  else if (a == "democlimb") {
+    SendVegaSetting("DemoMode", 0);
+    SendVegaSetting("DemoMode", 2);
+  } else if (a == "demostf") {
+    SendVegaSetting("DemoMode", 0);
+    SendVegaSetting("DemoMode", 1);
+  } else if (a == "accel") {
+    static constexpr const char *names[] = {
+      "AccelerometerSlopeX", "AccelerometerSlopeY",
+      "AccelerometerOffsetX", "AccelerometerOffsetY",
+    };
+    RequestVegaSetting(names[next_accel]);
+    next_accel = (next_accel + 1) % 4;
+  } else if (a == "xdemo")
+    RunEventSeam("AdjustVarioFilter", a);
+  else if (a == "zero") {
+    if (!flying)
+      SendVegaSetting("ZeroASI", 1);
+  } else if (a == "save")
+    SendVegaSetting("StoreToEeprom", 2);
+  else if (a.size() == 2 && a[0] == 'X' && a[1] >= '1' && a[1] <= '5') {
+    if (!flying)
+      SendVegaSetting("CalibrateAccel", a[1] - '0');
+  }
+}
+
+void
+eventSendNMEA(const char *argument)
+{
+  const std::string sentence(SentenceBody(Argument(argument)));
+  if (!sentence.empty())
+    WriteVega(sentence.c_str());
+}
+
+void
+eventSendNMEAPort1(const char *argument)
+{
+  WriteToDevice(0, Argument(argument));
+}
+
+void
+eventSendNMEAPort2(const char *argument)
+{
+  WriteToDevice(1, Argument(argument));
+}
+
+void
+eventDevice(const char *argument)
+{
+  if (Argument(argument) == "list")
+    RunEventSeam("Device", "list");
+}
+
+void
+eventExchangeFrequencies(const char *)
+{
+  if (auto *devices = GetDevices()) {
+    MessageOperationEnvironment env;
+    devices->ExchangeRadioFrequencies(env);
+  }
+}
+
+void
+eventClearStatusMessages(const char *)
+{
+  if (auto *w = GetMainWindow())
+    if (auto *popup = w->GetPopupMessage())
+      popup->Acknowledge(0);
+}
+
+void
+eventRepeatStatusMessage(const char *)
+{
+  if (auto *w = GetMainWindow())
+    if (auto *popup = w->GetPopupMessage())
+      popup->Repeat(0);
+}
+
+} // namespace InputEvents
