@@ -8,7 +8,6 @@
 #include "Recording/Logger/Logger.hpp"
 #include "Recording/Logger/LoggerEvents.hpp"
 #include "Recording/Logger/NMEALogger.hpp"
-#include "Shell/Input/InputNames.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,17 +27,6 @@ ReadCalculated(E2E::Program &program, DerivedInfo &calculated)
   return program.OnUI([&]{ calculated = GetUIBlackboard().Calculated(); });
 }
 
-/** The "AutoLogger" input event, as the take-off and landing events run it. */
-void
-LoggerEvent(E2E::Program &program, const char *misc)
-{
-  ASSERT_TRUE(program.OnUI([&]{
-    const auto handler = InputEvents::FindEventHandler("AutoLogger");
-    ASSERT_NE(handler, nullptr);
-    handler(misc);
-  }));
-}
-
 std::vector<std::string>
 FilesIn(const std::filesystem::path &dir)
 {
@@ -51,7 +39,8 @@ FilesIn(const std::filesystem::path &dir)
 
 } // namespace
 
-/* Ground roll, take-off, five minutes of flight, landing, fed over TCP:
+/* Ground roll, take-off, five minutes of flight, landing, fed over TCP,
+   with no input file (the built-in bindings start and stop the recorder):
    one signed IGC file, the raw lines in the NMEA log, the take-off and
    the landing in the flight log. */
 TEST(Program, ShortFlightIsRecorded)
@@ -105,13 +94,11 @@ TEST(Program, ShortFlightIsRecorded)
     std::this_thread::sleep_for(100ms);
     DerivedInfo c;
     ASSERT_TRUE(ReadCalculated(program, c));
-    if (c.flight.flying && !was_flying) {
-      LoggerEvent(program, "start");
+    /* the built-in take-off and landing bindings run "AutoLogger" */
+    if (c.flight.flying && !was_flying)
       took_off = true;
-    } else if (!c.flight.flying && was_flying) {
-      LoggerEvent(program, "stop");
+    else if (!c.flight.flying && was_flying)
       landed = true;
-    }
     was_flying = c.flight.flying;
   };
 
