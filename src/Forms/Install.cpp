@@ -2,6 +2,8 @@
 #include "Dialog/MessageBox.hpp"
 #include "DataField/Editors.hpp"
 #include "Info/HelpDialog.hpp"
+#include "Entry/TextEntryDialog.hpp"
+#include "FlightData/Profile/ProfilePassword.hpp"
 #include "Markdown/Markdown.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Toolkit/Controls/RichTextWindow.hpp"
@@ -32,5 +34,19 @@ InstallFormsHooks() noexcept
   DataFieldEditors::show_help.Install([](const char *caption,
                                          const char *text) {
     HelpDialog(caption, text);
+  });
+
+  DataFieldEditors::text_entry.Install(
+    [](const char *caption, char *buffer, std::size_t size,
+       const DataFieldEditors::AllowedCharacters &allowed) {
+      return TextEntryDialog(buffer, size, caption, allowed);
+    });
+
+  password_entry_dialog.Install([](char *buffer, std::size_t size,
+                                   const char *caption, bool allow_empty) {
+    if (!TextEntryDialog(buffer, size, caption, {}, false))
+      return false;
+    /* an empty answer where a password is due counts as cancelled */
+    return allow_empty || *buffer != '\0';
   });
 }

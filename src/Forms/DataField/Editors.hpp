@@ -42,7 +42,6 @@ inline Hook<bool(const char *caption, DataField &df, const char *help_text)>
 using AllowedCharacters = std::function<const char *(const char *)>;
 
 /** The text entry dialog on a NUL-terminated buffer of @p size bytes. */
-// Not installed yet: the dialogs will install it.
 inline Hook<bool(const char *caption, char *buffer, std::size_t size,
                  const AllowedCharacters &allowed)>
   text_entry{[](const char *, char *, std::size_t,
