@@ -3,12 +3,14 @@
 #include "DataField/Editors.hpp"
 #include "Info/HelpDialog.hpp"
 #include "Entry/TextEntryDialog.hpp"
+#include "Entry/ValueEntryDialogs.hpp"
 #include "FlightData/Profile/ProfilePassword.hpp"
 #include "Markdown/Markdown.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Toolkit/Controls/RichTextWindow.hpp"
 #include "Toolkit/Window/ModalForm.hpp"
 
+#include <algorithm>
 #include <thread>
 
 void
@@ -49,4 +51,46 @@ InstallFormsHooks() noexcept
     /* an empty answer where a password is due counts as cancelled */
     return allow_empty || *buffer != '\0';
   });
+
+  DataFieldEditors::number_entry.Install([](const char *caption, int &value,
+                                            unsigned digits, bool sign) {
+    if (sign)
+      return NumberEntryDialog(caption, value, digits);
+    unsigned u = value > 0 ? unsigned(value) : 0;
+    if (!NumberEntryDialog(caption, u, digits))
+      return false;
+    value = int(std::min(u, 2000000000u));
+    return true;
+  });
+
+  DataFieldEditors::time_entry.Install([](const char *caption,
+                                          std::uint16_t &minutes,
+                                          int utc_offset, bool nullable) {
+    return TimeEntryDialog(caption, minutes, utc_offset, nullable);
+  });
+
+  DataFieldEditors::date_entry.Install([](const char *caption,
+                                          BrokenDate &value, bool nullable) {
+    return DateEntryDialog(caption, value, nullable);
+  });
+
+  DataFieldEditors::geo_point_entry.Install([](const char *caption,
+                                               GeoPoint &value,
+                                               CoordinateFormat format) {
+    return GeoPointEntryDialog(caption, value, format, true);
+  });
+}
+
+void
+UninstallFormsHooks() noexcept
+{
+  show_message_box.Reset();
+  parse_rich_text_markup.Reset();
+  DataFieldEditors::show_help.Reset();
+  DataFieldEditors::text_entry.Reset();
+  DataFieldEditors::number_entry.Reset();
+  DataFieldEditors::time_entry.Reset();
+  DataFieldEditors::date_entry.Reset();
+  DataFieldEditors::geo_point_entry.Reset();
+  password_entry_dialog.Reset();
 }

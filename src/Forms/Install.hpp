@@ -13,3 +13,7 @@
  */
 void
 InstallFormsHooks() noexcept;
+
+/** Puts every hook InstallFormsHooks() set back to its default (tests). */
+void
+UninstallFormsHooks() noexcept;

@@ -48,23 +48,19 @@ inline Hook<bool(const char *caption, char *buffer, std::size_t size,
                 const AllowedCharacters &) { return false; }};
 
 /** The numeric entry dialog: @p digits places, signed when @p sign. */
-// Not installed yet: the dialogs will install it.
 inline Hook<bool(const char *caption, int &value, unsigned digits, bool sign)>
   number_entry{[](const char *, int &, unsigned, bool) { return false; }};
 
 /** The time entry dialog: minutes since midnight UTC (0xFFFF = none). */
-// Not installed yet: the dialogs will install it.
 inline Hook<bool(const char *caption, std::uint16_t &minutes,
                  int utc_offset_minutes, bool nullable)>
   time_entry{[](const char *, std::uint16_t &, int, bool) { return false; }};
 
-// Not installed yet: the dialogs will install it.
 inline Hook<bool(const char *caption, GeoPoint &value, CoordinateFormat format)>
   geo_point_entry{[](const char *, GeoPoint &, CoordinateFormat) {
     return false;
   }};
 
-// Not installed yet: the dialogs will install it.
 inline Hook<bool(const char *caption, BrokenDate &value, bool nullable)>
   date_entry{[](const char *, BrokenDate &, bool) { return false; }};
 

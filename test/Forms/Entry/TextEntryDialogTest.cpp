@@ -262,9 +262,5 @@ TEST_F(TextEntryDialogTest, PasswordHookInstalled)
       ? 1 : 0;
   }), 0);
 
-  show_message_box.Reset();
-  parse_rich_text_markup.Reset();
-  DataFieldEditors::show_help.Reset();
-  DataFieldEditors::text_entry.Reset();
-  password_entry_dialog.Reset();
+  UninstallFormsHooks();
 }
