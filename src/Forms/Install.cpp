@@ -4,6 +4,7 @@
 #include "Info/HelpDialog.hpp"
 #include "Entry/TextEntryDialog.hpp"
 #include "Entry/ValueEntryDialogs.hpp"
+#include "List/ListPicker.hpp"
 #include "FlightData/Profile/ProfilePassword.hpp"
 #include "Markdown/Markdown.hpp"
 #include "Foundation/OS/LogFile.hpp"
@@ -52,6 +53,11 @@ InstallFormsHooks() noexcept
     return allow_empty || *buffer != '\0';
   });
 
+  DataFieldEditors::combo_picker.Install([](const char *caption, DataField &df,
+                                            const char *help_text) {
+    return ComboPickerForDataField(caption, df, help_text);
+  });
+
   DataFieldEditors::number_entry.Install([](const char *caption, int &value,
                                             unsigned digits, bool sign) {
     if (sign)
@@ -88,6 +94,7 @@ UninstallFormsHooks() noexcept
   parse_rich_text_markup.Reset();
   DataFieldEditors::show_help.Reset();
   DataFieldEditors::text_entry.Reset();
+  DataFieldEditors::combo_picker.Reset();
   DataFieldEditors::number_entry.Reset();
   DataFieldEditors::time_entry.Reset();
   DataFieldEditors::date_entry.Reset();

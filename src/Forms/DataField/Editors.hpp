@@ -20,7 +20,6 @@ class DataField;
 namespace DataFieldEditors {
 
 /** The combo picker over the field's choice list; it sets the field. */
-// Not installed yet: the dialogs will install it.
 inline Hook<bool(const char *caption, DataField &df, const char *help_text)>
   combo_picker{[](const char *, DataField &, const char *) { return false; }};
 
