@@ -5,6 +5,8 @@
 #include "Entry/TextEntryDialog.hpp"
 #include "Entry/ValueEntryDialogs.hpp"
 #include "List/ListPicker.hpp"
+#include "List/FilePicker.hpp"
+#include "DataField/File.hpp"
 #include "FlightData/Profile/ProfilePassword.hpp"
 #include "Markdown/Markdown.hpp"
 #include "Foundation/OS/LogFile.hpp"
@@ -58,6 +60,20 @@ InstallFormsHooks() noexcept
     return ComboPickerForDataField(caption, df, help_text);
   });
 
+  DataFieldEditors::file_picker.Install([](const char *caption, DataField &df,
+                                           const char *help_text,
+                                           bool give_up_if_empty) {
+    return FilePicker(caption, static_cast<FileDataField &>(df), help_text,
+                      give_up_if_empty);
+  });
+
+  DataFieldEditors::multi_file_picker.Install([](const char *caption,
+                                                 DataField &df,
+                                                 const char *help_text) {
+    return MultiFilePicker(caption, static_cast<MultiFileDataField &>(df),
+                           help_text);
+  });
+
   DataFieldEditors::number_entry.Install([](const char *caption, int &value,
                                             unsigned digits, bool sign) {
     if (sign)
@@ -95,6 +111,8 @@ UninstallFormsHooks() noexcept
   DataFieldEditors::show_help.Reset();
   DataFieldEditors::text_entry.Reset();
   DataFieldEditors::combo_picker.Reset();
+  DataFieldEditors::file_picker.Reset();
+  DataFieldEditors::multi_file_picker.Reset();
   DataFieldEditors::number_entry.Reset();
   DataFieldEditors::time_entry.Reset();
   DataFieldEditors::date_entry.Reset();

@@ -25,14 +25,12 @@ inline Hook<bool(const char *caption, DataField &df, const char *help_text)>
 
 /** The file picker of a file field; @p give_up_if_empty: show nothing
     when the list is empty and no download is offered. */
-// Not installed yet: the dialogs will install it.
 inline Hook<bool(const char *caption, DataField &df, const char *help_text,
                  bool give_up_if_empty)>
   file_picker{[](const char *, DataField &, const char *, bool) {
     return false;
   }};
 
-// Not installed yet: the dialogs will install it.
 inline Hook<bool(const char *caption, DataField &df, const char *help_text)>
   multi_file_picker{[](const char *, DataField &, const char *) {
     return false;
