@@ -26,7 +26,6 @@ class ProfileMap;
  * true when the user confirmed, with the text in the buffer.  The dialog
  * layer installs the real one; the default (no user interface) cancels.
  */
-// Not installed yet: the dialogs will install it.
 inline Hook<bool(char *buffer, std::size_t size, const char *caption, bool allow_empty)>
 password_entry_dialog{
   [](char *, std::size_t, const char *, bool) { return false; }};

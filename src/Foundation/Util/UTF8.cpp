@@ -1,5 +1,6 @@
 #include "UTF8.hpp"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -219,4 +220,109 @@ CopyASCII(char *dest, std::size_t dest_size, std::string_view src) noexcept
       *dest++ = ch;
   }
   return dest;
+}
+
+std::size_t
+CheckedUTF8SequenceLength(std::string_view s) noexcept
+{
+  if (s.empty())
+    return 0;
+
+  const std::size_t n = UTF8SequenceLength(static_cast<unsigned char>(s[0]));
+  if (n == 0 || n > s.size())
+    return 0;
+
+  for (std::size_t i = 1; i < n; ++i)
+    if (!IsUTF8Continuation(static_cast<unsigned char>(s[i])))
+      return 0;
+
+  return n;
+}
+
+std::size_t
+CheckedUTF8SequenceLength(const char *s) noexcept
+{
+  /* a NUL is no continuation byte, so this never reads past the end */
+  const std::size_t n = UTF8SequenceLength(static_cast<unsigned char>(*s));
+  for (std::size_t i = 1; i < n; ++i)
+    if (!IsUTF8Continuation(static_cast<unsigned char>(s[i])))
+      return 0;
+  return n;
+}
+
+std::string_view
+UTF8LastCharacters(std::string_view s, std::size_t n) noexcept
+{
+  std::size_t count = 0;
+  for (std::string_view rest = s; !rest.empty(); ++count) {
+    const std::size_t length = CheckedUTF8SequenceLength(rest);
+    if (length == 0)
+      break;
+    rest.remove_prefix(length);
+  }
+
+  if (count <= n)
+    return s;
+
+  std::size_t skip = count - n;
+  std::string_view rest = s;
+  while (skip-- > 0) {
+    const std::size_t length = CheckedUTF8SequenceLength(rest);
+    if (length == 0)
+      break;
+    rest.remove_prefix(length);
+  }
+  return rest;
+}
+
+char *
+EncodeUTF8(char32_t ch, char *out) noexcept
+{
+  const std::uint_least32_t c = ch;
+  std::size_t length;
+  unsigned char lead;
+  if (c < 0x80) {
+    *out++ = static_cast<char>(c);
+    return out;
+  } else if (c < 0x800) {
+    length = 2;
+    lead = 0xC0;
+  } else if (c < 0x10000) {
+    length = 3;
+    lead = 0xE0;
+  } else if (c < 0x200000) {
+    length = 4;
+    lead = 0xF0;
+  } else if (c < 0x4000000) {
+    length = 5;
+    lead = 0xF8;
+  } else if (c < 0x80000000) {
+    length = 6;
+    lead = 0xFC;
+  } else
+    return out;
+
+  const unsigned shift = 6 * (length - 1);
+  *out++ = static_cast<char>(lead | (c >> shift));
+  for (unsigned i = shift; i > 0; i -= 6)
+    *out++ = static_cast<char>(0x80 | ((c >> (i - 6)) & 0x3F));
+  return out;
+}
+
+std::size_t
+RemoveLastUTF8Character(char *s, std::size_t length) noexcept
+{
+  if (length == 0)
+    return 0;
+
+  const std::string_view text{s, length};
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < length;) {
+    last = i;
+    const std::size_t n = CheckedUTF8SequenceLength(text.substr(i));
+    i += n > 0 ? n : 1;
+  }
+
+  s[last] = '\0';
+  return last;
 }

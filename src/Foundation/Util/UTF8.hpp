@@ -43,6 +43,43 @@ IsUTF8Continuation(unsigned char ch) noexcept
 [[gnu::pure]] bool
 ValidateUTF8(const char *s) noexcept;
 
+/**
+ * Length (1 to 6) of the sequence at the start of @p s, or 0 when it is
+ * not a complete one: a continuation byte, 0xFE, 0xFF, or a lead byte
+ * not followed by enough continuation bytes (the text's end counts as a
+ * missing one).  Overlong forms and code points beyond U+10FFFF pass.
+ */
+[[gnu::pure]] std::size_t
+CheckedUTF8SequenceLength(std::string_view s) noexcept;
+
+/** The same on a NUL-terminated string. */
+[[gnu::pure]] std::size_t
+CheckedUTF8SequenceLength(const char *s) noexcept;
+
+/**
+ * The end of @p s that holds its last @p n characters.  Characters are
+ * counted from the start and counting stops at the first invalid or cut
+ * sequence, so a broken tail is kept as it is.
+ */
+[[gnu::pure]] std::string_view
+UTF8LastCharacters(std::string_view s, std::size_t n) noexcept;
+
+/**
+ * Writes @p ch in the 31-bit form of UTF-8 (1 to 6 bytes) and returns the
+ * end of what was written; 0x80000000 and above write nothing.  @p out
+ * needs room for 6 bytes.
+ */
+char *
+EncodeUTF8(char32_t ch, char *out) noexcept;
+
+/**
+ * Removes the last character of the NUL-terminated @p s in place (a
+ * byte that ends no valid sequence is removed alone) and returns the new
+ * length.
+ */
+std::size_t
+RemoveLastUTF8Character(char *s, std::size_t length) noexcept;
+
 /** Like ValidateUTF8(), but a sequence running past the end fails. */
 [[gnu::pure]] bool
 ValidateUTF8View(std::string_view s) noexcept;

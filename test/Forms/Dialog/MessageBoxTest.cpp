@@ -131,10 +131,7 @@ TEST(MessageBoxModal, InstalledInTheLogHook)
     other = show_message_box("From a worker", "Error", MB_OK);
   });
   worker.join();
-  show_message_box.Reset();
-  /* the other hooks of the installer, too */
-  DataFieldEditors::show_help.Reset();
-  parse_rich_text_markup.Reset();
+  UninstallFormsHooks();
   EXPECT_EQ(other, 3);
   EXPECT_FALSE(ui.GetMainWindow().HasDialog());
 }

@@ -308,8 +308,6 @@ TEST(HelpDialog, InstalledForTheRowHelp)
     return 0;
   });
 
-  show_message_box.Reset();
-  DataFieldEditors::show_help.Reset();
-  parse_rich_text_markup.Reset();
+  UninstallFormsHooks();
   EXPECT_EQ(caption, "Help: Ballast");
 }

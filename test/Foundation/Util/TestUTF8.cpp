@@ -261,3 +261,88 @@ TEST(AllocatedArray, GrowDiscard)
   a.GrowDiscard(100);
   EXPECT_EQ(a.capacity(), 100u);
 }
+
+TEST(UTF8, CheckedSequenceLength)
+{
+  struct Case {
+    std::string text;
+    std::size_t length;
+  } const cases[] = {
+    {"a", 1},
+    {"\xc3\xa9", 2},                       // é
+    {"\xc3" "A", 0},                       // lead without continuation
+    {"\xa9", 0},                           // lone continuation
+    {"\xe2\x82\xac", 3},
+    {"\xe2\x82", 0},                       // cut at the end
+    {"\xf0\x9f\x98\x80", 4},
+    {"\xfd\xbf\xbf\xbf\xbf\xbf", 6},
+    {"\xfe", 0},
+    {"\xff", 0},
+    {"\xc0\x80", 2},                       // overlong passes
+  };
+
+  for (const auto &c : cases) {
+    EXPECT_EQ(CheckedUTF8SequenceLength(std::string_view{c.text}), c.length)
+      << c.text;
+    EXPECT_EQ(CheckedUTF8SequenceLength(c.text.c_str()), c.length) << c.text;
+  }
+}
+
+TEST(UTF8, LastCharacters)
+{
+  EXPECT_EQ(UTF8LastCharacters("abcdef", 2), "ef");
+  EXPECT_EQ(UTF8LastCharacters("ab", 5), "ab");
+  EXPECT_EQ(UTF8LastCharacters("Z\xc3\xbcrich", 5), "\xc3\xbcrich");
+  EXPECT_EQ(UTF8LastCharacters("", 0), "");
+  /* counting stops at the broken byte: "ab" counts 2, so all of it stays */
+  EXPECT_EQ(UTF8LastCharacters("ab\xff" "cd", 2), "ab\xff" "cd");
+  EXPECT_EQ(UTF8LastCharacters("abc\xff", 1), "c\xff");
+}
+
+TEST(UTF8, Encode)
+{
+  struct Case {
+    char32_t ch;
+    std::string bytes;
+  } const cases[] = {
+    {U'A', "A"},
+    {0xE9, "\xc3\xa9"},
+    {0x20AC, "\xe2\x82\xac"},
+    {0x1F600, "\xf0\x9f\x98\x80"},
+    {0x200000, "\xf8\x88\x80\x80\x80"},
+    {0x7FFFFFFF, "\xfd\xbf\xbf\xbf\xbf\xbf"},
+    {0x80000000, ""},
+  };
+
+  for (const auto &c : cases) {
+    char buffer[8];
+    char *end = EncodeUTF8(c.ch, buffer);
+    EXPECT_EQ(std::string(buffer, end), c.bytes) << unsigned(c.ch);
+    if (!c.bytes.empty()) {
+      EXPECT_EQ(CheckedUTF8SequenceLength(std::string_view(buffer, end - buffer)),
+                c.bytes.size());
+    }
+  }
+}
+
+TEST(UTF8, RemoveLastCharacter)
+{
+  struct Case {
+    std::string text, after;
+  } const cases[] = {
+    {"", ""},
+    {"a", ""},
+    {"Z\xc3\xbc", "Z"},                    // "Zü" -> "Z", still valid
+    {"\xe2\x82\xac", ""},
+    {"ab\xff", "ab"},                      // a broken byte goes alone
+    {"a\xc3", "a"},                        // a cut sequence too
+  };
+
+  for (const auto &c : cases) {
+    char buffer[16];
+    std::strcpy(buffer, c.text.c_str());
+    const std::size_t n = RemoveLastUTF8Character(buffer, c.text.size());
+    EXPECT_EQ(std::string(buffer), c.after) << c.text;
+    EXPECT_EQ(n, c.after.size());
+  }
+}
