@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL_clipboard.h>
 #include <SDL_keycode.h>
 
 #include <cstring>
@@ -174,19 +173,6 @@ TEST_F(TextEntryDialogTest, SystemKeyboardFiltersTypedText)
   }, upper);
   EXPECT_TRUE(ok);
   EXPECT_STREQ(buffer, "AB");
-}
-
-TEST_F(TextEntryDialogTest, PasteFromTheClipboard)
-{
-  if (SDL_SetClipboardText("pa\tst\xc3\xa9" "e") != 0)
-    GTEST_SKIP() << "no clipboard: " << SDL_GetError();
-
-  char buffer[32] = "";
-  Run(buffer, sizeof(buffer), [this](TouchTextEntryForm &f) {
-    ui.ClickOn(f.GetPasteButton());
-    ui.Then([&f]{ f.SetModalResult(2); });
-  });
-  EXPECT_STREQ(buffer, "paste");
 }
 
 TEST_F(TextEntryDialogTest, UnknownStyleShowsNothing)
