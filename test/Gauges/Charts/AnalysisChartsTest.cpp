@@ -1,4 +1,7 @@
 #include "Gauges/Charts/AnalysisPages.hpp"
+#include "Gauges/Charts/AnalysisText.hpp"
+#include "GlideComputer/Statistics/FlightStatistics.hpp"
+#include "FlightData/ContestStatistics.hpp"
 #include "Gauges/Charts/FlarmRangePlot.hpp"
 #include "Gauges/Charts/PolarChartRenderer.hpp"
 #include "GlideComputer/Convection/CuSonde.hpp"
@@ -224,4 +227,93 @@ TEST(FlarmRange, EstimatedRangeIsTheMeanOfTheLargerHalf)
   sector.max_range = 20000;
   EXPECT_EQ(EstimatedRange(sector), std::uint32_t(std::lround(
     (9875 + 6125 + 5125) / 3.)));
+}
+
+namespace {
+
+class AnalysisTextTest : public MetricUnits {
+protected:
+  char buffer[1000];
+};
+
+} // namespace
+
+TEST_F(AnalysisTextTest, ClimbAndBarograph)
+{
+  FlightStatistics fs;
+  FormatClimbText(buffer, sizeof(buffer), fs);
+  EXPECT_STREQ(buffer, "");
+
+  fs.AddThermalAverage(600, 2, 300);
+  FormatClimbText(buffer, sizeof(buffer), fs);
+  EXPECT_STREQ(buffer, "Avg. climb:\r\n  2.0 m/s");
+
+  fs.AddThermalAverage(3600, 1, 300);
+  FormatClimbText(buffer, sizeof(buffer), fs);
+  EXPECT_NE(std::string_view(buffer).find("\r\n\r\nClimb trend:\r\n  "),
+            std::string_view::npos);
+
+  /* three ceilings: the working band only; the fourth adds the trend */
+  const double heights[] = {1000, 1500, 1800, 1950};
+  for (unsigned i = 0; i < 3; ++i)
+    fs.AddClimbCeiling(1000 * (i + 1), heights[i]);
+  fs.AddClimbBase(3500, 600);
+  FormatBarographText(buffer, sizeof(buffer), fs);
+  EXPECT_EQ(std::string_view(buffer).substr(0, 17), "Working band:\r\n  ");
+  EXPECT_EQ(std::string_view(buffer).find("Ceiling trend"),
+            std::string_view::npos);
+  fs.AddClimbCeiling(4000, heights[3]);
+  FormatBarographText(buffer, sizeof(buffer), fs);
+  EXPECT_NE(std::string_view(buffer).find("\r\n\r\nCeiling trend:\r\n  "),
+            std::string_view::npos);
+  EXPECT_NE(std::string_view(buffer).find(" m/hr"), std::string_view::npos);
+}
+
+TEST_F(AnalysisTextTest, TemperatureTaskAndContest)
+{
+  CuSonde sonde;
+  sonde.thermal_height = 1234;
+  sonde.cloud_base = -1;
+  FormatTemperatureText(buffer, sizeof(buffer), sonde);
+  EXPECT_STREQ(buffer,
+               "Thermal height:\r\n   1234 m\r\n\r\nCloud base:\r\n  ---\r\n");
+
+  AnalysisTaskFigures task;
+  task.valid = true;
+  task.distance_remaining = -5;
+  FormatTaskText(buffer, sizeof(buffer), task, true);
+  EXPECT_STREQ(buffer, "No task");
+
+  task.aat = true;
+  task.distance_remaining = 50000;
+  task.time_remaining = 3600 + 5 * 60;
+  task.aat_time_remaining = 1800;
+  task.aat_target_speed = 25;
+  FormatTaskText(buffer, sizeof(buffer), task, false);
+  EXPECT_STREQ(buffer, "Task to go: 01:05\r\nAAT to go: 00:30\r\n"
+               "Distance to go:    50 km\r\nTarget speed:    90 km/h\r\n");
+
+  /* OLC League reports result 0 even when another scores higher */
+  ContestStatistics contest;
+  contest.Reset();
+  contest.result[0] = {10, 20000, 1800};
+  contest.result[1] = {99, 90000, 3600};
+  FormatContestText(buffer, sizeof(buffer), contest, 3, false);
+  EXPECT_EQ(std::string_view(buffer).substr(0, 23), "Distance: 20.0 km\r\nScor");
+  FormatContestText(buffer, sizeof(buffer), contest, 2, false);
+  EXPECT_EQ(std::string_view(buffer).substr(0, 18), "Distance: 90.0 km\r");
+}
+
+TEST_F(AnalysisTextTest, ShortAndMissingBuffers)
+{
+  GlidePolar polar{1};
+  char small[8];
+  FormatMacCreadyText(small, sizeof(small), polar);
+  EXPECT_STREQ(small, "Vopt: 1");
+
+  CuSonde sonde;
+  FormatTemperatureText(nullptr, 10, sonde);
+  char none[1] = {'x'};
+  FormatTemperatureText(none, 0, sonde);
+  EXPECT_EQ(none[0], 'x');
 }
