@@ -50,6 +50,7 @@
 #include "MovingMap/MapBlackboard.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Shell/UIState.hpp"
+#include "Shell/AnalysisHooks.hpp"
 
 #include <SDL_hints.h>
 
@@ -414,6 +415,8 @@ InstallProgramHooks() noexcept
     }
     return status;
   });
+  /* the InfoBox clicks open the analysis dialog */
+  InstallAnalysisDialog();
   /* profiles keep the extended InfoBox types and their replacements */
   InfoBoxFactory::InstallProfileTypeResolver();
 

@@ -1,5 +1,6 @@
 #include "ChartFixture.hpp"
 #include "Toolkit/Text/FontTestUtil.hpp"
+#include "Gauges/Charts/AnalysisDialog.hpp"
 #include "Gauges/Charts/ChartRenderer.hpp"
 #include "Gauges/Charts/FlarmRangePlot.hpp"
 #include "Gauges/Charts/PolarChartRenderer.hpp"
@@ -195,4 +196,44 @@ TEST_F(RangePlot, NoDataShortSectorsAndRangeSetting)
   const auto plain = Plot(far);
   EXPECT_EQ(Plot(far, 65535), plain);
   EXPECT_NE(Plot(far, 10000), plain);
+}
+
+TEST_F(AnalysisCharts, TaskPagesDrawNothingWithoutATaskManager)
+{
+  AnalysisSources sources;
+  sources.chart_look = &look;
+  auto snapshot = std::make_unique<AnalysisSnapshot>();
+  snapshot->basic.Reset();
+  snapshot->calculated.Reset();
+
+  const auto blank = Paint(kSize, [](Canvas &) {});
+  for (const unsigned page : {1u, 4u, 9u}) {
+    SCOPED_TRACE(page);
+    EXPECT_EQ(Paint(kSize, [&](Canvas &c) {
+      DrawAnalysisPage(c, kRect, page, sources, *snapshot);
+    }), blank);
+  }
+
+  /* a page without its source says so */
+  const auto no_data = Paint(kSize, [&](Canvas &c) {
+    ChartRenderer chart(look, c, kRect);
+    chart.PrepareLayout();
+    chart.DrawNoData();
+    chart.DrawAxisTitles();
+  });
+  for (const unsigned page : {0u, 3u, 5u, 8u, 10u, 11u}) {
+    SCOPED_TRACE(page);
+    EXPECT_EQ(Paint(kSize, [&](Canvas &c) {
+      DrawAnalysisPage(c, kRect, page, sources, *snapshot);
+    }), no_data);
+  }
+
+  /* the map pages go to the caller's renderer */
+  unsigned drawn = 0;
+  sources.draw_map_page = [&](Canvas &, const PixelRect &, unsigned page,
+                              const AnalysisSnapshot &) { drawn = page; };
+  Paint(kSize, [&](Canvas &c) {
+    DrawAnalysisPage(c, kRect, 10, sources, *snapshot);
+  });
+  EXPECT_EQ(drawn, 10u);
 }

@@ -1,0 +1,16 @@
+#pragma once
+
+/**
+ * Makes the InfoBox clicks open the analysis dialog of the running
+ * program (InfoBoxDialogs::SetAnalysisDialog()).
+ */
+void
+InstallAnalysisDialog() noexcept;
+
+/**
+ * Opens the analysis dialog at the page named by @p page_name (the
+ * argument of the input event "Analysis"); a name that is no page, or
+ * none, opens the page last shown.  False when the dialog cannot open.
+ */
+bool
+ShowAnalysisByName(const char *page_name) noexcept;
