@@ -50,7 +50,7 @@
 #include "MovingMap/MapBlackboard.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Shell/UIState.hpp"
-#include "Shell/AnalysisHooks.hpp"
+#include "Shell/GaugeDialogHooks.hpp"
 
 #include <SDL_hints.h>
 
@@ -417,6 +417,7 @@ InstallProgramHooks() noexcept
   });
   /* the InfoBox clicks open the analysis dialog */
   InstallAnalysisDialog();
+  InstallFlarmRangeDialogs();
   /* profiles keep the extended InfoBox types and their replacements */
   InfoBoxFactory::InstallProfileTypeResolver();
 

@@ -1,8 +1,10 @@
-#include "AnalysisHooks.hpp"
+#include "GaugeDialogHooks.hpp"
 #include "Components.hpp"
 #include "MainWindow.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "Gauges/Charts/AnalysisDialog.hpp"
+#include "Gauges/Charts/FlarmRangeDialogs.hpp"
+#include "Device/Driver/FLARM/ManageFLARM.hpp"
 #include "GlideComputer/GlideComputer.hpp"
 #include "InfoBoxes/Content/Dialogs.hpp"
 #include "Forms/UIGlobals.hpp"
@@ -93,4 +95,19 @@ ShowAnalysisByName(const char *page_name) noexcept
 {
   return InfoBoxDialogs::GetAnalysisDialog().ShowPage(
     LookupAnalysisPage(page_name));
+}
+
+void
+InstallFlarmRangeDialogs() noexcept
+{
+  show_flarm_range_statistics_dialog.Install([](FlarmDevice &device) {
+    FlarmRangeStatisticsDialog(device);
+  });
+  /* the estimate is the running glide computer's */
+  show_flarm_range_estimate_dialog.Install([](FlarmDevice &device) {
+    if (backend_components != nullptr &&
+        backend_components->glide_computer != nullptr)
+      FlarmRangeEstimateDialog(device,
+                               backend_components->glide_computer->GetFlarmRange());
+  });
 }

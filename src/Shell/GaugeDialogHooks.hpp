@@ -14,3 +14,11 @@ InstallAnalysisDialog() noexcept;
  */
 bool
 ShowAnalysisByName(const char *page_name) noexcept;
+
+/**
+ * Makes the FLARM management open the range statistics and range
+ * estimate dialogs (show_flarm_range_statistics_dialog,
+ * show_flarm_range_estimate_dialog).
+ */
+void
+InstallFlarmRangeDialogs() noexcept;
