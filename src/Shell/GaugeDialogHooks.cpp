@@ -3,6 +3,7 @@
 #include "MainWindow.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "Gauges/Charts/AnalysisDialog.hpp"
+#include "Gauges/Charts/CrossSectionRenderer.hpp"
 #include "Gauges/Charts/FlarmRangeDialogs.hpp"
 #include "Device/Driver/FLARM/ManageFLARM.hpp"
 #include "GlideComputer/GlideComputer.hpp"
@@ -63,6 +64,11 @@ ShowAnalysis(unsigned page) noexcept
     s.computer = ui.GetComputerSettings();
   };
   sources.open_details = OpenDetails;
+
+  CrossSectionRenderer cross_section(look.cross_section, look.chart, false);
+  if (data_components != nullptr)
+    cross_section.SetTerrain(data_components->terrain.get());
+  sources.cross_section = &cross_section;
 
   try {
     ShowAnalysisDialog(*main, UIGlobals::GetDialogLook(), sources, page);

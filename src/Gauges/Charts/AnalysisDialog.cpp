@@ -1,6 +1,7 @@
 #include "AnalysisDialog.hpp"
 #include "AnalysisText.hpp"
 #include "ChartRenderer.hpp"
+#include "CrossSectionRenderer.hpp"
 #include "FlightStatisticsRenderer.hpp"
 #include "PolarChartRenderer.hpp"
 #include "ThermalBandRenderer.hpp"
@@ -141,12 +142,19 @@ DrawAnalysisPage(Canvas &canvas, const PixelRect &rc, unsigned page,
     return;
   }
 
-  case AnalysisPage::TASK:
-    if (tm == nullptr)
-      return;
-    [[fallthrough]];
-  case AnalysisPage::CONTEST:
   case AnalysisPage::AIRSPACE:
+    if (sources.cross_section != nullptr) {
+      /* along the track from the copied records, or "Not moving" */
+      sources.cross_section->ReadBlackboard(basic, calculated);
+      sources.cross_section->UpdateFromTrack();
+      sources.cross_section->Draw(canvas, rc);
+      return;
+    }
+    [[fallthrough]];
+  case AnalysisPage::TASK:
+  case AnalysisPage::CONTEST:
+    if (AnalysisPage(page) == AnalysisPage::TASK && tm == nullptr)
+      return;
     if (!sources.draw_map_page)
       break;
     sources.draw_map_page(canvas, rc, page, s);

@@ -16,6 +16,7 @@
 #include <string>
 
 class Canvas;
+class CrossSectionRenderer;
 class CuSonde;
 class FlightStatistics;
 class ProtectedTaskManager;
@@ -51,6 +52,9 @@ struct AnalysisSources {
 
   /** Copies the UI blackboard. */
   std::function<void(AnalysisSnapshot &)> read;
+
+  /** The airspace page (11); null: it goes to #draw_map_page. */
+  CrossSectionRenderer *cross_section = nullptr;
 
   /** Draws the task, contest and airspace pages (9, 10, 11) with the
       map's renderers, which live above this library. */

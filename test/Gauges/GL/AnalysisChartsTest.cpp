@@ -2,6 +2,8 @@
 #include "Toolkit/Text/FontTestUtil.hpp"
 #include "Gauges/Charts/AnalysisDialog.hpp"
 #include "Gauges/Charts/ChartRenderer.hpp"
+#include "Gauges/Charts/CrossSectionRenderer.hpp"
+#include "Toolkit/Look/CrossSectionLook.hpp"
 #include "Gauges/Charts/FlarmRangePlot.hpp"
 #include "Gauges/Charts/PolarChartRenderer.hpp"
 #include "GlideComputer/Convection/CuSonde.hpp"
@@ -236,4 +238,44 @@ TEST_F(AnalysisCharts, TaskPagesDrawNothingWithoutATaskManager)
     DrawAnalysisPage(c, kRect, 10, sources, *snapshot);
   });
   EXPECT_EQ(drawn, 10u);
+}
+
+TEST_F(AnalysisCharts, CrossSectionNotMovingUntilATrack)
+{
+  CrossSectionLook cross_section_look;
+  Font font;
+  LoadTestFont(font, 10);
+  cross_section_look.Initialise(font);
+  CrossSectionRenderer renderer(cross_section_look, look, false);
+
+  MoreData basic;
+  basic.Reset();
+  DerivedInfo calculated;
+  calculated.Reset();
+  renderer.ReadBlackboard(basic, calculated);
+  renderer.UpdateFromTrack();
+
+  const auto not_moving = Paint(kSize, [&](Canvas &c) {
+    ChartRenderer chart(look, c, kRect);
+    chart.SetXTitle("D", "km");
+    chart.SetYTitle("h", "m");
+    chart.PrepareLayout();
+    chart.DrawCentredText("Not moving");
+    chart.DrawAxisTitles();
+  });
+  EXPECT_EQ(Paint(kSize, [&](Canvas &c) { renderer.Draw(c, kRect); }),
+            not_moving);
+
+  /* the next fix with location and track: the section with its sky */
+  basic.location = GeoPoint(Angle::Degrees(8), Angle::Degrees(47));
+  basic.location_available.Update(10);
+  basic.track = Angle::Degrees(90);
+  basic.track_available.Update(10);
+  basic.nav_altitude = 1500;
+  basic.gps_altitude_available.Update(10);
+  renderer.ReadBlackboard(basic, calculated);
+  renderer.UpdateFromTrack();
+  const auto section = Paint(kSize, [&](Canvas &c) { renderer.Draw(c, kRect); });
+  EXPECT_NE(section, not_moving);
+  EXPECT_GT(CountNear(section, RGB{160, 208, 243}, 12), 100u);
 }
