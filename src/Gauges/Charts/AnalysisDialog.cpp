@@ -24,6 +24,8 @@
 #include <SDL_keycode.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -244,6 +246,48 @@ AnalysisChartWindow::OnPaint(Canvas &canvas)
   }
   DrawAnalysisPage(canvas, rc, widget.GetPage(), widget.sources,
                    *widget.snapshot);
+}
+
+std::string_view
+ChartSwipe(PixelPoint a, PixelPoint b, int threshold) noexcept
+{
+  const int dx = b.x - a.x, dy = b.y - a.y;
+  if (std::max(std::abs(dx), std::abs(dy)) < threshold)
+    return {};
+  if (std::abs(dx) >= std::abs(dy))
+    return dx > 0 ? "R" : "L";
+  return dy > 0 ? "D" : "U";
+}
+
+bool
+AnalysisChartWindow::OnMouseDown(PixelPoint p)
+{
+  dragging = true;
+  drag_start = p;
+  SetCapture();
+  return true;
+}
+
+bool
+AnalysisChartWindow::OnMouseUp(PixelPoint p)
+{
+  if (dragging) {
+    dragging = false;
+    ReleaseCapture();
+    /* one straight stroke: the swipes that turn the pages */
+    const std::string_view gesture =
+      ChartSwipe(drag_start, p, ChartScaleSize(20));
+    if (!gesture.empty())
+      widget.OnGesture(gesture);
+  }
+  return true;
+}
+
+void
+AnalysisChartWindow::OnCancelMode() noexcept
+{
+  PaintWindow::OnCancelMode();
+  dragging = false;
 }
 
 AnalysisWidget::AnalysisWidget(const DialogLook &_look,

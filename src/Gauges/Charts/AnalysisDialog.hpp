@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class Canvas;
 class CrossSectionRenderer;
@@ -86,12 +87,25 @@ class AnalysisWidget;
 class AnalysisChartWindow final : public PaintWindow {
   AnalysisWidget &widget;
 
+  bool dragging = false;
+  PixelPoint drag_start;
+
 public:
   explicit AnalysisChartWindow(AnalysisWidget &_widget) noexcept
     :widget(_widget) {}
 
   void OnPaint(Canvas &canvas) override;
+  bool OnMouseDown(PixelPoint p) override;
+  bool OnMouseUp(PixelPoint p) override;
+  void OnCancelMode() noexcept override;
 };
+
+/**
+ * The stroke from @p a to @p b as one gesture letter ("L", "R", "U",
+ * "D"), or empty below @p threshold pixels.
+ */
+[[gnu::const]] std::string_view
+ChartSwipe(PixelPoint a, PixelPoint b, int threshold) noexcept;
 
 /**
  * The analysis pages one at a time: the chart, its info text, a

@@ -108,3 +108,31 @@ TEST_F(AnalysisDialogTest, DetailsOpenThePagesDialogs)
     });
   });
 }
+
+TEST(AnalysisChartSwipe, StrokesAndThreshold)
+{
+  EXPECT_EQ(ChartSwipe({100, 100}, {160, 110}, 20), "R");
+  EXPECT_EQ(ChartSwipe({100, 100}, {40, 90}, 20), "L");
+  EXPECT_EQ(ChartSwipe({100, 100}, {110, 40}, 20), "U");
+  EXPECT_EQ(ChartSwipe({100, 100}, {115, 110}, 20), "");
+}
+
+TEST_F(AnalysisDialogTest, SwipesOnTheChartTurnThePages)
+{
+  Run(5, [&](AnalysisWidget &w, WidgetDialog &) {
+    /* a swipe to the right goes back, one to the left forward */
+    const PixelPoint c = ui.CentreOf(w.GetChart());
+    ui.MouseDown(c);
+    ui.MouseMove({c.x + 30, c.y});
+    ui.MouseUp({c.x + 60, c.y});
+    ui.Then([&]{ EXPECT_EQ(w.GetPage(), 4u); });
+    ui.MouseDown(c);
+    ui.MouseUp({c.x - 60, c.y + 5});
+    ui.MouseDown(c);
+    ui.MouseUp({c.x - 60, c.y});
+    ui.Then([&]{ EXPECT_EQ(w.GetPage(), 6u); });
+    /* a tap turns nothing */
+    ui.ClickOn(w.GetChart());
+    ui.Then([&]{ EXPECT_EQ(w.GetPage(), 6u); });
+  });
+}
