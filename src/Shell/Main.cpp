@@ -50,6 +50,7 @@
 #include "MovingMap/MapBlackboard.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Shell/UIState.hpp"
+#include "Shell/GaugeDialogHooks.hpp"
 
 #include <SDL_hints.h>
 
@@ -414,6 +415,9 @@ InstallProgramHooks() noexcept
     }
     return status;
   });
+  /* the InfoBox clicks open the analysis dialog */
+  InstallAnalysisDialog();
+  InstallFlarmRangeDialogs();
   /* profiles keep the extended InfoBox types and their replacements */
   InfoBoxFactory::InstallProfileTypeResolver();
 

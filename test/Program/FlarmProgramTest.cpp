@@ -7,6 +7,14 @@
 #include "Device/Driver/FlightDownload.hpp"
 #include "Device/Driver/GDL90.hpp"
 #include "Device/Driver/ManageDialogs.hpp"
+#include "Device/Driver/FLARM/FlarmDevice.hpp"
+#include "Device/Driver/FLARM/ManageFLARM.hpp"
+#include "GlideComputer/GlideComputer.hpp"
+#include "Forms/Dialog/WidgetDialog.hpp"
+#include "Forms/RowForm/RowFormWidget.hpp"
+#include "Forms/RowForm/WindowControl.hpp"
+#include "Forms/UIGlobals.hpp"
+#include "Toolkit/Window/SingleWindow.hpp"
 #include "Device/Driver/Peer/FlarmPeerThread.hpp"
 #include "Device/Driver/Peer/Pty.hpp"
 #include "Device/Descriptor/DeviceBorrowGuard.hpp"
@@ -26,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -382,5 +391,72 @@ TEST(ProgramFlarm, GDL90OwnshipOnUdp)
     return value.find("120") != std::string::npos;
   }, 20s)) << value;
 
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+TEST(ProgramFlarm, RangeEstimateDialogShowsTheGlideComputersEstimate)
+{
+  DevicePeer::Pty pty;
+  DevicePeer::FlarmEmulator emulator;
+  emulator.config["DEVTYPE"] = "FLARM";
+  emulator.config["RANGE"] = "65535";
+  DevicePeer::FlarmPeerThread peer{pty.GetMaster(), emulator};
+
+  E2E::Program program;
+  program.Profile("Port2Type", "serial");
+  program.Profile("Port2Path", pty.GetSlavePath());
+  program.Profile("Port2BaudRate", "115200");
+  program.Profile("DeviceB", "FLARM");
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(WaitForSlot(program, 1)) << program.Log();
+
+  /* an estimate as the glide computer keeps it: one sector of 60
+     contacts at 2.5 km straight ahead, short of the 2 nm minimum */
+  program.OnUI([&]{
+    FlarmRangeStore &store =
+      backend_components->glide_computer->GetFlarmRangeStore();
+    const std::lock_guard lock{store.mutex};
+    store.estimate.sectors[0].total = 60;
+    store.estimate.sectors[0].bins[10] = 60;
+    store.estimate.sectors[0].max_range = 2700;
+  });
+
+  /* as the FLARM management opens it for a classic unit */
+  ASSERT_TRUE(program.Post([]{
+    DeviceDescriptor &slot = (*backend_components->devices)[1];
+    if (!slot.Reserve())
+      return;
+    NullOperationEnvironment env;
+    const DeviceBorrowGuard guard{slot, env};
+    if (auto *flarm = dynamic_cast<FlarmDevice *>(slot.GetDevice()))
+      show_flarm_range_estimate_dialog(*flarm);
+  }));
+
+  /* the rows: contacts, one short sector of one reliable, unlimited */
+  const auto row_texts = [&]{
+    std::vector<std::string> texts;
+    program.OnUI([&]{
+      auto *main = UIGlobals::GetMainWindow();
+      auto *dialog = main != nullptr
+        ? dynamic_cast<WidgetDialog *>(main->GetTopDialog()) : nullptr;
+      if (dialog == nullptr || dialog->GetCaption() != "FLARM range estimate")
+        return;
+      auto &form = static_cast<RowFormWidget &>(dialog->GetWidget());
+      for (unsigned i = 0; i < 4; ++i)
+        texts.emplace_back(form.GetControl(i).GetText());
+    });
+    return texts;
+  };
+  std::vector<std::string> texts;
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    texts = row_texts();
+    return !texts.empty() && texts[3] == "Unlimited";
+  }, 20s)) << program.Log();
+  EXPECT_EQ(texts[0], "60");
+  EXPECT_EQ(texts[1], "");
+  EXPECT_EQ(texts[2], "1 / 1");
+
+  program.Key(SDLK_ESCAPE);
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{ return row_texts().empty(); }, 10s));
   EXPECT_EQ(program.Stop(), 0);
 }
