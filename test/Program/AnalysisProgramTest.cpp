@@ -4,7 +4,7 @@
 #include "Forms/UIGlobals.hpp"
 #include "InfoBoxes/InfoBoxManager.hpp"
 #include "InfoBoxes/InfoBoxWindow.hpp"
-#include "Shell/GaugeDialogHooks.hpp"
+#include "Shell/Input/InputNames.hpp"
 #include "Toolkit/Window/SingleWindow.hpp"
 
 #include <SDL_keycode.h>
@@ -92,14 +92,14 @@ TEST(ProgramAnalysis, InfoBoxClickAndPageNamesOpenTheDialog)
   program.Click(close);
   ASSERT_TRUE(WaitForClosed(program));
 
-  /* the seam of the input event "Analysis" */
-  program.Post([]{ ShowAnalysisByName("thermal_band"); });
+  /* the input event "Analysis" */
+  program.Post([]{ InputEvents::FindEventHandler("Analysis")("thermal_band"); });
   ASSERT_TRUE(WaitForCaption(program, "Analysis: Thermal Band"));
   program.Key(SDLK_ESCAPE);
   ASSERT_TRUE(WaitForClosed(program));
 
   /* no such page: the page last shown */
-  program.Post([]{ ShowAnalysisByName("nonsense"); });
+  program.Post([]{ InputEvents::FindEventHandler("Analysis")("nonsense"); });
   ASSERT_TRUE(WaitForCaption(program, "Analysis: Thermal Band"));
   program.Key(SDLK_RIGHT);
   ASSERT_TRUE(WaitForCaption(program, "Analysis: Vario Histogram"));
