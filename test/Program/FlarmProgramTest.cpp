@@ -11,6 +11,7 @@
 #include "Device/Driver/FLARM/ManageFLARM.hpp"
 #include "GlideComputer/GlideComputer.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
+#include "Forms/Progress/ProgressDialog.hpp"
 #include "Forms/RowForm/RowFormWidget.hpp"
 #include "Forms/RowForm/WindowControl.hpp"
 #include "Forms/UIGlobals.hpp"
@@ -458,5 +459,75 @@ TEST(ProgramFlarm, RangeEstimateDialogShowsTheGlideComputersEstimate)
 
   program.Key(SDLK_ESCAPE);
   EXPECT_TRUE(E2E::Program::WaitFor([&]{ return row_texts().empty(); }, 10s));
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+/* A FLARM that never sends its range statistics: the request runs under
+   the progress dialog, whose Cancel ends it while the screen keeps
+   answering, and the range dialog then shows without data. */
+TEST(ProgramFlarm, SilentRangeRequestCanBeCancelled)
+{
+  DevicePeer::Pty pty;
+  DevicePeer::FlarmEmulator emulator;
+  emulator.config["DEVTYPE"] = "FLARM";
+  DevicePeer::FlarmPeerThread peer{pty.GetMaster(), emulator};
+
+  E2E::Program program;
+  program.Profile("Port2Type", "serial");
+  program.Profile("Port2Path", pty.GetSlavePath());
+  program.Profile("Port2BaudRate", "115200");
+  program.Profile("DeviceB", "FLARM");
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(WaitForSlot(program, 1)) << program.Log();
+
+  ASSERT_TRUE(program.Post([]{
+    DeviceDescriptor &slot = (*backend_components->devices)[1];
+    if (!slot.Reserve())
+      return;
+    NullOperationEnvironment env;
+    const DeviceBorrowGuard guard{slot, env};
+    if (auto *flarm = dynamic_cast<FlarmDevice *>(slot.GetDevice()))
+      show_flarm_range_statistics_dialog(*flarm);
+  }));
+
+  /* the Cancel button of the progress dialog, in main-window pixels */
+  std::optional<PixelPoint> cancel;
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    program.OnUI([&]{
+      auto *main = UIGlobals::GetMainWindow();
+      auto *progress = main != nullptr
+        ? dynamic_cast<ProgressDialog *>(main->GetTopDialog()) : nullptr;
+      if (progress == nullptr || progress->GetCancelButton() == nullptr)
+        return;
+      const Window &b = *progress->GetCancelButton();
+      PixelPoint p{int(b.GetWidth()) / 2, int(b.GetHeight()) / 2};
+      for (const Window *i = &b; i != nullptr && i != main; i = i->GetParent())
+        p += i->GetTopLeft();
+      cancel = p;
+    });
+    return cancel.has_value();
+  }, 10s)) << program.Log();
+
+  /* the UI thread still answers while the FLARM is silent */
+  EXPECT_TRUE(program.OnUI([]{}));
+  program.Click(*cancel);
+
+  const auto top_caption = [&]{
+    std::string caption;
+    program.OnUI([&]{
+      auto *main = UIGlobals::GetMainWindow();
+      auto *dialog = main != nullptr
+        ? dynamic_cast<WidgetDialog *>(main->GetTopDialog()) : nullptr;
+      if (dialog != nullptr)
+        caption = dialog->GetCaption();
+    });
+    return caption;
+  };
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    return top_caption() == "FLARM range";
+  }, 20s)) << program.Log();
+
+  program.Key(SDLK_ESCAPE);
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{ return top_caption().empty(); }, 10s));
   EXPECT_EQ(program.Stop(), 0);
 }

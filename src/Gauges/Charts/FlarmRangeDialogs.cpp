@@ -10,6 +10,7 @@
 #include "Forms/Controls/Frame.hpp"
 #include "Forms/RowForm/RowFormWidget.hpp"
 #include "Forms/UIGlobals.hpp"
+#include "Device/Job/DeviceJobs.hpp"
 #include "Toolkit/Job/PopupOperationEnvironment.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
 #include "Foundation/Formatter/TimeFormatter.hpp"
@@ -133,7 +134,7 @@ public:
   }
 
   void UpdateRows() {
-    const unsigned antenna = unsigned(GetValueInteger(0));
+    const unsigned antenna = GetValueEnum(0);
     std::optional<std::int64_t> start, end;
     if (stats.time_span[0])
       start = stats.time_span[0]->count();
@@ -146,6 +147,17 @@ public:
 private:
   void OnModified(DataField &) noexcept override {
     UpdateRows();
+  }
+};
+
+class RequestRange final : public Job {
+  FlarmDevice &device;
+
+public:
+  explicit RequestRange(FlarmDevice &_device) noexcept :device(_device) {}
+
+  void Run(OperationEnvironment &env) override {
+    device.RequestSettings({"RANGE"}, env);
   }
 };
 
@@ -164,8 +176,9 @@ public:
                   TranslateText("Measured sectors whose estimated range is shorter than FLARM's minimum: 2 nm ahead, 1 nm to the sides and behind.  Check the antenna installation."));
 
     try {
-      PopupOperationEnvironment env;
-      device.RequestSettings({"RANGE"}, env);
+      /* as a job: a silent FLARM must not freeze the screen */
+      RequestRange job{device};
+      RunJobDialog(TranslateText("FLARM range estimate"), job, true);
     } catch (...) {
       /* the estimate shows without the setting */
     }

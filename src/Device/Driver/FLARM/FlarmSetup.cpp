@@ -1,5 +1,6 @@
 #include "FlarmSetup.hpp"
 #include "FlarmDevice.hpp"
+#include "Device/Job/DeviceJobs.hpp"
 #include "Device/Port/OperationCancelled.hpp"
 #include "FlightData/FLARM/FlarmData.hpp"
 #include "Foundation/OS/LogFile.hpp"
@@ -7,6 +8,7 @@
 #include "Foundation/OS/Translation.hpp"
 
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 
 using Row = FlarmSettingRow;
@@ -278,6 +280,41 @@ SendFlarmChanges(FlarmDevice &device,
   return !changes.empty();
 }
 
+namespace {
+
+class FunctionJob final : public Job {
+  const std::function<void(OperationEnvironment &)> &function;
+
+public:
+  explicit FunctionJob(const std::function<void(OperationEnvironment &)> &_f) noexcept
+    :function(_f) {}
+
+  void Run(OperationEnvironment &env) override {
+    function(env);
+  }
+};
+
+/**
+ * A slow or silent FLARM must not freeze the screen: the request runs
+ * as a job under the progress dialog with Cancel when the dialog layer
+ * provides one, else on @p env.  False when it was cancelled.
+ */
+bool
+RunDeviceRequest(const char *caption, OperationEnvironment &env,
+                 const std::function<void(OperationEnvironment &)> &request)
+{
+  auto dialog = create_job_progress_dialog(caption);
+  if (dialog == nullptr) {
+    request(env);
+    return true;
+  }
+
+  FunctionJob job{request};
+  return JobDialog(*dialog, job, true);
+}
+
+} // namespace
+
 FlarmRangeRefresh
 RefreshFlarmRangeStatistics(FlarmDevice &device, FlarmRangeStatistics &stats,
                             OperationEnvironment &env)
@@ -288,7 +325,10 @@ RefreshFlarmRangeStatistics(FlarmDevice &device, FlarmRangeStatistics &stats,
   stats.Clear();
 
   try {
-    result.received = device.GetRangeStatistics(stats, env);
+    if (!RunDeviceRequest(caption, env, [&](OperationEnvironment &e) {
+          result.received = device.GetRangeStatistics(stats, e);
+        }))
+      return result;
     if (!result.received)
       show_message_box(TranslateText("The FLARM did not send its range statistics."),
                        caption, MB_OK | MB_ICONERROR);
@@ -301,7 +341,9 @@ RefreshFlarmRangeStatistics(FlarmDevice &device, FlarmRangeStatistics &stats,
 
   try {
     NullOperationEnvironment quiet;
-    result.configured_range = device.GetUnsignedConfig("RANGE", quiet);
+    RunDeviceRequest(caption, quiet, [&](OperationEnvironment &e) {
+      result.configured_range = device.GetUnsignedConfig("RANGE", e);
+    });
   } catch (...) {
   }
 
@@ -320,7 +362,10 @@ ResetFlarmRangeStatistics(FlarmDevice &device, FlarmRangeStatistics &stats,
     return false;
 
   try {
-    if (!device.ResetRangeStatistics(env))
+    bool confirmed = false;
+    if (RunDeviceRequest(caption, env, [&](OperationEnvironment &e) {
+          confirmed = device.ResetRangeStatistics(e);
+        }) && !confirmed)
       show_message_box(TranslateText("The FLARM did not confirm the reset."),
                        caption, MB_OK | MB_ICONERROR);
   } catch (const OperationCancelled &) {
