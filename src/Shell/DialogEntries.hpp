@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Foundation/Util/Hook.hpp"
+
+/*
+ * The dialogs above the shell that its input events and menus open.
+ * The dialogs' installer sets them.
+ */
+
+/** The configuration dialog ("Setup" "System", the menu's entry).
+    Default: nothing. */
+inline Hook<void()> run_configuration_dialog{[] {}};
