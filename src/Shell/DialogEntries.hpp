@@ -9,4 +9,5 @@
 
 /** The configuration dialog ("Setup" "System", the menu's entry).
     Default: nothing. */
+// Installed by the dialogs: their RunConfigurationDialog().
 inline Hook<void()> run_configuration_dialog{[] {}};

@@ -224,6 +224,10 @@ public:
     Layout();
   }
 
+  CheckBoxControl &GetCheckBox() noexcept {
+    return expert;
+  }
+
   bool HasFocus() const noexcept override {
     return expert.HasFocus();
   }
@@ -528,6 +532,12 @@ Widget *
 GetExpertCheckBox() noexcept
 {
   return state.extras;
+}
+
+Window *
+GetExpertCheckBoxWindow() noexcept
+{
+  return state.extras != nullptr ? &state.extras->GetCheckBox() : nullptr;
 }
 
 void

@@ -8,6 +8,7 @@
 #include <span>
 
 class Button;
+class Window;
 class Widget;
 
 /** The groups of the configuration dialog, in menu order. */
@@ -57,6 +58,10 @@ ReleaseExtraButton(unsigned index) noexcept;
     no dialog is open. */
 Widget *
 GetExpertCheckBox() noexcept;
+
+/** The "Expert" check box of the open dialog, or null. */
+Window *
+GetExpertCheckBoxWindow() noexcept;
 
 /** Closes the open dialog with OK and opens it again on the same page
     (a new language). */

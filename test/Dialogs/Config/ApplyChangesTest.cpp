@@ -1,0 +1,99 @@
+#include "Dialogs/Config/ConfigChanges.hpp"
+#include "FlightData/Settings/UISettings.hpp"
+#include "Shell/Components.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+TEST(ApplyChanges, LookRebuildFollowsTheChangedSetting)
+{
+  struct Case {
+    const char *name;
+    std::function<void(UISettings &)> change;
+    LookRebuild expected;
+  };
+  const Case cases[] = {
+    {"nothing", [](UISettings &) {}, LookRebuild::NONE},
+    {"DarkMode", [](UISettings &s) { s.dark_mode ^= 1; },
+     LookRebuild::LOOK_AND_LAYOUT},
+    {"AppInfoBoxTheme", [](UISettings &s) { s.info_boxes.theme ^= 1; },
+     LookRebuild::LOOK_AND_LAYOUT},
+    {"AppInfoBoxColors",
+     [](UISettings &s) { s.info_boxes.use_colors = !s.info_boxes.use_colors; },
+     LookRebuild::LOOK},
+    {"SnailWidthScale",
+     [](UISettings &s) {
+       s.map.trail.scaling_enabled = !s.map.trail.scaling_enabled;
+     },
+     LookRebuild::LOOK},
+    {"SnailType", [](UISettings &s) { s.map.trail.type ^= 1; },
+     LookRebuild::LOOK},
+    {"AppIndLandable",
+     [](UISettings &s) { s.map.waypoint.landable_style ^= 1; },
+     LookRebuild::LOOK},
+    /* other settings need no new looks */
+    {"MenuTimeout", [](UISettings &s) { s.menu_timeout += 1; },
+     LookRebuild::NONE},
+  };
+
+  const UISettings before;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    UISettings after = before;
+    c.change(after);
+    EXPECT_EQ(CheckLookRebuild(before, after), c.expected);
+  }
+}
+
+namespace {
+
+/** The program's state after start-up, without threads or a window. */
+struct Started {
+  DataComponents data;
+  DataComponents *old_data = data_components;
+  bool old_started = program_started;
+
+  Started() {
+    data_components = &data;
+    program_started = true;
+  }
+
+  ~Started() {
+    data_components = old_data;
+    program_started = old_started;
+  }
+};
+
+} // namespace
+
+TEST(ApplyChanges, MasterVolumeReachesTheSoundUnmappedOnlyAfterStartUp)
+{
+  std::vector<unsigned> volumes;
+  decltype(set_master_volume)::Scoped hook{
+    set_master_volume, [&](unsigned v) { volumes.push_back(v); }};
+
+  const UISettings before = GetUISettings();
+  GetUISettings().sound.master_volume = 150;
+
+  /* during start-up (and shutdown) nothing happens */
+  ApplyConfigurationChanges(before);
+  EXPECT_TRUE(volumes.empty());
+
+  {
+    Started started;
+    ApplyConfigurationChanges(before);
+  }
+  EXPECT_EQ(volumes, std::vector<unsigned>{150});
+
+  GetUISettings() = before;
+}
+
+TEST(ApplyChanges, ResetClearsEveryFlag)
+{
+  auto &c = GetConfigChanges();
+  c.restart_required = c.waypoints = c.map_file = c.language = true;
+  ResetChangeFlags();
+  EXPECT_FALSE(c.restart_required || c.waypoints || c.map_file || c.language);
+}
