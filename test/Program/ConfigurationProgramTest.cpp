@@ -188,6 +188,56 @@ TEST(ProgramConfiguration, RaisedWaypointFlagReloadsTheNewFile)
   EXPECT_EQ(program.Stop(), 0);
 }
 
+TEST(ProgramConfiguration, NewWaypointFilesKeepTheTaskPoints)
+{
+  E2E::Program program;
+  const std::string dir = program.DataPath() + "/waypoints";
+  std::filesystem::create_directories(dir);
+  std::filesystem::create_directories(program.DataPath() + "/tasks");
+  WriteWaypoints(dir + "/first.cup", "Firstfield", "FIRST");
+  WriteWaypoints(dir + "/second.cup", "Secondfield", "SECOND");
+  program.Profile("WPFileList", dir + "/first.cup");
+
+  /* a task from the first file: 48N 11E to a point of its own */
+  std::ofstream(program.DataPath() + "/tasks/Default.tsk")
+    << "<Task type=\"RT\">"
+       "<Point type=\"Start\"><Waypoint name=\"Firstfield\">"
+       "<Location longitude=\"11\" latitude=\"48\"/></Waypoint>"
+       "<ObservationZone type=\"Line\" length=\"1000\"/></Point>"
+       "<Point type=\"Finish\"><Waypoint name=\"Taskfield\">"
+       "<Location longitude=\"11.2\" latitude=\"48.2\"/></Waypoint>"
+       "<ObservationZone type=\"Cylinder\" radius=\"1000\"/></Point>"
+       "</Task>";
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  auto has = [&](const char *name) {
+    bool found = false;
+    program.OnUI([&] {
+      found = data_components->waypoints->LookupName(name) != nullptr;
+    });
+    return found;
+  };
+  /* loading the task added its own point */
+  ASSERT_TRUE(has("Firstfield")) << program.Log();
+  ASSERT_TRUE(has("Taskfield"));
+
+  OpenConfiguration(program);
+  ASSERT_TRUE(WaitForCaption(program, "Configuration"));
+  program.OnUI([&] {
+    Profile::Set("WPFileList", dir + "/second.cup");
+    GetConfigChanges().waypoints = true;
+  });
+  ClickClose(program);
+
+  ASSERT_TRUE(E2E::Program::WaitFor([&] { return has("Secondfield"); }))
+    << program.Log();
+  /* the reload cleared the database; the task's points were matched
+     against the new files and added again */
+  EXPECT_TRUE(has("Firstfield"));
+  EXPECT_TRUE(has("Taskfield"));
+  EXPECT_EQ(program.Stop(), 0);
+}
+
 TEST(ProgramConfiguration, HelpPageLinkOpensThePageInItsOwnDialog)
 {
   E2E::Program program;
