@@ -9,6 +9,7 @@
 #include "Forms/Widget/RichTextWidget.hpp"
 #include "Forms/Markdown/Links.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
+#include "Geodata/Airspace/Airspaces.hpp"
 #include "Shell/Components.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/UISettings.hpp"
@@ -235,6 +236,69 @@ TEST(ProgramConfiguration, NewWaypointFilesKeepTheTaskPoints)
      against the new files and added again */
   EXPECT_TRUE(has("Firstfield"));
   EXPECT_TRUE(has("Taskfield"));
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+TEST(ProgramConfiguration, ConfiguredMapFileLoadsTerrainWithoutAChange)
+{
+  E2E::Program program;
+  const std::string map =
+    program.AddFile(ZEPLOR_SHARED_DATA_DIR "/terrain/cascades_map.zpm", "",
+                    "cascades.zpm");
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  bool terrain = true;
+  program.OnUI([&] { terrain = data_components->terrain != nullptr; });
+  ASSERT_FALSE(terrain);
+
+  OpenConfiguration(program);
+  ASSERT_TRUE(WaitForCaption(program, "Configuration"));
+  /* set behind the dialog's back: no page raised a flag */
+  program.OnUI([&] { Profile::Set("MapFile", map); });
+  ClickClose(program);
+
+  EXPECT_TRUE(E2E::Program::WaitFor([&] {
+    program.OnUI([&] { terrain = data_components->terrain != nullptr; });
+    return terrain;
+  }, 60s)) << program.Log();
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+TEST(ProgramConfiguration, NewMapFileAlsoReloadsTheAirspaces)
+{
+  E2E::Program program;
+  const std::string map =
+    program.AddFile(ZEPLOR_SHARED_DATA_DIR "/terrain/cascades_map.zpm", "",
+                    "cascades.zpm");
+  const std::string airspace =
+    program.AddFile(ZEPLOR_SHARED_DATA_DIR "/airspace/germany_2026_03.txt", "",
+                    "germany.txt");
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  auto airspaces = [&] {
+    std::size_t n = 0;
+    program.OnUI([&] { n = data_components->airspaces->GetSize(); });
+    return n;
+  };
+  ASSERT_EQ(airspaces(), 0u);
+
+  OpenConfiguration(program);
+  ASSERT_TRUE(WaitForCaption(program, "Configuration"));
+  /* only the map file's flag: the airspace file rides along */
+  program.OnUI([&] {
+    Profile::Set("MapFile", map);
+    Profile::Set("AirspaceFileList", airspace);
+    GetConfigChanges().map_file = true;
+  });
+  ClickClose(program);
+
+  EXPECT_TRUE(E2E::Program::WaitFor([&] { return airspaces() > 500; }))
+    << program.Log();
+  bool terrain = false;
+  EXPECT_TRUE(E2E::Program::WaitFor([&] {
+    program.OnUI([&] { terrain = data_components->terrain != nullptr; });
+    return terrain;
+  }, 60s)) << program.Log();
   EXPECT_EQ(program.Stop(), 0);
 }
 
