@@ -1,6 +1,15 @@
 #include "Dialogs/Config/ConfigChanges.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "Shell/Components.hpp"
+#include "Dialogs/Config/Pages.hpp"
+#include "Forms/Dialog/WidgetDialog.hpp"
+#include "Forms/UIGlobals.hpp"
+#include "FlightData/Profile/Profile.hpp"
+#include "support/UiTestDriver.hpp"
+
+#include <SDL_keycode.h>
+#include <stdexcept>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -96,4 +105,50 @@ TEST(ApplyChanges, ResetClearsEveryFlag)
   c.restart_required = c.waypoints = c.map_file = c.language = true;
   ResetChangeFlags();
   EXPECT_FALSE(c.restart_required || c.waypoints || c.map_file || c.language);
+}
+
+namespace {
+
+std::unique_ptr<Widget>
+ThrowingPage()
+{
+  throw std::runtime_error("no page");
+}
+
+} // namespace
+
+TEST(ApplyChanges, OnePageDialogAppliesAlwaysAndNeverAsksToRestart)
+{
+  UiTest::Driver ui;
+  Started started;
+  unsigned applied = 0;
+  decltype(set_master_volume)::Scoped volume{
+    set_master_volume, [&](unsigned) { ++applied; }};
+  std::vector<std::string> questions;
+  decltype(confirm_restart)::Scoped restart{
+    confirm_restart, [&](const char *text) {
+      questions.emplace_back(text);
+      return false;
+    }};
+
+  /* closed with "Close": saved, applied, a raised restart flag unasked */
+  std::string caption;
+  ui.Then([&] {
+    auto &d = *dynamic_cast<WidgetDialog *>(ui.GetMainWindow().GetTopDialog());
+    caption = d.GetCaption();
+    GetConfigChanges().restart_required = true;
+    d.SetModalResult(2);
+  });
+  ui.RunModal([] {
+    ShowConfigPanelDialog("Logger", CreateLoggerConfigPage);
+    return 0;
+  });
+  EXPECT_EQ(caption, "Logger");
+  EXPECT_EQ(applied, 1u);
+  EXPECT_TRUE(questions.empty());
+
+  /* a page that throws: the changes are still applied, the error goes on */
+  EXPECT_THROW(ShowConfigPanelDialog("Broken", ThrowingPage),
+               std::runtime_error);
+  EXPECT_EQ(applied, 2u);
 }

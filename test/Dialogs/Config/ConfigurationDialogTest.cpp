@@ -3,6 +3,8 @@
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "Forms/Controls/CheckBoxControl.hpp"
+#include "Forms/Scroll/VScrollWidget.hpp"
+#include "Recording/Logger/LoggerConfigPanel.hpp"
 #include "Forms/Widget/ArrowPagerWidget.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/UISettings.hpp"
@@ -39,6 +41,12 @@ struct DialogFixture {
     confirm_restart, [this](const char *text) {
       restart_questions.emplace_back(text);
       return false;
+    }};
+
+  /* the rows read Expert mode as the program's do */
+  decltype(get_dialog_settings)::Scoped settings_hook{
+    get_dialog_settings, []() -> const DialogSettings & {
+      return GetUISettings().dialog;
     }};
 
   DialogFixture() {
@@ -138,6 +146,33 @@ TEST(ConfigurationDialog, KeysAndClose)
   f.Run();
   EXPECT_FALSE(GetUISettings().dialog.expert);
   EXPECT_FALSE(Profile::Exists("UserLevel"));
+}
+
+TEST(ConfigurationDialog, ExpertRowsFollowTheCheckBoxWithoutARebuild)
+{
+  DialogFixture f;
+  const WndProperty *cruise = nullptr;
+  auto page = [&]() -> LoggerConfigPanel & {
+    auto &scroll = static_cast<VScrollWidget &>(f.Pager().GetWidget(1));
+    return static_cast<LoggerConfigPanel &>(scroll.GetWidget());
+  };
+
+  f.ui.Then([&] {
+    f.Pager().SetCurrent(1, true);
+    cruise = &page().GetControl(LoggerConfigPanel::TIME_STEP_CRUISE);
+    EXPECT_FALSE(cruise->IsVisible());
+  });
+  f.ToggleExpert();
+  f.ui.Then([&] {
+    /* the same row, now shown */
+    EXPECT_EQ(&page().GetControl(LoggerConfigPanel::TIME_STEP_CRUISE), cruise);
+    EXPECT_TRUE(cruise->IsVisible());
+  });
+  f.ToggleExpert();
+  f.ui.Then([&] { EXPECT_FALSE(cruise->IsVisible()); });
+  f.ui.Key(SDLK_ESCAPE);
+  f.ui.Key(SDLK_ESCAPE);
+  f.Run();
 }
 
 TEST(ConfigurationDialog, RestartIsAskedOnlyAfterAChange)
