@@ -14,6 +14,8 @@
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "Shell/DialogEntries.hpp"
+#include "Shell/MainWindow.hpp"
+#include "Toolkit/Look/Look.hpp"
 #include "Toolkit/Window/SingleWindow.hpp"
 
 #include <SDL_keycode.h>
@@ -299,6 +301,32 @@ TEST(ProgramConfiguration, NewMapFileAlsoReloadsTheAirspaces)
     program.OnUI([&] { terrain = data_components->terrain != nullptr; });
     return terrain;
   }, 60s)) << program.Log();
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+TEST(ProgramConfiguration, DarkModeRebuildsTheLooksAndTheLayout)
+{
+  E2E::Program program;
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  bool dark = true;
+  program.OnUI([&] { dark = GetMainWindow()->GetLook()->dialog.dark_mode; });
+  ASSERT_FALSE(dark);
+
+  OpenConfiguration(program);
+  ASSERT_TRUE(WaitForCaption(program, "Configuration"));
+  program.OnUI([&] { GetUISettings().dark_mode = 1; });
+  ClickClose(program);
+
+  EXPECT_TRUE(E2E::Program::WaitFor([&] {
+    program.OnUI([&] { dark = GetMainWindow()->GetLook()->dialog.dark_mode; });
+    return dark;
+  })) << program.Log();
+
+  /* the rebuilt screen still draws */
+  PixelSize size;
+  const auto frame = program.ReadFrame(size);
+  EXPECT_FALSE(frame.empty());
   EXPECT_EQ(program.Stop(), 0);
 }
 
