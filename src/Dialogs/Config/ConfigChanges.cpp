@@ -5,6 +5,7 @@
 #include "Shell/MainWindow.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "FlightData/Profile/Profile.hpp"
+#include "FlightData/Profile/ProfileFileChanges.hpp"
 #include "FlightData/Profile/Language.hpp"
 #include "FlightData/Blackboard/SettingsActions.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
@@ -45,6 +46,20 @@ void
 ResetChangeFlags() noexcept
 {
   config_changes = {};
+}
+
+void
+RaiseFileChangeFlags(const ProfileFileChanges &files) noexcept
+{
+  ConfigChanges &c = config_changes;
+  c.map_file |= files.map;
+  c.waypoints |= files.waypoints;
+  c.airfield_details |= files.airfields;
+  c.airspace |= files.airspace;
+  c.flarm_db |= files.flarm;
+  c.rasp |= files.rasp;
+  c.checklist |= files.checklist;
+  c.input_events |= files.input;
 }
 
 LookRebuild

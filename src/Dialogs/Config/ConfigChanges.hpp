@@ -7,6 +7,7 @@
 #include <string_view>
 
 struct UISettings;
+struct ProfileFileChanges;
 class Widget;
 
 /**
@@ -35,6 +36,10 @@ GetConfigChanges() noexcept;
 /** Clears every flag before a dialog opens. */
 void
 ResetChangeFlags() noexcept;
+
+/** Raises the flags of the files an import changed (never lowers). */
+void
+RaiseFileChangeFlags(const ProfileFileChanges &files) noexcept;
 
 /** What the looks need after a dialog. */
 enum class LookRebuild : std::uint8_t {

@@ -1,6 +1,8 @@
 #include "Dialogs/Config/ConfigChanges.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "Shell/Components.hpp"
+#include "FlightData/Profile/ProfileFileChanges.hpp"
+#include <cstring>
 #include "Dialogs/Config/Pages.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/UIGlobals.hpp"
@@ -97,6 +99,41 @@ TEST(ApplyChanges, MasterVolumeReachesTheSoundUnmappedOnlyAfterStartUp)
   EXPECT_EQ(volumes, std::vector<unsigned>{150});
 
   GetUISettings() = before;
+}
+
+TEST(ApplyChanges, ImportedFileChangesRaiseTheirFlags)
+{
+  struct Case {
+    bool ProfileFileChanges::*file;
+    bool ConfigChanges::*flag;
+  };
+  const Case cases[] = {
+    {&ProfileFileChanges::map, &ConfigChanges::map_file},
+    {&ProfileFileChanges::waypoints, &ConfigChanges::waypoints},
+    {&ProfileFileChanges::airfields, &ConfigChanges::airfield_details},
+    {&ProfileFileChanges::airspace, &ConfigChanges::airspace},
+    {&ProfileFileChanges::flarm, &ConfigChanges::flarm_db},
+    {&ProfileFileChanges::rasp, &ConfigChanges::rasp},
+    {&ProfileFileChanges::checklist, &ConfigChanges::checklist},
+    {&ProfileFileChanges::input, &ConfigChanges::input_events},
+  };
+
+  for (const auto &c : cases) {
+    ResetChangeFlags();
+    ProfileFileChanges files;
+    files.*c.file = true;
+    RaiseFileChangeFlags(files);
+
+    ConfigChanges expected;
+    expected.*c.flag = true;
+    const ConfigChanges &got = GetConfigChanges();
+    EXPECT_EQ(std::memcmp(&got, &expected, sizeof(got)), 0);
+
+    /* a later import without it lowers nothing */
+    RaiseFileChangeFlags({});
+    EXPECT_TRUE(GetConfigChanges().*c.flag);
+  }
+  ResetChangeFlags();
 }
 
 TEST(ApplyChanges, ResetClearsEveryFlag)
