@@ -218,6 +218,30 @@ MainWindow::FullRedraw() noexcept
 }
 
 void
+MainWindow::ReinitialiseLook()
+{
+  if (!look)
+    return;
+
+  const PixelRect area = GetInfoBoxAreaRect();
+  const auto layout =
+    InfoBoxLayout::CalculateForArea(area, InfoBoxManager::GetGeometryInEffect());
+  look->Initialise(GetUISettings(), font, bold_font, layout.control_width);
+  Invalidate();
+}
+
+void
+MainWindow::SendMapSettings(bool relayout)
+{
+  if (!map)
+    return;
+
+  if (relayout)
+    ArrangeMap();
+  map->FullRedraw();
+}
+
+void
 MainWindow::LoadTerrain() noexcept
 {
   StopTerrainLoader();

@@ -233,6 +233,12 @@ public:
   }
 
   void ReinitialiseLayout();
+  /** Builds the looks again from the UI settings (after a settings
+      dialog); the InfoBoxes take theirs at the next layout. */
+  void ReinitialiseLook();
+  /** The map follows changed map settings; @p relayout arranges it
+      again. */
+  void SendMapSettings(bool relayout);
   void ArrangeMap();
   void CheckInfoBoxGeometry() override;
   void UpdateGaugeVisibility() noexcept;

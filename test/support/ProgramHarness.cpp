@@ -1,4 +1,5 @@
 #include "ProgramHarness.hpp"
+#include "Dialogs/Install.hpp"
 #include "Shell/CommandLine.hpp"
 #include "Shell/ExitAction.hpp"
 #include "Foundation/OS/LogFile.hpp"
@@ -175,6 +176,7 @@ void
 Program::Run() noexcept
 {
   started = true;
+  InstallDialogs();
   InstallProgramHooks();
   exit_code = RunRestartLoop();
   finished = true;

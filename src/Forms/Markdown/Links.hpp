@@ -16,7 +16,7 @@ LogInternalLink(const char *url) noexcept;
  * Opens the panel or dialog of a "zeplor://" link; true when it was
  * handled.  Default: the link is logged and not handled (false).
  */
-// Not installed yet: the configuration dialogs will install it.
+// Installed by the dialogs: their HandleInternalLink().
 inline Hook<bool(const char *url)> handle_internal_link{LogInternalLink};
 
 /**

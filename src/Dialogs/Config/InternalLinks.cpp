@@ -1,0 +1,92 @@
+#include "InternalLinks.hpp"
+#include "ConfigurationDialog.hpp"
+#include "Pages.hpp"
+
+#include "Shell/MainWindow.hpp"
+#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightData/MoreData.hpp"
+#include "FlightData/NMEAInfo.hpp"
+#include "Forms/Info/ChecklistDialog.hpp"
+#include "Forms/Info/CreditsDialog.hpp"
+#include "Forms/Info/GestureHelpDialog.hpp"
+#include "Forms/UIGlobals.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
+#include "Foundation/OS/Translation.hpp"
+
+#include <cstring>
+#include <string_view>
+
+static constexpr ConfigPageLink config_links[] = {
+  {"config/logger", "Logger", CreateLoggerConfigPage},
+};
+
+static void
+ShowCredits()
+{
+  if (auto *parent = UIGlobals::GetMainWindow())
+    dlgCreditsShowModal(*parent);
+}
+
+static constexpr DialogLink dialog_links[] = {
+  {"dialog/checklist", dlgChecklistShowModal},
+  {"dialog/gestures", dlgGestureHelpShowModal},
+};
+
+std::span<const ConfigPageLink>
+GetConfigPageLinks() noexcept
+{
+  return config_links;
+}
+
+std::span<const DialogLink>
+GetDialogLinks() noexcept
+{
+  return dialog_links;
+}
+
+void
+PlayTrafficAlarmTest(const NMEAInfo &basic)
+{
+  if (basic.flarm.status.CurrentAlarm())
+    return;
+
+  /* an urgent alarm straight ahead, from above */
+  play_resource("IDR_WAV_TRAFFIC_URGENT");
+  play_resource("IDR_WAV_OCLOCK_12");
+  play_resource("IDR_WAV_ABOVE");
+}
+
+bool
+HandleInternalLink(const char *link)
+{
+  static constexpr std::string_view prefix = "zeplor://";
+  const std::string_view text{link};
+  if (!text.starts_with(prefix))
+    return false;
+
+  const std::string_view name = text.substr(prefix.size());
+
+  for (const auto &l : config_links)
+    if (name == l.link) {
+      ShowConfigPanelDialog(TranslateText(l.title), l.factory);
+      return true;
+    }
+
+  for (const auto &l : dialog_links)
+    if (name == l.link) {
+      l.action();
+      return true;
+    }
+
+  if (name == "dialog/credits") {
+    ShowCredits();
+    return true;
+  }
+
+  if (name == "sound/test") {
+    PlayTrafficAlarmTest(GetUIBlackboard().Basic());
+    return true;
+  }
+
+  return false;
+}

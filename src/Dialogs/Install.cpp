@@ -1,0 +1,13 @@
+#include "Install.hpp"
+#include "Config/ConfigurationDialog.hpp"
+#include "Config/InternalLinks.hpp"
+
+#include "Shell/DialogEntries.hpp"
+#include "Forms/Markdown/Links.hpp"
+
+void
+InstallDialogs() noexcept
+{
+  run_configuration_dialog.Install(RunConfigurationDialog);
+  handle_internal_link.Install(HandleInternalLink);
+}

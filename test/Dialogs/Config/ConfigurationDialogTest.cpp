@@ -1,0 +1,277 @@
+#include "Dialogs/Config/ConfigurationDialog.hpp"
+#include "Dialogs/Config/Pages.hpp"
+#include "Forms/Dialog/WidgetDialog.hpp"
+#include "Forms/UIGlobals.hpp"
+#include "Forms/Controls/CheckBoxControl.hpp"
+#include "Forms/Scroll/VScrollWidget.hpp"
+#include "Recording/Logger/LoggerConfigPanel.hpp"
+#include "Forms/Widget/ArrowPagerWidget.hpp"
+#include "FlightData/Profile/Profile.hpp"
+#include "FlightData/Settings/UISettings.hpp"
+#include "Shell/Components.hpp"
+#include "Toolkit/Window/Layout.hpp"
+#include "Toolkit/Controls/TextButtonRenderer.hpp"
+#include "support/UiTestDriver.hpp"
+
+#include <SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<Widget>
+UnknownPage()
+{
+  return nullptr;
+}
+
+std::string
+CloseCaption(ArrowPagerWidget &pager)
+{
+  return std::string(static_cast<TextButtonRenderer &>(
+    pager.GetCloseButton().GetRenderer()).GetCaption());
+}
+
+struct DialogFixture {
+  UiTest::Driver ui;
+  std::vector<std::string> restart_questions;
+  decltype(confirm_restart)::Scoped restart_hook{
+    confirm_restart, [this](const char *text) {
+      restart_questions.emplace_back(text);
+      return false;
+    }};
+
+  /* the rows read Expert mode as the program's do */
+  decltype(get_dialog_settings)::Scoped settings_hook{
+    get_dialog_settings, []() -> const DialogSettings & {
+      return GetUISettings().dialog;
+    }};
+
+  DialogFixture() {
+    Profile::Clear();
+    GetUISettings().dialog.expert = false;
+    ResetChangeFlags();
+  }
+
+  ~DialogFixture() {
+    Profile::Clear();
+    GetUISettings().dialog.expert = false;
+  }
+
+  WidgetDialog &Top() {
+    return *dynamic_cast<WidgetDialog *>(ui.GetMainWindow().GetTopDialog());
+  }
+
+  ArrowPagerWidget &Pager() {
+    return static_cast<ArrowPagerWidget &>(Top().GetWidget());
+  }
+
+  void ExpectCaption(const char *caption) {
+    ui.Then([this, caption] { EXPECT_EQ(Top().GetCaption(), caption); });
+  }
+
+  void ClickClose() {
+    ui.Then([this] { ui.ClickOn(Pager().GetCloseButton()); });
+  }
+
+  /* what a click on the check box does (the end-to-end tests click) */
+  void ToggleExpert() {
+    ui.Then([] {
+      auto &box = static_cast<CheckBoxControl &>(*GetExpertCheckBoxWindow());
+      box.SetState(!box.GetState());
+      box.OnClicked();
+    });
+  }
+
+  int Run() {
+    return ui.RunModal([] { dlgConfigurationShowModal(); return 0; });
+  }
+};
+
+} // namespace
+
+TEST(ConfigurationDialog, PagesInTableOrder)
+{
+  /* the pages that exist so far, group by group */
+  std::vector<std::string> pages;
+  for (const auto &g : GetConfigurationGroups())
+    for (const TabMenuPage *p = g.pages; p->load != nullptr; ++p)
+      pages.push_back(std::string(g.caption) + " > " + p->menu_caption);
+  EXPECT_EQ(pages, std::vector<std::string>{"Setup > Logger"});
+  EXPECT_EQ(GetConfigurationGroups().size(), 9u);
+  EXPECT_STREQ(GetConfigurationGroups().front().caption, "System");
+
+  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 0u);
+  EXPECT_EQ(FindConfigurationPage(UnknownPage), 0u);
+}
+
+TEST(ConfigurationDialog, KeysAndClose)
+{
+  DialogFixture f;
+
+  /* a page: Escape goes back to the menu, the dialog stays */
+  f.ExpectCaption("Configuration");
+  f.ui.Then([&] {
+    EXPECT_TRUE(IsConfigurationDialogOpen());
+    f.Pager().SetCurrent(1, true);
+  });
+  f.ExpectCaption("Setup > Logger");
+  f.ui.Then([&] {
+    EXPECT_EQ(CloseCaption(f.Pager()), "Back");
+  });
+  f.ui.Key(SDLK_ESCAPE);
+  f.ExpectCaption("Configuration");
+  f.ui.Then([&] {
+    EXPECT_EQ(f.Pager().GetCurrentIndex(), 0u);
+    EXPECT_EQ(CloseCaption(f.Pager()), "Close");
+  });
+
+  /* Expert on, then Escape on the menu: cancelled, nothing stored */
+  f.ToggleExpert();
+  f.ui.Key(SDLK_ESCAPE);
+  f.Run();
+  EXPECT_FALSE(IsConfigurationDialogOpen());
+  EXPECT_TRUE(GetUISettings().dialog.expert);
+  EXPECT_FALSE(Profile::Exists("UserLevel"));
+
+  /* "Close" on the menu saves: "UserLevel" follows Expert mode */
+  f.ClickClose();
+  f.Run();
+  EXPECT_STREQ(Profile::Get("UserLevel"), "1");
+
+  f.ToggleExpert();
+  f.ClickClose();
+  f.Run();
+  EXPECT_FALSE(GetUISettings().dialog.expert);
+  EXPECT_FALSE(Profile::Exists("UserLevel"));
+}
+
+TEST(ConfigurationDialog, ExpertRowsFollowTheCheckBoxWithoutARebuild)
+{
+  DialogFixture f;
+  const WndProperty *cruise = nullptr;
+  auto page = [&]() -> LoggerConfigPanel & {
+    auto &scroll = static_cast<VScrollWidget &>(f.Pager().GetWidget(1));
+    return static_cast<LoggerConfigPanel &>(scroll.GetWidget());
+  };
+
+  f.ui.Then([&] {
+    f.Pager().SetCurrent(1, true);
+    cruise = &page().GetControl(LoggerConfigPanel::TIME_STEP_CRUISE);
+    EXPECT_FALSE(cruise->IsVisible());
+  });
+  f.ToggleExpert();
+  f.ui.Then([&] {
+    /* the same row, now shown */
+    EXPECT_EQ(&page().GetControl(LoggerConfigPanel::TIME_STEP_CRUISE), cruise);
+    EXPECT_TRUE(cruise->IsVisible());
+  });
+  f.ToggleExpert();
+  f.ui.Then([&] { EXPECT_FALSE(cruise->IsVisible()); });
+  f.ui.Key(SDLK_ESCAPE);
+  f.ui.Key(SDLK_ESCAPE);
+  f.Run();
+}
+
+TEST(ConfigurationDialog, RestartIsAskedOnlyAfterAChange)
+{
+  DialogFixture f;
+
+  /* a raised flag without any change asks nothing */
+  f.ui.Then([] { GetConfigChanges().restart_required = true; });
+  f.ClickClose();
+  f.Run();
+  EXPECT_TRUE(f.restart_questions.empty());
+
+  f.ui.Then([] { GetConfigChanges().restart_required = true; });
+  f.ToggleExpert();
+  f.ClickClose();
+  f.Run();
+  EXPECT_EQ(f.restart_questions,
+            std::vector<std::string>{"Changes to configuration saved."});
+}
+
+TEST(ConfigurationDialog, ReopenKeepsThePageAndEarlierChanges)
+{
+  DialogFixture f;
+  unsigned passes = 0;
+
+  f.ui.Then([&] { f.Pager().SetCurrent(1, true); });
+  f.ToggleExpert();
+  f.ui.Then([&] { ++passes; RequestConfigurationReopen(); });
+  /* the second pass opens on the same page */
+  f.ExpectCaption("Setup > Logger");
+  f.ui.Then([&] { ++passes; EXPECT_TRUE(IsConfigurationDialogOpen()); });
+  f.ui.Key(SDLK_ESCAPE);
+  f.ui.Key(SDLK_ESCAPE);
+  f.Run();
+
+  EXPECT_EQ(passes, 2u);
+  /* the first pass was saved although the second was cancelled */
+  EXPECT_STREQ(Profile::Get("UserLevel"), "1");
+}
+
+TEST(ConfigurationDialog, OpenConfigurationPageShowsThePage)
+{
+  struct Case {
+    PageFactory factory;
+    const char *caption;
+  };
+  /* an unknown factory opens the first listed page */
+  const Case cases[] = {
+    {CreateLoggerConfigPage, "Setup > Logger"},
+    {UnknownPage, "Setup > Logger"},
+  };
+
+  for (const auto &c : cases) {
+    DialogFixture f;
+    f.ExpectCaption(c.caption);
+    f.ui.Key(SDLK_ESCAPE);
+    f.ExpectCaption("Configuration");
+    f.ui.Key(SDLK_ESCAPE);
+    f.ui.RunModal([&] { OpenConfigurationPage(c.factory); return 0; });
+    EXPECT_FALSE(IsConfigurationDialogOpen());
+  }
+}
+
+TEST(ConfigurationDialog, ExtraButtonsLayout)
+{
+  const unsigned h = 30;
+
+  /* one row: check box left, button 2 middle, button 1 right third */
+  {
+    const bool in_use[4] = {true, true, false, false};
+    const auto l = LayoutExtraButtons({0, 0, 300, 30}, h, in_use);
+    EXPECT_EQ(l.check_box, (PixelRect{0, 0, 100, 30}));
+    EXPECT_EQ(l.buttons[0], (PixelRect{200, 0, 300, 30}));
+    EXPECT_EQ(l.buttons[1], (PixelRect{100, 0, 200, 30}));
+  }
+
+  /* vertical: the check box on top, buttons in use from the bottom up */
+  {
+    const bool in_use[4] = {true, false, true, false};
+    const auto l = LayoutExtraButtons({0, 0, 100, 200}, h, in_use);
+    EXPECT_EQ(l.check_box, (PixelRect{0, 0, 100, 30}));
+    EXPECT_EQ(l.buttons[0], (PixelRect{0, 170, 100, 200}));
+    EXPECT_TRUE(l.buttons[1].IsEmpty());
+    EXPECT_EQ(l.buttons[2], (PixelRect{0, 140, 100, 170}));
+  }
+
+  /* too little room below the check box: the space is shared */
+  {
+    const bool in_use[4] = {true, true, true, true};
+    const auto l = LayoutExtraButtons({0, 0, 100, 90}, h, in_use);
+    EXPECT_EQ(l.buttons[0], (PixelRect{0, 75, 100, 90}));
+    EXPECT_EQ(l.buttons[3], (PixelRect{0, 30, 100, 45}));
+  }
+
+  /* an empty rectangle places nothing */
+  {
+    const bool in_use[4] = {true, true, true, true};
+    const auto l = LayoutExtraButtons({0, 0, 0, 0}, h, in_use);
+    EXPECT_TRUE(l.check_box.IsEmpty());
+    EXPECT_TRUE(l.buttons[0].IsEmpty());
+  }
+}

@@ -1,0 +1,383 @@
+#include "support/ProgramHarness.hpp"
+#include "Dialogs/Config/ConfigChanges.hpp"
+#include "Dialogs/Config/ConfigurationDialog.hpp"
+#include "Forms/Dialog/WidgetDialog.hpp"
+#include "Forms/Info/PagedTextDialog.hpp"
+#include "Forms/Scroll/VScrollWidget.hpp"
+#include "Forms/UIGlobals.hpp"
+#include "Forms/Widget/ArrowPagerWidget.hpp"
+#include "Forms/Widget/RichTextWidget.hpp"
+#include "Forms/Markdown/Links.hpp"
+#include "Geodata/Waypoint/Waypoints.hpp"
+#include "Geodata/Airspace/Airspaces.hpp"
+#include "Shell/Components.hpp"
+#include "FlightData/Profile/Profile.hpp"
+#include "FlightData/Settings/UISettings.hpp"
+#include "Shell/DialogEntries.hpp"
+#include "Shell/MainWindow.hpp"
+#include "Toolkit/Look/Look.hpp"
+#include "Toolkit/Window/SingleWindow.hpp"
+
+#include <SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+WidgetDialog *
+TopDialog()
+{
+  auto *main = UIGlobals::GetMainWindow();
+  return main != nullptr
+    ? dynamic_cast<WidgetDialog *>(main->GetTopDialog())
+    : nullptr;
+}
+
+PixelPoint
+CentreOf(const Window &w)
+{
+  PixelPoint p{int(w.GetWidth()) / 2, int(w.GetHeight()) / 2};
+  const Window *main = UIGlobals::GetMainWindow();
+  for (const Window *i = &w; i != nullptr && i != main; i = i->GetParent())
+    p += i->GetTopLeft();
+  return p;
+}
+
+PixelPoint
+MiddleOf(const Window &w, const PixelRect &rc)
+{
+  PixelPoint p{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+  const Window *main = UIGlobals::GetMainWindow();
+  for (const Window *i = &w; i != nullptr && i != main; i = i->GetParent())
+    p += i->GetTopLeft();
+  return p;
+}
+
+std::map<std::string, std::string>
+ReadProfile(const std::string &path)
+{
+  std::map<std::string, std::string> values;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    const auto eq = line.find('=');
+    if (eq == line.npos)
+      continue;
+    std::string value = line.substr(eq + 1);
+    if (value.size() >= 2 && value.front() == '"')
+      value = value.substr(1, value.size() - 2);
+    values[line.substr(0, eq)] = value;
+  }
+  return values;
+}
+
+/** The caption of the topmost widget dialog, empty without one. */
+std::string
+TopCaption(E2E::Program &program)
+{
+  std::string caption;
+  program.OnUI([&] {
+    if (auto *d = TopDialog())
+      caption = d->GetCaption();
+  });
+  return caption;
+}
+
+bool
+WaitForCaption(E2E::Program &program, const std::string &caption)
+{
+  return E2E::Program::WaitFor([&] { return TopCaption(program) == caption; });
+}
+
+/** Opens the dialog through the entry the "Setup" "System" event runs. */
+void
+OpenConfiguration(E2E::Program &program)
+{
+  program.Post([] { run_configuration_dialog(); });
+}
+
+/** Clicks the configuration dialog's "Close"/"Back" button. */
+void
+ClickClose(E2E::Program &program)
+{
+  PixelPoint p;
+  program.OnUI([&] {
+    auto &pager = static_cast<ArrowPagerWidget &>(TopDialog()->GetWidget());
+    p = CentreOf(pager.GetCloseButton());
+  });
+  program.Click(p);
+}
+
+void
+WriteWaypoints(const std::string &path, const char *name, const char *code)
+{
+  std::ofstream out(path);
+  out << "name,code,country,lat,lon,elev,style,rwdir,rwlen,freq,desc\n"
+      << '"' << name << "\"," << code
+      << ",DE,4800.000N,01100.000E,500.0m,1,,,,\n";
+}
+
+} // namespace
+
+TEST(ProgramConfiguration, ExpertOnAndCloseWritesUserLevel)
+{
+  E2E::Program program;
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  OpenConfiguration(program);
+  ASSERT_TRUE(WaitForCaption(program, "Configuration")) << program.Log();
+
+  PixelPoint box;
+  bool expert = true;
+  program.OnUI([&] {
+    box = CentreOf(*GetExpertCheckBoxWindow());
+    expert = GetUISettings().dialog.expert;
+  });
+  EXPECT_FALSE(expert);
+  program.Click(box);
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    program.OnUI([&] { expert = GetUISettings().dialog.expert; });
+    return expert;
+  }));
+
+  ClickClose(program);
+  ASSERT_TRUE(E2E::Program::WaitFor([&] { return TopCaption(program).empty(); }));
+
+  const auto profile =
+    ReadProfile(program.DataPath() + "/profiles/default.prf");
+  ASSERT_TRUE(profile.contains("UserLevel"));
+  EXPECT_EQ(profile.at("UserLevel"), "1");
+
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+TEST(ProgramConfiguration, RaisedWaypointFlagReloadsTheNewFile)
+{
+  E2E::Program program;
+  const std::string dir = program.DataPath() + "/waypoints";
+  std::filesystem::create_directories(dir);
+  WriteWaypoints(dir + "/first.cup", "Firstfield", "FIRST");
+  WriteWaypoints(dir + "/second.cup", "Secondfield", "SECOND");
+  program.Profile("WPFileList", dir + "/first.cup");
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  auto has = [&](const char *name) {
+    bool found = false;
+    program.OnUI([&] {
+      found = data_components->waypoints->LookupName(name) != nullptr;
+    });
+    return found;
+  };
+  ASSERT_TRUE(has("Firstfield")) << program.Log();
+
+  OpenConfiguration(program);
+  ASSERT_TRUE(WaitForCaption(program, "Configuration"));
+
+  /* what the "Site Files" page does on a new waypoint file */
+  program.OnUI([&] {
+    Profile::Set("WPFileList", dir + "/second.cup");
+    GetConfigChanges().waypoints = true;
+  });
+  ClickClose(program);
+
+  ASSERT_TRUE(E2E::Program::WaitFor([&] { return has("Secondfield"); }))
+    << program.Log();
+  EXPECT_FALSE(has("Firstfield"));
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+TEST(ProgramConfiguration, NewWaypointFilesKeepTheTaskPoints)
+{
+  E2E::Program program;
+  const std::string dir = program.DataPath() + "/waypoints";
+  std::filesystem::create_directories(dir);
+  std::filesystem::create_directories(program.DataPath() + "/tasks");
+  WriteWaypoints(dir + "/first.cup", "Firstfield", "FIRST");
+  WriteWaypoints(dir + "/second.cup", "Secondfield", "SECOND");
+  program.Profile("WPFileList", dir + "/first.cup");
+
+  /* a task from the first file: 48N 11E to a point of its own */
+  std::ofstream(program.DataPath() + "/tasks/Default.tsk")
+    << "<Task type=\"RT\">"
+       "<Point type=\"Start\"><Waypoint name=\"Firstfield\">"
+       "<Location longitude=\"11\" latitude=\"48\"/></Waypoint>"
+       "<ObservationZone type=\"Line\" length=\"1000\"/></Point>"
+       "<Point type=\"Finish\"><Waypoint name=\"Taskfield\">"
+       "<Location longitude=\"11.2\" latitude=\"48.2\"/></Waypoint>"
+       "<ObservationZone type=\"Cylinder\" radius=\"1000\"/></Point>"
+       "</Task>";
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  auto has = [&](const char *name) {
+    bool found = false;
+    program.OnUI([&] {
+      found = data_components->waypoints->LookupName(name) != nullptr;
+    });
+    return found;
+  };
+  /* loading the task added its own point */
+  ASSERT_TRUE(has("Firstfield")) << program.Log();
+  ASSERT_TRUE(has("Taskfield"));
+
+  OpenConfiguration(program);
+  ASSERT_TRUE(WaitForCaption(program, "Configuration"));
+  program.OnUI([&] {
+    Profile::Set("WPFileList", dir + "/second.cup");
+    GetConfigChanges().waypoints = true;
+  });
+  ClickClose(program);
+
+  ASSERT_TRUE(E2E::Program::WaitFor([&] { return has("Secondfield"); }))
+    << program.Log();
+  /* the reload cleared the database; the task's points were matched
+     against the new files and added again */
+  EXPECT_TRUE(has("Firstfield"));
+  EXPECT_TRUE(has("Taskfield"));
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+TEST(ProgramConfiguration, ConfiguredMapFileLoadsTerrainWithoutAChange)
+{
+  E2E::Program program;
+  const std::string map =
+    program.AddFile(ZEPLOR_SHARED_DATA_DIR "/terrain/cascades_map.zpm", "",
+                    "cascades.zpm");
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  bool terrain = true;
+  program.OnUI([&] { terrain = data_components->terrain != nullptr; });
+  ASSERT_FALSE(terrain);
+
+  OpenConfiguration(program);
+  ASSERT_TRUE(WaitForCaption(program, "Configuration"));
+  /* set behind the dialog's back: no page raised a flag */
+  program.OnUI([&] { Profile::Set("MapFile", map); });
+  ClickClose(program);
+
+  EXPECT_TRUE(E2E::Program::WaitFor([&] {
+    program.OnUI([&] { terrain = data_components->terrain != nullptr; });
+    return terrain;
+  }, 60s)) << program.Log();
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+TEST(ProgramConfiguration, NewMapFileAlsoReloadsTheAirspaces)
+{
+  E2E::Program program;
+  const std::string map =
+    program.AddFile(ZEPLOR_SHARED_DATA_DIR "/terrain/cascades_map.zpm", "",
+                    "cascades.zpm");
+  const std::string airspace =
+    program.AddFile(ZEPLOR_SHARED_DATA_DIR "/airspace/germany_2026_03.txt", "",
+                    "germany.txt");
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  auto airspaces = [&] {
+    std::size_t n = 0;
+    program.OnUI([&] { n = data_components->airspaces->GetSize(); });
+    return n;
+  };
+  ASSERT_EQ(airspaces(), 0u);
+
+  OpenConfiguration(program);
+  ASSERT_TRUE(WaitForCaption(program, "Configuration"));
+  /* only the map file's flag: the airspace file rides along */
+  program.OnUI([&] {
+    Profile::Set("MapFile", map);
+    Profile::Set("AirspaceFileList", airspace);
+    GetConfigChanges().map_file = true;
+  });
+  ClickClose(program);
+
+  EXPECT_TRUE(E2E::Program::WaitFor([&] { return airspaces() > 500; }))
+    << program.Log();
+  bool terrain = false;
+  EXPECT_TRUE(E2E::Program::WaitFor([&] {
+    program.OnUI([&] { terrain = data_components->terrain != nullptr; });
+    return terrain;
+  }, 60s)) << program.Log();
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+TEST(ProgramConfiguration, DarkModeRebuildsTheLooksAndTheLayout)
+{
+  E2E::Program program;
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  bool dark = true;
+  program.OnUI([&] { dark = GetMainWindow()->GetLook()->dialog.dark_mode; });
+  ASSERT_FALSE(dark);
+
+  OpenConfiguration(program);
+  ASSERT_TRUE(WaitForCaption(program, "Configuration"));
+  program.OnUI([&] { GetUISettings().dark_mode = 1; });
+  ClickClose(program);
+
+  EXPECT_TRUE(E2E::Program::WaitFor([&] {
+    program.OnUI([&] { dark = GetMainWindow()->GetLook()->dialog.dark_mode; });
+    return dark;
+  })) << program.Log();
+
+  /* the rebuilt screen still draws */
+  PixelSize size;
+  const auto frame = program.ReadFrame(size);
+  EXPECT_FALSE(frame.empty());
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+TEST(ProgramConfiguration, HelpPageLinkOpensThePageInItsOwnDialog)
+{
+  E2E::Program program;
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  program.Post([] {
+    PagedTextDialog dialog(*UIGlobals::GetMainWindow(),
+                           UIGlobals::GetDialogLook(), "Help",
+                           {{"Logging", "See [the logger](zeplor://config/logger).",
+                             true}});
+    dialog.ShowModal();
+  });
+
+  PixelPoint link;
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    bool found = false;
+    program.OnUI([&] {
+      auto *d = TopDialog();
+      if (d == nullptr)
+        return;
+      auto &pager = static_cast<ArrowPagerWidget &>(d->GetWidget());
+      auto &scroll = static_cast<VScrollWidget &>(pager.GetWidget(0));
+      auto &page = static_cast<RichTextWidget &>(scroll.GetWidget());
+      const auto &segments = page.GetTextWindow().GetLinkSegments();
+      if (!segments.empty()) {
+        link = MiddleOf(page.GetTextWindow(), segments.front().rect);
+        found = true;
+      }
+    });
+    return found;
+  })) << program.Log();
+
+  program.Click(link);
+  ASSERT_TRUE(WaitForCaption(program, "Logger")) << program.Log();
+
+  /* its own dialog: "Close" and no pager */
+  bool single = false;
+  program.OnUI([&] {
+    single = dynamic_cast<ArrowPagerWidget *>(&TopDialog()->GetWidget()) == nullptr;
+  });
+  EXPECT_TRUE(single);
+
+  program.Key(SDLK_ESCAPE);
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    return TopCaption(program) != "Logger";
+  }));
+  /* the help dialog may have closed when its link was followed */
+  if (TopCaption(program) == "Help")
+    program.Key(SDLK_ESCAPE);
+  EXPECT_EQ(program.Stop(), 0);
+}
