@@ -218,19 +218,6 @@ MainWindow::FullRedraw() noexcept
 }
 
 void
-MainWindow::ReinitialiseLook()
-{
-  if (!look)
-    return;
-
-  const PixelRect area = GetInfoBoxAreaRect();
-  const auto layout =
-    InfoBoxLayout::CalculateForArea(area, InfoBoxManager::GetGeometryInEffect());
-  look->Initialise(GetUISettings(), font, bold_font, layout.control_width);
-  Invalidate();
-}
-
-void
 MainWindow::SendMapSettings(bool relayout)
 {
   if (!map)

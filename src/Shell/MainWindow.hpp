@@ -233,9 +233,6 @@ public:
   }
 
   void ReinitialiseLayout();
-  /** Builds the looks again from the UI settings (after a settings
-      dialog); the InfoBoxes take theirs at the next layout. */
-  void ReinitialiseLook();
   /** The map follows changed map settings; @p relayout arranges it
       again. */
   void SendMapSettings(bool relayout);

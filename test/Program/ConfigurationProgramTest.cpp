@@ -13,7 +13,7 @@
 #include "Shell/Components.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/UISettings.hpp"
-#include "Shell/DialogEntries.hpp"
+#include "Shell/Input/InputNames.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Toolkit/Look/Look.hpp"
 #include "Toolkit/Window/SingleWindow.hpp"
@@ -94,11 +94,11 @@ WaitForCaption(E2E::Program &program, const std::string &caption)
   return E2E::Program::WaitFor([&] { return TopCaption(program) == caption; });
 }
 
-/** Opens the dialog through the entry the "Setup" "System" event runs. */
+/** Opens the dialog as the menu does: the input event "Setup System". */
 void
 OpenConfiguration(E2E::Program &program)
 {
-  program.Post([] { run_configuration_dialog(); });
+  program.Post([] { InputEvents::FindEventHandler("Setup")("System"); });
 }
 
 /** Clicks the configuration dialog's "Close"/"Back" button. */

@@ -19,6 +19,7 @@
 #include "Foundation/OS/Translation.hpp"
 #include "Recording/Replay/Replay.hpp"
 #include "Shell/Components.hpp"
+#include "Shell/DialogEntries.hpp"
 #include "Shell/ExitAction.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Shell/PopupMessage.hpp"
@@ -156,12 +157,14 @@ eventSetup(const char *argument)
 {
   const std::string_view a = Argument(argument);
   static constexpr const char *dialogs[] = {
-    "Basic", "Wind", "System", "Task", "Airspace", "Weather", "Switches",
+    "Basic", "Wind", "Task", "Airspace", "Weather", "Switches",
     "Teamcode", "Target", "Plane", "Profile", "Alternates", "FrequencyCard",
     "VarioDisplay",
   };
 
-  if (a == "Replay") {
+  if (a == "System") {
+    run_configuration_dialog();
+  } else if (a == "Replay") {
     /* a replay over a live GPS would mix two flights */
     if (!HasLiveGps() && backend_components != nullptr &&
         backend_components->replay)
