@@ -9,6 +9,7 @@
 #include "Foundation/OS/Translation.hpp"
 #include "Toolkit/Window/EventLoop.hpp"
 #include "MovingMap/MapScreenTexts.hpp"
+#include "MovingMap/MapDecorations.hpp"
 #include "Forms/Scroll/SwipeRecognizer.hpp"
 #include "Gauges/FinalGlideBarRenderer.hpp"
 #include "Gauges/VarioBarRenderer.hpp"
@@ -585,4 +586,47 @@ GlueMapWindow::GetStatusLineText() const noexcept
   line.attribution = base_map != nullptr &&
     blackboard->GetUIState().base_map == BaseMapChoice::TILES;
   return FormatMapStatusLine(line);
+}
+
+void
+GlueMapWindow::DrawDistanceRings(Canvas &canvas)
+{
+  if (look == nullptr || !blackboard->GetMapSettings().show_distance_rings ||
+      !frame.location.IsValid() || !render_projection.IsValid())
+    return;
+
+  ::DrawDistanceRings(canvas, render_projection,
+                      render_projection.GeoToScreen(frame.location),
+                      look->map);
+}
+
+void
+GlueMapWindow::DrawTrackBearing(Canvas &canvas, PixelPoint aircraft)
+{
+  const MoreData &basic = blackboard->Basic();
+  if (look == nullptr || !basic.track_available || !frame.location.IsValid())
+    return;
+
+  const Angle heading = basic.attitude.heading_available
+    ? basic.attitude.heading : basic.track;
+  if (!ShowsTrackLine(blackboard->GetMapSettings().display_ground_track,
+                      blackboard->GetUIState().IsCircling(), basic.track,
+                      heading))
+    return;
+
+  canvas.Select(look->map.track_line_pen);
+  canvas.DrawLine(aircraft,
+                  TrackLineEnd(aircraft, basic.track -
+                               render_projection.GetScreenAngle()));
+}
+
+void
+GlueMapWindow::RenderMisc2(Canvas &canvas, const PixelRect &rc,
+                           PixelPoint aircraft)
+{
+  MapWindow::RenderMisc2(canvas, rc, aircraft);
+
+  if (look != nullptr && compass_visible)
+    DrawCompass(canvas, look->map, rc, right_inset,
+                render_projection.GetScreenAngle());
 }

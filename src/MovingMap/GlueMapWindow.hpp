@@ -318,6 +318,14 @@ protected:
   void OnPaintBuffer(Canvas &canvas) override;
   void OnDestroy() noexcept override;
 
+  /** The distance rings, when the map settings show them. */
+  void DrawDistanceRings(Canvas &canvas) override;
+  /** The track line (not while circling). */
+  void DrawTrackBearing(Canvas &canvas, PixelPoint aircraft) override;
+  /** The best-cruise arrow, then the compass rose. */
+  void RenderMisc2(Canvas &canvas, const PixelRect &rc,
+                   PixelPoint aircraft) override;
+
 public:
   /** The pipeline, then (unless panning) the bars: "DrawGlueMisc". */
   void Render(Canvas &canvas, const PixelRect &rc) override;
