@@ -13,6 +13,10 @@
 #include "Forms/Scroll/SwipeRecognizer.hpp"
 #include "Gauges/FinalGlideBarRenderer.hpp"
 #include "Gauges/VarioBarRenderer.hpp"
+#include "Gauges/Charts/ThermalBandRenderer.hpp"
+#include "Task/Manager/ProtectedTaskManager.hpp"
+#include "Task/Manager/TaskManager.hpp"
+#include "Task/Ordered/OrderedTask.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Look/Look.hpp"
 #include "Toolkit/Window/Layout.hpp"
@@ -565,6 +569,8 @@ GlueMapWindow::Render(Canvas &canvas, const PixelRect &rc)
 
   stop_watch.Mark("DrawGlueMisc");
   const MapLayoutRects rects = GetLayoutRects();
+  if (blackboard->GetMapSettings().show_thermal_profile)
+    DrawThermalBand(canvas, rects);
   DrawFinalGlide(canvas, rects);
   DrawVario(canvas, rects);
 }
@@ -629,4 +635,35 @@ GlueMapWindow::RenderMisc2(Canvas &canvas, const PixelRect &rc,
   if (look != nullptr && compass_visible)
     DrawCompass(canvas, look->map, rc, right_inset,
                 render_projection.GetScreenAngle());
+}
+
+void
+GlueMapWindow::DrawThermalBand(Canvas &canvas,
+                               const MapLayoutRects &rects) const noexcept
+{
+  if (look == nullptr)
+    return;
+
+  const DerivedInfo &calculated = blackboard->Calculated();
+  const GlideResult &solution = calculated.task_stats.total.solution_remaining;
+  /* on final glide with height to spare the band says nothing */
+  if (blackboard->GetUIState().display_mode == 3 && solution.IsOk() &&
+      solution.altitude_difference > 50)
+    return;
+
+  const PixelRect &rc = rects.rect;
+  const PixelRect box{rc.left, rc.top,
+                      rc.left + int((25 * Layout::scale_1024) >> 10),
+                      rc.top + (rc.bottom - rc.top) / 5};
+  const ComputerSettings &settings = blackboard->GetComputerSettings();
+  const ThermalBandRenderer renderer(look->thermal_band, look->chart);
+
+  if (task != nullptr) {
+    const ProtectedTaskManager::Lease lease(*task);
+    renderer.DrawBandChart(blackboard->Basic(), calculated, settings, canvas,
+                           box, settings.task, true,
+                           &lease->GetOrderedTask().GetOrderedTaskSettings());
+  } else
+    renderer.DrawBandChart(blackboard->Basic(), calculated, settings, canvas,
+                           box, settings.task, true, nullptr);
 }

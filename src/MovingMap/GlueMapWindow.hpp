@@ -341,6 +341,9 @@ public:
 
   void DrawFinalGlide(Canvas &canvas, const MapLayoutRects &rects) const noexcept;
   void DrawVario(Canvas &canvas, const MapLayoutRects &rects) const noexcept;
+  /** The thermal band at the top left (the map settings' profile). */
+  void DrawThermalBand(Canvas &canvas,
+                       const MapLayoutRects &rects) const noexcept;
 
 protected:
 
