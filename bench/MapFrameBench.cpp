@@ -9,6 +9,11 @@
    shading of 300 polygons (stencil union, veil and outline), at
    800 × 480.
 
+   The glue's screen texts and bars ("DrawGlueMisc": final glide bar,
+   vario bar, scale legend and status line) and 1024 labels placed
+   through TextInBox and the frame's LabelBlock, in ms per frame and
+   µs per label, at 800 × 480.
+
    Full map frames rendered into an off-screen buffer over the Cascades
    terrain file, panned and zoomed along a scripted path, at 800 × 480
    and 1920 × 1080, with the terrain coloured on the CPU and through the
@@ -23,6 +28,15 @@
 #include "MovingMap/ReachCompound.hpp"
 #include "MovingMap/ReachShading.hpp"
 #include "MovingMap/WaypointRenderer.hpp"
+#include "MovingMap/MapScreenTexts.hpp"
+#include "Gauges/FinalGlideBarRenderer.hpp"
+#include "Gauges/TextInBox.hpp"
+#include "Gauges/VarioBarRenderer.hpp"
+#include "Task/Glide/GlideResult.hpp"
+#include "Task/Glide/GlideSettings.hpp"
+#include "Toolkit/Look/FinalGlideBarLook.hpp"
+#include "Toolkit/Look/TaskLook.hpp"
+#include "Toolkit/Look/VarioBarLook.hpp"
 #include "Geodata/Waypoint/WaypointLabelList.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "Task/Glide/TaskBehaviour.hpp"
@@ -40,6 +54,7 @@
 #include "Toolkit/Look/AirspaceLook.hpp"
 #include "Toolkit/Look/TrailLook.hpp"
 #include "Toolkit/Text/Font.hpp"
+#include "Toolkit/Text/FontFiles.hpp"
 #include "Terrain/Display/Topography/TopographyRenderer.hpp"
 #include "Terrain/LoadTerrainOverview.hpp"
 #include "Terrain/RasterTerrain.hpp"
@@ -481,6 +496,131 @@ BENCHMARK(BM_WaypointFrame)
   ->Unit(benchmark::kMillisecond);
 
 /* the part without drawing: query and reachability of 1024 landables */
+void
+BM_Labels(benchmark::State &state)
+try {
+  if (!GLBench::StartGL(state, "MapFrameBench", 1920, 1080))
+    return;
+  const PixelSize size{800, 480};
+  const PixelRect screen{size};
+
+  InitialiseFonts();
+  Font font;
+  font.Load(FontDescription(12));
+
+  /* 1024 labels on a grid denser than they fit: many are rejected */
+  std::vector<std::pair<std::string, PixelPoint>> labels;
+  for (unsigned i = 0; i < 1024; ++i)
+    labels.emplace_back("Field " + std::to_string(i),
+                        PixelPoint{int(i % 32) * 25, int(i / 32) * 15});
+
+  LabelBlock block;
+  BufferCanvas canvas{size, GL_RGBA};
+  canvas.Begin();
+  canvas.Select(font);
+  std::vector<double> frames;
+  unsigned drawn = 0;
+  for (auto _ : state) {
+    canvas.Clear(COLOR_WHITE);
+    const auto start = ScreenStopWatch::Now();
+    block.Reset();
+    drawn = 0;
+    for (const auto &[text, p] : labels) {
+      TextInBoxMode mode;
+      mode.shape = std::uint8_t(p.x % 7);
+      mode.vertical = TextInBoxMode::BELOW;
+      mode.move_in_view = 1;
+      if (TextInBox(canvas, text.c_str(), p, mode, screen, &block))
+        ++drawn;
+    }
+    glFinish();
+    frames.push_back((ScreenStopWatch::Now() - start) / 1e6);
+  }
+  canvas.End();
+  std::sort(frames.begin(), frames.end());
+  const double median = frames[frames.size() / 2];
+  state.counters["median_ms"] = median;
+  state.counters["us_per_label"] = median * 1000 / labels.size();
+  state.counters["budget_%"] = 100 * median / 16;
+  state.counters["drawn"] = drawn;
+} catch (const std::exception &e) {
+  state.SkipWithError(e.what());
+}
+BENCHMARK(BM_Labels)->Unit(benchmark::kMillisecond);
+
+void
+BM_GlueMisc(benchmark::State &state)
+try {
+  if (!GLBench::StartGL(state, "MapFrameBench", 1920, 1080))
+    return;
+  const PixelSize size{800, 480};
+
+  InitialiseFonts();
+  Font font;
+  font.Load(FontDescription(12, true));
+  FinalGlideBarLook bar_look;
+  bar_look.Initialise(font);
+  VarioBarLook vario_look;
+  vario_look.Initialise(font);
+  TaskLook task_look;
+  task_look.Initialise();
+
+  DerivedInfo calculated;
+  calculated.Reset();
+  calculated.task_stats.task_valid = true;
+  auto &total = calculated.task_stats.total;
+  total.solution_remaining.Reset();
+  total.solution_remaining.validity = GlideResult::Validity::Valid;
+  total.solution_remaining.altitude_difference = 320;
+  total.solution_mc0 = total.solution_remaining;
+  total.solution_mc0.altitude_difference = 900;
+  calculated.terrain_warning_location = kWaypointCentre;
+  calculated.average = 1.4;
+  MoreData basic;
+  basic.Reset();
+  basic.brutto_vario = 3.2;
+  GlideSettings glide;
+  glide.SetDefaults();
+  const GlidePolar polar(1.5);
+
+  WindowProjection view;
+  view.SetScreenSize(size);
+  view.SetScreenOrigin({400, 240});
+  view.SetGeoLocation(kWaypointCentre);
+  view.SetScale(60. / 5000);
+  view.UpdateScreenBounds();
+
+  const MapLayoutRects rects =
+    CalculateMapLayout(PixelRect{size}, 2, 0, 0);
+  MapStatusLine line;
+  line.auto_zoom = true;
+  line.simulator = true;
+  line.web_map_zoom = 12;
+
+  const FinalGlideBarRenderer bar(bar_look, task_look);
+  const VarioBarRenderer vario(vario_look);
+  BufferCanvas canvas{size, GL_RGBA};
+  canvas.Begin();
+  std::vector<double> frames;
+  for (auto _ : state) {
+    canvas.Clear(COLOR_WHITE);
+    const auto start = ScreenStopWatch::Now();
+    bar.Draw(canvas, rects.bottom, calculated, glide, true);
+    vario.Draw(canvas, rects.bottom, basic, calculated, polar);
+    canvas.Select(font);
+    DrawMapStatusLine(canvas, view, rects.bottom, line);
+    glFinish();
+    frames.push_back((ScreenStopWatch::Now() - start) / 1e6);
+  }
+  canvas.End();
+  std::sort(frames.begin(), frames.end());
+  state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["budget_%"] = 100 * frames[frames.size() / 2] / 16;
+} catch (const std::exception &e) {
+  state.SkipWithError(e.what());
+}
+BENCHMARK(BM_GlueMisc)->Unit(benchmark::kMillisecond);
+
 void
 BM_WaypointReach(benchmark::State &state)
 {

@@ -8,6 +8,18 @@
 #include "Foundation/OS/StatusMessage.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Toolkit/Window/EventLoop.hpp"
+#include "MovingMap/MapScreenTexts.hpp"
+#include "MovingMap/MapDecorations.hpp"
+#include "Forms/Scroll/SwipeRecognizer.hpp"
+#include "Gauges/FinalGlideBarRenderer.hpp"
+#include "Gauges/VarioBarRenderer.hpp"
+#include "Gauges/Charts/ThermalBandRenderer.hpp"
+#include "Task/Manager/ProtectedTaskManager.hpp"
+#include "Task/Manager/TaskManager.hpp"
+#include "Task/Ordered/OrderedTask.hpp"
+#include "Toolkit/Canvas/Canvas.hpp"
+#include "Toolkit/Look/Look.hpp"
+#include "Toolkit/Window/Layout.hpp"
 
 #include <cmath>
 
@@ -19,12 +31,19 @@ GlueMapWindow::GlueMapWindow(const TopographyLook &topography_look) noexcept
   :MapWindow(topography_look),
    redraw_notify([this] { FullRedraw(); }),
    terrain_quantisation_timer([this] { OnQuantisationTimer(); }),
-   zoom_timer([this] { OnZoomTimer(); })
+   zoom_timer([this] { OnZoomTimer(); }),
+   kinetic_timer([this] { KineticStep(); }),
+   map_item_timer([this] {
+     /* the item list of the tapped point */
+     map_show_items(drag_start_geo);
+   })
 {
 }
 
 GlueMapWindow::~GlueMapWindow() noexcept
 {
+  if (GetMapWindow() == this)
+    RegisterMapWindow(nullptr);
   /* the loaders reach this window: stop them first */
   terrain_thread.reset();
   topography_thread.reset();
@@ -37,6 +56,10 @@ GlueMapWindow::OnDestroy() noexcept
   topography_thread.reset();
   terrain_quantisation_timer.Cancel();
   zoom_timer.Cancel();
+  kinetic_timer.Cancel();
+  map_item_timer.Cancel();
+  if (GetMapWindow() == this)
+    RegisterMapWindow(nullptr);
   MapWindow::OnDestroy();
 }
 
@@ -472,4 +495,182 @@ GlueMapWindow::OnPaintBuffer(Canvas &canvas)
   }
 
   MapWindow::OnPaintBuffer(canvas);
+
+  /* every paint of the buffer, panning included */
+  if (look != nullptr)
+    canvas.Select(look->map.overlay_font);
+  const MapLayoutRects rects = GetLayoutRects();
+  const std::string text = GetStatusLineText();
+  RenderMapScale(canvas, visible_projection, rects.bottom, 0);
+  if (!text.empty() && visible_projection.IsValid()) {
+    const Font *font = canvas.GetFont();
+    const int height = font != nullptr ? int(font->GetHeight()) : 0;
+    TextInBox(canvas, text.c_str(),
+              {rects.bottom.left,
+               rects.bottom.bottom - 2 * (height + int(Layout::text_padding))},
+              {TextInBoxMode::OUTLINED}, rects.bottom, nullptr);
+  }
+}
+
+void
+GlueMapWindow::SetLook(const Look &_look) noexcept
+{
+  look = &_look;
+  final_glide_bar_renderer =
+    std::make_unique<FinalGlideBarRenderer>(look->final_glide_bar, task_look);
+  vario_bar_renderer = std::make_unique<VarioBarRenderer>(look->vario_bar);
+}
+
+PixelRect
+GlueMapWindow::GetMapRect() const noexcept
+{
+  /* the projection spans the client area (set on every resize) */
+  const PixelRect r = visible_projection.GetScreenRect();
+  return {r.left + margins.left, r.top + margins.top,
+          r.right - margins.right, r.bottom - margins.bottom};
+}
+
+MapLayoutRects
+GlueMapWindow::GetLayoutRects() const noexcept
+{
+  return CalculateMapLayout(GetMapRect(), Layout::text_padding, right_inset,
+                            bottom_inset);
+}
+
+void
+GlueMapWindow::DrawFinalGlide(Canvas &canvas,
+                              const MapLayoutRects &rects) const noexcept
+{
+  const MapSettings &settings = blackboard->GetMapSettings();
+  const ComputerSettings &computer = blackboard->GetComputerSettings();
+  if (final_glide_bar_renderer == nullptr ||
+      !IsFinalGlideBarVisible(settings.final_glide_bar_display_mode,
+                              blackboard->Calculated(), computer.task.glide))
+    return;
+
+  final_glide_bar_renderer->Draw(canvas, rects.bottom,
+                                 blackboard->Calculated(), computer.task.glide,
+                                 settings.final_glide_bar_mc0_enabled);
+}
+
+void
+GlueMapWindow::DrawVario(Canvas &canvas,
+                         const MapLayoutRects &rects) const noexcept
+{
+  if (vario_bar_renderer == nullptr ||
+      !blackboard->GetMapSettings().vario_bar_enabled)
+    return;
+
+  vario_bar_renderer->Draw(canvas, rects.bottom, blackboard->Basic(),
+                           blackboard->Calculated(),
+                           blackboard->GetComputerSettings().polar.glide_polar_task);
+}
+
+void
+GlueMapWindow::Render(Canvas &canvas, const PixelRect &rc)
+{
+  MapWindow::Render(canvas, rc);
+
+  if (IsPanning() || !render_projection.IsValid())
+    return;
+
+  stop_watch.Mark("DrawGlueMisc");
+  const MapLayoutRects rects = GetLayoutRects();
+  if (blackboard->GetMapSettings().show_thermal_profile)
+    DrawThermalBand(canvas, rects);
+  DrawFinalGlide(canvas, rects);
+  DrawVario(canvas, rects);
+}
+
+std::string
+GlueMapWindow::GetStatusLineText() const noexcept
+{
+  const MoreData &basic = blackboard->Basic();
+  MapStatusLine line;
+  line.auto_zoom = view.auto_zoom_enabled;
+  line.pan = IsPanning();
+  line.replay = basic.gps.replay;
+  line.replay_time_scale = blackboard->GetUIState().replay_time_scale;
+  line.simulator = basic.gps.simulator;
+  line.ballast_dumping = blackboard->GetComputerSettings().polar.ballast_timer_active;
+  line.ballast_litres =
+    blackboard->GetComputerSettings().polar.glide_polar_task.GetBallastLitres();
+  line.web_map_zoom = visible_projection.GetWebMapZoom();
+  line.attribution = base_map != nullptr &&
+    blackboard->GetUIState().base_map == BaseMapChoice::TILES;
+  return FormatMapStatusLine(line);
+}
+
+void
+GlueMapWindow::DrawDistanceRings(Canvas &canvas)
+{
+  if (look == nullptr || !blackboard->GetMapSettings().show_distance_rings ||
+      !frame.location.IsValid() || !render_projection.IsValid())
+    return;
+
+  ::DrawDistanceRings(canvas, render_projection,
+                      render_projection.GeoToScreen(frame.location),
+                      look->map);
+}
+
+void
+GlueMapWindow::DrawTrackBearing(Canvas &canvas, PixelPoint aircraft)
+{
+  const MoreData &basic = blackboard->Basic();
+  if (look == nullptr || !basic.track_available || !frame.location.IsValid())
+    return;
+
+  const Angle heading = basic.attitude.heading_available
+    ? basic.attitude.heading : basic.track;
+  if (!ShowsTrackLine(blackboard->GetMapSettings().display_ground_track,
+                      blackboard->GetUIState().IsCircling(), basic.track,
+                      heading))
+    return;
+
+  canvas.Select(look->map.track_line_pen);
+  canvas.DrawLine(aircraft,
+                  TrackLineEnd(aircraft, basic.track -
+                               render_projection.GetScreenAngle()));
+}
+
+void
+GlueMapWindow::RenderMisc2(Canvas &canvas, const PixelRect &rc,
+                           PixelPoint aircraft)
+{
+  MapWindow::RenderMisc2(canvas, rc, aircraft);
+
+  if (look != nullptr && compass_visible)
+    DrawCompass(canvas, look->map, rc, right_inset,
+                render_projection.GetScreenAngle());
+}
+
+void
+GlueMapWindow::DrawThermalBand(Canvas &canvas,
+                               const MapLayoutRects &rects) const noexcept
+{
+  if (look == nullptr)
+    return;
+
+  const DerivedInfo &calculated = blackboard->Calculated();
+  const GlideResult &solution = calculated.task_stats.total.solution_remaining;
+  /* on final glide with height to spare the band says nothing */
+  if (blackboard->GetUIState().display_mode == 3 && solution.IsOk() &&
+      solution.altitude_difference > 50)
+    return;
+
+  const PixelRect &rc = rects.rect;
+  const PixelRect box{rc.left, rc.top,
+                      rc.left + int((25 * Layout::scale_1024) >> 10),
+                      rc.top + (rc.bottom - rc.top) / 5};
+  const ComputerSettings &settings = blackboard->GetComputerSettings();
+  const ThermalBandRenderer renderer(look->thermal_band, look->chart);
+
+  if (task != nullptr) {
+    const ProtectedTaskManager::Lease lease(*task);
+    renderer.DrawBandChart(blackboard->Basic(), calculated, settings, canvas,
+                           box, settings.task, true,
+                           &lease->GetOrderedTask().GetOrderedTaskSettings());
+  } else
+    renderer.DrawBandChart(blackboard->Basic(), calculated, settings, canvas,
+                           box, settings.task, true, nullptr);
 }

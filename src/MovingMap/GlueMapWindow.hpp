@@ -5,11 +5,21 @@
 #include "MovingMap/MapWindow.hpp"
 #include "Toolkit/Window/Notify.hpp"
 #include "Toolkit/Window/Timer.hpp"
+#include "Toolkit/Controls/KineticScroll.hpp"
+#include "Toolkit/Window/EventQueue.hpp"
+
+#include <string_view>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 
+struct Look;
+class FinalGlideBarRenderer;
+class VarioBarRenderer;
+struct MapLayoutRects;
+class SwipeRecognizer;
 class RasterTerrain;
 class TopographyStore;
 class TerrainThread;
@@ -43,6 +53,85 @@ inline Hook<bool(unsigned key_code)> map_process_key{[](unsigned) { return false
 // The program keeps this default.
 extern Hook<bool(unsigned)> map_user_idle;
 
+/** Runs the input event bound to a drawn gesture; false when none is. */
+inline Hook<bool(std::string_view)> map_process_gesture{
+  [](std::string_view) { return false; }};
+
+/** Hands a key to the input events; false when none is bound. */
+inline Hook<bool(unsigned)> map_process_key{[](unsigned) { return false; }};
+
+/** The zoom input event: positive zooms in, negative out. */
+inline Hook<void(int)> map_zoom_event{[](int) {}};
+
+/** Whether the input events are in their default mode. */
+inline Hook<bool()> map_input_default_mode{[] { return true; }};
+
+/** Returns the input events to their default mode. */
+inline Hook<void()> map_input_set_default_mode{[] {}};
+
+/** Opens the list of map items at a point (a tap on the map). */
+inline Hook<void(const GeoPoint &)> map_show_items{[](const GeoPoint &) {}};
+
+/** Opens the basic setup (a tap on the final glide bar). */
+inline Hook<void()> map_show_basic_setup{[] {}};
+
+/**
+ * Stores a new orientation (circling or cruise) in the program's map
+ * settings and sends them to the map; without it only the map's own
+ * copy changes.
+ */
+inline Hook<void(bool circling, unsigned orientation)> map_set_orientation{
+  [](bool, unsigned) {}};
+
+class GlueMapWindow;
+class DeviceBlackboard;
+
+/**
+ * Shows the default map page and returns its map window; null when
+ * there is none, or, with @p for_pan, when the map already pans.  The
+ * shell installs the page switch; the default takes the registered map.
+ */
+extern Hook<GlueMapWindow *(bool for_pan)> map_activate_for_pan;
+
+/** The blackboard whose simulator a drag on the aircraft steers. */
+inline Hook<DeviceBlackboard *()> get_simulator_blackboard{
+  []() -> DeviceBlackboard * { return nullptr; }};
+
+/** Whether the display is a touch screen (larger tap tolerance). */
+inline Hook<bool()> is_touch_screen{[] { return false; }};
+
+/** The program's map window, set where it is created; may be null. */
+void
+RegisterMapWindow(GlueMapWindow *map) noexcept;
+
+[[gnu::pure]] GlueMapWindow *
+GetMapWindow() noexcept;
+
+/** A map window exists and pans. */
+[[gnu::pure]] bool
+IsMapPanning() noexcept;
+
+/** Pans the map to @p location (default input mode); false without map. */
+bool
+PanMapTo(const GeoPoint &location) noexcept;
+
+/**
+ * The simulated speed of a drag of @p length pixels: a third of a
+ * metre per second per pixel at layout scale 1, limited to 1.1 times
+ * the minimum-sink speed ... 100 m/s.
+ */
+[[gnu::const]] double
+SimulatorDragSpeed(double length, unsigned layout_scale,
+                   double min_sink_speed) noexcept;
+
+/** track up -> north up -> target up -> heading up -> wind up -> track up */
+[[gnu::const]] unsigned
+NextMapOrientation(unsigned orientation) noexcept;
+
+/** The (untranslated) name of an orientation. */
+[[gnu::const]] const char *
+MapOrientationName(unsigned orientation) noexcept;
+
 /**
  * The map window with its view control: before every buffered frame it
  * refreshes the display mode, the screen angle and the aircraft's place
@@ -67,7 +156,46 @@ class GlueMapWindow : public MapWindow {
   bool zooming = false;
 
   bool pinching = false;
-  unsigned drag_mode = 0;
+
+public:
+  enum DragMode : unsigned {
+    DRAG_NONE = 0,
+    /* one finger after or during a multi-touch */
+    DRAG_MULTI = 1,
+    DRAG_PINCH = 2,
+    DRAG_PAN = 3,
+    DRAG_GESTURE = 4,
+    DRAG_SIMULATOR = 5,
+  };
+
+private:
+  unsigned drag_mode = DRAG_NONE;
+
+  UI::TimePoint mouse_down_clock{};
+  bool mouse_down_set = false;
+  GeoPoint drag_start_geo = GeoPoint::Invalid();
+  PixelPoint drag_start{0, 0};
+  /* the projection when the drag began */
+  WindowProjection drag_projection;
+  std::unique_ptr<SwipeRecognizer> gestures;
+  bool ignore_single_click = false;
+  bool arm_mapitem = false;
+
+  KineticScroll kinetic_x{0.7}, kinetic_y{0.7};
+  UI::PeriodicTimer kinetic_timer;
+
+  UI::Timer map_item_timer;
+
+  struct Pinch {
+    double start_distance = 0, start_scale = 0;
+    GeoPoint centre = GeoPoint::Invalid();
+    PixelPoint centre_pixel{0, 0};
+    PixelPoint a{0, 0}, b{0, 0};
+    double start_angle = 0;
+    Angle start_rotation = Angle::Zero();
+    bool scaling = false, was_in_pan = false, pan_entered = false;
+    bool reanchor_drag = false, rotating = false;
+  } pinch;
 
   bool last_circling = false;
   bool display_mode_changed = false;
@@ -82,9 +210,17 @@ class GlueMapWindow : public MapWindow {
   /* what the view reads, refreshed before every frame */
   MapViewData view;
 
+  /* the screen texts and bars; none until the owner sets the look */
+  const Look *look = nullptr;
+  std::unique_ptr<FinalGlideBarRenderer> final_glide_bar_renderer;
+  std::unique_ptr<VarioBarRenderer> vario_bar_renderer;
+
 public:
   explicit GlueMapWindow(const TopographyLook &topography_look) noexcept;
   ~GlueMapWindow() noexcept override;
+
+  /** The looks of the screen texts and bars (kept by reference). */
+  void SetLook(const Look &_look) noexcept;
 
   void SetTerrain(RasterTerrain *terrain);
   void SetTopography(TopographyStore *topography);
@@ -98,6 +234,37 @@ public:
   void SetViewData(const MapViewData &data) noexcept { view = data; }
 
   void SetPinching(bool _pinching) noexcept { pinching = _pinching; }
+
+  unsigned GetDragMode() const noexcept { return drag_mode; }
+  bool IsMapItemPending() const noexcept { return map_item_timer.IsPending(); }
+  bool IsFlinging() const noexcept { return kinetic_timer.IsActive(); }
+
+  /** Pan mode on at @p location. */
+  void SetPan(const GeoPoint &location) noexcept;
+
+  /** Once per drag: pan mode from the current screen centre. */
+  void EnterPanDuringDrag() noexcept;
+
+  /** True when @p p hit the compass: cycles the orientation. */
+  bool ToggleOrientation(PixelPoint p) noexcept;
+
+  /** Whether a tap at @p p is on the final glide bar. */
+  [[gnu::pure]] bool IsFinalGlideBarHit(PixelPoint p) const noexcept;
+
+  /** One step of the fling (the kinetic timer's callback). */
+  void KineticStep() noexcept;
+
+  /* input, public for the tests' synthetic events */
+  bool OnMouseDown(PixelPoint p) override;
+  bool OnMouseMove(PixelPoint p, unsigned keys) override;
+  bool OnMouseUp(PixelPoint p) override;
+  bool OnMouseDouble(PixelPoint p) override;
+  bool OnMouseWheel(PixelPoint p, int delta) override;
+  bool OnMultiTouchDown() override;
+  bool OnMultiTouchMove(PixelPoint a, PixelPoint b) override;
+  bool OnMultiTouchUp() override;
+  bool OnKeyDown(unsigned key_code) override;
+  void OnCancelMode() noexcept override;
 
   bool IsSettled() const noexcept { return settled; }
 
@@ -158,6 +325,35 @@ protected:
   void OnDestroy() noexcept override;
   bool OnKeyDown(unsigned key_code) override;
 
+  /** The distance rings, when the map settings show them. */
+  void DrawDistanceRings(Canvas &canvas) override;
+  /** The track line (not while circling). */
+  void DrawTrackBearing(Canvas &canvas, PixelPoint aircraft) override;
+  /** The best-cruise arrow, then the compass rose. */
+  void RenderMisc2(Canvas &canvas, const PixelRect &rc,
+                   PixelPoint aircraft) override;
+
+public:
+  /** The pipeline, then (unless panning) the bars: "DrawGlueMisc". */
+  void Render(Canvas &canvas, const PixelRect &rc) override;
+
+  /** The client rectangle without the margins. */
+  [[gnu::pure]] PixelRect GetMapRect() const noexcept;
+
+  /** The text rectangles of the current map rectangle. */
+  [[gnu::pure]] MapLayoutRects GetLayoutRects() const noexcept;
+
+  /** The status line's text for the current state. */
+  [[gnu::pure]] std::string GetStatusLineText() const noexcept;
+
+  void DrawFinalGlide(Canvas &canvas, const MapLayoutRects &rects) const noexcept;
+  void DrawVario(Canvas &canvas, const MapLayoutRects &rects) const noexcept;
+  /** The thermal band at the top left (the map settings' profile). */
+  void DrawThermalBand(Canvas &canvas,
+                       const MapLayoutRects &rects) const noexcept;
+
+protected:
+
 private:
   void UpdateWeatherViews() noexcept {
     map_update_weather_views(visible_projection);
@@ -168,4 +364,10 @@ private:
   void OnZoomTimer() noexcept;
 
   PixelRect GetMarginRect() const noexcept;
+
+  void StartPinch(PixelPoint a, PixelPoint b) noexcept;
+  void EndDrag() noexcept;
+  /* moves the map so that @p geo (in drag_projection) lies under @p p */
+  void DragTo(PixelPoint p) noexcept;
+  void ReanchorDrag(PixelPoint p) noexcept;
 };

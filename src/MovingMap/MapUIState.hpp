@@ -21,5 +21,8 @@ struct MapUIState {
   int rasp_field = -1;
   unsigned rasp_time = 0;
 
+  /** the speed of a running replay; 0 when none runs */
+  double replay_time_scale = 0;
+
   bool IsCircling() const noexcept { return display_mode == 1; }
 };

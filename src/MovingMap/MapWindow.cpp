@@ -339,6 +339,48 @@ MapWindow::RenderTopography(Canvas &canvas)
 }
 
 void
+MapWindow::DrawWaypointLabels(Canvas &canvas, const WaypointLabelList &labels)
+{
+  const PixelRect &rc = render_projection.GetScreenRect();
+  for (const auto &label : labels.GetLabels()) {
+    const Font *font = (label.style & WaypointLabelStyle::BOLD) != 0
+      ? waypoint_look.bold_font : waypoint_look.font;
+    if (font != nullptr)
+      canvas.Select(*font);
+
+    TextInBoxMode mode;
+    mode.shape = label.style & WaypointLabelStyle::STYLE_MASK;
+    mode.align = TextInBoxMode::LEFT;
+    mode.vertical = TextInBoxMode::BELOW;
+    mode.move_in_view = (label.style & WaypointLabelStyle::KEEP_INSIDE) != 0;
+    TextInBox(canvas, label.name, {label.x, label.y}, mode, rc, &label_block);
+  }
+}
+
+namespace {
+
+/* the frame's label block as the topography sees it */
+class TopographyLabels final : public TopographyLabelBlock {
+  LabelBlock &block;
+
+public:
+  explicit TopographyLabels(LabelBlock &_block) noexcept :block(_block) {}
+
+  bool Check(const PixelRect &rc) noexcept override {
+    return block.Check(rc);
+  }
+};
+
+} // namespace
+
+void
+MapWindow::RenderTopographyLabels(Canvas &canvas)
+{
+  TopographyLabels labels(label_block);
+  topography_renderer->DrawLabels(canvas, render_projection, labels);
+}
+
+void
 MapWindow::DrawContest(Canvas &canvas)
 {
   DrawFAITriangleAreas(canvas, render_projection, blackboard->GetMapSettings(),
@@ -358,6 +400,7 @@ MapWindow::Render(Canvas &canvas, const PixelRect &rc)
 
   stop_watch.Reset();
   stop_watch.Mark("Prepare");
+  label_block.Reset();
 
   frame = GetMapFrameData(*blackboard);
   InitialiseLooks();

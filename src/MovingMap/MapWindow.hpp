@@ -4,6 +4,7 @@
 #include "MovingMap/MapFrameData.hpp"
 #include "MovingMap/Projection/MapWindowProjection.hpp"
 #include "MovingMap/ScreenStopWatch.hpp"
+#include "Gauges/TextInBox.hpp"
 #include "Foundation/Util/Hook.hpp"
 #include "Toolkit/Look/AircraftLook.hpp"
 #include "Toolkit/Look/AirspaceLook.hpp"
@@ -125,6 +126,9 @@ protected:
   /* the sorted labels of the last frame, for the label step */
   WaypointLabelList waypoint_labels{0, 0, 0, 0};
 
+  /* emptied at the start of every frame: earlier labels win */
+  LabelBlock label_block;
+
   bool compass_visible = true;
   int32_t right_inset = 0;
   Margins margins;
@@ -227,13 +231,16 @@ protected:
   virtual void DrawTask(Canvas &canvas);
   /** Waypoint icons; their labels are collected for the label step. */
   virtual void DrawWaypoints(Canvas &canvas);
-  /** Places and draws the sorted waypoint labels; nothing yet. */
-  virtual void DrawWaypointLabels(Canvas &, const WaypointLabelList &) {}
+  /** Places and draws the sorted waypoint labels through the label
+      block; a rejected label is not drawn. */
+  virtual void DrawWaypointLabels(Canvas &canvas,
+                                  const WaypointLabelList &labels);
   /** The last 600 s of the trace, without drift. */
   virtual void RenderTrail(Canvas &canvas, PixelPoint aircraft);
   virtual void DrawWaves(Canvas &) {}
   virtual void DrawThermalEstimate(Canvas &) {}
-  virtual void RenderTopographyLabels(Canvas &) {}
+  /** The topography's labels through the label block. */
+  virtual void RenderTopographyLabels(Canvas &canvas);
   virtual void RenderGlide(Canvas &) {}
   virtual void DrawTrackBearing(Canvas &, PixelPoint /* aircraft */) {}
   virtual void RenderMisc1(Canvas &) {}
@@ -259,6 +266,7 @@ protected:
 
 public:
   TrailRenderer *GetTrailRenderer() noexcept { return trail_renderer.get(); }
+  LabelBlock &GetLabelBlock() noexcept { return label_block; }
   const TrailLook &GetTrailLook() const noexcept { return trail_look; }
   const AirspaceLook &GetAirspaceLook() const noexcept { return airspace_look; }
   AirspaceRenderer *GetAirspaceRenderer() noexcept;

@@ -22,6 +22,7 @@
 #include "Forms/Install.hpp"
 #include "Device/Driver/Install.hpp"
 #include "Recording/Replay/IgcMetaCache.hpp"
+#include "Recording/Replay/Replay.hpp"
 #include "InfoBoxes/Hooks.hpp"
 #include "InfoBoxes/InfoBoxFactory.hpp"
 #include "FlightData/Settings/InfoBoxSettings.hpp"
@@ -30,6 +31,7 @@
 #include "PopupMessage.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "Shell/Input/GestureSwipeRecognizer.hpp"
+#include "Shell/Input/InputEvents.hpp"
 #include "Toolkit/Canvas/Display.hpp"
 #include "Toolkit/Controls/LogoView.hpp"
 #include "Toolkit/Job/PopupOperationEnvironment.hpp"
@@ -275,7 +277,46 @@ InstallBackendHooks() noexcept
                        GetUISettings().map);
     MapUIState state;
     state.display_mode = uint8_t(GetUIState().display_mode);
+    if (backend_components != nullptr && backend_components->replay &&
+        backend_components->replay->IsActive())
+      state.replay_time_scale = backend_components->replay->GetTimeScale();
     map.ReadUIState(state);
+  });
+
+  /* the map's input reaches the input events and the simulator */
+  map_process_gesture.Install([](std::string_view gesture) {
+    return InputEvents::ProcessGesture(gesture);
+  });
+  map_process_key.Install([](unsigned key_code) {
+    return InputEvents::ProcessKey(key_code);
+  });
+  map_input_default_mode.Install([] { return InputEvents::IsDefaultMode(); });
+  map_input_set_default_mode.Install([] {
+    InputEvents::SetDefaultMode();
+    InputEvents::RefreshInputMode();
+  });
+  map_set_orientation.Install([](bool circling, unsigned orientation) {
+    MapSettings &settings = GetUISettings().map;
+    (circling ? settings.circling_orientation : settings.cruise_orientation) =
+      uint8_t(orientation);
+    if (auto *w = GetMainWindow())
+      w->FullRedraw();
+  });
+  is_touch_screen.Install([] {
+    auto *w = GetMainWindow();
+    return w != nullptr && w->GetDisplay().IsTouchScreen();
+  });
+  map_activate_for_pan.Install([](bool for_pan) -> GlueMapWindow * {
+    auto *w = GetMainWindow();
+    GlueMapWindow *map = w != nullptr ? w->GetMap() : nullptr;
+    if (map == nullptr || (for_pan && map->IsPanning()))
+      return nullptr;
+    /* the map page in front */
+    w->ActivateMap();
+    return w->GetMap();
+  });
+  get_simulator_blackboard.Install([]() -> DeviceBlackboard * {
+    return device_blackboard.get();
   });
 
   get_flight_mode.Install([](const UIBlackboard &blackboard) {

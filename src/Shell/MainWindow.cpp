@@ -122,7 +122,9 @@ MainWindow::InitialiseConfigured()
   WindowStyle style;
   style.Hide();
   map = std::make_unique<GlueMapWindow>(topography_look);
+  map->SetLook(*look);
   map->Create(this, area, style);
+  RegisterMapWindow(map.get());
 
   menu_bar = std::make_unique<MenuBar>(*this, look->dialog.button, area);
 

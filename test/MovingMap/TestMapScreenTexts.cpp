@@ -1,0 +1,90 @@
+#include "MovingMap/MapScreenTexts.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MapScreenTexts, ScaleText)
+{
+  struct Case {
+    double metres;
+    const char *text;
+  } cases[] = {
+    {8000, "8.0 km"},
+    {12000, "12 km"},
+    {9999, "10 km"},
+    {1500, "1.5 km"},
+    {1000, "1000 m"},
+    {800, "800 m"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(FormatMapScaleText(c.metres), c.text) << c.metres;
+}
+
+TEST(MapScreenTexts, StatusLine)
+{
+  MapStatusLine line;
+  EXPECT_EQ(FormatMapStatusLine(line), "");
+
+  line.web_map_zoom = 12.0;
+  EXPECT_EQ(FormatMapStatusLine(line), "Z12 ");
+  line.web_map_zoom = 12.009;
+  EXPECT_EQ(FormatMapStatusLine(line), "Z12 ");
+  line.web_map_zoom = 12.02;
+  EXPECT_EQ(FormatMapStatusLine(line), "");
+
+  line.auto_zoom = true;
+  line.pan = true;
+  EXPECT_EQ(FormatMapStatusLine(line), "AUTO PAN ");
+
+  line = {};
+  line.replay = true;
+  line.replay_time_scale = 4;
+  line.simulator = true;
+  EXPECT_EQ(FormatMapStatusLine(line), "REPLAY 4x ");
+  line.replay_time_scale = 0;
+  EXPECT_EQ(FormatMapStatusLine(line), "REPLAY ");
+  line.replay = false;
+  EXPECT_EQ(FormatMapStatusLine(line), "Simulator");
+
+  line = {};
+  line.panel_text = "one";
+  EXPECT_EQ(FormatMapStatusLine(line), "one");
+  line.panel_text2 = "two";
+  line.ballast_dumping = true;
+  line.ballast_litres = 80.7;
+  line.attribution = true;
+  EXPECT_EQ(FormatMapStatusLine(line),
+            "| twoBALLAST 80 LITERS \xc2\xa9 OpenStreetMap ");
+}
+
+TEST(MapScreenTexts, StatusLineCutAtWholeCharacter)
+{
+  /* 252 bytes, then two-byte characters */
+  std::string panel(252, 'x');
+  for (int i = 0; i < 4; ++i)
+    panel += "\xc3\xa9";
+  MapStatusLine line;
+  line.panel_text = panel.c_str();
+  const std::string text = FormatMapStatusLine(line);
+  EXPECT_EQ(text.size(), 254u);
+  EXPECT_EQ(text.substr(252), "\xc3\xa9");
+}
+
+TEST(MapScreenTexts, LayoutRects)
+{
+  const auto l = CalculateMapLayout({0, 0, 640, 480}, 4, 100, 50);
+  EXPECT_EQ(l.rect.left, 4);
+  EXPECT_EQ(l.rect.bottom, 476);
+  EXPECT_EQ(l.top_right.right, 536);
+  EXPECT_EQ(l.bottom.bottom, 426);
+
+  /* too small to inset; a larger inset than the width */
+  const auto tiny = CalculateMapLayout({0, 0, 6, 6}, 4, 100, 10);
+  EXPECT_EQ(tiny.rect.right, 6);
+  EXPECT_EQ(tiny.top_right.right, 0);
+  /* the bottom rectangle has no height: the bars draw nothing */
+  EXPECT_LE(tiny.bottom.bottom - tiny.bottom.top, 0);
+}
+
+} // namespace

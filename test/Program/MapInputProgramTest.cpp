@@ -1,0 +1,321 @@
+#include "support/ProgramHarness.hpp"
+#include "Shell/Components.hpp"
+#include "Shell/MainWindow.hpp"
+#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "Foundation/Geo/GeoVector.hpp"
+#include "Gauges/FinalGlideBarRenderer.hpp"
+#include "MovingMap/GlueMapWindow.hpp"
+#include "MovingMap/MapBlackboard.hpp"
+#include "MovingMap/MapScreenTexts.hpp"
+#include "Task/Manager/ProtectedTaskManager.hpp"
+#include "Task/Manager/TaskManager.hpp"
+#include "Task/Ordered/OrderedTask.hpp"
+#include "Toolkit/Window/Layout.hpp"
+#include "Toolkit/Look/Look.hpp"
+#include "Toolkit/Text/Font.hpp"
+#include "Task/Glide/GlideSettings.hpp"
+
+#include <SDL_events.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kWaypoints = ZEPLOR_SHARED_DATA_DIR "/waypoints/cu20.cup";
+
+std::string
+Point(const char *kind, const char *name, double latitude, double longitude,
+      const char *zone)
+{
+  return std::string("<Point type=\"") + kind + "\"><Waypoint name=\"" +
+    name + "\"><Location longitude=\"" + std::to_string(longitude) +
+    "\" latitude=\"" + std::to_string(latitude) + "\"/></Waypoint>" + zone +
+    "</Point>";
+}
+
+/* out and back from Wels to Linz */
+std::string
+TaskXml()
+{
+  return "<Task type=\"RT\">" +
+    Point("Start", "Wels", 48.181667, 14.038333,
+          "<ObservationZone type=\"Line\" length=\"10000\"/>") +
+    Point("Turn", "Eferding", 48.338333, 13.985,
+          "<ObservationZone type=\"FAISector\"/>") +
+    Point("Finish", "Linz", 48.235283, 14.188050,
+          "<ObservationZone type=\"Cylinder\" radius=\"3000\"/>") +
+    "</Task>";
+}
+
+void
+SendFix(E2E::Program &program, GeoPoint location, double altitude,
+        unsigned time, E2E::IgcFix *&previous, E2E::IgcFix &storage)
+{
+  E2E::IgcFix fix{time, location.latitude.Degrees(),
+                  location.longitude.Degrees(), int(altitude), int(altitude),
+                  true};
+  const auto sentences = E2E::FixSentences(fix, previous, "180526");
+  ASSERT_TRUE(program.SendNMEA(sentences[0]));
+  ASSERT_TRUE(program.SendNMEA(sentences[1]));
+  storage = fix;
+  previous = &storage;
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    bool caught_up = false;
+    program.OnUI([&]{
+      const DerivedInfo &c = GetUIBlackboard().Calculated();
+      const auto &t = c.date_time_local;
+      caught_up = c.date_time_local_available &&
+        unsigned(t.hour * 3600 + t.minute * 60 + t.second) == time;
+    });
+    return caught_up;
+  }, 20s)) << "fix at " << time << " s never calculated";
+}
+
+void
+PushMouse(Uint32 type, PixelPoint p)
+{
+  SDL_Event e{};
+  e.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.x = p.x;
+    e.motion.y = p.y;
+    e.motion.state = SDL_BUTTON_LMASK;
+  } else {
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = p.x;
+    e.button.y = p.y;
+  }
+  SDL_PushEvent(&e);
+}
+
+/* the map's top left and size in the main window */
+PixelRect
+MapArea(E2E::Program &program)
+{
+  PixelRect rc;
+  program.OnUI([&]{
+    const GlueMapWindow *map = GetMainWindow()->GetMap();
+    rc = map->GetPosition();
+  });
+  return rc;
+}
+
+GeoPoint
+Centre(E2E::Program &program)
+{
+  GeoPoint c = GeoPoint::Invalid();
+  program.OnUI([&]{
+    c = GetMainWindow()->GetMap()->VisibleProjection().GetGeoLocation();
+  });
+  return c;
+}
+
+/** Flies east over Linz so that the map has a location. */
+void
+Fly(E2E::Program &program, unsigned fixes)
+{
+  GeoPoint location = GeoPoint::FromDegrees(14.30, 48.27);
+  double altitude = 1500;
+  unsigned time = 11 * 3600;
+  E2E::IgcFix storage{}, *previous = nullptr;
+  for (unsigned i = 0; i < fixes; ++i) {
+    SendFix(program, location, altitude, time, previous, storage);
+    location = GeoVector(60, Angle::Degrees(90)).EndPoint(location);
+    altitude -= 2;
+    time += 2;
+  }
+}
+
+TEST(Program, MapPansFlingsPinchesAndCyclesOrientation)
+{
+  E2E::Program program;
+  program.ProfileUtc();
+  ASSERT_TRUE(program.Start()) << program.Log();
+  ASSERT_TRUE(program.WaitForDevice()) << program.Log();
+  Fly(program, 3);
+
+  const PixelRect area = MapArea(program);
+  const PixelPoint middle{(area.left + area.right) / 2,
+                          (area.top + area.bottom) / 2};
+
+  /* pan mode as the "Pan" input event starts it, then a drag */
+  double metres_per_100px = 0;
+  program.OnUI([&]{
+    GlueMapWindow *map = GetMainWindow()->GetMap();
+    map->SetMapScaleNow(5000);
+    const auto &p = map->VisibleProjection();
+    metres_per_100px = p.ScreenToGeo(100, 100).Distance(p.ScreenToGeo(200, 100));
+    EXPECT_TRUE(PanMapTo(p.GetGeoLocation()));
+  });
+  EXPECT_TRUE(IsMapPanning());
+  const GeoPoint before = Centre(program);
+
+  program.OnUI([&]{
+    PushMouse(SDL_MOUSEBUTTONDOWN, middle);
+  });
+  for (int dx = 10; dx <= 100; dx += 10)
+    program.OnUI([&]{ PushMouse(SDL_MOUSEMOTION, {middle.x - dx, middle.y}); });
+  /* hold still so that the release does not fling */
+  std::this_thread::sleep_for(300ms);
+  program.OnUI([&]{ PushMouse(SDL_MOUSEBUTTONUP, {middle.x - 100, middle.y}); });
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    bool released = false;
+    program.OnUI([&]{
+      released = GetMainWindow()->GetMap()->GetDragMode() ==
+        GlueMapWindow::DRAG_NONE;
+    });
+    return released;
+  }, 5s));
+
+  const GeoPoint after = Centre(program);
+  EXPECT_NEAR(after.Distance(before), metres_per_100px,
+              metres_per_100px * 0.05);
+  /* dragged to the left: the map shows what lies east */
+  EXPECT_GT(after.longitude.Degrees(), before.longitude.Degrees());
+  EXPECT_TRUE(IsMapPanning());
+  std::string status;
+  program.OnUI([&]{ status = GetMainWindow()->GetMap()->GetStatusLineText(); });
+  EXPECT_NE(status.find("PAN"), std::string::npos) << status;
+
+  /* a quick drag flings on after the release */
+  program.OnUI([&]{ PushMouse(SDL_MOUSEBUTTONDOWN, middle); });
+  for (int dx = 20; dx <= 120; dx += 20) {
+    std::this_thread::sleep_for(16ms);
+    program.OnUI([&]{ PushMouse(SDL_MOUSEMOTION, {middle.x + dx, middle.y}); });
+  }
+  program.OnUI([&]{ PushMouse(SDL_MOUSEBUTTONUP, {middle.x + 120, middle.y}); });
+  GeoPoint released = GeoPoint::Invalid();
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    bool flinging = false;
+    program.OnUI([&]{
+      GlueMapWindow *map = GetMainWindow()->GetMap();
+      flinging = map->GetDragMode() == GlueMapWindow::DRAG_NONE &&
+        map->IsFlinging();
+      released = map->VisibleProjection().GetGeoLocation();
+    });
+    return flinging;
+  }, 5s));
+  std::this_thread::sleep_for(150ms);
+  const GeoPoint flung = Centre(program);
+  /* dragged right: the map moves on westwards */
+  EXPECT_LT(flung.longitude.Degrees(), released.longitude.Degrees());
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{
+    bool steady = false;
+    program.OnUI([&]{ steady = !GetMainWindow()->GetMap()->IsFlinging(); });
+    return steady;
+  }, 5s));
+
+  /* two fingers spread: the map scale falls */
+  double scale_before = 0, scale_after = 0;
+  program.OnUI([&]{
+    GlueMapWindow *map = GetMainWindow()->GetMap();
+    scale_before = map->VisibleProjection().GetMapScale();
+    const PixelPoint c{int(map->GetWidth()) / 2, int(map->GetHeight()) / 2};
+    map->OnMouseDown({c.x - 50, c.y});
+    map->OnMultiTouchDown();
+    for (int d = 50; d <= 100; d += 10)
+      map->OnMultiTouchMove({c.x - d, c.y}, {c.x + d, c.y});
+    map->OnMultiTouchUp();
+    map->OnMouseUp({c.x - 100, c.y});
+    scale_after = map->VisibleProjection().GetMapScale();
+  });
+  /* zooming starts at 1.1 times the start distance: 120 -> 200 px */
+  EXPECT_LT(scale_after, scale_before * 0.7);
+  EXPECT_TRUE(IsMapPanning());
+
+  /* follow the aircraft again; a tap on the compass turns the map */
+  unsigned orientation = 0;
+  program.OnUI([&]{
+    GlueMapWindow *map = GetMainWindow()->GetMap();
+    map->SetFollowMode(MapWindow::FollowMode::SCREEN);
+    map->FullRedraw();
+    orientation = GetUISettings().map.cruise_orientation;
+  });
+  const int s19 = int(19 * Layout::scale_1024 / 1024);
+  program.Click({area.right - s19, area.top + s19});
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{
+    unsigned now = orientation;
+    program.OnUI([&]{ now = GetUISettings().map.cruise_orientation; });
+    return now == NextMapOrientation(orientation);
+  }, 5s)) << "orientation stayed " << orientation;
+
+  EXPECT_EQ(program.Stop(), 0) << program.Log();
+}
+
+TEST(Program, MapDrawsTheFinalGlideBar)
+{
+  E2E::Program program;
+  program.ProfileUtc();
+  program.AddFile(kWaypoints, "", "cu20.cup");
+  program.Profile("WPFile", program.DataPath() + "/cu20.cup");
+  program.Profile("FinalGlideBarDisplayMode", "1");
+  std::filesystem::create_directories(program.DataPath() + "/tasks");
+  std::ofstream(program.DataPath() + "/tasks/Default.tsk") << TaskXml();
+  ASSERT_TRUE(program.Start()) << program.Log();
+  ASSERT_TRUE(program.WaitForDevice()) << program.Log();
+  Fly(program, 4);
+
+  bool visible = false;
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    program.OnUI([&]{
+      visible = IsFinalGlideBarVisible(1, GetUIBlackboard().Calculated(),
+                                       GetComputerSettings().task.glide);
+    });
+    return visible;
+  }, 20s)) << "no final glide solution";
+
+  /* where the bar lies: from the map's own layout */
+  PixelPoint tip{0, 0};
+  double B = 0;
+  program.OnUI([&]{
+    GlueMapWindow *map = GetMainWindow()->GetMap();
+    const MapLayoutRects rects = map->GetLayoutRects();
+    const PixelPoint origin = map->GetTopLeft();
+    const DerivedInfo &calculated = GetUIBlackboard().Calculated();
+    const auto &total = calculated.task_stats.total;
+    const GlideSettings &glide = GetComputerSettings().task.glide;
+    B = BarAltitudeDifference(total.solution_remaining, glide);
+    const Font *font = GetMainWindow()->GetLook()->final_glide_bar.font;
+    const auto shape = ComputeFinalGlideBar(
+      rects.bottom, B, BarAltitudeDifference(total.solution_mc0, glide),
+      font != nullptr ? font->GetHeight() : 0, false);
+    ASSERT_TRUE(shape);
+    /* inside the arrow tip */
+    tip = {origin.x + shape->bar[1].x,
+           origin.y + (shape->bar[0].y + shape->bar[1].y) / 2};
+  });
+
+  PixelSize size;
+  const auto rgb = program.ReadFrame(size);
+  ASSERT_FALSE(rgb.empty());
+  unsigned coloured = 0, total = 0;
+  for (int y = tip.y - 1; y <= tip.y + 1; ++y)
+    for (int x = tip.x - 1; x <= tip.x + 1; ++x) {
+      ASSERT_TRUE(x >= 0 && y >= 0 && unsigned(x) < size.width &&
+                  unsigned(y) < size.height) << x << "," << y;
+      const std::uint8_t *q = &rgb[(std::size_t(y) * size.width + x) * 3];
+      const int hi = std::max({q[0], q[1], q[2]});
+      const int lo = std::min({q[0], q[1], q[2]});
+      ++total;
+      /* the bar's green, red or orange: saturated, unlike the map */
+      if (hi - lo > 60)
+        ++coloured;
+    }
+  EXPECT_GE(coloured * 3, total * 2) << "B " << B << " at " << tip.x << ","
+                                     << tip.y;
+
+  EXPECT_EQ(program.Stop(), 0) << program.Log();
+}
+
+} // namespace
