@@ -1,5 +1,10 @@
 #include "LXDevice.hpp"
 #include "Protocol.hpp"
+#include "NanoLogger.hpp"
+#include "Device/NMEA/FieldReader.hpp"
+#include "Device/Port/DeviceTimeout.hpp"
+#include "Device/Port/NmeaReader.hpp"
+#include "Foundation/OS/Event/ClockStamp.hpp"
 #include "Device/Job/Declaration.hpp"
 #include "Device/Driver/DeviceText.hpp"
 #include "Device/Config/DeviceConfig.hpp"
@@ -469,15 +474,128 @@ LXDevice::Declare(const Declaration &declaration,
   return false;
 }
 
-bool
-LXDevice::ReadFlightList(RecordedFlightList &, OperationEnvironment &)
+void
+LXDevice::ProbeInfo(OperationEnvironment &env)
 {
-  return false;
+  port.StopRxThread();
+  PortNmeaReader reader{port, env};
+  reader.Flush();
+  Send("PLXVC,INFO,R", env);
+
+  ClockStamp deadline;
+  deadline.UpdateWithOffset(std::chrono::seconds(2));
+  const char *rest;
+  try {
+    rest = reader.ExpectLine("PLXVC,INFO,A,", deadline);
+  } catch (const DeviceTimeout &) {
+    return;
+  }
+  if (rest == nullptr)
+    return;
+
+  NmeaFieldReader r{rest};
+  DeviceInfo info;
+  info.Clear();
+  char buffer[16];
+  r.ReadString(buffer, sizeof(buffer));
+  for (char *p = buffer; *p != 0; ++p)
+    if (static_cast<unsigned char>(*p) >= 0x80)
+      *p = '?';
+  info.product = buffer;
+  r.ReadString(buffer, sizeof(buffer));
+  info.software_version = buffer;
+  r.Skip();
+  r.ReadString(buffer, sizeof(buffer));
+  info.serial = buffer;
+  if (info.product.empty())
+    return;
+
+  DeviceInfo secondary;
+  secondary.Clear();
+  {
+    const std::lock_guard lock{mutex};
+    if (is_forwarded_nano)
+      secondary.product = "NANO";
+  }
+  IdentifyProduct(info, secondary);
+}
+
+namespace {
+
+/** Sets the busy flag for the time of a transfer. */
+class BusyScope {
+  std::atomic<bool> &busy;
+public:
+  explicit BusyScope(std::atomic<bool> &_busy) noexcept :busy(_busy) {
+    busy = true;
+  }
+  ~BusyScope() noexcept { busy = false; }
+};
+
+} // namespace
+
+bool
+LXDevice::ReadFlightList(RecordedFlightList &list, OperationEnvironment &env)
+{
+  BusyScope scope{busy};
+
+  if (!IsNano() && !IsSSeries()) {
+    /* the binary list is not there yet */
+    if (legacy_4800)
+      return false;
+    ProbeInfo(env);
+    if (!IsNano() && !IsSSeries())
+      return false;
+  }
+
+  if (!OpenLoggerChannel(env))
+    return false;
+  return Nano::ReadLogbook(port, list, env);
 }
 
 bool
-LXDevice::DownloadFlight(const RecordedFlightInfo &, Path,
-                         OperationEnvironment &)
+LXDevice::DownloadFlight(const RecordedFlightInfo &flight, Path path,
+                         OperationEnvironment &env)
 {
-  return false;
+  if (Nano::GetFileName(flight).empty())
+    /* the binary download is not there yet */
+    return false;
+
+  struct LongTransfer {
+    Port &port;
+    explicit LongTransfer(Port &_port) :port(_port) {
+      port.SetLongTransferMode(true);
+    }
+    ~LongTransfer() noexcept {
+      try {
+        port.SetLongTransferMode(false);
+      } catch (...) {
+      }
+    }
+  } long_transfer{port};
+
+  BusyScope scope{busy};
+  const bool vario = IsLXNAVVario();
+  if (vario)
+    Send("PLXV0,NMEARATE,W,0,0,0,0,0,0,0", env);
+
+  auto restore = [&] {
+    if (!vario)
+      return;
+    try {
+      Send("PLXV0,NMEARATE,W,10,5,1,60,5,5,0", env);
+    } catch (...) {
+      LogFormat("LXNAV: failed to restore NMEA rates after flight download");
+    }
+  };
+
+  bool result;
+  try {
+    result = Nano::DownloadFlight(port, flight, path, env);
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+  return result;
 }

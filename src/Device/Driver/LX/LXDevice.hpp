@@ -224,6 +224,8 @@ protected:
   void IdentifyProduct(const DeviceInfo &device, const DeviceInfo &secondary);
 
 private:
+  /** Asks "PLXVC,INFO,R" with the receive thread stopped. */
+  void ProbeInfo(OperationEnvironment &env);
   bool ParsePLXV0(NmeaFieldReader &r, NMEAInfo &info);
   bool ParsePLXVC(NmeaFieldReader &r, NMEAInfo &info);
   void ParsePolarSentence(std::string_view value, NMEAInfo &info);
