@@ -50,6 +50,9 @@ public:
       never): the line broke */
   unsigned break_at_row = 0;
 
+  /** the product named in the INFO answer; empty: no answer */
+  std::string info_product = "V7";
+
   /** vario settings answered to "PLXV0,{},R" */
   std::map<std::string, std::string> settings{
     {"POLAR", "1.5,-2.5,1.2,33,300,525,250,90,LS8,70"},
@@ -156,8 +159,8 @@ private:
       }
       return a;
     }
-    if (f[1] == "INFO" && f[2] == "R")
-      return Nmea("PLXVC,INFO,A,V7,9.1,x,4711");
+    if (f[1] == "INFO" && f[2] == "R" && !info_product.empty())
+      return Nmea("PLXVC,INFO,A," + info_product + ",9.1,x,4711");
     if (f[1] == "GPSINFO" && f[2] == "R")
       return Nmea("PLXVC,GPSINFO,A,LXWP1,NANO4,42,1.1,2");
     return {};
