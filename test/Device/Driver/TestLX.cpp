@@ -459,7 +459,7 @@ TEST(LXSettings, TargetIsCleanedAndRounded)
   /* 47° 59.996' must not come out as 47° 60.00' */
   const GeoPoint p{Angle::Degrees(-(7 + 59.999 / 60)),
                    Angle::Degrees(47 + 59.996 / 60)};
-  EXPECT_EQ(LX::FormatTarget(p, "Hof,*\r\n$X", 512),
+  EXPECT_EQ(LX::FormatTarget(p, "Hof,*\r\n$\x7fX", 512),
             "PLXVTARG,HofX,4800.00,N,00800.00,W,512.0");
 
   LXFixture f{"S80"};

@@ -54,9 +54,11 @@ BaudRateLabel(unsigned index) noexcept
 std::string
 CleanSentenceText(std::string_view text, std::size_t max_length)
 {
-  /* Clean() drops the control bytes (CR, LF among them), '$' and '*';
-     a comma would split the field */
-  return DeviceText::Clean(text, ",", 0, max_length);
+  /* Clean() drops the control bytes below 0x20 (CR, LF among them), '$'
+     and '*'; a comma would split the field, and DEL is a control byte
+     too */
+  return DeviceText::Clean(text, std::string_view{",\x7f", 2}, 0,
+                           max_length);
 }
 
 } // namespace LX

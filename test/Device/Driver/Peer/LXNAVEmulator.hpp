@@ -57,6 +57,14 @@ public:
   std::map<std::string, std::string> settings{
     {"POLAR", "1.5,-2.5,1.2,33,300,525,250,90,LS8,70"},
     {"MC", "1.0"},
+    {"BRGPS", "5"}, {"BRPDA", "4"}, {"VOL", "70"}, {"ALTOFF", "1.4,-2.6,300"},
+  };
+
+  /** logger settings answered to "PLXVC,SET,R,{}" */
+  std::map<std::string, std::string> logger_settings{
+    {"BAUDRATE", "38400"}, {"NMEARATE", "1"}, {"AUTOOFF", "1"},
+    {"OFFFIN", "0"}, {"NEARDIS", "500"}, {"ALWRUN", "0"}, {"NMEA", "1"},
+    {"ACCELL", "0"}, {"RECINT", "4"},
   };
 
   /** An IGC file of @p n rows: header, an I record for 38-byte B rows,
@@ -124,6 +132,15 @@ private:
     if (f.size() < 3 || f[0] != "PLXVC")
       return {};
 
+    if (f[1] == "SET" && f[2] == "R" && f.size() >= 4) {
+      if (auto i = logger_settings.find(f[3]); i != logger_settings.end())
+        return Nmea("PLXVC,SET,A," + f[3] + "," + i->second);
+      return {};
+    }
+    if (f[1] == "SET" && f[2] == "W" && f.size() >= 5) {
+      logger_settings[f[3]] = f[4];
+      return {};
+    }
     if (f[1] == "DECL" && f[2] == "W" && f.size() >= 6) {
       declaration.push_back(body.substr(body.find(',', 14 + f[3].size()) + 1));
       return Nmea("PLXVC,DECL,C," + f[3]);
