@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -112,6 +114,18 @@ MakeDeclaration()
     d.turnpoints.emplace_back(wp, zone, false);
   }
   return d;
+}
+
+bool
+WaitForCount(const std::atomic<unsigned> &n, unsigned at_least)
+{
+  const auto end = std::chrono::steady_clock::now() + 2s;
+  while (n < at_least) {
+    if (std::chrono::steady_clock::now() > end)
+      return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
 }
 
 } // namespace
@@ -274,4 +288,47 @@ TEST(NanoDownload, ExistingDestinationKeepsThePartialFile)
   EXPECT_EQ(ReadFile(dest), "old");
   EXPECT_EQ(ReadFile(dir / "FLIGHT01.IGC.partial"),
             Join(d.emulator.rows, 10));
+}
+
+TEST(LXCommandMode, HandshakeAndKeepAlive)
+{
+  PtyLX d{"LX5000"};
+  std::atomic<unsigned> syn{0};
+  d.peer.SetCallback([&](std::string_view chunk) {
+    std::string answer;
+    for (char ch : chunk)
+      if (ch == 0x16 && ++syn >= 3)
+        /* the logger wakes up after a few SYN */
+        answer += '\x06';
+    return answer;
+  });
+
+  ASSERT_TRUE(d.device.OpenCommandMode(d.env));
+  EXPECT_EQ(d.device.GetMode(), LXDevice::Mode::COMMAND);
+  /* a second call finds the mode already set */
+  const unsigned before = syn;
+  ASSERT_TRUE(d.device.OpenCommandMode(d.env));
+  EXPECT_EQ(syn.load(), before);
+
+  d.device.OnSysTicker();
+  EXPECT_TRUE(WaitForCount(syn, before + 1));
+
+  /* the binary declaration comes later: refused, not faked */
+  EXPECT_FALSE(d.device.Declare(MakeDeclaration(), nullptr, d.env));
+}
+
+TEST(LXSentences, DeclarationAnswersFillThePlane)
+{
+  DriverFixture f{"LX"};
+  for (const char *line : {"HFPLTPILOT:Jo", "HFCM2CREW2:", "HFGTYGLIDERTYPE:LS8",
+                           "HFGIDGLIDERID:D-1234", "HFCIDCOMPETITIONID:ABCDEFGH",
+                           "HFCCLCOMPETITIONCLASS:"}) {
+    static unsigned n = 0;
+    EXPECT_TRUE(f.ParseSentence("PLXVC,DECL,A," + std::to_string(++n) + ",7," +
+                                line));
+  }
+  EXPECT_STREQ(f.info.settings.registration.c_str(), "D-1234");
+  EXPECT_STREQ(f.info.settings.plane_type.c_str(), "LS8");
+  /* cut by the driver to six, by the record to its five characters */
+  EXPECT_STREQ(f.info.settings.competition_id.c_str(), "ABCDE");
 }
