@@ -46,8 +46,9 @@ struct LinkedLX {
   std::vector<std::string> Writes() const {
     std::vector<std::string> w;
     for (auto &r : emulator.GetRequests())
-      /* the Nano's channel is opened before each request */
-      if (r.find(",W,") != r.npos && !r.starts_with("PLXV0,CONNECTION,"))
+      /* the channel is opened (NMEA enabled) before each request */
+      if (r.find(",W,") != r.npos && !r.starts_with("PLXV0,CONNECTION,") &&
+          !r.starts_with("PLXV0,NMEARATE,"))
         w.push_back(r);
     return w;
   }

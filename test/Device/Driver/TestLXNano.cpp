@@ -251,6 +251,7 @@ TEST(NanoDownload, ResumesFromThePartialFile)
   EXPECT_EQ(d.emulator.GetRowsServed() - served, 80u);
 
   /* the NMEA output of the vario was stopped and restored */
+  EXPECT_TRUE(d.peer.WaitReceived(Nmea("PLXV0,NMEARATE,W,10,5,1,60,5,5,0")));
   const auto all = d.emulator.GetRequests();
   EXPECT_NE(std::find(all.begin(), all.end(),
                       "PLXV0,NMEARATE,W,0,0,0,0,0,0,0"), all.end());

@@ -155,6 +155,8 @@ LXDevice::EnableNMEA(OperationEnvironment &env)
   if (!v7_or_s)
     Send("PFLX0,LXWP0,1,LXWP1,60,LXWP2,10,LXWP3,60,LXWP5,60", env);
 
+  /* the port's Flush() may discard what has not left yet */
+  port.Drain();
   if (old_baud != 0)
     port.SetBaudrate(old_baud);
   port.Flush();

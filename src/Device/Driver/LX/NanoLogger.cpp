@@ -149,6 +149,9 @@ bool
 ReadLogbook(Port &port, RecordedFlightList &list, OperationEnvironment &env)
 {
   port.StopRxThread();
+  /* what was sent before (the channel switch) must leave before the
+     flush, which may discard output too */
+  port.Drain();
   PortNmeaReader reader{port, env};
   reader.Flush();
   PortWriteNMEA(port, "PLXVC,LOGBOOKSIZE,R,", env);
@@ -281,6 +284,7 @@ DownloadFlight(Port &port, const RecordedFlightInfo &flight, Path path,
                                          name));
 
   port.StopRxThread();
+  port.Drain();
   port.FlushUntilQuiet(env, 200ms, 2s);
 
   const auto partial_name = fmt::format("{:.12}.partial", name);
