@@ -397,7 +397,8 @@ void
 LXDevice::OnCalculatedUpdate([[maybe_unused]] const MoreData &basic,
                              [[maybe_unused]] const DerivedInfo &calculated)
 {
-  if (!IsLXNAVVario())
+  /* a logger transfer owns the line: no requests into it */
+  if (!IsLXNAVVario() || busy || GetMode() == Mode::COMMAND)
     return;
 
   NullOperationEnvironment env;
