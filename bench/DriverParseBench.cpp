@@ -5,7 +5,9 @@
 // second, GDL90 traffic frames per second beside a receiver's load (89
 // targets, one report each per second), a 5 MB FLARM flight download
 // through a pseudo-terminal in MB/s beside the 115200-baud line it
-// replaces, and one spectate poll of a 1 MiB file with 500 aircraft.
+// replaces, a 100,000-row LXNAV Nano download through a pseudo-terminal
+// in rows/s beside what the serial line allows at 1 Mbaud, and one
+// spectate poll of a 1 MiB file with 500 aircraft.
 //
 // Outside anchor: the GPS sentences of the same input are written to a
 // file and `gpsdecode < FILE > /dev/null` (gpsd-clients) is timed on it
@@ -20,6 +22,9 @@
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 #include "Foundation/OS/Path.hpp"
 #include "../test/Device/Driver/Peer/FlarmEmulator.hpp"
+#include "../test/Device/Driver/Peer/FlarmPeerThread.hpp"
+#include "../test/Device/Driver/Peer/LXNAVEmulator.hpp"
+#include "Device/Driver/LX/LXDevice.hpp"
 #include "Device/Driver/Registry.hpp"
 #include "Device/Driver/SpectateFilePort.hpp"
 #include "Device/Interface/Device.hpp"
@@ -91,6 +96,8 @@ GpsSentence(unsigned i)
 struct Family {
   const char *driver;
   std::function<std::string(unsigned)> line;
+  /** the benchmark's name when a driver has several families */
+  const char *name = nullptr;
 };
 
 /* one vendor line of each family, with values that change per line */
@@ -174,6 +181,31 @@ Families()
       return Sentence(std::string{"PFLAC,A,"} + keys[i % 6] + "," +
                       Format("%.0f", double(0xDD0000 + i)));
     }},
+    /* an LXNAV vario: its four busiest sentences */
+    {"LX", [](unsigned i) {
+      return Sentence(Format("LXWP0,Y,%.1f,%.1f,1.2,1.3,1.4,1.5,1.6,%.1f,,270,36",
+                             80 + (i % 40) * 0.5, 1000 + i % 500,
+                             (i % 50) * 0.1));
+    }, "LX/LXWP0"},
+    {"LX", [](unsigned i) {
+      return Sentence(Format("LXWP2,%.1f,1.10,%.0f,2.45,-3.67,2.83,50",
+                             (i % 50) * 0.1, double(i % 30)));
+    }, "LX/LXWP2"},
+    {"LX", [](unsigned i) {
+      return Sentence(Format("PLXVF,%.2f,0.02,-0.01,0.98,%.2f,%.1f,1250.0",
+                             i * 0.05, (i % 100) * 0.05 - 2.5,
+                             25 + (i % 40) * 0.5));
+    }, "LX/PLXVF"},
+    {"LX", [](unsigned i) {
+      static const char *const bodies[] = {
+        "PLXVC,RADIO,A,%.0f,COMM,Tower",
+        "PLXVC,XPDR,A,SQUAWK,7000",
+        "PLXVC,INFO,A,V7,9.1,x,%.0f",
+        "PLXVC,SET,A,RECINT,%.0f",
+      };
+      return Sentence(Format(bodies[i % 4], i % 4 == 0 ? 118000 + (i % 100) * 5 * 5
+                                                       : double(i % 60)));
+    }, "LX/PLXVC"},
     {"Stratux", [](unsigned i) {
       if (i % 3 == 2)
         return Format("$RPYL,%.0f,%.0f,%.0f,0,0,1020,0", double(i % 600) - 300,
@@ -237,7 +269,9 @@ BM_Family(benchmark::State &state, const Family *family)
 
 const bool registered = [] {
   for (const auto &family : Families())
-    benchmark::RegisterBenchmark((std::string{"BM_Parse/"} + family.driver).c_str(),
+    benchmark::RegisterBenchmark((std::string{"BM_Parse/"} +
+                                  (family.name != nullptr ? family.name
+                                   : family.driver)).c_str(),
                                  BM_Family, &family);
   return true;
 }();
@@ -431,6 +465,68 @@ BM_FlarmDownloadPty(benchmark::State &state)
   state.SetLabel("5 MB; the serial line at 115200 baud moves 0.0115 MB/s");
 }
 BENCHMARK(BM_FlarmDownloadPty)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+/* 100,000 rows of an LXNAV Nano's flight, 50 rows a request */
+void
+BM_NanoDownloadPty(benchmark::State &state)
+{
+  int master, slave;
+  char name[256];
+  if (openpty(&master, &slave, name, nullptr, nullptr) < 0) {
+    state.SkipWithError("openpty() failed");
+    return;
+  }
+  struct termios t;
+  tcgetattr(master, &t);
+  cfmakeraw(&t);
+  tcsetattr(master, TCSANOW, &t);
+  close(slave);
+
+  constexpr unsigned ROWS = 100'000;
+  DevicePeer::LXNAVEmulator emulator;
+  emulator.rows = DevicePeer::LXNAVEmulator::MakeIGC(ROWS);
+
+  struct Sink final : DataHandler {
+    bool DataReceived(std::span<const std::byte>) noexcept override {
+      return true;
+    }
+  } sink;
+
+  {
+    DevicePeer::EmulatorPeerThread peer{master, emulator};
+    SerialPort port{nullptr, sink};
+    port.Open(name, 1000000);
+    LXDevice device{port, 0, 0, 0, false};
+    NullOperationEnvironment env;
+    NMEAInfo info;
+    info.Reset();
+    device.ParseNMEA(Sentence("LXWP1,NANO4,1,1.0,2.0").c_str(), info);
+
+    RecordedFlightInfo flight;
+    std::copy_n(emulator.flight_name.c_str(), emulator.flight_name.size(),
+                flight.driver_data.begin());
+    const auto path = std::filesystem::temp_directory_path() /
+      "zeplor-driver-bench-nano.igc";
+
+    for (auto _ : state) {
+      std::filesystem::remove(path);
+      if (!device.DownloadFlight(flight, Path{path.c_str()}, env))
+        state.SkipWithError("download failed");
+    }
+    std::filesystem::remove(path);
+  }
+  close(master);
+
+  /* one answer on the line: "$PLXVC,FLIGHT,A,<name>,<row>,<total>,<text>*hh\r\n",
+     ten bits a byte at the LX table's highest rate */
+  const std::string answer = "$PLXVC,FLIGHT,A," + emulator.flight_name +
+    ",50000,100000," + emulator.rows[ROWS / 2] + "*00\r\n";
+  const double line_rows = 1000000. / 10 / answer.size();
+  state.SetItemsProcessed(state.iterations() * ROWS);
+  state.SetLabel("items = rows; the serial line at 1 Mbaud moves " +
+                 std::to_string(unsigned(line_rows)) + " rows/s");
+}
+BENCHMARK(BM_NanoDownloadPty)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 std::filesystem::path
 SpectateFile()

@@ -3,6 +3,8 @@
 #include "ManageLarus.hpp"
 #include "FLARM/FlarmDevice.hpp"
 #include "FLARM/ManageFLARM.hpp"
+#include "LX/LXDevice.hpp"
+#include "LX/ManageLX.hpp"
 #include "Device/Descriptor/DeviceBorrowGuard.hpp"
 #include "Device/Descriptor/DeviceDescriptor.hpp"
 #include "FlightData/NMEAInfo.hpp"
@@ -41,6 +43,21 @@ ShowManageDialogByDriver(DeviceDescriptor &device)
     const NMEAInfo info = device.GetData();
     ShowManageFLARMDialog(*flarm, info.flarm.version, info.flarm.state);
     return true;
+  }
+
+  if (device.IsDriver("LX")) {
+    if (!device.Reserve())
+      return false;
+
+    MessageOperationEnvironment env;
+    const DeviceBorrowGuard guard{device, env};
+    auto *lx = dynamic_cast<LXDevice *>(device.GetDevice());
+    if (lx == nullptr)
+      return false;
+
+    /* copies taken under the blackboard lock */
+    const NMEAInfo info = device.GetData();
+    return ShowManageLXDialog(*lx, info.device, info.secondary_device);
   }
 
   return false;

@@ -242,8 +242,9 @@ SerialPort::Drain()
 void
 SerialPort::Flush()
 {
+  /* input only: output not yet sent is a command the caller just wrote */
   if (fd >= 0)
-    tcflush(fd, TCIOFLUSH);
+    tcflush(fd, TCIFLUSH);
 
   ClearInput();
 }

@@ -141,13 +141,14 @@ TEST(DriverRegistry, EveryDriverOpensOnAPort)
   FakePort port{handler};
   DeviceConfig config;
   config.Clear();
-  for (const char *name : {"CAI 302", "LX", "Volkslogger", "RotaryPanel"}) {
+  for (const char *name : {"CAI 302", "Volkslogger", "RotaryPanel"}) {
     auto device = FindDriverInRegistry(name).create_on_port(config, port);
     EXPECT_NE(dynamic_cast<GenericDevice *>(device.get()), nullptr) << name;
   }
 
-  /* the traffic rows have drivers of their own */
-  for (const char *name : {"FLARM", "GDL90", "Stratux"}) {
+  /* the traffic and LX rows have drivers of their own */
+  for (const char *name :
+       {"FLARM", "GDL90", "Stratux", "LX", "LX160", "PosiGraph Logger"}) {
     auto device = FindDriverInRegistry(name).create_on_port(config, port);
     EXPECT_EQ(dynamic_cast<GenericDevice *>(device.get()), nullptr) << name;
   }

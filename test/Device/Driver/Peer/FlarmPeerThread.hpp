@@ -1,9 +1,10 @@
 #pragma once
 
-// A thread that plays an emulated FLARM on a descriptor (a pty's
-// master side): it answers what the driver writes and sends what the
-// test queues, such as recorded traffic.  Header-only, so that the
-// program tests can use it too.
+// A thread that plays an emulated device (anything with
+// "std::string Feed(std::string_view)") on a descriptor (a pty's master
+// side): it answers what the driver writes and sends what the test
+// queues, such as recorded traffic.  Header-only, so that the program
+// tests can use it too.
 
 #include "FlarmEmulator.hpp"
 
@@ -17,9 +18,10 @@
 
 namespace DevicePeer {
 
-class FlarmPeerThread {
+template<typename Emulator>
+class EmulatorPeerThread {
   const int fd;
-  FlarmEmulator &emulator;
+  Emulator &emulator;
 
   std::mutex mutex;
   std::string outgoing;
@@ -28,16 +30,16 @@ class FlarmPeerThread {
   std::thread thread;
 
 public:
-  FlarmPeerThread(int _fd, FlarmEmulator &_emulator)
+  EmulatorPeerThread(int _fd, Emulator &_emulator)
     :fd(_fd), emulator(_emulator), thread([this]{ Run(); }) {}
 
-  ~FlarmPeerThread() noexcept {
+  ~EmulatorPeerThread() noexcept {
     stop = true;
     thread.join();
   }
 
-  FlarmPeerThread(const FlarmPeerThread &) = delete;
-  FlarmPeerThread &operator=(const FlarmPeerThread &) = delete;
+  EmulatorPeerThread(const EmulatorPeerThread &) = delete;
+  EmulatorPeerThread &operator=(const EmulatorPeerThread &) = delete;
 
   /** Queues @p data to be written soon. */
   void Send(std::string_view data) {
@@ -78,5 +80,7 @@ private:
     }
   }
 };
+
+using FlarmPeerThread = EmulatorPeerThread<FlarmEmulator>;
 
 } // namespace DevicePeer
