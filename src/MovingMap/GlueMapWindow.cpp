@@ -63,13 +63,6 @@ GlueMapWindow::OnDestroy() noexcept
   MapWindow::OnDestroy();
 }
 
-bool
-GlueMapWindow::OnKeyDown(unsigned key_code)
-{
-  StopZoomAnimation();
-  return map_process_key(key_code);
-}
-
 void
 GlueMapWindow::SetTerrain(RasterTerrain *terrain)
 {

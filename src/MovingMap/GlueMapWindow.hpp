@@ -42,12 +42,6 @@ inline Hook<void(const MapWindowProjection &)> map_update_weather_views{
  */
 inline Hook<void(MapBlackboard &)> map_read_blackboard{[](MapBlackboard &) {}};
 
-/**
- * A key pressed while the map has the focus: the input events take it
- * (the shell installs it).  Default: not handled.
- */
-inline Hook<bool(unsigned key_code)> map_process_key{[](unsigned) { return false; }};
-
 /** Whether the user has been idle for the given milliseconds; the
     toolkit's idle clock unless replaced. */
 // The program keeps this default.
@@ -323,7 +317,6 @@ protected:
 
   void OnPaintBuffer(Canvas &canvas) override;
   void OnDestroy() noexcept override;
-  bool OnKeyDown(unsigned key_code) override;
 
   /** The distance rings, when the map settings show them. */
   void DrawDistanceRings(Canvas &canvas) override;

@@ -287,9 +287,6 @@ InstallBackendHooks() noexcept
   map_process_gesture.Install([](std::string_view gesture) {
     return InputEvents::ProcessGesture(gesture);
   });
-  map_process_key.Install([](unsigned key_code) {
-    return InputEvents::ProcessKey(key_code);
-  });
   map_input_default_mode.Install([] { return InputEvents::IsDefaultMode(); });
   map_input_set_default_mode.Install([] {
     InputEvents::SetDefaultMode();

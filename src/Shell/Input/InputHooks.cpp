@@ -1,5 +1,6 @@
 #include "InputHooks.hpp"
 #include "InputEvents.hpp"
+#include "InputNames.hpp"
 #include "LabelMacros.hpp"
 #include "MenuBar.hpp"
 
@@ -100,6 +101,10 @@ InputEvents::InstallHooks() noexcept
   show_menu.Install([] { ShowMenu(); });
   process_key.Install([](unsigned key_code) { return ProcessKey(key_code); });
   map_process_key.Install([](unsigned key_code) { return ProcessKey(key_code); });
+  map_zoom_event.Install([](int direction) {
+    if (const auto zoom = FindEventHandler("Zoom"))
+      zoom(direction > 0 ? "in" : "out");
+  });
 
   InfoBoxHooks::process_key.Install([](unsigned key_code) {
     const int mode = GetConfig().FindMode("infobox");
