@@ -16,6 +16,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using E2E::CentreOf;
+
 using AnalysisDialog = TWidgetDialog<AnalysisWidget>;
 
 /** The analysis dialog on top, or null (UI thread). */
@@ -26,16 +28,6 @@ TopAnalysis()
   return main != nullptr
     ? dynamic_cast<AnalysisDialog *>(main->GetTopDialog())
     : nullptr;
-}
-
-PixelPoint
-CentreOf(const Window &w)
-{
-  PixelPoint p{int(w.GetWidth()) / 2, int(w.GetHeight()) / 2};
-  const Window *main = UIGlobals::GetMainWindow();
-  for (const Window *i = &w; i != nullptr && i != main; i = i->GetParent())
-    p += i->GetTopLeft();
-  return p;
 }
 
 /** Waits until the analysis dialog shows @p caption. */

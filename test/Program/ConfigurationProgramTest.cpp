@@ -30,6 +30,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using E2E::CentreOf;
+using E2E::MiddleOf;
+
 WidgetDialog *
 TopDialog()
 {
@@ -37,26 +40,6 @@ TopDialog()
   return main != nullptr
     ? dynamic_cast<WidgetDialog *>(main->GetTopDialog())
     : nullptr;
-}
-
-PixelPoint
-CentreOf(const Window &w)
-{
-  PixelPoint p{int(w.GetWidth()) / 2, int(w.GetHeight()) / 2};
-  const Window *main = UIGlobals::GetMainWindow();
-  for (const Window *i = &w; i != nullptr && i != main; i = i->GetParent())
-    p += i->GetTopLeft();
-  return p;
-}
-
-PixelPoint
-MiddleOf(const Window &w, const PixelRect &rc)
-{
-  PixelPoint p{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
-  const Window *main = UIGlobals::GetMainWindow();
-  for (const Window *i = &w; i != nullptr && i != main; i = i->GetParent())
-    p += i->GetTopLeft();
-  return p;
 }
 
 std::map<std::string, std::string>

@@ -16,6 +16,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using E2E::CentreOf;
+
 TouchTextEntryForm *
 TopTextEntry()
 {
@@ -23,16 +25,6 @@ TopTextEntry()
   return main != nullptr
     ? dynamic_cast<TouchTextEntryForm *>(main->GetTopDialog())
     : nullptr;
-}
-
-PixelPoint
-CentreOf(const Window &w)
-{
-  PixelPoint p{int(w.GetWidth()) / 2, int(w.GetHeight()) / 2};
-  const Window *main = UIGlobals::GetMainWindow();
-  for (const Window *i = &w; i != nullptr && i != main; i = i->GetParent())
-    p += i->GetTopLeft();
-  return p;
 }
 
 void

@@ -499,11 +499,7 @@ TEST(ProgramFlarm, SilentRangeRequestCanBeCancelled)
         ? dynamic_cast<ProgressDialog *>(main->GetTopDialog()) : nullptr;
       if (progress == nullptr || progress->GetCancelButton() == nullptr)
         return;
-      const Window &b = *progress->GetCancelButton();
-      PixelPoint p{int(b.GetWidth()) / 2, int(b.GetHeight()) / 2};
-      for (const Window *i = &b; i != nullptr && i != main; i = i->GetParent())
-        p += i->GetTopLeft();
-      cancel = p;
+      cancel = E2E::CentreOf(*progress->GetCancelButton());
     });
     return cancel.has_value();
   }, 10s)) << program.Log();

@@ -33,6 +33,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using E2E::CentreOf;
+using E2E::MiddleOf;
+
 /** The topmost dialog of the running program, or null (UI thread). */
 WidgetDialog *
 TopDialog()
@@ -41,28 +44,6 @@ TopDialog()
   return main != nullptr
     ? dynamic_cast<WidgetDialog *>(main->GetTopDialog())
     : nullptr;
-}
-
-/** The centre of @p w in the main window (UI thread). */
-PixelPoint
-CentreOf(const Window &w)
-{
-  PixelPoint p{int(w.GetWidth()) / 2, int(w.GetHeight()) / 2};
-  const Window *main = UIGlobals::GetMainWindow();
-  for (const Window *i = &w; i != nullptr && i != main; i = i->GetParent())
-    p += i->GetTopLeft();
-  return p;
-}
-
-/** A point of @p rc of @p w, in the main window (UI thread). */
-PixelPoint
-MiddleOf(const Window &w, const PixelRect &rc)
-{
-  PixelPoint p{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
-  const Window *main = UIGlobals::GetMainWindow();
-  for (const Window *i = &w; i != nullptr && i != main; i = i->GetParent())
-    p += i->GetTopLeft();
-  return p;
 }
 
 /** The profile lines of a file, by key. */

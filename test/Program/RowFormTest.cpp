@@ -26,6 +26,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using E2E::CentreOf;
+
 /**
  * A settings page as the configuration panels build them: each row
  * shows one of the program's settings and writes it back, with its
@@ -204,16 +206,6 @@ Changes(const KeyValues &a, const KeyValues &b)
     if (!b.contains(key))
       changes[key] = "<absent>";
   return changes;
-}
-
-/** The centre of @p w in the main window's coordinates (UI thread). */
-PixelPoint
-CentreOf(const Window &w)
-{
-  PixelPoint p{int(w.GetWidth()) / 2, int(w.GetHeight()) / 2};
-  for (const Window *i = &w; i->GetParent() != nullptr; i = i->GetParent())
-    p += i->GetTopLeft();
-  return p;
 }
 
 /** The settings page in a widget dialog, run by the program's UI thread. */

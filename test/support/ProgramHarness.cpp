@@ -10,6 +10,7 @@
 #include "Device/Descriptor/DeviceDescriptor.hpp"
 #include "Shell/Main.hpp"
 #include "Shell/MainWindow.hpp"
+#include "Forms/UIGlobals.hpp"
 #include "TestUtil/TempDir.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Window/ContainerWindow.hpp"
@@ -587,6 +588,31 @@ FreeLoopbackPort(int socket_type)
   getsockname(fd, reinterpret_cast<sockaddr *>(&a), &length);
   close(fd);
   return ntohs(a.sin_port);
+}
+
+} // namespace E2E
+
+namespace E2E {
+
+PixelPoint
+InMainWindow(const Window &w, PixelPoint p)
+{
+  const Window *main = UIGlobals::GetMainWindow();
+  for (const Window *i = &w; i != nullptr && i != main; i = i->GetParent())
+    p += i->GetTopLeft();
+  return p;
+}
+
+PixelPoint
+CentreOf(const Window &w)
+{
+  return InMainWindow(w, {int(w.GetWidth()) / 2, int(w.GetHeight()) / 2});
+}
+
+PixelPoint
+MiddleOf(const Window &w, const PixelRect &rc)
+{
+  return InMainWindow(w, {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
 }
 
 } // namespace E2E

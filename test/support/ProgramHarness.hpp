@@ -204,3 +204,23 @@ unsigned
 FreeLoopbackPort(int socket_type);
 
 } // namespace E2E
+
+class Window;
+
+namespace E2E {
+
+/** The point @p p of window @p w in the main window's coordinates
+    (UI thread). */
+PixelPoint
+InMainWindow(const Window &w, PixelPoint p);
+
+/** The centre of @p w in the main window's coordinates (UI thread). */
+PixelPoint
+CentreOf(const Window &w);
+
+/** The middle of @p rc (in @p w's coordinates) in the main window's
+    coordinates (UI thread). */
+PixelPoint
+MiddleOf(const Window &w, const PixelRect &rc);
+
+} // namespace E2E
