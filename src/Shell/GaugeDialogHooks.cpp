@@ -143,9 +143,14 @@ InstallAnalysisDialog() noexcept
     const Look &look = *main->GetLook();
     return std::make_unique<CrossSectionWidget>(
       GetUIBlackboard(), look.cross_section, look.chart, look.map.airspace,
-      look.info_box.inverse,
-      data_components != nullptr ? data_components->airspaces.get() : nullptr,
-      data_components != nullptr ? data_components->terrain.get() : nullptr);
+      look.info_box.inverse, [] {
+        CrossSectionData d;
+        if (data_components != nullptr) {
+          d.airspaces = data_components->airspaces.get();
+          d.terrain = data_components->terrain.get();
+        }
+        return d;
+      });
   });
 
   InfoBoxDialogs::SetAnalysisDialog(&analysis_dialog);

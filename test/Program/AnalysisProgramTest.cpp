@@ -190,7 +190,7 @@ TEST(ProgramAnalysis, CrossSectionBelowTheMapOverTheCascades)
   ASSERT_TRUE(program.Start()) << program.Log();
   ASSERT_TRUE(program.WaitForDevice()) << program.Log();
 
-  /* the bottom widget is there before any fix: "Not moving" */
+  /* the bottom widget is there before any fix */
   bool widget = false;
   program.OnUI([&]{
     auto *main = GetMainWindow();
@@ -199,19 +199,19 @@ TEST(ProgramAnalysis, CrossSectionBelowTheMapOverTheCascades)
   });
   ASSERT_TRUE(widget) << program.Log();
 
-  /* north-east at 2500 m over the Cascades, 40 m/s */
-  GeoPoint location = GeoPoint::FromDegrees(-121.5, 47.5);
+  /* east at 1000 m from the west edge of the map file, 40 m/s */
+  GeoPoint location = GeoPoint::FromDegrees(-121.59, 47.85);
   unsigned time = 11 * 3600;
   E2E::IgcFix storage{}, *previous = nullptr;
   for (unsigned i = 0; i < 5; ++i) {
     E2E::IgcFix fix{time, location.latitude.Degrees(),
-                    location.longitude.Degrees(), 2500, 2500, true};
+                    location.longitude.Degrees(), 1000, 1000, true};
     const auto sentences = E2E::FixSentences(fix, previous, "180526");
     ASSERT_TRUE(program.SendNMEA(sentences[0]));
     ASSERT_TRUE(program.SendNMEA(sentences[1]));
     storage = fix;
     previous = &storage;
-    location = GeoVector(80, Angle::Degrees(45)).EndPoint(location);
+    location = GeoVector(80, Angle::Degrees(90)).EndPoint(location);
     time += 2;
   }
 
@@ -228,7 +228,7 @@ TEST(ProgramAnalysis, CrossSectionBelowTheMapOverTheCascades)
         return;
       const CrossSectionRenderer &r = w->GetCrossSectionWindow().GetRenderer();
       moving = r.GetStart().IsValid() && r.GetVector().distance >= 5000 &&
-        std::abs((r.GetVector().bearing - Angle::Degrees(45))
+        std::abs((r.GetVector().bearing - Angle::Degrees(90))
                  .AsDelta().Degrees()) < 5;
       const Window &window = w->GetWindow();
       section = window.GetPosition();

@@ -21,16 +21,21 @@ GetCrossSectionLength(unsigned width, double scale) noexcept
 
 CrossSectionWindow::CrossSectionWindow(const CrossSectionLook &look,
                                        const ChartLook &chart_look,
-                                       const AirspaceLook &airspace_look,
-                                       bool _inverse,
-                                       const Airspaces *airspaces,
-                                       const RasterTerrain *terrain) noexcept
-  :renderer(look, chart_look, _inverse), inverse(_inverse)
+                                       const AirspaceLook &_airspace_look,
+                                       bool _inverse) noexcept
+  :renderer(look, chart_look, _inverse), airspace_look(_airspace_look),
+   inverse(_inverse) {}
+
+void
+CrossSectionWindow::SetData(const CrossSectionData &_data) noexcept
 {
-  renderer.SetTerrain(terrain);
-  if (airspaces != nullptr)
-    renderer.SetAirspaces(MakeCrossSectionAirspaceDrawer(airspace_look,
-                                                         *airspaces));
+  renderer.SetTerrain(_data.terrain);
+  if (_data.airspaces != data.airspaces)
+    renderer.SetAirspaces(_data.airspaces != nullptr
+                          ? MakeCrossSectionAirspaceDrawer(airspace_look,
+                                                           *_data.airspaces)
+                          : CrossSectionRenderer::AirspaceDrawer{});
+  data = _data;
 }
 
 void
@@ -56,11 +61,10 @@ CrossSectionWidget::CrossSectionWidget(UIBlackboard &_blackboard,
                                        const ChartLook &_chart_look,
                                        const AirspaceLook &_airspace_look,
                                        bool _inverse,
-                                       const Airspaces *_airspaces,
-                                       const RasterTerrain *_terrain) noexcept
+                                       DataSource _data_source) noexcept
   :blackboard(_blackboard), look(_look), chart_look(_chart_look),
-   airspace_look(_airspace_look), inverse(_inverse), airspaces(_airspaces),
-   terrain(_terrain) {}
+   airspace_look(_airspace_look), inverse(_inverse),
+   data_source(std::move(_data_source)) {}
 
 CrossSectionWidget::~CrossSectionWidget() noexcept
 {
@@ -72,8 +76,7 @@ void
 CrossSectionWidget::Prepare(ContainerWindow &parent, const PixelRect &rc)
 {
   auto window = std::make_unique<CrossSectionWindow>(look, chart_look,
-                                                     airspace_look, inverse,
-                                                     airspaces, terrain);
+                                                     airspace_look, inverse);
   WindowStyle style;
   style.Hide();
   window->Create(&parent, rc, style);
@@ -111,6 +114,8 @@ void
 CrossSectionWidget::Update() noexcept
 {
   CrossSectionWindow &window = GetCrossSectionWindow();
+  if (data_source)
+    window.SetData(data_source());
   CrossSectionRenderer &renderer = window.GetRenderer();
   const MapSettings &map = blackboard.GetUISettings().map;
   renderer.ReadBlackboard(blackboard.Basic(), blackboard.Calculated(),

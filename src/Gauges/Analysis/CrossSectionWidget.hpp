@@ -5,6 +5,8 @@
 #include "Forms/Widget/Widget.hpp"
 #include "Toolkit/Window/BufferWindow.hpp"
 
+#include <functional>
+
 class Airspaces;
 class RasterTerrain;
 class UIBlackboard;
@@ -20,18 +22,29 @@ struct CrossSectionLook;
 [[gnu::const]] double
 GetCrossSectionLength(unsigned width, double scale) noexcept;
 
+/** What the cross-section draws besides the records; either may be
+    absent. */
+struct CrossSectionData {
+  const Airspaces *airspaces = nullptr;
+  const RasterTerrain *terrain = nullptr;
+};
+
 /** The cross-section in a buffered window. */
 class CrossSectionWindow final : public BufferWindow {
   CrossSectionRenderer renderer;
+  const AirspaceLook &airspace_look;
   const bool inverse;
+
+  CrossSectionData data;
 
 public:
   CrossSectionWindow(const CrossSectionLook &look, const ChartLook &chart_look,
-                     const AirspaceLook &airspace_look, bool inverse,
-                     const Airspaces *airspaces,
-                     const RasterTerrain *terrain) noexcept;
+                     const AirspaceLook &airspace_look, bool inverse) noexcept;
 
   CrossSectionRenderer &GetRenderer() noexcept { return renderer; }
+
+  /** Draws from these from now on. */
+  void SetData(const CrossSectionData &data) noexcept;
 
 protected:
   void OnPaintBuffer(Canvas &canvas) override;
@@ -43,13 +56,18 @@ protected:
  */
 class CrossSectionWidget final
   : public WindowWidget, private NullBlackboardListener {
+public:
+  /** The airspaces and the terrain loaded now: they may be loaded, or
+      replaced, after the widget was built. */
+  using DataSource = std::function<CrossSectionData()>;
+
+private:
   UIBlackboard &blackboard;
   const CrossSectionLook &look;
   const ChartLook &chart_look;
   const AirspaceLook &airspace_look;
   const bool inverse;
-  const Airspaces *const airspaces;
-  const RasterTerrain *const terrain;
+  const DataSource data_source;
 
   bool listening = false;
 
@@ -57,8 +75,7 @@ public:
   CrossSectionWidget(UIBlackboard &blackboard, const CrossSectionLook &look,
                      const ChartLook &chart_look,
                      const AirspaceLook &airspace_look, bool inverse,
-                     const Airspaces *airspaces,
-                     const RasterTerrain *terrain) noexcept;
+                     DataSource data_source) noexcept;
   ~CrossSectionWidget() noexcept override;
 
   CrossSectionWindow &GetCrossSectionWindow() const noexcept {
