@@ -1,5 +1,6 @@
 #include "support/ProgramHarness.hpp"
 #include "Gauges/Charts/AnalysisDialog.hpp"
+#include "Dialogs/Config/InternalLinks.hpp"
 #include "Gauges/Analysis/CrossSectionWidget.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "Foundation/Geo/GeoVector.hpp"
@@ -169,6 +170,12 @@ TEST(ProgramAnalysis, NextPagesThroughAllTwelvePages)
   }
 
   program.Click(close);
+  ASSERT_TRUE(WaitForClosed(program));
+
+  /* the internal link opens the page last shown */
+  program.Post([]{ HandleInternalLink("zeplor://dialog/analysis"); });
+  ASSERT_TRUE(WaitForCaption(program, "Analysis: Barograph"));
+  program.Key(SDLK_ESCAPE);
   ASSERT_TRUE(WaitForClosed(program));
   EXPECT_EQ(program.Stop(), 0);
 }
