@@ -5,6 +5,13 @@
 #include "Gauges/Charts/AnalysisDialog.hpp"
 #include "Gauges/Charts/CrossSectionRenderer.hpp"
 #include "Gauges/Charts/FlarmRangeDialogs.hpp"
+#include "Gauges/Analysis/AnalysisMapRenderer.hpp"
+#include "Gauges/Analysis/CrossSectionAirspaceRenderer.hpp"
+#include "Gauges/Analysis/CrossSectionWidget.hpp"
+#include "Geodata/Types/Waypoint.hpp"
+#include "GlideComputer/TaskGlue.hpp"
+#include "FlightData/Settings/PageSettings.hpp"
+#include "GlideComputer/TraceRecorder.hpp"
 #include "Device/Driver/FLARM/ManageFLARM.hpp"
 #include "GlideComputer/GlideComputer.hpp"
 #include "InfoBoxes/Content/Dialogs.hpp"
@@ -32,8 +39,11 @@ OpenDetails(AnalysisDetails what)
     settings.ShowWindSettings();
     break;
   case AnalysisDetails::AIRSPACE_WARNINGS:
-    /* the airspace warnings dialog is not built yet */
-    LogString("Analysis: no airspace warnings dialog");
+    if (backend_components != nullptr &&
+        backend_components->glide_computer != nullptr)
+      if (auto *warnings =
+            backend_components->glide_computer->GetAirspaceWarnings())
+        show_airspace_warnings_dialog(*warnings);
     break;
   case AnalysisDetails::NONE:
     break;
@@ -51,6 +61,10 @@ ShowAnalysis(unsigned page) noexcept
 
   const Look &look = *main->GetLook();
   const GlideComputer &glide_computer = *backend_components->glide_computer;
+  const RasterTerrain *terrain =
+    data_components != nullptr ? data_components->terrain.get() : nullptr;
+  const Airspaces *airspaces =
+    data_components != nullptr ? data_components->airspaces.get() : nullptr;
 
   AnalysisSources sources;
   sources.chart_look = &look.chart;
@@ -65,13 +79,37 @@ ShowAnalysis(unsigned page) noexcept
     s.basic = ui.Basic();
     s.calculated = ui.Calculated();
     s.computer = ui.GetComputerSettings();
+    s.map = ui.GetUISettings().map;
   };
   sources.open_details = OpenDetails;
 
   CrossSectionRenderer cross_section(look.cross_section, look.chart, false);
-  if (data_components != nullptr)
-    cross_section.SetTerrain(data_components->terrain.get());
+  cross_section.SetTerrain(terrain);
+  if (airspaces != nullptr)
+    cross_section.SetAirspaces(MakeCrossSectionAirspaceDrawer(look.map.airspace,
+                                                              *airspaces));
   sources.cross_section = &cross_section;
+
+  AnalysisMapRenderer map_renderer(look.chart, look.map, terrain, airspaces);
+  const ProtectedTaskManager *task_manager = sources.task_manager;
+  sources.draw_map_page = [&](Canvas &canvas, const PixelRect &rc,
+                              unsigned page, const AnalysisSnapshot &s) {
+    const TraceRecorder &trace = glide_computer.GetTraceRecorder();
+    if (AnalysisPage(page) == AnalysisPage::TASK) {
+      if (task_manager != nullptr)
+        map_renderer.DrawTaskMap(canvas, rc, s.basic, s.map, *task_manager,
+                                 &trace);
+    } else if (AnalysisPage(page) == AnalysisPage::CONTEST) {
+      /* the calculation thread extends the list: a copy under its lock */
+      std::vector<AnalysisMapWaypoint> visited;
+      for (const auto &node : glide_computer.GetNearestTrail().CopyNodes())
+        visited.push_back({node.location,
+                           node.waypoint != nullptr ? node.waypoint->name
+                                                    : std::string{}});
+      map_renderer.DrawContestMap(canvas, rc, s.basic, s.computer, s.map,
+                                  s.calculated.contest_stats, trace, visited);
+    }
+  };
 
   try {
     ShowAnalysisDialog(*main, UIGlobals::GetDialogLook(), sources, page);
@@ -96,6 +134,25 @@ ProgramAnalysisDialog analysis_dialog;
 void
 InstallAnalysisDialog() noexcept
 {
+  /* the weather controls (bottom 2) are not built in yet */
+  create_page_bottom.Install([](const PageLayout &layout)
+                             -> std::unique_ptr<Widget> {
+    auto *main = GetMainWindow();
+    if (layout.bottom != 1 || main == nullptr || main->GetLook() == nullptr)
+      return nullptr;
+    const Look &look = *main->GetLook();
+    return std::make_unique<CrossSectionWidget>(
+      GetUIBlackboard(), look.cross_section, look.chart, look.map.airspace,
+      look.info_box.inverse, [] {
+        CrossSectionData d;
+        if (data_components != nullptr) {
+          d.airspaces = data_components->airspaces.get();
+          d.terrain = data_components->terrain.get();
+        }
+        return d;
+      });
+  });
+
   InfoBoxDialogs::SetAnalysisDialog(&analysis_dialog);
   InputEvents::InstallEventSeam("Analysis", [](std::string_view argument) {
     ShowAnalysisByName(std::string{argument}.c_str());
@@ -107,6 +164,12 @@ ShowAnalysisByName(const char *page_name) noexcept
 {
   return InfoBoxDialogs::GetAnalysisDialog().ShowPage(
     LookupAnalysisPage(page_name));
+}
+
+void
+ShowAnalysisLastPage() noexcept
+{
+  ShowAnalysisByName(nullptr);
 }
 
 void

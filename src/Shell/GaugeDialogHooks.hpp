@@ -1,9 +1,23 @@
 #pragma once
 
+#include "Foundation/Util/Hook.hpp"
+#include "Foundation/OS/LogFile.hpp"
+
+class ProtectedAirspaceWarningManager;
+
+/** Opens the airspace warnings dialog (the analysis page "Airspace"
+    leads there).  Default: only logs. */
+// Not installed yet: the airspace warnings dialog will install it.
+inline Hook<void(ProtectedAirspaceWarningManager &warnings)>
+  show_airspace_warnings_dialog{[](ProtectedAirspaceWarningManager &) {
+    LogString("Analysis: no airspace warnings dialog");
+  }};
+
 /**
  * Makes the InfoBox clicks open the analysis dialog of the running
  * program (InfoBoxDialogs::SetAnalysisDialog()) and the input event
- * "Analysis".
+ * "Analysis", and builds the cross-section below the map of a page whose
+ * bottom is "Cross section" (create_page_bottom).
  */
 void
 InstallAnalysisDialog() noexcept;
@@ -15,6 +29,10 @@ InstallAnalysisDialog() noexcept;
  */
 bool
 ShowAnalysisByName(const char *page_name) noexcept;
+
+/** The analysis dialog at the page last shown (the internal link). */
+void
+ShowAnalysisLastPage() noexcept;
 
 /**
  * Makes the FLARM management open the range statistics and range

@@ -147,7 +147,8 @@ DrawAnalysisPage(Canvas &canvas, const PixelRect &rc, unsigned page,
   case AnalysisPage::AIRSPACE:
     if (sources.cross_section != nullptr) {
       /* along the track from the copied records, or "Not moving" */
-      sources.cross_section->ReadBlackboard(basic, calculated);
+      sources.cross_section->ReadBlackboard(basic, calculated, s.computer,
+                                            s.map);
       sources.cross_section->UpdateFromTrack();
       sources.cross_section->Draw(canvas, rc);
       return;
@@ -298,6 +299,8 @@ AnalysisWidget::AnalysisWidget(const DialogLook &_look,
 {
   snapshot->basic.Reset();
   snapshot->calculated.Reset();
+  snapshot->computer.SetDefaults();
+  snapshot->map.SetDefaults();
 }
 
 AnalysisWidget::~AnalysisWidget() noexcept

@@ -4,6 +4,7 @@
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
+#include "FlightData/Settings/MapSettings.hpp"
 #include "GlideComputer/LockedReference.hpp"
 #include "Forms/Controls/Button.hpp"
 #include "Forms/Controls/Frame.hpp"
@@ -34,6 +35,7 @@ struct AnalysisSnapshot {
   MoreData basic;
   DerivedInfo calculated;
   ComputerSettings computer;
+  MapSettings map;
 };
 
 /**

@@ -1,5 +1,8 @@
 #include "CrossSectionRenderer.hpp"
 #include "Terrain/RasterTerrain.hpp"
+#include "Task/Glide/GlideResult.hpp"
+#include "Task/Glide/GlideState.hpp"
+#include "Task/Glide/MacCready.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Look/ChartLook.hpp"
 #include "Toolkit/Look/CrossSectionLook.hpp"
@@ -71,15 +74,40 @@ BuildCrossSectionPolygons(std::span<const std::int16_t> samples, double x_max,
   return polygons;
 }
 
+std::optional<CrossSectionGlideLine>
+GetCrossSectionGlideLine(const GlideSettings &settings,
+                         const GlidePolar &polar, const GeoVector &vector,
+                         double altitude, const SpeedVector &wind) noexcept
+{
+  if (!polar.IsValid() || !(vector.distance > 0))
+    return std::nullopt;
+
+  const GlideState state(vector, 0, altitude, wind);
+  const GlideResult result = MacCready(settings, polar).SolveStraight(state);
+  if (!result.IsDefined() || !(result.vector.distance > 0))
+    return std::nullopt;
+
+  /* the height lost per metre along the section */
+  const double slope = result.height_glide / result.vector.distance;
+  const double arrival = altitude - slope * vector.distance;
+  if (arrival >= 0 || !(slope > 0))
+    return CrossSectionGlideLine{{0, altitude}, {vector.distance, arrival}};
+  return CrossSectionGlideLine{{0, altitude}, {altitude / slope, 0}};
+}
+
 CrossSectionRenderer::CrossSectionRenderer(const CrossSectionLook &_look,
                                            const ChartLook &_chart_look,
                                            bool _inverse) noexcept
   :look(_look), chart_look(_chart_look), inverse(_inverse),
    basic(std::make_unique<MoreData>()),
-   calculated(std::make_unique<DerivedInfo>())
+   calculated(std::make_unique<DerivedInfo>()),
+   computer(std::make_unique<ComputerSettings>()),
+   map(std::make_unique<MapSettings>())
 {
   basic->Reset();
   calculated->Reset();
+  computer->SetDefaults();
+  map->SetDefaults();
 }
 
 CrossSectionRenderer::~CrossSectionRenderer() noexcept = default;
@@ -90,6 +118,17 @@ CrossSectionRenderer::ReadBlackboard(const MoreData &_basic,
 {
   *basic = _basic;
   *calculated = _calculated;
+}
+
+void
+CrossSectionRenderer::ReadBlackboard(const MoreData &_basic,
+                                     const DerivedInfo &_calculated,
+                                     const ComputerSettings &_computer,
+                                     const MapSettings &_map) noexcept
+{
+  ReadBlackboard(_basic, _calculated);
+  *computer = _computer;
+  *map = _map;
 }
 
 void
@@ -125,6 +164,22 @@ CrossSectionRenderer::SampleTerrain() const noexcept
     samples[i] = lease->GetHeight(p).GetValue();
   }
   return samples;
+}
+
+void
+CrossSectionRenderer::DrawGlideLine(ChartRenderer &chart) const noexcept
+{
+  if (!basic->HasAltitude())
+    return;
+
+  const SpeedVector wind = calculated->wind_available
+    ? calculated->wind : SpeedVector::Zero();
+  const auto line =
+    GetCrossSectionGlideLine(computer->task.glide,
+                             computer->polar.glide_polar_task, vector,
+                             basic->nav_altitude, wind);
+  if (line)
+    chart.DrawSegmentLine(line->from, line->to, ChartLook::BLUE);
 }
 
 void
@@ -169,7 +224,7 @@ CrossSectionRenderer::Draw(Canvas &canvas, const PixelRect &rc) const noexcept
   const auto samples = SampleTerrain();
 
   if (airspaces)
-    airspaces(chart, start, vector, *basic, *calculated);
+    airspaces(chart, start, vector, *this);
 
   canvas.SelectNullPen();
   for (const CrossSectionPolygon &p :
@@ -186,6 +241,8 @@ CrossSectionRenderer::Draw(Canvas &canvas, const PixelRect &rc) const noexcept
     if (h > y.min && h < y.max)
       chart.DrawSegmentLine({0, h}, {chart.GetX().max, h},
                             ChartLook::BLUE_THIN_DASH);
+
+  DrawGlideLine(chart);
 
   if (basic->HasAltitude())
     DrawAircraft(canvas, chart, rc);

@@ -3,6 +3,8 @@
 #include "ChartRenderer.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
+#include "FlightData/Settings/ComputerSettings.hpp"
+#include "FlightData/Settings/MapSettings.hpp"
 #include "Foundation/Geo/GeoPoint.hpp"
 #include "Foundation/Geo/GeoVector.hpp"
 
@@ -10,11 +12,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
 class Canvas;
+class GlidePolar;
 class RasterTerrain;
+struct GlideSettings;
+struct SpeedVector;
 struct ChartLook;
 struct CrossSectionLook;
 
@@ -45,17 +51,32 @@ std::vector<CrossSectionPolygon>
 BuildCrossSectionPolygons(std::span<const std::int16_t> samples, double x_max,
                           double y_min);
 
+/** The glide line of the cross-section in chart units. */
+struct CrossSectionGlideLine {
+  ChartPoint from, to;
+};
+
 /**
- * A vertical slice along the track: terrain, thermal heights, the
- * aircraft, the grid; the airspaces come from the caller (the map
- * library draws them).  UI thread.
+ * The straight glide from @p altitude over @p vector with @p wind: to
+ * the arrival height at the end, or to where it meets height 0.
+ * Nothing without a valid polar or when the glide cannot be solved.
+ */
+[[gnu::pure]] std::optional<CrossSectionGlideLine>
+GetCrossSectionGlideLine(const GlideSettings &settings,
+                         const GlidePolar &polar, const GeoVector &vector,
+                         double altitude, const SpeedVector &wind) noexcept;
+
+/**
+ * A vertical slice along the track: terrain, thermal heights, the glide
+ * line, the aircraft, the grid; the airspaces come from the caller (the
+ * map library draws them).  UI thread.
  */
 class CrossSectionRenderer {
 public:
   using AirspaceDrawer =
     std::function<void(ChartRenderer &chart, const GeoPoint &start,
-                       const GeoVector &vector, const MoreData &basic,
-                       const DerivedInfo &calculated)>;
+                       const GeoVector &vector,
+                       const CrossSectionRenderer &renderer)>;
 
 private:
   const CrossSectionLook &look;
@@ -64,6 +85,8 @@ private:
 
   std::unique_ptr<MoreData> basic;
   std::unique_ptr<DerivedInfo> calculated;
+  std::unique_ptr<ComputerSettings> computer;
+  std::unique_ptr<MapSettings> map;
 
   const RasterTerrain *terrain = nullptr;
   AirspaceDrawer airspaces;
@@ -84,8 +107,22 @@ public:
     airspaces = std::move(drawer);
   }
 
+  /** Copies the records; the settings stay as read last. */
   void ReadBlackboard(const MoreData &basic,
                       const DerivedInfo &calculated) noexcept;
+
+  void ReadBlackboard(const MoreData &basic, const DerivedInfo &calculated,
+                      const ComputerSettings &computer,
+                      const MapSettings &map) noexcept;
+
+  const MoreData &GetBasic() const noexcept { return *basic; }
+  const DerivedInfo &GetCalculated() const noexcept { return *calculated; }
+  const ComputerSettings &GetComputerSettings() const noexcept {
+    return *computer;
+  }
+  const MapSettings &GetMapSettings() const noexcept { return *map; }
+  const GeoPoint &GetStart() const noexcept { return start; }
+  const GeoVector &GetVector() const noexcept { return vector; }
 
   void SetStart(const GeoPoint &p) noexcept { start = p; }
   void SetDirection(Angle bearing) noexcept { vector.bearing = bearing; }
@@ -100,6 +137,7 @@ public:
 
 private:
   std::array<std::int16_t, CROSS_SECTION_SAMPLES> SampleTerrain() const noexcept;
+  void DrawGlideLine(ChartRenderer &chart) const noexcept;
   void DrawAircraft(Canvas &canvas, const ChartRenderer &chart,
                     const PixelRect &rc) const noexcept;
 };

@@ -1,4 +1,7 @@
 #include "Gauges/Charts/CrossSectionRenderer.hpp"
+#include "Task/Glide/GlidePolar.hpp"
+#include "Task/Glide/GlideSettings.hpp"
+#include "Task/Glide/SpeedVector.hpp"
 
 #include <gtest/gtest.h>
 
@@ -68,4 +71,42 @@ TEST(CrossSection, NoDataLeavesGaps)
   ASSERT_EQ(polygons.size(), 2u);
   EXPECT_DOUBLE_EQ(polygons[0].points.back().x, 9.5);
   EXPECT_DOUBLE_EQ(polygons[1].points.front().x, 11.5);
+}
+
+TEST(CrossSection, GlideLineEndsAtTheArrivalHeightOrAtZero)
+{
+  GlideSettings settings;
+  settings.SetDefaults();
+  const GlidePolar polar(0);
+  const GeoVector vector{50000, Angle::Zero()};
+
+  /* high enough: to the end of the section, lower than the start */
+  const auto high = GetCrossSectionGlideLine(settings, polar, vector, 3000,
+                                             SpeedVector::Zero());
+  ASSERT_TRUE(high.has_value());
+  EXPECT_DOUBLE_EQ(high->from.x, 0);
+  EXPECT_DOUBLE_EQ(high->from.y, 3000);
+  EXPECT_DOUBLE_EQ(high->to.x, 50000);
+  EXPECT_GT(high->to.y, 0);
+  EXPECT_LT(high->to.y, 3000);
+
+  /* low: the line meets height 0 before the end, on the same slope */
+  const auto low = GetCrossSectionGlideLine(settings, polar, vector, 500,
+                                            SpeedVector::Zero());
+  ASSERT_TRUE(low.has_value());
+  EXPECT_DOUBLE_EQ(low->to.y, 0);
+  EXPECT_GT(low->to.x, 0);
+  EXPECT_LT(low->to.x, 50000);
+  EXPECT_NEAR((3000 - high->to.y) / 50000, 500 / low->to.x, 1e-9);
+
+  /* a head wind steepens it */
+  const auto head = GetCrossSectionGlideLine(settings, polar, vector, 3000,
+                                             SpeedVector(Angle::Zero(), 10));
+  ASSERT_TRUE(head.has_value());
+  EXPECT_LT(head->to.y, high->to.y);
+
+  /* no polar, no line */
+  const GlidePolar invalid = GlidePolar::Invalid();
+  EXPECT_FALSE(GetCrossSectionGlideLine(settings, invalid, vector, 3000,
+                                        SpeedVector::Zero()).has_value());
 }
