@@ -314,8 +314,10 @@ TEST(LXCommandMode, HandshakeAndKeepAlive)
   d.device.OnSysTicker();
   EXPECT_TRUE(WaitForCount(syn, before + 1));
 
-  /* the binary declaration comes later: refused, not faked */
-  EXPECT_FALSE(d.device.Declare(MakeDeclaration(), nullptr, d.env));
+  /* the declaration goes out in the binary protocol; this logger never
+     confirms it */
+  EXPECT_ANY_THROW(d.device.Declare(MakeDeclaration(), nullptr, d.env));
+  EXPECT_NE(d.peer.GetReceived().find("\x02\xca"), std::string::npos);
 }
 
 TEST(LXSentences, DeclarationAnswersFillThePlane)
