@@ -49,13 +49,10 @@ Text(const std::uint8_t *p, std::size_t n)
 std::uint32_t
 Bits(const std::uint8_t *r, unsigned first, unsigned count) noexcept
 {
-  std::uint32_t v = 0;
-  for (unsigned i = 0; i < count; ++i) {
-    const unsigned bit = first + i;
-    if (r[bit / 8] & (1u << (bit % 8)))
-      v |= 1u << i;
-  }
-  return v;
+  unsigned __int128 v = 0;
+  for (unsigned i = 16; i-- > 0;)
+    v = v << 8 | r[i];
+  return std::uint32_t(v >> first) & ((1u << count) - 1);
 }
 
 int
