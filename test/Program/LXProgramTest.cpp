@@ -8,6 +8,7 @@
 #include "Device/Descriptor/DeviceBorrowGuard.hpp"
 #include "Device/Descriptor/DeviceDescriptor.hpp"
 #include "Device/Driver/LX/LXDevice.hpp"
+#include "Device/Driver/ManageDialogs.hpp"
 #include "Device/Job/DeviceFlows.hpp"
 #include "Device/Manager/MultipleDevices.hpp"
 #include "FlightData/Blackboard/SettingsActions.hpp"
@@ -22,6 +23,8 @@
 #include "Foundation/OS/LogFile.hpp"
 
 #include <gtest/gtest.h>
+
+#include <SDL_keycode.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -205,6 +208,55 @@ TEST(ProgramLX, LXNAVVarioWithANano)
   const auto path = igc / "2026-07-01-LXV-AAA-01.igc";
   EXPECT_EQ(ReadFile(path), expected) << program.Log();
   EXPECT_FALSE(std::filesystem::exists(igc / "F00003.IGC.partial"));
+
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+TEST(ProgramLX, ManageDialogOfAnLXNAVVario)
+{
+  DevicePeer::Pty pty;
+  DevicePeer::LXNAVEmulator emulator;
+  LXNAVPeerThread peer{pty.GetMaster(), emulator};
+
+  E2E::Program program;
+  program.ProfileUtc();
+  program.Profile("Port2Type", "serial");
+  program.Profile("Port2Path", pty.GetSlavePath());
+  program.Profile("Port2BaudRate", "115200");
+  program.Profile("DeviceB", "LX");
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(WaitForSlot(program, 1)) << program.Log();
+
+  /* a V7: the slot offers its management dialog */
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    peer.Send(Nmea("LXWP1,V7,4711,9.1,2.0"));
+    bool manageable = false;
+    program.OnUI([&]{
+      auto &slot = (*backend_components->devices)[1];
+      if (const auto *lx = dynamic_cast<const LXDevice *>(slot.GetDevice()))
+        manageable = lx->IsManageableModel() && lx->IsV7();
+    });
+    return manageable;
+  }, 20s)) << program.Log();
+
+  /* "Manage" holds the slot while its dialog is open */
+  ASSERT_TRUE(program.Post([]{
+    ShowManageDialogByDriver((*backend_components->devices)[1]);
+  }));
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{
+    bool borrowed = false;
+    program.OnUI([&]{ borrowed = (*backend_components->devices)[1].IsBorrowed(); });
+    return borrowed;
+  }, 20s)) << program.Log();
+
+  /* closing it gives the slot back, and the vario goes on */
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{
+    program.Key(SDLK_ESCAPE);
+    bool busy = true;
+    program.OnUI([&]{ busy = (*backend_components->devices)[1].IsBorrowed(); });
+    return !busy;
+  }, 20s)) << program.Log();
+  ASSERT_TRUE(WaitForSlot(program, 1));
 
   EXPECT_EQ(program.Stop(), 0);
 }

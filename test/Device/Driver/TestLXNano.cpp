@@ -252,6 +252,13 @@ TEST(NanoDownload, ResumesFromThePartialFile)
 
   /* the NMEA output of the vario was stopped and restored */
   EXPECT_TRUE(d.peer.WaitReceived(Nmea("PLXV0,NMEARATE,W,10,5,1,60,5,5,0")));
+  /* the peer has the bytes before its emulator has taken them */
+  const auto restored = [&]{
+    const auto r = d.emulator.GetRequests();
+    return !r.empty() && r.back() == "PLXV0,NMEARATE,W,10,5,1,60,5,5,0";
+  };
+  for (unsigned i = 0; i < 200 && !restored(); ++i)
+    std::this_thread::sleep_for(10ms);
   const auto all = d.emulator.GetRequests();
   EXPECT_NE(std::find(all.begin(), all.end(),
                       "PLXV0,NMEARATE,W,0,0,0,0,0,0,0"), all.end());
@@ -314,8 +321,10 @@ TEST(LXCommandMode, HandshakeAndKeepAlive)
   d.device.OnSysTicker();
   EXPECT_TRUE(WaitForCount(syn, before + 1));
 
-  /* the binary declaration comes later: refused, not faked */
-  EXPECT_FALSE(d.device.Declare(MakeDeclaration(), nullptr, d.env));
+  /* the declaration goes out in the binary protocol; this logger never
+     confirms it */
+  EXPECT_ANY_THROW(d.device.Declare(MakeDeclaration(), nullptr, d.env));
+  EXPECT_NE(d.peer.GetReceived().find("\x02\xca"), std::string::npos);
 }
 
 TEST(LXSentences, DeclarationAnswersFillThePlane)

@@ -141,14 +141,15 @@ TEST(DriverRegistry, EveryDriverOpensOnAPort)
   FakePort port{handler};
   DeviceConfig config;
   config.Clear();
-  for (const char *name : {"CAI 302", "Volkslogger", "RotaryPanel"}) {
+  for (const char *name : {"CAI 302", "RotaryPanel"}) {
     auto device = FindDriverInRegistry(name).create_on_port(config, port);
     EXPECT_NE(dynamic_cast<GenericDevice *>(device.get()), nullptr) << name;
   }
 
-  /* the traffic and LX rows have drivers of their own */
+  /* the traffic, LX and recorder rows have drivers of their own */
   for (const char *name :
-       {"FLARM", "GDL90", "Stratux", "LX", "LX160", "PosiGraph Logger"}) {
+       {"FLARM", "GDL90", "Stratux", "LX", "LX160", "PosiGraph Logger",
+        "LxEos", "Volkslogger", "IMI ERIXX"}) {
     auto device = FindDriverInRegistry(name).create_on_port(config, port);
     EXPECT_EQ(dynamic_cast<GenericDevice *>(device.get()), nullptr) << name;
   }

@@ -1,6 +1,7 @@
 #include "LXDevice.hpp"
 #include "Protocol.hpp"
 #include "NanoLogger.hpp"
+#include "BinaryLogger.hpp"
 #include "Device/NMEA/FieldReader.hpp"
 #include "Device/Port/DeviceTimeout.hpp"
 #include "Device/Port/NmeaReader.hpp"
@@ -462,6 +463,20 @@ LXDevice::IdentifyProduct(const DeviceInfo &device, const DeviceInfo &secondary)
     init_pending = true;
 }
 
+namespace {
+
+/** Sets the busy flag for the time of a transfer. */
+class BusyScope {
+  std::atomic<bool> &busy;
+public:
+  explicit BusyScope(std::atomic<bool> &_busy) noexcept :busy(_busy) {
+    busy = true;
+  }
+  ~BusyScope() noexcept { busy = false; }
+};
+
+} // namespace
+
 bool
 LXDevice::Declare(const Declaration &declaration,
                   [[maybe_unused]] const Waypoint *home,
@@ -474,8 +489,10 @@ LXDevice::Declare(const Declaration &declaration,
   if (IsNano() || IsSSeries())
     return LX::NanoDeclare(port, declaration, env);
 
-  /* the binary declaration is not there yet */
-  return false;
+  if (!OpenCommandMode(env))
+    return false;
+  BusyScope scope{busy};
+  return LX::WriteDeclaration(port, declaration, env);
 }
 
 void
@@ -524,32 +541,21 @@ LXDevice::ProbeInfo(OperationEnvironment &env)
   IdentifyProduct(info, secondary);
 }
 
-namespace {
-
-/** Sets the busy flag for the time of a transfer. */
-class BusyScope {
-  std::atomic<bool> &busy;
-public:
-  explicit BusyScope(std::atomic<bool> &_busy) noexcept :busy(_busy) {
-    busy = true;
-  }
-  ~BusyScope() noexcept { busy = false; }
-};
-
-} // namespace
-
 bool
 LXDevice::ReadFlightList(RecordedFlightList &list, OperationEnvironment &env)
 {
   BusyScope scope{busy};
 
   if (!IsNano() && !IsSSeries()) {
-    /* the binary list is not there yet */
-    if (legacy_4800)
-      return false;
-    ProbeInfo(env);
-    if (!IsNano() && !IsSSeries())
-      return false;
+    /* the old loggers know no sentences at 4800 */
+    if (!legacy_4800)
+      ProbeInfo(env);
+    if (!IsNano() && !IsSSeries()) {
+      if (!OpenCommandMode(env))
+        return false;
+      busy = true;
+      return LX::ReadFlightList(port, list, env);
+    }
   }
 
   if (!OpenLoggerChannel(env))
@@ -561,9 +567,12 @@ bool
 LXDevice::DownloadFlight(const RecordedFlightInfo &flight, Path path,
                          OperationEnvironment &env)
 {
-  if (Nano::GetFileName(flight).empty())
-    /* the binary download is not there yet */
-    return false;
+  if (LX::IsBinaryFlight(flight)) {
+    if (!OpenCommandMode(env))
+      return false;
+    BusyScope scope{busy};
+    return LX::DownloadFlight(port, flight, path, env);
+  }
 
   struct LongTransfer {
     Port &port;
