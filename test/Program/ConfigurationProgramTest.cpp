@@ -13,11 +13,14 @@
 #include "Forms/Widget/RichTextWidget.hpp"
 #include "Forms/Markdown/Links.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
+#include "Geodata/Waypoint/HomeGlue.hpp"
+#include "FlightData/Settings/ComputerSettings.hpp"
 #include "Geodata/Airspace/Airspaces.hpp"
 #include "Shell/Components.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "Shell/Input/InputNames.hpp"
+#include "Shell/Input/MenuBar.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Toolkit/Look/Look.hpp"
 #include "Toolkit/Window/SingleWindow.hpp"
@@ -168,7 +171,11 @@ TEST(ProgramConfiguration, RaisedWaypointFlagReloadsTheNewFile)
   const std::string dir = program.DataPath() + "/waypoints";
   std::filesystem::create_directories(dir);
   WriteWaypoints(dir + "/first.cup", "Firstfield", "FIRST");
-  WriteWaypoints(dir + "/second.cup", "Secondfield", "SECOND");
+  /* the new home comes second, where the old one was */
+  std::ofstream(dir + "/second.cup")
+    << "name,code,country,lat,lon,elev,style,rwdir,rwlen,freq,desc\n"
+       "\"Otherfield\",OTHER,DE,4700.000N,01000.000E,400.0m,1,,,,\n"
+       "\"Secondfield\",SECOND,DE,4800.000N,01100.000E,500.0m,1,,,,\n";
   program.Profile("WPFileList", dir + "/first.cup");
   ASSERT_TRUE(program.Start()) << program.Log();
 
@@ -180,6 +187,16 @@ TEST(ProgramConfiguration, RaisedWaypointFlagReloadsTheNewFile)
     return found;
   };
   ASSERT_TRUE(has("Firstfield")) << program.Log();
+
+  /* Firstfield is home */
+  program.OnUI([&] {
+    auto &settings = GetComputerSettings();
+    HomeSettings home = HomeSettings::From(settings);
+    home.home_waypoint =
+      int(data_components->waypoints->LookupName("Firstfield")->id);
+    SetHome(*data_components->waypoints, home, false);
+    home.CopyTo(settings);
+  });
 
   OpenConfiguration(program);
   ASSERT_TRUE(WaitForCaption(program, "Configuration"));
@@ -194,6 +211,16 @@ TEST(ProgramConfiguration, RaisedWaypointFlagReloadsTheNewFile)
   ASSERT_TRUE(E2E::Program::WaitFor([&] { return has("Secondfield"); }))
     << program.Log();
   EXPECT_FALSE(has("Firstfield"));
+
+  /* the home follows its location to the new file, also in the profile */
+  int id = -1, home = -2;
+  program.OnUI([&] {
+    id = int(data_components->waypoints->LookupName("Secondfield")->id);
+    home = HomeSettings::From(GetComputerSettings()).home_waypoint;
+  });
+  EXPECT_EQ(home, id);
+  EXPECT_EQ(ReadProfile(program.DataPath() + "/profiles/default.prf")
+            ["HomeWaypoint"], std::to_string(id));
   EXPECT_EQ(program.Stop(), 0);
 }
 
@@ -320,6 +347,10 @@ TEST(ProgramConfiguration, NewMapFileAlsoReloadsTheAirspaces)
     << program.Log();
   EXPECT_TRUE(has("Secondfield"));
   EXPECT_FALSE(has("Firstfield"));
+  /* the progress shown while the files loaded is gone */
+  bool popup = true;
+  program.OnUI([&] { popup = GetGlobalPopupWindow() != nullptr; });
+  EXPECT_FALSE(popup);
   bool terrain = false;
   EXPECT_TRUE(E2E::Program::WaitFor([&] {
     program.OnUI([&] { terrain = data_components->terrain != nullptr; });

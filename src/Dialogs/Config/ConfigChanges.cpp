@@ -274,9 +274,8 @@ ApplyConfigurationChanges(const UISettings &before)
       if (changes.waypoints) {
         RelinkTask(*data_components->waypoints);
 
-        HomeSettings home = HomeSettings::From(GetComputerSettings());
-        SetHome(*data_components->waypoints, home, true);
-        home.CopyTo(GetComputerSettings());
+        UpdateHome(*data_components->waypoints, GetComputerSettings(),
+                   data_components->terrain.get(), true);
       }
     }
 
