@@ -167,12 +167,6 @@ ShowAnalysisByName(const char *page_name) noexcept
 }
 
 void
-ShowAnalysisLastPage() noexcept
-{
-  ShowAnalysisByName(nullptr);
-}
-
-void
 InstallFlarmRangeDialogs() noexcept
 {
   show_flarm_range_statistics_dialog.Install([](FlarmDevice &device) {

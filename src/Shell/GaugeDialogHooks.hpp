@@ -30,10 +30,6 @@ InstallAnalysisDialog() noexcept;
 bool
 ShowAnalysisByName(const char *page_name) noexcept;
 
-/** The analysis dialog at the page last shown (the internal link). */
-void
-ShowAnalysisLastPage() noexcept;
-
 /**
  * Makes the FLARM management open the range statistics and range
  * estimate dialogs (show_flarm_range_statistics_dialog,

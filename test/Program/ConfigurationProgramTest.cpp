@@ -1,6 +1,10 @@
 #include "support/ProgramHarness.hpp"
 #include "Dialogs/Config/ConfigChanges.hpp"
 #include "Dialogs/Config/ConfigurationDialog.hpp"
+#include "Dialogs/Config/InternalLinks.hpp"
+#include "Shell/Input/EventSeams.hpp"
+#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightData/MoreData.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/Info/PagedTextDialog.hpp"
 #include "Forms/Scroll/VScrollWidget.hpp"
@@ -9,11 +13,14 @@
 #include "Forms/Widget/RichTextWidget.hpp"
 #include "Forms/Markdown/Links.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
+#include "Geodata/Waypoint/HomeGlue.hpp"
+#include "FlightData/Settings/ComputerSettings.hpp"
 #include "Geodata/Airspace/Airspaces.hpp"
 #include "Shell/Components.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "Shell/Input/InputNames.hpp"
+#include "Shell/Input/MenuBar.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Toolkit/Look/Look.hpp"
 #include "Toolkit/Window/SingleWindow.hpp"
@@ -21,10 +28,12 @@
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -145,7 +154,11 @@ TEST(ProgramConfiguration, RaisedWaypointFlagReloadsTheNewFile)
   const std::string dir = program.DataPath() + "/waypoints";
   std::filesystem::create_directories(dir);
   WriteWaypoints(dir + "/first.cup", "Firstfield", "FIRST");
-  WriteWaypoints(dir + "/second.cup", "Secondfield", "SECOND");
+  /* the new home comes second, where the old one was */
+  std::ofstream(dir + "/second.cup")
+    << "name,code,country,lat,lon,elev,style,rwdir,rwlen,freq,desc\n"
+       "\"Otherfield\",OTHER,DE,4700.000N,01000.000E,400.0m,1,,,,\n"
+       "\"Secondfield\",SECOND,DE,4800.000N,01100.000E,500.0m,1,,,,\n";
   program.Profile("WPFileList", dir + "/first.cup");
   ASSERT_TRUE(program.Start()) << program.Log();
 
@@ -157,6 +170,16 @@ TEST(ProgramConfiguration, RaisedWaypointFlagReloadsTheNewFile)
     return found;
   };
   ASSERT_TRUE(has("Firstfield")) << program.Log();
+
+  /* Firstfield is home */
+  program.OnUI([&] {
+    auto &settings = GetComputerSettings();
+    HomeSettings home = HomeSettings::From(settings);
+    home.home_waypoint =
+      int(data_components->waypoints->LookupName("Firstfield")->id);
+    SetHome(*data_components->waypoints, home, false);
+    home.CopyTo(settings);
+  });
 
   OpenConfiguration(program);
   ASSERT_TRUE(WaitForCaption(program, "Configuration"));
@@ -171,6 +194,16 @@ TEST(ProgramConfiguration, RaisedWaypointFlagReloadsTheNewFile)
   ASSERT_TRUE(E2E::Program::WaitFor([&] { return has("Secondfield"); }))
     << program.Log();
   EXPECT_FALSE(has("Firstfield"));
+
+  /* the home follows its location to the new file, also in the profile */
+  int id = -1, home = -2;
+  program.OnUI([&] {
+    id = int(data_components->waypoints->LookupName("Secondfield")->id);
+    home = HomeSettings::From(GetComputerSettings()).home_waypoint;
+  });
+  EXPECT_EQ(home, id);
+  EXPECT_EQ(ReadProfile(program.DataPath() + "/profiles/default.prf")
+            ["HomeWaypoint"], std::to_string(id));
   EXPECT_EQ(program.Stop(), 0);
 }
 
@@ -258,7 +291,21 @@ TEST(ProgramConfiguration, NewMapFileAlsoReloadsTheAirspaces)
   const std::string airspace =
     program.AddFile(ZEPLOR_SHARED_DATA_DIR "/airspace/germany_2026_03.txt", "",
                     "germany.txt");
+  const std::string dir = program.DataPath() + "/waypoints";
+  std::filesystem::create_directories(dir);
+  WriteWaypoints(dir + "/first.cup", "Firstfield", "FIRST");
+  WriteWaypoints(dir + "/second.cup", "Secondfield", "SECOND");
+  program.Profile("WPFileList", dir + "/first.cup");
   ASSERT_TRUE(program.Start()) << program.Log();
+
+  auto has = [&](const char *name) {
+    bool found = false;
+    program.OnUI([&] {
+      found = data_components->waypoints->LookupName(name) != nullptr;
+    });
+    return found;
+  };
+  ASSERT_TRUE(has("Firstfield")) << program.Log();
 
   auto airspaces = [&] {
     std::size_t n = 0;
@@ -269,16 +316,24 @@ TEST(ProgramConfiguration, NewMapFileAlsoReloadsTheAirspaces)
 
   OpenConfiguration(program);
   ASSERT_TRUE(WaitForCaption(program, "Configuration"));
-  /* only the map file's flag: the airspace file rides along */
+  /* only the map file's flag: the airspace and waypoint files ride
+     along */
   program.OnUI([&] {
     Profile::Set("MapFile", map);
     Profile::Set("AirspaceFileList", airspace);
+    Profile::Set("WPFileList", dir + "/second.cup");
     GetConfigChanges().map_file = true;
   });
   ClickClose(program);
 
   EXPECT_TRUE(E2E::Program::WaitFor([&] { return airspaces() > 500; }))
     << program.Log();
+  EXPECT_TRUE(has("Secondfield"));
+  EXPECT_FALSE(has("Firstfield"));
+  /* the progress shown while the files loaded is gone */
+  bool popup = true;
+  program.OnUI([&] { popup = GetGlobalPopupWindow() != nullptr; });
+  EXPECT_FALSE(popup);
   bool terrain = false;
   EXPECT_TRUE(E2E::Program::WaitFor([&] {
     program.OnUI([&] { terrain = data_components->terrain != nullptr; });
@@ -362,5 +417,58 @@ TEST(ProgramConfiguration, HelpPageLinkOpensThePageInItsOwnDialog)
   /* the help dialog may have closed when its link was followed */
   if (TopCaption(program) == "Help")
     program.Key(SDLK_ESCAPE);
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+TEST(ProgramConfiguration, AnalysisAndReplayLinks)
+{
+  E2E::Program program;
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  /* the analysis dialog on the page last shown */
+  std::atomic_bool handled{false};
+  program.Post([&] {
+    handled = HandleInternalLink("zeplor://dialog/analysis");
+  });
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    return TopCaption(program).starts_with("Analysis: ");
+  })) << program.Log();
+  program.Key(SDLK_ESCAPE);
+  ASSERT_TRUE(E2E::Program::WaitFor([&] { return handled.load(); }));
+
+  /* the replay dialog through the "Setup" seam, only on the ground */
+  std::vector<std::string> opened;
+  program.OnUI([&] {
+    InputEvents::InstallEventSeam("Setup", [&](std::string_view a) {
+      opened.emplace_back(a);
+    });
+  });
+  auto link = [&] {
+    bool result = false;
+    program.OnUI([&] { result = HandleInternalLink("zeplor://dialog/replay"); });
+    return result;
+  };
+
+  EXPECT_TRUE(link());
+  EXPECT_EQ(opened, std::vector<std::string>{"Replay"});
+
+  ASSERT_TRUE(program.WaitForDevice()) << program.Log();
+  auto moving = [&] {
+    bool result = false;
+    program.OnUI([&] {
+      const auto &ui = GetUIBlackboard();
+      result = AircraftMoving(ui.Basic(), ui.Calculated());
+    });
+    return result;
+  };
+  EXPECT_TRUE(E2E::Program::WaitFor([&] {
+    /* 60 knots */
+    program.SendNMEA("GPRMC,120000,A,4800.000,N,01100.000,E,60.0,90.0,181226,,");
+    return moving();
+  })) << program.Log();
+  EXPECT_TRUE(link());
+  EXPECT_EQ(opened.size(), 1u);
+
+  program.OnUI([] { InputEvents::InstallEventSeam("Setup", {}); });
   EXPECT_EQ(program.Stop(), 0);
 }

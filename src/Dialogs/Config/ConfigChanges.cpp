@@ -3,6 +3,9 @@
 #include "Shell/Components.hpp"
 #include "Shell/MainLoop.hpp"
 #include "Shell/MainWindow.hpp"
+#include "Shell/SoundHooks.hpp"
+#include "Shell/Input/EventSeams.hpp"
+#include "Shell/Input/MenuBar.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Profile/ProfileFileChanges.hpp"
@@ -11,7 +14,9 @@
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Foundation/Units/Units.hpp"
 #include "Foundation/OS/FileUtil.hpp"
-#include "Foundation/OS/NullOperationEnvironment.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
+#include "Toolkit/Job/VerboseOperationEnvironment.hpp"
+#include "Toolkit/Controls/ProgressWindow.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Formatter/GeoPointFormatter.hpp"
@@ -30,11 +35,79 @@
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Task/Manager/TaskManager.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
+#include "Task/Route/ProtectedRoutePlanner.hpp"
 #include "GlideComputer/GlideComputer.hpp"
 #include "Device/FLARM/FlarmDatabases.hpp"
 #include "InfoBoxes/InfoBoxManager.hpp"
 
 static ConfigChanges config_changes;
+
+namespace {
+
+/** The progress of the reloads, in the shell's pop-up window. */
+class ApplyProgressDisplay final : public StartupProgressDisplay {
+public:
+  bool IsProgressEnabled() const noexcept override {
+    return GetMainWindow() != nullptr;
+  }
+
+  bool HasProgressWindow() const noexcept override {
+    return GetGlobalPopupWindow() != nullptr;
+  }
+
+  void CreateProgressWindow() override {
+    if (!HasProgressWindow())
+      ShowProgressText("");
+  }
+
+  void SetProgressMessage(const char *text) noexcept override {
+    try {
+      GetGlobalPopupWindow()->SetMessage(text);
+    } catch (...) {
+    }
+  }
+
+  void SetProgressWindowRange(unsigned range) noexcept override {
+    try {
+      GetGlobalPopupWindow()->SetRange(0, range);
+    } catch (...) {
+    }
+  }
+
+  void SetProgressWindowValue(unsigned value) noexcept override {
+    try {
+      GetGlobalPopupWindow()->SetValue(value);
+    } catch (...) {
+    }
+  }
+
+  void RedrawProgress() noexcept override {
+    if (MainWindow *main = GetMainWindow()) {
+      main->Invalidate();
+      try {
+        main->RefreshIfInvalidated();
+      } catch (...) {
+      }
+    }
+  }
+};
+
+/**
+ * Shows the loads' progress; a loader's error becomes a status message
+ * rather than a message box, which would hold the suspended calculation
+ * thread until the pilot answers it.
+ */
+class ApplyOperationEnvironment final : public VerboseOperationEnvironment {
+public:
+  using VerboseOperationEnvironment::VerboseOperationEnvironment;
+
+  void SetErrorMessage(const char *text) noexcept override {
+    LogString(text);
+    AddStatusMessage(text);
+  }
+};
+
+} // namespace
 
 ConfigChanges &
 GetConfigChanges() noexcept
@@ -111,9 +184,13 @@ static void
 ReloadAirspaces(OperationEnvironment &env)
 {
   if (backend_components != nullptr &&
-      backend_components->glide_computer != nullptr)
+      backend_components->glide_computer != nullptr) {
     if (auto *warnings = backend_components->glide_computer->GetAirspaceWarnings())
       warnings->Clear();
+    /* its copy of the old airspaces must not outlive them */
+    if (backend_components->route_planner != nullptr)
+      backend_components->route_planner->Reset();
+  }
 
   Airspaces &airspaces = *data_components->airspaces;
   airspaces.Clear();
@@ -175,7 +252,8 @@ ApplyConfigurationChanges(const UISettings &before)
   SuspendAllThreads();
 
   try {
-    NullOperationEnvironment env;
+    ApplyProgressDisplay display;
+    ApplyOperationEnvironment env{display};
 
     if (changes.language) {
       LoadLanguage();
@@ -196,9 +274,8 @@ ApplyConfigurationChanges(const UISettings &before)
       if (changes.waypoints) {
         RelinkTask(*data_components->waypoints);
 
-        HomeSettings home = HomeSettings::From(GetComputerSettings());
-        SetHome(*data_components->waypoints, home, true);
-        home.CopyTo(GetComputerSettings());
+        UpdateHome(*data_components->waypoints, GetComputerSettings(),
+                   data_components->terrain.get(), true);
       }
     }
 
@@ -246,7 +323,8 @@ ApplyConfigurationChanges(const UISettings &before)
 
   const UISettings &ui = GetUISettings();
   set_master_volume(ui.sound.master_volume);
-  apply_vario_sound_settings();
+  InputEvents::apply_vario_sound_settings(ui.vario_sound);
+  DeleteGlobalPopupWindow();
   SettingsActions::MarkComputerSettingsChanged();
 
   if (main_window != nullptr) {

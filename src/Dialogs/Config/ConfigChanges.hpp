@@ -74,17 +74,6 @@ void
 ShowConfigPanelDialog(std::string_view caption, PageFactory factory);
 
 /**
- * The sound mixer's master volume from the "MasterAudioVolume" setting
- * (0..150 %), unmapped: the sound system maps it.  Default: nothing.
- */
-// Not installed yet: the sound system will install it.
-inline Hook<void(unsigned percent)> set_master_volume{[](unsigned) {}};
-
-/** The vario sound settings to the synthesiser.  Default: nothing. */
-// Not installed yet: the sound system will install it.
-inline Hook<void()> apply_vario_sound_settings{[] {}};
-
-/**
  * Opens the RASP store again over the configured file and gives the map
  * its overlay.  Default: nothing (no weather overlays in this build).
  */

@@ -2,8 +2,13 @@
 #include "ConfigurationDialog.hpp"
 #include "Pages.hpp"
 
+#include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
-#include "Shell/GaugeDialogHooks.hpp"
+#include "Shell/Input/EventSeams.hpp"
+#include "FlightData/DerivedInfo.hpp"
+#include "Gauges/Charts/AnalysisPages.hpp"
+#include "GlideComputer/GlideComputer.hpp"
+#include "InfoBoxes/Content/Dialogs.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/NMEAInfo.hpp"
@@ -31,7 +36,6 @@ ShowCredits()
 static constexpr DialogLink dialog_links[] = {
   {"dialog/checklist", dlgChecklistShowModal},
   {"dialog/gestures", dlgGestureHelpShowModal},
-  {"dialog/analysis", ShowAnalysisLastPage},
 };
 
 std::span<const ConfigPageLink>
@@ -44,6 +48,42 @@ std::span<const DialogLink>
 GetDialogLinks() noexcept
 {
   return dialog_links;
+}
+
+bool
+AircraftMoving(const NMEAInfo &basic, const DerivedInfo &calculated) noexcept
+{
+  /* above the speed at which a GPS track means something */
+  return calculated.flight.flying ||
+    (basic.ground_speed_available && basic.ground_speed > 2);
+}
+
+/** The analysis dialog on the page last shown, once there is something
+    to analyse. */
+static void
+OpenAnalysis()
+{
+  if (backend_components == nullptr ||
+      backend_components->glide_computer == nullptr ||
+      data_components == nullptr || data_components->airspaces == nullptr)
+    return;
+
+  InfoBoxDialogs::GetAnalysisDialog().ShowPage(ANALYSIS_PAGE_COUNT);
+}
+
+/** The replay dialog, but not while the aircraft moves: a replay would
+    mix with the real flight. */
+static void
+OpenReplay()
+{
+  if (backend_components == nullptr || backend_components->replay == nullptr)
+    return;
+
+  const auto &ui = GetUIBlackboard();
+  if (AircraftMoving(ui.Basic(), ui.Calculated()))
+    return;
+
+  InputEvents::RunEventSeam("Setup", "Replay");
 }
 
 void
@@ -80,6 +120,11 @@ HandleInternalLink(const char *link)
       return true;
     }
 
+  if (name == "dialog/analysis") {
+    OpenAnalysis();
+    return true;
+  }
+
   if (name == "dialog/credits") {
     ShowCredits();
     return true;
@@ -87,6 +132,11 @@ HandleInternalLink(const char *link)
 
   if (name == "sound/test") {
     PlayTrafficAlarmTest(GetUIBlackboard().Basic());
+    return true;
+  }
+
+  if (name == "dialog/replay") {
+    OpenReplay();
     return true;
   }
 

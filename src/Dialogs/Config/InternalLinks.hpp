@@ -5,6 +5,7 @@
 #include <span>
 
 struct NMEAInfo;
+struct DerivedInfo;
 
 /** A "zeplor://config/…" link shown as a page in a dialog of its own. */
 struct ConfigPageLink {
@@ -34,6 +35,10 @@ GetDialogLinks() noexcept;
  */
 bool
 HandleInternalLink(const char *link);
+
+/** Whether the aircraft flies or rolls; no replay then. */
+[[gnu::pure]] bool
+AircraftMoving(const NMEAInfo &basic, const DerivedInfo &calculated) noexcept;
 
 /** The traffic-alarm sound test: nothing during a real alarm. */
 void

@@ -1,11 +1,16 @@
 #include "SaveOperations.hpp"
 
 #include "Forms/RowForm/RowFormWidget.hpp"
+#include "Forms/RowForm/WindowControl.hpp"
+#include "Forms/DataField/File.hpp"
+#include "Forms/DataField/Time.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "Foundation/OS/DataPath.hpp"
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 std::string
 StoredPath(Path path)
@@ -50,6 +55,49 @@ SaveFileListValue(std::span<const Path> files, const char *key)
   }
 
   return StoreIfDifferent(key, value);
+}
+
+bool
+SaveFileValue(const RowFormWidget &form, unsigned row, const char *key)
+{
+  const auto &df =
+    static_cast<const FileDataField &>(form.GetDataField(row));
+  const char *value = df.GetValue();
+  return SaveFileValue(Path(value != nullptr ? value : ""), key);
+}
+
+bool
+SaveFileListValue(const RowFormWidget &form, unsigned row, const char *key)
+{
+  const auto &df =
+    static_cast<const MultiFileDataField &>(form.GetDataField(row));
+  std::vector<Path> paths;
+  for (const std::string &p : df.GetPathFiles())
+    paths.emplace_back(p.c_str());
+  return SaveFileListValue(paths, key);
+}
+
+WndProperty *
+AddMultipleFiles(RowFormWidget &form, const char *caption, const char *help,
+                 const char *key, FileType type)
+{
+  auto df = std::make_unique<MultiFileDataField>();
+  df->SetFileType(type);
+  FileDataField &candidates = df->GetFileDataField();
+  candidates.ScanFileType(type);
+
+  const auto stored = Profile::GetMultiplePaths(key);
+  /* the field keeps a selection only among candidates: without any
+     file of the type here, the stored ones would be dropped, and the
+     next Save() would erase the configured list */
+  if (!stored.empty() && candidates.GetNumFiles() == 0)
+    for (const auto &path : stored)
+      candidates.AddFile(path.c_str());
+
+  for (const auto &path : stored)
+    df->AddValue(path.c_str());
+
+  return form.Add(caption, help, std::move(df));
 }
 
 bool
@@ -106,4 +154,12 @@ SaveDurationValue(const RowFormWidget &form, unsigned row, const char *key,
   Profile::SetInteger(key, int(value));
   seconds = double(value);
   return true;
+}
+
+void
+SetDurationValueRaw(RowFormWidget &form, unsigned row, long seconds) noexcept
+{
+  auto &df = static_cast<DataFieldTime &>(form.GetDataField(row));
+  df.SetValue(std::chrono::seconds{seconds});
+  form.GetControl(row).RefreshDisplay();
 }

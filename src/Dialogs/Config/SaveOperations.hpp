@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/OS/FileType.hpp"
 #include "Foundation/OS/Path.hpp"
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <string>
 
 class RowFormWidget;
+class WndProperty;
 
 /*
  * The save operations of the settings pages: each stores one row into
@@ -25,6 +27,22 @@ SaveFileValue(Path selected, const char *key);
 /** The listed files under @p key, joined by "|", empty ones skipped. */
 bool
 SaveFileListValue(std::span<const Path> files, const char *key);
+
+/** The file of a one-file row under @p key. */
+bool
+SaveFileValue(const RowFormWidget &form, unsigned row, const char *key);
+
+/** The files of a several-files row under @p key. */
+bool
+SaveFileListValue(const RowFormWidget &form, unsigned row, const char *key);
+
+/**
+ * Adds a several-files row of @p type: the data directory's files of
+ * that type to choose from, those stored under @p key selected.
+ */
+WndProperty *
+AddMultipleFiles(RowFormWidget &form, const char *caption, const char *help,
+                 const char *key, FileType type);
 
 bool
 SaveStringValue(const RowFormWidget &form, unsigned row, const char *key,
@@ -50,3 +68,7 @@ SaveDurationValue(const RowFormWidget &form, unsigned row, const char *key,
 /** The comparison of SaveDurationValue(). */
 [[gnu::const]] bool
 DurationDiffers(double field_seconds, long row_seconds) noexcept;
+
+/** Sets the duration row to @p seconds without calling its listener. */
+void
+SetDurationValueRaw(RowFormWidget &form, unsigned row, long seconds) noexcept;

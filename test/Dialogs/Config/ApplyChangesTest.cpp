@@ -1,4 +1,6 @@
 #include "Dialogs/Config/ConfigChanges.hpp"
+#include "Shell/SoundHooks.hpp"
+#include "Shell/Input/EventSeams.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "Shell/Components.hpp"
 #include "FlightData/Profile/ProfileFileChanges.hpp"
@@ -79,24 +81,31 @@ struct Started {
 
 } // namespace
 
-TEST(ApplyChanges, MasterVolumeReachesTheSoundUnmappedOnlyAfterStartUp)
+TEST(ApplyChanges, SoundSettingsReachTheSoundUnmappedOnlyAfterStartUp)
 {
-  std::vector<unsigned> volumes;
+  std::vector<unsigned> volumes, vario_volumes;
   decltype(set_master_volume)::Scoped hook{
     set_master_volume, [&](unsigned v) { volumes.push_back(v); }};
+  decltype(InputEvents::apply_vario_sound_settings)::Scoped vario_hook{
+    InputEvents::apply_vario_sound_settings,
+    [&](const VarioSoundSettings &s) { vario_volumes.push_back(s.volume); }};
 
   const UISettings before = GetUISettings();
   GetUISettings().sound.master_volume = 150;
+  GetUISettings().vario_sound.volume = 37;
 
   /* during start-up (and shutdown) nothing happens */
   ApplyConfigurationChanges(before);
   EXPECT_TRUE(volumes.empty());
+  EXPECT_TRUE(vario_volumes.empty());
 
   {
     Started started;
     ApplyConfigurationChanges(before);
   }
+  /* the sound system maps 150 % itself */
   EXPECT_EQ(volumes, std::vector<unsigned>{150});
+  EXPECT_EQ(vario_volumes, std::vector<unsigned>{37});
 
   GetUISettings() = before;
 }

@@ -1,6 +1,9 @@
 #include "Dialogs/Config/InternalLinks.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "FlightData/NMEAInfo.hpp"
+#include "FlightData/DerivedInfo.hpp"
+#include "InfoBoxes/Content/Dialogs.hpp"
+#include "Shell/Input/EventSeams.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 #include "support/UiTestDriver.hpp"
@@ -61,8 +64,7 @@ TEST(InternalLinks, TablesInOrder)
     dialogs.emplace_back(l.link);
   EXPECT_EQ(config, std::vector<std::string>{"config/logger"});
   EXPECT_EQ(dialogs, (std::vector<std::string>{"dialog/checklist",
-                                                "dialog/gestures",
-                                                "dialog/analysis"}));
+                                                "dialog/gestures"}));
 }
 
 TEST(InternalLinks, SoundTestIsSilentDuringARealAlarm)
@@ -84,4 +86,58 @@ TEST(InternalLinks, SoundTestIsSilentDuringARealAlarm)
   status.alarm_level = 3;
   PlayTrafficAlarmTest(basic);
   EXPECT_TRUE(played.empty());
+}
+
+TEST(InternalLinks, DialogsNeedTheirComponents)
+{
+  /* without a glide computer, airspaces or a replay the links are
+     known (true) and open nothing */
+  struct Analysis final : InfoBoxDialogs::AnalysisDialog {
+    unsigned opened = 0;
+    bool ShowPage(unsigned) override { ++opened; return true; }
+  } analysis;
+  InfoBoxDialogs::SetAnalysisDialog(&analysis);
+  std::vector<std::string> setup;
+  InputEvents::InstallEventSeam("Setup", [&](std::string_view a) {
+    setup.emplace_back(a);
+  });
+
+  EXPECT_TRUE(HandleInternalLink("zeplor://dialog/analysis"));
+  EXPECT_TRUE(HandleInternalLink("zeplor://dialog/replay"));
+  EXPECT_EQ(analysis.opened, 0u);
+  EXPECT_TRUE(setup.empty());
+
+  InputEvents::InstallEventSeam("Setup", {});
+  InfoBoxDialogs::SetAnalysisDialog(nullptr);
+}
+
+TEST(InternalLinks, MovementKeepsTheReplayClosed)
+{
+  struct Case {
+    const char *name;
+    bool speed_known;
+    double speed;
+    bool flying;
+    bool moving;
+  };
+  const Case cases[] = {
+    {"standing, no speed", false, 0, false, false},
+    {"standing, GPS noise", true, 1.5, false, false},
+    {"rolling", true, 10, false, true},
+    {"flying, speed lost", false, 0, true, true},
+  };
+
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    NMEAInfo basic{};
+    basic.Reset();
+    if (c.speed_known) {
+      basic.ground_speed_available.Update(10.0);
+      basic.ground_speed = c.speed;
+    }
+    DerivedInfo calculated{};
+    calculated.Reset();
+    calculated.flight.flying = c.flying;
+    EXPECT_EQ(AircraftMoving(basic, calculated), c.moving);
+  }
 }

@@ -1,5 +1,7 @@
 #include "Dialogs/Config/SaveOperations.hpp"
 #include "Forms/RowForm/RowFormWidget.hpp"
+#include "Forms/DataField/File.hpp"
+#include "Forms/DataField/Time.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "support/UiTestDriver.hpp"
@@ -7,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -123,4 +127,105 @@ TEST(SaveOperations, DurationRowStoresWholeSecondsInBoth)
   EXPECT_TRUE(SaveDurationValue(form, 0, "Delay", field));
   EXPECT_EQ(field, 60.0);
   EXPECT_STREQ(Profile::Get("Delay"), "60");
+}
+
+namespace {
+
+/** A form of the page pattern over the test window. */
+struct Form {
+  UiTest::Driver ui;
+  RowFormWidget form{ui.GetLook()};
+
+  Form() {
+    form.Initialise(ui.GetMainWindow(), {0, 0, 300, 200});
+  }
+};
+
+} // namespace
+
+TEST(SaveOperations, FileRowsStoreThroughTheProfile)
+{
+  DataDir dir;
+  const std::string inside = dir.Inside("waypoints/home.cup");
+  std::ofstream(inside) << "name,code\n";
+  const std::string outside = "/srv/elsewhere/away.cup";
+  const std::string stored_inside = ContractLocalPath(Path(inside.c_str())).c_str();
+
+  struct Case {
+    const char *name;
+    std::string profile;  // before the row is added
+    std::string expected;  // after the row is saved unchanged
+  };
+  const Case cases[] = {
+    {"a file here and one elsewhere",
+     stored_inside + "|" + outside, stored_inside + "|" + outside},
+    {"nothing configured", "", ""},
+  };
+
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Profile::Set("WPFileList", c.profile);
+    Form f;
+    AddMultipleFiles(f.form, "Waypoints", nullptr, "WPFileList",
+                     FileType::WAYPOINT);
+    EXPECT_FALSE(SaveFileListValue(f.form, 0, "WPFileList"));
+    EXPECT_STREQ(Profile::Get("WPFileList"), c.expected.c_str());
+  }
+
+  /* removing the selection stores "" */
+  Profile::Set("WPFileList", stored_inside);
+  Form f;
+  AddMultipleFiles(f.form, "Waypoints", nullptr, "WPFileList",
+                   FileType::WAYPOINT);
+  static_cast<MultiFileDataField &>(f.form.GetDataField(0)).SetSelection({});
+  EXPECT_TRUE(SaveFileListValue(f.form, 0, "WPFileList"));
+  EXPECT_STREQ(Profile::Get("WPFileList"), "");
+}
+
+TEST(SaveOperations, StoredFilesSurviveWithoutAnyFileOfTheType)
+{
+  /* the data directory holds no airspace file: the configured ones,
+     kept elsewhere, must not be erased by opening and saving the page */
+  DataDir dir;
+  const std::string configured = "/srv/airspace/one.txt|/srv/airspace/two.txt";
+  Profile::Set("AirspaceFileList", configured);
+
+  Form f;
+  AddMultipleFiles(f.form, "Airspaces", nullptr, "AirspaceFileList",
+                   FileType::AIRSPACE);
+  EXPECT_EQ(static_cast<MultiFileDataField &>(f.form.GetDataField(0))
+            .GetPathFiles().size(), 2u);
+  EXPECT_FALSE(SaveFileListValue(f.form, 0, "AirspaceFileList"));
+  EXPECT_STREQ(Profile::Get("AirspaceFileList"), configured.c_str());
+}
+
+TEST(SaveOperations, OneFileRowAndRawDuration)
+{
+  DataDir dir;
+  const std::string map = dir.Inside("alps.zpm");
+  std::ofstream(map) << "PK";
+
+  Form f;
+  auto df = std::make_unique<FileDataField>();
+  df->SetFileType(FileType::MAP);
+  df->ScanFileType(FileType::MAP);
+  df->SetValueByPath(map);
+  f.form.Add("Map", nullptr, std::move(df));
+
+  EXPECT_TRUE(SaveFileValue(f.form, 0, "MapFile"));
+  EXPECT_STREQ(Profile::Get("MapFile"),
+               ContractLocalPath(Path(map.c_str())).c_str());
+  EXPECT_FALSE(SaveFileValue(f.form, 0, "MapFile"));
+
+  /* a recomputed duration does not reach the listener */
+  struct Listener final : DataFieldListener {
+    unsigned calls = 0;
+    void OnModified(DataField &) noexcept override { ++calls; }
+  } listener;
+  f.form.AddDuration("Delay", nullptr, std::chrono::seconds{0},
+                     std::chrono::seconds{600}, std::chrono::seconds{1},
+                     std::chrono::seconds{60}, 2, &listener);
+  SetDurationValueRaw(f.form, 1, 125);
+  EXPECT_EQ(f.form.GetValueDuration(1), std::chrono::seconds{125});
+  EXPECT_EQ(listener.calls, 0u);
 }
