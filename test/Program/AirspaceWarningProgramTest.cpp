@@ -50,7 +50,7 @@ struct Target {
 };
 
 /** A warned airspace holding 1000 to 1400 m at its centre, at least 3 km
-    deep all round, whose west approach from 6 km is outside. */
+    deep all round, whose west approach from 14 km to 6 km is outside. */
 Target
 FindTarget()
 {
@@ -74,8 +74,11 @@ FindTarget()
     bool deep = true;
     for (double b = 0; b < 360; b += 45)
       deep = deep && a.Inside(GeoVector(3000, Angle::Degrees(b)).EndPoint(c));
-    const GeoPoint start = GeoVector(6000, Angle::Degrees(270)).EndPoint(c);
-    if (!deep || a.Inside(start))
+    /* the aircraft is airborne well before the warning comes */
+    bool clear = true;
+    for (double d = 6000; d <= 14000; d += 500)
+      clear = clear && !a.Inside(GeoVector(d, Angle::Degrees(270)).EndPoint(c));
+    if (!deep || !clear)
       continue;
     candidates.push_back({a.GetName(), c});
   }
@@ -170,7 +173,7 @@ TEST(Program, AirspaceWarningPopupAcknowledgedThenInside)
   ASSERT_TRUE(program.Start()) << program.Log();
   ASSERT_TRUE(program.WaitForDevice()) << program.Log();
 
-  GeoPoint location = GeoVector(6000, Angle::Degrees(270)).EndPoint(target.centre);
+  GeoPoint location = GeoVector(14000, Angle::Degrees(270)).EndPoint(target.centre);
   double altitude = 1100;
   unsigned time = 11 * 3600;
   E2E::IgcFix storage{}, *previous = nullptr;
@@ -201,14 +204,11 @@ TEST(Program, AirspaceWarningPopupAcknowledgedThenInside)
 
   /* east at 40 m/s until the pop-up shows the target */
   PopupState near;
-  for (unsigned i = 0; i < 75 && !near.shown; ++i) {
+  for (unsigned i = 0; i < 180 && !near.shown; ++i) {
     send_fix();
     if (HasFatalFailure())
       return;
-    E2E::Program::WaitFor([&]{
-      near = ReadPopup(program);
-      return near.shown;
-    }, 1s);
+    near = ReadPopup(program);
   }
   ASSERT_TRUE(near.shown) << program.Log();
   EXPECT_EQ(near.name, target.name);
@@ -231,10 +231,7 @@ TEST(Program, AirspaceWarningPopupAcknowledgedThenInside)
     send_fix();
     if (HasFatalFailure())
       return;
-    E2E::Program::WaitFor([&]{
-      inside = ReadPopup(program);
-      return inside.shown && inside.state == 4;
-    }, 1s);
+    inside = ReadPopup(program);
   }
   ASSERT_TRUE(inside.shown) << program.Log();
   EXPECT_EQ(inside.state, unsigned(AirspaceWarning::INSIDE));
