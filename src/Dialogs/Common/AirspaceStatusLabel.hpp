@@ -42,3 +42,21 @@ GetAirspaceStatusLabelWidth(const Font &font) noexcept;
 void
 DrawAirspaceStatusLabel(Canvas &canvas, const Font &font, const PixelRect &rc,
                         unsigned kind) noexcept;
+
+/** The status label as the analysis pages name it. */
+namespace AirspaceWarningIndicator {
+
+inline unsigned
+GetWidth(const Font &font) noexcept
+{
+  return GetAirspaceStatusLabelWidth(font);
+}
+
+inline void
+Draw(Canvas &canvas, const Font &font, const PixelRect &rc,
+     unsigned code) noexcept
+{
+  DrawAirspaceStatusLabel(canvas, font, rc, code);
+}
+
+} // namespace AirspaceWarningIndicator
