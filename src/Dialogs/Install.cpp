@@ -1,6 +1,7 @@
 #include "Install.hpp"
 #include "Config/ConfigurationDialog.hpp"
 #include "Config/InternalLinks.hpp"
+#include "Airspace/Install.hpp"
 
 #include "Shell/DialogEntries.hpp"
 #include "Forms/Markdown/Links.hpp"
@@ -10,4 +11,5 @@ InstallDialogs() noexcept
 {
   run_configuration_dialog.Install(RunConfigurationDialog);
   handle_internal_link.Install(HandleInternalLink);
+  InstallAirspaceDialogs();
 }

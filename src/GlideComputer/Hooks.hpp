@@ -2,6 +2,7 @@
 
 #include "Foundation/Util/Hook.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
+#include "Geodata/Airspace/AirspaceInterceptSolution.hpp"
 
 #include <array>
 #include <cstdint>
@@ -86,24 +87,34 @@ public:
   virtual void AddVarioSample(unsigned time, double vario) noexcept = 0;
 };
 
-/**
- * Shows or updates the airspace warning pop-up from the UI monitors.
- * Default: no pop-up.
- */
-// Not installed yet: the airspace warning dialog will install it.
-inline Hook<void()> airspace_warning_popup{[] {}};
+class AirspaceWarningView;
 
 /**
- * Plays the sound of an airspace warning: the warning state (4 inside)
- * and its intercept solution.  Default: "IDR_WAV_AIRSPACE_INSIDE" inside,
- * else "IDR_WAV_AIRSPACE_NEAR", through #play_resource.
+ * The strips that show the airspace warnings over the map (the warning
+ * pop-up and the list of airspaces flown in by clearance).  Default:
+ * none, the monitor only plays the sounds.
+ */
+inline Hook<AirspaceWarningView *()> airspace_warning_view{
+  []() -> AirspaceWarningView * { return nullptr; }};
+
+/**
+ * Plays the sound of an airspace warning: the warning state (4 inside),
+ * its intercept solution and the aircraft's altitude.  Default:
+ * "IDR_WAV_AIRSPACE_INSIDE" inside, "IDR_WAV_AIRSPACE_ABOVE" when the
+ * airspace is reached straight up from below, else
+ * "IDR_WAV_AIRSPACE_NEAR", through #play_resource.
  */
 // Not installed yet: the audio vario and sounds will install it.
-inline Hook<void(unsigned state, const AirspaceInterceptSolution &)>
+inline Hook<void(unsigned state, const AirspaceInterceptSolution &,
+                 double altitude)>
 play_airspace_warning_sound{
-  [](unsigned state, const AirspaceInterceptSolution &) {
+  [](unsigned state, const AirspaceInterceptSolution &solution,
+     double altitude) {
     play_resource(state == 4 ? "IDR_WAV_AIRSPACE_INSIDE"
-                             : "IDR_WAV_AIRSPACE_NEAR");
+                  : (solution.elapsed_time >= 0 && solution.distance <= 0 &&
+                     altitude < solution.altitude)
+                  ? "IDR_WAV_AIRSPACE_ABOVE"
+                  : "IDR_WAV_AIRSPACE_NEAR");
   }};
 
 /** Up to three sound resources, spoken one after the other; null ends

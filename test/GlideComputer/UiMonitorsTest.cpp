@@ -56,7 +56,7 @@ protected:
     }};
   decltype(play_airspace_warning_sound)::Scoped warning_hook{
     play_airspace_warning_sound,
-    [this](unsigned state, const AirspaceInterceptSolution &) {
+    [this](unsigned state, const AirspaceInterceptSolution &, double) {
       warning_sounds.push_back(state);
     }};
 
@@ -222,9 +222,9 @@ TEST_F(UiMonitorsTest, WarningSoundRepeatsSoonerWhenCloser)
     unsigned warning_time;
     AirspaceWarning::State state;
     double seconds;
-    unsigned first_tick;
+    unsigned period;
   } cases[] = {
-    /* (t × 3 / warning time + 1) × 2 ticks of 500 ms */
+    /* (t × 3 / warning time + 1) × 2 ticks of 500 ms between sounds */
     {30, AirspaceWarning::STRAIGHT_PATH, 10, 4},
     {30, AirspaceWarning::STRAIGHT_PATH, 25, 6},
     {30, AirspaceWarning::INSIDE, 10, 2},
@@ -245,15 +245,28 @@ TEST_F(UiMonitorsTest, WarningSoundRepeatsSoonerWhenCloser)
     monitors.Check();
     ASSERT_TRUE(monitors.GetAirspaceWarningMonitor().IsTimerActive());
 
-    unsigned tick = 0;
-    while (warning_sounds.empty() && tick < 100) {
-      Advance(500ms);
-      DispatchPending();
-      ++tick;
-    }
-    EXPECT_EQ(tick, c.first_tick) << c.warning_time << " " << c.seconds;
+    /* the check plays the sound at once; the timer's counter starts at
+       0, so its first repetition comes one tick later than the next */
     ASSERT_EQ(warning_sounds.size(), 1u);
     EXPECT_EQ(warning_sounds.front(), unsigned(c.state));
+
+    const auto ticks_to_next_sound = [&]{
+      const std::size_t before = warning_sounds.size();
+      unsigned tick = 0;
+      while (warning_sounds.size() == before && tick < 100) {
+        Advance(500ms);
+        DispatchPending();
+        ++tick;
+      }
+      return tick;
+    };
+
+    EXPECT_EQ(ticks_to_next_sound(), c.period + 1)
+      << c.warning_time << " " << c.seconds;
+    EXPECT_EQ(ticks_to_next_sound(), c.period)
+      << c.warning_time << " " << c.seconds;
+    ASSERT_EQ(warning_sounds.size(), 3u);
+    EXPECT_EQ(warning_sounds.back(), unsigned(c.state));
 
     /* acknowledged: the timer stops */
     registered.warnings.AcknowledgeAll();

@@ -235,6 +235,8 @@ TEST(Program, MapShowsTrailAndAirspaceFill)
   program.Profile("UTCOffsetSigned", "0");
   program.Profile("LocalTimeSource", "0");
   program.Profile("AirspaceWarn", "1");
+  /* the map alone: no warning pop-up over it */
+  program.Profile("AirspaceWarnDialog", "0");
   program.AddFile(AIRSPACE_FILE, "", "germany.txt");
   program.Profile("AdditionalAirspaceFile", program.DataPath() + "/germany.txt");
   ASSERT_TRUE(program.Start()) << program.Log();

@@ -1,5 +1,6 @@
 #include "ConfigurationDialog.hpp"
 #include "Pages.hpp"
+#include "Dialogs/Airspace/AirspaceConfigPanels.hpp"
 
 #include "Shell/Components.hpp"
 #include "Recording/Logger/LoggerConfigPanel.hpp"
@@ -56,6 +57,12 @@ static constexpr TabMenuPage no_pages[] = {
   {nullptr, nullptr, nullptr},
 };
 
+static constexpr TabMenuPage map_display_pages[] = {
+  {"Airspace", CreateAirspaceConfigPanel, nullptr},
+  {"Waypoints", CreateWaypointDisplayConfigPanel, nullptr},
+  {nullptr, nullptr, nullptr},
+};
+
 static constexpr TabMenuPage setup_pages[] = {
   {"Logger", CreateLoggerConfigPage, nullptr},
   {nullptr, nullptr, nullptr},
@@ -63,7 +70,7 @@ static constexpr TabMenuPage setup_pages[] = {
 
 static constexpr TabMenuGroup config_groups[] = {
   {"System", no_pages},
-  {"Map Display", no_pages},
+  {"Map Display", map_display_pages},
   {"Glide Computer", no_pages},
   {"Gauges", no_pages},
   {"Task", no_pages},

@@ -1,4 +1,6 @@
 #include "AllMonitors.hpp"
+#include "AirspaceWarningView.hpp"
+#include "Toolkit/Window/EventLoop.hpp"
 #include "GlideComputer/Hooks.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "FlightData/DerivedInfo.hpp"
@@ -29,6 +31,12 @@ MonitorNow() noexcept
   return UI::Clock::now();
 }
 
+AirspaceWarningMonitor::~AirspaceWarningMonitor() noexcept
+{
+  if (AirspaceWarningView *view = airspace_warning_view())
+    view->OnMonitorGone(*this);
+}
+
 void
 AirspaceWarningMonitor::Reset() noexcept
 {
@@ -41,31 +49,80 @@ AirspaceWarningMonitor::Reset() noexcept
 }
 
 void
+AirspaceWarningMonitor::PlaySound(unsigned state,
+                                  const AirspaceInterceptSolution &solution) noexcept
+{
+  play_airspace_warning_sound(state, solution,
+                              blackboard.Basic().nav_altitude);
+}
+
+void
 AirspaceWarningMonitor::Check() noexcept
 {
-  const auto *warnings = GetAirspaceWarnings();
-  if (warnings == nullptr)
+  AirspaceWarningView *view = airspace_warning_view();
+  auto *warnings = GetAirspaceWarnings();
+  if (warnings == nullptr) {
+    if (view != nullptr) {
+      view->RemovePopup();
+      view->RemoveCurrent();
+    }
     return;
+  }
 
-  bool changed, shown = false;
+  const bool shown = view != nullptr &&
+    (view->IsPopupShown() || view->IsCurrentShown());
+
+  /* copies only: the calculation thread waits for the exclusive lock
+     while the lock is held */
+  std::optional<AirspaceWarning> first;
+  CurrentAirspaces current;
   {
     const ProtectedAirspaceWarningManager::Lease lease(*warnings);
     const unsigned serial = lease->GetSerial();
-    changed = serial != last_serial;
+    if (!shown && serial == last_serial)
+      return;
     last_serial = serial;
 
     for (const auto &w : *lease)
       if (w.IsActiveUnacknowledged()) {
-        shown = true;
+        first.emplace(w);
         break;
       }
+
+    if (!first)
+      current = CollectCurrentAirspaces(*lease);
   }
 
-  if (changed)
-    airspace_warning_popup();
+  if (!first) {
+    if (view == nullptr)
+      return;
+    if (!current.empty()) {
+      view->RemovePopup();
+      view->ShowCurrent(*this, *warnings, current);
+    } else {
+      view->RemovePopup();
+      view->RemoveCurrent();
+    }
+    return;
+  }
 
-  if (shown && !timer.IsActive())
+  const bool dialog = blackboard.GetUISettings().enable_airspace_warning_dialog;
+  if (view != nullptr) {
+    view->RemoveCurrent();
+    if (dialog) {
+      if (view->UpdatePopup(*first))
+        return;
+      view->ShowPopup(*this, *warnings, *first);
+    }
+  }
+
+  ResetUserIdle();
+  PlaySound(first->GetState(), first->GetSolution());
+
+  if (dialog) {
+    repeat_counter = 0;
     timer.Schedule(500ms);
+  }
 }
 
 void
@@ -77,24 +134,33 @@ AirspaceWarningMonitor::OnTimer() noexcept
   if (!config.repetitive_sound || warnings == nullptr)
     return;
 
-  const ProtectedAirspaceWarningManager::Lease lease(*warnings);
-
-  const AirspaceWarning *first = nullptr;
+  /* what the sound needs is copied under the lock and played after it
+     is released: playing may take a while, and the calculation thread
+     waits for the exclusive lock meanwhile */
+  bool found = false;
+  unsigned state = 0;
+  AirspaceInterceptSolution solution = AirspaceInterceptSolution::Invalid();
   unsigned t = 1000;
-  for (const auto &w : *lease) {
-    if (!w.IsActiveUnacknowledged())
-      continue;
+  {
+    const ProtectedAirspaceWarningManager::Lease lease(*warnings);
+    for (const auto &w : *lease) {
+      if (!w.IsActiveUnacknowledged())
+        continue;
 
-    if (first == nullptr)
-      first = &w;
+      if (!found) {
+        found = true;
+        state = w.GetState();
+        solution = w.GetSolution();
+      }
 
-    if (w.GetState() == AirspaceWarning::INSIDE)
-      t = 0;
-    else if (const double e = w.GetSolution().elapsed_time; e >= 0)
-      t = std::min(t, unsigned(e));
+      if (w.GetState() == AirspaceWarning::INSIDE)
+        t = 0;
+      else if (const double e = w.GetSolution().elapsed_time; e >= 0)
+        t = std::min(t, unsigned(e));
+    }
   }
 
-  if (first == nullptr) {
+  if (!found) {
     timer.Cancel();
     repeat_counter = 0;
     return;
@@ -103,9 +169,10 @@ AirspaceWarningMonitor::OnTimer() noexcept
   /* "WarnTime" 0 is accepted by the profile: count it as 1 s */
   const unsigned warning_time = std::max(config.warning_time, 1u);
 
-  ++repeat_counter;
-  if (repeat_counter >= (t * 3 / warning_time + 1) * 2) {
-    play_airspace_warning_sound(first->GetState(), first->GetSolution());
+  if (repeat_counter < (t * 3 / warning_time + 1) * 2) {
+    ++repeat_counter;
+  } else {
+    PlaySound(state, solution);
     repeat_counter = 1;
   }
 }

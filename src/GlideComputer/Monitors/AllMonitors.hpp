@@ -9,11 +9,14 @@
 
 class UIBlackboard;
 class ProtectedTaskManager;
+struct AirspaceInterceptSolution;
 
 /**
- * The airspace warning pop-up and the repeated warning sound: while
- * warnings are shown a 500 ms timer counts ticks and plays the first
- * warning's sound again the sooner, the closer the airspace.
+ * Turns the airspace warnings into what the pilot sees and hears: the
+ * pop-up of the most urgent warning that needs attention (or the strip
+ * of airspaces flown in by clearance) through #airspace_warning_view,
+ * the warning sound, and while the pop-up shows a 500 ms timer that
+ * plays it again the sooner, the closer the airspace.
  */
 class AirspaceWarningMonitor {
   const UIBlackboard &blackboard;
@@ -25,17 +28,34 @@ public:
   explicit AirspaceWarningMonitor(const UIBlackboard &_blackboard) noexcept
     :blackboard(_blackboard), timer([this]{ OnTimer(); }) {}
 
+  ~AirspaceWarningMonitor() noexcept;
+
+  AirspaceWarningMonitor(const AirspaceWarningMonitor &) = delete;
+  AirspaceWarningMonitor &operator=(const AirspaceWarningMonitor &) = delete;
+
   /** Stops the timer and notes the manager's serial. */
   void Reset() noexcept;
 
   void Check() noexcept;
 
+  /** The next check runs even when the warnings did not change. */
+  void ForceCheck() noexcept {
+    last_serial = 0;
+  }
+
   bool IsTimerActive() const noexcept {
     return timer.IsActive();
   }
 
+  unsigned GetRepeatCounter() const noexcept {
+    return repeat_counter;
+  }
+
   /** The repeat timer's tick. */
   void OnTimer() noexcept;
+
+private:
+  void PlaySound(unsigned state, const AirspaceInterceptSolution &solution) noexcept;
 };
 
 /**

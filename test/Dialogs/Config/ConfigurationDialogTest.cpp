@@ -27,6 +27,13 @@ UnknownPage()
   return nullptr;
 }
 
+/** The pager's index of the "Logger" page (0 is the menu). */
+unsigned
+LoggerPageIndex()
+{
+  return FindConfigurationPage(CreateLoggerConfigPage) + 1;
+}
+
 std::string
 CloseCaption(ArrowPagerWidget &pager)
 {
@@ -99,11 +106,13 @@ TEST(ConfigurationDialog, PagesInTableOrder)
   for (const auto &g : GetConfigurationGroups())
     for (const TabMenuPage *p = g.pages; p->load != nullptr; ++p)
       pages.push_back(std::string(g.caption) + " > " + p->menu_caption);
-  EXPECT_EQ(pages, std::vector<std::string>{"Setup > Logger"});
+  EXPECT_EQ(pages, (std::vector<std::string>{"Map Display > Airspace",
+                                             "Map Display > Waypoints",
+                                             "Setup > Logger"}));
   EXPECT_EQ(GetConfigurationGroups().size(), 9u);
   EXPECT_STREQ(GetConfigurationGroups().front().caption, "System");
 
-  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 0u);
+  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 2u);
   EXPECT_EQ(FindConfigurationPage(UnknownPage), 0u);
 }
 
@@ -115,7 +124,7 @@ TEST(ConfigurationDialog, KeysAndClose)
   f.ExpectCaption("Configuration");
   f.ui.Then([&] {
     EXPECT_TRUE(IsConfigurationDialogOpen());
-    f.Pager().SetCurrent(1, true);
+    f.Pager().SetCurrent(LoggerPageIndex(), true);
   });
   f.ExpectCaption("Setup > Logger");
   f.ui.Then([&] {
@@ -153,12 +162,12 @@ TEST(ConfigurationDialog, ExpertRowsFollowTheCheckBoxWithoutARebuild)
   DialogFixture f;
   const WndProperty *cruise = nullptr;
   auto page = [&]() -> LoggerConfigPanel & {
-    auto &scroll = static_cast<VScrollWidget &>(f.Pager().GetWidget(1));
+    auto &scroll = static_cast<VScrollWidget &>(f.Pager().GetWidget(LoggerPageIndex()));
     return static_cast<LoggerConfigPanel &>(scroll.GetWidget());
   };
 
   f.ui.Then([&] {
-    f.Pager().SetCurrent(1, true);
+    f.Pager().SetCurrent(LoggerPageIndex(), true);
     cruise = &page().GetControl(LoggerConfigPanel::TIME_STEP_CRUISE);
     EXPECT_FALSE(cruise->IsVisible());
   });
@@ -198,7 +207,7 @@ TEST(ConfigurationDialog, ReopenKeepsThePageAndEarlierChanges)
   DialogFixture f;
   unsigned passes = 0;
 
-  f.ui.Then([&] { f.Pager().SetCurrent(1, true); });
+  f.ui.Then([&] { f.Pager().SetCurrent(LoggerPageIndex(), true); });
   f.ToggleExpert();
   f.ui.Then([&] { ++passes; RequestConfigurationReopen(); });
   /* the second pass opens on the same page */
@@ -222,7 +231,7 @@ TEST(ConfigurationDialog, OpenConfigurationPageShowsThePage)
   /* an unknown factory opens the first listed page */
   const Case cases[] = {
     {CreateLoggerConfigPage, "Setup > Logger"},
-    {UnknownPage, "Setup > Logger"},
+    {UnknownPage, "Map Display > Airspace"},
   };
 
   for (const auto &c : cases) {

@@ -1,0 +1,88 @@
+#include "Install.hpp"
+#include "AirspaceDetailsDialog.hpp"
+#include "AirspaceListDialog.hpp"
+#include "AirspaceSettingsDialog.hpp"
+#include "AirspaceWarningPopups.hpp"
+#include "AirspaceWarningsDialog.hpp"
+#include "GlideComputer/Hooks.hpp"
+#include "Geodata/Airspace/Airspaces.hpp"
+#include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
+#include "InfoBoxes/Content/Airspace.hpp"
+#include "InfoBoxes/Content/Dialogs.hpp"
+#include "Shell/Components.hpp"
+#include "Shell/Input/EventSeams.hpp"
+#include "Shell/MainWindow.hpp"
+#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightData/DerivedInfo.hpp"
+#include "FlightData/MoreData.hpp"
+#include "Foundation/OS/LogFile.hpp"
+
+#include <string_view>
+
+namespace {
+
+/* the InfoBoxes' airspace details; the waypoint dialogs add theirs */
+class AirspaceInfoBoxDialogs final : public InfoBoxDialogs::WaypointDialogs {
+public:
+  void ShowAirspaceDetails(const ConstAirspacePtr &airspace) override {
+    ShowAirspaceDetailsDialog(airspace, GetAirspaceWarnings());
+  }
+};
+
+void
+OnAirspaceEvent(std::string_view argument)
+{
+  if (argument != "list" || data_components == nullptr ||
+      data_components->airspaces == nullptr)
+    return;
+  ShowAirspaceListDialog(*data_components->airspaces, GetAirspaceWarnings());
+}
+
+void
+OnAirspaceWarningsEvent(std::string_view)
+{
+  if (auto *warnings = GetAirspaceWarnings())
+    ShowAirspaceWarningsDialog(*warnings, false);
+}
+
+void
+OnNearestAirspaceDetails(std::string_view)
+{
+  if (data_components == nullptr || data_components->airspaces == nullptr)
+    return;
+
+  const UIBlackboard &blackboard = GetUIBlackboard();
+  auto *warnings = GetAirspaceWarnings();
+  const NearestAirspace nearest =
+    FindNearestAirspaceHorizontal(blackboard.Basic(), blackboard.Calculated(),
+                                  *data_components->airspaces, warnings);
+  if (nearest.IsDefined())
+    ShowAirspaceDetailsDialog(nearest.airspace, warnings);
+}
+
+void
+OnSetupEvent(std::string_view argument)
+{
+  if (argument == "Airspace")
+    dlgAirspaceShowModal(false);
+  else
+    LogFormat("Input event Setup {}: not available", argument);
+}
+
+} // namespace
+
+void
+InstallAirspaceDialogs() noexcept
+{
+  airspace_warning_view.Install([]() -> AirspaceWarningView * {
+    return &GetAirspaceWarningPopups();
+  });
+
+  static AirspaceInfoBoxDialogs infobox_dialogs;
+  InfoBoxDialogs::SetWaypointDialogs(&infobox_dialogs);
+
+  InputEvents::InstallEventSeam("AirSpace", OnAirspaceEvent);
+  InputEvents::InstallEventSeam("AirspaceWarnings", OnAirspaceWarningsEvent);
+  InputEvents::InstallEventSeam("NearestAirspaceDetails", OnNearestAirspaceDetails);
+  InputEvents::InstallEventSeam("Setup", OnSetupEvent);
+}
