@@ -3,6 +3,7 @@
 #include "Pages.hpp"
 
 #include "Shell/MainWindow.hpp"
+#include "Shell/ReplayDialogGlue.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/NMEAInfo.hpp"
@@ -30,6 +31,7 @@ ShowCredits()
 static constexpr DialogLink dialog_links[] = {
   {"dialog/checklist", dlgChecklistShowModal},
   {"dialog/gestures", dlgGestureHelpShowModal},
+  {"dialog/replay", [] { ShowProgramReplayDialog(); }},
 };
 
 std::span<const ConfigPageLink>
