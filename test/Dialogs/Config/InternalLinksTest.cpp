@@ -61,7 +61,8 @@ TEST(InternalLinks, TablesInOrder)
     dialogs.emplace_back(l.link);
   EXPECT_EQ(config, std::vector<std::string>{"config/logger"});
   EXPECT_EQ(dialogs, (std::vector<std::string>{"dialog/checklist",
-                                                "dialog/gestures"}));
+                                                "dialog/gestures",
+                                                "dialog/replay"}));
 }
 
 TEST(InternalLinks, SoundTestIsSilentDuringARealAlarm)
