@@ -29,6 +29,7 @@
 #include "Pages.hpp"
 #include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
 #include "PopupMessage.hpp"
+#include "ReplayDialogGlue.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "Shell/Input/GestureSwipeRecognizer.hpp"
 #include "Shell/Input/InputEvents.hpp"
@@ -456,6 +457,7 @@ InstallProgramHooks() noexcept
   /* the InfoBox clicks open the analysis dialog */
   InstallAnalysisDialog();
   InstallFlarmRangeDialogs();
+  InstallReplayDialog();
   /* profiles keep the extended InfoBox types and their replacements */
   InfoBoxFactory::InstallProfileTypeResolver();
 

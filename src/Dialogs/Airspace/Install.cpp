@@ -61,12 +61,9 @@ OnNearestAirspaceDetails(std::string_view)
 }
 
 void
-OnSetupEvent(std::string_view argument)
+OnSetupAirspace(std::string_view)
 {
-  if (argument == "Airspace")
-    dlgAirspaceShowModal(false);
-  else
-    LogFormat("Input event Setup {}: not available", argument);
+  dlgAirspaceShowModal(false);
 }
 
 } // namespace
@@ -84,5 +81,5 @@ InstallAirspaceDialogs() noexcept
   InputEvents::InstallEventSeam("AirSpace", OnAirspaceEvent);
   InputEvents::InstallEventSeam("AirspaceWarnings", OnAirspaceWarningsEvent);
   InputEvents::InstallEventSeam("NearestAirspaceDetails", OnNearestAirspaceDetails);
-  InputEvents::InstallEventSeam("Setup", OnSetupEvent);
+  InputEvents::InstallEventSeam("Setup Airspace", OnSetupAirspace);
 }

@@ -1,8 +1,10 @@
 #include "FilePicker.hpp"
 #include "ListPicker.hpp"
-#include "ListWidget.hpp"
+#include "FileMultiSelectWidget.hpp"
 #include "Forms/DataField/File.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
+#include "Forms/Widget/BasicWidgets.hpp"
+#include "Forms/Widget/TwoWidgets.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "Foundation/OS/FileUtil.hpp"
 #include "Foundation/OS/Path.hpp"
@@ -58,93 +60,38 @@ FilePicker(const char *caption, FileDataField &df, const char *help_text,
 
 namespace {
 
-/** The plain multi-select list of the multi-file picker. */
-class FileSelectWidget final : public MultiSelectListWidget {
-  FileDataField &files;
-  TextRowRenderer row;
-  std::vector<std::string> labels;
-  std::function<void()> on_changed;
+/** A list above a fixed help text. */
+class StaticHelpTextWidget final : public TwoWidgets {
+  std::string text;
 
 public:
-  FileSelectWidget(FileDataField &_files,
-                   const std::vector<std::string> &selection)
-    :files(_files) {
-    Rebuild(selection);
-  }
+  StaticHelpTextWidget(std::unique_ptr<Widget> list, std::string _text)
+    :TwoWidgets(std::move(list), std::make_unique<TextWidget>(), true),
+     text(std::move(_text)) {}
 
-  void SetOnChanged(std::function<void()> f) { on_changed = std::move(f); }
-
-  void Rebuild(const std::vector<std::string> &selection) {
-    const unsigned n = files.GetNumFiles();
-    labels.clear();
-    SetSelectionSize(n);
-    for (unsigned i = 0; i < n; ++i) {
-      const auto &item = files.GetItem(i);
-      std::string name(item.GetFileName());
-      if (!name.empty() && !File::Exists(Path(item.path.c_str()))) {
-        char buffer[256];
-        std::snprintf(buffer, sizeof(buffer), "%s [%s]", name.c_str(),
-                      TranslateText("Not found"));
-        CropIncompleteUTF8(buffer);
-        name = buffer;
-      }
-      labels.push_back(std::move(name));
-      SetSelected(i, std::find(selection.begin(), selection.end(),
-                               item.path) != selection.end());
-    }
-    if (IsDefined()) {
-      GetList().SetLength(n);
-      GetList().Invalidate();
-    }
-  }
-
-  unsigned GetCount() const noexcept { return unsigned(labels.size()); }
-
-  [[gnu::pure]] bool AnySelected() const noexcept {
-    for (unsigned i = 0; i < labels.size(); ++i)
-      if (IsSelected(i))
-        return true;
-    return false;
-  }
-
-  void SelectAll(bool value) noexcept {
-    for (unsigned i = 0; i < labels.size(); ++i)
-      SetSelected(i, value);
-    if (IsDefined())
-      GetList().Invalidate();
-    OnSelectionChanged();
-  }
-
-  std::vector<std::string> GetSelectedPaths() {
-    std::vector<std::string> paths;
-    for (unsigned i = 0; i < labels.size(); ++i)
-      if (IsSelected(i))
-        paths.push_back(files.GetItem(i).path);
-    return paths;
-  }
-
-  void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
-    const DialogLook &look = UIGlobals::GetDialogLook();
-    const unsigned h = look.text_font.IsDefined()
-      ? row.CalculateLayout(look.text_font) : 20;
-    CreateList(parent, look, rc, h).SetLength(unsigned(labels.size()));
-    MultiSelectListWidget::Prepare(parent, rc);
-  }
-
-  void OnPaintItem(Canvas &canvas, const PixelRect &rc,
-                   unsigned index) noexcept override {
-    if (index < labels.size())
-      DrawCheckRow(canvas, rc, labels[index], IsSelected(index));
-  }
-
-protected:
-  void OnSelectionChanged() noexcept override {
-    if (on_changed)
-      on_changed();
+  void Show(const PixelRect &rc) override {
+    TwoWidgets::Show(rc);
+    static_cast<TextWidget &>(GetSecond()).SetText(text);
+    TwoWidgets::Move(rc);
   }
 };
 
 } // namespace
+
+static std::string
+FileLabel(const FileMultiSelectWidget::FileItem &item)
+{
+  const Path base = Path(item.path.c_str()).GetBase();
+  std::string name = base.c_str() != nullptr ? base.c_str() : item.path;
+  if (!name.empty() && !File::Exists(Path(item.path.c_str()))) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof(buffer), "%s [%s]", name.c_str(),
+                  TranslateText("Not found"));
+    CropIncompleteUTF8(buffer);
+    name = buffer;
+  }
+  return name;
+}
 
 bool
 MultiFilePicker(const char *caption, MultiFileDataField &df,
@@ -158,36 +105,39 @@ MultiFilePicker(const char *caption, MultiFileDataField &df,
   WidgetDialog dialog(WidgetDialog::Auto{}, *main, look,
                       caption != nullptr ? caption : "");
   FileDataField &files = df.GetFileDataField();
-  auto widget = std::make_unique<FileSelectWidget>(files, df.GetPathFiles());
-  FileSelectWidget &list = *widget;
-  dialog.SetWidget(std::move(widget));
-  (void)help_text;
+  auto widget = std::make_unique<FileMultiSelectWidget>(
+    df, FileLabel, caption != nullptr ? caption : "",
+    help_text != nullptr ? help_text : "");
+  FileMultiSelectWidget &list = *widget;
+  if (help_text != nullptr && *help_text != 0)
+    dialog.SetWidget(std::make_unique<StaticHelpTextWidget>(std::move(widget),
+                                                            help_text));
+  else
+    dialog.SetWidget(std::move(widget));
 
   dialog.AddButton(TranslateText("OK"), RESULT_OK);
 
   const FileType type = df.GetFileType();
   if (CanDownloadFileType(type))
     dialog.AddButton(TranslateText("Download"), [&]{
-      auto selection = list.GetSelectedPaths();
-      for (const auto &p : show_download_file_picker(type)) {
+      for (const auto &p : show_download_file_picker(type))
         df.AddDownloadedFile(p);
-        if (std::find(selection.begin(), selection.end(), p) ==
-            selection.end())
-          selection.push_back(p);
-      }
       files.Sort(2, false);
-      list.Rebuild(selection);
+      list.Refresh();
     });
 
   Button &toggle = dialog.AddButton(TranslateText("Select all"), [&]{
-    list.SelectAll(!list.AnySelected());
+    if (list.GetSelectedCount() > 0)
+      list.SetAllSelected(false);
+    else
+      list.SelectAllFiles();
   });
   auto update_toggle = [&]{
-    toggle.SetCaption(look.button, TranslateText(list.AnySelected()
+    toggle.SetCaption(look.button, TranslateText(list.GetSelectedCount() > 0
                                                  ? "Select none"
                                                  : "Select all"));
   };
-  list.SetOnChanged(update_toggle);
+  list.on_selection_changed = update_toggle;
   update_toggle();
 
   dialog.AddButton(TranslateText("Cancel"), UI::ModalForm::RESULT_CANCEL);

@@ -19,7 +19,11 @@ namespace InputEvents {
  */
 using EventSeam = std::function<void(std::string_view argument)>;
 
-/** Installs (or, with an empty function, removes) the seam of @p event. */
+/**
+ * Installs (or, with an empty function, removes) the seam of @p event.
+ * A seam named "EVENT ARGUMENT" (such as "Setup Replay") runs instead of
+ * the event's own for that argument.
+ */
 void InstallEventSeam(std::string_view event, EventSeam seam);
 
 /** Runs the seam of @p event; false (after logging) when none is installed. */

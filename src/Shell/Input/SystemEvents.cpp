@@ -64,6 +64,17 @@ InstallEventSeam(std::string_view event, EventSeam seam)
 bool
 RunEventSeam(std::string_view event, std::string_view argument)
 {
+  /* a dialog of its own for one argument ("Setup Replay") comes first */
+  if (!argument.empty()) {
+    std::string key(event);
+    key += ' ';
+    key += argument;
+    if (const auto j = Seams().find(key); j != Seams().end()) {
+      j->second(argument);
+      return true;
+    }
+  }
+
   const auto i = Seams().find(event);
   if (i == Seams().end()) {
     LogFormat("Input event {} {}: not available", event, argument);

@@ -1,6 +1,8 @@
 #include "Forms/DataField/File.hpp"
 #include "Forms/List/FilePicker.hpp"
 #include "Forms/List/ListWidget.hpp"
+#include "Forms/List/FileMultiSelectWidget.hpp"
+#include "Forms/Widget/TwoWidgets.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/DataField/Edit.hpp"
 #include "Forms/Install.hpp"
@@ -262,5 +264,38 @@ TEST_F(FilePickerTest, MultiFileSelectAllAndNone)
   /* Cancel restores the stored selection (none) */
   EXPECT_EQ(Run([&]{ return MultiFilePicker("Files", df, nullptr) ? 1 : 0; },
                 [&]{ ui.Key(SDLK_ESCAPE); }), 0);
+  EXPECT_TRUE(df.GetPathFiles().empty());
+}
+
+TEST_F(FilePickerTest, MultiFileListShowsVanishedFilesAndTheHelpText)
+{
+  const std::string a = Touch("airspace/a.txt");
+  MultiFileDataField df;
+  df.SetFileType(FileType::AIRSPACE);
+  df.ScanMultiplePatterns("*.txt\0");
+  /* selected once, gone since */
+  const std::string gone = (root / "airspace" / "gone.txt").string();
+  df.SetSelection({gone});
+
+  std::vector<std::string> rows;
+  bool with_help = false;
+  std::vector<std::string> selected;
+  EXPECT_EQ(Run([&]{
+    return MultiFilePicker("Files", df, "Tick the files to load.") ? 1 : 0;
+  }, [&]{
+    auto *two = dynamic_cast<TwoWidgets *>(&Dialog().GetWidget());
+    with_help = two != nullptr;
+    if (two != nullptr) {
+      auto &list = dynamic_cast<FileMultiSelectWidget &>(two->GetFirst());
+      for (const auto &i : list.GetItems())
+        rows.push_back(i.path);
+      selected = list.GetSelectedPaths();
+    }
+    ui.Key(SDLK_ESCAPE);
+  }), 0);
+  EXPECT_TRUE(with_help);
+  EXPECT_EQ(rows, (std::vector<std::string>{a, gone}));
+  EXPECT_EQ(selected, (std::vector<std::string>{gone}));
+  /* Cancel: the selection as it was loaded */
   EXPECT_TRUE(df.GetPathFiles().empty());
 }

@@ -2,6 +2,12 @@
 #include "Forms/Entry/DigitEntry.hpp"
 #include "Forms/Entry/TextEntryDialog.hpp"
 #include "Forms/DataField/Date.hpp"
+#include "Forms/DataField/File.hpp"
+#include "Forms/RowForm/RowFormWidget.hpp"
+#include "Forms/RowForm/WindowControl.hpp"
+#include "Foundation/OS/DataPath.hpp"
+#include "Foundation/OS/Path.hpp"
+#include "TestUtil/TempDir.hpp"
 #include "Forms/DataField/Edit.hpp"
 #include "Forms/DataField/GeoPoint.hpp"
 #include "Forms/DataField/Number.hpp"
@@ -196,4 +202,114 @@ TEST_F(ValueEntryTest, FieldsEditedThroughTheirDialogs)
   EXPECT_EQ(text.GetValue(), "GlideER");
 
   UninstallFormsHooks();
+}
+
+namespace {
+
+/* a settings page: one row of each kind that opens a dialog */
+class SettingsPage final : public RowFormWidget {
+public:
+  enum Rows { FILE, DATE, TIME, POSITION, NUMBER, TEXT };
+
+  explicit SettingsPage(const DialogLook &look) : RowFormWidget(look) {}
+
+  void Prepare(ContainerWindow &, const PixelRect &) override {
+    auto *file = new FileDataField();
+    file->SetFileType(FileType::AIRSPACE);
+    file->ScanDirectoryTop("*.txt");
+    Add("File", nullptr, file);
+    AddDate("Date", nullptr, BrokenDate{2024, 12, 30});
+    AddRoughTime("Time", nullptr, 600, 0);
+    Add("Position", nullptr,
+        new GeoPointDataField(GeoPoint(Angle::Degrees(7), Angle::Degrees(45)),
+                              CoordinateFormat::DD_DDDDD, nullptr));
+    AddInteger("Number", nullptr, "%d", "%d", -500, 500, 1, 42);
+    AddText("Name", nullptr, "Glider");
+  }
+};
+
+} // namespace
+
+TEST_F(ValueEntryTest, SettingsPageRowsOpenTheirDialogs)
+{
+  TestUtil::TempDir dir("settings-page");
+  SetPrimaryDataPath(Path(dir.c_str()));
+  TestUtil::WriteFile(dir / "airspace" / "a.txt", "x");
+  TestUtil::WriteFile(dir / "airspace" / "b.txt", "x");
+  InstallFormsHooks();
+
+  SettingsPage page(ui.GetLook());
+  auto edit = [&](SettingsPage::Rows row) {
+    ui.Then([&page, row]{ page.GetControl(row).SetFocus(); });
+    ui.Key(SDLK_RETURN);
+  };
+
+  ui.Then([&]{
+    /* the file picker: the second file */
+    edit(SettingsPage::FILE);
+    ui.Key(SDLK_DOWN);
+    ui.Key(SDLK_RETURN);
+
+    /* the date: day up */
+    edit(SettingsPage::DATE);
+    ui.Then([&]{ Entry().SetFocus(); Entry().SetCursor(4); });
+    ui.Key(SDLK_UP);
+    ui.Key(SDLK_RETURN);
+
+    /* the time: a minute down */
+    edit(SettingsPage::TIME);
+    ui.Then([&]{ Entry().SetFocus(); });
+    ui.Key(SDLK_DOWN);
+    ui.Key(SDLK_RETURN);
+
+    /* the position: south */
+    edit(SettingsPage::POSITION);
+    ui.Then([&]{
+      auto &two = static_cast<TwoWidgets &>(Dialog().GetWidget());
+      EntryOf(two.GetFirst()).GetColumns().Decrement(0);
+      /* a queued click would come after the steps below */
+      Dialog().GetButtonPanel().GetButton(0).Click();
+    });
+
+    /* the number: one up */
+    edit(SettingsPage::NUMBER);
+    ui.Then([&]{ Entry().SetFocus(); });
+    ui.Key(SDLK_UP);
+    ui.Key(SDLK_RETURN);
+
+    /* the text: typed */
+    edit(SettingsPage::TEXT);
+    ui.Key(SDLK_BACKSPACE);
+    ui.Text("ER");
+    ui.Then([&]{ ui.GetMainWindow().GetTopDialog()->SetModalResult(2); });
+
+    /* the page's own OK */
+    ui.Then([&]{ Dialog().SetModalResult(2); });
+  });
+
+  ui.RunModal([&]{
+    return ShowOkCancelWidgetDialog(ui.GetMainWindow(), ui.GetLook(),
+                                    "Settings", page) ? 1 : 0;
+  });
+  EXPECT_FALSE(ui.TimedOut());
+  UninstallFormsHooks();
+
+  EXPECT_EQ(page.GetDataField(SettingsPage::FILE).GetAsString(),
+            (dir / "airspace" / "b.txt").string());
+  EXPECT_EQ(static_cast<DataFieldDate &>(page.GetDataField(SettingsPage::DATE))
+              .GetValue().day, 31);
+  EXPECT_EQ(static_cast<RoughTimeDataField &>(
+              page.GetDataField(SettingsPage::TIME)).GetValue(), 600 - 60);
+  EXPECT_NEAR(static_cast<GeoPointDataField &>(
+                page.GetDataField(SettingsPage::POSITION))
+                .GetValue().latitude.Degrees(), -45, 1e-4);
+  EXPECT_EQ(static_cast<DataFieldInteger &>(
+              page.GetDataField(SettingsPage::NUMBER)).GetValue(), 43);
+  EXPECT_EQ(std::string(page.GetDataField(SettingsPage::TEXT).GetAsString()),
+            "GlideER");
+  /* each row shows its new value */
+  EXPECT_EQ(page.GetControl(SettingsPage::NUMBER).GetText(), "43");
+  EXPECT_EQ(page.GetControl(SettingsPage::FILE).GetText(), "b.txt");
+
+  DeinitialiseDataPath();
 }

@@ -278,6 +278,18 @@ TEST_F(EventHandlersTest, SetupOpensNamedDialogsOnly)
   EXPECT_EQ(log.Count("Input event Setup Wind: not available"), 1u);
 }
 
+/* a dialog of its own for one argument comes before the event's seam */
+TEST_F(EventHandlersTest, ArgumentSeamComesFirst)
+{
+  Record("Setup");
+  Record("Setup Basic");
+  EXPECT_TRUE(InputEvents::RunEventSeam("Setup", "Basic"));
+  EXPECT_TRUE(InputEvents::RunEventSeam("Setup", "Wind"));
+  InputEvents::InstallEventSeam("Setup Basic", {});
+  EXPECT_TRUE(InputEvents::RunEventSeam("Setup", "Basic"));
+  EXPECT_EQ(seams, (Strings{"Setup Basic Basic", "Setup Wind", "Setup Basic"}));
+}
+
 TEST_F(EventHandlersTest, ExitWithoutTheQuitQuestionOpensThePowerDialog)
 {
   Record("Exit");
