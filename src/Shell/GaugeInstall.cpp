@@ -10,6 +10,7 @@
 #include "Gauges/Instruments/HorizonWidget.hpp"
 #include "Gauges/Instruments/ThermalAssistant.hpp"
 #include "Gauges/Instruments/VarioDisplay.hpp"
+#include "Input/EventHandlers.hpp"
 #include "Input/InputEvents.hpp"
 #include "Input/InputNames.hpp"
 #include "Toolkit/Look/Look.hpp"
@@ -117,6 +118,9 @@ InstallGauges() noexcept
     GetUISettings().traffic.radar_zoom = zoom_level;
     if (auto *w = GetMainWindow())
       PageActions::ShowTrafficRadar(GetUIState(), GetUISettings().pages, *w);
+  });
+  GaugeHooks::is_manual_stf_sound.Install([] {
+    return InputEvents::IsManualStfSound();
   });
   GaugeHooks::show_vario_display_dialog.Install([] {
     if (const auto handler = InputEvents::FindEventHandler("Setup"))

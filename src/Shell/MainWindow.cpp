@@ -1,4 +1,5 @@
 #include "MainWindow.hpp"
+#include "Gauges/Instruments/GaugeVario.hpp"
 #include "MainLayout.hpp"
 #include "MainLoop.hpp"
 #include "Components.hpp"
@@ -1310,6 +1311,9 @@ MainWindow::PlaceVarioGauge() noexcept
   try {
     vario.Move(rc);
     vario.Show();
+    /* the look may have been re-scaled for the same rectangle */
+    if (auto *glue = dynamic_cast<GlueGaugeVario *>(vario.Get()))
+      glue->UpdateLayout();
   } catch (...) {
     /* a gauge that cannot be built stays away; the InfoBoxes go on */
     vario.Unprepare();

@@ -128,13 +128,13 @@ VarioSpeedCommand(double speed_to_fly, double true_airspeed) noexcept
   return 4 * int(std::round(0.25 * d));
 }
 
-GaugeVario::GaugeVario(const UIBlackboard &_blackboard, ContainerWindow &parent,
+GaugeVario::GaugeVario(const UIBlackboard &_blackboard, ContainerWindow *parent,
                        const VarioLook &_look,
                        const InfoBoxLook &_info_box_look,
                        const PixelRect &rc, const WindowStyle style)
   :blackboard(_blackboard), look(_look), info_box_look(_info_box_look)
 {
-  Create(&parent, rc, style);
+  Create(parent, rc, style);
 }
 
 void
@@ -463,7 +463,7 @@ GlueGaugeVario::Prepare(ContainerWindow &parent, const PixelRect &rc)
 {
   WindowStyle style;
   style.Hide();
-  SetWindow(std::make_unique<GaugeVario>(blackboard, parent, look,
+  SetWindow(std::make_unique<GaugeVario>(blackboard, &parent, look,
                                          info_box_look, rc, style));
 }
 
@@ -479,6 +479,13 @@ GlueGaugeVario::Hide() noexcept
 {
   blackboard.RemoveListener(*this);
   WindowWidget::Hide();
+}
+
+void
+GlueGaugeVario::UpdateLayout() noexcept
+{
+  if (IsDefined())
+    static_cast<GaugeVario &>(GetWindow()).ComputeGeometry();
 }
 
 void

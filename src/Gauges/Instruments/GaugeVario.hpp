@@ -79,7 +79,8 @@ class GaugeVario final : public AntiFlickerWindow {
   bool pressed = false;
 
 public:
-  GaugeVario(const UIBlackboard &_blackboard, ContainerWindow &parent,
+  /** @p parent: null for a window of its own (the benchmark) */
+  GaugeVario(const UIBlackboard &_blackboard, ContainerWindow *parent,
              const VarioLook &_look, const InfoBoxLook &_info_box_look,
              const PixelRect &rc, const WindowStyle style);
 
@@ -118,6 +119,9 @@ public:
   void Prepare(ContainerWindow &parent, const PixelRect &rc) override;
   void Show(const PixelRect &rc) override;
   void Hide() noexcept override;
+
+  /** The geometry again after the look was re-scaled. */
+  void UpdateLayout() noexcept;
 
 private:
   void OnGPSUpdate(const MoreData &basic) override;
