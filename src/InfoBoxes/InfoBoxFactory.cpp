@@ -53,13 +53,6 @@ MakeAlternate()
   return std::make_unique<T>(slot);
 }
 
-/* content classes that do not exist yet show the invalid value */
-std::unique_ptr<InfoBoxContent>
-MakePlaceholder()
-{
-  return std::make_unique<InfoBoxContentPlaceholder>();
-}
-
 constexpr auto altitude_panels = InfoBoxPanels::altitude;
 constexpr auto atc_radial_panels = InfoBoxPanels::atc_radial;
 
@@ -363,7 +356,7 @@ const std::array<Entry, NUM_TYPES> content_table{{
     Make<InfoBoxContentWindArrow>, nullptr, nullptr},
   /* 99 */ {1, "Thermal Assistant", "Thermal",
     N_("The thermal assistant: the lift around the circle."),
-    MakePlaceholder, nullptr, nullptr},
+    Make<InfoBoxContentThermalAssistant>, nullptr, nullptr},
   /* 100 */ {6, "Start open/close countdown", "Start open",
     N_("Time until the start opens or closes."),
     Make<InfoBoxContentStartOpen>, nullptr, nullptr},

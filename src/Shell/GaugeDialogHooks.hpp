@@ -7,7 +7,6 @@ class ProtectedAirspaceWarningManager;
 
 /** Opens the airspace warnings dialog (the analysis page "Airspace"
     leads there).  Default: only logs. */
-// Not installed yet: the airspace warnings dialog will install it.
 inline Hook<void(ProtectedAirspaceWarningManager &warnings)>
   show_airspace_warnings_dialog{[](ProtectedAirspaceWarningManager &) {
     LogString("Analysis: no airspace warnings dialog");

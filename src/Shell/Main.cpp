@@ -1,4 +1,5 @@
 #include "Main.hpp"
+#include "GaugeInstall.hpp"
 #include "CommandLine.hpp"
 #include "Components.hpp"
 #include "DialogHooks.hpp"
@@ -210,6 +211,8 @@ GetMergeThread() noexcept
 static void
 InstallBackendHooks() noexcept
 {
+  InstallGauges();
+
   SettingsActions::GetDeviceSettingsPort.Install([]() -> DeviceSettingsPort * {
     return backend_components != nullptr
       ? backend_components->device_settings_port.get()

@@ -1,4 +1,5 @@
 #include "MainWindow.hpp"
+#include "Gauges/Instruments/GaugeVario.hpp"
 #include "MainLayout.hpp"
 #include "MainLoop.hpp"
 #include "Components.hpp"
@@ -134,6 +135,9 @@ MainWindow::InitialiseConfigured()
   popup->Create(area);
   StatusMessageTarget::Install(*popup);
 
+  vario.SetParent(*this);
+  vario.Set(create_vario_gauge());
+
   ReinitialiseLayout();
   map->Show();
   InputEvents::SetHost(this);
@@ -149,6 +153,7 @@ MainWindow::Deinitialise() noexcept
   dragging = false;
 
   InfoBoxManager::Destroy();
+  vario.Clear();
   popup.reset();
   flarm_progress.reset();
   menu_bar.reset();
@@ -585,6 +590,7 @@ MainWindow::ReinitialiseLayout()
   ArrangeMap();
   map->Invalidate();
 
+  PlaceVarioGauge();
   PlaceFloatingWindows();
   UpdateGaugeVisibility();
   if (menu_bar)
@@ -884,6 +890,7 @@ MainWindow::SetFullScreen(bool _full_screen)
     UpdateGaugeVisibility();
   }
 
+  PlaceVarioGauge();
   PlaceFloatingWindows();
   RestackFloatingWindows();
 }
@@ -1282,6 +1289,35 @@ MainWindow::UpdateGauges() noexcept
                     change == MainLayout::GaugeChange::SHOW, rc);
   if (traffic_gauge_visible)
     traffic_gauge->Move(rc);
+}
+
+void
+MainWindow::PlaceVarioGauge() noexcept
+{
+  if (!vario.IsDefined())
+    return;
+
+  const PixelRect rc = InfoBoxManager::IsCreated()
+    ? InfoBoxManager::GetLayout().vario : PixelRect{0, 0, 0, 0};
+  if (full_screen || rc.right <= rc.left || rc.bottom <= rc.top) {
+    /* no place: the gauge goes until a layout has one again */
+    if (rc.right <= rc.left || rc.bottom <= rc.top)
+      vario.Unprepare();
+    else
+      vario.Hide();
+    return;
+  }
+
+  try {
+    vario.Move(rc);
+    vario.Show();
+    /* the look may have been re-scaled for the same rectangle */
+    if (auto *glue = dynamic_cast<GlueGaugeVario *>(vario.Get()))
+      glue->UpdateLayout();
+  } catch (...) {
+    /* a gauge that cannot be built stays away; the InfoBoxes go on */
+    vario.Unprepare();
+  }
 }
 
 void

@@ -7,6 +7,7 @@
 #include "Toolkit/Text/Font.hpp"
 #include "Foundation/Util/Hook.hpp"
 #include "Forms/Widget/Widget.hpp"
+#include "Forms/Widget/ManagedWidget.hpp"
 #include "Terrain/Display/Topography/TopographyRenderer.hpp"
 #include "Input/Gesture.hpp"
 #include "Input/InputEvents.hpp"
@@ -49,6 +50,12 @@ inline Hook<std::unique_ptr<Widget>(const PageLayout &layout)>
 // Not installed yet: the gauges will install it.
 inline Hook<std::unique_ptr<Widget>(unsigned kind)> create_floating_gauge{
   [](unsigned) -> std::unique_ptr<Widget> { return nullptr; }};
+
+/** Builds the vario gauge of the geometries with a vario place.
+    Default: none (the place stays empty). */
+// Installed by the gauges (InstallGauges()).
+inline Hook<std::unique_ptr<Widget>()> create_vario_gauge{
+  []() -> std::unique_ptr<Widget> { return nullptr; }};
 
 /** Whether the aircraft circles and is in final glide (the glide
     computer's records).  Default: neither. */
@@ -96,6 +103,9 @@ class MainWindow : public UI::SingleWindow, public PageHost,
 
   /** a FLARM operation's progress, while the unit reports one */
   std::unique_ptr<FlarmProgressBar> flarm_progress;
+
+  /** the vario gauge at the InfoBox layout's vario place */
+  ManagedWidget vario;
 
   /** the floating gauges, made on first need */
   std::unique_ptr<Widget> traffic_gauge, thermal_assistant;
@@ -274,6 +284,12 @@ public:
       changes). */
   void UpdateGauges() noexcept;
 
+  /** The vario gauge, when the layout has a vario place and it is
+      shown (tests). */
+  Widget *GetVarioGauge() const noexcept {
+    return vario.IsVisible() ? vario.Get() : nullptr;
+  }
+
   /** Input event "FLARMRadar": hides the radar until the next alarm. */
   void ToggleSuppressTrafficGauge() noexcept {
     suppress_traffic_gauge = !suppress_traffic_gauge;
@@ -281,6 +297,11 @@ public:
 
   void SetForceTrafficGauge(bool value) noexcept {
     force_traffic_gauge = value;
+  }
+
+  /** The FLARM radar floating over the map, when shown (tests). */
+  Widget *GetTrafficGauge() const noexcept {
+    return traffic_gauge_visible ? traffic_gauge.get() : nullptr;
   }
 
   bool IsTrafficGaugeForced() const noexcept {
@@ -352,6 +373,10 @@ private:
                          unsigned kind, bool show,
                          const PixelRect &rc) noexcept;
   void UpdateThermalAssistant() noexcept;
+
+  /** Places the vario gauge at the layout's vario rectangle; hidden
+      without one and in full screen. */
+  void PlaceVarioGauge() noexcept;
 
   static void KillWidget(std::unique_ptr<Widget> &w) noexcept;
 

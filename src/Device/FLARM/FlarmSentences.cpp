@@ -209,7 +209,10 @@ ParsePFLAA(NmeaFieldReader &line, TrafficList &list, double clock,
   if (!line.ReadDouble(t.relative_north))
     return;
 
-  t.relative_east = line.ReadDouble(0.);
+  /* an empty field is "no bearing", unlike a real east of 0 */
+  t.bearing_unknown = !line.ReadDouble(t.relative_east);
+  if (t.bearing_unknown)
+    t.relative_east = 0;
 
   double vertical;
   if (!line.ReadDouble(vertical))
@@ -299,6 +302,7 @@ ParsePFLAA(NmeaFieldReader &line, TrafficList &list, double clock,
   entry->climb_rate = t.climb_rate;
   entry->relative_north = t.relative_north;
   entry->relative_east = t.relative_east;
+  entry->bearing_unknown = t.bearing_unknown;
   entry->track = t.track;
   entry->speed = t.speed;
   entry->relative_altitude = t.relative_altitude;

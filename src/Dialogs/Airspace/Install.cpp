@@ -10,6 +10,7 @@
 #include "InfoBoxes/Content/Airspace.hpp"
 #include "InfoBoxes/Content/Dialogs.hpp"
 #include "Shell/Components.hpp"
+#include "Shell/GaugeDialogHooks.hpp"
 #include "Shell/Input/EventSeams.hpp"
 #include "Shell/MainWindow.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
@@ -77,6 +78,11 @@ InstallAirspaceDialogs() noexcept
 
   static AirspaceInfoBoxDialogs infobox_dialogs;
   InfoBoxDialogs::SetWaypointDialogs(&infobox_dialogs);
+
+  /* the "Warnings" button of the analysis page "Airspace" */
+  show_airspace_warnings_dialog.Install([](ProtectedAirspaceWarningManager &w) {
+    ShowAirspaceWarningsDialog(w, false);
+  });
 
   InputEvents::InstallEventSeam("AirSpace", OnAirspaceEvent);
   InputEvents::InstallEventSeam("AirspaceWarnings", OnAirspaceWarningsEvent);

@@ -95,6 +95,12 @@ struct FlarmTraffic {
   bool climb_rate_avg30s_available;
 
   bool rssi_available, source_available;
+  /**
+   * The report had no east component: the aircraft's bearing is unknown
+   * (#relative_east holds 0 for the readers of the distance).  A real
+   * east of 0 (due north or south) leaves this clear.
+   */
+  bool bearing_unknown;
 
   /** An entry older than this is removed from the list. */
   static constexpr std::chrono::seconds MAX_AGE{2};
@@ -112,4 +118,5 @@ struct FlarmTraffic {
   void Clear(FlarmId _id) noexcept;
 };
 
-static_assert(sizeof(FlarmTraffic) == 104);
+/* the "no bearing" flag took the record past 104 bytes */
+static_assert(sizeof(FlarmTraffic) == 112);

@@ -131,6 +131,7 @@ FlarmTrafficEstimator::Process(TrafficList &list,
       const Angle b = basic.location.Bearing(t.location);
       t.relative_north = d * b.cos();
       t.relative_east = d * b.sin();
+      t.bearing_unknown = false;
     }
 
     t.distance = std::uint32_t(std::hypot(t.relative_north, t.relative_east));

@@ -5,6 +5,7 @@
 #include "InfoBoxes/Data.hpp"
 #include "InfoBoxes/Hooks.hpp"
 #include "Gauges/WindArrowRenderer.hpp"
+#include "Gauges/Instruments/AttitudePainter.hpp"
 #include "FlightData/Blackboard/DeviceBlackboard.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
@@ -210,6 +211,17 @@ InfoBoxContentHorizon::Update(InfoBoxData &data) noexcept
   data.value_unit = Unit::UNDEFINED;
   data.custom = std::uint64_t(attitude.bank_angle_available.ToInteger()) +
     attitude.pitch_angle_available.ToInteger();
+}
+
+void
+InfoBoxContentHorizon::OnCustomPaint(Canvas &canvas,
+                                     const PixelRect &rc) noexcept
+{
+  const Look *look = InfoBoxHooks::get_look();
+  if (look == nullptr)
+    return;
+  AttitudePainter::Draw(canvas, rc, look->horizon,
+                        GetInfoBoxSnapshot().basic.attitude);
 }
 
 void

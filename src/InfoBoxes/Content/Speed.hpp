@@ -24,6 +24,7 @@ public:
 class InfoBoxContentHorizon : public InfoBoxContent {
 public:
   void Update(InfoBoxData &data) noexcept override;
+  void OnCustomPaint(Canvas &canvas, const PixelRect &rc) noexcept override;
 };
 
 class InfoBoxContentWindSpeed : public InfoBoxContentWind {

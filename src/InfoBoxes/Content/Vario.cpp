@@ -2,6 +2,9 @@
 #include "Shared.hpp"
 #include "InfoBoxes/Data.hpp"
 #include "InfoBoxes/Hooks.hpp"
+#include "Gauges/Instruments/GaugeHooks.hpp"
+#include "Gauges/Instruments/ThermalAssistant.hpp"
+#include "Toolkit/Look/Look.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
@@ -214,4 +217,45 @@ bool
 InfoBoxContentThermalRatio::HandleClick() noexcept
 {
   return ShowAnalysisPage(1);
+}
+
+/* thermal assistant */
+
+void
+InfoBoxContentThermalAssistant::Update(InfoBoxData &data) noexcept
+{
+  const auto s = GetInfoBoxSnapshot();
+  if (!s.calculated.circling.circling) {
+    data.Clear();
+    return;
+  }
+
+  data.SetValue("");
+  /* a repaint with every new fix */
+  data.custom = std::uint64_t(s.basic.attitude.heading_available.ToInteger()) +
+    s.basic.location_available.ToInteger();
+}
+
+bool
+InfoBoxContentThermalAssistant::HandleClick() noexcept
+{
+  if (GaugeHooks::is_temporary_page(2))
+    GaugeHooks::leave_temporary_page();
+  else
+    GaugeHooks::run_event("ThermalAssistant", "");
+  return true;
+}
+
+void
+InfoBoxContentThermalAssistant::OnCustomPaint(Canvas &canvas,
+                                              const PixelRect &rc) noexcept
+{
+  const Look *look = InfoBoxHooks::get_look();
+  if (look == nullptr)
+    return;
+  const auto s = GetInfoBoxSnapshot();
+  ThermalAssistantPainter painter(look->thermal_assistant_gauge, 0, true);
+  painter.TakeData(s.basic.attitude, s.calculated);
+  painter.FitToRect(rc);
+  painter.Draw(canvas);
 }

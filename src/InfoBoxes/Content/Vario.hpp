@@ -10,6 +10,14 @@ public:
   bool HandleClick() noexcept override;
 };
 
+/** The thermal assistant in a box (small, no texts). */
+class InfoBoxContentThermalAssistant : public InfoBoxContent {
+public:
+  void Update(InfoBoxData &data) noexcept override;
+  bool HandleClick() noexcept override;
+  void OnCustomPaint(Canvas &canvas, const PixelRect &rc) noexcept override;
+};
+
 void UpdateInfoBoxVario(InfoBoxData &data) noexcept;
 void UpdateInfoBoxVarioNetto(InfoBoxData &data) noexcept;
 void UpdateInfoBoxThermal30s(InfoBoxData &data) noexcept;

@@ -18,6 +18,9 @@ Argument(const char *argument) noexcept
 /** The map settings reach the gauges and the map, which redraws. */
 void SendMapSettings() noexcept;
 
+/** "VarioAudioMode" chose the speed-to-fly sound by hand. */
+[[gnu::pure]] bool IsManualStfSound() noexcept;
+
 /** The map redraws fully. */
 void TriggerMapRedraw() noexcept;
 

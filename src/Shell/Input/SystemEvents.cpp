@@ -377,6 +377,12 @@ eventVarioVolume(const char *argument)
   }
 }
 
+bool
+IsManualStfSound() noexcept
+{
+  return stf_sound;
+}
+
 void
 eventVarioAudioMode(const char *argument)
 {

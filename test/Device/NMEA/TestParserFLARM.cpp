@@ -153,6 +153,31 @@ TEST(FlarmSentences, PFLAAFields)
   EXPECT_FALSE(t.location_available);
 }
 
+TEST(FlarmSentences, PFLAAEastFieldAndBearing)
+{
+  /* a whole-metre east of 0 is a real bearing (due north or south); only
+     an empty field leaves the bearing unknown, and 0 stays stored */
+  const struct {
+    const char *body;
+    bool bearing_unknown;
+    double east;
+  } cases[] = {
+    {"PFLAA,0,2939,0,0,2,123456,180,,50,0.0,8", false, 0},
+    {"PFLAA,0,-500,0,0,2,123457,0,,50,0.0,1", false, 0},
+    {"PFLAA,0,-500,,0,2,123458,0,,50,0.0,1", true, 0},
+    {"PFLAA,0,100,-20,0,2,123459,0,,50,0.0,1", false, -20},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.body);
+    ParserFixture f;
+    ASSERT_TRUE(f.Parse(c.body));
+    const auto &list = f.Flarm().traffic;
+    ASSERT_EQ(list.count, 1u);
+    EXPECT_EQ(list.list[0].bearing_unknown, c.bearing_unknown);
+    EXPECT_DOUBLE_EQ(list.list[0].relative_east, c.east);
+  }
+}
+
 TEST(FlarmSentences, PFLAAValueRules)
 {
   const struct {

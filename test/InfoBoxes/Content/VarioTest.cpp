@@ -1,7 +1,11 @@
 #include "ContentFixture.hpp"
+#include "Gauges/Instruments/GaugeHooks.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Task/Manager/TaskManager.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -93,6 +97,10 @@ TEST(InfoBoxContent, VarioAndThermal)
     {"straight climb", 112, [](C &f) {
        f.calculated.circling.noncircling_climb_percentage = 12.9;
      }, "12"},
+    {"thermal assistant not circling", 99, nullptr, "---"},
+    {"thermal assistant circling", 99, [](C &f) {
+       f.calculated.circling.circling = true;
+     }, ""},
     {"next leg without wind", 95, nullptr, "---", "no wind"},
     {"next leg with wind", 95, [](C &f) { f.Wind(270, 5); }, "---", ""},
     {"next leg", 95, [](C &f) {
@@ -125,4 +133,33 @@ TEST(InfoBoxContent, ClimbRedBelowTheRiskMacCready)
   EXPECT_EQ(f.Run(21).value_color, InfoBoxData::RED);
   Thermal(f.calculated.current_thermal, 100, 110);
   EXPECT_EQ(f.Run(21).value_color, InfoBoxData::DEFAULT);
+}
+
+TEST(InfoBoxContent, ThermalAssistantClick)
+{
+  ContentFixture f;
+  std::vector<std::string> events;
+  unsigned left = 0;
+  bool temporary = false;
+  decltype(GaugeHooks::run_event)::Scoped run{
+    GaugeHooks::run_event, [&](const char *name, const char *argument) {
+      events.push_back(std::string(name) + "|" + argument);
+      return true;
+    }};
+  decltype(GaugeHooks::is_temporary_page)::Scoped is_temporary{
+    GaugeHooks::is_temporary_page, [&](int main) {
+      return temporary && main == 2;
+    }};
+  decltype(GaugeHooks::leave_temporary_page)::Scoped leave{
+    GaugeHooks::leave_temporary_page, [&] { ++left; }};
+
+  auto content = InfoBoxFactory::Create(99);
+  EXPECT_TRUE(content->HandleClick());
+  EXPECT_EQ(events, std::vector<std::string>{"ThermalAssistant|"});
+
+  /* on the thermal assistant's own page the click goes back */
+  temporary = true;
+  EXPECT_TRUE(content->HandleClick());
+  EXPECT_EQ(left, 1u);
+  EXPECT_EQ(events.size(), 1u);
 }
