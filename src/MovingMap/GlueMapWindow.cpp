@@ -808,11 +808,30 @@ GlueMapWindow::RenderMisc1(Canvas &canvas)
   const DerivedInfo &calculated = blackboard->Calculated();
   if (look == nullptr || blackboard->GetUIState().IsCircling() ||
       !basic.location_available || !basic.track_available ||
-      !blackboard->GetMapSettings().detour_cost_markers_enabled ||
       !calculated.task_stats.task_valid ||
       !calculated.task_stats.current_leg.location_remaining.IsValid())
     return;
 
+  const ComputerSettings &computer = blackboard->GetComputerSettings();
+  const GlideResult &solution =
+    calculated.task_stats.current_leg.solution_remaining;
+  const GeoPoint &target = calculated.task_stats.current_leg.location_remaining;
+  if (!IsPanning() && computer.task.turnback_marker && solution.IsOk()) {
+    const bool drift = computer.task.glide.predict_wind_drift;
+    const double h = drift ? solution.altitude_difference
+                           : solution.pure_glide_altitude_difference;
+    const double g = drift ? solution.height_glide : solution.pure_glide_height;
+    if (const auto x = TurnBackDistance(basic.track,
+                                        basic.location.Bearing(target),
+                                        basic.location.Distance(target), h, g))
+      if (auto p = render_projection.GeoToScreenIfVisible(
+            FindLatitudeLongitude(basic.location, basic.track, *x)))
+        DrawTurnBackMarker(canvas, look->map, *p,
+                           basic.track - render_projection.GetScreenAngle());
+  }
+
+  if (!blackboard->GetMapSettings().detour_cost_markers_enabled)
+    return;
   canvas.Select(look->map.overlay_font);
   canvas.SetTextColor(COLOR_BLACK);
   canvas.SetBackgroundTransparent();

@@ -353,7 +353,7 @@ protected:
   void DrawThermalEstimate(Canvas &canvas) override;
   /** The terrain-collision marker. */
   void RenderGlide(Canvas &canvas) override;
-  /** The detour-cost numbers. */
+  /** The turn-back marker and the detour-cost numbers. */
   void RenderMisc1(Canvas &canvas) override;
 
 public:

@@ -282,7 +282,8 @@ DrawTurnBackMarker(Canvas &canvas, const MapLook &look, PixelPoint p,
   const int scale = int(Layout::scale_1024 * 100 / 1024);
   ArcGeometry::RotateScaleShiftPoints(triangle, 3, p, angle, scale);
   canvas.Select(look.black_pen);
-  canvas.Select(Brush(look.orange_pen.color));
+  /* green: the target can still be reached from there */
+  canvas.Select(Brush(look.contest_brush.color));
   canvas.DrawPolygon(triangle, 3);
 }
 
