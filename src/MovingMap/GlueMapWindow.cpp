@@ -3,6 +3,7 @@
 #include "Terrain/Display/TerrainThread.hpp"
 #include "Terrain/Display/Topography/TopographyThread.hpp"
 #include "Terrain/RasterTerrain.hpp"
+#include "Terrain/Display/TerrainRenderer.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
@@ -499,7 +500,8 @@ GlueMapWindow::OnPaintBuffer(Canvas &canvas)
     canvas.Select(look->map.overlay_font);
   const MapLayoutRects rects = GetLayoutRects();
   const std::string text = GetStatusLineText();
-  RenderMapScale(canvas, visible_projection, rects.bottom, 0);
+  RenderMapScale(canvas, visible_projection, rects.bottom,
+                 GetContourInterval());
   if (!text.empty() && visible_projection.IsValid()) {
     const Font *font = canvas.GetFont();
     const int height = font != nullptr ? int(font->GetHeight()) : 0;
@@ -519,6 +521,19 @@ GlueMapWindow::OnPaintBuffer(Canvas &canvas)
     const auto lines = GetPanInfoLines();
     DrawPanInfoLines(canvas, anchor, rects.rect, lines);
   }
+}
+
+unsigned
+GlueMapWindow::GetContourInterval() noexcept
+{
+  const MapSettings &settings = blackboard->GetMapSettings();
+  const TerrainRenderer *renderer = background.GetRenderer();
+  if (!visible_projection.IsValid() || renderer == nullptr ||
+      GetBaseMapChoice(blackboard->GetUIState().base_map) !=
+      BaseMapChoice::TERRAIN_AND_TOPOGRAPHY ||
+      !settings.terrain.enable || settings.terrain.contours == 0)
+    return 0;
+  return renderer->GetContourInterval();
 }
 
 std::vector<std::string>

@@ -334,6 +334,9 @@ public:
   /** The overlays drawn over the copied buffer (for tests). */
   void DrawPaintOverlays(Canvas &canvas) noexcept;
 
+  /** The contour interval the scale legend shows; 0 for none. */
+  unsigned GetContourInterval() noexcept;
+
   /** The texts about the pan centre, one per line. */
   [[gnu::pure]] std::vector<std::string> GetPanInfoLines() const;
 

@@ -118,7 +118,7 @@ void
 RenderMapScale(Canvas &canvas, const WindowProjection &projection,
                const PixelRect &rc, double contour_interval) noexcept
 {
-  if (!projection.IsValid())
+  if (!projection.IsValid() || canvas.GetFont() == nullptr)
     return;
 
   const std::string text =
