@@ -14,6 +14,9 @@
    through TextInBox and the frame's LabelBlock, in ms per frame and
    µs per label, at 800 × 480.
 
+   A traffic frame: 89 FLARM targets with names and climb rates and 30
+   fading ones, at 800 × 480.
+
    Full map frames rendered into an off-screen buffer over the Cascades
    terrain file, panned and zoomed along a scripted path, at 800 × 480
    and 1920 × 1080, with the terrain coloured on the CPU and through the
@@ -29,6 +32,10 @@
 #include "MovingMap/ReachShading.hpp"
 #include "MovingMap/WaypointRenderer.hpp"
 #include "MovingMap/MapScreenTexts.hpp"
+#include "MovingMap/MapDecorations.hpp"
+#include "MovingMap/MapBlackboard.hpp"
+#include "Toolkit/Look/TrafficLook.hpp"
+#include "FlightData/FLARM/TrafficList.hpp"
 #include "Gauges/FinalGlideBarRenderer.hpp"
 #include "Gauges/TextInBox.hpp"
 #include "Gauges/VarioBarRenderer.hpp"
@@ -620,6 +627,78 @@ try {
   state.SkipWithError(e.what());
 }
 BENCHMARK(BM_GlueMisc)->Unit(benchmark::kMillisecond);
+
+void
+BM_Traffic(benchmark::State &state)
+try {
+  if (!GLBench::StartGL(state, "MapFrameBench", 1920, 1080))
+    return;
+  const PixelSize size{800, 480};
+
+  InitialiseFonts();
+  Font font;
+  font.Load(FontDescription(12));
+  TrafficLook look;
+  look.Initialise(font);
+
+  /* 89 targets around the aircraft, as many as a list holds, and 30
+     that left it a moment ago */
+  TrafficList live, gone;
+  live.Clear();
+  gone.Clear();
+  auto fill = [](TrafficList &list, unsigned n, unsigned first, double r) {
+    for (unsigned i = 0; i < n; ++i) {
+      FlarmTraffic *t = list.AllocateTraffic();
+      if (t == nullptr)
+        break;
+      t->Clear(FlarmId(0x100000 + first + i));
+      t->valid.Update(100);
+      const double a = i * 0.7;
+      t->relative_north = r * (0.2 + 0.8 * (i % 10) / 10.) * std::cos(a);
+      t->relative_east = r * (0.2 + 0.8 * (i % 10) / 10.) * std::sin(a);
+      t->relative_altitude = std::int16_t(int(i % 7) * 40 - 120);
+      t->alarm_level = std::uint8_t(i % 5 == 0 ? 1 : 0);
+      t->track = std::int16_t(i * 280 % 25736);
+      t->name = ("G" + std::to_string(first + i)).c_str();
+      t->climb_rate_avg30s = 0.5 + (i % 4);
+      t->climb_rate_avg30s_available = true;
+    }
+  };
+  fill(live, 89, 0, 9000);
+  fill(gone, 30, 1000, 6000);
+  FadingTraffic fading;
+  TrafficList none;
+  none.Clear();
+  fading.Update(gone, none, 101, [](FlarmId) { return false; });
+
+  WindowProjection view;
+  view.SetScreenSize(size);
+  view.SetScreenOrigin({400, 240});
+  view.SetGeoLocation(kWaypointCentre);
+  view.SetScale(size.width / 20000.);
+  view.UpdateScreenBounds();
+
+  BufferCanvas canvas{size, GL_RGBA};
+  canvas.Begin();
+  std::vector<double> frames;
+  unsigned drawn = 0;
+  for (auto _ : state) {
+    canvas.Clear(COLOR_WHITE);
+    const auto start = ScreenStopWatch::Now();
+    drawn = DrawMapTraffic(canvas, view, look, {400, 240}, kWaypointCentre,
+                           live, fading, 1);
+    glFinish();
+    frames.push_back((ScreenStopWatch::Now() - start) / 1e6);
+  }
+  canvas.End();
+  std::sort(frames.begin(), frames.end());
+  state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["budget_%"] = 100 * frames[frames.size() / 2] / 16;
+  state.counters["targets"] = drawn;
+} catch (const std::exception &e) {
+  state.SkipWithError(e.what());
+}
+BENCHMARK(BM_Traffic)->Unit(benchmark::kMillisecond);
 
 void
 BM_WaypointReach(benchmark::State &state)

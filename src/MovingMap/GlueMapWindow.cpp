@@ -3,6 +3,7 @@
 #include "Terrain/Display/TerrainThread.hpp"
 #include "Terrain/Display/Topography/TopographyThread.hpp"
 #include "Terrain/RasterTerrain.hpp"
+#include "Terrain/Display/TerrainRenderer.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
@@ -20,6 +21,11 @@
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Look/Look.hpp"
 #include "Toolkit/Window/Layout.hpp"
+#include "Foundation/Geo/Geodesy.hpp"
+#include "Foundation/Formatter/UserUnits.hpp"
+#include "Foundation/Formatter/GeoPointFormatter.hpp"
+#include "FlightData/MoreData.hpp"
+#include "FlightData/DerivedInfo.hpp"
 
 #include <cmath>
 
@@ -494,14 +500,105 @@ GlueMapWindow::OnPaintBuffer(Canvas &canvas)
     canvas.Select(look->map.overlay_font);
   const MapLayoutRects rects = GetLayoutRects();
   const std::string text = GetStatusLineText();
-  RenderMapScale(canvas, visible_projection, rects.bottom, 0);
+  RenderMapScale(canvas, visible_projection, rects.bottom,
+                 GetContourInterval());
   if (!text.empty() && visible_projection.IsValid()) {
     const Font *font = canvas.GetFont();
     const int height = font != nullptr ? int(font->GetHeight()) : 0;
+    /* ends right above the scale legend */
     TextInBox(canvas, text.c_str(),
               {rects.bottom.left,
-               rects.bottom.bottom - 2 * (height + int(Layout::text_padding))},
+               rects.bottom.bottom - (height + int(Layout::text_padding))},
               {TextInBoxMode::OUTLINED}, rects.bottom, nullptr);
+  }
+
+  if (IsPanning() && (!pinching || pinch.pan_entered) && look != nullptr &&
+      render_projection.IsValid()) {
+    canvas.Select(look->map.overlay_font);
+    PixelPoint anchor{rects.top_right.right, rects.top_right.top};
+    if (compass_visible)
+      anchor.y += int(rects.compass_size);
+    const auto lines = GetPanInfoLines();
+    DrawPanInfoLines(canvas, anchor, rects.rect, lines);
+  }
+}
+
+unsigned
+GlueMapWindow::GetContourInterval() noexcept
+{
+  const MapSettings &settings = blackboard->GetMapSettings();
+  const TerrainRenderer *renderer = background.GetRenderer();
+  if (!visible_projection.IsValid() || renderer == nullptr ||
+      GetBaseMapChoice(blackboard->GetUIState().base_map) !=
+      BaseMapChoice::TERRAIN_AND_TOPOGRAPHY ||
+      !settings.terrain.enable || settings.terrain.contours == 0)
+    return 0;
+  return renderer->GetContourInterval();
+}
+
+std::vector<std::string>
+GlueMapWindow::GetPanInfoLines() const
+{
+  std::vector<std::string> lines;
+  if (!render_projection.IsValid())
+    return lines;
+
+  const GeoPoint centre = render_projection.GetGeoLocation();
+  if (terrain != nullptr) {
+    const auto height = terrain->GetTerrainHeight(centre);
+    if (!height.IsSpecial() && height.GetValue() >= -29999) {
+      char value[32];
+      FormatUserAltitude(height.GetValue(), value);
+      lines.push_back(std::string(TranslateText("Elevation")) + ": " + value);
+    }
+  }
+
+  char buffer[64];
+  if (FormatUserGeoPoint(centre, buffer, sizeof(buffer), '\n') != nullptr) {
+    std::string_view rest{buffer};
+    while (!rest.empty()) {
+      const auto nl = rest.find('\n');
+      lines.emplace_back(rest.substr(0, nl));
+      if (nl == rest.npos)
+        break;
+      rest.remove_prefix(nl + 1);
+    }
+  }
+  return lines;
+}
+
+void
+GlueMapWindow::OnPaint(Canvas &canvas)
+{
+  MapWindow::OnPaint(canvas);
+  DrawPaintOverlays(canvas);
+}
+
+void
+GlueMapWindow::DrawPaintOverlays(Canvas &canvas) noexcept
+{
+  if (look == nullptr)
+    return;
+
+  if (IsPanning() && render_projection.IsValid())
+    DrawPanCross(canvas, look->map, render_projection.GetScreenOrigin());
+
+  const MapUIState &ui = blackboard->GetUIState();
+  if (ui.page_count > 1) {
+    const unsigned alpha =
+      PageDotsAlpha(std::chrono::steady_clock::now() - ui.page_switched,
+                    true);
+    DrawPageDots(canvas, GetMapRect(), bottom_inset, ui.page_count,
+                 ui.page_index, alpha);
+  }
+
+  if (drag_mode == DRAG_GESTURE && gestures != nullptr) {
+    const auto trail = gestures->GetTrail();
+    const std::string_view gesture = gestures->GetGesture();
+    const bool bound = gesture.empty() || map_gesture_bound(gesture);
+    DrawGestureTrail(canvas, look->gesture, trail, bound,
+                     gesture.empty() ? nullptr : map_gesture_label(gesture),
+                     GetMapRect());
   }
 }
 
@@ -571,8 +668,39 @@ GlueMapWindow::Render(Canvas &canvas, const PixelRect &rc)
   const MapLayoutRects rects = GetLayoutRects();
   if (blackboard->GetMapSettings().show_thermal_profile)
     DrawThermalBand(canvas, rects);
+  const MoreData &basic = blackboard->Basic();
+  if (basic.stall_ratio_available)
+    DrawStallRatio(canvas, rects.bottom, basic.stall_ratio);
+  DrawFlightMode(canvas, rects);
   DrawFinalGlide(canvas, rects);
   DrawVario(canvas, rects);
+  if (look != nullptr) {
+    canvas.Select(look->map.overlay_font);
+    const unsigned line_height = look->map.overlay_font.GetLineSpacing() +
+      2 * Layout::text_padding;
+    DrawGPSStatus(canvas, look->map, rects.bottom, line_height, basic);
+  }
+}
+
+void
+GlueMapWindow::DrawFlightMode(Canvas &canvas,
+                              const MapLayoutRects &rects) const noexcept
+{
+  if (look == nullptr)
+    return;
+
+  bool abort = false;
+  if (task != nullptr) {
+    const ProtectedTaskManager::Lease lease(*task);
+    abort = lease->GetMode() == TaskType::Abort;
+  }
+
+  const MoreData &basic = blackboard->Basic();
+  const MapUIState &ui = blackboard->GetUIState();
+  const int flarm = ui.flarm_status && basic.flarm.status.available.IsValid()
+    ? int(basic.flarm.status.alarm_level) : -1;
+  ::DrawFlightMode(canvas, look->map, rects.bottom, abort, ui.display_mode,
+                   flarm);
 }
 
 std::string
@@ -588,6 +716,7 @@ GlueMapWindow::GetStatusLineText() const noexcept
   line.ballast_dumping = blackboard->GetComputerSettings().polar.ballast_timer_active;
   line.ballast_litres =
     blackboard->GetComputerSettings().polar.glide_polar_task.GetBallastLitres();
+  line.panel_text = blackboard->GetUIState().panel_text;
   line.web_map_zoom = visible_projection.GetWebMapZoom();
   line.attribution = base_map != nullptr &&
     blackboard->GetUIState().base_map == BaseMapChoice::TILES;
@@ -609,21 +738,131 @@ GlueMapWindow::DrawDistanceRings(Canvas &canvas)
 void
 GlueMapWindow::DrawTrackBearing(Canvas &canvas, PixelPoint aircraft)
 {
+  if (look == nullptr || !frame.location.IsValid())
+    return;
+
+  const bool circling = blackboard->GetUIState().IsCircling();
+  DrawTrackBearingAndTrend(look->map, canvas, render_projection, aircraft,
+                           blackboard->Basic(), blackboard->Calculated(),
+                           blackboard->GetMapSettings().display_ground_track,
+                           circling, false);
+}
+
+void
+GlueMapWindow::DrawWaves(Canvas &canvas)
+{
+  if (look != nullptr)
+    ::DrawWaves(canvas, look->map, render_projection, blackboard->Calculated());
+}
+
+void
+GlueMapWindow::DrawThermalEstimate(Canvas &canvas)
+{
+  if (look == nullptr)
+    return;
+
+  const DerivedInfo &calculated = blackboard->Calculated();
+  const ThermalLocatorInfo &locator = calculated.thermal_locator;
+
+  if (blackboard->GetUIState().IsCircling() && !IsPanning()) {
+    /* circling: only the centre of the thermal we are in */
+    if (locator.estimate_valid)
+      if (auto p = render_projection.GeoToScreenIfVisible(
+            locator.estimate_location))
+        look->map.thermal_source_icon.Draw(canvas, *p);
+    return;
+  }
+
+  if (render_projection.GetMapScale() > 4000)
+    return;
+
   const MoreData &basic = blackboard->Basic();
-  if (look == nullptr || !basic.track_available || !frame.location.IsValid())
+  const bool wind = calculated.wind_available && calculated.wind.norm > 0;
+  const unsigned n = std::min(locator.source_count,
+                              unsigned(locator.sources.size()));
+  for (unsigned i = 0; i < n; ++i) {
+    const ThermalSource &source = locator.sources[i];
+    if (!source.location.IsValid() || source.ground_height > basic.nav_altitude)
+      continue;
+    GeoPoint location = source.location;
+    if (wind && source.lift_rate > 0) {
+      /* where the rising air is at our height: carried downwind */
+      const double t = (basic.nav_altitude - source.ground_height) /
+        source.lift_rate;
+      location = FindLatitudeLongitude(location,
+                                       calculated.wind.bearing.Reciprocal(),
+                                       calculated.wind.norm * t);
+    }
+    if (auto p = render_projection.GeoToScreenIfVisible(location))
+      look->map.thermal_source_icon.Draw(canvas, *p);
+  }
+}
+
+void
+GlueMapWindow::RenderGlide(Canvas &canvas)
+{
+  const MoreData &basic = blackboard->Basic();
+  const DerivedInfo &calculated = blackboard->Calculated();
+  if (look == nullptr || !calculated.terrain_valid ||
+      !calculated.flight.flying ||
+      !calculated.terrain_warning_location.IsValid() ||
+      !basic.location_available)
     return;
 
-  const Angle heading = basic.attitude.heading_available
-    ? basic.attitude.heading : basic.track;
-  if (!ShowsTrackLine(blackboard->GetMapSettings().display_ground_track,
-                      blackboard->GetUIState().IsCircling(), basic.track,
-                      heading))
+  if (calculated.terrain_warning_location.Distance(basic.location) < 500)
+    return;
+  if (auto p = render_projection.GeoToScreenIfVisible(
+        calculated.terrain_warning_location))
+    look->map.terrain_warning_icon.Draw(canvas, *p);
+}
+
+void
+GlueMapWindow::RenderMisc1(Canvas &canvas)
+{
+  const MoreData &basic = blackboard->Basic();
+  const DerivedInfo &calculated = blackboard->Calculated();
+  if (look == nullptr || blackboard->GetUIState().IsCircling() ||
+      !basic.location_available || !basic.track_available ||
+      !calculated.task_stats.task_valid ||
+      !calculated.task_stats.current_leg.location_remaining.IsValid())
     return;
 
-  canvas.Select(look->map.track_line_pen);
-  canvas.DrawLine(aircraft,
-                  TrackLineEnd(aircraft, basic.track -
-                               render_projection.GetScreenAngle()));
+  const ComputerSettings &computer = blackboard->GetComputerSettings();
+  const GlideResult &solution =
+    calculated.task_stats.current_leg.solution_remaining;
+  const GeoPoint &target = calculated.task_stats.current_leg.location_remaining;
+  if (!IsPanning() && computer.task.turnback_marker && solution.IsOk()) {
+    const bool drift = computer.task.glide.predict_wind_drift;
+    const double h = drift ? solution.altitude_difference
+                           : solution.pure_glide_altitude_difference;
+    const double g = drift ? solution.height_glide : solution.pure_glide_height;
+    if (const auto x = TurnBackDistance(basic.track,
+                                        basic.location.Bearing(target),
+                                        basic.location.Distance(target), h, g))
+      if (auto p = render_projection.GeoToScreenIfVisible(
+            FindLatitudeLongitude(basic.location, basic.track, *x)))
+        DrawTurnBackMarker(canvas, look->map, *p,
+                           basic.track - render_projection.GetScreenAngle());
+  }
+
+  if (!blackboard->GetMapSettings().detour_cost_markers_enabled)
+    return;
+  canvas.Select(look->map.overlay_font);
+  canvas.SetTextColor(COLOR_BLACK);
+  canvas.SetBackgroundTransparent();
+  for (const DetourCost &c :
+         DetourCosts(basic.location, basic.track,
+                     calculated.task_stats.current_leg.location_remaining,
+                     render_projection.GetScreenDistanceMeters())) {
+    const auto p = render_projection.GeoToScreenIfVisible(c.location);
+    if (!p)
+      continue;
+    char text[16];
+    std::snprintf(text, sizeof(text), "%d", c.percent);
+    const PixelSize size = canvas.CalcTextSize(text);
+    canvas.DrawText({p->x - int(size.width) / 2, p->y - int(size.height) / 2},
+                    text);
+  }
 }
 
 void
@@ -631,10 +870,32 @@ GlueMapWindow::RenderMisc2(Canvas &canvas, const PixelRect &rc,
                            PixelPoint aircraft)
 {
   MapWindow::RenderMisc2(canvas, rc, aircraft);
+  if (look == nullptr)
+    return;
 
-  if (look != nullptr && compass_visible)
+  const MoreData &basic = blackboard->Basic();
+  const DerivedInfo &calculated = blackboard->Calculated();
+  const MapSettings &settings = blackboard->GetMapSettings();
+
+  if (frame.location.IsValid() && !IsPanning())
+    DrawWind(canvas, look->map.wind, render_projection.GetScreenAngle(),
+             aircraft, calculated, basic, settings.wind_arrow_style);
+
+  if (compass_visible)
     DrawCompass(canvas, look->map, rc, right_inset,
                 render_projection.GetScreenAngle());
+
+  if (calculated.teammate_available &&
+      calculated.teammate_location.IsValid())
+    if (auto p = render_projection.GeoToScreenIfVisible(
+          calculated.teammate_location))
+      look->traffic.teammate_icon.Draw(canvas, *p);
+
+  if (settings.show_flarm_on_map)
+    DrawMapTraffic(canvas, render_projection, look->traffic, aircraft,
+                   frame.location, basic.flarm.traffic,
+                   blackboard->GetFadingTraffic(),
+                   settings.skylines_traffic_map_mode);
 }
 
 void

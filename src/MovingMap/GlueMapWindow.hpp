@@ -14,6 +14,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct Look;
 class FinalGlideBarRenderer;
@@ -65,6 +66,14 @@ inline Hook<void()> map_input_set_default_mode{[] {}};
 
 /** Opens the list of map items at a point (a tap on the map). */
 inline Hook<void(const GeoPoint &)> map_show_items{[](const GeoPoint &) {}};
+
+/** Whether a drawn gesture is bound to an input event. */
+inline Hook<bool(std::string_view)> map_gesture_bound{
+  [](std::string_view) { return false; }};
+
+/** The description of the input event bound to a gesture; may be null. */
+inline Hook<const char *(std::string_view)> map_gesture_label{
+  [](std::string_view) -> const char * { return nullptr; }};
 
 /** Opens the basic setup (a tap on the final glide bar). */
 inline Hook<void()> map_show_basic_setup{[] {}};
@@ -318,13 +327,37 @@ protected:
   void OnPaintBuffer(Canvas &canvas) override;
   void OnDestroy() noexcept override;
 
+public:
+  /** The buffer, then the pan cross, the page dots and the gesture. */
+  void OnPaint(Canvas &canvas) override;
+
+  /** The overlays drawn over the copied buffer (for tests). */
+  void DrawPaintOverlays(Canvas &canvas) noexcept;
+
+  /** The contour interval the scale legend shows; 0 for none. */
+  unsigned GetContourInterval() noexcept;
+
+  /** The texts about the pan centre, one per line. */
+  [[gnu::pure]] std::vector<std::string> GetPanInfoLines() const;
+
+protected:
+
   /** The distance rings, when the map settings show them. */
   void DrawDistanceRings(Canvas &canvas) override;
   /** The track line (not while circling). */
   void DrawTrackBearing(Canvas &canvas, PixelPoint aircraft) override;
-  /** The best-cruise arrow, then the compass rose. */
+  /** The best-cruise arrow, the wind, the compass rose, the team mate
+      and the traffic. */
   void RenderMisc2(Canvas &canvas, const PixelRect &rc,
                    PixelPoint aircraft) override;
+  /** The wave lines. */
+  void DrawWaves(Canvas &canvas) override;
+  /** Thermal sources; circling: the thermal estimate only. */
+  void DrawThermalEstimate(Canvas &canvas) override;
+  /** The terrain-collision marker. */
+  void RenderGlide(Canvas &canvas) override;
+  /** The turn-back marker and the detour-cost numbers. */
+  void RenderMisc1(Canvas &canvas) override;
 
 public:
   /** The pipeline, then (unless panning) the bars: "DrawGlueMisc". */
@@ -344,6 +377,9 @@ public:
   /** The thermal band at the top left (the map settings' profile). */
   void DrawThermalBand(Canvas &canvas,
                        const MapLayoutRects &rects) const noexcept;
+  /** The flight-mode icon with the FLARM status. */
+  void DrawFlightMode(Canvas &canvas,
+                      const MapLayoutRects &rects) const noexcept;
 
 protected:
 

@@ -7,6 +7,14 @@
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Text/Font.hpp"
 #include "Toolkit/Window/Layout.hpp"
+#include "Toolkit/Look/MapLook.hpp"
+#include "Toolkit/Look/GestureLook.hpp"
+#include "Toolkit/Canvas/GLState.hpp"
+#include "Toolkit/Canvas/RoundLines.hpp"
+#include "FlightData/MoreData.hpp"
+
+#include <GLES2/gl2.h>
+#include <algorithm>
 
 #include <cmath>
 #include <cstdarg>
@@ -110,7 +118,7 @@ void
 RenderMapScale(Canvas &canvas, const WindowProjection &projection,
                const PixelRect &rc, double contour_interval) noexcept
 {
-  if (!projection.IsValid())
+  if (!projection.IsValid() || canvas.GetFont() == nullptr)
     return;
 
   const std::string text =
@@ -159,4 +167,196 @@ DrawMapStatusLine(Canvas &canvas, const WindowProjection &projection,
                      bottom.bottom - 2 * (height + int(Layout::text_padding))};
   TextInBox(canvas, text.c_str(), p, {TextInBoxMode::OUTLINED}, bottom,
             nullptr);
+}
+
+static int
+S(int n) noexcept
+{
+  return (n * int(Layout::scale_1024)) >> 10;
+}
+
+static int
+Pt(int n) noexcept
+{
+  return int((unsigned(n) * Layout::pt_scale) >> 10);
+}
+
+const char *
+GPSStatusText(bool connected, bool location_valid) noexcept
+{
+  if (!connected)
+    return "GPS not connected";
+  if (!location_valid)
+    return "GPS waiting for fix";
+  return nullptr;
+}
+
+void
+DrawGPSStatus(Canvas &canvas, const MapLook &look, const PixelRect &bottom,
+              unsigned line_height, const MoreData &basic) noexcept
+{
+  const bool connected = basic.alive.IsValid();
+  const char *text = GPSStatusText(connected, basic.location_available.IsValid());
+  if (text == nullptr)
+    return;
+
+  const MaskedIcon &icon = connected ? look.gps_status_icon_2
+                                     : look.gps_status_icon_1;
+  canvas.Select(look.overlay_font);
+  const unsigned f = look.overlay_font.GetHeight();
+  const unsigned height = std::max(f, icon.GetSize().height);
+  const PixelPoint at{bottom.left,
+                      bottom.bottom - int(line_height) - int(height)};
+  icon.DrawScaled(canvas, at, height);
+
+  const unsigned width = icon.GetScaledSize(height).width;
+  TextInBox(canvas, TranslateText(text),
+            {at.x + int(width) + S(4), at.y + int(height) / 2},
+            {TextInBoxMode::ROUNDED_BLACK, TextInBoxMode::LEFT,
+             TextInBoxMode::MIDDLE},
+            bottom, nullptr);
+}
+
+void
+DrawFlightMode(Canvas &canvas, const MapLook &look, const PixelRect &bottom,
+               bool abort, unsigned display_mode,
+               int flarm_alarm_level) noexcept
+{
+  const MaskedIcon &icon = abort ? look.abort_mode_icon
+    : display_mode == 1 ? look.climb_mode_icon
+    : display_mode == 3 ? look.final_glide_mode_icon
+    : look.cruise_mode_icon;
+
+  const unsigned height = std::max(icon.GetSize().height,
+                                   Layout::font_dpi * 7 / 25);
+  const PixelSize size = icon.GetScaledSize(height);
+  const PixelPoint at{bottom.right - int(size.width),
+                      bottom.bottom - int(size.height)};
+  icon.DrawScaled(canvas, at, height);
+
+  if (flarm_alarm_level < 0)
+    return;
+  const MaskedIcon &flarm = flarm_alarm_level == 0 ? look.traffic_safe_icon
+    : flarm_alarm_level == 1 || flarm_alarm_level == 4
+    ? look.traffic_warning_icon : look.traffic_alarm_icon;
+  const PixelSize fs = flarm.GetSize();
+  flarm.Draw(canvas, {at.x - int(Layout::text_padding) - int(fs.width),
+                      bottom.bottom - int(fs.height)});
+}
+
+int
+StallTickY(const PixelRect &bottom, double ratio) noexcept
+{
+  const double r = std::clamp(ratio, 0., 1.);
+  return bottom.bottom - int((bottom.bottom - bottom.top) * r * r);
+}
+
+void
+DrawStallRatio(Canvas &canvas, const PixelRect &bottom, double ratio) noexcept
+{
+  const int y = StallTickY(bottom, ratio);
+  canvas.SelectBlackPen();
+  canvas.DrawLine({bottom.right - 11, y}, {bottom.right - 1, y});
+}
+
+void
+DrawPanCross(Canvas &canvas, const MapLook &look, PixelPoint c) noexcept
+{
+  const int u = int(Layout::scale);
+  const int near = 10 * u, far = 20 * u;
+  canvas.Select(Pen(2, COLOR_BLACK));
+  for (const int sx : {-1, 1})
+    for (const int sy : {-1, 1}) {
+      const PixelPoint corner{c.x + sx * far, c.y + sy * far};
+      canvas.DrawLine(corner, {corner.x - sx * near, corner.y});
+      canvas.DrawLine(corner, {corner.x, corner.y - sy * near});
+    }
+
+  canvas.Select(look.grey_pen);
+  const int a = 30 * u, b = 10 * u;
+  canvas.DrawLine({c.x - a, c.y}, {c.x - b, c.y});
+  canvas.DrawLine({c.x + a, c.y}, {c.x + b, c.y});
+  canvas.DrawLine({c.x, c.y - a}, {c.x, c.y - b});
+  canvas.DrawLine({c.x, c.y + a}, {c.x, c.y + b});
+}
+
+void
+DrawPanInfoLines(Canvas &canvas, PixelPoint anchor, const PixelRect &rc,
+                 std::span<const std::string> lines) noexcept
+{
+  const Font *font = canvas.GetFont();
+  const int step = (font != nullptr ? int(font->GetHeight()) : 12) +
+    2 * int(Layout::text_padding);
+  int y = anchor.y;
+  for (const std::string &line : lines) {
+    TextInBox(canvas, line.c_str(), {anchor.x, y},
+              {TextInBoxMode::OUTLINED, TextInBoxMode::RIGHT,
+               TextInBoxMode::BELOW},
+              rc, nullptr);
+    y += step;
+  }
+}
+
+unsigned
+PageDotsAlpha(std::chrono::steady_clock::duration elapsed,
+              bool animated) noexcept
+{
+  using namespace std::chrono;
+  if (elapsed < steady_clock::duration::zero() || elapsed >= seconds(2))
+    return 0;
+  const auto remaining = seconds(2) - elapsed;
+  if (animated && remaining < milliseconds(300))
+    return unsigned(duration_cast<nanoseconds>(remaining).count() *
+                    8.500000000000002e-7);
+  return 255;
+}
+
+void
+DrawPageDots(Canvas &canvas, const PixelRect &map_rect, int bottom_inset,
+             unsigned count, unsigned current, unsigned alpha) noexcept
+{
+  if (count <= 1 || current >= count || alpha == 0)
+    return;
+
+  const int step = Pt(12);
+  const int height = Pt(7) + 2 * Pt(5);
+  const int width = int(count + 1) * step;
+  const int box_bottom = map_rect.bottom - bottom_inset + int(Layout::text_padding)
+    - S(12);
+  const int left = (map_rect.left + map_rect.right - width) / 2;
+  const PixelRect box{left, box_bottom - height, left + width, box_bottom};
+  canvas.DrawShadowedPill(box, uint8_t(alpha));
+
+  const unsigned diameter = unsigned(std::max(Pt(7) - 1, 2));
+  const Color ink(0, 0, 0, uint8_t(alpha));
+  OpenGL::EnableAlphaBlend();
+  canvas.Select(Pen(1, ink));
+  for (unsigned i = 0; i < count; ++i) {
+    const PixelPoint centre{box.left + step * int(i + 1),
+                            (box.top + box.bottom) / 2};
+    if (i == current)
+      canvas.Select(Brush(ink));
+    else
+      canvas.SelectHollowBrush();
+    canvas.DrawCircle(centre, diameter / 2);
+  }
+  glDisable(GL_BLEND);
+}
+
+void
+DrawGestureTrail(Canvas &canvas, const GestureLook &look,
+                 std::span<const PixelPoint> points, bool bound,
+                 const char *label, const PixelRect &map_rect) noexcept
+{
+  if (points.size() < 2)
+    return;
+
+  RoundLines::Draw(look.line, points, bound);
+
+  if (label != nullptr && *label != 0)
+    TextInBox(canvas, label,
+              {(map_rect.left + map_rect.right) / 2, map_rect.top + S(12)},
+              {TextInBoxMode::PILL, TextInBoxMode::CENTER,
+               TextInBoxMode::BELOW, 1},
+              map_rect, nullptr);
 }

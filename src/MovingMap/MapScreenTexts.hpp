@@ -54,3 +54,68 @@ RenderMapScale(Canvas &canvas, const WindowProjection &projection,
 void
 DrawMapStatusLine(Canvas &canvas, const WindowProjection &projection,
                   const PixelRect &bottom, const MapStatusLine &line) noexcept;
+
+struct MapLook;
+struct MoreData;
+struct GestureLook;
+
+#include <chrono>
+#include <span>
+
+/** "GPS not connected", "GPS waiting for fix" or none (untranslated). */
+[[gnu::pure]] const char *
+GPSStatusText(bool connected, bool location_valid) noexcept;
+
+/** The GPS status icon and its text at the bottom left of @p bottom. */
+void
+DrawGPSStatus(Canvas &canvas, const MapLook &look, const PixelRect &bottom,
+              unsigned line_height, const MoreData &basic) noexcept;
+
+/**
+ * The flight-mode icon (abort, circling, final glide or cruise) at the
+ * bottom right, and to its left the FLARM status icon by alarm level
+ * (@p flarm_alarm_level negative: none).
+ */
+void
+DrawFlightMode(Canvas &canvas, const MapLook &look, const PixelRect &bottom,
+               bool abort, unsigned display_mode,
+               int flarm_alarm_level) noexcept;
+
+/** The height of the stall tick for a stall ratio (limited to 0 ... 1). */
+[[gnu::const]] int
+StallTickY(const PixelRect &bottom, double ratio) noexcept;
+
+/** The tick at the right edge of @p bottom. */
+void
+DrawStallRatio(Canvas &canvas, const PixelRect &bottom, double ratio) noexcept;
+
+/** The four corner brackets and the axis lines around @p centre. */
+void
+DrawPanCross(Canvas &canvas, const MapLook &look, PixelPoint centre) noexcept;
+
+/**
+ * The lines about the pan centre, one TextInBox each, right-aligned at
+ * @p anchor and going down.
+ */
+void
+DrawPanInfoLines(Canvas &canvas, PixelPoint anchor, const PixelRect &rc,
+                 std::span<const std::string> lines) noexcept;
+
+/**
+ * The alpha of the page dots @p elapsed after a page change: 255, fading
+ * in the last 300 ms when animated; 0 after 2 s.
+ */
+[[gnu::const]] unsigned
+PageDotsAlpha(std::chrono::steady_clock::duration elapsed,
+              bool animated) noexcept;
+
+/** The page dots centred at the bottom of @p map_rect. */
+void
+DrawPageDots(Canvas &canvas, const PixelRect &map_rect, int bottom_inset,
+             unsigned count, unsigned current, unsigned alpha) noexcept;
+
+/** The trail of the gesture being drawn and its label. */
+void
+DrawGestureTrail(Canvas &canvas, const GestureLook &look,
+                 std::span<const PixelPoint> points, bool bound,
+                 const char *label, const PixelRect &map_rect) noexcept;

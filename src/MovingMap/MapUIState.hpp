@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include <cstdint>
 
 /** The page's base-map choice. */
@@ -23,6 +25,16 @@ struct MapUIState {
 
   /** the speed of a running replay; 0 when none runs */
   double replay_time_scale = 0;
+
+  /** the InfoBox set's name for the status line; empty when none */
+  char panel_text[32] = "";
+
+  /** the FLARM status icon beside the flight mode (no radar gauge) */
+  bool flarm_status = false;
+
+  /** the pages and when the current one was last switched to */
+  unsigned page_count = 0, page_index = 0;
+  std::chrono::steady_clock::time_point page_switched{};
 
   bool IsCircling() const noexcept { return display_mode == 1; }
 };

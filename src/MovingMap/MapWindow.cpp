@@ -2,6 +2,8 @@
 #include "MovingMap/MapBlackboard.hpp"
 #include "MovingMap/TrailRenderer.hpp"
 #include "MovingMap/AirspaceRenderer.hpp"
+#include "MovingMap/AirspaceLabels.hpp"
+#include "FlightData/ToAircraftState.hpp"
 #include "MovingMap/AircraftRenderer.hpp"
 #include "MovingMap/FAIAreaRenderer.hpp"
 #include "MovingMap/BestCruiseTrack.hpp"
@@ -86,6 +88,15 @@ MapWindow::RenderAirspace(Canvas &canvas)
                                       blackboard->Calculated(),
                                       blackboard->GetComputerSettings(),
                                       settings.airspace);
+
+  DrawAirspaceLabels(canvas, render_projection, airspace_look, *airspaces,
+                     glide_computer != nullptr
+                     ? glide_computer->GetAirspaceWarnings() : nullptr,
+                     settings.airspace,
+                     blackboard->GetComputerSettings().airspace,
+                     ToAircraftState(blackboard->Basic(),
+                                     blackboard->Calculated()),
+                     label_block);
 }
 
 void

@@ -1,4 +1,6 @@
 #include "TaskPreview.hpp"
+#include "MapScreenTexts.hpp"
+#include "Toolkit/Look/AirspaceLook.hpp"
 #include "AirspaceRenderer.hpp"
 #include "BackgroundRenderer.hpp"
 #include "FAIAreaRenderer.hpp"
@@ -142,6 +144,17 @@ GetTaskBounds(const OrderedTask &task)
   return bounds;
 }
 
+/* the scale legend in the map's label font */
+void
+DrawPreviewScale(Canvas &canvas, const PixelRect &rc,
+                 const WindowProjection &projection,
+                 const TaskPreviewContext &context)
+{
+  if (context.airspace_look.name_font != nullptr)
+    canvas.Select(*context.airspace_look.name_font);
+  RenderMapScale(canvas, projection, rc, 0);
+}
+
 } // namespace
 
 void
@@ -160,6 +173,7 @@ DrawTaskPreview(Canvas &canvas, const PixelRect &rc, const OrderedTask &task,
   FitProjectionToBounds(projection, rc, bounds.GetCenter(), bounds, 1.0);
   DrawPreviewContent(canvas, rc, projection, task, context, fai_areas,
                      highlight);
+  DrawPreviewScale(canvas, rc, projection, context);
 }
 
 void
@@ -175,4 +189,5 @@ DrawTaskPointPreview(Canvas &canvas, const PixelRect &rc,
   WindowProjection projection;
   FitProjectionToBounds(projection, rc, bounds.GetCenter(), bounds, 1.3);
   DrawPreviewContent(canvas, rc, projection, task, context, false, highlight);
+  DrawPreviewScale(canvas, rc, projection, context);
 }

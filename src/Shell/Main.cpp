@@ -284,12 +284,26 @@ InstallBackendHooks() noexcept
     if (backend_components != nullptr && backend_components->replay &&
         backend_components->replay->IsActive())
       state.replay_time_scale = backend_components->replay->GetTimeScale();
+    const UIState &ui_state = GetUIState();
+    std::snprintf(state.panel_text, sizeof(state.panel_text), "%s",
+                  ui_state.panel_name.c_str());
+    /* the radar gauge shows the FLARM state itself */
+    state.flarm_status = !GetUISettings().traffic.enable_gauge;
+    state.page_count = ui_state.page_count_at_switch;
+    state.page_index = ui_state.pages.current_index;
+    state.page_switched = ui_state.page_switched;
     map.ReadUIState(state);
   });
 
   /* the map's input reaches the input events and the simulator */
   map_process_gesture.Install([](std::string_view gesture) {
     return InputEvents::ProcessGesture(gesture);
+  });
+  map_gesture_bound.Install([](std::string_view gesture) {
+    return InputEvents::IsGesture(gesture);
+  });
+  map_gesture_label.Install([](std::string_view gesture) {
+    return InputEvents::GetGestureHint(gesture);
   });
   map_input_default_mode.Install([] { return InputEvents::IsDefaultMode(); });
   map_input_set_default_mode.Install([] {

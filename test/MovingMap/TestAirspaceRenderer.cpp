@@ -157,3 +157,41 @@ TEST(CachedLayer, PanWithinHalfTheMarginReusesTheLayer)
   EXPECT_EQ(layer.Decide(far, 2), CachedLayer::Action::DIRECT);
   EXPECT_FALSE(layer.IsValid());
 }
+
+#include "MovingMap/AirspaceLabels.hpp"
+#include "Geodata/Airspace/AirspaceAltitude.hpp"
+#include "Foundation/Units/UnitPresets.hpp"
+#include "Foundation/Units/Units.hpp"
+
+TEST(AirspaceLabels, WhenAndWhat)
+{
+  AirspaceRendererSettings settings;
+  settings.SetDefaults();
+  struct Case {
+    unsigned selection;
+    bool notams;
+    double width, map_scale;
+    bool airspace_labels, notam_labels;
+  } cases[] = {
+    {0, false, 50000, 1000, false, false},
+    {1, false, 100000, 1000, true, false},
+    {1, false, 100001, 1000, false, false},
+    {0, true, 50000, 4000, false, true},
+    {1, true, 50000, 4001, true, false},
+  };
+  for (const auto &c : cases) {
+    settings.label_selection = c.selection;
+    settings.show_notam_labels = c.notams;
+    const auto choice = ChooseAirspaceLabels(settings, c.width, c.map_scale);
+    EXPECT_EQ(choice.airspaces, c.airspace_labels) << c.width;
+    EXPECT_EQ(choice.notams, c.notam_labels) << c.map_scale;
+  }
+
+  const UnitSetting units = Units::GetUserUnits();
+  Units::SetUserUnits(GetUnitPreset(UnitSystem::EUROPEAN));
+  EXPECT_EQ(FormatAirspaceLimit(AirspaceAltitude::FlightLevel(95)), "FL95");
+  EXPECT_EQ(FormatAirspaceLimit(AirspaceAltitude::AGL(0)), "GND");
+  EXPECT_EQ(FormatAirspaceLimit(AirspaceAltitude::MSL(1500)), "1500 m");
+  EXPECT_EQ(FormatAirspaceLimit(AirspaceAltitude::AGL(300)), "300 m AGL");
+  Units::SetUserUnits(units);
+}

@@ -87,4 +87,42 @@ TEST(MapScreenTexts, LayoutRects)
   EXPECT_LE(tiny.bottom.bottom - tiny.bottom.top, 0);
 }
 
+TEST(MapScreenTexts, Indicators)
+{
+  EXPECT_STREQ(GPSStatusText(false, false), "GPS not connected");
+  EXPECT_STREQ(GPSStatusText(false, true), "GPS not connected");
+  EXPECT_STREQ(GPSStatusText(true, false), "GPS waiting for fix");
+  EXPECT_EQ(GPSStatusText(true, true), nullptr);
+
+  /* the stall tick climbs with the square of the ratio */
+  const PixelRect bottom{0, 100, 50, 300};
+  EXPECT_EQ(StallTickY(bottom, 0), 300);
+  EXPECT_EQ(StallTickY(bottom, 0.5), 250);
+  EXPECT_EQ(StallTickY(bottom, 1), 100);
+  EXPECT_EQ(StallTickY(bottom, 1.5), 100);
+  EXPECT_EQ(StallTickY(bottom, -1), 300);
+}
+
+TEST(MapScreenTexts, PageDotsFade)
+{
+  using namespace std::chrono;
+  struct Case {
+    milliseconds elapsed;
+    bool animated;
+    unsigned alpha;
+  } cases[] = {
+    {0ms, true, 255},
+    {1699ms, true, 255},
+    {1850ms, true, 127},
+    {1850ms, false, 255},
+    {1999ms, false, 255},
+    {2000ms, true, 0},
+    {2000ms, false, 0},
+    {5000ms, false, 0},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(PageDotsAlpha(c.elapsed, c.animated), c.alpha)
+      << c.elapsed.count() << " " << c.animated;
+}
+
 } // namespace

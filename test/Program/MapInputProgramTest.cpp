@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -314,6 +315,99 @@ TEST(Program, MapDrawsTheFinalGlideBar)
     }
   EXPECT_GE(coloured * 3, total * 2) << "B " << B << " at " << tip.x << ","
                                      << tip.y;
+
+  EXPECT_EQ(program.Stop(), 0) << program.Log();
+}
+
+/* whether the frame holds a pixel near @p colour within @p r of @p p */
+bool
+FrameNear(const std::vector<std::uint8_t> &rgb, PixelSize size, PixelPoint p,
+          std::array<int, 3> colour, int r, int tolerance)
+{
+  for (int y = p.y - r; y <= p.y + r; ++y)
+    for (int x = p.x - r; x <= p.x + r; ++x) {
+      if (x < 0 || y < 0 || unsigned(x) >= size.width ||
+          unsigned(y) >= size.height)
+        continue;
+      const std::uint8_t *q = &rgb[(std::size_t(y) * size.width + x) * 3];
+      if (std::abs(q[0] - colour[0]) <= tolerance &&
+          std::abs(q[1] - colour[1]) <= tolerance &&
+          std::abs(q[2] - colour[2]) <= tolerance)
+        return true;
+    }
+  return false;
+}
+
+TEST(Program, MapDrawsFlarmTrafficAndThePanCross)
+{
+  E2E::Program program;
+  program.ProfileUtc();
+  program.Profile("EnableFLARMDisplay", "1");
+  ASSERT_TRUE(program.Start()) << program.Log();
+  ASSERT_TRUE(program.WaitForDevice()) << program.Log();
+  Fly(program, 3);
+
+  program.OnUI([&]{ GetMainWindow()->GetMap()->SetMapScaleNow(5000); });
+
+  /* a glider 5 km north of us, in alarm */
+  const auto report = [&]{
+    ASSERT_TRUE(program.SendNMEA("PFLAU,1,1,2,1,2,0,2,0,5000"));
+    ASSERT_TRUE(program.SendNMEA("PFLAA,2,5000,0,50,2,DD1234,0,,30,1.0,1"));
+  };
+  GeoPoint target = GeoPoint::Invalid();
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    report();
+    bool seen = false;
+    program.OnUI([&]{
+      const MoreData &basic = GetUIBlackboard().Basic();
+      const GlueMapWindow *map = GetMainWindow()->GetMap();
+      seen = !basic.flarm.traffic.IsEmpty() &&
+        !map->GetBlackboard().Basic().flarm.traffic.IsEmpty();
+      target = GeoVector(5000, Angle::Zero()).EndPoint(basic.location);
+    });
+    return seen;
+  }, 20s)) << "the traffic never reached the map";
+
+  /* its arrow in the alarm colour at its pixel */
+  bool drawn = false;
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    report();
+    PixelPoint pixel{0, 0};
+    program.OnUI([&]{
+      GlueMapWindow *map = GetMainWindow()->GetMap();
+      map->FullRedraw();
+      const PixelPoint p = map->VisibleProjection().GeoToScreen(target);
+      const PixelPoint origin = map->GetTopLeft();
+      pixel = {origin.x + p.x, origin.y + p.y};
+    });
+    PixelSize size;
+    const auto rgb = program.ReadFrame(size);
+    drawn = !rgb.empty() && FrameNear(rgb, size, pixel, {251, 53, 47}, 4, 40);
+    return drawn;
+  }, 10s));
+  EXPECT_TRUE(drawn);
+
+  /* pan mode: the cross at the screen origin */
+  PixelPoint corner{0, 0};
+  program.OnUI([&]{
+    GlueMapWindow *map = GetMainWindow()->GetMap();
+    EXPECT_TRUE(PanMapTo(map->VisibleProjection().GetGeoLocation()));
+    map->FullRedraw();
+  });
+  bool cross = false;
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{
+    program.OnUI([&]{
+      GlueMapWindow *map = GetMainWindow()->GetMap();
+      const PixelPoint o = map->GetRenderProjection().GetScreenOrigin();
+      const PixelPoint origin = map->GetTopLeft();
+      const int c = int(Layout::scale);
+      corner = {origin.x + o.x - 15 * c, origin.y + o.y - 20 * c};
+    });
+    PixelSize size;
+    const auto rgb = program.ReadFrame(size);
+    cross = !rgb.empty() && FrameNear(rgb, size, corner, {0, 0, 0}, 1, 60);
+    return cross;
+  }, 10s)) << "no pan cross at " << corner.x << "," << corner.y;
 
   EXPECT_EQ(program.Stop(), 0) << program.Log();
 }

@@ -4,12 +4,16 @@
 #include "Geodata/Airspace/AirspaceCircle.hpp"
 #include "Geodata/Airspace/AirspacePolygon.hpp"
 #include "Geodata/Airspace/Airspaces.hpp"
+#include "MovingMap/AirspaceLabels.hpp"
+#include "Task/Glide/AircraftState.hpp"
+#include "Gauges/TextInBox.hpp"
 #include "Geodata/Airspace/AirspaceWarningCopy.hpp"
 #include "FlightData/Settings/AirspaceWarningConfig.hpp"
 #include "FlightData/Settings/MapSettings.hpp"
 #include "Foundation/Geo/Geodesy.hpp"
 #include "Toolkit/Look/AirspaceLook.hpp"
 #include "Toolkit/Text/Font.hpp"
+#include "Toolkit/Text/FontTestUtil.hpp"
 #include "Geodata/Airspace/ReadAirspace.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 #include "Foundation/OS/Path.hpp"
@@ -441,4 +445,41 @@ TEST_F(AirspaceRender, FarVertexDrawsNoStrayFill)
         EXPECT_EQ(s(Pixel(0, y).x, Pixel(0, y).y), kWhite) << mode << " " << y;
     });
   }
+}
+
+/* Names and limits at the airspaces' centres, through the frame's label
+   block: a label already placed there wins; without the selection no
+   label at all. */
+TEST_F(AirspaceRender, Labels)
+{
+  Add(Polygon(kClassA, {{-80, -80}, {80, -80}, {80, 80}, {-80, 80}}));
+  const AircraftState state{};
+  const AirspaceWarningConfig config{};
+  Font name_font;
+  LoadTestFont(name_font, 14);
+  look.name_font = &name_font;
+
+  Surface surface(window_size);
+  LabelBlock block;
+  settings.label_selection = 0;
+  EXPECT_EQ(DrawAirspaceLabels(surface.GetCanvas(), view, look, airspaces,
+                               nullptr, settings, config, state, block), 0u);
+
+  settings.label_selection = 1;
+  EXPECT_EQ(DrawAirspaceLabels(surface.GetCanvas(), view, look, airspaces,
+                               nullptr, settings, config, state, block), 1u);
+  /* dark text at the airspace's centre */
+  const PixelPoint centre =
+    view.GeoToScreen(airspaces.QueryAll().front().GetAirspace().GetCenter());
+  bool ink = false;
+  for (int dy = -3; dy <= 3 && !ink; ++dy)
+    for (int dx = -30; dx <= 30 && !ink; ++dx)
+      ink = surface(centre.x + dx, centre.y + dy).Near(kBlack, 80);
+  EXPECT_TRUE(ink);
+  /* the same place again: blocked */
+  EXPECT_EQ(DrawAirspaceLabels(surface.GetCanvas(), view, look, airspaces,
+                               nullptr, settings, config, state, block), 0u);
+  block.Reset();
+  EXPECT_EQ(DrawAirspaceLabels(surface.GetCanvas(), view, look, airspaces,
+                               nullptr, settings, config, state, block), 1u);
 }

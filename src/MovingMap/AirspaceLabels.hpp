@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+
+struct AirspaceAltitude;
+struct AirspaceRendererSettings;
+class AbstractAirspace;
+class Airspaces;
+class Canvas;
+class LabelBlock;
+class ProtectedAirspaceWarningManager;
+class WindowProjection;
+struct AirspaceLook;
+struct AirspaceWarningConfig;
+struct AircraftState;
+
+/** Which labels a frame shows. */
+struct AirspaceLabelChoice {
+  bool airspaces = false, notams = false;
+
+  constexpr bool Any() const noexcept { return airspaces || notams; }
+};
+
+/**
+ * Airspace labels up to a screen width of 100 km when selected; NOTAM
+ * labels up to a map scale of 4000 m when switched on.
+ */
+[[gnu::pure]] AirspaceLabelChoice
+ChooseAirspaceLabels(const AirspaceRendererSettings &settings,
+                     double screen_width_metres, double map_scale) noexcept;
+
+/** A limit as the label shows it: "GND", "FL95", "1500 m", "300 m AGL". */
+[[gnu::pure]] std::string
+FormatAirspaceLimit(const AirspaceAltitude &altitude);
+
+/** "name top/base". */
+[[gnu::pure]] std::string
+FormatAirspaceLabel(const AbstractAirspace &airspace);
+
+/**
+ * The names and limits of the visible airspaces at their centres, the
+ * warned ones first, placed through @p label_block.  Returns the number
+ * drawn.
+ */
+unsigned
+DrawAirspaceLabels(Canvas &canvas, const WindowProjection &projection,
+                   const AirspaceLook &look, const Airspaces &airspaces,
+                   const ProtectedAirspaceWarningManager *warnings,
+                   const AirspaceRendererSettings &settings,
+                   const AirspaceWarningConfig &config,
+                   const AircraftState &state, LabelBlock &label_block);
