@@ -436,10 +436,11 @@ TEST(ProgramConfiguration, AnalysisAndReplayLinks)
   program.Key(SDLK_ESCAPE);
   ASSERT_TRUE(E2E::Program::WaitFor([&] { return handled.load(); }));
 
-  /* the replay dialog through the "Setup" seam, only on the ground */
+  /* the replay dialog through the "Setup" "Replay" seam, only on the
+     ground */
   std::vector<std::string> opened;
   program.OnUI([&] {
-    InputEvents::InstallEventSeam("Setup", [&](std::string_view a) {
+    InputEvents::InstallEventSeam("Setup Replay", [&](std::string_view a) {
       opened.emplace_back(a);
     });
   });
@@ -469,6 +470,6 @@ TEST(ProgramConfiguration, AnalysisAndReplayLinks)
   EXPECT_TRUE(link());
   EXPECT_EQ(opened.size(), 1u);
 
-  program.OnUI([] { InputEvents::InstallEventSeam("Setup", {}); });
+  program.OnUI([] { InputEvents::InstallEventSeam("Setup Replay", {}); });
   EXPECT_EQ(program.Stop(), 0);
 }

@@ -1,4 +1,5 @@
 #include "AirspaceWarningWidget.hpp"
+#include "TryAcknowledge.hpp"
 #include "AirspaceWarningsDialog.hpp"
 #include "AirspaceWarningPopups.hpp"
 #include "GlideComputer/Monitors/AllMonitors.hpp"
@@ -87,21 +88,6 @@ AirspaceWarningWidget::Update(const AirspaceWarning &warning,
   const bool inside = state == AirspaceWarning::INSIDE;
   SetColors(inside ? Color(254, 50, 50) : Color(254, 254, 50), COLOR_BLACK);
   return true;
-}
-
-static bool
-TryAcknowledge(const char *failure, const auto &f) noexcept
-{
-  try {
-    f();
-    return true;
-  } catch (const std::exception &e) {
-    LogFormat("{}: {}", failure, e.what());
-  } catch (...) {
-    LogErrorWithMessage(std::current_exception(), failure);
-  }
-  AddStatusMessage(TranslateText(failure));
-  return false;
 }
 
 bool

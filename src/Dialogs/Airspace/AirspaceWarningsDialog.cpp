@@ -1,4 +1,5 @@
 #include "AirspaceWarningsDialog.hpp"
+#include "TryAcknowledge.hpp"
 #include "AirspaceDetailsDialog.hpp"
 #include "AirspaceWarningTexts.hpp"
 #include "Dialogs/Common/AirspacePreview.hpp"
@@ -115,28 +116,12 @@ AirspaceWarningListModel::Acknowledge() noexcept
   return true;
 }
 
-template<typename F>
-static bool
-TryLogged(const char *failure, F &&f) noexcept
-{
-  try {
-    f();
-    return true;
-  } catch (const std::exception &e) {
-    LogFormat("{}: {}", failure, e.what());
-  } catch (...) {
-    LogErrorWithMessage(std::current_exception(), failure);
-  }
-  AddStatusMessage(TranslateText(failure));
-  return false;
-}
-
 bool
 AirspaceWarningListModel::AcknowledgeDay() noexcept
 {
   if (selected == nullptr)
     return false;
-  return TryLogged("Failed to acknowledge airspace warning for day", [this]{
+  return TryAcknowledge("Failed to acknowledge airspace warning for day", [this]{
     manager.AcknowledgeDay(selected, true);
   });
 }
@@ -146,7 +131,7 @@ AirspaceWarningListModel::Enable() noexcept
 {
   if (selected == nullptr)
     return false;
-  return TryLogged("Failed to re-enable airspace warning", [this]{
+  return TryAcknowledge("Failed to re-enable airspace warning", [this]{
     manager.AcknowledgeDay(selected, false);
     manager.AcknowledgeInside(selected, false);
     manager.AcknowledgeWarning(selected, false);

@@ -506,38 +506,22 @@ SmallTrafficWindow::SmallTrafficWindow(const FlarmTrafficLook &look,
 bool
 SmallTrafficWindow::OnMouseDown(PixelPoint)
 {
-  if (!pressed) {
-    pressed = highlighted = true;
-    SetCapture();
-    Invalidate();
-  }
+  click.Down(*this);
   return true;
 }
 
 bool
 SmallTrafficWindow::OnMouseMove(PixelPoint p, unsigned)
 {
-  if (pressed) {
-    const bool inside = IsInside(*this, p);
-    if (inside != highlighted) {
-      highlighted = inside;
-      Invalidate();
-    }
-  }
-  return pressed;
+  return click.Move(*this, p);
 }
 
 bool
-SmallTrafficWindow::OnMouseUp(PixelPoint)
+SmallTrafficWindow::OnMouseUp(PixelPoint p)
 {
-  if (!pressed)
+  if (!click.IsPressed())
     return false;
-
-  const bool was_highlighted = highlighted;
-  pressed = highlighted = false;
-  Invalidate();
-  ReleaseCapture();
-  if (was_highlighted)
+  if (click.Up(*this, p))
     GaugeHooks::show_traffic_page(4);
   return true;
 }
@@ -545,12 +529,7 @@ SmallTrafficWindow::OnMouseUp(PixelPoint)
 void
 SmallTrafficWindow::OnCancelMode() noexcept
 {
-  if (pressed) {
-    pressed = highlighted = false;
-    Invalidate();
-    if (HasCapture())
-      ReleaseCapture();
-  }
+  click.Cancel(*this);
   FlarmTrafficWindow::OnCancelMode();
 }
 
@@ -558,7 +537,7 @@ void
 SmallTrafficWindow::OnPaint(Canvas &canvas)
 {
   FlarmTrafficWindow::OnPaint(canvas);
-  if (highlighted) {
+  if (click.IsHighlighted()) {
     OpenGL::EnableAlphaBlend();
     canvas.DrawFilledRectangle(canvas.GetRect(), Color(255, 255, 0, 80));
     glDisable(GL_BLEND);

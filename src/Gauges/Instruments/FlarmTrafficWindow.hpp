@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GaugeClick.hpp"
 #include "GaugeGeometry.hpp"
 #include "FlightData/FLARM/TrafficList.hpp"
 #include "FlightData/Blackboard/BlackboardListener.hpp"
@@ -108,14 +109,14 @@ private:
 
 /** The floating gauge's radar: a tap opens the radar page. */
 class SmallTrafficWindow final : public FlarmTrafficWindow {
-  bool pressed = false, highlighted = false;
+  GaugeClick click;
 
 public:
   SmallTrafficWindow(const FlarmTrafficLook &look, ContainerWindow &parent,
                      const PixelRect &rc, const WindowStyle style);
 
   bool IsHighlighted() const noexcept {
-    return highlighted;
+    return click.IsHighlighted();
   }
 
 protected:

@@ -175,37 +175,25 @@ GaugeVario::ComputeGeometry() noexcept
   Invalidate();
 }
 
-static bool
-IsInside(const Window &w, PixelPoint p) noexcept
-{
-  const PixelSize s = w.GetSize();
-  return p.x >= 0 && p.y >= 0 && p.x < int(s.width) && p.y < int(s.height);
-}
-
 bool
 GaugeVario::OnMouseDown(PixelPoint)
 {
-  if (!pressed) {
-    pressed = true;
-    SetCapture();
-  }
+  click.Down(*this);
   return true;
 }
 
 bool
-GaugeVario::OnMouseMove(PixelPoint, unsigned)
+GaugeVario::OnMouseMove(PixelPoint p, unsigned)
 {
-  return pressed;
+  return click.Move(*this, p);
 }
 
 bool
 GaugeVario::OnMouseUp(PixelPoint p)
 {
-  if (!pressed)
+  if (!click.IsPressed())
     return false;
-  pressed = false;
-  ReleaseCapture();
-  if (IsInside(*this, p))
+  if (click.Up(*this, p))
     GaugeHooks::run_event("Setup", "Basic");
   return true;
 }
@@ -213,11 +201,7 @@ GaugeVario::OnMouseUp(PixelPoint p)
 void
 GaugeVario::OnCancelMode() noexcept
 {
-  if (pressed) {
-    pressed = false;
-    if (HasCapture())
-      ReleaseCapture();
-  }
+  click.Cancel(*this);
   AntiFlickerWindow::OnCancelMode();
 }
 

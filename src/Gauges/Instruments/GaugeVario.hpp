@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GaugeClick.hpp"
 #include "FlightData/Blackboard/BlackboardListener.hpp"
 #include "Forms/Widget/Widget.hpp"
 #include "Toolkit/Canvas/PixelTypes.hpp"
@@ -76,7 +77,7 @@ class GaugeVario final : public AntiFlickerWindow {
   const VarioLook &look;
   const InfoBoxLook &info_box_look;
   VarioGeometry geometry;
-  bool pressed = false;
+  GaugeClick click;
 
 public:
   /** @p parent: null for a window of its own (the benchmark) */

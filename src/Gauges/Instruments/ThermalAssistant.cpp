@@ -207,48 +207,25 @@ ThermalAssistantWindow::OnPaintBuffer(Canvas &canvas)
   painter.Draw(canvas);
 }
 
-static bool
-IsInside(const Window &w, PixelPoint p) noexcept
-{
-  const PixelSize s = w.GetSize();
-  return p.x >= 0 && p.y >= 0 && p.x < int(s.width) && p.y < int(s.height);
-}
-
 bool
 GaugeThermalAssistantWindow::OnMouseDown(PixelPoint)
 {
-  if (!pressed) {
-    pressed = highlighted = true;
-    SetCapture();
-    Invalidate();
-  }
+  click.Down(*this);
   return true;
 }
 
 bool
 GaugeThermalAssistantWindow::OnMouseMove(PixelPoint p, unsigned)
 {
-  if (pressed) {
-    const bool inside = IsInside(*this, p);
-    if (inside != highlighted) {
-      highlighted = inside;
-      Invalidate();
-    }
-  }
-  return pressed;
+  return click.Move(*this, p);
 }
 
 bool
-GaugeThermalAssistantWindow::OnMouseUp(PixelPoint)
+GaugeThermalAssistantWindow::OnMouseUp(PixelPoint p)
 {
-  if (!pressed)
+  if (!click.IsPressed())
     return false;
-
-  const bool was_highlighted = highlighted;
-  pressed = highlighted = false;
-  Invalidate();
-  ReleaseCapture();
-  if (was_highlighted)
+  if (click.Up(*this, p))
     GaugeHooks::run_event("ThermalAssistant", "");
   return true;
 }
@@ -256,12 +233,7 @@ GaugeThermalAssistantWindow::OnMouseUp(PixelPoint)
 void
 GaugeThermalAssistantWindow::OnCancelMode() noexcept
 {
-  if (pressed) {
-    pressed = highlighted = false;
-    Invalidate();
-    if (HasCapture())
-      ReleaseCapture();
-  }
+  click.Cancel(*this);
   ThermalAssistantWindow::OnCancelMode();
 }
 
@@ -269,7 +241,7 @@ void
 GaugeThermalAssistantWindow::OnPaint(Canvas &canvas)
 {
   ThermalAssistantWindow::OnPaint(canvas);
-  if (highlighted) {
+  if (click.IsHighlighted()) {
     const GaugeCircle &c = painter.GetCircle();
     DrawTranslucentDisc(canvas, c.centre, c.radius, kHighlight, Pen());
   }

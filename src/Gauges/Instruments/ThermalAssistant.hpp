@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GaugeGeometry.hpp"
+#include "GaugeClick.hpp"
 #include "PageInput.hpp"
 #include "FlightData/CirclingInfo.hpp"
 #include "FlightData/ClimbInfo.hpp"
@@ -102,14 +103,14 @@ protected:
 
 /** The floating gauge: a tap opens the full-screen page. */
 class GaugeThermalAssistantWindow final : public ThermalAssistantWindow {
-  bool pressed = false, highlighted = false;
+  GaugeClick click;
 
 public:
   explicit GaugeThermalAssistantWindow(const ThermalAssistantLook &look) noexcept
     :ThermalAssistantWindow(look, 5, true, true) {}
 
   bool IsHighlighted() const noexcept {
-    return highlighted;
+    return click.IsHighlighted();
   }
 
 protected:

@@ -241,25 +241,8 @@ LXEosDevice::ParseNMEA(const char *line, NMEAInfo &info)
     if (have_airspeed)
       info.ProvideTrueAirspeed(airspeed / 3.6);
 
-    static constexpr double k[6] = {
-      -0.0421, 0.1628, 0.3793, 0.3793, 0.1628, -0.0421,
-    };
-    double values[6];
-    unsigned n = 0;
-    for (unsigned i = 0; i < 6; ++i) {
-      double v;
-      if (r.ReadDouble(v))
-        values[n++] = v;
-    }
-    if (n > 0) {
-      double vario = values[0];
-      if (n == 6) {
-        vario = 0;
-        for (unsigned i = 0; i < 6; ++i)
-          vario += values[i] * k[i];
-      }
+    if (double vario; LX::ReadLXWP0Vario(r, vario))
       SetTotalEnergyVario(info, vario);
-    }
     r.Skip(); // heading
     SpeedVector wind;
     if (r.ReadBearingAndSpeed(wind))

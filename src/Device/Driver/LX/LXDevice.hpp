@@ -33,6 +33,9 @@ inline constexpr unsigned NUM_BAUD_RATES = 11;
 
 /* the parsers that the small LX drivers share */
 bool ParseLXWP0(NmeaFieldReader &r, NMEAInfo &info, bool use_baro);
+
+/** The six vario fields of LXWP0 as one value; false when all are empty. */
+bool ReadLXWP0Vario(NmeaFieldReader &r, double &vario);
 void ParseLXWP1(NmeaFieldReader &r, DeviceInfo &device);
 void ParseLXWP2(NmeaFieldReader &r, NMEAInfo &info);
 /** @param kind 0 standard atmosphere, 1 linear, 2 none */

@@ -10,6 +10,33 @@ using namespace DriverUtil;
 namespace LX {
 
 bool
+ReadLXWP0Vario(NmeaFieldReader &r, double &vario)
+{
+  /* the six values of the last second, smoothed; fewer: the first */
+  static constexpr double k[6] = {
+    -0.0421, 0.1628, 0.3793, 0.3793, 0.1628, -0.0421,
+  };
+  double values[6];
+  unsigned n = 0;
+  for (unsigned i = 0; i < 6; ++i) {
+    double v;
+    if (r.ReadDouble(v))
+      values[n++] = v;
+  }
+
+  if (n == 0)
+    return false;
+
+  vario = values[0];
+  if (n == 6) {
+    vario = 0;
+    for (unsigned i = 0; i < 6; ++i)
+      vario += values[i] * k[i];
+  }
+  return true;
+}
+
+bool
 ParseLXWP0(NmeaFieldReader &r, NMEAInfo &info, bool use_baro)
 {
   r.Skip(); // logger running
@@ -27,24 +54,8 @@ ParseLXWP0(NmeaFieldReader &r, NMEAInfo &info, bool use_baro)
     info.ProvideTrueAirspeed(airspeed * KMH);
 
   if (use_baro) {
-    static constexpr double k[6] = {
-      -0.0421, 0.1628, 0.3793, 0.3793, 0.1628, -0.0421,
-    };
-    double values[6];
-    unsigned n = 0;
-    for (unsigned i = 0; i < 6; ++i) {
-      double v;
-      if (r.ReadDouble(v))
-        values[n++] = v;
-    }
-
-    if (n > 0) {
-      double vario = values[0];
-      if (n == 6) {
-        vario = 0;
-        for (unsigned i = 0; i < 6; ++i)
-          vario += values[i] * k[i];
-      }
+    double vario;
+    if (ReadLXWP0Vario(r, vario)) {
       if (have_airspeed)
         SetTotalEnergyVario(info, vario);
       else
