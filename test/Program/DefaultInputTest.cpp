@@ -1,3 +1,4 @@
+#include "support/DeviceSlots.hpp"
 #include "support/ProgramHarness.hpp"
 #include "Device/Driver/Peer/Pty.hpp"
 #include "Device/Manager/MultipleDevices.hpp"
@@ -356,16 +357,7 @@ TEST(ProgramInputEvents, SendNMEAPort2ReachesDeviceB)
   program.Profile("DeviceB", "OpenVario");
   ASSERT_TRUE(program.Start());
 
-  ASSERT_TRUE(E2E::Program::WaitFor([&]{
-    bool open = false;
-    program.OnUI([&]{
-      if (backend_components != nullptr && backend_components->devices) {
-        const auto &slot = (*backend_components->devices)[1];
-        open = slot.GetPortStatus() == PortStatus::Ready && !slot.IsOccupied();
-      }
-    });
-    return open;
-  }, 20s)) << program.Log();
+  ASSERT_TRUE(E2E::WaitForSlot(program, 1)) << program.Log();
 
   ASSERT_TRUE(program.OnUI([]{
     InputEvents::FindEventHandler("SendNMEAPort2")("PZPL,1");

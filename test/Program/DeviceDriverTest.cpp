@@ -1,3 +1,4 @@
+#include "support/DeviceSlots.hpp"
 #include "support/ProgramHarness.hpp"
 #include "Device/Driver/Peer/Pty.hpp"
 #include "FlightData/Blackboard/SettingsActions.hpp"
@@ -123,16 +124,7 @@ TEST(ProgramDevices, OpenVarioOnAPtyGetsTheMacCready)
   ASSERT_TRUE(program.Start());
 
   /* the slot opens at the first tick */
-  ASSERT_TRUE(E2E::Program::WaitFor([&]{
-    bool open = false;
-    program.OnUI([&]{
-      if (backend_components != nullptr && backend_components->devices) {
-        const auto &slot = (*backend_components->devices)[1];
-        open = slot.GetPortStatus() == PortStatus::Ready && !slot.IsOccupied();
-      }
-    });
-    return open;
-  }, 20s)) << program.Log();
+  ASSERT_TRUE(E2E::WaitForSlot(program, 1)) << program.Log();
   std::string received;
 
   ASSERT_TRUE(program.OnUI([]{

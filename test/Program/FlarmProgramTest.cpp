@@ -2,6 +2,7 @@
 // GDL90 receiver on UDP, each in the running program.
 
 #include "support/FakeHttpServer.hpp"
+#include "support/DeviceSlots.hpp"
 #include "support/ProgramHarness.hpp"
 #include "Device/Driver/CRC16.hpp"
 #include "Device/Driver/FlightDownload.hpp"
@@ -51,6 +52,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using E2E::RunDownload;
+using E2E::WaitForSlot;
+
 NMEAInfo
 ReadBasic(E2E::Program &program)
 {
@@ -58,21 +62,6 @@ ReadBasic(E2E::Program &program)
   basic.Reset();
   program.OnUI([&]{ basic = GetUIBlackboard().Basic(); });
   return basic;
-}
-
-bool
-WaitForSlot(E2E::Program &program, unsigned index)
-{
-  return E2E::Program::WaitFor([&]{
-    bool open = false;
-    program.OnUI([&]{
-      if (backend_components != nullptr && backend_components->devices) {
-        const auto &slot = (*backend_components->devices)[index];
-        open = slot.GetPortStatus() == PortStatus::Ready && !slot.IsOccupied();
-      }
-    });
-    return open;
-  }, 20s);
 }
 
 std::string
@@ -95,34 +84,6 @@ MakeIgc()
     igc += line;
   }
   return igc;
-}
-
-/**
- * Runs the interactive download on slot @p index as the device list
- * does: reserved, borrowed, with message boxes answered No and recorded.
- */
-std::vector<std::string>
-RunDownload(E2E::Program &program, unsigned index)
-{
-  std::vector<std::string> boxes;
-  program.OnUI([&]{
-    decltype(show_message_box)::Scoped answer{
-      show_message_box, [&](const char *text, const char *, unsigned) {
-        boxes.emplace_back(text);
-        return 0;
-      }};
-
-    DeviceDescriptor &slot = (*backend_components->devices)[index];
-    if (!slot.Reserve()) {
-      boxes.emplace_back("not reserved");
-      return;
-    }
-
-    NullOperationEnvironment env;
-    const DeviceBorrowGuard guard{slot, env};
-    run_interactive_flight_download(slot, env);
-  });
-  return boxes;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // An LXNAV vario with a Nano logger behind it, on a serial line of the
 // running program.
 
+#include "support/DeviceSlots.hpp"
 #include "support/ProgramHarness.hpp"
 #include "Device/Driver/Peer/FlarmPeerThread.hpp"
 #include "Device/Driver/Peer/LXNAVEmulator.hpp"
@@ -35,6 +36,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using E2E::RunDownload;
+using E2E::WaitForSlot;
+
 std::string
 Nmea(std::string_view body)
 {
@@ -52,45 +56,6 @@ ReadInfoBoxValue(E2E::Program &program, unsigned index)
       value = std::string(box->GetData().value);
   });
   return value;
-}
-
-bool
-WaitForSlot(E2E::Program &program, unsigned index)
-{
-  return E2E::Program::WaitFor([&]{
-    bool open = false;
-    program.OnUI([&]{
-      if (backend_components != nullptr && backend_components->devices) {
-        const auto &slot = (*backend_components->devices)[index];
-        open = slot.GetPortStatus() == PortStatus::Ready && !slot.IsOccupied();
-      }
-    });
-    return open;
-  }, 20s);
-}
-
-std::vector<std::string>
-RunDownload(E2E::Program &program, unsigned index)
-{
-  std::vector<std::string> boxes;
-  program.OnUI([&]{
-    decltype(show_message_box)::Scoped answer{
-      show_message_box, [&](const char *text, const char *, unsigned) {
-        boxes.emplace_back(text);
-        return 0;
-      }};
-
-    DeviceDescriptor &slot = (*backend_components->devices)[index];
-    if (!slot.Reserve()) {
-      boxes.emplace_back("not reserved");
-      return;
-    }
-
-    NullOperationEnvironment env;
-    const DeviceBorrowGuard guard{slot, env};
-    run_interactive_flight_download(slot, env);
-  });
-  return boxes;
 }
 
 bool

@@ -2,6 +2,7 @@
 // download of the device list stores its flight in "igc".
 
 #include "support/IgcChecker.hpp"
+#include "support/DeviceSlots.hpp"
 #include "support/ProgramHarness.hpp"
 #include "Device/Driver/Peer/FlarmPeerThread.hpp"
 #include "Device/Driver/Peer/Pty.hpp"
@@ -23,48 +24,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using E2E::RunDownload;
+using E2E::WaitForSlot;
+
 using Emulator = DevicePeer::VolksloggerEmulator;
-
-bool
-WaitForSlot(E2E::Program &program, unsigned index)
-{
-  return E2E::Program::WaitFor([&]{
-    bool open = false;
-    program.OnUI([&]{
-      if (backend_components != nullptr && backend_components->devices) {
-        const auto &slot = (*backend_components->devices)[index];
-        open = slot.GetPortStatus() == PortStatus::Ready && !slot.IsOccupied();
-      }
-    });
-    return open;
-  }, 20s);
-}
-
-/** What the download button of the device list runs; the texts of the
-    message boxes it showed. */
-std::vector<std::string>
-RunDownload(E2E::Program &program, unsigned index)
-{
-  std::vector<std::string> boxes;
-  program.OnUI([&]{
-    decltype(show_message_box)::Scoped answer{
-      show_message_box, [&](const char *text, const char *, unsigned) {
-        boxes.emplace_back(text);
-        return 0;
-      }};
-
-    DeviceDescriptor &slot = (*backend_components->devices)[index];
-    if (!slot.Reserve()) {
-      boxes.emplace_back("not reserved");
-      return;
-    }
-
-    NullOperationEnvironment env;
-    const DeviceBorrowGuard guard{slot, env};
-    run_interactive_flight_download(slot, env);
-  });
-  return boxes;
-}
 
 std::vector<std::filesystem::path>
 Files(const std::filesystem::path &folder)
