@@ -85,30 +85,6 @@ TaskXml()
     "</Task>";
 }
 
-void
-SendFix(E2E::Program &program, GeoPoint location, double altitude,
-        unsigned time, E2E::IgcFix *&previous, E2E::IgcFix &storage)
-{
-  E2E::IgcFix fix{time, location.latitude.Degrees(),
-                  location.longitude.Degrees(), int(altitude), int(altitude),
-                  true};
-  const auto sentences = E2E::FixSentences(fix, previous, "180526");
-  ASSERT_TRUE(program.SendNMEA(sentences[0]));
-  ASSERT_TRUE(program.SendNMEA(sentences[1]));
-  storage = fix;
-  previous = &storage;
-  ASSERT_TRUE(E2E::Program::WaitFor([&]{
-    bool caught_up = false;
-    program.OnUI([&]{
-      const DerivedInfo &c = GetUIBlackboard().Calculated();
-      const auto &t = c.date_time_local;
-      caught_up = c.date_time_local_available &&
-        unsigned(t.hour * 3600 + t.minute * 60 + t.second) == time;
-    });
-    return caught_up;
-  }, 20s)) << "fix at " << time << " s never calculated";
-}
-
 Frame
 Redraw(E2E::Program &program)
 {
@@ -184,7 +160,8 @@ TEST(Program, MapShowsAircraftLandablesAndTask)
   unsigned time = 11 * 3600;
   E2E::IgcFix storage{}, *previous = nullptr;
   for (unsigned i = 0; i < 4; ++i) {
-    SendFix(program, location, altitude, time, previous, storage);
+    ASSERT_TRUE(E2E::SendFix(program, location, altitude, time, previous, storage))
+      << "fix at " << time << " s never calculated";
     location = GeoVector(60, Angle::Degrees(90)).EndPoint(location);
     altitude -= 2;
     time += 2;

@@ -190,16 +190,7 @@ public:
       last = fix;
       have_last = true;
 
-      ASSERT_TRUE(E2E::Program::WaitFor([&]{
-        bool caught_up = false;
-        program.OnUI([&]{
-          const DerivedInfo &c = GetUIBlackboard().Calculated();
-          const auto &t = c.date_time_local;
-          caught_up = c.date_time_local_available &&
-            unsigned(t.hour * 3600 + t.minute * 60 + t.second) == time;
-        });
-        return caught_up;
-      }, 20s)) << "fix at " << time << " s never calculated";
+      ASSERT_TRUE(E2E::WaitForCalculatedTime(program, time)) << "fix at " << time << " s never calculated";
     }
   }
 };

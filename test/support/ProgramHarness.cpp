@@ -11,6 +11,8 @@
 #include "Shell/Main.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Forms/UIGlobals.hpp"
+#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightData/DerivedInfo.hpp"
 #include "TestUtil/TempDir.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Window/ContainerWindow.hpp"
@@ -616,3 +618,34 @@ MiddleOf(const Window &w, const PixelRect &rc)
 }
 
 } // namespace E2E
+
+bool
+E2E::WaitForCalculatedTime(Program &program, unsigned time)
+{
+  using namespace std::chrono_literals;
+  return Program::WaitFor([&]{
+    bool caught_up = false;
+    program.OnUI([&]{
+      const DerivedInfo &c = GetUIBlackboard().Calculated();
+      const auto &t = c.date_time_local;
+      caught_up = c.date_time_local_available &&
+        unsigned(t.hour * 3600 + t.minute * 60 + t.second) == time;
+    });
+    return caught_up;
+  }, 20s);
+}
+
+bool
+E2E::SendFix(Program &program, GeoPoint location, double altitude,
+             unsigned time, IgcFix *&previous, IgcFix &storage)
+{
+  const IgcFix fix{time, location.latitude.Degrees(),
+                   location.longitude.Degrees(), int(altitude), int(altitude),
+                   true};
+  const auto sentences = FixSentences(fix, previous, "180526");
+  if (!program.SendNMEA(sentences[0]) || !program.SendNMEA(sentences[1]))
+    return false;
+  storage = fix;
+  previous = &storage;
+  return WaitForCalculatedTime(program, time);
+}

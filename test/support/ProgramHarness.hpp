@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/Geo/GeoPoint.hpp"
+
 #include "Toolkit/Canvas/PixelTypes.hpp"
 
 #include <atomic>
@@ -195,6 +197,23 @@ ResampleFixes(const std::vector<IgcFix> &fixes, std::size_t first,
  */
 std::vector<std::string>
 FixSentences(const IgcFix &fix, const IgcFix *previous, std::string_view date);
+
+/**
+ * Waits until the calculated record's local time of day is @p time
+ * (seconds): the fix sent for that second has been calculated.
+ */
+bool
+WaitForCalculatedTime(Program &program, unsigned time);
+
+/**
+ * Sends the fix at @p location, @p altitude and @p time (seconds of the
+ * day, date 18.05.26) and waits until it is calculated.  @p previous
+ * (kept in @p storage) gives the ground speed and track; false when the
+ * program did not take or calculate it.
+ */
+bool
+SendFix(Program &program, GeoPoint location, double altitude, unsigned time,
+        IgcFix *&previous, IgcFix &storage);
 
 /**
  * A loop-back port of @p socket_type (SOCK_STREAM or SOCK_DGRAM) that was
