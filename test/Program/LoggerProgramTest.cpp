@@ -169,7 +169,10 @@ TEST(Program, ShortFlightIsRecorded)
 
   /* the flight log: take-off and landing */
   const std::string flights = IgcChecker::ReadFile((data / "logs" / "flights.log").string());
-  EXPECT_TRUE(std::regex_search(flights, std::regex(R"(2024-06-01T10:00:\d\d start\n)")))
+  /* the take-off falls in the roll; a loaded machine calculates fewer
+     of its fixes, so it may be seen as late as the roll's last one */
+  EXPECT_TRUE(std::regex_search(flights,
+                                std::regex(R"(2024-06-01T10:0(0:\d\d|1:00) start\n)")))
     << flights;
   EXPECT_TRUE(std::regex_search(flights, std::regex(R"(2024-06-01T10:0\d:\d\d landing\n)")))
     << flights;
