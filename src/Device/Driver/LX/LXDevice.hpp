@@ -90,6 +90,11 @@ protected:
   DevicePolar device_polar;
   std::optional<double> pending_empty_mass, pending_max_mass;
 
+  /** Sends one mass of the device's polar (empty or maximum). */
+  bool PutPolarMass(double DevicePolar::*field,
+                    std::optional<double> LXDevice::*pending, double mass,
+                    OperationEnvironment &env);
+
   struct DeclarationLines {
     unsigned received = 0, total = 0;
     bool complete = false;

@@ -256,18 +256,19 @@ LXDevice::PutCrewMass(double crew_mass, OperationEnvironment &env)
 }
 
 bool
-LXDevice::PutEmptyMass(double empty_mass, OperationEnvironment &env)
+LXDevice::PutPolarMass(double DevicePolar::*field,
+                       std::optional<double> LXDevice::*pending, double mass,
+                       OperationEnvironment &env)
 {
-  if (!IsLXNAVVario())
-    return true;
-
+  /* the mass goes out inside the whole polar sentence: until the
+     device's polar is known, keep it pending and ask for the polar */
   std::string sentence;
   {
     const std::lock_guard lock{mutex};
-    pending_empty_mass = empty_mass;
+    this->*pending = mass;
     if (device_polar.received) {
       auto p = device_polar;
-      p.empty_mass = empty_mass;
+      p.*field = mass;
       sentence = FormatPolar(p);
     }
   }
@@ -283,9 +284,19 @@ LXDevice::PutEmptyMass(double empty_mass, OperationEnvironment &env)
   Send(sentence, env);
 
   const std::lock_guard lock{mutex};
-  device_polar.empty_mass = empty_mass;
-  pending_empty_mass.reset();
+  device_polar.*field = mass;
+  (this->*pending).reset();
   return true;
+}
+
+bool
+LXDevice::PutEmptyMass(double empty_mass, OperationEnvironment &env)
+{
+  if (!IsLXNAVVario())
+    return true;
+
+  return PutPolarMass(&DevicePolar::empty_mass, &LXDevice::pending_empty_mass,
+                      empty_mass, env);
 }
 
 bool
@@ -294,31 +305,8 @@ LXDevice::PutMaxTakeoffMass(double max_mass, OperationEnvironment &env)
   if (!IsLXNAVVario() || max_mass <= 0)
     return true;
 
-  std::string sentence;
-  {
-    const std::lock_guard lock{mutex};
-    pending_max_mass = max_mass;
-    if (device_polar.received) {
-      auto p = device_polar;
-      p.max_mass = max_mass;
-      sentence = FormatPolar(p);
-    }
-  }
-
-  if (sentence.empty()) {
-    if (EnableNMEA(env))
-      RequestSetting("POLAR", env);
-    return false;
-  }
-
-  if (!EnableNMEA(env))
-    return false;
-  Send(sentence, env);
-
-  const std::lock_guard lock{mutex};
-  device_polar.max_mass = max_mass;
-  pending_max_mass.reset();
-  return true;
+  return PutPolarMass(&DevicePolar::max_mass, &LXDevice::pending_max_mass,
+                      max_mass, env);
 }
 
 bool
