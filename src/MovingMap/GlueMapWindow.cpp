@@ -187,6 +187,23 @@ GlueMapWindow::RestoreMapScale() noexcept
 }
 
 void
+GlueMapWindow::TogglePan() noexcept
+{
+  switch (follow_mode) {
+  case FollowMode::SCREEN:
+    follow_mode = FollowMode::PAN;
+    break;
+
+  case FollowMode::PAN:
+    follow_mode = FollowMode::SCREEN;
+    RestoreMapScale();
+    break;
+  }
+
+  FullRedraw();
+}
+
+void
 GlueMapWindow::DisableAutoZoom() noexcept
 {
   if (!view.auto_zoom_enabled || (view.circling && view.circle_zoom_enabled))

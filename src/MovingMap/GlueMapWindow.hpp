@@ -245,6 +245,12 @@ public:
   /** Pan mode on at @p location. */
   void SetPan(const GeoPoint &location) noexcept;
 
+  /**
+   * Pan mode on, or off with the circling or cruise zoom restored; a
+   * full redraw either way.
+   */
+  void TogglePan() noexcept;
+
   /** Once per drag: pan mode from the current screen centre. */
   void EnterPanDuringDrag() noexcept;
 

@@ -18,6 +18,7 @@
 #include "GlideComputer/Monitors/GlideComputerEvents.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "MainWindow.hpp"
+#include "OnlineServices.hpp"
 #include "Recording/Logger/FlightLogger.hpp"
 #include "Recording/Logger/Logger.hpp"
 #include "Recording/Logger/NMEALogger.hpp"

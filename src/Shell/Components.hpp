@@ -28,6 +28,7 @@ class LoggerTimer;
 class NMEALogger;
 class GlueFlightLogger;
 class RasterTerrain;
+struct OnlineServiceGlue;
 struct ComputerSettings;
 struct UISettings;
 
@@ -78,6 +79,9 @@ struct BackendComponents {
   std::unique_ptr<NMEALogger> nmea_logger;
   /* only when "EnableFlightLogger" is on, not in simulator mode */
   std::unique_ptr<GlueFlightLogger> flight_logger;
+
+  /* created at start-up step 50; stopped first at shutdown */
+  std::unique_ptr<OnlineServiceGlue> online_services;
 
   BackendComponents() noexcept;
   ~BackendComponents() noexcept;

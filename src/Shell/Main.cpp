@@ -21,6 +21,7 @@
 #include "net/client/Curl/Global.hpp"
 #include "net/client/Curl/Setup.hpp"
 #include "Forms/Install.hpp"
+#include "Forms/Progress/BackgroundDownloadProgress.hpp"
 #include "Device/Driver/Install.hpp"
 #include "Recording/Replay/IgcMetaCache.hpp"
 #include "Recording/Replay/Replay.hpp"
@@ -371,6 +372,19 @@ InstallProgramHooks() noexcept
 
   /* dialogs and message boxes open over the main window */
   get_main_window.Install([]() -> UI::SingleWindow * { return GetMainWindow(); });
+  /* the background download bar stands above the map */
+  set_main_top_widget.Install([](std::unique_ptr<Widget> w) {
+    MainWindow *main_window = GetMainWindow();
+    if (main_window == nullptr)
+      return false;
+    const bool remove = w == nullptr;
+    main_window->SetTopWidget(std::move(w));
+    return remove || main_window->GetTopWidget() != nullptr;
+  });
+  get_main_top_widget.Install([]() -> const Widget * {
+    const MainWindow *main_window = GetMainWindow();
+    return main_window != nullptr ? main_window->GetTopWidget() : nullptr;
+  });
   get_input_mode.Install([]() -> unsigned {
     return GetCommandLineOptions().touch_mode;
   });

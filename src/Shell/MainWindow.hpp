@@ -261,8 +261,13 @@ public:
     return widget.get();
   }
 
+  /** Without a map (before start-up, after shutdown) the widget is
+      dropped. */
   void SetTopWidget(std::unique_ptr<Widget> w);
   void KillTopWidget() noexcept;
+  Widget *GetTopWidget() const noexcept {
+    return top_widget.get();
+  }
   void SetBottomWidget(std::unique_ptr<Widget> w);
   void KillBottomWidget() noexcept;
   Widget *GetBottomWidget() const noexcept {

@@ -50,6 +50,8 @@
 #include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
 #include "Geodata/Hooks.hpp"
 #include "Input/InputEvents.hpp"
+#include "OnlineServices.hpp"
+#include "Forms/Progress/BackgroundDownloadProgress.hpp"
 #include "Input/MenuBar.hpp"
 #include "Forms/Info/QuickGuideDialog.hpp"
 #include "Geodata/Waypoint/HomeGlue.hpp"
@@ -697,7 +699,15 @@ Shutdown() noexcept
   /* 1 */
   program_started = false;
 
-  /* 2: online services */
+  /* 2: the online services stop before anything they report to goes;
+     the download bar goes with them while the main window still
+     exists (its timer is stopped next) */
+  StopOnlineServices(/* download manager */ nullptr,
+                     backend_components != nullptr
+                     ? backend_components->online_services.get()
+                     : nullptr,
+                     /* SkySight client */ nullptr);
+  background_download_progress.Hide();
   have_devices = false;
 
   /* 3 */
@@ -789,6 +799,8 @@ Shutdown() noexcept
   logger_reset.Reset();
   delete backend_components;
   backend_components = nullptr;
+  if (data_components != nullptr && data_components->topography)
+    data_components->topography->Reset();
   delete data_components;
   data_components = nullptr;
   primary_data_path_copy = nullptr;

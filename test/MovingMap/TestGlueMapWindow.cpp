@@ -225,3 +225,29 @@ TEST(MapViewControl, DisableAutoZoom)
   m.window.DisableAutoZoom();
   EXPECT_EQ(messages.size(), 1u);
 }
+
+TEST(MapViewControl, TogglePan)
+{
+  Map m;
+  m.view.cruise_orientation = unsigned(MapOrientation::TRACK_UP);
+  m.view.track = Angle::Degrees(90.);
+  m.Apply();
+  const double cruise = m.MapScale();
+
+  /* following: pan mode on, with a full redraw (the map centred) */
+  ASSERT_FALSE(m.window.IsPanning());
+  m.window.TogglePan();
+  EXPECT_TRUE(m.window.IsPanning());
+  EXPECT_EQ(m.window.VisibleProjection().GetScreenOrigin(),
+            (PixelPoint{400, 240}));
+
+  /* zoomed while panning; off again: the cruise zoom comes back and the
+     redraw places the aircraft for track up */
+  m.window.SetMapScaleNow(cruise * 8);
+  m.window.TogglePan();
+  EXPECT_FALSE(m.window.IsPanning());
+  EXPECT_DOUBLE_EQ(m.MapScale(), cruise);
+  EXPECT_NEAR(m.window.VisibleProjection().GetScreenAngle().Degrees(), 90, 1e-9);
+  EXPECT_EQ(m.window.VisibleProjection().GetScreenOrigin(),
+            (PixelPoint{400, 480 - 96}));
+}

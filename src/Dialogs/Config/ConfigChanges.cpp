@@ -208,7 +208,7 @@ ReloadTopography(MainWindow *main_window)
   auto &topography = data_components->topography;
   if (topography == nullptr)
     topography = std::make_unique<TopographyStore>();
-  topography->Clear();
+  topography->Reset();
   try {
     topography->Load();
   } catch (...) {

@@ -230,6 +230,15 @@ ButtonPanel::AddKey(unsigned key_code) noexcept
   keys[buttons.size() - 1] = key_code;
 }
 
+bool
+ButtonPanel::HasFocus() const noexcept
+{
+  for (const auto &button : buttons)
+    if (button->HasFocus())
+      return true;
+  return false;
+}
+
 Button &
 ButtonPanel::GetButton(unsigned i) const noexcept
 {

@@ -116,6 +116,9 @@ public:
   /** The button at @p i; out of range stops the program. */
   Button &GetButton(unsigned i) const noexcept;
 
+  /** Whether one of the buttons has the focus. */
+  [[gnu::pure]] bool HasFocus() const noexcept;
+
   int GetSelectedIndex() const noexcept {
     return selected_index;
   }

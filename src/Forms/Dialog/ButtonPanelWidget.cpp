@@ -134,15 +134,7 @@ ButtonPanelWidget::SetFocus() noexcept
 bool
 ButtonPanelWidget::HasFocus() const noexcept
 {
-  if (widget->HasFocus())
-    return true;
-
-  if (buttons != nullptr)
-    for (unsigned i = 0; i < buttons->GetCount(); ++i)
-      if (buttons->GetButton(i).HasFocus())
-        return true;
-
-  return false;
+  return widget->HasFocus() || (buttons != nullptr && buttons->HasFocus());
 }
 
 bool

@@ -99,6 +99,11 @@ public:
   }
   WndProperty *AddReadOnly(const char *caption, const char *help = nullptr,
                            const char *text = nullptr);
+  /** A read-only number without unit, shown with @p format. */
+  WndProperty *AddReadOnly(const char *caption, const char *help,
+                           const char *format, double value) {
+    return AddReadOnlyFloat(caption, help, format, value);
+  }
   WndProperty *AddReadOnlyFloat(const char *caption, const char *help,
                                 const char *format, UnitGroup group,
                                 double system_value);

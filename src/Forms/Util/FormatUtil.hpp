@@ -7,6 +7,16 @@
 
 class Angle;
 
+/**
+ * Formats @p a and @p b with the printf @p format into 128 bytes; a
+ * longer text is cut at a whole UTF-8 character.  The format comes from
+ * a catalogue that may be a user's file: one with other conversions
+ * than two integer ones (d, i, u, x, X) gives "a b" instead.
+ */
+void
+FormatCountsText(char (&buffer)[128], const char *format, unsigned a,
+                 int b) noexcept;
+
 /** FormatLatitude() in the user's coordinate format. */
 bool
 FormatUserLatitude(Angle latitude, char *buffer, std::size_t size) noexcept;

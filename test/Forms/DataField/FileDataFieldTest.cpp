@@ -299,3 +299,20 @@ TEST_F(FilePickerTest, MultiFileListShowsVanishedFilesAndTheHelpText)
   /* Cancel: the selection as it was loaded */
   EXPECT_TRUE(df.GetPathFiles().empty());
 }
+
+TEST_F(FileFieldTest, FindInTheMultiFileList)
+{
+  const std::string a = Touch("airspace/a.txt");
+  const std::string b = Touch("airspace/b.txt");
+
+  MultiFileDataField field;
+  field.SetFileType(FileType::AIRSPACE);
+  FileDataField &list = field.GetFileDataField();
+  list.ScanFileType(FileType::AIRSPACE);
+  list.EnsureLoaded();
+
+  EXPECT_EQ(list.Find(a), 0);
+  EXPECT_EQ(list.Find(b), 1);
+  EXPECT_EQ(list.Find((root / "airspace/c.txt").string()), -1);
+  EXPECT_EQ(list.Find(""), -1);
+}

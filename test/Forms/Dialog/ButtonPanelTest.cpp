@@ -188,3 +188,53 @@ TEST(ButtonPanelWidget, SizesAndLayout)
   EXPECT_FALSE(bpw.GetButtonPanel().GetButton(0).IsVisible());
   bpw.Unprepare();
 }
+
+TEST(ButtonPanelFocus, PanelAndWidgetAnswers)
+{
+  const LayoutValues layout(20, 30);
+  UiTest::Driver ui;
+
+  /* a window outside the panel to move the focus to */
+  ButtonPanel other(ui.GetMainWindow(), ui.GetLook().button);
+  Button &elsewhere = other.Add("Elsewhere", {});
+
+  ButtonPanel panel(ui.GetMainWindow(), ui.GetLook().button);
+  EXPECT_FALSE(panel.HasFocus());
+
+  panel.Add("A", {});
+  panel.Add("B", {});
+  EXPECT_FALSE(panel.HasFocus());
+  panel.GetButton(1).SetFocus();
+  EXPECT_TRUE(panel.HasFocus());
+  panel.GetButton(0).SetFocus();
+  EXPECT_TRUE(panel.HasFocus());
+  elsewhere.SetFocus();
+  EXPECT_FALSE(panel.HasFocus());
+  EXPECT_TRUE(other.HasFocus());
+
+  /* the widget answers with its inner widget first, then its buttons */
+  struct FocusWidget final : RecordingWidget {
+    using RecordingWidget::RecordingWidget;
+    bool focused = false;
+    bool HasFocus() const noexcept override { return focused; }
+  };
+  std::vector<std::string> log;
+  auto inner = std::make_unique<FocusWidget>(log, PixelSize{100, 50},
+                                             PixelSize{200, 80});
+  FocusWidget &w = *inner;
+  ButtonPanelWidget bpw(std::move(inner), ButtonPanelWidget::Alignment::BOTTOM);
+  bpw.Initialise(ui.GetMainWindow(), {0, 0, 400, 200});
+  bpw.GetButtonPanel().Add("One", {});
+  bpw.Prepare(ui.GetMainWindow(), {0, 0, 400, 200});
+  bpw.Show({0, 0, 400, 200});
+  EXPECT_FALSE(bpw.HasFocus());
+  w.focused = true;
+  EXPECT_TRUE(bpw.HasFocus());
+  w.focused = false;
+  bpw.GetButtonPanel().GetButton(0).SetFocus();
+  EXPECT_TRUE(bpw.HasFocus());
+  elsewhere.SetFocus();
+  EXPECT_FALSE(bpw.HasFocus());
+  bpw.Hide();
+  bpw.Unprepare();
+}

@@ -333,3 +333,32 @@ TEST(RowForm, HelpInAMessageBox)
   WndProperty *none = f.form.CreateEdit("No help");
   EXPECT_FALSE(none->BeginEditing());
 }
+
+TEST(RowForm, ReadOnlyNumberAndClearedText)
+{
+  FormFixture f;
+  WndProperty *speed = f.form.AddReadOnly("Speed", "help", "%.1f", 12.34);
+  WndProperty *name = f.form.AddText("Name", nullptr, "LS8");
+  f.form.Show({0, 0, 300, 200});
+
+  /* a read-only number row shown with the given format, without unit,
+     which keys do not change */
+  EXPECT_TRUE(speed->IsReadOnly());
+  EXPECT_EQ(speed->GetText(), "12.3");
+  auto &df = static_cast<const DataFieldFloat &>(f.form.GetDataField(0));
+  EXPECT_STREQ(df.GetUnits(), "");
+  EXPECT_EQ(df.GetMin(), 0.);
+  EXPECT_EQ(df.GetMax(), 0.);
+  EXPECT_EQ(df.GetStep(), 1.);
+  EXPECT_FALSE(speed->OnKeyDown(SDLK_UP));
+  EXPECT_DOUBLE_EQ(f.form.GetValueFloat(0), 12.34);
+  f.form.LoadValue(0, 3.06);
+  EXPECT_EQ(speed->GetText(), "3.1");
+
+  /* the text goes, the value stays */
+  f.form.ClearText(0);
+  EXPECT_EQ(speed->GetText(), "");
+  EXPECT_DOUBLE_EQ(f.form.GetValueFloat(0), 3.06);
+  f.form.ClearText(1);
+  EXPECT_EQ(name->GetText(), "");
+}

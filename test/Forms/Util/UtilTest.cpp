@@ -3,13 +3,16 @@
 #include "Forms/Controls/Frame.hpp"
 #include "Foundation/Formatter/GeoPointFormatter.hpp"
 #include "Foundation/Geo/Angle.hpp"
+#include "Foundation/Util/UTF8.hpp"
 #include "Toolkit/Window/Layout.hpp"
 #include "support/UiTestDriver.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <string>
 
 TEST(FormsUtil, PointScale)
 {
@@ -101,4 +104,49 @@ TEST(FormsUtil, ParentClientRect)
   PanelControl child(panel, {5, 5, 50, 50});
   EXPECT_EQ(GetParentClientRect(child), (PixelRect{0, 0, 200, 100}));
   EXPECT_EQ(GetParentClientRect(panel), (PixelRect{0, 0, 640, 480}));
+}
+
+TEST(FormatCountsText, CountsCutAndFormats)
+{
+  char buffer[128];
+
+  FormatCountsText(buffer, "%u files, %d errors", 12, -1);
+  EXPECT_STREQ(buffer, "12 files, -1 errors");
+
+  /* 120 bytes of text, then "é" from byte 126: the cut at 127 bytes
+     ends on a whole character */
+  std::string format(120, 'x');
+  format += "%u\xc3\xa9\xc3\xa9%d";
+  FormatCountsText(buffer, format.c_str(), 123456, 7);
+  EXPECT_EQ(std::strlen(buffer), 126u);
+  EXPECT_EQ(std::string{buffer}, std::string(120, 'x') + "123456");
+  EXPECT_TRUE(ValidateUTF8(buffer));
+
+  /* exactly 127 bytes fit */
+  format = std::string(125, 'y') + "%u";
+  FormatCountsText(buffer, format.c_str(), 42, 0);
+  EXPECT_EQ(std::strlen(buffer), 127u);
+
+  /* a format (from a user's catalogue) that would read anything but
+     two integers is not used */
+  const struct {
+    const char *format;
+    const char *expected;
+  } cases[] = {
+    {"%s files", "3 -4"},
+    {"%u %d %d", "3 -4"},
+    {"%n", "3 -4"},
+    {"%lu", "3 -4"},
+    {"%*d", "3 -4"},
+    {"%", "3 -4"},
+    {"%05u%%, %+d", "00003%, -4"},
+    {"%x", "3"},
+    {"none", "none"},
+  };
+  for (const auto &c : cases) {
+    FormatCountsText(buffer, c.format, 3, -4);
+    EXPECT_STREQ(buffer, c.expected) << c.format;
+  }
+  FormatCountsText(buffer, nullptr, 3, -4);
+  EXPECT_STREQ(buffer, "3 -4");
 }

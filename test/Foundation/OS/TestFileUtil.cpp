@@ -390,3 +390,26 @@ TEST_F(FileMappingTest, SizeLimit)
     EXPECT_EQ(std::string(e.what()), "File too large: " + over);
   }
 }
+
+TEST_F(FileUtil, ReplaceOverAnExistingFileDeleteOfAMissingOne)
+{
+  WriteFile("new", "the new contents");
+  WriteFile("old", "old");
+  WriteFile("other", "kept");
+
+  /* the destination takes the source's contents */
+  EXPECT_TRUE(File::Replace(At("new").c_str(), At("old").c_str()));
+  EXPECT_FALSE(File::Exists(At("new").c_str()));
+  EXPECT_EQ(File::GetSize(At("old").c_str()), 16u);
+
+  /* a missing file: nothing happens to the folder */
+  File::Delete(std::string_view{At("missing")});
+  File::Delete(At("missing").c_str());
+  EXPECT_FALSE(File::Exists(At("missing").c_str()));
+  EXPECT_EQ(File::GetSize(At("old").c_str()), 16u);
+  EXPECT_EQ(File::GetSize(At("other").c_str()), 4u);
+
+  /* a refused move (no source) leaves the destination as it was */
+  EXPECT_FALSE(File::Replace(At("new").c_str(), At("other").c_str()));
+  EXPECT_EQ(File::GetSize(At("other").c_str()), 4u);
+}

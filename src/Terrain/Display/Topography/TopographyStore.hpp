@@ -99,7 +99,9 @@ public:
   /** Makes every layer load all of its shapes; failures are logged. */
   void LoadAll() noexcept;
 
-  void Clear() noexcept { files.clear(); }
+  /** Deletes every layer; the store is empty afterwards and may load
+      again.  Only while no map draws from it. */
+  void Reset() noexcept { files.clear(); }
 
   bool empty() const noexcept { return files.empty(); }
   std::size_t size() const noexcept { return files.size(); }

@@ -225,3 +225,29 @@ TEST_F(TopographyMapFile, WithoutLayerList)
     EXPECT_TRUE(store.empty());
   }
 }
+
+TEST_F(TopographyMapFile, ResetThenLoadAgain)
+{
+  Profile::Set("MapFile", (kFixtures / "map.zpm").string());
+  const auto projection = MakeProjection(GeoPoint::FromDegrees(10.5, 50.5), 10000);
+
+  TopographyStore store;
+  ASSERT_TRUE(store.Load());
+  ASSERT_EQ(store.size(), 2u);
+  ASSERT_EQ(store.ScanVisibility(projection), 2u);
+
+  store.Reset();
+  EXPECT_TRUE(store.empty());
+  EXPECT_EQ(store.ScanVisibility(projection), 0u);
+  /* a second reset of an empty store is harmless */
+  store.Reset();
+  EXPECT_TRUE(store.empty());
+
+  /* the same layers again, with their shapes */
+  ASSERT_TRUE(store.Load());
+  ASSERT_EQ(store.size(), 2u);
+  EXPECT_EQ(store[1].GetIcon(), "town");
+  EXPECT_EQ(store.ScanVisibility(projection), 2u);
+  const auto lock = store[0].Lock();
+  EXPECT_EQ(store[0].GetLoadedCount(), 7u);
+}
