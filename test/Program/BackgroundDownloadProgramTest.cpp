@@ -2,6 +2,7 @@
 #include "Forms/Progress/BackgroundDownloadProgress.hpp"
 #include "Forms/Progress/ProgressWidget.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
+#include "Shell/MainLayout.hpp"
 #include "Shell/MainWindow.hpp"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ Read(E2E::Program &program)
       return;
     const auto &bar = *top->GetBar();
     v.bar = bar.IsVisible();
-    v.bar_rect = bar.GetPosition();
+    v.bar_rect = static_cast<const Window &>(bar).GetPosition();
     v.text = bar.GetText();
     v.range = bar.GetRange();
     v.position = bar.GetPosition();
@@ -77,12 +78,14 @@ TEST(BackgroundDownloadProgram, BarAboveTheMapWhileADownloadRuns)
   }, 20s)) << program.Log();
 
   EXPECT_EQ(during.text, "Downloading radar...");
-  /* the bar stands where the map's top was, the map below it */
+  /* the bar stands where the map's top was, the map below it past the
+     separator line */
   EXPECT_EQ(during.bar_rect.top, before.map_rect.top);
   EXPECT_EQ(during.bar_rect.left, before.map_rect.left);
   EXPECT_EQ(during.bar_rect.right, before.map_rect.right);
   EXPECT_GT(during.bar_rect.GetHeight(), 0);
-  EXPECT_EQ(during.map_rect.top, during.bar_rect.bottom);
+  EXPECT_EQ(during.map_rect.top,
+            during.bar_rect.bottom + int(MainLayout::SEPARATOR));
   EXPECT_EQ(during.map_rect.bottom, before.map_rect.bottom);
 
   /* a second download changes the text; the bar stays until both end */
