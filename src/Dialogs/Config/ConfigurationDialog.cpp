@@ -65,8 +65,8 @@ static constexpr TabMenuPage map_display_pages[] = {
 };
 
 static constexpr TabMenuPage setup_pages[] = {
-  {"Logger", CreateLoggerConfigPage, nullptr},
   {"Audio", CreateAudioConfigPanel, nullptr},
+  {"Logger", CreateLoggerConfigPage, nullptr},
   {nullptr, nullptr, nullptr},
 };
 
