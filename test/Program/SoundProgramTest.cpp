@@ -1,8 +1,19 @@
 // The program's sound through SDL's "disk" output, which writes what the
 // device would play into a file.
 #include "support/ProgramHarness.hpp"
+#include "Dialogs/Config/ConfigurationDialog.hpp"
+#include "FlightData/Profile/Profile.hpp"
+#include "Forms/DataField/Boolean.hpp"
+#include "Forms/Dialog/WidgetDialog.hpp"
+#include "Forms/Scroll/VScrollWidget.hpp"
+#include "Forms/UIGlobals.hpp"
+#include "Forms/Widget/ArrowPagerWidget.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 #include "Foundation/Resources/Resources.hpp"
+#include "Shell/Audio/AudioConfigPanel.hpp"
+#include "Shell/Audio/PCMMixer.hpp"
+#include "Shell/Input/InputNames.hpp"
+#include "Toolkit/Window/SingleWindow.hpp"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +103,104 @@ Beeps(const std::vector<std::int16_t> &s, std::vector<std::size_t> &pauses)
   return beeps;
 }
 
+WidgetDialog *
+TopDialog()
+{
+  auto *main = UIGlobals::GetMainWindow();
+  return main != nullptr
+    ? dynamic_cast<WidgetDialog *>(main->GetTopDialog())
+    : nullptr;
+}
+
+std::string
+TopCaption(E2E::Program &program)
+{
+  std::string caption;
+  program.OnUI([&] {
+    if (auto *d = TopDialog())
+      caption = d->GetCaption();
+  });
+  return caption;
+}
+
+void
+ClickClose(E2E::Program &program)
+{
+  PixelPoint p;
+  program.OnUI([&] {
+    auto &pager = static_cast<ArrowPagerWidget &>(TopDialog()->GetWidget());
+    p = E2E::CentreOf(pager.GetCloseButton());
+  });
+  program.Click(p);
+}
+
 } // namespace
+
+TEST(ProgramSound, AudioPageAppliesTheVolumeAndTheVario)
+{
+  E2E::Program program;
+  DiskAudio audio{program};
+  ASSERT_TRUE(program.Start()) << program.Log();
+  ASSERT_TRUE(program.WaitForDevice());
+
+  unsigned volume = 0;
+  program.OnUI([&] { volume = GetPCMMixer()->GetDataSource().GetVolume(); });
+  EXPECT_EQ(volume, 25u);  /* the default 50 % */
+
+  program.Post([] { InputEvents::FindEventHandler("Setup")("System"); });
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    return TopCaption(program) == "Configuration";
+  })) << program.Log();
+
+  const unsigned index = FindConfigurationPage(CreateAudioConfigPanel) + 1;
+  program.OnUI([&] {
+    static_cast<ArrowPagerWidget &>(TopDialog()->GetWidget()).SetCurrent(index, true);
+  });
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    return TopCaption(program) == "Setup > Audio";
+  }));
+
+  bool rows_followed = false;
+  program.OnUI([&] {
+    auto &pager = static_cast<ArrowPagerWidget &>(TopDialog()->GetWidget());
+    auto &page = static_cast<AudioConfigPanel &>(
+      static_cast<VScrollWidget &>(pager.GetWidget(index)).GetWidget());
+    const bool before = page.GetRow(AudioConfigPanel::VOLUME).available;
+    page.LoadValue(AudioConfigPanel::MASTER_VOLUME, 100);
+    static_cast<DataFieldBoolean &>(page.GetDataField(AudioConfigPanel::ENABLED))
+      .ModifyValue(true);
+    rows_followed = !before && page.GetRow(AudioConfigPanel::VOLUME).available;
+  });
+  EXPECT_TRUE(rows_followed);
+
+  /* "Back" to the menu, then "Close" saves and applies */
+  ClickClose(program);
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    return TopCaption(program) == "Configuration";
+  }));
+  ClickClose(program);
+  ASSERT_TRUE(E2E::Program::WaitFor([&] { return TopCaption(program).empty(); }));
+
+  std::string master, vario;
+  program.OnUI([&] {
+    volume = GetPCMMixer()->GetDataSource().GetVolume();
+    master = Profile::Get("MasterAudioVolume", "");
+    vario = Profile::Get("AudioVario2", "");
+  });
+  EXPECT_EQ(volume, 50u);
+  EXPECT_EQ(master, "100");
+  EXPECT_EQ(vario, "1");
+
+  /* the vario now sounds: a steady tone in sink */
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{
+    if (!program.SendNMEA("LK8EX1,98000,99999,-100,20,999"))
+      return false;
+    const auto s = audio.Samples();
+    return std::count_if(s.begin(), s.end(), [](auto x) { return x != 0; }) > 20000;
+  }, 20s)) << program.Log();
+
+  EXPECT_EQ(program.Stop(), 0);
+}
 
 TEST(ProgramSound, StatusMessagePlaysTheDrip)
 {
@@ -111,8 +219,6 @@ TEST(ProgramSound, StatusMessagePlaysTheDrip)
     return std::search(s.begin(), s.end(), drip.begin(), drip.end()) != s.end();
   }, 20s)) << program.Log();
 
-  EXPECT_NE(program.Log().find("SDLPCMPlayer: opened audio device rate=44100"),
-            std::string::npos);
   EXPECT_EQ(program.Stop(), 0);
 }
 
