@@ -3,7 +3,7 @@
 // (gzip) and writes one C++ source that compiles all of them, together with
 // the message catalogs made by msgfmt, into the program.
 //
-// Usage: GenerateResources OUTDIR [--catalog FILE]... [--document NAME=FILE]...
+// Usage: GenerateResources OUTDIR [--sounds DIR] [--catalog FILE]... [--document NAME=FILE]...
 
 #include <png.h>
 #include <zlib.h>
@@ -469,8 +469,11 @@ struct SoundSpec {
   std::size_t size;
 };
 
+/* The sounds: a recording NAME.pcm in @p recorded (raw 16-bit mono at
+   44100 Hz, made by resources/sounds/make-sounds.sh) is taken as it is
+   and must have the table's size; the others are rendered tones. */
 std::vector<SoundSpec>
-GenerateSounds(const fs::path &dir)
+GenerateSounds(const fs::path &dir, const fs::path &recorded)
 {
   struct Row {
     std::string name;
@@ -490,9 +493,13 @@ GenerateSounds(const fs::path &dir)
     {"IDR_WAV_TRAFFIC_URGENT", 74180, Beeps(3, 1400)},
   };
 
-  /* twelve clock positions, lengths rising evenly from 54,048 to 71,252 bytes */
+  /* the twelve clock positions */
+  static constexpr std::size_t clock_sizes[12] = {
+    58804, 54048, 63360, 70832, 62640, 68180,
+    63920, 60176, 63688, 60792, 67008, 71252,
+  };
   for (unsigned i = 1; i <= 12; ++i)
-    rows.push_back({"IDR_WAV_OCLOCK_" + std::to_string(i), 54048 + (i - 1) * 1564,
+    rows.push_back({"IDR_WAV_OCLOCK_" + std::to_string(i), clock_sizes[i - 1],
                     Beeps(i, 500 + 40 * i, .7)});
 
   rows.push_back({"IDR_WAV_ABOVE", 43212, {{500, 1100, 1, .7}}});
@@ -507,6 +514,18 @@ GenerateSounds(const fs::path &dir)
 
   std::vector<SoundSpec> result;
   for (const auto &row : rows) {
+    if (!recorded.empty()) {
+      const fs::path file = recorded / (row.name + ".pcm");
+      if (fs::exists(file)) {
+        const auto size = fs::file_size(file);
+        if (size != row.size)
+          throw std::runtime_error(file.string() + " has " + std::to_string(size) +
+                                   " bytes, not " + std::to_string(row.size));
+        result.push_back({row.name, fs::absolute(file).string(), row.size});
+        continue;
+      }
+    }
+
     const auto pcm = RenderSound(row.size, row.tones);
     const fs::path path = dir / (row.name + ".pcm");
     WriteFile(path, pcm.data(), pcm.size());
@@ -647,7 +666,7 @@ main(int argc, char **argv)
 try {
   if (argc < 2) {
     std::cerr << "Usage: " << argv[0]
-              << " OUTDIR [--catalog FILE]... [--document NAME=FILE]...\n";
+              << " OUTDIR [--sounds DIR] [--catalog FILE]... [--document NAME=FILE]...\n";
     return EXIT_FAILURE;
   }
 
@@ -656,9 +675,12 @@ try {
   fs::create_directories(art);
 
   std::vector<NamedFile> catalogs, documents;
+  fs::path recorded_sounds;
   for (int i = 2; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--catalog" && i + 1 < argc) {
+    if (arg == "--sounds" && i + 1 < argc) {
+      recorded_sounds = fs::absolute(argv[++i]);
+    } else if (arg == "--catalog" && i + 1 < argc) {
       const fs::path file = fs::absolute(argv[++i]);
       catalogs.push_back({file.filename().string(), file.string(), fs::file_size(file)});
     } else if (arg == "--document" && i + 1 < argc) {
@@ -676,7 +698,7 @@ try {
     }
   }
 
-  const auto sounds = GenerateSounds(fs::absolute(art));
+  const auto sounds = GenerateSounds(fs::absolute(art), recorded_sounds);
   const auto bitmaps = GenerateBitmaps(fs::absolute(art));
   WriteSource(out / "EmbeddedResources.cpp", sounds, bitmaps, catalogs, documents);
   return EXIT_SUCCESS;

@@ -25,9 +25,9 @@ struct AudioVarioInput {
 };
 
 /**
- * The audio vario update of the shell.  Default: no audio vario.
+ * The audio vario update of the shell, on the merge thread.  Default: no
+ * audio vario.
  */
-// Not installed yet: the audio vario and sounds will install it.
 inline Hook<void(const AudioVarioInput &)> audio_vario_update{
   [](const AudioVarioInput &) {}};
 
@@ -102,9 +102,9 @@ inline Hook<AirspaceWarningView *()> airspace_warning_view{
  * its intercept solution and the aircraft's altitude.  Default:
  * "IDR_WAV_AIRSPACE_INSIDE" inside, "IDR_WAV_AIRSPACE_ABOVE" when the
  * airspace is reached straight up from below, else
- * "IDR_WAV_AIRSPACE_NEAR", through #play_resource.
+ * "IDR_WAV_AIRSPACE_NEAR", through #play_resource.  The shell's sound
+ * replaces what is playing with the announcement.
  */
-// Not installed yet: the audio vario and sounds will install it.
 inline Hook<void(unsigned state, const AirspaceInterceptSolution &,
                  double altitude)>
 play_airspace_warning_sound{
@@ -126,7 +126,6 @@ using TrafficAlarmSounds = std::array<const char *, 3>;
  * unknown) and vertical position (1 level, 2 above, 3 below, 0 unknown).
  * Default: none.
  */
-// Not installed yet: the audio vario and sounds will install it.
 inline Hook<TrafficAlarmSounds(std::uint8_t level, std::uint8_t clock,
                                std::uint8_t vertical)> get_traffic_alarm_sounds{
   [](std::uint8_t, std::uint8_t, std::uint8_t) { return TrafficAlarmSounds{}; }};

@@ -56,6 +56,7 @@
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Shell/UIState.hpp"
 #include "Shell/GaugeDialogHooks.hpp"
+#include "Shell/Audio/Install.hpp"
 
 #include <SDL_hints.h>
 
@@ -140,7 +141,9 @@ RunPass()
     /* 9: the HTTP client on the I/O thread's loop */
     CurlGlobalGuard curl;
 
-    /* 10-12: PCM mixer, resource player, audio glue - with sound */
+    /* 10-12: the PCM mixer over the SDL output, the resource player;
+       the master volume reaches the mixer through its hook */
+    AudioPass audio;
 
     /* 13 */
     try {
@@ -166,8 +169,8 @@ RunPass()
     /* 16 */
     DeinitialiseDataPath();
 
-    /* 17: in reverse: audio, DrainCurl (the guard above), the I/O
-       thread, the display */
+    /* 17: in reverse: audio, DrainCurl, the I/O thread, the display
+       (the guards above) */
   }
 
   return exit_code;
@@ -223,6 +226,7 @@ InstallBackendHooks() noexcept
   SettingsActions::MarkComputerSettingsChanged.Install(MarkComputerSettingsDirty);
   RadioFrequencies::InstallHooks();
   InstallDialogHooks();
+  InstallAudioHooks();
 
   get_active_waypoint.Install([]() -> WaypointPtr {
     if (backend_components == nullptr ||

@@ -6,6 +6,6 @@
  * The mixer's master volume from the "MasterAudioVolume" setting
  * (0..150 %), as the pilot set it: the sound system maps it onto the
  * mixer, so that the mapping lives in one place.  Default: nothing.
+ * Installed by InstallAudioHooks() (Shell/Audio/Install.hpp).
  */
-// Not installed yet: the sound system will install its SetMasterVolume.
 inline Hook<void(unsigned percent)> set_master_volume{[](unsigned) {}};

@@ -79,6 +79,9 @@
 #include "Task/Route/ProtectedRoutePlanner.hpp"
 #include "Task/Route/RoutePlannerGlue.hpp"
 
+#include "Shell/Audio/AudioVario.hpp"
+#include "Shell/Audio/PCMMixer.hpp"
+
 #include <SDL_video.h>
 
 #include <chrono>
@@ -505,7 +508,12 @@ Startup(UI::Display &display)
                                  GetUIBlackboard().Calculated()));
   }
 
-  /* 39: weather stations; 40: sound - with their subsystems */
+  /* 39: weather stations - with their subsystem */
+
+  /* 40: sound */
+  SetMasterVolume(GetUISettings().sound.master_volume);
+  InitialiseAudioVario();
+  ApplyVarioSoundSettings(GetUISettings().vario_sound);
 
   /* 41: DivAre devices */
   ApplyDivAreDiscovery(GetDeviceConfigs(),
@@ -783,7 +791,10 @@ Shutdown() noexcept
     w->Deinitialise();
   }
 
-  /* 15: sound; 16: the task was saved with the profile */
+  /* 15: sound */
+  DeinitialiseAudioVario();
+
+  /* 16: the task was saved with the profile */
 
   /* 18, 19: the terrain loader went with the map; the devices, the
      task manager and the route planner go with the back-end */

@@ -3,6 +3,7 @@
 #include "Dialogs/Airspace/AirspaceConfigPanels.hpp"
 
 #include "Shell/Components.hpp"
+#include "Shell/Audio/AudioConfigPanel.hpp"
 #include "Recording/Logger/LoggerConfigPanel.hpp"
 #include "Recording/Logger/NMEALogger.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
@@ -64,6 +65,7 @@ static constexpr TabMenuPage map_display_pages[] = {
 };
 
 static constexpr TabMenuPage setup_pages[] = {
+  {"Audio", CreateAudioConfigPanel, nullptr},
   {"Logger", CreateLoggerConfigPage, nullptr},
   {nullptr, nullptr, nullptr},
 };

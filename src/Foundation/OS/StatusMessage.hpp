@@ -26,8 +26,8 @@ AddStatusMessage(const char *text, const char *data = nullptr) noexcept;
 
 /**
  * Plays a built-in sound resource by name ("IDR_WAV_..."), for the status
- * messages and the glide computer's monitors.  Must not block.  Default:
- * nothing.
+ * messages and the glide computer's monitors.  Must not block; callers
+ * may be on any thread.  Default: nothing.  Installed by the shell's
+ * InstallAudioHooks() (Shell/Audio/Install.hpp).
  */
-// Not installed yet: the audio vario and sounds will install it.
 inline Hook<void(const char *name)> play_resource{[](const char *) {}};

@@ -38,9 +38,9 @@ void GotoChosenWaypoint(std::shared_ptr<const Waypoint> waypoint);
 
 /**
  * Applies the vario sound settings to the tone generator after a sound
- * event changed them.  Default: nothing (no tone generator yet).
+ * event changed them.  Default: nothing.  Installed by
+ * InstallAudioHooks() (Shell/Audio/Install.hpp).
  */
-// Not installed yet: the audio vario will install it.
 inline Hook<void(const VarioSoundSettings &)> apply_vario_sound_settings{
   [](const VarioSoundSettings &) {}};
 

@@ -17,8 +17,13 @@ SetupSdl()
 {
   SDL_SetHint("SDL_WINDOWS_DPI_AWARENESS", "permonitorv2");
 
-  if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0)
+  if (SDL_Init(SDL_INIT_VIDEO) != 0)
     throw FmtRuntimeError("SDL_Init() has failed: {}", SDL_GetError());
+
+  /* without a sound card the program runs on, silent: the player logs
+     why it cannot open a device */
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    LogFormat("SDL audio not available: {}", SDL_GetError());
 
   SDL_SetHint("SDL_OPENGL_ES_DRIVER", "1");
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
