@@ -25,6 +25,7 @@
 #include "Device/FLARM/FlarmColors.hpp"
 #include "Device/FLARM/FlarmDatabases.hpp"
 #include "Toolkit/Canvas/GLState.hpp"
+#include "Toolkit/Look/Look.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 #include "Foundation/OS/LogFile.hpp"
@@ -230,7 +231,9 @@ Startup(UI::Display &display)
   if (auto &o = GetCommandLineOptions();
       (o.ask_start_mode || GetSystemSettings().zeplor_behaviour) &&
       !o.start_mode_given) {
-    switch (SimulatorPromptResult(dlgSimulatorPromptShowModal())) {
+    switch (SimulatorPromptResult(
+              dlgSimulatorPromptShowModal(*main_window,
+                                          main_window->GetLook()->dialog))) {
     case SimulatorPromptResult::FLY:
       o.simulator = false;
       break;
@@ -261,7 +264,7 @@ Startup(UI::Display &display)
     return false;
   if (!(GetSystemSettings().zeplor_behaviour &&
         !Profile::GetCurrentPath().IsNull()) &&
-      !ShowStartupDialog()) {
+      !ShowStartupDialog(*main_window, main_window->GetLook()->dialog)) {
     LogString("LoadProfile: the startup dialog was cancelled");
     startup_cancelled = true;
     return false;

@@ -1,7 +1,6 @@
 #include "SimulatorPrompt.hpp"
 #include "Forms/Controls/Button.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
-#include "Forms/UIGlobals.hpp"
 #include "Forms/Widget/Widget.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Resources/Resources.hpp"
@@ -171,14 +170,9 @@ CalculateSimulatorPromptLayout(const PixelRect &area, unsigned scale_1024,
 }
 
 int
-dlgSimulatorPromptShowModal()
+dlgSimulatorPromptShowModal(UI::SingleWindow &parent, const DialogLook &look)
 {
-  UI::SingleWindow *main = UIGlobals::GetMainWindow();
-  if (main == nullptr)
-    return int(SimulatorPromptResult::QUIT);
-
-  const DialogLook &look = UIGlobals::GetDialogLook();
-  WidgetDialog dialog(WidgetDialog::Full{}, *main, look, {});
+  WidgetDialog dialog(WidgetDialog::Full{}, parent, look, {});
   dialog.SetWidget(std::make_unique<SimulatorPromptWidget>(
     look, [&dialog](int result) { dialog.SetModalResult(result); }));
 

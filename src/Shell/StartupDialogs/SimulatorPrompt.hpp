@@ -2,6 +2,9 @@
 
 #include "Toolkit/Canvas/PixelTypes.hpp"
 
+namespace UI { class SingleWindow; }
+struct DialogLook;
+
 /** The answers of the fly/simulator prompt (the values its dialog
     returns). */
 enum class SimulatorPromptResult : int {
@@ -28,8 +31,8 @@ CalculateSimulatorPromptLayout(const PixelRect &area, unsigned scale_1024,
                                unsigned button_height) noexcept;
 
 /**
- * The full-window choice between flying and the simulator, over the
- * main window: 1 fly, 2 simulator, 0 quit (also without a main window).
+ * The full-window choice between flying and the simulator over
+ * @p parent's client area: 1 fly, 2 simulator, 0 quit.
  */
 int
-dlgSimulatorPromptShowModal();
+dlgSimulatorPromptShowModal(UI::SingleWindow &parent, const DialogLook &look);

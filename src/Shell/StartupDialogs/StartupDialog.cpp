@@ -12,7 +12,6 @@
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/RowForm/RowFormWidget.hpp"
 #include "Forms/RowForm/WindowControl.hpp"
-#include "Forms/UIGlobals.hpp"
 #include "Forms/Widget/TwoWidgets.hpp"
 #include "Foundation/OS/FileUtil.hpp"
 #include "Foundation/OS/LogFile.hpp"
@@ -244,7 +243,7 @@ ListProfiles(FileDataField &field)
 } // namespace
 
 bool
-ShowStartupDialog()
+ShowStartupDialog(UI::SingleWindow &parent, const DialogLook &look)
 {
   LogString("Startup dialog");
 
@@ -278,12 +277,7 @@ ShowStartupDialog()
     GetStartupCountdown(GetCommandLineOptions().startup_timeout,
                         system.zeplor_behaviour, Path{selected.c_str()});
 
-  UI::SingleWindow *main = UIGlobals::GetMainWindow();
-  if (main == nullptr)
-    return false;
-
-  const DialogLook &look = UIGlobals::GetDialogLook();
-  WidgetDialog dialog(WidgetDialog::Full{}, *main, look, {});
+  WidgetDialog dialog(WidgetDialog::Full{}, parent, look, {});
   auto logo = std::make_unique<LogoQuitWidget>(look, [&dialog]{
     dialog.SetModalResult(UI::ModalForm::RESULT_CANCEL);
   });

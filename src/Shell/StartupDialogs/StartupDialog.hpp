@@ -42,6 +42,7 @@ GetStartupCountdown(int command_line, bool zeplor_behaviour, Path selected);
 std::string
 FormatContinueCaption(unsigned countdown);
 
+namespace UI { class SingleWindow; }
 class Button;
 class FileDataField;
 class WndForm;
@@ -99,4 +100,4 @@ private:
  * user quit.
  */
 bool
-ShowStartupDialog();
+ShowStartupDialog(UI::SingleWindow &parent, const DialogLook &look);

@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -84,6 +85,19 @@ protected:
     return options;
   }
 
+  static std::function<int()> Prompt(UiTest::Driver &ui) {
+    return [&ui]{
+      return dlgSimulatorPromptShowModal(ui.GetMainWindow(), ui.GetLook());
+    };
+  }
+
+  /** The profile dialog; 1 to continue, 0 quit. */
+  static std::function<int()> ProfileDialog(UiTest::Driver &ui) {
+    return [&ui]{
+      return int(ShowStartupDialog(ui.GetMainWindow(), ui.GetLook()));
+    };
+  }
+
   /** The caption of "Continue" now (empty without a dialog). */
   static std::string Caption() {
     const StartupWidget *w = StartupWidget::GetInstance();
@@ -106,7 +120,7 @@ TEST_F(StartupDialogs, PromptKeysAndQuit)
   for (const auto &c : cases) {
     UiTest::Driver ui(DisplayOptions());
     ui.Key(c.key);
-    EXPECT_EQ(ui.RunModal(dlgSimulatorPromptShowModal), c.expected) << c.key;
+    EXPECT_EQ(ui.RunModal(Prompt(ui)), c.expected) << c.key;
     EXPECT_FALSE(ui.TimedOut());
   }
 
@@ -123,7 +137,7 @@ TEST_F(StartupDialogs, PromptKeysAndQuit)
         : expected == 2 ? l.simulator : l.quit;
       ui.Click(Middle(rc));
     });
-    EXPECT_EQ(ui.RunModal(dlgSimulatorPromptShowModal), expected);
+    EXPECT_EQ(ui.RunModal(Prompt(ui)), expected);
   }
 }
 
@@ -156,7 +170,7 @@ TEST_F(StartupDialogs, PromptPaintsGradientLogoAndTwoLaunchers)
       }
   });
   ui.Key(SDLK_ESCAPE);
-  EXPECT_EQ(ui.RunModal(dlgSimulatorPromptShowModal), 0);
+  EXPECT_EQ(ui.RunModal(Prompt(ui)), 0);
 
   EXPECT_NEAR(top.r, 0, 4);
   EXPECT_NEAR(top.g, 49, 4);
@@ -186,7 +200,7 @@ TEST_F(StartupDialogs, CountdownContinuesOnThePreselectedProfile)
   ui.Then([&]{ EXPECT_EQ(Caption(), "Continue (1)"); });
   ui.Advance(1s);
 
-  EXPECT_EQ(ui.RunModal([]{ return int(ShowStartupDialog()); }), 1);
+  EXPECT_EQ(ui.RunModal(ProfileDialog(ui)), 1);
   EXPECT_FALSE(ui.TimedOut());
   EXPECT_EQ(Profile::GetCurrentPath().ToStringView(), last);
   EXPECT_EQ(GetSystemSettings().last_profile, last);
@@ -210,7 +224,7 @@ TEST_F(StartupDialogs, KeyStopsTheCountdown)
   /* "Quit" */
   ui.Key(SDLK_ESCAPE);
 
-  EXPECT_EQ(ui.RunModal([]{ return int(ShowStartupDialog()); }), 0);
+  EXPECT_EQ(ui.RunModal(ProfileDialog(ui)), 0);
   EXPECT_FALSE(ui.TimedOut());
 }
 
@@ -228,7 +242,7 @@ TEST_F(StartupDialogs, NoCountdownWithZeroOrZeplorBehaviour)
     ui.Advance(10s);
     ui.Then([&]{ EXPECT_TRUE(ui.GetMainWindow().HasDialog()); });
     ui.Key(SDLK_RETURN);  // on "Continue"
-    EXPECT_EQ(ui.RunModal([]{ return int(ShowStartupDialog()); }), 1);
+    EXPECT_EQ(ui.RunModal(ProfileDialog(ui)), 1);
     EXPECT_FALSE(ui.TimedOut());
   }
 }
@@ -248,7 +262,7 @@ TEST_F(StartupDialogs, RefusedProfileKeepsTheDialogOpen)
     EXPECT_EQ(Caption(), "Continue");
   });
   ui.Key(SDLK_ESCAPE);
-  EXPECT_EQ(ui.RunModal([]{ return int(ShowStartupDialog()); }), 0);
+  EXPECT_EQ(ui.RunModal(ProfileDialog(ui)), 0);
   EXPECT_FALSE(ui.TimedOut());
   EXPECT_NE(Profile::GetCurrentPath().ToStringView(), locked);
 }
@@ -259,7 +273,7 @@ TEST_F(StartupDialogs, OneProfileWithZeplorBehaviourNeedsNoDialog)
   GetSystemSettings().zeplor_behaviour = true;
 
   UiTest::Driver ui(DisplayOptions());
-  EXPECT_EQ(ui.RunModal([]{ return int(ShowStartupDialog()); }, 5s), 1);
+  EXPECT_EQ(ui.RunModal(ProfileDialog(ui), 5s), 1);
   EXPECT_FALSE(ui.TimedOut());
   EXPECT_EQ(Profile::GetCurrentPath().ToStringView(), only);
 }
