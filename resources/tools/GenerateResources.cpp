@@ -345,7 +345,8 @@ Letter(char c)
   case 'P': return {{P{{0, 1}, {0, 0}}}, {bowl(.55)}};
   case 'R': return {{P{{0, 1}, {0, 0}}}, {bowl(.55)}, {P{{.45, .55}, {1, 1}}}};
   case 'L': return {{P{{0, 0}, {0, 1}, {1, 1}}}};
-  case 'O': return {{Arc(.5, .5, .5, .5, 0, 360, 32)}};
+  /* rounder than the narrow box, so that it is no zero */
+  case 'O': return {{Arc(.5, .5, .66, .5, 0, 360, 32)}};
   case 'Y': return {{P{{0, 0}, {.5, .5}, {1, 0}}}, {P{{.5, .5}, {.5, 1}}}};
   case 'I': return {{P{{.5, 0}, {.5, 1}}}, {P{{.2, 0}, {.8, 0}}}, {P{{.2, 1}, {.8, 1}}}};
   case 'M': return {{P{{0, 1}, {0, 0}, {.5, .6}, {1, 0}, {1, 1}}}};
