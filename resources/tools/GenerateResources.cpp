@@ -307,6 +307,219 @@ DrawPicture(std::string_view name, unsigned width, unsigned height, unsigned cha
   return image;
 }
 
+/* ------------------------------------------------- logo, title, launchers */
+
+/* Upper-case letters as polylines in a box 1 wide and 1 high (y down). */
+struct Stroke {
+  std::vector<std::pair<double, double>> points;
+};
+
+std::vector<std::pair<double, double>>
+Arc(double cx, double cy, double rx, double ry, double from_deg, double to_deg,
+    unsigned steps = 12)
+{
+  std::vector<std::pair<double, double>> points;
+  for (unsigned i = 0; i <= steps; ++i) {
+    const double a = (from_deg + (to_deg - from_deg) * i / steps) * pi / 180;
+    points.emplace_back(cx + rx * std::cos(a), cy + ry * std::sin(a));
+  }
+  return points;
+}
+
+std::vector<Stroke>
+Letter(char c)
+{
+  using P = std::vector<std::pair<double, double>>;
+  auto bowl = [](double bottom) {
+    P p{{0, 0}, {.55, 0}};
+    for (const auto &q : Arc(.55, bottom / 2, .45, bottom / 2, -90, 90))
+      p.push_back(q);
+    p.push_back({0, bottom});
+    return p;
+  };
+
+  switch (c) {
+  case 'Z': return {{P{{0, 0}, {1, 0}, {0, 1}, {1, 1}}}};
+  case 'E': return {{P{{1, 0}, {0, 0}, {0, 1}, {1, 1}}}, {P{{0, .5}, {.8, .5}}}};
+  case 'F': return {{P{{1, 0}, {0, 0}, {0, 1}}}, {P{{0, .5}, {.8, .5}}}};
+  case 'P': return {{P{{0, 1}, {0, 0}}}, {bowl(.55)}};
+  case 'R': return {{P{{0, 1}, {0, 0}}}, {bowl(.55)}, {P{{.45, .55}, {1, 1}}}};
+  case 'L': return {{P{{0, 0}, {0, 1}, {1, 1}}}};
+  /* rounder than the narrow box, so that it is no zero */
+  case 'O': return {{Arc(.5, .5, .66, .5, 0, 360, 32)}};
+  case 'Y': return {{P{{0, 0}, {.5, .5}, {1, 0}}}, {P{{.5, .5}, {.5, 1}}}};
+  case 'I': return {{P{{.5, 0}, {.5, 1}}}, {P{{.2, 0}, {.8, 0}}}, {P{{.2, 1}, {.8, 1}}}};
+  case 'M': return {{P{{0, 1}, {0, 0}, {.5, .6}, {1, 0}, {1, 1}}}};
+  case 'A': return {{P{{0, 1}, {.5, 0}, {1, 1}}}, {P{{.22, .6}, {.78, .6}}}};
+  case 'T': return {{P{{0, 0}, {1, 0}}}, {P{{.5, 0}, {.5, 1}}}};
+  case 'U': {
+    P p{{0, 0}, {0, .55}};
+    for (const auto &q : Arc(.5, .55, .5, .45, 180, 0))
+      p.push_back(q);
+    p.push_back({1, 0});
+    return {{p}};
+  }
+  case 'S': {
+    P p = Arc(.5, .25, .5, .25, -20, -270, 12);
+    for (const auto &q : Arc(.5, .75, .5, .25, -90, 160, 12))
+      p.push_back(q);
+    return {{p}};
+  }
+  default: return {};
+  }
+}
+
+/* The width of @p text drawn @p height high. */
+double
+StrokeTextWidth(std::string_view text, double height) noexcept
+{
+  const double w = height * .62, gap = height * .3;
+  return text.empty() ? 0 : text.size() * w + (text.size() - 1) * gap;
+}
+
+void
+DrawStrokeText(Image &image, std::string_view text, double x, double y,
+               double height, const unsigned char rgba[4])
+{
+  const double w = height * .62, gap = height * .3;
+  const double thickness = std::max(1.2, height / 7);
+  for (const char c : text) {
+    for (const Stroke &stroke : Letter(c))
+      for (std::size_t i = 1; i < stroke.points.size(); ++i)
+        image.Line(x + stroke.points[i - 1].first * w,
+                   y + stroke.points[i - 1].second * height,
+                   x + stroke.points[i].first * w,
+                   y + stroke.points[i].second * height, thickness, rgba);
+    x += w + gap;
+  }
+}
+
+/* A glider seen from above, nose up, @p span wide around (cx, cy): long
+   tapered wings, the fuselage and a T-tail. */
+void
+DrawGliderTop(Image &image, double cx, double cy, double span,
+              const unsigned char rgba[4])
+{
+  const double t = std::max(1., span / 28);
+  for (double side : {-1., 1.}) {
+    image.Line(cx, cy, cx + side * span * .3, cy + span * .005, t * 1.6, rgba);
+    image.Line(cx + side * span * .3, cy + span * .005,
+               cx + side * span * .5, cy + span * .02, t, rgba);
+  }
+  image.Line(cx, cy - span * .1, cx, cy + span * .36, t * 1.3, rgba);
+  image.Line(cx - span * .1, cy + span * .34, cx + span * .1, cy + span * .34,
+             t, rgba);
+}
+
+/* The logo: a sky-blue disc with a rising spiral and a white glider. */
+Image
+DrawLogo(unsigned size, bool alpha)
+{
+  Image image(size, size, alpha ? 4 : 3);
+  if (!alpha) {
+    const unsigned char white[4] = {255, 255, 255, 255};
+    image.Fill(white);
+  }
+
+  const double c = size / 2., r = size * .46;
+  for (unsigned y = 0; y < size; ++y)
+    for (unsigned x = 0; x < size; ++x) {
+      const double d = std::hypot(x + .5 - c, y + .5 - c);
+      const double f = (y + .5) / size;
+      const unsigned char sky[4] = {
+        (unsigned char)(20 + 60 * f), (unsigned char)(90 + 80 * f),
+        (unsigned char)(170 + 60 * f), 255};
+      image.Blend(x, y, sky, r + .5 - d);
+    }
+
+  /* the thermal the glider climbs in */
+  const unsigned char sun[4] = {255, 200, 40, 255};
+  const auto spiral = Arc(c, c + r * .2, r * .62, r * .22, 200, 520, 40);
+  for (std::size_t i = 1; i < spiral.size(); ++i)
+    image.Line(spiral[i - 1].first, spiral[i - 1].second, spiral[i].first,
+               spiral[i].second, std::max(1., size / 40.), sun);
+
+  const unsigned char white[4] = {255, 255, 255, 255};
+  DrawGliderTop(image, c, c - r * .18, r * 1.55, white);
+  return image;
+}
+
+/* The title: the word ZEPLOR. */
+Image
+DrawTitle(unsigned width, unsigned height, bool alpha, bool white_text)
+{
+  Image image(width, height, alpha ? 4 : 3);
+  if (!alpha) {
+    const unsigned char white[4] = {255, 255, 255, 255};
+    image.Fill(white);
+  }
+
+  const unsigned char ink[4] = {
+    (unsigned char)(white_text ? 255 : 16), (unsigned char)(white_text ? 255 : 60),
+    (unsigned char)(white_text ? 255 : 120), 255};
+  const double h = height * .6;
+  const double w = StrokeTextWidth("ZEPLOR", h);
+  DrawStrokeText(image, "ZEPLOR", (width - w) / 2, (height - h) / 2, h, ink);
+  return image;
+}
+
+/* The launchers: Fly on green with a glider, Simulator on dark orange
+   with a screen that shows one. */
+Image
+DrawLauncher(bool simulator, unsigned width, unsigned height, bool alpha)
+{
+  Image image(width, height, alpha ? 4 : 3);
+  const unsigned char top[3] = {
+    (unsigned char)(simulator ? 200 : 40), (unsigned char)(simulator ? 100 : 150),
+    (unsigned char)(simulator ? 20 : 60)};
+  const unsigned char bottom[3] = {
+    (unsigned char)(simulator ? 120 : 10), (unsigned char)(simulator ? 50 : 90),
+    (unsigned char)(simulator ? 10 : 30)};
+  const double radius = height * .2;
+  for (unsigned y = 0; y < height; ++y)
+    for (unsigned x = 0; x < width; ++x) {
+      /* rounded corners */
+      const double dx = std::max({radius - (x + .5), (x + .5) - (width - radius), 0.});
+      const double dy = std::max({radius - (y + .5), (y + .5) - (height - radius), 0.});
+      /* the distance to the centre of the nearest corner's arc */
+      const double coverage = radius + .5 - std::hypot(dx, dy);
+      const double f = double(y) / height;
+      const unsigned char rgba[4] = {
+        (unsigned char)(top[0] * (1 - f) + bottom[0] * f),
+        (unsigned char)(top[1] * (1 - f) + bottom[1] * f),
+        (unsigned char)(top[2] * (1 - f) + bottom[2] * f), 255};
+      image.Blend(x, y, rgba, coverage);
+    }
+
+  const unsigned char white[4] = {255, 255, 255, 255};
+  const double icon = height * .8;
+  const double icon_cx = height * .6;
+  if (simulator) {
+    const double l = icon_cx - icon * .5, r = icon_cx + icon * .5;
+    const double t = height * .15, b = height * .65;
+    const double pen = std::max(1., height / 30.);
+    image.Line(l, t, r, t, pen, white);
+    image.Line(r, t, r, b, pen, white);
+    image.Line(r, b, l, b, pen, white);
+    image.Line(l, b, l, t, pen, white);
+    image.Line(icon_cx, b, icon_cx, height * .78, pen, white);
+    image.Line(icon_cx - icon * .25, height * .8, icon_cx + icon * .25,
+               height * .8, pen, white);
+    DrawGliderTop(image, icon_cx, height * .35, icon * .8, white);
+  } else {
+    DrawGliderTop(image, icon_cx, height * .42, icon, white);
+  }
+
+  const std::string_view text = simulator ? "SIMULATOR" : "FLY";
+  const double left = height * 1.2, right = width - height * .15;
+  double h = height * .38;
+  h = std::min(h, h * (right - left) / StrokeTextWidth(text, h));
+  const double w = StrokeTextWidth(text, h);
+  DrawStrokeText(image, text, left + (right - left - w) / 2, (height - h) / 2,
+                 h, white);
+  return image;
+}
+
 struct BitmapSpec {
   std::string name;
   std::string file;
@@ -399,8 +612,16 @@ GenerateBitmaps(const fs::path &dir)
     const std::string_view name = p.name;
     const bool rgba = name.ends_with("_RGBA") || name == "IDB_TITLE_HD_WHITE"
       || name == "IDB_TITLE_UHD_WHITE";
-    emit(p.name, DrawPicture(name, p.width, p.height, rgba ? 4 : 3,
-                             name.ends_with("_WHITE")));
+    if (name.starts_with("IDB_LOGO") && !name.starts_with("IDB_LOGO_SPONSOR"))
+      emit(p.name, DrawLogo(p.width, rgba));
+    else if (name.starts_with("IDB_TITLE"))
+      emit(p.name, DrawTitle(p.width, p.height, rgba, name.ends_with("_WHITE")));
+    else if (name.starts_with("IDB_LAUNCHER"))
+      emit(p.name, DrawLauncher(name.starts_with("IDB_LAUNCHER2"), p.width,
+                                p.height, rgba));
+    else
+      emit(p.name, DrawPicture(name, p.width, p.height, rgba ? 4 : 3,
+                               name.ends_with("_WHITE")));
   }
 
   for (const char *g : gestures)

@@ -5,7 +5,10 @@
 #include "ExitAction.hpp"
 #include "MainLoop.hpp"
 #include "MainWindow.hpp"
+#include "DataLayoutMigration.hpp"
 #include "Pages.hpp"
+#include "StartupDialogs/SimulatorPrompt.hpp"
+#include "StartupDialogs/StartupDialog.hpp"
 #include "OS/Priority.hpp"
 #include "OS/Signals.hpp"
 #include "OS/UsbSerial.hpp"
@@ -22,6 +25,7 @@
 #include "Device/FLARM/FlarmColors.hpp"
 #include "Device/FLARM/FlarmDatabases.hpp"
 #include "Toolkit/Canvas/GLState.hpp"
+#include "Toolkit/Look/Look.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 #include "Foundation/OS/LogFile.hpp"
@@ -226,8 +230,28 @@ Startup(UI::Display &display)
   /* 7 */
   main_window->Initialise();
 
-  /* 8: start mode - the simulator prompt (start-up dialogs) keeps the
-     mode until it exists */
+  /* 8: start mode */
+  if (!Continue(8))
+    return false;
+  if (auto &o = GetCommandLineOptions();
+      (o.ask_start_mode || GetSystemSettings().zeplor_behaviour) &&
+      !o.start_mode_given) {
+    switch (SimulatorPromptResult(
+              dlgSimulatorPromptShowModal(*main_window,
+                                          main_window->GetLook()->dialog))) {
+    case SimulatorPromptResult::FLY:
+      o.simulator = false;
+      break;
+
+    case SimulatorPromptResult::SIMULATOR:
+      o.simulator = true;
+      break;
+
+    case SimulatorPromptResult::QUIT:
+      startup_cancelled = true;
+      return false;
+    }
+  }
 
   /* 9: defaults before the profile */
   if (!Continue(9))
@@ -235,14 +259,21 @@ Startup(UI::Display &display)
   SetDeviceConfigDefaults(GetDeviceConfigs());
   GetComputerSettings().SetDefaults();
 
-  /* 10: data layout migration - storage */
+  /* 10 */
+  if (!Continue(10))
+    return false;
+  MigrateDataLayout(GetPrimaryDataPath());
 
-  /* 11: the profile: the one already set, else "default.prf" (the
-     profile dialog takes over here once it exists) */
+  /* 11: the profile */
   if (!Continue(11))
     return false;
-  if (Profile::GetCurrentPath() == nullptr)
-    Profile::SetFiles(nullptr);
+  if (!(GetSystemSettings().zeplor_behaviour &&
+        !Profile::GetCurrentPath().IsNull()) &&
+      !ShowStartupDialog(*main_window, main_window->GetLook()->dialog)) {
+    LogString("LoadProfile: the startup dialog was cancelled");
+    startup_cancelled = true;
+    return false;
+  }
 
   /* 12 */
   Profile::LoadCurrent();

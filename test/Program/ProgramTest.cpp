@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <sys/socket.h>
@@ -277,7 +278,10 @@ TEST(Program, ReplayedFlightReachesRecordsTaskAndMap)
 TEST(Program, BrokenInputsAreLoggedAndTheRestRuns)
 {
   E2E::Program program;
-  const std::string damaged = program.DataPath() + "/damaged.zpm";
+  /* in its own folder: the data layout migration would move it from the
+     top and log its new place */
+  const std::string damaged = program.DataPath() + "/maps/damaged.zpm";
+  std::filesystem::create_directories(program.DataPath() + "/maps");
   std::ofstream(damaged) << "PK\x03\x04 this is not a map file";
   program.Profile("MapFile", damaged);
   program.Profile("AirspaceFile", program.DataPath() + "/absent.txt");

@@ -138,11 +138,35 @@ Program::Profile(std::string_view key, std::string_view value)
   profile.emplace_back(key, value);
 }
 
-bool
-Program::Start(std::chrono::milliseconds timeout)
+void
+Program::SystemSetting(std::string_view key, std::string_view value)
 {
+  for (auto &p : system)
+    if (p.first == key) {
+      p.second = value;
+      return;
+    }
+  system.emplace_back(key, value);
+}
+
+void
+Program::Launch()
+{
+  /* again after Stop() */
+  if (ui_thread.joinable())
+    ui_thread.join();
+  if (peer_fd >= 0) {
+    close(peer_fd);
+    peer_fd = -1;
+  }
+  started = false;
+  finished = false;
+  exit_code = -1;
+
   {
-    std::ofstream(root + "/config/Zeplor/system.prf") << "ZeplorBehaviour=\"1\"\n";
+    std::ofstream system_file(root + "/config/Zeplor/system.prf");
+    for (const auto &[key, value] : system)
+      system_file << key << "=\"" << value << "\"\n";
     fs::create_directories(data + "/profiles");
     std::ofstream file(data + "/profiles/default.prf");
     for (const auto &[key, value] : profile)
@@ -157,9 +181,18 @@ Program::Start(std::chrono::milliseconds timeout)
 
   auto &o = GetCommandLineOptions();
   o = CommandLineOptions{};
-  o.data_path = data;
-  o.profile_path = data + "/profiles/default.prf";
-  o.start_mode_given = true;
+  if (command_line) {
+    Args args;
+    args.program_name = "zeplor";
+    args.words = *command_line;
+    ParseCommandLine(args, o);
+    if (!o.data_path)
+      o.data_path = data;
+  } else {
+    o.data_path = data;
+    o.profile_path = data + "/profiles/default.prf";
+    o.start_mode_given = true;
+  }
   o.width = size.width;
   o.height = size.height;
 
@@ -170,9 +203,20 @@ Program::Start(std::chrono::milliseconds timeout)
 
   program_started = false;
   ui_thread = std::thread([this]{ Run(); });
+}
 
+bool
+Program::WaitStarted(std::chrono::milliseconds timeout)
+{
   return WaitFor([this]{ return program_started.load() || finished.load(); },
                  timeout) && !finished;
+}
+
+bool
+Program::Start(std::chrono::milliseconds timeout)
+{
+  Launch();
+  return WaitStarted(timeout);
 }
 
 void

@@ -11,6 +11,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -39,6 +40,11 @@ class Program {
   std::string root, data;
 
   std::vector<std::pair<std::string, std::string>> profile;
+  std::vector<std::pair<std::string, std::string>> system{
+    {"ZeplorBehaviour", "1"}};
+
+  /* set: parsed in place of the harness's start mode and profile */
+  std::optional<std::vector<std::string>> command_line;
 
   PixelSize size{800, 480};
 
@@ -83,6 +89,22 @@ public:
     Profile("LocalTimeSource", "0");
   }
 
+  /** Adds or replaces a line of "system.prf" (before Start()); it
+      holds "ZeplorBehaviour" on unless a test changes it. */
+  void SystemSetting(std::string_view key, std::string_view value);
+
+  /**
+   * Starts with these command-line words, parsed as the program parses
+   * its own, in place of the harness's profile and start mode, so that
+   * the start-up dialogs may show (before Start()).  The data folder
+   * stays the harness's unless a word names another.  The current
+   * profile file is the process's: a test that runs without "-profile="
+   * expects a process of its own, as CTest runs every test.
+   */
+  void CommandLine(std::vector<std::string> words) {
+    command_line = std::move(words);
+  }
+
   void SetWindowSize(PixelSize s) noexcept {
     size = s;
   }
@@ -98,6 +120,27 @@ public:
    * @p timeout.
    */
   bool Start(std::chrono::milliseconds timeout = std::chrono::seconds{60});
+
+  /**
+   * Writes the profile and starts the program without waiting: for a
+   * start that stops in a start-up dialog.  After Stop(), the same
+   * program (with its data folder) may start again.
+   */
+  void Launch();
+
+  /** Waits until start-up has finished; false when the program ended or
+      did not get there within @p timeout. */
+  bool WaitStarted(std::chrono::milliseconds timeout = std::chrono::seconds{60});
+
+  /** Whether the program ended (after Launch()). */
+  bool IsFinished() const noexcept {
+    return finished;
+  }
+
+  /** The exit code once the program ended by itself; -1 before. */
+  int GetExitCode() const noexcept {
+    return finished ? exit_code : -1;
+  }
 
   /** Shuts down as SIGTERM does and waits for the end; the exit code. */
   int Stop(std::chrono::milliseconds timeout = std::chrono::seconds{60});

@@ -1,6 +1,7 @@
 #include "FileUtil.hpp"
 
 #include <dirent.h>
+#include <stdio.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -251,6 +252,31 @@ File::Replace(Path from, Path to) noexcept
 {
   return !from.IsNull() && !to.IsNull() &&
     rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool
+File::RenameNoReplace(Path from, Path to) noexcept
+{
+  if (from.IsNull() || to.IsNull())
+    return false;
+
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
+                RENAME_NOREPLACE) == 0)
+    return true;
+
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+    return false;
+
+  /* link() fails on an existing target: still no test-then-rename */
+  if (link(from.c_str(), to.c_str()) != 0)
+    return false;
+  if (unlink(from.c_str()) != 0) {
+    const int e = errno;
+    unlink(to.c_str());
+    errno = e;
+    return false;
+  }
+  return true;
 }
 
 bool

@@ -69,6 +69,15 @@ Delete(std::string_view path) noexcept;
 bool
 Replace(Path from, Path to) noexcept;
 
+/**
+ * Moves @p from to @p to only when nothing exists at @p to: an existing
+ * target is never replaced, not even by a file appearing at the same
+ * moment.  Where the file system refuses the no-replace rename, a hard
+ * link and the removal of the old name do the same.  True on success.
+ */
+bool
+RenameNoReplace(Path from, Path to) noexcept;
+
 } // namespace File
 
 namespace Directory {

@@ -182,6 +182,26 @@ TEST_F(FileUtil, DeleteReplaceCreate)
   EXPECT_TRUE(Directory::Exists(deep));
 }
 
+TEST_F(FileUtil, RenameNoReplaceNeverOverwrites)
+{
+  WriteFile("a", "moved");
+  WriteFile("b", "kept");
+
+  /* an existing target stays as it was, and so does the source */
+  EXPECT_FALSE(File::RenameNoReplace(At("a").c_str(), At("b").c_str()));
+  EXPECT_EQ(File::GetSize(At("a").c_str()), 5u);
+  EXPECT_EQ(File::GetSize(At("b").c_str()), 4u);
+
+  EXPECT_TRUE(File::RenameNoReplace(At("a").c_str(), At("c").c_str()));
+  EXPECT_FALSE(File::Exists(At("a").c_str()));
+  EXPECT_EQ(File::GetSize(At("c").c_str()), 5u);
+
+  /* a missing source, a target folder that is a file */
+  EXPECT_FALSE(File::RenameNoReplace(At("a").c_str(), At("d").c_str()));
+  EXPECT_FALSE(File::RenameNoReplace(At("c").c_str(), At("b/c").c_str()));
+  EXPECT_TRUE(File::Exists(At("c").c_str()));
+}
+
 TEST_F(FileUtil, VisitFilesMatchesOnlyThePattern)
 {
   WriteFile("a.txt");

@@ -263,6 +263,9 @@ TEST(ProgramRun, RestartInProcess)
   Fixture f;
   f.SetEnvironment();
   SetOptions(f);
+  /* the restarted pass has forgotten the profile: its profile dialog
+     continues by itself */
+  GetCommandLineOptions().startup_timeout = 1;
 
   std::thread driver([&]{
     WaitFor([&]{ return program_started.load(); });
