@@ -205,6 +205,10 @@ public:
   double GetZoom() const noexcept { return zoom; }
   const std::string &GetCaption() const noexcept { return caption; }
 
+  const RowFormWidget *GetInfo() const noexcept {
+    return static_cast<const RowFormWidget *>(info.Get());
+  }
+
   bool HasDetails() const noexcept { return !waypoint->details.empty(); }
 
   void ShowPage(unsigned p) {
@@ -609,6 +613,12 @@ SimulatorJumpTo(const GeoPoint &location)
     device_blackboard->SetSimulatorLocation(location);
   if (auto *main = GetMainWindow())
     main->FullRedraw();
+}
+
+const RowFormWidget *
+GetShownWaypointInfo() noexcept
+{
+  return shown_details != nullptr ? shown_details->GetInfo() : nullptr;
 }
 
 void

@@ -11,6 +11,7 @@
 #include <string_view>
 
 class Waypoints;
+class RowFormWidget;
 struct GeoPoint;
 
 /** What the details dialog did, for callers that ask. */
@@ -42,6 +43,10 @@ SimulatorJumpTo(const GeoPoint &location);
 /** The "WaypointImage" commands for the details shown now, if any. */
 void
 WaypointImageCommand(std::string_view command);
+
+/** The information page of the details shown now; null when none. */
+const RowFormWidget *
+GetShownWaypointInfo() noexcept;
 
 /** The page arithmetic of the details dialog. */
 namespace WaypointDetailsPages {

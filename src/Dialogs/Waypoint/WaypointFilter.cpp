@@ -223,8 +223,11 @@ BuildWaypointList(const Waypoints &waypoints, const WaypointFilter &filter,
     if (MatchesWaypointFilter(*w, spec, location, task))
       items.push_back({w});
   };
+  /* the index measures in its flat projection, which is a little off
+     from the real distance far from its centre: ask for more, keep what
+     the real distance admits */
   if (spec.distance > 0 && location.IsValid())
-    waypoints.VisitWithinRange(location, spec.distance, visit);
+    waypoints.VisitWithinRange(location, spec.distance * 1.1 + 1000, visit);
   else
     waypoints.VisitNamePattern(spec.name, visit);
 
