@@ -5,6 +5,7 @@
 #include "WaypointListDialog.hpp"
 #include "Dialogs/Airspace/AirspaceDetailsDialog.hpp"
 #include "Dialogs/Task/TaskPopups.hpp"
+#include "Dialogs/Task/TargetDialog.hpp"
 #include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
 #include "Geodata/Hooks.hpp"
 #include "Geodata/Waypoint/UserWaypoints.hpp"
@@ -174,4 +175,7 @@ InstallWaypointDialogs() noexcept
   InputEvents::InstallEventSeam("NearestWaypointDetails", OnNearestWaypointDetails);
   InputEvents::InstallEventSeam("WaypointEditor", OnWaypointEditor);
   InputEvents::InstallEventSeam("AddWaypoint", OnAddWaypoint);
+  InputEvents::InstallEventSeam("Setup Target", [](std::string_view) {
+    ShowTargetDialog(-1);
+  });
 }
