@@ -1,6 +1,7 @@
 #include "support/ProgramHarness.hpp"
 #include "Dialogs/Task/TargetDialog.hpp"
 #include "Forms/Controls/Button.hpp"
+#include "Forms/Dialog/QuestionWidget.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/RowForm/RowFormWidget.hpp"
 #include "Forms/UIGlobals.hpp"
@@ -181,6 +182,57 @@ TEST(Program, TargetDialogMovesAndLocksTargets)
   EXPECT_NEAR(moved.distance, 1500, 400) << program.Log();
   EXPECT_NEAR(moved.bearing.AsBearing().Degrees(), 90, 15);
   Close(program);
+
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+/* Flying into the first area with the advance not armed brings the arm
+   pop-up into the bottom area; once armed it goes by itself. */
+TEST(Program, ArmPopupInTheBottomArea)
+{
+  E2E::Program program;
+  program.ProfileUtc();
+  program.AddFile(ZEPLOR_SHARED_DATA_DIR "/waypoints/cu20.cup", "", "cu20.cup");
+  program.Profile("WPFileList", program.DataPath() + "/cu20.cup");
+  std::filesystem::create_directories(program.DataPath() + "/tasks");
+  std::ofstream(program.DataPath() + "/tasks/Default.tsk") << TaskXml();
+  ASSERT_TRUE(program.Start()) << program.Log();
+  ASSERT_TRUE(program.WaitForDevice()) << program.Log();
+
+  auto popup = [&]{
+    bool shown = false;
+    program.OnUI([&]{
+      shown = dynamic_cast<QuestionWidget *>(GetMainWindow()->GetBottomWidget()) != nullptr;
+    });
+    return shown;
+  };
+
+  /* from south of Wels across the start line towards Eferding's area */
+  const GeoPoint wels = GeoPoint::FromDegrees(14.038333, 48.181667);
+  const GeoPoint eferding = GeoPoint::FromDegrees(13.985, 48.338333);
+  const Angle track = wels.Bearing(eferding);
+  GeoPoint location = GeoVector(3000, track + Angle::Degrees(180)).EndPoint(wels);
+  unsigned time = 11 * 3600;
+  E2E::IgcFix storage{}, *previous = nullptr;
+  bool shown = false;
+  for (unsigned i = 0; i < 60 && !shown; ++i) {
+    ASSERT_TRUE(E2E::SendFix(program, location, 1200, time, previous, storage))
+      << "fix at " << time << " s never calculated";
+    location = GeoVector(300, track).EndPoint(location);
+    time += 6;
+    shown = popup();
+  }
+  ASSERT_TRUE(shown || E2E::Program::WaitFor(popup, 5s)) << program.Log();
+  EXPECT_LT(location.Distance(eferding), 10500);
+
+  /* armed by the input event: no longer needed, the pop-up goes */
+  program.Post([]{ InputEvents::FindEventHandler("ArmAdvance")("on"); });
+  for (unsigned i = 0; i < 20 && popup(); ++i) {
+    ASSERT_TRUE(E2E::SendFix(program, location, 1200, time, previous, storage));
+    location = GeoVector(100, track).EndPoint(location);
+    time += 2;
+  }
+  EXPECT_FALSE(popup());
 
   EXPECT_EQ(program.Stop(), 0);
 }

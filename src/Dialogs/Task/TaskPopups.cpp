@@ -13,6 +13,7 @@
 #include "FlightData/Settings/UISettings.hpp"
 #include "Forms/Dialog/QuestionWidget.hpp"
 #include "Foundation/OS/Translation.hpp"
+#include "Toolkit/Window/Timer.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -82,6 +83,16 @@ RestoreBottomWidget()
 
 namespace {
 
+/* a pop-up's own button must not delete the pop-up under its feet: the
+   page's bottom comes back from the event loop */
+void
+RestoreBottomWidgetSoon() noexcept
+{
+  /* never destroyed: a button may fire during the program's exit */
+  static UI::Timer *const timer = new UI::Timer([]{ RestoreBottomWidget(); });
+  timer->Schedule(std::chrono::milliseconds{0});
+}
+
 ProtectedTaskManager *
 GetTaskManager() noexcept
 {
@@ -102,9 +113,9 @@ public:
         ProtectedTaskManager::ExclusiveLease lease(*tm);
         lease->GetTaskAdvance().SetArmed(true);
       }
-      RestoreBottomWidget();
+      RestoreBottomWidgetSoon();
     });
-    AddButton(TranslateText("Dismiss"), []{ RestoreBottomWidget(); });
+    AddButton(TranslateText("Dismiss"), []{ RestoreBottomWidgetSoon(); });
   }
 
   ~TaskAdvanceWidget() noexcept override {
@@ -130,9 +141,9 @@ public:
       WaypointPtr w = waypoint;
       if (auto *tm = GetTaskManager())
         tm->InsertMatPoint(std::move(w));
-      RestoreBottomWidget();
+      RestoreBottomWidgetSoon();
     });
-    AddButton(TranslateText("Dismiss"), []{ RestoreBottomWidget(); });
+    AddButton(TranslateText("Dismiss"), []{ RestoreBottomWidgetSoon(); });
   }
 
   ~MatTaskAddWidget() noexcept override {
