@@ -24,6 +24,7 @@
 
 #include <set>
 #include <string>
+#include <tuple>
 #include <strings.h>
 
 using namespace std::chrono_literals;
@@ -246,6 +247,19 @@ TEST(Program, WaypointListGotoAndDetails)
   EXPECT_EQ(ListLength(program), 1u);
   program.Key(SDLK_ESCAPE);
   ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program).empty(); }, 10s));
+
+  /* the browsing list and the waypoint manager */
+  for (const auto &[event, argument, caption] :
+         {std::tuple{"WaypointDetails", "select", "Select Waypoint"},
+          std::tuple{"WaypointDetailsPersistent", "", "Select Waypoint"},
+          std::tuple{"WaypointEditor", "", "Waypoint Editor"}}) {
+    RunEvent(program, event, argument);
+    ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program) == caption; }))
+      << event << "\n" << program.Log();
+    program.Key(SDLK_ESCAPE);
+    ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program).empty(); }, 10s))
+      << event;
+  }
 
   EXPECT_EQ(program.Stop(), 0);
 }

@@ -9,6 +9,8 @@
 #include "FlightData/Profile/Profile.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
+#include "Shell/Input/InputConfig.hpp"
+#include "Shell/Input/InputEvents.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Task/Manager/TaskManager.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
@@ -189,6 +191,9 @@ class WaypointDetailsWidget final : public NullWidget {
 
   unsigned page = 0;
   std::string caption;
+
+  /* the input-event mode of the picture keys; -1 when it does not exist */
+  int image_mode = -1;
 
   PixelRect page_rc{};
 
@@ -435,7 +440,10 @@ WaypointDetailsWidget::Prepare(ContainerWindow &parent, const PixelRect &rc)
 
   if (!images.empty()) {
     image_frame.Create(parent, rc, style);
+    image_mode = InputEvents::GetConfig().FindMode("wptimg");
     image_frame.SetStepHandler([this](unsigned key) {
+      if (image_mode >= 0 && InputEvents::ProcessKeyInMode(unsigned(image_mode), key))
+        return true;
       switch (key) {
       case SDLK_LEFT: ImageCommand("left"); return true;
       case SDLK_RIGHT: ImageCommand("right"); return true;
@@ -559,6 +567,10 @@ bool
 WaypointDetailsWidget::KeyPress(unsigned key_code) noexcept
 {
   const bool picture = IsPictureShown();
+  if (picture && image_mode >= 0 &&
+      InputEvents::ProcessKeyInMode(unsigned(image_mode), key_code))
+    return true;
+
   switch (key_code) {
   case SDLK_ESCAPE:
     if (zoom > 1) {
