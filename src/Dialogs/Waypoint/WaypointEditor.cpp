@@ -114,7 +114,7 @@ bool
 ShowWaypointEditor(Waypoint &waypoint)
 {
   if (GetUserCoordinateFormat() == CoordinateFormat::UTM) {
-    ShowMessageBox(TranslateText("Sorry, the waypoint editor is not yet available "
+    show_message_box(TranslateText("Sorry, the waypoint editor is not yet available "
                                  "for the UTM coordinate format."),
                    TranslateText("Waypoint Editor"), MB_OK);
     return false;
@@ -259,7 +259,7 @@ public:
   void OnDelete() {
     const auto w = GetCursor();
     if (w == nullptr ||
-        ShowMessageBox(w->name.c_str(), TranslateText("Delete waypoint?"),
+        show_message_box(w->name.c_str(), TranslateText("Delete waypoint?"),
                        MB_YESNO | MB_ICONQUESTION) != IDYES)
       return;
     {
@@ -338,7 +338,7 @@ ShowWaypointManagerDialog(Waypoints &waypoints)
   dialog.ShowModal();
 
   if (widget.IsModified() &&
-      ShowMessageBox(TranslateText("Save changes to waypoint file?"),
+      show_message_box(TranslateText("Save changes to waypoint file?"),
                      TranslateText("Waypoints edited"),
                      MB_YESNO | MB_ICONQUESTION) == IDYES)
     SaveUserWaypointsLogged(waypoints);

@@ -5,6 +5,8 @@
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
+#include "Foundation/Formatter/GeoPointFormatter.hpp"
+#include "Foundation/OS/LogFile.hpp"
 
 #include <gtest/gtest.h>
 
@@ -218,4 +220,27 @@ TEST(WaypointEditor, ApplyEdit)
   ApplyWaypointEdit(w, {"N", "", "", w.location, 0., std::nullopt});
   EXPECT_TRUE(w.HasElevation());
   EXPECT_EQ(w.elevation, 0);
+}
+
+/* the editor cannot edit a UTM location: it says so and changes nothing */
+TEST(WaypointEditor, RefusesWithUTM)
+{
+  std::vector<std::string> shown;
+  decltype(show_message_box)::Scoped scoped{show_message_box,
+    [&](const char *text, const char *caption, unsigned) {
+      shown.push_back(std::string(caption) + ": " + text);
+      return 0;
+    }};
+
+  const CoordinateFormat saved = GetUserCoordinateFormat();
+  SetUserCoordinateFormat(CoordinateFormat::UTM);
+  Waypoint w(GeoPoint::FromDegrees(10, 50));
+  w.name = "A";
+  EXPECT_FALSE(ShowWaypointEditor(w));
+  SetUserCoordinateFormat(saved);
+
+  EXPECT_EQ(w.name, "A");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "Waypoint Editor: Sorry, the waypoint editor is not yet "
+            "available for the UTM coordinate format.");
 }
