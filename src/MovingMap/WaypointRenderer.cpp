@@ -96,13 +96,19 @@ MakeGlideState(const Waypoint &w, const MoreData &basic, double safety,
 
 } // namespace
 
-void
-VisibleWaypoints::CalculateReach(const MoreData &basic,
-                                 const DerivedInfo &calculated,
-                                 const PolarSettings &polar_settings,
-                                 const TaskBehaviour &task_behaviour,
-                                 const ProtectedRoutePlanner *route_planner)
+WaypointReachability
+ComputeWaypointReachability(const Waypoint &w, const MoreData &basic,
+                            const DerivedInfo &calculated,
+                            const PolarSettings &polar_settings,
+                            const TaskBehaviour &task_behaviour,
+                            const ProtectedRoutePlanner *route_planner,
+                            WaypointReach *reach_r)
 {
+  if (!CountsAsLandable(w) || !w.HasElevation())
+    return WaypointReachability::NONE;
+
+  WaypointReach dummy;
+  WaypointReach &reach = reach_r != nullptr ? *reach_r : dummy;
   const double safety = task_behaviour.safety_height_arrival;
   const bool have_fix = basic.location_available && basic.HasAltitude();
   const SpeedVector wind = calculated.wind_available
@@ -110,51 +116,48 @@ VisibleWaypoints::CalculateReach(const MoreData &basic,
   const GlidePolar &polar =
     ChoosePolar(calculated, polar_settings, task_behaviour);
 
+  WaypointReachability state = WaypointReachability::NONE;
   if (route_planner != nullptr && route_planner->HasTerrainReach()) {
     const auto mode = task_behaviour.route_planner.reach_calc_mode;
-    for (VisibleWaypoint &v : list) {
-      const Waypoint &w = *v.waypoint;
-      if (!CountsAsLandable(w) || !w.HasElevation())
-        continue;
-      const double required = w.elevation + safety;
-      const ReachResult r =
-        route_planner->FindPositiveArrival(AGeoPoint(w.location, required));
-      if (!r.IsValid())
-        continue;
-      v.reach.straight = int(r.direct - required);
-      v.reach.terrain = int(r.terrain - required);
-      v.reach.terrain_valid =
-        r.terrain_valid == ReachResult::Validity::Valid;
-      v.state = WaypointReachability(LandableReachability(r, int(required),
-                                                          mode));
-    }
+    const double required = w.elevation + safety;
+    const ReachResult r =
+      route_planner->FindPositiveArrival(AGeoPoint(w.location, required));
+    if (!r.IsValid())
+      return WaypointReachability::NONE;
+    reach.straight = int(r.direct - required);
+    reach.terrain = int(r.terrain - required);
+    reach.terrain_valid = r.terrain_valid == ReachResult::Validity::Valid;
+    state = WaypointReachability(LandableReachability(r, int(required), mode));
   } else if (have_fix) {
-    const GlideSettings &glide = task_behaviour.glide;
-    for (VisibleWaypoint &v : list) {
-      const Waypoint &w = *v.waypoint;
-      if (!CountsAsLandable(w) || !w.HasElevation())
-        continue;
-      const GlideResult result =
-        MacCreadySolve(glide, polar, MakeGlideState(w, basic, safety, wind));
-      v.reach.straight = int(result.altitude_difference);
-      v.reach.terrain = 0;
-      v.reach.terrain_valid = false;
-      v.state = result.IsOk() && result.altitude_difference >= 0
-        ? WaypointReachability::REACHABLE
-        : WaypointReachability::UNREACHABLE;
-    }
+    const GlideResult result =
+      MacCreadySolve(task_behaviour.glide, polar,
+                     MakeGlideState(w, basic, safety, wind));
+    reach.straight = int(result.altitude_difference);
+    reach.terrain = 0;
+    reach.terrain_valid = false;
+    state = result.IsOk() && result.altitude_difference >= 0
+      ? WaypointReachability::REACHABLE
+      : WaypointReachability::UNREACHABLE;
   }
-
-  if (!have_fix)
-    return;
 
   /* what fails the glide may still be reached at MacCready 0 */
-  for (VisibleWaypoint &v : list) {
-    if (v.state != WaypointReachability::UNREACHABLE)
-      continue;
-    if (polar.IsReachable(MakeGlideState(*v.waypoint, basic, safety, wind)))
-      v.state = WaypointReachability::MARGINAL;
-  }
+  if (have_fix && state == WaypointReachability::UNREACHABLE &&
+      polar.IsReachable(MakeGlideState(w, basic, safety, wind)))
+    state = WaypointReachability::MARGINAL;
+  return state;
+}
+
+void
+VisibleWaypoints::CalculateReach(const MoreData &basic,
+                                 const DerivedInfo &calculated,
+                                 const PolarSettings &polar_settings,
+                                 const TaskBehaviour &task_behaviour,
+                                 const ProtectedRoutePlanner *route_planner)
+{
+  for (VisibleWaypoint &v : list)
+    v.state = ComputeWaypointReachability(*v.waypoint, basic, calculated,
+                                          polar_settings, task_behaviour,
+                                          route_planner, &v.reach);
 }
 
 namespace {

@@ -42,6 +42,19 @@ struct VisibleWaypoint {
 };
 
 /**
+ * Can the aircraft reach the landable @p w (NONE for other waypoints and
+ * without an elevation)?  The same rules as the map's icons; @p reach
+ * receives the arrival heights when given.
+ */
+WaypointReachability
+ComputeWaypointReachability(const Waypoint &w, const MoreData &basic,
+                            const DerivedInfo &calculated,
+                            const PolarSettings &polar_settings,
+                            const TaskBehaviour &task_behaviour,
+                            const ProtectedRoutePlanner *route_planner,
+                            WaypointReach *reach = nullptr);
+
+/**
  * The waypoints of one frame: at most 1024, each once, only those on the
  * screen, others than task points only at map scales suited to their
  * kind.  The storage is kept from frame to frame.

@@ -8,7 +8,6 @@
 #include "Geodata/Airspace/Airspaces.hpp"
 #include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
 #include "InfoBoxes/Content/Airspace.hpp"
-#include "InfoBoxes/Content/Dialogs.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/GaugeDialogHooks.hpp"
 #include "Shell/Input/EventSeams.hpp"
@@ -21,14 +20,6 @@
 #include <string_view>
 
 namespace {
-
-/* the InfoBoxes' airspace details; the waypoint dialogs add theirs */
-class AirspaceInfoBoxDialogs final : public InfoBoxDialogs::WaypointDialogs {
-public:
-  void ShowAirspaceDetails(const ConstAirspacePtr &airspace) override {
-    ShowAirspaceDetailsDialog(airspace, GetAirspaceWarnings());
-  }
-};
 
 void
 OnAirspaceEvent(std::string_view argument)
@@ -75,9 +66,6 @@ InstallAirspaceDialogs() noexcept
   airspace_warning_view.Install([]() -> AirspaceWarningView * {
     return &GetAirspaceWarningPopups();
   });
-
-  static AirspaceInfoBoxDialogs infobox_dialogs;
-  InfoBoxDialogs::SetWaypointDialogs(&infobox_dialogs);
 
   /* the "Warnings" button of the analysis page "Airspace" */
   show_airspace_warnings_dialog.Install([](ProtectedAirspaceWarningManager &w) {

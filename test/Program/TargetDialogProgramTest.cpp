@@ -1,0 +1,238 @@
+#include "support/ProgramHarness.hpp"
+#include "Dialogs/Task/TargetDialog.hpp"
+#include "Forms/Controls/Button.hpp"
+#include "Forms/Dialog/QuestionWidget.hpp"
+#include "Forms/Dialog/WidgetDialog.hpp"
+#include "Forms/RowForm/RowFormWidget.hpp"
+#include "Forms/UIGlobals.hpp"
+#include "Shell/Components.hpp"
+#include "Shell/Input/InputNames.hpp"
+#include "Shell/MainWindow.hpp"
+#include "Task/Manager/ProtectedTaskManager.hpp"
+#include "Task/Manager/TaskManager.hpp"
+#include "Task/Ordered/OrderedTask.hpp"
+#include "Toolkit/Controls/TextButtonRenderer.hpp"
+#include "Toolkit/Window/BufferWindow.hpp"
+#include "Foundation/Geo/GeoVector.hpp"
+
+#include <SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+WidgetDialog *
+TopDialog()
+{
+  auto *main = UIGlobals::GetMainWindow();
+  return main != nullptr
+    ? dynamic_cast<WidgetDialog *>(main->GetTopDialog())
+    : nullptr;
+}
+
+std::string
+TopCaption(E2E::Program &program)
+{
+  std::string caption;
+  program.OnUI([&] {
+    if (auto *d = TopDialog())
+      caption = d->GetCaption();
+  });
+  return caption;
+}
+
+std::string
+Point(const char *kind, const char *name, double latitude, double longitude,
+      const std::string &zone)
+{
+  return std::string("<Point type=\"") + kind + "\"><Waypoint name=\"" +
+    name + "\"><Location longitude=\"" + std::to_string(longitude) +
+    "\" latitude=\"" + std::to_string(latitude) + "\"/></Waypoint>" + zone +
+    "</Point>";
+}
+
+/* an area task of five points near Linz; point 2 an area of 5 km */
+std::string
+TaskXml()
+{
+  return "<Task type=\"AAT\">" +
+    Point("Start", "Wels", 48.181667, 14.038333,
+          "<ObservationZone type=\"Line\" length=\"10000\"/>") +
+    Point("Area", "Eferding", 48.338333, 13.985,
+          "<ObservationZone type=\"Cylinder\" radius=\"10000\"/>") +
+    Point("Area", "Freistadt", 48.513883, 14.406117,
+          "<ObservationZone type=\"Cylinder\" radius=\"5000\"/>") +
+    Point("Area", "Hofkirchen", 48.13908, 14.33558,
+          "<ObservationZone type=\"Cylinder\" radius=\"500\"/>") +
+    Point("Finish", "Linz", 48.235283, 14.188050,
+          "<ObservationZone type=\"Cylinder\" radius=\"3000\"/>") +
+    "</Task>";
+}
+
+std::string
+NameButton(E2E::Program &program)
+{
+  std::string caption;
+  program.OnUI([&]{
+    if (auto *d = TopDialog()) {
+      auto &form = static_cast<RowFormWidget &>(d->GetWidget());
+      auto &button = static_cast<Button &>(*form.GetRow(0).window);
+      caption = std::string(static_cast<TextButtonRenderer &>(button.GetRenderer()).GetCaption());
+    }
+  });
+  return caption;
+}
+
+void
+Close(E2E::Program &program)
+{
+  program.Key(SDLK_ESCAPE);
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program).empty(); }, 10s));
+}
+
+} // namespace
+
+/* "Setup Target" opens the target dialog of the flown area task; a tap
+   inside the area moves the target there and locks it. */
+TEST(Program, TargetDialogMovesAndLocksTargets)
+{
+  E2E::Program program;
+  program.ProfileUtc();
+  program.AddFile(ZEPLOR_SHARED_DATA_DIR "/waypoints/cu20.cup", "", "cu20.cup");
+  program.Profile("WPFileList", program.DataPath() + "/cu20.cup");
+  std::filesystem::create_directories(program.DataPath() + "/tasks");
+  std::ofstream(program.DataPath() + "/tasks/Default.tsk") << TaskXml();
+  ASSERT_TRUE(program.Start()) << program.Log();
+  ASSERT_TRUE(program.WaitForDevice()) << program.Log();
+
+  E2E::IgcFix storage{}, *previous = nullptr;
+  ASSERT_TRUE(E2E::SendFix(program, GeoPoint::FromDegrees(14.03, 48.17), 1200,
+                           11 * 3600, previous, storage));
+  unsigned size = 0;
+  program.OnUI([&]{
+    size = ProtectedTaskManager::Lease(*backend_components->protected_task_manager)
+      ->GetOrderedTask().TaskSize();
+  });
+  ASSERT_EQ(size, 5u) << program.Log();
+
+  /* the input event: the active point, the start */
+  program.Post([]{ InputEvents::FindEventHandler("Setup")("Target"); });
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program) == "Target"; }))
+    << program.Log();
+  EXPECT_EQ(NameButton(program), "0: Wels");
+  Close(program);
+
+  /* an index past the task shows the last point */
+  program.Post([]{ ShowTargetDialog(7); });
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program) == "Target"; }));
+  EXPECT_EQ(NameButton(program), "4: Linz");
+  Close(program);
+
+  program.Post([]{ ShowTargetDialog(2); });
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program) == "Target"; }));
+  EXPECT_EQ(NameButton(program), "2: Freistadt");
+
+  /* the map fills the dialog left of the controls, centred on the area */
+  PixelPoint tap{0, 0};
+  program.OnUI([&]{
+    WidgetDialog &dialog = *TopDialog();
+    ContainerWindow &client = dialog.GetClientAreaWindow();
+    const PixelRect area = dialog.GetClientAreaRect();
+    /* the map: the buffered window left of the controls */
+    const Window *map = nullptr;
+    for (int x = 0; x < int(area.GetWidth()) && map == nullptr; x += 4)
+      map = dynamic_cast<BufferWindow *>(client.ChildAt({x, int(area.GetHeight()) / 2}));
+    ASSERT_NE(map, nullptr);
+    const PixelRect rc = map->GetPosition();
+    PixelPoint origin = rc.GetTopLeft();
+    for (const Window *w = &client; w != nullptr; w = w->GetParent())
+      origin += w->GetPosition().GetTopLeft();
+    /* 1.5 km east of the reference: inside the 5 km area, shown with a
+       visible radius of 6.5 km */
+    const int half = std::min(rc.GetWidth(), rc.GetHeight()) / 2;
+    tap = {origin.x + int(rc.GetWidth()) / 2 + half * 1500 / 6500,
+           origin.y + int(rc.GetHeight()) / 2};
+  });
+
+  bool locked = true;
+  program.OnUI([&]{
+    locked = ProtectedTaskManager::Lease(*backend_components->protected_task_manager)
+      ->IsTargetLocked(2);
+  });
+  EXPECT_FALSE(locked);
+
+  program.Click(tap);
+  GeoPoint target = GeoPoint::Invalid(), reference = GeoPoint::Invalid();
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    program.OnUI([&]{
+      const ProtectedTaskManager::Lease lease(*backend_components->protected_task_manager);
+      locked = lease->IsTargetLocked(2);
+      target = lease->GetTargetLocation(2);
+      reference = lease->GetOrderedTask().GetPoint(2)->GetObservationZone().GetReference();
+    });
+    return locked;
+  })) << program.Log();
+  const GeoVector moved(reference, target);
+  EXPECT_NEAR(moved.distance, 1500, 400) << program.Log();
+  EXPECT_NEAR(moved.bearing.AsBearing().Degrees(), 90, 15);
+  Close(program);
+
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+/* Flying into the first area with the advance not armed brings the arm
+   pop-up into the bottom area; once armed it goes by itself. */
+TEST(Program, ArmPopupInTheBottomArea)
+{
+  E2E::Program program;
+  program.ProfileUtc();
+  program.AddFile(ZEPLOR_SHARED_DATA_DIR "/waypoints/cu20.cup", "", "cu20.cup");
+  program.Profile("WPFileList", program.DataPath() + "/cu20.cup");
+  std::filesystem::create_directories(program.DataPath() + "/tasks");
+  std::ofstream(program.DataPath() + "/tasks/Default.tsk") << TaskXml();
+  ASSERT_TRUE(program.Start()) << program.Log();
+  ASSERT_TRUE(program.WaitForDevice()) << program.Log();
+
+  auto popup = [&]{
+    bool shown = false;
+    program.OnUI([&]{
+      shown = dynamic_cast<QuestionWidget *>(GetMainWindow()->GetBottomWidget()) != nullptr;
+    });
+    return shown;
+  };
+
+  /* from south of Wels across the start line towards Eferding's area */
+  const GeoPoint wels = GeoPoint::FromDegrees(14.038333, 48.181667);
+  const GeoPoint eferding = GeoPoint::FromDegrees(13.985, 48.338333);
+  const Angle track = wels.Bearing(eferding);
+  GeoPoint location = GeoVector(3000, track + Angle::Degrees(180)).EndPoint(wels);
+  unsigned time = 11 * 3600;
+  E2E::IgcFix storage{}, *previous = nullptr;
+  bool shown = false;
+  for (unsigned i = 0; i < 60 && !shown; ++i) {
+    ASSERT_TRUE(E2E::SendFix(program, location, 1200, time, previous, storage))
+      << "fix at " << time << " s never calculated";
+    location = GeoVector(300, track).EndPoint(location);
+    time += 6;
+    shown = popup();
+  }
+  ASSERT_TRUE(shown || E2E::Program::WaitFor(popup, 5s)) << program.Log();
+  EXPECT_LT(location.Distance(eferding), 10500);
+
+  /* armed by the input event: no longer needed, the pop-up goes */
+  program.Post([]{ InputEvents::FindEventHandler("ArmAdvance")("on"); });
+  for (unsigned i = 0; i < 20 && popup(); ++i) {
+    ASSERT_TRUE(E2E::SendFix(program, location, 1200, time, previous, storage));
+    location = GeoVector(100, track).EndPoint(location);
+    time += 2;
+  }
+  EXPECT_FALSE(popup());
+
+  EXPECT_EQ(program.Stop(), 0);
+}
