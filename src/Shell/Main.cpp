@@ -24,8 +24,10 @@
 #include "Device/Driver/Install.hpp"
 #include "Recording/Replay/IgcMetaCache.hpp"
 #include "Recording/Replay/Replay.hpp"
+#include "InfoBoxes/AccessDialog.hpp"
 #include "InfoBoxes/Hooks.hpp"
 #include "InfoBoxes/InfoBoxFactory.hpp"
+#include "InfoBoxes/InfoBoxPicker.hpp"
 #include "FlightData/Settings/InfoBoxSettings.hpp"
 #include "Pages.hpp"
 #include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
@@ -447,6 +449,17 @@ InstallProgramHooks() noexcept
       if (GlueMapWindow *map = w->GetMap())
         map->SetBottomMargin(margin);
   });
+  InfoBoxHooks::get_device_blackboard.Install([]() -> DeviceBlackboard * {
+    return device_blackboard.get();
+  });
+  InfoBoxHooks::show_access_dialog.Install(dlgInfoBoxAccessShowModeless);
+  InfoBoxHooks::pick_type.Install(
+    [](const char *caption, unsigned current) -> std::optional<unsigned> {
+      unsigned type = current;
+      if (!InfoBoxPicker(caption, type))
+        return std::nullopt;
+      return type;
+    });
   InfoBoxHooks::get_airspace_warnings.Install([] {
     return GetAirspaceWarnings();
   });
