@@ -64,6 +64,7 @@ Hook<std::optional<MapView>()> get_map_view{
   []() -> std::optional<MapView> { return std::nullopt; }};
 Hook<void(int)> set_map_bottom_margin{[](int) {}};
 
+Hook<void()> relayout_main_window{[] {}};
 Hook<DeviceBlackboard *()> get_device_blackboard{
   []() -> DeviceBlackboard * { return nullptr; }};
 Hook<std::unique_ptr<Widget>(ConfigPage, unsigned)> load_config_page{

@@ -115,18 +115,18 @@ extern Hook<const Look *()> get_look;
 extern Hook<bool(unsigned key_code)> process_key;
 
 /** Opens the arrange overlay with box @p id selected.  Default: nothing. */
-// Not installed yet: the InfoBox arrange overlay will install it.
+// Installed by the shell: the InfoBox arrange overlay.
 extern Hook<void(unsigned id)> open_arrange_overlay;
 
 /**
  * Closes an open arrange overlay and saves the set it edits.
  * Default: nothing (no overlay).
  */
-// Not installed yet: the InfoBox arrange overlay will install it.
+// Installed by the shell: the InfoBox arrange overlay.
 extern Hook<void()> close_arrange_overlay;
 
 /** Destroys the arrange overlay without saving.  Default: nothing. */
-// Not installed yet: the InfoBox arrange overlay will install it.
+// Installed by the shell: the InfoBox arrange overlay.
 extern Hook<void()> destroy_arrange_overlay;
 
 /**
@@ -168,6 +168,12 @@ extern Hook<std::optional<MapView>()> get_map_view;
 
 /** How many pixels at the map's bottom are hidden.  Default: nothing. */
 extern Hook<void(int margin)> set_map_bottom_margin;
+
+/**
+ * Lays the main window out again, after the set in effect got another
+ * geometry.  Default: nothing.
+ */
+extern Hook<void()> relayout_main_window;
 
 /**
  * The device blackboard, whose simulated fix the simulator pages move.
