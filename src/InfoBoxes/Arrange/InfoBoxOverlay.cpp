@@ -126,6 +126,8 @@ public:
     ArrangeLayout();
     arrange.Show();
     buttons.ShowAll();
+    /* the picture spans the whole overlay, the buttons lie on it */
+    buttons.BringAllToTop();
     Show();
     BringToTop();
     ShowInfoBoxWindows(false);
