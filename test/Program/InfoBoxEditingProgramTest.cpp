@@ -1,5 +1,6 @@
 #include "support/ProgramHarness.hpp"
 #include "Shell/Components.hpp"
+#include "Shell/Input/InputNames.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Shell/Pages.hpp"
 #include "Shell/UIState.hpp"
@@ -18,6 +19,7 @@
 #include "MovingMap/GlueMapWindow.hpp"
 #include "Toolkit/Window/SingleWindow.hpp"
 
+#include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -136,6 +138,7 @@ TEST(ProgramInfoBoxEditing, MacCreadyBoxOpensItsAccessDialog)
 {
   E2E::Program program;
   ASSERT_TRUE(program.Start()) << program.Log();
+  ASSERT_TRUE(program.WaitForDevice()) << program.Log();
 
   int box = -1;
   PixelPoint centre{};
@@ -245,6 +248,8 @@ TEST(ProgramInfoBoxEditing, LongPressArrangesTheBoxes)
   {
     E2E::Program program;
     ASSERT_TRUE(program.Start()) << program.Log();
+    /* the boxes are laid out for good once the device is there */
+    ASSERT_TRUE(program.WaitForDevice()) << program.Log();
     before = FirstTwoTypes(program);
     ASSERT_NE(before[0], before[1]);
 
@@ -327,5 +332,44 @@ TEST(ProgramInfoBoxEditing, LongPressArrangesTheBoxes)
   next.Profile(key1, saved[key1]);
   ASSERT_TRUE(next.Start()) << next.Log();
   EXPECT_EQ(FirstTwoTypes(next), (std::array<unsigned, 2>{before[1], before[0]}));
+
+  /* the input event opens the overlay on box 0 for the keyboard; a box
+     carried away and Escape: the set is as before and nothing saved.
+     Once the device is there, the boxes stay as they are. */
+  ASSERT_TRUE(next.WaitForDevice()) << next.Log();
+  int cursor = -1;
+  next.OnUI([&]{
+    InputEvents::FindEventHandler("ArrangeInfoBoxes")("");
+    if (const InfoBoxArrangeWindow *w = GetInfoBoxOverlayArrangeWindow())
+      cursor = w->GetCursor();
+  });
+  EXPECT_EQ(cursor, 0);
+  PixelPoint from{}, to{};
+  next.OnUI([&]{
+    from = OverlayBoxCentre(0);
+    to = OverlayBoxCentre(1);
+  });
+  next.MouseDown(from);
+  for (int k = 1; k <= 8; ++k)
+    next.MouseMove({from.x + (to.x - from.x) * k / 8,
+                    from.y + (to.y - from.y) * k / 8});
+  next.MouseUp(to);
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    return FirstTwoTypes(next) == std::array<unsigned, 2>{before[0], before[1]};
+  }, 10s));
+
+  next.Key(SDLK_ESCAPE);
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    bool open = true;
+    next.OnUI([&]{ open = InfoBoxOverlay::IsOpen(); });
+    return !open;
+  }, 10s));
+  EXPECT_EQ(FirstTwoTypes(next), (std::array<unsigned, 2>{before[1], before[0]}));
+  std::string stored;
+  next.OnUI([&]{
+    if (const char *v = Profile::Get(key0))
+      stored = v;
+  });
+  EXPECT_EQ(stored, std::to_string(before[1]));
   EXPECT_EQ(next.Stop(), 0);
 }
