@@ -56,6 +56,11 @@ dlgInfoBoxAccessShowModeless(unsigned id, const InfoBoxPanel *panels)
   dialog.GetManagedWidget().Prepare();
   PlaceDialogAtBottom(dialog, tabs);
   tabs.SetPageFlippedCallback([&dialog, &tabs]{
+    /* "Close" reached with the keys: the same as a click on it */
+    if (tabs.GetCurrentIndex() + 1 == tabs.GetSize()) {
+      dialog.SetModalResult(2);
+      return;
+    }
     PlaceDialogAtBottom(dialog, tabs);
   });
 

@@ -366,3 +366,19 @@ TEST(InfoBoxAccessPanels, SimulatorLabels)
   EXPECT_EQ(FormatSimulatorButtonLabel(true, -x), "Spd -10 km/h");
   EXPECT_EQ(FormatSimulatorButtonLabel(true, x), "Spd +10 km/h");
 }
+
+/* "Close" reached with the arrow keys ends the dialog too. */
+TEST(InfoBoxAccessDialog, CloseTabByKeys)
+{
+  Fixture f;
+  f.SetType(0, 10);
+  int result = -1;
+  f.ui.Then([&]{
+    /* Edit, Setup, Close */
+    f.Tabs().NextPage();
+    f.Tabs().NextPage();
+    result = f.Top().GetModalResult();
+  });
+  f.Show(0, InfoBoxPanels::maccready);
+  EXPECT_EQ(result, 2);
+}
