@@ -73,6 +73,8 @@ CloseInfoBoxAccessDialog() noexcept
   open_dialog = nullptr;
   open_index = -1;
   dialog->SetModalResult(3);
+  /* a dialog opened on top of it keeps it waiting: out of sight now */
+  dialog->Hide();
 
   if (InfoBoxHooks::get_map_view())
     InfoBoxHooks::set_map_bottom_margin(0);

@@ -1,6 +1,7 @@
 #include "Hooks.hpp"
 #include "FlightData/Settings/InfoBoxSettings.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "Forms/Widget/Widget.hpp"
 
 namespace InfoBoxHooks {
 
@@ -62,5 +63,11 @@ Hook<PixelRect()> get_map_area{[] { return PixelRect{0, 0, 0, 0}; }};
 Hook<std::optional<MapView>()> get_map_view{
   []() -> std::optional<MapView> { return std::nullopt; }};
 Hook<void(int)> set_map_bottom_margin{[](int) {}};
+
+Hook<void()> relayout_main_window{[] {}};
+Hook<DeviceBlackboard *()> get_device_blackboard{
+  []() -> DeviceBlackboard * { return nullptr; }};
+Hook<std::unique_ptr<Widget>(ConfigPage, unsigned)> load_config_page{
+  [](ConfigPage, unsigned) -> std::unique_ptr<Widget> { return nullptr; }};
 
 } // namespace InfoBoxHooks

@@ -6,6 +6,7 @@
 #include "Toolkit/Canvas/PixelTypes.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 struct InfoBoxSettings;
@@ -19,6 +20,8 @@ class Waypoints;
 class Airspaces;
 class ProtectedAirspaceWarningManager;
 class FlightStatistics;
+class DeviceBlackboard;
+class Widget;
 
 /*
  * What the InfoBoxes need from the shell above them.  The shell installs
@@ -112,32 +115,32 @@ extern Hook<const Look *()> get_look;
 extern Hook<bool(unsigned key_code)> process_key;
 
 /** Opens the arrange overlay with box @p id selected.  Default: nothing. */
-// Not installed yet: the InfoBox arrange overlay will install it.
+// Installed by the shell: the InfoBox arrange overlay.
 extern Hook<void(unsigned id)> open_arrange_overlay;
 
 /**
  * Closes an open arrange overlay and saves the set it edits.
  * Default: nothing (no overlay).
  */
-// Not installed yet: the InfoBox arrange overlay will install it.
+// Installed by the shell: the InfoBox arrange overlay.
 extern Hook<void()> close_arrange_overlay;
 
 /** Destroys the arrange overlay without saving.  Default: nothing. */
-// Not installed yet: the InfoBox arrange overlay will install it.
+// Installed by the shell: the InfoBox arrange overlay.
 extern Hook<void()> destroy_arrange_overlay;
 
 /**
  * Opens the access dialog of box @p id with its pages and returns when
  * it was closed.  Default: nothing.
  */
-// Not installed yet: the dialogs will install it.
+// Installed by the shell: the InfoBox access dialog.
 extern Hook<void(unsigned id, const InfoBoxPanel *panels)> show_access_dialog;
 
 /**
  * The type picker: returns the type chosen with Select, nothing when
  * cancelled.  Default: cancelled.
  */
-// Not installed yet: the dialogs will install it.
+// Installed by the shell: the InfoBox type picker.
 extern Hook<std::optional<unsigned>(const char *caption, unsigned current)>
   pick_type;
 
@@ -165,5 +168,33 @@ extern Hook<std::optional<MapView>()> get_map_view;
 
 /** How many pixels at the map's bottom are hidden.  Default: nothing. */
 extern Hook<void(int margin)> set_map_bottom_margin;
+
+/**
+ * Lays the main window out again, after the set in effect got another
+ * geometry.  Default: nothing.
+ */
+extern Hook<void()> relayout_main_window;
+
+/**
+ * The device blackboard, whose simulated fix the simulator pages move.
+ * Default: none (null), the simulator buttons do nothing.
+ */
+extern Hook<DeviceBlackboard *()> get_device_blackboard;
+
+/** The configuration pages that some access dialogs show as tabs. */
+enum class ConfigPage : std::uint8_t {
+  ALTITUDE_INFO,
+  ALTITUDE_SETUP,
+  ATC_REFERENCE,
+  ATC_SETUP,
+};
+
+/**
+ * Makes configuration page @p page for InfoBox @p id.  Default: none
+ * (null), the tab is left out.
+ */
+// Not installed yet: the configuration panels will install it.
+extern Hook<std::unique_ptr<Widget>(ConfigPage page, unsigned id)>
+  load_config_page;
 
 } // namespace InfoBoxHooks

@@ -215,6 +215,16 @@ InfoBoxWindow::DragDistance() const noexcept
 }
 
 bool
+InfoBoxWindow::IsPastDragThreshold(PixelPoint press, PixelPoint p) noexcept
+{
+  const std::int64_t dx = p.x - press.x;
+  const std::int64_t dy = p.y - press.y;
+  const std::int64_t d = Scaled(
+    GetCommandLineTouchScreen() == CommandLineTouchScreen::FORCE_ON ? 20 : 10);
+  return dx * dx + dy * dy >= d * d;
+}
+
+bool
 InfoBoxWindow::IsSelected() const noexcept
 {
   return HasFocus() || pointer_captured || dialog_open;

@@ -126,6 +126,10 @@ public:
   [[gnu::const]] static unsigned
   GetProgressFraction(UI::Duration since_press) noexcept;
 
+  /** Whether @p p lies the drag distance or more away from @p press. */
+  [[gnu::pure]] static bool
+  IsPastDragThreshold(PixelPoint press, PixelPoint p) noexcept;
+
   /* window events */
   void OnResize(PixelSize new_size) override;
   bool OnMouseDown(PixelPoint p) override;

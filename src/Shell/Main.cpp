@@ -25,8 +25,11 @@
 #include "Device/Driver/Install.hpp"
 #include "Recording/Replay/IgcMetaCache.hpp"
 #include "Recording/Replay/Replay.hpp"
+#include "InfoBoxes/AccessDialog.hpp"
+#include "InfoBoxes/Arrange/InfoBoxOverlay.hpp"
 #include "InfoBoxes/Hooks.hpp"
 #include "InfoBoxes/InfoBoxFactory.hpp"
+#include "InfoBoxes/InfoBoxPicker.hpp"
 #include "FlightData/Settings/InfoBoxSettings.hpp"
 #include "Pages.hpp"
 #include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
@@ -34,6 +37,7 @@
 #include "ReplayDialogGlue.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "Shell/Input/GestureSwipeRecognizer.hpp"
+#include "Shell/Input/EventSeams.hpp"
 #include "Shell/Input/InputEvents.hpp"
 #include "Toolkit/Canvas/Display.hpp"
 #include "Toolkit/Controls/LogoView.hpp"
@@ -465,6 +469,27 @@ InstallProgramHooks() noexcept
       if (GlueMapWindow *map = w->GetMap())
         map->SetBottomMargin(margin);
   });
+  InfoBoxHooks::get_device_blackboard.Install([]() -> DeviceBlackboard * {
+    return device_blackboard.get();
+  });
+  InfoBoxHooks::show_access_dialog.Install(dlgInfoBoxAccessShowModeless);
+  InfoBoxHooks::relayout_main_window.Install([] {
+    if (auto *w = GetMainWindow())
+      w->ReinitialiseLayout();
+  });
+  InfoBoxHooks::open_arrange_overlay.Install(InfoBoxOverlay::OpenAt);
+  InfoBoxHooks::close_arrange_overlay.Install(InfoBoxOverlay::Close);
+  InfoBoxHooks::destroy_arrange_overlay.Install(InfoBoxOverlay::Destroy);
+  InputEvents::InstallEventSeam("ArrangeInfoBoxes", [](std::string_view) {
+    InfoBoxOverlay::Open();
+  });
+  InfoBoxHooks::pick_type.Install(
+    [](const char *caption, unsigned current) -> std::optional<unsigned> {
+      unsigned type = current;
+      if (!InfoBoxPicker(caption, type))
+        return std::nullopt;
+      return type;
+    });
   InfoBoxHooks::get_airspace_warnings.Install([] {
     return GetAirspaceWarnings();
   });

@@ -456,19 +456,47 @@ Program::Key(unsigned key_code)
   }
 }
 
+static void
+PushButton(Uint32 type, PixelPoint p)
+{
+  SDL_Event event{};
+  event.type = type;
+  event.button.button = SDL_BUTTON_LEFT;
+  event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  event.button.clicks = 1;
+  event.button.x = p.x;
+  event.button.y = p.y;
+  SDL_PushEvent(&event);
+}
+
 void
 Program::Click(PixelPoint p)
 {
-  for (const Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
-    SDL_Event event{};
-    event.type = type;
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.button.clicks = 1;
-    event.button.x = p.x;
-    event.button.y = p.y;
-    SDL_PushEvent(&event);
-  }
+  PushButton(SDL_MOUSEBUTTONDOWN, p);
+  PushButton(SDL_MOUSEBUTTONUP, p);
+}
+
+void
+Program::MouseDown(PixelPoint p)
+{
+  PushButton(SDL_MOUSEBUTTONDOWN, p);
+}
+
+void
+Program::MouseMove(PixelPoint p)
+{
+  SDL_Event event{};
+  event.type = SDL_MOUSEMOTION;
+  event.motion.state = SDL_BUTTON_LMASK;
+  event.motion.x = p.x;
+  event.motion.y = p.y;
+  SDL_PushEvent(&event);
+}
+
+void
+Program::MouseUp(PixelPoint p)
+{
+  PushButton(SDL_MOUSEBUTTONUP, p);
 }
 
 } // namespace E2E

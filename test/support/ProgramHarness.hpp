@@ -198,6 +198,10 @@ public:
   /* input as SDL events to the main window */
   void Key(unsigned key_code);
   void Click(PixelPoint p);
+  /** a press held, moved and released in steps of the test's own */
+  void MouseDown(PixelPoint p);
+  void MouseMove(PixelPoint p);
+  void MouseUp(PixelPoint p);
 
 private:
   void Run() noexcept;

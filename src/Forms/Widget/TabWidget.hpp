@@ -75,6 +75,10 @@ public:
    */
   void Add(std::string_view caption, const MaskedIcon *icon = nullptr);
 
+  const std::string &GetTabCaption(unsigned i) const noexcept {
+    return tabs[i].caption;
+  }
+
   [[gnu::pure]] const PixelRect &GetTabRect(unsigned i) const noexcept {
     return tabs[i].rc;
   }

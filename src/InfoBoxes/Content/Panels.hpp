@@ -14,4 +14,7 @@ extern const InfoBoxPanel simulator[];
 /** the ATC radial pages ("Reference", "Setup") */
 extern const InfoBoxPanel atc_radial[];
 
+/** the MacCready pages ("Edit", "Setup") */
+extern const InfoBoxPanel maccready[];
+
 } // namespace InfoBoxPanels

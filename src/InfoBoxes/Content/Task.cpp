@@ -1,5 +1,6 @@
 #include "Task.hpp"
 #include "Dialogs.hpp"
+#include "Panels.hpp"
 #include "Shared.hpp"
 #include "InfoBoxes/Data.hpp"
 #include "InfoBoxes/Hooks.hpp"
@@ -98,6 +99,12 @@ InfoBoxContentMacCready::Update(InfoBoxData &data) noexcept
     data.SetValueFromVerticalSpeed(s.settings.task.safety_mc);
     data.comment.clear();
   }
+}
+
+const InfoBoxPanel *
+InfoBoxContentMacCready::GetDialogContent() noexcept
+{
+  return InfoBoxPanels::maccready;
 }
 
 void

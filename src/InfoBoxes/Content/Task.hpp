@@ -7,6 +7,7 @@
 class InfoBoxContentMacCready : public InfoBoxContent {
 public:
   void Update(InfoBoxData &data) noexcept override;
+  const InfoBoxPanel *GetDialogContent() noexcept override;
 };
 
 /** Contest distance; a click opens the contest analysis page. */
