@@ -42,10 +42,15 @@ GetRow(FileType type) noexcept
   return i < std::size(file_types) ? file_types[i] : file_types[0];
 }
 
+/* "Tervalon-*.zip" is a wildcard too, not only the patterns that start
+   with one: taken as an exact name it would never match a program file */
 constexpr bool
 IsWildcard(const char *pattern) noexcept
 {
-  return *pattern == '*';
+  for (; *pattern != 0; ++pattern)
+    if (*pattern == '*')
+      return true;
+  return false;
 }
 
 } // namespace

@@ -70,6 +70,13 @@ TEST(FileType, MatchesAndTable)
     ++n;
   EXPECT_EQ(n, 4u);
 
+  /* the star may stand inside the name */
+  EXPECT_TRUE(MatchesFileType("Tervalon-7.3.zip", FileType::PROGRAM));
+  EXPECT_TRUE(MatchesFileType("tervalon-7.3-KoboRoot.tgz", FileType::PROGRAM));
+  EXPECT_FALSE(MatchesFileType("Tervalon.zip", FileType::PROGRAM));
+  EXPECT_EQ(FindFileTypeForName("Tervalon-7.3.deb"), FileType::PROGRAM);
+  EXPECT_EQ(FindFileType("Tervalon-*.zip"), FileType::UNKNOWN);
+
   EXPECT_EQ(GetFileTypeDirectory(FileType::RASP), Path("weather/rasp"));
   EXPECT_EQ(GetFileTypeDirectory(FileType::WAYPOINTDETAILS), Path("waypoints/details"));
   EXPECT_TRUE(GetFileTypeDirectory(FileType::UNKNOWN).IsNull());
