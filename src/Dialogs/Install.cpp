@@ -2,6 +2,7 @@
 #include "Config/ConfigurationDialog.hpp"
 #include "Config/InternalLinks.hpp"
 #include "Airspace/Install.hpp"
+#include "Device/Install.hpp"
 
 #include "Shell/DialogEntries.hpp"
 #include "Forms/Markdown/Links.hpp"
@@ -12,4 +13,5 @@ InstallDialogs() noexcept
   run_configuration_dialog.Install(RunConfigurationDialog);
   handle_internal_link.Install(HandleInternalLink);
   InstallAirspaceDialogs();
+  InstallDeviceDialogs();
 }
