@@ -341,7 +341,7 @@ DeviceListWidget::StoreConfig(unsigned slot, const DeviceConfig &config)
   auto &configs = GetDeviceConfigs();
   configs[slot] = config;
   if (!SaveDevicePorts(configs, slot, config))
-    LogFormat("Failed to save the device configuration of slot %c",
+    LogFormat("Failed to save the device configuration of slot {}",
               char('A' + slot));
 
   GetList().Invalidate();

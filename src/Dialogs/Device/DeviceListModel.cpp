@@ -57,7 +57,8 @@ ComputeDeviceListFlags(const DeviceConfig &settings,
   f.temperature = r.temperature_available.IsValid();
   f.humidity = r.humidity_available.IsValid();
   f.static_pressure = r.static_pressure_available.IsValid();
-  f.imu = r.rotation_rates.imu_available;
+  /* the IMU flag is set together with the rates */
+  f.imu = r.rotation_rates.available && r.rotation_rates.imu_available;
   f.g_load = r.acceleration.available;
   f.heart_rate = r.heart_rate_available.IsValid();
   f.blood_oxygen = r.blood_oxygen_available.IsValid();

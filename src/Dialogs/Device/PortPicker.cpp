@@ -12,6 +12,22 @@
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/Translation.hpp"
 
+static const char *
+KindName(SerialPortKind kind) noexcept
+{
+  switch (kind) {
+  case SerialPortKind::Usb:
+    return "usb";
+  case SerialPortKind::Bluetooth:
+    return "bluetooth";
+  case SerialPortKind::BluetoothLe:
+    return "bluetooth-le";
+  case SerialPortKind::Other:
+    break;
+  }
+  return "unknown";
+}
+
 void
 FillPorts(DataFieldEnum &df, const DeviceConfig &config,
           std::span<const DeviceConfig> slots,
@@ -21,9 +37,9 @@ FillPorts(DataFieldEnum &df, const DeviceConfig &config,
     LogFormat("PortPicker: no serial ports (/sys/class/tty is missing)");
   else
     for (const auto &p : detection.ports)
-      LogFormat("PortPicker: %s (%s) class=%s%s%s", p.port_name.c_str(),
-                p.display_name.c_str(),
-                p.device_path.empty() ? "unknown" : p.device_path.c_str(),
+      LogFormat("PortPicker: {} ({}) class={}{}{}", p.port_name,
+                p.display_name,
+                KindName(p.kind),
                 p.hidden_reason != nullptr ? " hidden: " : "",
                 p.hidden_reason != nullptr ? p.hidden_reason : "");
 
