@@ -1,5 +1,5 @@
 #include "DeviceListDialog.hpp"
-#include "DeviceListModel.hpp"
+#include "DeviceListWidget.hpp"
 #include "DeviceEditWidget.hpp"
 #include "PortMonitor.hpp"
 #include "Device/Config/DevicePortsFile.hpp"
@@ -54,133 +54,7 @@ Scale(unsigned v) noexcept
   return v * Layout::scale_1024 / 1024;
 }
 
-class DeviceListWidget final : public ListWidget, NullBlackboardListener,
-                               PortListener {
-  DeviceBlackboard &blackboard;
-  MultipleDevices *const devices;
-  const DialogLook &look;
-
-  std::array<unsigned, 10> indices{};
-  unsigned count = 0;
-
-  std::array<DeviceListFlags, 10> flags{};
-  std::array<std::string, 10> error_messages;
-
-  unsigned separator_height = 0;
-  unsigned line_height = 0;
-  unsigned row_height = 0;
-
-  Button *disable_button = nullptr, *reconnect_button = nullptr,
-    *flight_download_button = nullptr, *edit_button = nullptr,
-    *manage_button = nullptr, *monitor_button = nullptr,
-    *debug_button = nullptr;
-
-  UI::Notify port_state_notify{[this]{
-    if (RefreshList())
-      UpdateButtons();
-  }};
-
-public:
-  DeviceListWidget(DeviceBlackboard &_blackboard, MultipleDevices *_devices,
-                   const DialogLook &_look) noexcept
-    :blackboard(_blackboard), devices(_devices), look(_look) {}
-
-  void CreateButtons(WidgetDialog &dialog) {
-    edit_button = &dialog.AddButton(TranslateText("Edit"), [this]{ EditCurrent(); });
-    flight_download_button = &dialog.AddButton(TranslateText("Flight download"),
-                                               [this]{ DownloadFlightsCurrent(); });
-    manage_button = &dialog.AddButton(TranslateText("Manage"), [this]{ ManageCurrent(); });
-    monitor_button = &dialog.AddButton(TranslateText("Monitor"), [this]{ MonitorCurrent(); });
-    reconnect_button = &dialog.AddButton(TranslateText("Reconnect"), [this]{ ReconnectCurrent(); });
-    disable_button = &dialog.AddButton(TranslateText("Disable"), [this]{ ToggleEnabledCurrent(); });
-    debug_button = &dialog.AddButton(TranslateText("Debug"), [this]{ EnableDebugCurrent(); });
-  }
-
-  /* Widget */
-  void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
-    count = 0;
-    for (unsigned i = 0; i < 10; ++i) {
-      if (i >= 8 &&
-          (devices == nullptr ||
-           !IsStreamPortType((*devices)[i].GetConfig().port_type)))
-        continue;
-      indices[count++] = i;
-    }
-
-    separator_height = GetDeviceListSeparatorHeight(count, Scale(8));
-    line_height = look.text_font.GetHeight();
-    row_height = 3 * Layout::GetTextPadding() + look.small_font.GetHeight() +
-      line_height + separator_height;
-
-    CreateList(parent, look, rc, row_height).SetLength(count);
-    flags = {};
-    UpdateButtons();
-  }
-
-  void Show(const PixelRect &rc) override {
-    ListWidget::Show(rc);
-    if (devices != nullptr)
-      devices->AddPortListener(*this);
-    GetUIBlackboard().AddListener(*this);
-    RefreshList();
-    UpdateButtons();
-  }
-
-  void Hide() noexcept override {
-    GetUIBlackboard().RemoveListener(*this);
-    if (devices != nullptr)
-      devices->RemovePortListener(*this);
-    port_state_notify.ClearNotification();
-    ListWidget::Hide();
-  }
-
-  unsigned GetRowHeight() const noexcept override {
-    return row_height;
-  }
-
-  /* ListItemRenderer */
-  void OnPaintItem(Canvas &canvas, const PixelRect &rc,
-                   unsigned i) noexcept override;
-
-  /* ListCursorHandler */
-  void OnCursorMoved(unsigned) noexcept override {
-    UpdateButtons();
-  }
-
-private:
-  unsigned GetCurrentSlot() const noexcept {
-    if (!IsDefined() || count == 0)
-      return 10;
-    const unsigned cursor = GetList().GetCursorIndex();
-    return cursor < count ? indices[cursor] : 10;
-  }
-
-  bool RefreshList() noexcept;
-  void UpdateButtons() noexcept;
-
-  void StoreConfig(unsigned slot, const DeviceConfig &config);
-
-  void EditCurrent();
-  void ToggleEnabledCurrent();
-  void ReconnectCurrent();
-  void DownloadFlightsCurrent();
-  void ManageCurrent();
-  void MonitorCurrent();
-  void EnableDebugCurrent();
-
-  /* BlackboardListener */
-  void OnGPSUpdate(const MoreData &) override {
-    if (RefreshList())
-      UpdateButtons();
-  }
-
-  /* PortListener: any thread */
-  void PortStatusChanged() noexcept override {
-    port_state_notify.SendNotification();
-  }
-
-  void PortError(const char *) noexcept override {}
-};
+} // namespace
 
 bool
 DeviceListWidget::RefreshList() noexcept
@@ -257,6 +131,33 @@ DeviceListWidget::UpdateButtons() noexcept
   edit_button->SetEnabled(b.edit);
 }
 
+DeviceListWidget::RowContent
+DeviceListWidget::GetRowContent(unsigned row) const
+{
+  RowContent c;
+  if (row >= count)
+    return c;
+
+  const unsigned s = indices[row];
+  const DeviceConfig &config = GetDeviceConfigs()[s];
+  c.title = GetDeviceRowTitle(s, config);
+
+  if (flags[s].alive) {
+    c.items = BuildDeviceFlagItems(flags, s);
+    return c;
+  }
+
+  const std::string text =
+    GetDeviceStatusText(config, flags[s], error_messages[s],
+                        is_simulator_mode());
+  /* the device's own error message is shown as it is */
+  const bool own_message = flags[s].error && !error_messages[s].empty() &&
+    text == error_messages[s];
+  c.status = own_message ? text : std::string{TranslateText(text.c_str())};
+  c.status_debug = text == "No data" && flags[s].debug;
+  return c;
+}
+
 void
 DeviceListWidget::OnPaintItem(Canvas &canvas, const PixelRect &rc,
                               unsigned i) noexcept
@@ -266,13 +167,12 @@ DeviceListWidget::OnPaintItem(Canvas &canvas, const PixelRect &rc,
 
   const unsigned s = indices[i];
   const unsigned padding = Layout::GetTextPadding();
-  const DeviceConfig &config = GetDeviceConfigs()[s];
+  const Color separator = look.dark_mode ? Color(170, 201, 228)
+                                         : Color(0, 49, 94);
 
   int y0 = rc.top + int(separator_height / 2);
   if (i == 8 && separator_height > 0) {
     y0 = rc.top + int(separator_height);
-    const Color separator = look.dark_mode ? Color(170, 201, 228)
-                                           : Color(0, 49, 94);
     canvas.DrawFilledRectangle({rc.left, rc.top, rc.right,
                                 rc.top + int(separator_height)},
                                look.background_color);
@@ -283,30 +183,26 @@ DeviceListWidget::OnPaintItem(Canvas &canvas, const PixelRect &rc,
     canvas.DrawHLine(rc.left, rc.right, rc.top + int(Scale(6)), separator);
   }
 
+  /* the reserved slots stand apart */
   if (s >= 8 && canvas.GetTextColor() == look.list.text_color &&
       !(look.dark_mode && GetList().GetCursorIndex() == i))
-    canvas.SetTextColor(look.dark_mode ? Color(170, 201, 228)
-                                       : Color(0, 49, 94));
+    canvas.SetTextColor(separator);
   const Color text_color = canvas.GetTextColor();
+
+  const RowContent content = GetRowContent(i);
 
   canvas.SetBackgroundTransparent();
   canvas.Select(look.text_font);
-  canvas.DrawText({rc.left + int(padding), y0 + int(padding)},
-                  GetDeviceRowTitle(s, config));
+  canvas.DrawText({rc.left + int(padding), y0 + int(padding)}, content.title);
 
   PixelPoint p{rc.left + int(padding),
                y0 + int(line_height + 2 * padding)};
 
   if (!flags[s].alive) {
-    const std::string text =
-      GetDeviceStatusText(config, flags[s], error_messages[s],
-                          is_simulator_mode());
-    const bool translated = !(flags[s].error && text == error_messages[s] &&
-                              !text.empty());
     canvas.Select(look.small_font);
-    canvas.DrawText(p, translated ? TranslateText(text.c_str()) : text.c_str());
-    if (text == "No data" && flags[s].debug) {
-      p.x += int(canvas.CalcTextWidth(TranslateText("No data")));
+    canvas.DrawText(p, content.status);
+    if (content.status_debug) {
+      p.x += int(canvas.CalcTextWidth(content.status));
       canvas.DrawText(p, "; ");
       p.x += int(canvas.CalcTextWidth("; "));
       canvas.Select(look.bold_small_font);
@@ -316,7 +212,7 @@ DeviceListWidget::OnPaintItem(Canvas &canvas, const PixelRect &rc,
   }
 
   bool first = true;
-  for (const auto &item : BuildDeviceFlagItems(flags, s)) {
+  for (const auto &item : content.items) {
     if (!first) {
       canvas.Select(look.small_font);
       canvas.SetTextColor(text_color);
@@ -396,7 +292,7 @@ DeviceListWidget::ReconnectCurrent()
 
   DeviceDescriptor &d = (*devices)[s];
   if (d.IsOccupied()) {
-    ShowMessageBox(TranslateText("Device is occupied"),
+    show_message_box(TranslateText("Device is occupied"),
                    TranslateText("Reconnect"), MB_OK | MB_ICONERROR);
     return;
   }
@@ -418,13 +314,13 @@ DeviceListWidget::DownloadFlightsCurrent()
     return;
 
   if (d.GetPortStatus() != PortStatus::Ready) {
-    ShowMessageBox(TranslateText("Device is not connected"),
+    show_message_box(TranslateText("Device is not connected"),
                    TranslateText("Manage"), MB_OK | MB_ICONERROR);
     return;
   }
 
   if (!d.Reserve()) {
-    ShowMessageBox(TranslateText("Device is occupied"),
+    show_message_box(TranslateText("Device is occupied"),
                    TranslateText("Manage"), MB_OK | MB_ICONERROR);
     return;
   }
@@ -447,12 +343,12 @@ DeviceListWidget::ManageCurrent()
 
   if (!d.IsDriver("GDL90")) {
     if (d.GetPortStatus() != PortStatus::Ready) {
-      ShowMessageBox(TranslateText("Device is not connected"),
+      show_message_box(TranslateText("Device is not connected"),
                      TranslateText("Manage"), MB_OK | MB_ICONERROR);
       return;
     }
     if (d.IsOccupied()) {
-      ShowMessageBox(TranslateText("Device is occupied"),
+      show_message_box(TranslateText("Device is occupied"),
                      TranslateText("Manage"), MB_OK | MB_ICONERROR);
       return;
     }
@@ -490,10 +386,8 @@ DeviceListWidget::EnableDebugCurrent()
   std::snprintf(text, sizeof(text),
                 TranslateText("Communication with this device will be logged for the next %u minutes."),
                 10u);
-  ShowMessageBox(text, TranslateText("Debug"), MB_OK | MB_ICONINFORMATION);
+  show_message_box(text, TranslateText("Debug"), MB_OK | MB_ICONINFORMATION);
 }
-
-} // namespace
 
 void
 ShowDeviceList(MultipleDevices *devices)

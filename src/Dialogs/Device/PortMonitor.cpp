@@ -130,7 +130,7 @@ private:
 
   void Reconnect() {
     if (device.IsOccupied()) {
-      ShowMessageBox(TranslateText("Device is occupied"),
+      show_message_box(TranslateText("Device is occupied"),
                      TranslateText("Reconnect"), MB_OK | MB_ICONERROR);
       return;
     }
