@@ -228,7 +228,7 @@ TEST(ProgramFlarm, HubDeliversAFlight)
                         });
     }));
 
-    const auto boxes = RunDownload(program, 1);
+    const auto boxes = RunDownload(program, 1, true);
     program.OnUI([&]{
       operation.reset();
       pick.reset();

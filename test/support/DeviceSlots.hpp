@@ -3,6 +3,7 @@
 #include "support/ProgramHarness.hpp"
 #include "Device/Descriptor/DeviceBorrowGuard.hpp"
 #include "Device/Descriptor/DeviceDescriptor.hpp"
+#include "Device/Driver/FlightDownload.hpp"
 #include "Device/Job/DeviceFlows.hpp"
 #include "Device/Manager/MultipleDevices.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
@@ -10,6 +11,7 @@
 #include "Shell/Components.hpp"
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,10 +38,13 @@ WaitForSlot(Program &program, unsigned index)
 /**
  * Runs the interactive download on slot @p index as the device list
  * does: reserved, borrowed, with message boxes answered No and recorded.
+ * The flight picker (a modal list in the program, which would wait for
+ * a key inside this call) takes the flight it preselects, as "Select"
+ * does, unless @p own_picker says the test installed its own answer.
  * Returns the texts of the boxes shown.
  */
 inline std::vector<std::string>
-RunDownload(Program &program, unsigned index)
+RunDownload(Program &program, unsigned index, bool own_picker = false)
 {
   std::vector<std::string> boxes;
   program.OnUI([&]{
@@ -48,6 +53,16 @@ RunDownload(Program &program, unsigned index)
         boxes.emplace_back(text);
         return 0;
       }};
+
+    std::optional<decltype(pick_flight_to_download)::Scoped> pick;
+    if (!own_picker)
+      pick.emplace(pick_flight_to_download,
+                   [](const char *, const std::vector<std::string> &items,
+                      unsigned selected) -> std::optional<unsigned> {
+                     if (selected < items.size())
+                       return selected;
+                     return std::nullopt;
+                   });
 
     DeviceDescriptor &slot = (*backend_components->devices)[index];
     if (!slot.Reserve()) {

@@ -225,6 +225,11 @@ public:
   /** Closes, and opens again REOPEN_DELAY later. */
   void ReopenAfterDelay() noexcept;
 
+  /** ReopenAfterDelay() closed the port and the reopen has not run yet. */
+  bool IsReopenPending() const noexcept {
+    return reopen_pending;
+  }
+
   /** ReopenAfterDelay() for the caller that holds the slot borrowed;
       it stays borrowed. */
   void ReopenAfterDelayBorrowed() noexcept;

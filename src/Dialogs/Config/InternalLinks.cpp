@@ -1,6 +1,8 @@
 #include "InternalLinks.hpp"
 #include "ConfigurationDialog.hpp"
 #include "Pages.hpp"
+#include "Dialogs/Device/DeviceListDialog.hpp"
+#include "Device/Manager/MultipleDevices.hpp"
 
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
@@ -119,6 +121,12 @@ HandleInternalLink(const char *link)
       l.action();
       return true;
     }
+
+  if (name == "config/devices") {
+    if (backend_components != nullptr)
+      ShowDeviceList(backend_components->devices.get());
+    return true;
+  }
 
   if (name == "dialog/analysis") {
     OpenAnalysis();

@@ -83,6 +83,20 @@ TerminalWindow::Write(const char *bytes, std::size_t length) noexcept
 }
 
 void
+TerminalGrid::Clear() noexcept
+{
+  std::fill(cells.begin(), cells.end(), ' ');
+}
+
+void
+TerminalWindow::Clear() noexcept
+{
+  data.Clear();
+  cursor_column = cursor_row = 0;
+  Invalidate();
+}
+
+void
 TerminalWindow::Advance() noexcept
 {
   if (++cursor_column >= data.GetColumns())

@@ -38,6 +38,9 @@ public:
 
   /** Every row up by one; the last row becomes spaces. */
   void ScrollUp() noexcept;
+
+  /** Every cell a space. */
+  void Clear() noexcept;
 };
 
 /** The part of the grid that a region repaints. */
@@ -69,6 +72,9 @@ public:
   /** Takes the bytes in order: a line feed starts a new line, a carriage
       return is skipped, every other byte fills the cell at the cursor. */
   void Write(const char *bytes, std::size_t length) noexcept;
+
+  /** Spaces everywhere, the cursor home. */
+  void Clear() noexcept;
 
   const TerminalGrid &GetGrid() const noexcept { return data; }
   unsigned GetCursorColumn() const noexcept { return cursor_column; }
