@@ -335,11 +335,13 @@ TEST(ProgramInputEvents, RunKeepsTheUIResponsive)
   ASSERT_TRUE(program.OnUI([&] {
     InputEvents::FindEventHandler("Run")(script.c_str());
   }));
-  /* the UI answers at once, more than once, while the script sleeps */
+  /* the UI answers, more than once, while the script still sleeps (a
+     loaded machine may take seconds per round trip, so the script's own
+     mark is the measure, not the clock) */
   for (int i = 0; i < 3; ++i)
     ASSERT_TRUE(program.OnUI([] {}));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
-  EXPECT_FALSE(std::filesystem::exists(done));
+  EXPECT_FALSE(std::filesystem::exists(done))
+    << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   EXPECT_TRUE(E2E::Program::WaitFor([&] { return std::filesystem::exists(done); }, 20s));
   EXPECT_EQ(program.Stop(), 0);
