@@ -105,9 +105,11 @@ TEST(ProgramPageConfig, PageSettingsChangeTheInfoBoxSetForGood)
   EXPECT_EQ(saved["Page0InfoBoxPanel"], "5");
   EXPECT_EQ(saved["Page0InfoBoxMode"], "0");
 
+  /* the next start reads the page as it was saved */
   E2E::Program next;
-  next.Profile("Page0InfoBoxPanel", saved["Page0InfoBoxPanel"]);
-  next.Profile("Page0InfoBoxMode", saved["Page0InfoBoxMode"]);
+  for (const auto &[key, value] : saved)
+    if (key.starts_with("Page0"))
+      next.Profile(key, value);
   ASSERT_TRUE(next.Start()) << next.Log();
   EXPECT_TRUE(E2E::Program::WaitFor([&] { return PanelInEffect(next) == 5; }))
     << PanelInEffect(next);
