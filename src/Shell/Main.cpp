@@ -48,6 +48,8 @@
 #include "Device/Manager/MultipleDevicesSettingsPort.hpp"
 #include "FlightData/Blackboard/ApplyExternalSettings.hpp"
 #include "FlightData/Blackboard/SettingsActions.hpp"
+#include "Shell/PageConfig/PageDialogs.hpp"
+#include "Shell/QuickMenu/QuickMenu.hpp"
 #include "Shell/RadioFrequencies.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
@@ -480,6 +482,8 @@ InstallProgramHooks() noexcept
   InfoBoxHooks::open_arrange_overlay.Install(InfoBoxOverlay::OpenAt);
   InfoBoxHooks::close_arrange_overlay.Install(InfoBoxOverlay::Close);
   InfoBoxHooks::destroy_arrange_overlay.Install(InfoBoxOverlay::Destroy);
+  InstallQuickMenu();
+  InstallPageDialogs();
   InputEvents::InstallEventSeam("ArrangeInfoBoxes", [](std::string_view) {
     InfoBoxOverlay::Open();
   });

@@ -4,6 +4,7 @@
 
 #include "Shell/Components.hpp"
 #include "Shell/Audio/AudioConfigPanel.hpp"
+#include "Shell/PageConfig/PageListWidget.hpp"
 #include "Recording/Logger/LoggerConfigPanel.hpp"
 #include "Recording/Logger/NMEALogger.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
@@ -64,6 +65,11 @@ static constexpr TabMenuPage map_display_pages[] = {
   {nullptr, nullptr, nullptr},
 };
 
+static constexpr TabMenuPage look_pages[] = {
+  {"Pages", CreatePagesConfigPanel, nullptr},
+  {nullptr, nullptr, nullptr},
+};
+
 static constexpr TabMenuPage setup_pages[] = {
   {"Audio", CreateAudioConfigPanel, nullptr},
   {"Logger", CreateLoggerConfigPage, nullptr},
@@ -76,7 +82,7 @@ static constexpr TabMenuGroup config_groups[] = {
   {"Glide Computer", no_pages},
   {"Gauges", no_pages},
   {"Task", no_pages},
-  {"Look", no_pages},
+  {"Look", look_pages},
   {"Weather", no_pages},
   {"Services", no_pages},
   {"Setup", setup_pages},

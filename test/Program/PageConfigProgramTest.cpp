@@ -1,0 +1,134 @@
+#include "support/ProgramHarness.hpp"
+#include "Dialogs/Config/ConfigurationDialog.hpp"
+#include "Forms/Controls/Button.hpp"
+#include "Forms/DataField/Enum.hpp"
+#include "Forms/Dialog/WidgetDialog.hpp"
+#include "Forms/RowForm/WindowControl.hpp"
+#include "Forms/UIGlobals.hpp"
+#include "Shell/Input/InputNames.hpp"
+#include "Shell/PageConfig/PageLayoutEditWidget.hpp"
+#include "Shell/PageConfig/PageListWidget.hpp"
+#include "Shell/Pages.hpp"
+#include "Shell/UIState.hpp"
+#include "Toolkit/Window/SingleWindow.hpp"
+
+#include <SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace {
+
+WidgetDialog *
+TopDialog()
+{
+  auto *main = UIGlobals::GetMainWindow();
+  return main != nullptr
+    ? dynamic_cast<WidgetDialog *>(main->GetTopDialog())
+    : nullptr;
+}
+
+std::string
+TopCaption(E2E::Program &program)
+{
+  std::string caption;
+  program.OnUI([&] {
+    if (auto *d = TopDialog())
+      caption = d->GetCaption();
+  });
+  return caption;
+}
+
+std::map<std::string, std::string>
+ReadProfile(const std::string &path)
+{
+  std::map<std::string, std::string> values;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    const auto eq = line.find('=');
+    if (eq == line.npos)
+      continue;
+    std::string value = line.substr(eq + 1);
+    if (value.size() >= 2 && value.front() == '"')
+      value = value.substr(1, value.size() - 2);
+    values[line.substr(0, eq)] = value;
+  }
+  return values;
+}
+
+unsigned
+PanelInEffect(E2E::Program &program)
+{
+  unsigned panel = 99;
+  program.OnUI([&] { panel = GetUIState().panel_index; });
+  return panel;
+}
+
+} // namespace
+
+/* "Page" "settings" edits the current page: another InfoBox set shows
+   at once and is there again after a restart. */
+TEST(ProgramPageConfig, PageSettingsChangeTheInfoBoxSetForGood)
+{
+  std::map<std::string, std::string> saved;
+  {
+    E2E::Program program;
+    ASSERT_TRUE(program.Start()) << program.Log();
+    ASSERT_NE(PanelInEffect(program), 5u);
+
+    program.Post([] { InputEvents::FindEventHandler("Page")("settings"); });
+    ASSERT_TRUE(E2E::Program::WaitFor([&] {
+      return TopCaption(program) == "Page 1";
+    })) << program.Log();
+
+    PixelPoint ok{};
+    program.OnUI([&] {
+      auto *d = TopDialog();
+      auto &edit = dynamic_cast<PageLayoutEditWidget &>(d->GetWidget());
+      auto &df = static_cast<DataFieldEnum &>(
+        *edit.GetControl(PageLayoutEditWidget::INFOBOXES).GetDataField());
+      df.ModifyValue(5);
+      ok = E2E::CentreOf(d->GetButtonPanel().GetButton(0));
+    });
+    program.Click(ok);
+
+    ASSERT_TRUE(E2E::Program::WaitFor([&] {
+      return TopCaption(program).empty() && PanelInEffect(program) == 5;
+    })) << program.Log();
+
+    EXPECT_EQ(program.Stop(), 0);
+    saved = ReadProfile(program.DataPath() + "/profiles/default.prf");
+  }
+
+  EXPECT_EQ(saved["Page0InfoBoxPanel"], "5");
+  EXPECT_EQ(saved["Page0InfoBoxMode"], "0");
+
+  /* the next start reads the page as it was saved */
+  E2E::Program next;
+  for (const auto &[key, value] : saved)
+    if (key.starts_with("Page0"))
+      next.Profile(key, value);
+  ASSERT_TRUE(next.Start()) << next.Log();
+  EXPECT_TRUE(E2E::Program::WaitFor([&] { return PanelInEffect(next) == 5; }))
+    << PanelInEffect(next);
+  EXPECT_EQ(next.Stop(), 0);
+}
+
+TEST(ProgramPageConfig, ConfigurationOpensOnThePagesPanel)
+{
+  E2E::Program program;
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  program.Post([] { OpenConfigurationPage(CreatePagesConfigPanel); });
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    return TopCaption(program) == "Look > Pages";
+  })) << TopCaption(program);
+
+  program.Key(SDLK_ESCAPE);
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    return TopCaption(program) != "Look > Pages";
+  }));
+  EXPECT_EQ(program.Stop(), 0);
+}

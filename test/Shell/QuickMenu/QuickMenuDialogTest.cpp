@@ -1,0 +1,231 @@
+#include "Shell/QuickMenu/QuickMenu.hpp"
+#include "Forms/Controls/Button.hpp"
+#include "Forms/Dialog/WidgetDialog.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
+#include "Shell/Input/InputConfig.hpp"
+#include "Toolkit/Window/SingleWindow.hpp"
+#include "support/UiTestDriver.hpp"
+
+#include <SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr unsigned FIRST_EVENT = 100;
+
+/** @p n items at locations 0..n-1; those in @p unavailable carry a
+    macro that disables them (no task). */
+Menu
+MakeMenu(unsigned n, const std::set<unsigned> &unavailable = {})
+{
+  Menu menu;
+  for (unsigned i = 0; i < n; ++i) {
+    std::string label = "Item " + std::to_string(i);
+    if (unavailable.contains(i))
+      label += "$(CheckTask)";
+    menu.Add(i, label, FIRST_EVENT + i);
+  }
+  return menu;
+}
+
+WidgetDialog &
+Top(UiTest::Driver &ui)
+{
+  return dynamic_cast<WidgetDialog &>(*ui.GetMainWindow().GetTopDialog());
+}
+
+QuickMenuView &
+View(UiTest::Driver &ui)
+{
+  return dynamic_cast<QuickMenuView &>(Top(ui).GetWidget());
+}
+
+unsigned
+CountVisible(UiTest::Driver &ui)
+{
+  unsigned n = 0;
+  for (const auto &b : View(ui).GetButtons())
+    if (b->IsVisible())
+      ++n;
+  return n;
+}
+
+/** The number of buttons one page of the classic form shows. */
+unsigned
+ClassicPageSize()
+{
+  UiTest::Driver ui;
+  const Menu menu = MakeMenu(Menu::MAX_ITEMS);
+  unsigned n = 0;
+  ui.Then([&] { n = CountVisible(ui); });
+  ui.Key(SDLK_ESCAPE);
+  ui.RunModal([&] { return ShowClassicQuickMenu(ui.GetMainWindow(), menu); });
+  return n;
+}
+
+} // namespace
+
+TEST(ClassicQuickMenu, PagesShowInTheCaptionAndEnableThePageButtons)
+{
+  const unsigned s = ClassicPageSize();
+  ASSERT_GE(s, 6u);
+  ASSERT_EQ(s % 3, 0u);
+
+  /* one item more than a page: two pages */
+  {
+    UiTest::Driver ui;
+    const Menu menu = MakeMenu(s + 1);
+    ui.Then([&] {
+      EXPECT_EQ(Top(ui).GetCaption(), "Quick Menu  1/2");
+      EXPECT_TRUE(Top(ui).GetButtonPanel().GetButton(0).IsEnabled());
+      EXPECT_TRUE(Top(ui).GetButtonPanel().GetButton(1).IsEnabled());
+      Top(ui).GetButtonPanel().GetButton(1).Click();
+    });
+    ui.Then([&] {
+      EXPECT_EQ(Top(ui).GetCaption(), "Quick Menu  2/2");
+      /* the only item of page 2 */
+      EXPECT_EQ(View(ui).GetFocusedIndex(), int(s));
+      EXPECT_EQ(CountVisible(ui), 1u);
+    });
+    ui.Key(SDLK_ESCAPE);
+    EXPECT_EQ(ui.RunModal([&] {
+      return ShowClassicQuickMenu(ui.GetMainWindow(), menu);
+    }), -1);
+    EXPECT_FALSE(ui.TimedOut());
+  }
+
+  /* exactly one page: no numbers, no page buttons */
+  {
+    UiTest::Driver ui;
+    const Menu menu = MakeMenu(s);
+    ui.Then([&] {
+      EXPECT_EQ(Top(ui).GetCaption(), "Quick Menu");
+      EXPECT_FALSE(Top(ui).GetButtonPanel().GetButton(0).IsEnabled());
+      EXPECT_FALSE(Top(ui).GetButtonPanel().GetButton(1).IsEnabled());
+      /* the first focus: the middle of the page */
+      const unsigned rows = s / 3;
+      EXPECT_EQ(View(ui).GetFocusedIndex(), int(rows / 2 * 3 + 1));
+    });
+    /* "Close" */
+    ui.Then([&] { Top(ui).GetButtonPanel().GetButton(2).Click(); });
+    EXPECT_EQ(ui.RunModal([&] {
+      return ShowClassicQuickMenu(ui.GetMainWindow(), menu);
+    }), -1);
+  }
+}
+
+TEST(ClassicQuickMenu, UnavailableItemsCannotBeChosen)
+{
+  /* 3 columns, 2 rows: the middle (4) and its right neighbour are out */
+  UiTest::Driver ui;
+  const Menu menu = MakeMenu(6, {4, 5});
+  ui.Then([&] {
+    const auto buttons = View(ui).GetButtons();
+    ASSERT_EQ(buttons.size(), 6u);
+    EXPECT_FALSE(buttons[4]->IsEnabled());
+    EXPECT_FALSE(buttons[5]->IsEnabled());
+    const int f = View(ui).GetFocusedIndex();
+    ASSERT_GE(f, 0);
+    EXPECT_TRUE(buttons[f]->IsEnabled());
+    /* a press on a disabled item does nothing */
+    ui.ClickOn(*buttons[4]);
+  });
+  ui.Then([&] {
+    /* still open; the keys skip the disabled items */
+    View(ui).GetButtons()[3]->SetFocus();
+  });
+  ui.Key(SDLK_RIGHT);
+  ui.Then([&] { EXPECT_EQ(View(ui).GetFocusedIndex(), 3); });
+  ui.Key(SDLK_UP);
+  ui.Then([&] { EXPECT_EQ(View(ui).GetFocusedIndex(), 0); });
+  ui.Key(SDLK_RETURN);
+  EXPECT_EQ(ui.RunModal([&] {
+    return ShowClassicQuickMenu(ui.GetMainWindow(), menu);
+  }), int(FIRST_EVENT));
+}
+
+TEST(DynamicQuickMenu, GreyedItemsTakeTheFocusAndOnlyPlayTheDrip)
+{
+  std::vector<std::string> played;
+  decltype(play_resource)::Scoped sound{play_resource, [&](const char *name) {
+    played.emplace_back(name);
+  }};
+
+  UiTest::Driver ui;
+  Menu menu;
+  menu.Add(0, "Available", FIRST_EVENT);
+  menu.Add(1, "Greyed$(CheckTask)", FIRST_EVENT + 1, {}, {}, true);
+  ui.Then([&] {
+    const auto buttons = View(ui).GetButtons();
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_TRUE(buttons[1]->IsEnabled());
+    /* the centre item has the focus */
+    EXPECT_EQ(View(ui).GetFocusedIndex(), 1);
+  });
+  ui.Key(SDLK_RETURN);
+  ui.Then([&] {
+    /* still open */
+    EXPECT_EQ(played, std::vector<std::string>{"IDR_WAV_DRIP"});
+    EXPECT_EQ(View(ui).GetFocusedIndex(), 1);
+  });
+  ui.Key(SDLK_LEFT);
+  ui.Key(SDLK_RETURN);
+  EXPECT_EQ(ui.RunModal([&] {
+    return ShowDynamicQuickMenu(ui.GetMainWindow(), menu);
+  }), int(FIRST_EVENT));
+  EXPECT_EQ(played.size(), 1u);
+}
+
+TEST(DynamicQuickMenu, MenuKeyScrollsThroughTheRows)
+{
+  /* one item per row: 3-wide grid, positions 2, 5, 8, ... */
+  UiTest::Driver ui;
+  Menu menu;
+  constexpr unsigned ROWS = 21;
+  for (unsigned i = 0; i < ROWS; ++i)
+    menu.Add(i, "Row " + std::to_string(i), FIRST_EVENT + i, {},
+             {3, std::uint8_t(3 * i + 2)});
+
+  auto range = [&] {
+    unsigned a = 0, b = 0, n = 0;
+    const std::string caption = Top(ui).GetCaption();
+    const auto blanks = caption.rfind("  ");
+    if (blanks == caption.npos ||
+        std::sscanf(caption.c_str() + blanks, " %u-%u/%u", &a, &b, &n) != 3)
+      ADD_FAILURE() << caption;
+    return std::array<unsigned, 3>{a, b, n};
+  };
+
+  unsigned visible = 0;
+  ui.Then([&] {
+    const auto r = range();
+    EXPECT_EQ(r[0], 1u);
+    EXPECT_EQ(r[2], ROWS);
+    visible = r[1];
+    ASSERT_LT(visible, ROWS);
+    ASSERT_GE(visible, 3u);
+  });
+  ui.Key(SDLK_MENU);
+  ui.Then([&] {
+    /* the next rows, but never past the last */
+    const unsigned first = std::min(visible, ROWS - visible);
+    const auto r = range();
+    EXPECT_EQ(r[0], first + 1);
+    EXPECT_EQ(r[1], first + visible);
+    /* the focus moved along to a visible row */
+    const int f = View(ui).GetFocusedIndex();
+    EXPECT_GE(f, int(first));
+    EXPECT_LT(f, int(first + visible));
+  });
+  ui.Key(SDLK_ESCAPE);
+  EXPECT_EQ(ui.RunModal([&] {
+    return ShowDynamicQuickMenu(ui.GetMainWindow(), menu);
+  }), -1);
+}
