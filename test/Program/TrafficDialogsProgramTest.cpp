@@ -15,7 +15,10 @@
 #include "Forms/Widget/TwoWidgets.hpp"
 #include "InfoBoxes/Content/Dialogs.hpp"
 #include "Shell/Input/InputNames.hpp"
+#include "Shell/Components.hpp"
+#include "Shell/InputFlavour.hpp"
 #include "Shell/MainWindow.hpp"
+#include "FlightData/Settings/UISettings.hpp"
 
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
@@ -208,6 +211,27 @@ TEST(Program, TrafficListAndDetailsOverFedFlarm)
   ASSERT_TRUE(WaitCaption(program, "Team Code")) << TopCaption(program);
   program.Key(SDLK_ESCAPE);
   ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program).empty(); }));
+
+  /* "FlarmTraffic" shows the radar page; zooming by hand there ends auto
+     zoom and is kept */
+  RunEvent(program, "FlarmTraffic", "");
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    bool shown = false;
+    program.OnUI([&]{ shown = InputEvents::IsFlavour("Traffic"); });
+    return shown;
+  })) << program.Log();
+  program.OnUI([]{ GetUISettings().traffic.auto_zoom = true; });
+  unsigned zoom = 0;
+  program.OnUI([&]{ zoom = GetUISettings().traffic.radar_zoom; });
+  RunEvent(program, "Traffic", zoom > 0 ? "zoom in" : "zoom out");
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    bool changed = false;
+    program.OnUI([&]{
+      const auto &t = GetUISettings().traffic;
+      changed = t.radar_zoom != zoom && !t.auto_zoom;
+    });
+    return changed;
+  }));
 
   EXPECT_EQ(program.Stop(), 0);
 }

@@ -2,6 +2,7 @@
 #include "Dialogs/Traffic/TrafficDetailsDialog.hpp"
 #include "Dialogs/Traffic/TrafficListModel.hpp"
 #include "Dialogs/Traffic/TrafficTexts.hpp"
+#include "Dialogs/Traffic/TrafficWidget.hpp"
 #include "Device/FLARM/FlarmColors.hpp"
 #include "Device/FLARM/FlarmDatabases.hpp"
 #include "FlightData/FLARM/TrafficList.hpp"
@@ -220,7 +221,7 @@ TEST(TrafficTexts, RowAndCallsignTexts)
   lookups.get_user_name = [](int) { return std::string("Ann"); };
   EXPECT_EQ(FormatTrafficTitle(FlarmId(0x4711), {}, &online), "Ann - 4711");
   lookups = saved;
-  EXPECT_EQ(FormatTrafficTitle(FlarmId(0x4711), {}, &online), "004711");
+  EXPECT_EQ(FormatTrafficTitle(FlarmId(0x4711), {}, &online), "4711");
 
   /* invalid UTF-8 is skipped */
   FlarmDetailsRecord bad;
@@ -280,4 +281,43 @@ TEST(TeamCode, CodeAndLockExcludeEachOther)
   ClearTeamFlarmLock(team);
   EXPECT_FALSE(team.team_flarm_id.IsDefined());
   EXPECT_EQ(team.team_flarm_callsign, "");
+}
+
+TEST(TrafficRadar, ZoomTablesAndButtons)
+{
+  const unsigned expected[] = {100, 500, 1000, 2000, 5000, 10000, 2000, 2000};
+  for (unsigned i = 0; i < std::size(expected); ++i)
+    EXPECT_EQ(GetTrafficRadarRange(i), expected[i]) << i;
+
+  /* auto zoom: the smallest range covering the farthest target, never
+     10000 m; with a warning only the targets in alarm count */
+  struct Case { unsigned far_distance; unsigned alarm_distance; bool warning;
+                unsigned index; } cases[] = {
+    {50, 0, false, 0}, {100, 0, false, 0}, {101, 0, false, 1},
+    {1500, 0, false, 3}, {5000, 0, false, 4}, {9000, 0, false, 4},
+    {20000, 0, false, 4}, {9000, 400, true, 1},
+  };
+  for (const auto &c : cases) {
+    TrafficList traffic;
+    traffic.Clear();
+    AddTraffic(traffic, 1).distance = c.far_distance;
+    if (c.alarm_distance > 0) {
+      FlarmTraffic &alarm = AddTraffic(traffic, 2);
+      alarm.distance = c.alarm_distance;
+      alarm.alarm_level = 2;
+    }
+    EXPECT_EQ(GetTrafficAutoZoomIndex(traffic, c.warning), c.index)
+      << c.far_distance << " " << c.warning;
+  }
+
+  using S = TrafficButtonStates;
+  struct B { bool warning; unsigned zoom, count; S states; } buttons[] = {
+    {true, 3, 5, {false, false, false, false, false}},
+    {false, 0, 0, {false, true, false, false, false}},
+    {false, 5, 1, {true, false, false, false, true}},
+    {false, 3, 2, {true, true, true, true, true}},
+  };
+  for (const auto &b : buttons)
+    EXPECT_EQ(GetTrafficButtonStates(b.warning, b.zoom, b.count), b.states)
+      << b.warning << " " << b.zoom << " " << b.count;
 }
