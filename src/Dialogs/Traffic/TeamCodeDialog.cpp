@@ -185,6 +185,15 @@ TeamCodeWidget::OnFlarmLockClicked()
   if (!id.IsDefined())
     return;
 
+  /* a target with NoTrack never becomes the team mate */
+  if (const FlarmTraffic *r =
+        GetUIBlackboard().Basic().flarm.traffic.FindTraffic(id);
+      r != nullptr && r->no_track) {
+    ShowMessageBox(TranslateText("This target has NoTrack enabled and may not be persisted."),
+                   TranslateText("Privacy"), MB_OK);
+    return;
+  }
+
   SetTeamFlarm(GetComputerSettings(), id, callsign);
   Changed();
 }
