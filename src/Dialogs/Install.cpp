@@ -4,6 +4,7 @@
 #include "Airspace/Install.hpp"
 #include "Waypoint/Install.hpp"
 #include "Device/Install.hpp"
+#include "Traffic/Install.hpp"
 
 #include "Shell/DialogEntries.hpp"
 #include "Forms/Markdown/Links.hpp"
@@ -17,4 +18,5 @@ InstallDialogs() noexcept
   /* after the airspace dialogs: its InfoBox dialogs include theirs */
   InstallWaypointDialogs();
   InstallDeviceDialogs();
+  InstallTrafficDialogs();
 }

@@ -37,15 +37,21 @@ MakeHorizonPage(const Look &look)
 }
 
 std::unique_ptr<Widget>
+MakeTrafficPage(const Look &)
+{
+  return create_traffic_page();
+}
+
+std::unique_ptr<Widget>
 MakeVarioPage(const Look &look)
 {
   return std::make_unique<VarioDisplayWidget>(GetUIBlackboard(), look);
 }
 
-/* one row per page kind (main 0..6); main 1 (the traffic page) comes
-   with its own widget */
+/* one row per page kind (main 0..6); main 1 (the traffic page) is the
+   dialogs' create_traffic_page */
 constexpr std::array<PageFactory, 7> page_factories{{
-  nullptr, nullptr, MakeThermalAssistantPage, MakeHorizonPage,
+  nullptr, MakeTrafficPage, MakeThermalAssistantPage, MakeHorizonPage,
   nullptr, nullptr, MakeVarioPage,
 }};
 

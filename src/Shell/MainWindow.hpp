@@ -37,6 +37,12 @@ class UIBlackboard;
 inline Hook<std::unique_ptr<Widget>(std::uint8_t main)> create_gauge_page{
   [](std::uint8_t) -> std::unique_ptr<Widget> { return nullptr; }};
 
+/** Builds the "Traffic" page's widget (main 1); the dialogs install it.
+    Default: none (the map stays). */
+// Installed by InstallDialogs() (Dialogs/Install.cpp).
+inline Hook<std::unique_ptr<Widget>()> create_traffic_page{
+  []() -> std::unique_ptr<Widget> { return nullptr; }};
+
 /** Builds a page's bottom widget (1 cross-section, 2 weather controls).
     Default: none. */
 // Not installed yet: the cross-section and the weather controls

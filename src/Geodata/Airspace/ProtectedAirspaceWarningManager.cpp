@@ -1,5 +1,6 @@
 #include "ProtectedAirspaceWarningManager.hpp"
 #include "AirspaceWarningManager.hpp"
+#include "Airspaces.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 #include "Foundation/OS/Translation.hpp"
@@ -61,6 +62,12 @@ ProtectedAirspaceWarningManager::IsWarningEnabled(const AbstractAirspace &airspa
 {
   Lease lease(*this);
   return lease->IsWarningEnabled(airspace);
+}
+
+const FlatProjection &
+ProtectedAirspaceWarningManager::GetProjection() const noexcept
+{
+  return manager.GetAirspaces().GetProjection();
 }
 
 static std::atomic<ProtectedAirspaceWarningManager *> registered_manager{nullptr};

@@ -6,6 +6,7 @@
 #include <shared_mutex>
 
 class AirspaceWarningManager;
+class FlatProjection;
 
 /**
  * The warning manager behind a reader/writer lock: the calculation thread
@@ -57,6 +58,13 @@ public:
   void Clear();
 
   [[gnu::pure]] bool IsWarningEnabled(const AbstractAirspace &airspace) const;
+
+  /**
+   * The projection of the watched airspace database, for the details
+   * pages' closest points.  Takes no lock: the projection changes only
+   * when the database is rebuilt.
+   */
+  [[gnu::pure]] const FlatProjection &GetProjection() const noexcept;
 };
 
 /**

@@ -165,6 +165,17 @@ TEST(AirspaceWarningCopy, SeventyInside)
     EXPECT_FALSE(copy.IsInside(it->GetAirspace()));
 }
 
+/* the details pages read the projection while the calculation thread
+   holds the manager */
+TEST(ProtectedAirspaceWarningManager, ProjectionWithoutTheLock)
+{
+  Fixture f({Circle(1000)});
+  ProtectedAirspaceWarningManager::ExclusiveLease lease(f.protected_manager);
+  const FlatProjection &projection = f.protected_manager.GetProjection();
+  EXPECT_EQ(&projection, &f.airspaces.GetProjection());
+  EXPECT_TRUE(projection.IsValid());
+}
+
 TEST(ProtectedAirspaceWarningManager, ClearanceErrorAndPredicate)
 {
   Fixture f({Circle(1000)});
