@@ -3,6 +3,7 @@
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
+#include "Forms/Controls/Button.hpp"
 #include "Forms/DataField/Number.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/RowForm/RowFormWidget.hpp"
@@ -154,9 +155,39 @@ TEST(ProgramFlightDialogs, OpenFromTheirEventsAndApplyAtOnce)
   EXPECT_NEAR(hpa, 1033.25, 0.5);
   Close(program);
 
+  /* a manual wind enables "Clear", which disables itself; both
+     estimators are stored as "AutoWind" "3" on Close */
   RunEvent(program, "Setup", "Wind");
   ASSERT_TRUE(WaitForCaption(program, "Wind Settings")) << program.Log();
-  Close(program);
+  bool clear_enabled[3]{};
+  program.OnUI([&]{
+    WidgetDialog &dialog = *TopDialog();
+    auto &form = static_cast<RowFormWidget &>(dialog.GetWidget());
+    Button &clear = dialog.GetButtonPanel().GetButton(0);
+    clear_enabled[0] = clear.IsEnabled();
+    static_cast<DataFieldFloat &>(form.GetDataField(6)).SetAsFloat(20);
+    clear_enabled[1] = clear.IsEnabled();
+    clear.Click();
+    clear_enabled[2] = clear.IsEnabled();
+
+    form.LoadValue(0, true);
+    form.LoadValue(1, true);
+    dialog.SetModalResult(2);
+  });
+  EXPECT_FALSE(clear_enabled[0]);
+  EXPECT_TRUE(clear_enabled[1]);
+  EXPECT_FALSE(clear_enabled[2]);
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program).empty(); },
+                                    10s));
+  std::string auto_wind;
+  bool manual_wind = true;
+  program.OnUI([&]{
+    if (const char *v = Profile::Get("AutoWind"))
+      auto_wind = v;
+    manual_wind = bool(GetComputerSettings().wind.manual_wind_available);
+  });
+  EXPECT_EQ(auto_wind, "3");
+  EXPECT_FALSE(manual_wind);
 
   RunEvent(program, "Setup", "Switches");
   ASSERT_TRUE(WaitForCaption(program, "Switches")) << program.Log();

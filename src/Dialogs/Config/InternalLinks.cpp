@@ -1,6 +1,8 @@
 #include "InternalLinks.hpp"
 #include "ConfigurationDialog.hpp"
 #include "Pages.hpp"
+#include "Dialogs/Flight/StatusDialog.hpp"
+#include "Dialogs/Flight/WindSettingsDialog.hpp"
 
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
@@ -24,7 +26,14 @@
 
 static constexpr ConfigPageLink config_links[] = {
   {"config/logger", "Logger", CreateLoggerConfigPage},
+  {"config/wind", "Wind", CreateWindConfigPanel},
 };
+
+static void
+ShowStatus()
+{
+  dlgStatusShowModal(-1);
+}
 
 static void
 ShowCredits()
@@ -36,6 +45,7 @@ ShowCredits()
 static constexpr DialogLink dialog_links[] = {
   {"dialog/checklist", dlgChecklistShowModal},
   {"dialog/gestures", dlgGestureHelpShowModal},
+  {"dialog/status", ShowStatus},
 };
 
 std::span<const ConfigPageLink>
