@@ -157,6 +157,10 @@ TEST(ProgramFlightDialogs, OpenFromTheirEventsAndApplyAtOnce)
 
   /* a manual wind enables "Clear", which disables itself; both
      estimators are stored as "AutoWind" "3" on Close */
+  program.OnUI([]{
+    GetComputerSettings().wind.circling_wind = false;
+    GetComputerSettings().wind.zig_zag_wind = false;
+  });
   RunEvent(program, "Setup", "Wind");
   ASSERT_TRUE(WaitForCaption(program, "Wind Settings")) << program.Log();
   bool clear_enabled[3]{};
