@@ -5,13 +5,46 @@
 #include "Waypoint/Install.hpp"
 #include "Device/Install.hpp"
 #include "Traffic/Install.hpp"
+#include "Traffic/TeamCodeDialog.hpp"
+#include "Flight/FlightSetupDialog.hpp"
+#include "Flight/StatusDialog.hpp"
+#include "Flight/WindSettingsDialog.hpp"
+#include "InfoBoxes/Content/Dialogs.hpp"
+#include "Flight/Install.hpp"
 
 #include "Shell/DialogEntries.hpp"
 #include "Forms/Markdown/Links.hpp"
 
+namespace {
+
+/* one object for the InfoBox clicks that open the settings dialogs */
+class InfoBoxSettingsDialogs final : public InfoBoxDialogs::SettingsDialogs {
+public:
+  void ShowWindSettings() override {
+    ShowWindSettingsDialog();
+  }
+
+  void ShowStatus(unsigned page) override {
+    dlgStatusShowModal(int(page));
+  }
+
+  void ShowFlightSetup() override {
+    dlgBasicSettingsShowModal();
+  }
+
+  void ShowTeamCode() override {
+    ShowTeamCodeDialog();
+  }
+};
+
+} // namespace
+
 void
 InstallDialogs() noexcept
 {
+  static InfoBoxSettingsDialogs settings_dialogs;
+  InfoBoxDialogs::SetSettingsDialogs(&settings_dialogs);
+
   run_configuration_dialog.Install(RunConfigurationDialog);
   handle_internal_link.Install(HandleInternalLink);
   InstallAirspaceDialogs();
@@ -19,4 +52,5 @@ InstallDialogs() noexcept
   InstallWaypointDialogs();
   InstallDeviceDialogs();
   InstallTrafficDialogs();
+  InstallFlightDialogs();
 }

@@ -193,7 +193,7 @@ enum class ConfigPage : std::uint8_t {
  * Makes configuration page @p page for InfoBox @p id.  Default: none
  * (null), the tab is left out.
  */
-// Not installed yet: the configuration panels will install it.
+// Installed by the flight dialogs (Dialogs/Flight/Install.cpp).
 extern Hook<std::unique_ptr<Widget>(ConfigPage page, unsigned id)>
   load_config_page;
 

@@ -24,6 +24,8 @@
 #include "Toolkit/Window/Layout.hpp"
 #include "Foundation/OS/Translation.hpp"
 
+#include "Dialogs/Flight/WindSettingsDialog.hpp"
+
 #include <SDL_keycode.h>
 
 #include <algorithm>
@@ -65,6 +67,11 @@ static constexpr TabMenuPage map_display_pages[] = {
   {nullptr, nullptr, nullptr},
 };
 
+static constexpr TabMenuPage glide_computer_pages[] = {
+  {"Wind", CreateWindConfigPanel, nullptr},
+  {nullptr, nullptr, nullptr},
+};
+
 static constexpr TabMenuPage look_pages[] = {
   {"Pages", CreatePagesConfigPanel, nullptr},
   {nullptr, nullptr, nullptr},
@@ -79,7 +86,7 @@ static constexpr TabMenuPage setup_pages[] = {
 static constexpr TabMenuGroup config_groups[] = {
   {"System", no_pages},
   {"Map Display", map_display_pages},
-  {"Glide Computer", no_pages},
+  {"Glide Computer", glide_computer_pages},
   {"Gauges", no_pages},
   {"Task", no_pages},
   {"Look", look_pages},

@@ -3,6 +3,8 @@
 #include "Pages.hpp"
 #include "Dialogs/Device/DeviceListDialog.hpp"
 #include "Device/Manager/MultipleDevices.hpp"
+#include "Dialogs/Flight/StatusDialog.hpp"
+#include "Dialogs/Flight/WindSettingsDialog.hpp"
 
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
@@ -26,7 +28,14 @@
 
 static constexpr ConfigPageLink config_links[] = {
   {"config/logger", "Logger", CreateLoggerConfigPage},
+  {"config/wind", "Wind", CreateWindConfigPanel},
 };
+
+static void
+ShowStatus()
+{
+  dlgStatusShowModal(-1);
+}
 
 static void
 ShowCredits()
@@ -38,6 +47,7 @@ ShowCredits()
 static constexpr DialogLink dialog_links[] = {
   {"dialog/checklist", dlgChecklistShowModal},
   {"dialog/gestures", dlgGestureHelpShowModal},
+  {"dialog/status", ShowStatus},
 };
 
 std::span<const ConfigPageLink>

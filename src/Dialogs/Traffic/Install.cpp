@@ -3,29 +3,13 @@
 #include "TrafficListDialog.hpp"
 #include "TrafficWidget.hpp"
 #include "Shell/MainWindow.hpp"
-#include "InfoBoxes/Content/Dialogs.hpp"
 #include "Shell/Input/EventSeams.hpp"
 
 #include <string_view>
 
-namespace {
-
-/* the team InfoBoxes' click */
-class TrafficSettingsDialogs final : public InfoBoxDialogs::SettingsDialogs {
-public:
-  void ShowTeamCode() override {
-    ShowTeamCodeDialog();
-  }
-};
-
-} // namespace
-
 void
 InstallTrafficDialogs() noexcept
 {
-  static TrafficSettingsDialogs settings_dialogs;
-  InfoBoxDialogs::SetSettingsDialogs(&settings_dialogs);
-
   InputEvents::InstallEventSeam("FlarmDetails", [](std::string_view) {
     ShowTrafficListDialog();
   });

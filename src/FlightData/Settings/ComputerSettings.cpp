@@ -139,6 +139,8 @@ ComputerSettings::SetDefaults() noexcept
   pressure = AtmosphericPressure::Standard();
   pressure_available.Clear();
   forecast_temperature = 298.15;
+  atc_reference = GeoPoint::Invalid();
+  atc_declination = Angle::Zero();
 
   airspace.SetDefaults();
   task.SetDefaults();

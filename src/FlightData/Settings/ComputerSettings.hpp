@@ -248,6 +248,12 @@ struct ComputerSettings {
   /** the forecast maximum temperature, kelvin */
   double forecast_temperature;
 
+  /** where the radial to ATC is measured from; invalid when unset */
+  GeoPoint atc_reference;
+
+  /** the declination the radial to ATC is corrected by */
+  Angle atc_declination;
+
   AirspaceWarningConfig airspace;
 
   TaskBehaviour task;

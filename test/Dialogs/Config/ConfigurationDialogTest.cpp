@@ -108,13 +108,14 @@ TEST(ConfigurationDialog, PagesInTableOrder)
       pages.push_back(std::string(g.caption) + " > " + p->menu_caption);
   EXPECT_EQ(pages, (std::vector<std::string>{"Map Display > Airspace",
                                              "Map Display > Waypoints",
+                                             "Glide Computer > Wind",
                                              "Look > Pages",
                                              "Setup > Audio",
                                              "Setup > Logger"}));
   EXPECT_EQ(GetConfigurationGroups().size(), 9u);
   EXPECT_STREQ(GetConfigurationGroups().front().caption, "System");
 
-  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 4u);
+  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 5u);
   EXPECT_EQ(FindConfigurationPage(UnknownPage), 0u);
 }
 

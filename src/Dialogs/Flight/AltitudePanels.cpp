@@ -1,0 +1,247 @@
+#include "AltitudePanels.hpp"
+#include "FlightSettingActions.hpp"
+#include "Dialogs/Waypoint/WaypointListDialog.hpp"
+#include "Device/Manager/MultipleDevices.hpp"
+#include "FlightData/Blackboard/BlackboardListener.hpp"
+#include "FlightData/Blackboard/DeviceBlackboard.hpp"
+#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightData/DerivedInfo.hpp"
+#include "FlightData/MoreData.hpp"
+#include "FlightData/Settings/ComputerSettings.hpp"
+#include "Forms/DataField/Number.hpp"
+#include "Forms/RowForm/RowFormWidget.hpp"
+#include "Forms/UIGlobals.hpp"
+#include "Forms/Widget/TwoWidgets.hpp"
+#include "Geodata/Types/Waypoint.hpp"
+#include "Geodata/Waypoint/Waypoints.hpp"
+#include "Shell/Components.hpp"
+#include "Shell/MainWindow.hpp"
+#include "Toolkit/Job/MessageOperationEnvironment.hpp"
+#include "Foundation/Formatter/GeoPointFormatter.hpp"
+#include "Foundation/Formatter/UserUnits.hpp"
+#include "Foundation/OS/Translation.hpp"
+#include "Foundation/Units/Units.hpp"
+
+#include <optional>
+
+namespace {
+
+class ReadOnlyForm final : public RowFormWidget {
+  const char *const captions[2];
+
+public:
+  ReadOnlyForm(const char *a, const char *b) noexcept
+    :RowFormWidget(UIGlobals::GetDialogLook()), captions{a, b} {}
+
+  void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
+    RowFormWidget::Prepare(parent, rc);
+    AddReadOnly(captions[0]);
+    AddReadOnly(captions[1]);
+  }
+
+  void SetAltitude(unsigned i, bool available, double value) {
+    if (!available) {
+      SetText(i, TranslateText("N/A"));
+      return;
+    }
+    char buffer[32];
+    FormatUserAltitude(value, buffer);
+    SetText(i, buffer);
+  }
+};
+
+class AltitudeInfoPanel final : public TwoWidgets, NullBlackboardListener {
+public:
+  AltitudeInfoPanel() noexcept
+    :TwoWidgets(std::make_unique<ReadOnlyForm>("Alt GPS", "Alt Baro"),
+                std::make_unique<ReadOnlyForm>("H AGL", "Terrain")) {}
+
+  void Refresh() {
+    const MoreData &basic = GetUIBlackboard().Basic();
+    const DerivedInfo &calculated = GetUIBlackboard().Calculated();
+    auto &first = static_cast<ReadOnlyForm &>(GetFirst());
+    auto &second = static_cast<ReadOnlyForm &>(GetSecond());
+    first.SetAltitude(0, bool(basic.gps_altitude_available), basic.gps_altitude);
+    first.SetAltitude(1, bool(basic.baro_altitude_available), basic.baro_altitude);
+    second.SetAltitude(0, calculated.altitude_agl_valid, calculated.altitude_agl);
+    second.SetAltitude(1, calculated.terrain_valid, calculated.terrain_altitude);
+  }
+
+  void Show(const PixelRect &rc) override {
+    Refresh();
+    TwoWidgets::Show(rc);
+    GetUIBlackboard().AddListener(*this);
+  }
+
+  void Hide() noexcept override {
+    GetUIBlackboard().RemoveListener(*this);
+    TwoWidgets::Hide();
+  }
+
+private:
+  void OnGPSUpdate(const MoreData &) override {
+    Refresh();
+  }
+};
+
+bool
+IsInchMercury() noexcept
+{
+  return Units::GetUserPressureUnit() == Unit::INCH_MERCURY;
+}
+
+/** The ground elevation an instrument reported, if any. */
+std::optional<int>
+GetReportedElevation()
+{
+  if (device_blackboard != nullptr) {
+    const std::lock_guard lock{device_blackboard->mutex};
+    const ExternalSettings &s = device_blackboard->Basic().settings;
+    if (s.elevation_available)
+      return s.elevation;
+  }
+
+  const ExternalSettings &s = GetUIBlackboard().Basic().settings;
+  if (s.elevation_available)
+    return s.elevation;
+  return std::nullopt;
+}
+
+class AltitudeSetupPanel final : public RowFormWidget, DataFieldListener {
+  DataField *qnh = nullptr, *elevation = nullptr;
+
+public:
+  AltitudeSetupPanel() noexcept :RowFormWidget(UIGlobals::GetDialogLook()) {}
+
+  void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
+    RowFormWidget::Prepare(parent, rc);
+
+    const Unit p = Units::GetUserPressureUnit();
+    const bool inhg = IsInchMercury();
+    AddFloat("QNH",
+             "Area pressure for barometric altimeter calibration.  This is set automatically if Vega connected.",
+             inhg ? "%.2f" : "%.f", inhg ? "%.2f" : "%.f",
+             Units::ToUserUnit(850, p), Units::ToUserUnit(1300, p),
+             inhg ? 0.01 : 1, false,
+             Units::ToUserUnit(GetComputerSettings().pressure.GetHectoPascal(), p),
+             this);
+    qnh = &GetDataField(0);
+    static_cast<DataFieldFloat *>(qnh)->SetUnits(Units::GetUnitName(p));
+
+    if (backend_components != nullptr && backend_components->devices) {
+      MessageOperationEnvironment env;
+      backend_components->devices->RequestElevation(env);
+    }
+
+    static constexpr const char *help =
+      "Ground elevation for device calibration (meters).";
+    if (const auto e = GetReportedElevation()) {
+      AddInteger("Elevation", help, "%d m", "%d", -500, 9000, 1, *e, this);
+      elevation = &GetDataField(1);
+    } else
+      AddReadOnly("Elevation", help, TranslateText("N/A"));
+  }
+
+private:
+  void OnModified(DataField &df) noexcept override {
+    if (&df == qnh) {
+      FlightSettingActions::SetQNH(
+        GetComputerSettings(),
+        Units::ToSysUnit(GetValueFloat(0), Units::GetUserPressureUnit()), true);
+    } else if (&df == elevation && backend_components != nullptr &&
+               backend_components->devices) {
+      MessageOperationEnvironment env;
+      backend_components->devices->PutElevation(GetValueInteger(1), env);
+    }
+  }
+};
+
+class ATCReferencePanel final : public RowFormWidget {
+public:
+  ATCReferencePanel() noexcept :RowFormWidget(UIGlobals::GetDialogLook()) {}
+
+  void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
+    RowFormWidget::Prepare(parent, rc);
+    AddReadOnly("Waypoint");
+    AddReadOnly("Location");
+    AddButton(TranslateText("Relocate"), [this]{ Relocate(); });
+    AddButton(TranslateText("Clear"), [this]{
+      GetComputerSettings().atc_reference.SetInvalid();
+      Refresh();
+    });
+    Refresh();
+  }
+
+  void Refresh() {
+    const GeoPoint &reference = GetComputerSettings().atc_reference;
+    if (!reference.IsValid()) {
+      SetText(0, "---");
+      SetText(1, "---");
+      return;
+    }
+
+    WaypointPtr nearest;
+    if (data_components != nullptr && data_components->waypoints != nullptr)
+      nearest = data_components->waypoints->GetNearest(reference, 100);
+    SetText(0, nearest != nullptr ? nearest->name.c_str() : "---");
+
+    char buffer[64];
+    SetText(1, FormatUserGeoPoint(reference, buffer, sizeof(buffer)));
+  }
+
+private:
+  void Relocate() {
+    if (data_components == nullptr || data_components->waypoints == nullptr)
+      return;
+    if (auto w = ShowWaypointListDialog(*data_components->waypoints,
+                                        GetUIBlackboard().Basic().location))
+      GetComputerSettings().atc_reference = w->location;
+    Refresh();
+  }
+};
+
+class ATCSetupPanel final : public RowFormWidget, DataFieldListener {
+public:
+  ATCSetupPanel() noexcept :RowFormWidget(UIGlobals::GetDialogLook()) {}
+
+  void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
+    RowFormWidget::Prepare(parent, rc);
+    AddFloat("Mag declination",
+             "Magnetic declination used to calculate radial to reference. Negative values are W declination, positive is E.",
+             "%.0f°", "%.0f°", -30, 30, 1, false,
+             GetComputerSettings().atc_declination.Radians() * 57.2957795131,
+             this);
+  }
+
+private:
+  void OnModified(DataField &) noexcept override {
+    GetComputerSettings().atc_declination =
+      Angle::Radians(GetValueFloat(0) * 0.017453292519943295);
+  }
+};
+
+} // namespace
+
+std::unique_ptr<Widget>
+CreateAltitudeInfoPanel()
+{
+  return std::make_unique<AltitudeInfoPanel>();
+}
+
+std::unique_ptr<Widget>
+CreateAltitudeSetupPanel()
+{
+  return std::make_unique<AltitudeSetupPanel>();
+}
+
+std::unique_ptr<Widget>
+CreateATCReferencePanel()
+{
+  return std::make_unique<ATCReferencePanel>();
+}
+
+std::unique_ptr<Widget>
+CreateATCSetupPanel()
+{
+  return std::make_unique<ATCSetupPanel>();
+}

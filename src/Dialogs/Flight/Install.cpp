@@ -1,0 +1,58 @@
+#include "Install.hpp"
+#include "AltitudePanels.hpp"
+#include "FlightSetupDialog.hpp"
+#include "StatusDialog.hpp"
+#include "SwitchesDialog.hpp"
+#include "WindSettingsDialog.hpp"
+#include "InfoBoxes/Hooks.hpp"
+#include "Forms/Widget/Widget.hpp"
+#include "Shell/Input/EventSeams.hpp"
+
+#include <string_view>
+
+namespace {
+
+int
+StatusPage(std::string_view argument) noexcept
+{
+  if (argument == "aircraft")
+    return 0;
+  if (argument == "system")
+    return 1;
+  if (argument == "task")
+    return 2;
+  return -1;
+}
+
+std::unique_ptr<Widget>
+LoadConfigPage(InfoBoxHooks::ConfigPage page, unsigned)
+{
+  using InfoBoxHooks::ConfigPage;
+  switch (page) {
+  case ConfigPage::ALTITUDE_INFO: return CreateAltitudeInfoPanel();
+  case ConfigPage::ALTITUDE_SETUP: return CreateAltitudeSetupPanel();
+  case ConfigPage::ATC_REFERENCE: return CreateATCReferencePanel();
+  case ConfigPage::ATC_SETUP: return CreateATCSetupPanel();
+  }
+  return nullptr;
+}
+
+} // namespace
+
+void
+InstallFlightDialogs() noexcept
+{
+  InfoBoxHooks::load_config_page.Install(LoadConfigPage);
+  InputEvents::InstallEventSeam("Setup Basic", [](std::string_view) {
+    dlgBasicSettingsShowModal();
+  });
+  InputEvents::InstallEventSeam("Setup Wind", [](std::string_view) {
+    ShowWindSettingsDialog();
+  });
+  InputEvents::InstallEventSeam("Setup Switches", [](std::string_view) {
+    dlgSwitchesShowModal();
+  });
+  InputEvents::InstallEventSeam("Status", [](std::string_view argument) {
+    dlgStatusShowModal(StatusPage(argument));
+  });
+}

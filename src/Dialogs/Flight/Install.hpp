@@ -1,0 +1,5 @@
+#pragma once
+
+/** Opens the flight dialogs from the input events and InfoBox panels. */
+void
+InstallFlightDialogs() noexcept;

@@ -1,0 +1,111 @@
+#include "SwitchesDialog.hpp"
+#include "FlightData/Blackboard/BlackboardListener.hpp"
+#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "Shell/MainWindow.hpp"
+#include "FlightData/MoreData.hpp"
+#include "FlightData/SwitchState.hpp"
+#include "Forms/Dialog/WidgetDialog.hpp"
+#include "Forms/DataField/Enum.hpp"
+#include "Forms/RowForm/RowFormWidget.hpp"
+#include "Forms/UIGlobals.hpp"
+#include "Forms/Widget/TwoWidgets.hpp"
+#include "Foundation/OS/Translation.hpp"
+
+namespace {
+
+constexpr StaticEnumChoice airbrake_states[] = {
+  {0, "Unknown"}, {1, "Locked"}, {2, "Not locked"}, {0, nullptr},
+};
+
+constexpr StaticEnumChoice flap_positions[] = {
+  {0, "Unknown"}, {1, "Positive"}, {2, "Neutral"}, {3, "Negative"},
+  {4, "Landing"}, {0, nullptr},
+};
+
+constexpr StaticEnumChoice user_switches[] = {
+  {0, "Unknown"}, {1, "Up"}, {2, "Middle"}, {3, "Down"}, {0, nullptr},
+};
+
+class SwitchesLeft final : public RowFormWidget {
+public:
+  SwitchesLeft() noexcept :RowFormWidget(UIGlobals::GetDialogLook()) {}
+
+  void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
+    RowFormWidget::Prepare(parent, rc);
+    AddEnum("Airbrake locked", nullptr, airbrake_states, 0);
+    AddEnum("Flaps", nullptr, flap_positions, 0);
+    AddBoolean("Gear down", nullptr, false);
+    AddBoolean("Acknowledge", nullptr, false);
+    /* no instrument reports it as a flag of its own: never refreshed */
+    AddBoolean("Repeat", nullptr, false);
+    AddBoolean("Speed command", nullptr, false);
+  }
+
+  void Update(const SwitchState &s) {
+    LoadValueEnum(0, unsigned(s.airbrake_state));
+    LoadValueEnum(1, unsigned(s.flap_position));
+    LoadValue(2, (s.raw_input & (1u << 5)) != 0);
+    LoadValue(3, (s.raw_input & (1u << 8)) != 0);
+    LoadValue(5, (s.raw_input & (1u << 3)) != 0);
+  }
+};
+
+class SwitchesRight final : public RowFormWidget {
+public:
+  SwitchesRight() noexcept :RowFormWidget(UIGlobals::GetDialogLook()) {}
+
+  void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
+    RowFormWidget::Prepare(parent, rc);
+    AddEnum("Switch", nullptr, user_switches, 0);
+    AddBoolean("Vario circling", nullptr, false);
+  }
+
+  void Update(const SwitchState &s) {
+    LoadValueEnum(0, unsigned(s.user_switch));
+    LoadValue(1, s.flight_mode == SwitchState::FlightMode::CIRCLING);
+  }
+};
+
+class SwitchesDialog final : public TwoWidgets, NullBlackboardListener {
+public:
+  SwitchesDialog() noexcept
+    :TwoWidgets(std::make_unique<SwitchesLeft>(),
+                std::make_unique<SwitchesRight>(), false) {}
+
+  void Update(const SwitchState &s) {
+    static_cast<SwitchesLeft &>(GetFirst()).Update(s);
+    static_cast<SwitchesRight &>(GetSecond()).Update(s);
+  }
+
+  void Show(const PixelRect &rc) override {
+    Update(GetUIBlackboard().Basic().switch_state);
+    TwoWidgets::Show(rc);
+    GetUIBlackboard().AddListener(*this);
+  }
+
+  void Hide() noexcept override {
+    GetUIBlackboard().RemoveListener(*this);
+    TwoWidgets::Hide();
+  }
+
+private:
+  void OnGPSUpdate(const MoreData &basic) override {
+    Update(basic.switch_state);
+  }
+};
+
+} // namespace
+
+void
+dlgSwitchesShowModal()
+{
+  UI::SingleWindow *parent = UIGlobals::GetMainWindow();
+  if (parent == nullptr)
+    return;
+
+  WidgetDialog dialog(WidgetDialog::Full{}, *parent, UIGlobals::GetDialogLook(),
+                      TranslateText("Switches"),
+                      std::make_unique<SwitchesDialog>());
+  dialog.AddButton(TranslateText("Close"), 3);
+  dialog.ShowModal();
+}

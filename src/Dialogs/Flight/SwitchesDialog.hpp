@@ -1,0 +1,5 @@
+#pragma once
+
+/** The cockpit switches the instruments report, read-only. */
+void
+dlgSwitchesShowModal();
