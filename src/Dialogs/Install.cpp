@@ -3,6 +3,7 @@
 #include "Config/InternalLinks.hpp"
 #include "Airspace/Install.hpp"
 #include "Waypoint/Install.hpp"
+#include "Plane/Install.hpp"
 
 #include "Shell/DialogEntries.hpp"
 #include "Forms/Markdown/Links.hpp"
@@ -15,4 +16,5 @@ InstallDialogs() noexcept
   InstallAirspaceDialogs();
   /* after the airspace dialogs: its InfoBox dialogs include theirs */
   InstallWaypointDialogs();
+  InstallPlaneAndProfileDialogs();
 }

@@ -1,6 +1,7 @@
 #include "InternalLinks.hpp"
 #include "ConfigurationDialog.hpp"
 #include "Pages.hpp"
+#include "Dialogs/Plane/PlaneDialogs.hpp"
 
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
@@ -36,6 +37,7 @@ ShowCredits()
 static constexpr DialogLink dialog_links[] = {
   {"dialog/checklist", dlgChecklistShowModal},
   {"dialog/gestures", dlgGestureHelpShowModal},
+  {"config/planes", ShowPlaneListDialog},
 };
 
 std::span<const ConfigPageLink>

@@ -176,11 +176,11 @@ TEST_F(PlaneFileTest, CreateNamesAndFindByRegistration)
   EXPECT_NEAR(c.b, -0.0734, 1e-8);
   EXPECT_NEAR(c.c, 1.48, 1e-7);
 
-  const AllocatedPath found = PlaneFile::FindByRegistration(dir.c_str(), "D-1234");
+  const AllocatedPath found = PlaneFile::FindByRegistration("D-1234", dir.c_str());
   ASSERT_FALSE(found.IsNull());
   EXPECT_STREQ(Read(Path(found).c_str()).registration.c_str(), "D-1234");
-  EXPECT_TRUE(PlaneFile::FindByRegistration(dir.c_str(), "D-123").IsNull());
-  EXPECT_TRUE(PlaneFile::FindByRegistration(dir.c_str(), "").IsNull());
+  EXPECT_TRUE(PlaneFile::FindByRegistration("D-123", dir.c_str()).IsNull());
+  EXPECT_TRUE(PlaneFile::FindByRegistration("", dir.c_str()).IsNull());
 }
 
 TEST_F(PlaneFileTest, ApplyToSettingsLimitsMaxSpeed)
