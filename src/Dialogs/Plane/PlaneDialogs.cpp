@@ -15,7 +15,7 @@
 #include "Forms/List/ListWidget.hpp"
 #include "Forms/RowForm/RowFormWidget.hpp"
 #include "Forms/UIGlobals.hpp"
-#include "Shell/MainWindow.hpp"
+#include "Shell/Components.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/FileUtil.hpp"
 #include "Foundation/OS/LogFile.hpp"
@@ -473,7 +473,7 @@ private:
     const ListItem &item = list[i];
     bool ok = false;
     try {
-      ok = PlaneFile::Select(GetUIBlackboard().SetComputerSettings(),
+      ok = PlaneFile::Select(GetComputerSettings(),
                              Path{item.path.c_str()}, reload);
     } catch (...) {
       LogError(std::current_exception());
