@@ -9,6 +9,10 @@
 #include "Forms/DataField/Editors.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/List/ListWidget.hpp"
+#include "Forms/RowForm/RowFormWidget.hpp"
+#include "Forms/DataField/Number.hpp"
+#include "Forms/RowForm/WindowControl.hpp"
+#include "Foundation/Units/Unit.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/LogFile.hpp"
@@ -16,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -359,4 +364,109 @@ TEST(ProfileDialogs, ActivatingTheProfileInUse)
   EXPECT_FALSE(activated);
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].first, "This profile is already in use.");
+}
+
+namespace {
+
+RowFormWidget &
+TopRows()
+{
+  return static_cast<RowFormWidget &>(Top().GetWidget());
+}
+
+/** Types @p registration into the open plane editor and presses OK. */
+void
+EnterRegistration(UiTest::Driver &ui, const char *registration)
+{
+  ui.Then([registration] {
+    ASSERT_EQ(Top().GetCaption().rfind("Plane Details", 0), 0u);
+    TopRows().LoadValue(0, registration);
+    Top().SetModalResult(2);
+  });
+}
+
+} // namespace
+
+TEST(PlaneDialogs, ListCreatesRenamesAndRefusesNames)
+{
+  DataDir dir;
+  UiTest::Driver ui;
+  MessageBoxes boxes;
+  boxes.answer = 7; // "No"
+  const fs::path planes = dir.root / "planes";
+
+  ui.Then([] {
+    EXPECT_EQ(TopList().GetLength(), 0u);
+    for (unsigned i = 1; i <= 4; ++i)
+      EXPECT_FALSE(Top().GetButtonPanel().GetButton(i).IsEnabled()) << i;
+    /* "New" */
+    Top().GetButtonPanel().GetButton(0).Click();
+  });
+  for (const char *refused : {"../x", "a/b", "..", "."})
+    EnterRegistration(ui, refused);
+  EnterRegistration(ui, "D-1");
+  ui.Then([&] {
+    EXPECT_EQ(TopList().GetLength(), 1u);
+    EXPECT_TRUE(Top().GetButtonPanel().GetButton(1).IsEnabled());
+    EXPECT_TRUE(fs::exists(planes / "D-1.zpp"));
+    Top().GetButtonPanel().GetButton(0).Click();
+  });
+  EnterRegistration(ui, "D-3");
+  ui.Then([] {
+    /* sorted: D-1, D-3; "Edit" D-3 */
+    TopList().SetCursorIndex(1);
+    Top().GetButtonPanel().GetButton(1).Click();
+  });
+  /* onto an existing file: the question, "No" reopens the editor */
+  EnterRegistration(ui, "D-1");
+  EnterRegistration(ui, "D-2");
+  ui.Then([&] {
+    EXPECT_TRUE(fs::exists(planes / "D-2.zpp"));
+    EXPECT_FALSE(fs::exists(planes / "D-3.zpp"));
+    EXPECT_TRUE(fs::exists(planes / "D-1.zpp"));
+    Top().SetModalResult(2);
+  });
+  ui.RunModal([] { ShowPlaneListDialog(); return 0; });
+  EXPECT_FALSE(ui.TimedOut());
+
+  std::vector<std::string> captions;
+  for (const auto &[text, caption] : boxes.shown)
+    captions.push_back(caption);
+  EXPECT_EQ(captions, (std::vector<std::string>{"Error", "Error", "Error", "Error",
+                                                 "Overwrite"}));
+  EXPECT_NE(boxes.shown[0].first.find("cannot be used as a file name"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(dir.root / "x.zpp"));
+  EXPECT_FALSE(fs::exists(planes / "a"));
+  std::vector<std::string> files;
+  for (const auto &e : fs::directory_iterator(planes))
+    files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"D-1.zpp", "D-2.zpp"}));
+  Plane d2{};
+  PlaneFile::ReadFile(d2, Path{(planes / "D-2.zpp").c_str()});
+  EXPECT_STREQ(d2.registration.c_str(), "D-2");
+}
+
+TEST(PlaneDialogs, PolarEditorKeepsAnInvalidShapeOut)
+{
+  UiTest::Driver ui;
+  Plane plane{};
+  ApplyPolarStoreItem(plane, FindItem("LS-8 (15m)"));
+  const PolarShape before = plane.polar_shape;
+
+  ui.Then([] {
+    auto &rows = TopRows();
+    /* the middle point sinks most: no usable polar */
+    static_cast<DataFieldFloat &>(rows.GetDataField(6)).SetAsFloat(-3.0);
+    EXPECT_EQ(rows.GetControl(0).GetText(), "Custom");
+    rows.LoadValue(2, 350.0, UnitGroup::MASS);
+    Top().SetModalResult(2);
+  });
+  bool confirmed = false;
+  ui.RunModal([&] { confirmed = ShowPlanePolarDialog(plane); return 0; });
+  ASSERT_TRUE(confirmed);
+  EXPECT_STREQ(plane.polar_name.c_str(), "Custom");
+  EXPECT_EQ(plane.reference_mass, 350);
+  EXPECT_EQ(std::memcmp(&plane.polar_shape, &before, sizeof(before)), 0);
 }
