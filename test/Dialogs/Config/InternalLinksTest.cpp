@@ -64,7 +64,8 @@ TEST(InternalLinks, TablesInOrder)
     dialogs.emplace_back(l.link);
   EXPECT_EQ(config, std::vector<std::string>{"config/logger"});
   EXPECT_EQ(dialogs, (std::vector<std::string>{"dialog/checklist",
-                                                "dialog/gestures"}));
+                                                "dialog/gestures",
+                                                "config/planes"}));
 }
 
 TEST(InternalLinks, SoundTestIsSilentDuringARealAlarm)
