@@ -11,6 +11,7 @@
 #include "Flight/WindSettingsDialog.hpp"
 #include "InfoBoxes/Content/Dialogs.hpp"
 #include "Flight/Install.hpp"
+#include "Plane/Install.hpp"
 
 #include "Shell/DialogEntries.hpp"
 #include "Forms/Markdown/Links.hpp"
@@ -53,4 +54,5 @@ InstallDialogs() noexcept
   InstallDeviceDialogs();
   InstallTrafficDialogs();
   InstallFlightDialogs();
+  InstallPlaneAndProfileDialogs();
 }

@@ -3,8 +3,10 @@
 #include "Pages.hpp"
 #include "Dialogs/Device/DeviceListDialog.hpp"
 #include "Device/Manager/MultipleDevices.hpp"
+#include "Dialogs/Flight/FlightSetupDialog.hpp"
 #include "Dialogs/Flight/StatusDialog.hpp"
 #include "Dialogs/Flight/WindSettingsDialog.hpp"
+#include "Dialogs/Plane/PlaneDialogs.hpp"
 
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
@@ -46,8 +48,9 @@ ShowCredits()
 
 static constexpr DialogLink dialog_links[] = {
   {"dialog/checklist", dlgChecklistShowModal},
+  {"dialog/flight", dlgBasicSettingsShowModal},
+  {"dialog/wind", ShowWindSettingsDialog},
   {"dialog/gestures", dlgGestureHelpShowModal},
-  {"dialog/status", ShowStatus},
 };
 
 std::span<const ConfigPageLink>
@@ -138,8 +141,18 @@ HandleInternalLink(const char *link)
     return true;
   }
 
+  if (name == "config/planes") {
+    ShowPlaneListDialog();
+    return true;
+  }
+
   if (name == "dialog/analysis") {
     OpenAnalysis();
+    return true;
+  }
+
+  if (name == "dialog/status") {
+    ShowStatus();
     return true;
   }
 

@@ -247,12 +247,7 @@ ExternalSettingsApplier::Apply(const MoreData &basic, const DerivedInfo &calcula
   if (was_new(&ExternalSettings::registration_available) &&
       !reported.registration.empty()) {
     try {
-      AllocatedPath data_directory;
-      if (planes_directory.IsNull())
-        data_directory = PlaneFile::GetDirectory();
-      const Path directory = planes_directory.IsNull()
-        ? Path(data_directory) : Path(planes_directory);
-      PlaneFile::MatchRegistration(settings, reported, directory);
+      PlaneFile::MatchRegistration(settings, reported, planes_directory);
     } catch (...) {
       LogErrorWithMessage(std::current_exception(),
                           "Failed to match/create plane profile");

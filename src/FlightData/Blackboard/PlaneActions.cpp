@@ -106,7 +106,7 @@ try {
     return;
   }
 
-  if (const AllocatedPath found = FindByRegistration(directory, reported.registration);
+  if (const AllocatedPath found = FindByRegistration(reported.registration, directory);
       !found.IsNull()) {
     Plane plane{};
     ReadFile(plane, found);
@@ -124,8 +124,11 @@ try {
   const char *type = reported.plane_type_available
     ? reported.plane_type.c_str() : "";
 
+  const AllocatedPath default_directory =
+    directory.IsNull() ? GetDirectory() : AllocatedPath{};
   const AllocatedPath created =
-    Create(directory, reported.registration, competition_id, type,
+    Create(directory.IsNull() ? Path(default_directory) : directory,
+           reported.registration, competition_id, type,
            settings.polar.glide_polar_task);
   if (created.IsNull()) {
     LogString("Failed to match/create plane profile");

@@ -27,9 +27,10 @@ Select(ComputerSettings &settings, Path path, bool reload);
 /**
  * An instrument reported @p reported.registration (not empty): keeps the
  * plane in use when it has that registration (only the reported
- * competition id is taken), otherwise selects the plane file in
- * @p directory with that registration or creates one from the running
- * polar.  Failures are logged.
+ * competition id is taken), otherwise selects the plane file with that
+ * registration (in @p directory; null: in all data directories) or
+ * creates one from the running polar (in @p directory; null: the planes
+ * directory).  Failures are logged.
  */
 void
 MatchRegistration(ComputerSettings &settings, const ExternalSettings &reported,

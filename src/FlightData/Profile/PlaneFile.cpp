@@ -319,7 +319,7 @@ PlaneFile::GetDirectory()
 }
 
 AllocatedPath
-PlaneFile::FindByRegistration(Path directory, std::string_view registration)
+PlaneFile::FindByRegistration(std::string_view registration, Path directory)
 {
   if (registration.empty())
     return nullptr;
@@ -340,7 +340,10 @@ PlaneFile::FindByRegistration(Path directory, std::string_view registration)
   } finder;
   finder.registration = registration;
 
-  Directory::VisitFiles(directory, "*.zpp", finder);
+  if (directory.IsNull())
+    VisitDataFiles("*.zpp", finder);
+  else
+    Directory::VisitFiles(directory, "*.zpp", finder);
   return std::move(finder.result);
 }
 

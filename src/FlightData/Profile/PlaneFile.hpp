@@ -66,10 +66,14 @@ WriteFile(const Plane &plane, Path path);
 AllocatedPath
 GetDirectory();
 
-/** The first plane file in @p directory whose registration equals
-    @p registration; null for none or an empty registration. */
+/**
+ * The first valid plane file whose registration equals @p registration
+ * (byte-wise): among the plane files of all data directories in visiting
+ * order, or only those in @p directory when it is given.  Files after
+ * the first match are not read.  Null for none or an empty registration.
+ */
 AllocatedPath
-FindByRegistration(Path directory, std::string_view registration);
+FindByRegistration(std::string_view registration, Path directory = nullptr);
 
 /**
  * Writes a new plane file for the registration into @p directory

@@ -163,6 +163,26 @@ Profile::SetFiles(const char *name_or_path)
   }
 }
 
+bool
+Profile::SwitchFile(Path path) noexcept
+try {
+  if (!File::IsRegular(path))
+    return false;
+
+  /* a copy: the caller's path may be the current one */
+  AllocatedPath copy{path};
+  if (!ActivateStartupProfile(copy))
+    return false;
+
+  ProfileState &state = GetState();
+  state.current_path = std::move(copy);
+  state.loaded = false;
+  return true;
+} catch (...) {
+  LogError(std::current_exception());
+  return false;
+}
+
 Path
 Profile::GetCurrentPath() noexcept
 {

@@ -281,6 +281,17 @@ IsLoaded() noexcept;
 void
 SetFiles(const char *name_or_path);
 
+/**
+ * Makes the existing profile file @p path the profile of the running
+ * program: saves the current one first, then marks the new one as the
+ * one to start with.  The new file's settings are not loaded; until the
+ * restart loads them nothing is saved, so the running settings never
+ * overwrite the new profile.  False when the file does not exist or
+ * cannot be touched.
+ */
+bool
+SwitchFile(Path path) noexcept;
+
 /** The current profile file; null until one is set. */
 [[gnu::pure]] Path
 GetCurrentPath() noexcept;

@@ -1,4 +1,5 @@
 #include "StartupDialog.hpp"
+#include "Shell/DialogEntries.hpp"
 #include "LogoWindow.hpp"
 #include "Shell/CommandLine.hpp"
 #include "FlightData/Profile/Profile.hpp"
@@ -128,7 +129,16 @@ StartupWidget::Prepare(ContainerWindow &, const PixelRect &)
   row->SetEditCallback([this](const char *caption, DataField &df,
                               const char *help) {
     CancelCountdown();
-    return EditDataFieldByType(caption, df, help);
+    if (!select_profile_dialog.IsInstalled())
+      return EditDataFieldByType(caption, df, help);
+
+    const char *value = field.GetValue();
+    const auto chosen = select_profile_dialog(value != nullptr ? value : "");
+    if (!chosen)
+      return false;
+    /* adds a profile made in the chooser to the field's list */
+    field.ForceValue(*chosen);
+    return true;
   });
 
   caption = FormatContinueCaption(countdown);

@@ -65,8 +65,9 @@ TEST(InternalLinks, TablesInOrder)
   EXPECT_EQ(config, (std::vector<std::string>{"config/logger",
                                               "config/wind"}));
   EXPECT_EQ(dialogs, (std::vector<std::string>{"dialog/checklist",
-                                                "dialog/gestures",
-                                                "dialog/status"}));
+                                                "dialog/flight",
+                                                "dialog/wind",
+                                                "dialog/gestures"}));
 }
 
 TEST(InternalLinks, SoundTestIsSilentDuringARealAlarm)

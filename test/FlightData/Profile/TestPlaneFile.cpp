@@ -1,6 +1,7 @@
 #include "FlightData/Profile/PlaneFile.hpp"
 #include "FlightData/Profile/ProfileMap.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
+#include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/FileUtil.hpp"
 #include "Task/Glide/GlidePolar.hpp"
 
@@ -176,11 +177,11 @@ TEST_F(PlaneFileTest, CreateNamesAndFindByRegistration)
   EXPECT_NEAR(c.b, -0.0734, 1e-8);
   EXPECT_NEAR(c.c, 1.48, 1e-7);
 
-  const AllocatedPath found = PlaneFile::FindByRegistration(dir.c_str(), "D-1234");
+  const AllocatedPath found = PlaneFile::FindByRegistration("D-1234", dir.c_str());
   ASSERT_FALSE(found.IsNull());
   EXPECT_STREQ(Read(Path(found).c_str()).registration.c_str(), "D-1234");
-  EXPECT_TRUE(PlaneFile::FindByRegistration(dir.c_str(), "D-123").IsNull());
-  EXPECT_TRUE(PlaneFile::FindByRegistration(dir.c_str(), "").IsNull());
+  EXPECT_TRUE(PlaneFile::FindByRegistration("D-123", dir.c_str()).IsNull());
+  EXPECT_TRUE(PlaneFile::FindByRegistration("", dir.c_str()).IsNull());
 }
 
 TEST_F(PlaneFileTest, ApplyToSettingsLimitsMaxSpeed)
@@ -330,4 +331,46 @@ TEST_F(PlaneFileTest, LoadFromProfile)
   EXPECT_EQ(plane.max_ballast, 0);
   EXPECT_EQ(plane.wing_area, 0);
   EXPECT_EQ(plane.max_speed, 0);
+}
+
+TEST_F(PlaneFileTest, FindByRegistrationSearchesTheDataDirectoriesInOrder)
+{
+  const std::string plane =
+    "Registration=\"D-KAAA\"\nPolarInformation=\"70,-0.51,115,-0.85,173,-2.0\"\n"
+    "PolarReferenceMass=\"325\"\n";
+  fs::create_directories(dir / "a/planes");
+  fs::create_directories(dir / "b/planes");
+  Write("b/planes/first-in-b.zpp", plane);
+  Write("a/planes/zz.zpp", plane);
+  Write("a/planes/other.zpp", "Registration=\"D-KBBB\"\n"
+        "PolarInformation=\"70,-0.51,115,-0.85,173,-2.0\"\nPolarReferenceMass=\"325\"\n");
+  /* same registration, but not a valid plane file */
+  Write("a/planes/broken.zpp", "Registration=\"D-KCCC\"\n");
+  Write("b/planes/valid.zpp", "Registration=\"D-KCCC\"\n"
+        "PolarInformation=\"70,-0.51,115,-0.85,173,-2.0\"\nPolarReferenceMass=\"325\"\n");
+
+  SetSingleDataPath((dir / "b").c_str());
+  SetPrimaryDataPath((dir / "a").c_str());
+
+  struct Case {
+    const char *registration;
+    const char *expected;
+  } cases[] = {
+    {"D-KAAA", "a/planes/zz.zpp"},
+    {"D-KBBB", "a/planes/other.zpp"},
+    {"D-KCCC", "b/planes/valid.zpp"},
+    {"d-kaaa", nullptr},
+    {"", nullptr},
+  };
+  for (const auto &c : cases) {
+    const AllocatedPath found = PlaneFile::FindByRegistration(c.registration);
+    if (c.expected == nullptr)
+      EXPECT_TRUE(found.IsNull()) << c.registration;
+    else {
+      ASSERT_FALSE(found.IsNull()) << c.registration;
+      EXPECT_EQ(fs::path(Path(found).c_str()), dir / c.expected);
+    }
+  }
+
+  DeinitialiseDataPath();
 }

@@ -1,0 +1,5 @@
+#pragma once
+
+/** "Setup" "Plane" and "Profile", the start-up profile chooser. */
+void
+InstallPlaneAndProfileDialogs() noexcept;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string_view>
+
+struct Plane;
+class Path;
+namespace PolarStore { struct Item; }
+
+/**
+ * May the typed @p name be joined to a data folder as it is: not empty,
+ * no "/" or "\", not "." or "..", no control character.
+ */
+[[gnu::pure]] bool
+IsPlainFileName(std::string_view name) noexcept;
+
+/** The plane takes a built-in polar: masses, ballast and points, wing
+    area and maximum speed when known, the handicap when not 0, and the
+    polar's name. */
+void
+ApplyPolarStoreItem(Plane &plane, const PolarStore::Item &item) noexcept;
+
+/**
+ * The plane takes the polar of a polar file ("*.plr"), named after the
+ * file (with its extension).  False when the file cannot be read or holds
+ * no polar line: then nothing changes.
+ */
+bool
+ImportPolarFile(Plane &plane, Path path) noexcept;
+
+/** "Plane Polar": true when the pilot confirmed (the plane was changed). */
+bool
+ShowPlanePolarDialog(Plane &plane);
+
+/** "Plane Details": true when the pilot confirmed (the plane was changed). */
+bool
+ShowPlaneEditDialog(Plane &plane);
+
+/** "Planes": lists, creates, edits, copies, deletes and activates plane
+    files. */
+void
+ShowPlaneListDialog();

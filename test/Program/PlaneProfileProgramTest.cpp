@@ -1,0 +1,213 @@
+#include "support/ProgramHarness.hpp"
+#include "FlightData/Profile/PlaneFile.hpp"
+#include "FlightData/Profile/Profile.hpp"
+#include "FlightData/Settings/ComputerSettings.hpp"
+#include "Forms/Controls/Button.hpp"
+#include "Forms/Dialog/WidgetDialog.hpp"
+#include "Forms/List/ListWidget.hpp"
+#include "Forms/RowForm/RowFormWidget.hpp"
+#include "Forms/UIGlobals.hpp"
+#include "Shell/Components.hpp"
+#include "Shell/Input/InputNames.hpp"
+#include "Shell/MainWindow.hpp"
+#include "Task/Glide/GlidePolar.hpp"
+#include "Task/Manager/TaskManager.hpp"
+#include "Task/Manager/ProtectedTaskManager.hpp"
+#include "Foundation/Units/Unit.hpp"
+
+#include <SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+WndForm *
+TopForm()
+{
+  auto *main = UIGlobals::GetMainWindow();
+  return main != nullptr
+    ? dynamic_cast<WndForm *>(main->GetTopDialog())
+    : nullptr;
+}
+
+WidgetDialog *
+TopDialog()
+{
+  return dynamic_cast<WidgetDialog *>(TopForm());
+}
+
+std::string
+TopCaption(E2E::Program &program)
+{
+  std::string caption;
+  program.OnUI([&] {
+    if (auto *f = TopForm())
+      caption = f->GetCaption();
+  });
+  return caption;
+}
+
+void
+WaitCaption(E2E::Program &program, const std::string &caption)
+{
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program) == caption; },
+                                    20s))
+    << "no \"" << caption << "\" but \"" << TopCaption(program) << "\"";
+}
+
+/** Clicks button @p i of the top dialog; it may open a nested dialog. */
+void
+ClickButton(E2E::Program &program, unsigned i)
+{
+  program.Post([i]{
+    if (auto *d = TopDialog())
+      d->GetButtonPanel().GetButton(i).Click();
+  });
+}
+
+void
+RunEvent(E2E::Program &program, const char *event, const char *argument)
+{
+  const std::string e = event, a = argument;
+  program.Post([e, a]{ InputEvents::FindEventHandler(e)(a.c_str()); });
+}
+
+RowFormWidget &
+TopRows()
+{
+  return static_cast<RowFormWidget &>(TopDialog()->GetWidget());
+}
+
+/* the points of the LS-8 (15m), m/s */
+constexpr PolarShape ls8{{{70 / 3.6, -0.51}, {115 / 3.6, -0.85}, {173 / 3.6, -2.0}}};
+
+} // namespace
+
+/* "Setup" "Plane": a plane typed in the editor (after a registration
+   that would leave the planes folder was refused) is written, activated,
+   reaches the settings and the task polar and reads back the same;
+   "Setup" "Profile" activates another profile and asks for the restart. */
+TEST(Program, PlanesAndProfilesFromSetup)
+{
+  E2E::Program program;
+  program.ProfileUtc();
+  fs::create_directories(program.DataPath() + "/profiles");
+  const std::string second = program.DataPath() + "/profiles/second.prf";
+  std::ofstream(second) << "MarkerKey=\"kept\"\n";
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  RunEvent(program, "Setup", "Plane");
+  WaitCaption(program, "Planes");
+  bool edit_enabled = true;
+  program.OnUI([&]{ edit_enabled = TopDialog()->GetButtonPanel().GetButton(1).IsEnabled(); });
+  EXPECT_FALSE(edit_enabled);
+
+  /* "New" */
+  ClickButton(program, 0);
+  WaitCaption(program, "Plane Details");
+
+  /* the "Polar" row's button opens the polar dialog */
+  program.Post([]{
+    auto &rows = TopRows();
+    static_cast<Button &>(*rows.GetRow(2).window).Click();
+  });
+  WaitCaption(program, "Plane Polar: ");
+  program.OnUI([]{
+    auto &rows = TopRows();
+    rows.LoadValue(2, 325.0, UnitGroup::MASS);
+    for (unsigned i = 0; i < 3; ++i) {
+      rows.LoadValue(3 + 2 * i, ls8[i].v, UnitGroup::HORIZONTAL_SPEED);
+      rows.LoadValue(4 + 2 * i, ls8[i].w, UnitGroup::VERTICAL_SPEED);
+    }
+  });
+  program.Post([]{ TopDialog()->SetModalResult(2); });
+  WaitCaption(program, "Plane Details");
+
+  /* a registration that names another folder is refused */
+  program.OnUI([]{ TopRows().LoadValue(0, "../x"); });
+  program.Post([]{ TopDialog()->SetModalResult(2); });
+  WaitCaption(program, "Error");
+  program.Key(SDLK_ESCAPE);
+  WaitCaption(program, "Plane Details");
+  EXPECT_FALSE(fs::exists(program.DataPath() + "/x.zpp"));
+
+  program.OnUI([]{
+    auto &rows = TopRows();
+    rows.LoadValue(0, "D-4711");
+    rows.LoadValue(4, 108);
+    rows.LoadValue(7, 525.0, UnitGroup::MASS);
+  });
+  program.Post([]{ TopDialog()->SetModalResult(2); });
+  WaitCaption(program, "Planes");
+
+  const std::string plane_path = program.DataPath() + "/planes/D-4711.zpp";
+  ASSERT_TRUE(fs::exists(plane_path));
+  program.OnUI([&]{
+    auto &list = static_cast<ListWidget &>(TopDialog()->GetWidget());
+    EXPECT_EQ(list.GetList().GetLength(), 1u);
+    edit_enabled = TopDialog()->GetButtonPanel().GetButton(1).IsEnabled();
+  });
+  EXPECT_TRUE(edit_enabled);
+
+  /* "Activate" closes the list */
+  ClickButton(program, 4);
+  WaitCaption(program, "");
+
+  Plane active{};
+  PolarCoefficients task_polar{};
+  program.OnUI([&]{
+    active = GetComputerSettings().plane;
+    const ProtectedTaskManager::Lease lease(*backend_components->protected_task_manager);
+    task_polar = lease->GetGlidePolar().GetIdealPolar();
+  });
+  EXPECT_STREQ(active.registration.c_str(), "D-4711");
+  EXPECT_EQ(active.handicap, 108u);
+  EXPECT_DOUBLE_EQ(active.max_takeoff_mass, 525);
+  const PolarCoefficients expected = PolarFromThreePoints(ls8);
+  EXPECT_NEAR(task_polar.a, expected.a, 1e-9);
+  EXPECT_NEAR(task_polar.b, expected.b, 1e-8);
+  EXPECT_NEAR(task_polar.c, expected.c, 1e-7);
+
+  Plane read{};
+  PlaneFile::ReadFile(read, Path{plane_path.c_str()});
+  ASSERT_TRUE(read.loaded);
+  EXPECT_STREQ(read.registration.c_str(), "D-4711");
+  EXPECT_EQ(read.handicap, 108u);
+  EXPECT_DOUBLE_EQ(read.reference_mass, 325);
+  EXPECT_EQ(read.polar_shape[1].w, -0.85);
+
+  /* "Setup" "Profile": the manager lists both profiles */
+  RunEvent(program, "Setup", "Profile");
+  WaitCaption(program, "Profiles");
+  program.OnUI([&]{
+    auto &list = static_cast<ListWidget &>(TopDialog()->GetWidget()).GetList();
+    ASSERT_EQ(list.GetLength(), 2u);
+    /* sorted: "default.prf", "second.prf" */
+    list.SetCursorIndex(1);
+  });
+  ClickButton(program, 0);
+  /* the restart question; no restart in the test */
+  WaitCaption(program, "Zeplor");
+  program.Key(SDLK_ESCAPE);
+  WaitCaption(program, "");
+
+  std::string current;
+  program.OnUI([&]{ current = Profile::GetCurrentPath().c_str(); });
+  EXPECT_EQ(current, second);
+
+  EXPECT_EQ(program.Stop(), 0);
+
+  /* the running settings did not go into the new profile */
+  std::ifstream in(second);
+  std::stringstream content;
+  content << in.rdbuf();
+  EXPECT_NE(content.str().find("MarkerKey"), std::string::npos);
+  EXPECT_EQ(content.str().find("D-4711"), std::string::npos);
+}
