@@ -11,6 +11,8 @@
 #include "FlightData/Settings/UISettings.hpp"
 #include "Foundation/Resources/Resources.hpp"
 
+#include "CountingAllocator.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -21,45 +23,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::atomic<unsigned long> allocations{0};
-
-} // namespace
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void *
-operator new(std::size_t size)
-{
-  ++allocations;
-  if (void *p = std::malloc(size != 0 ? size : 1))
-    return p;
-  throw std::bad_alloc();
-}
-
-void *
-operator new(std::size_t size, const std::nothrow_t &) noexcept
-{
-  ++allocations;
-  return std::malloc(size != 0 ? size : 1);
-}
-
-void
-operator delete(void *p) noexcept
-{
-  std::free(p);
-}
-
-void
-operator delete(void *p, std::size_t) noexcept
-{
-  std::free(p);
-}
-
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -116,9 +79,9 @@ MixerBuffer(benchmark::State &state)
       mixer.AddSource(tone);
     state.ResumeTiming();
 
-    const auto before = allocations.load();
+    const auto before = bench::allocations.load();
     benchmark::DoNotOptimize(mixer.GetData(buffer.data(), FRAMES));
-    loop_allocations += allocations.load() - before;
+    loop_allocations += bench::allocations.load() - before;
   }
 
   state.counters["allocations"] = double(loop_allocations);
@@ -136,9 +99,9 @@ ToneSecond(benchmark::State &state)
   std::vector<std::int16_t> buffer(44100);
   unsigned long loop_allocations = 0;
   for (auto _ : state) {
-    const auto before = allocations.load();
+    const auto before = bench::allocations.load();
     tone.GetData(buffer.data(), buffer.size());
-    loop_allocations += allocations.load() - before;
+    loop_allocations += bench::allocations.load() - before;
     benchmark::DoNotOptimize(buffer.data());
   }
   state.counters["allocations"] = double(loop_allocations);

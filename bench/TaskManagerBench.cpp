@@ -14,6 +14,8 @@
 #include "Task/Points/IntermediateTaskPoint.hpp"
 #include "Task/Points/StartPoint.hpp"
 
+#include "CountingAllocator.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -21,47 +23,6 @@
 #include <new>
 #include <random>
 #include <vector>
-
-namespace {
-
-std::atomic<unsigned long> allocations{0};
-
-} // namespace
-
-/* counting replacements of the global allocation functions; both sides use
-   malloc and free, which GCC cannot see through */
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void *
-operator new(std::size_t size)
-{
-  ++allocations;
-  if (void *p = std::malloc(size != 0 ? size : 1))
-    return p;
-  throw std::bad_alloc();
-}
-
-void *
-operator new(std::size_t size, const std::nothrow_t &) noexcept
-{
-  ++allocations;
-  return std::malloc(size != 0 ? size : 1);
-}
-
-void
-operator delete(void *p) noexcept
-{
-  std::free(p);
-}
-
-void
-operator delete(void *p, std::size_t) noexcept
-{
-  std::free(p);
-}
-
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -138,7 +99,7 @@ ManagerUpdate(benchmark::State &state)
     tm.Update(fixes[i], fixes[i - 1]);
 
   std::size_t i = 10;
-  const unsigned long allocations_before = allocations;
+  const unsigned long allocations_before = bench::allocations;
   for (auto _ : state) {
     if (i >= fixes.size())
       i = 1;
@@ -147,7 +108,7 @@ ManagerUpdate(benchmark::State &state)
   }
 
   state.counters["allocs/fix"] =
-    benchmark::Counter(double(allocations - allocations_before) / double(state.iterations()));
+    benchmark::Counter(double(bench::allocations - allocations_before) / double(state.iterations()));
   state.counters["alternates"] = double(tm.GetAlternates().size());
 }
 
