@@ -7,6 +7,7 @@
 #include "InfoBoxes/Hooks.hpp"
 #include "Forms/Widget/Widget.hpp"
 #include "Shell/Input/EventSeams.hpp"
+#include "MovingMap/GlueMapWindow.hpp"
 
 #include <string_view>
 
@@ -43,6 +44,8 @@ void
 InstallFlightDialogs() noexcept
 {
   InfoBoxHooks::load_config_page.Install(LoadConfigPage);
+  /* a tap on the final glide bar */
+  map_show_basic_setup.Install(dlgBasicSettingsShowModal);
   InputEvents::InstallEventSeam("Setup Basic", [](std::string_view) {
     dlgBasicSettingsShowModal();
   });
