@@ -7,6 +7,7 @@
 #include "Forms/UIGlobals.hpp"
 #include "Forms/Widget/ArrowPagerWidget.hpp"
 #include "Forms/Widget/TwoWidgets.hpp"
+#include "Forms/Scroll/VScrollWidget.hpp"
 #include "Forms/Dialog/ButtonPanelWidget.hpp"
 #include "Shell/Input/InputNames.hpp"
 #include "Shell/PageConfig/PageLayoutEditWidget.hpp"
@@ -138,9 +139,14 @@ TEST(ProgramPageConfig, ConfigurationOpensOnThePagesPanel)
                                : nullptr;
     if (pager == nullptr || pager->GetCurrentIndex() == 0)
       return nullptr;
-    auto &panel = dynamic_cast<ButtonPanelWidget &>(pager->GetCurrentWidget());
-    auto &two = dynamic_cast<TwoWidgets &>(panel.GetWidget());
-    return dynamic_cast<PageListWidget *>(&two.GetFirst());
+    /* the dialog scrolls every page */
+    auto *scroll = dynamic_cast<VScrollWidget *>(&pager->GetCurrentWidget());
+    auto *panel = scroll != nullptr
+      ? dynamic_cast<ButtonPanelWidget *>(&scroll->GetWidget()) : nullptr;
+    auto *two = panel != nullptr
+      ? dynamic_cast<TwoWidgets *>(&panel->GetWidget()) : nullptr;
+    return two != nullptr ? dynamic_cast<PageListWidget *>(&two->GetFirst())
+                          : nullptr;
   };
   unsigned count = 0;
   PixelPoint add{};
