@@ -639,3 +639,35 @@ TEST(ProfileDialogs, TheCursorStartsOnTheGivenProfile)
   ASSERT_TRUE(chosen);
   EXPECT_EQ(*chosen, (dir.root / "profiles/c.prf").string());
 }
+
+TEST(PlaneDialogs, AnImportThatFailsChangesNothingAndSaysSo)
+{
+  DataDir dir;
+  dir.Write("broken.plr", "* no polar in here\n325,185,70\n");
+  UiTest::Driver ui;
+  MessageBoxes boxes;
+  Plane plane{};
+  ApplyPolarStoreItem(plane, FindItem("AK-8"));
+  const Plane before = plane;
+
+  /* "Import", then the only file in the picker */
+  ui.Then([] { Top().GetButtonPanel().GetButton(3).Click(); });
+  ui.Then([] {
+    auto *list = dynamic_cast<ListWidget *>(&Top().GetWidget());
+    ASSERT_NE(list, nullptr) << Top().GetCaption();
+    list->GetList().SetCursorIndex(list->GetList().GetLength() - 1);
+    list->ActivateCursor();
+  });
+  ui.Then([&] {
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].first, "Failed to load file.");
+    EXPECT_EQ(TopRows().GetControl(0).GetText(), "AK-8");
+    Top().SetModalResult(2);
+  });
+  ui.RunModal([&] { ShowPlanePolarDialog(plane); return 0; });
+  EXPECT_FALSE(ui.TimedOut());
+  EXPECT_STREQ(plane.polar_name.c_str(), "AK-8");
+  EXPECT_EQ(std::memcmp(&plane.polar_shape, &before.polar_shape,
+                        sizeof(before.polar_shape)), 0);
+  EXPECT_EQ(plane.reference_mass, before.reference_mass);
+}
