@@ -141,7 +141,8 @@ PageListWidget::Move(const PixelRect &rc)
 {
   TextListWidget::Move(rc);
   /* the dialog may have turned between portrait and landscape */
-  SyncChromeButtons();
+  if (GetList().IsVisible())
+    SyncChromeButtons();
 }
 
 std::vector<Window *>
