@@ -161,6 +161,8 @@ TEST(DynamicQuickMenu, GreyedItemsTakeTheFocusAndOnlyPlayTheDrip)
     played.emplace_back(name);
   }};
 
+  /* no phase menus: the given menu is shown */
+  InputEvents::GetConfig().Clear();
   UiTest::Driver ui;
   Menu menu;
   menu.Add(0, "Available", FIRST_EVENT);
@@ -189,6 +191,7 @@ TEST(DynamicQuickMenu, GreyedItemsTakeTheFocusAndOnlyPlayTheDrip)
 TEST(DynamicQuickMenu, MenuKeyScrollsThroughTheRows)
 {
   /* one item per row: 3-wide grid, positions 2, 5, 8, ... */
+  InputEvents::GetConfig().Clear();
   UiTest::Driver ui;
   Menu menu;
   constexpr unsigned ROWS = 21;
