@@ -47,6 +47,7 @@ InstallDialogs() noexcept
   InfoBoxDialogs::SetSettingsDialogs(&settings_dialogs);
 
   run_configuration_dialog.Install(RunConfigurationDialog);
+  InstallConfigurationDialogHooks();
   handle_internal_link.Install(HandleInternalLink);
   InstallAirspaceDialogs();
   /* after the airspace dialogs: its InfoBox dialogs include theirs */

@@ -5,6 +5,10 @@
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/RowForm/WindowControl.hpp"
 #include "Forms/UIGlobals.hpp"
+#include "Forms/Widget/ArrowPagerWidget.hpp"
+#include "Forms/Widget/TwoWidgets.hpp"
+#include "Forms/Scroll/VScrollWidget.hpp"
+#include "Forms/Dialog/ButtonPanelWidget.hpp"
 #include "Shell/Input/InputNames.hpp"
 #include "Shell/PageConfig/PageLayoutEditWidget.hpp"
 #include "Shell/PageConfig/PageListWidget.hpp"
@@ -15,6 +19,7 @@
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <string>
@@ -126,7 +131,53 @@ TEST(ProgramPageConfig, ConfigurationOpensOnThePagesPanel)
     return TopCaption(program) == "Look > Pages";
   })) << TopCaption(program);
 
-  program.Key(SDLK_ESCAPE);
+  /* landscape: "Add", "Delete", "^" and "v" once more in the dialog's
+     side column; the side "Add" adds a page */
+  auto list = [] () -> PageListWidget * {
+    auto *d = TopDialog();
+    auto *pager = d != nullptr ? dynamic_cast<ArrowPagerWidget *>(&d->GetWidget())
+                               : nullptr;
+    if (pager == nullptr || pager->GetCurrentIndex() == 0)
+      return nullptr;
+    /* the dialog scrolls every page */
+    auto *scroll = dynamic_cast<VScrollWidget *>(&pager->GetCurrentWidget());
+    auto *panel = scroll != nullptr
+      ? dynamic_cast<ButtonPanelWidget *>(&scroll->GetWidget()) : nullptr;
+    auto *two = panel != nullptr
+      ? dynamic_cast<TwoWidgets *>(&panel->GetWidget()) : nullptr;
+    return two != nullptr ? dynamic_cast<PageListWidget *>(&two->GetFirst())
+                          : nullptr;
+  };
+  unsigned count = 0;
+  PixelPoint add{};
+  bool side_shown = false;
+  program.OnUI([&] {
+    auto *l = list();
+    ASSERT_NE(l, nullptr);
+    count = l->GetCount();
+    Button *b = l->GetSideButton(0);
+    side_shown = b != nullptr && b->IsVisible() && b->IsEnabled();
+    if (b != nullptr)
+      add = E2E::CentreOf(*b);
+  });
+  ASSERT_TRUE(side_shown);
+  program.Click(add);
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    unsigned now = 0;
+    program.OnUI([&] {
+      if (auto *l = list())
+        now = l->GetCount();
+    });
+    return now == count + 1;
+  }));
+
+  /* Escape returns to the list first, then leaves the panel */
+  for (unsigned i = 0; i < 3 && TopCaption(program) == "Look > Pages"; ++i) {
+    program.Key(SDLK_ESCAPE);
+    E2E::Program::WaitFor([&] {
+      return TopCaption(program) != "Look > Pages";
+    }, std::chrono::milliseconds(500));
+  }
   ASSERT_TRUE(E2E::Program::WaitFor([&] {
     return TopCaption(program) != "Look > Pages";
   }));

@@ -1,4 +1,10 @@
+#include "support/DeviceSlots.hpp"
 #include "support/ProgramHarness.hpp"
+#include "Device/Driver/LX/LXDevice.hpp"
+#include "Device/Driver/Peer/FlarmPeerThread.hpp"
+#include "Device/Driver/Peer/LXNAVEmulator.hpp"
+#include "Device/Driver/Peer/Pty.hpp"
+#include "Dialogs/Plane/PolarShapeEditWidget.hpp"
 #include "FlightData/Profile/PlaneFile.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
@@ -18,6 +24,7 @@
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -85,6 +92,20 @@ TopRows()
   return static_cast<RowFormWidget &>(TopDialog()->GetWidget());
 }
 
+using LXNAVPeerThread = DevicePeer::EmulatorPeerThread<DevicePeer::LXNAVEmulator>;
+
+/** The "a" of the polar sentences the vario was sent, in its units. */
+std::vector<double>
+SentPolarA(const DevicePeer::LXNAVEmulator &emulator)
+{
+  std::vector<double> v;
+  constexpr std::string_view prefix = "PLXV0,POLAR,W,";
+  for (const auto &r : emulator.GetRequests())
+    if (r.starts_with(prefix))
+      v.push_back(std::stod(r.substr(prefix.size())));
+  return v;
+}
+
 /* the points of the LS-8 (15m), m/s */
 constexpr PolarShape ls8{{{70 / 3.6, -0.51}, {115 / 3.6, -0.85}, {173 / 3.6, -2.0}}};
 
@@ -96,12 +117,41 @@ constexpr PolarShape ls8{{{70 / 3.6, -0.51}, {115 / 3.6, -0.85}, {173 / 3.6, -2.
    "Setup" "Profile" activates another profile and asks for the restart. */
 TEST(Program, PlanesAndProfilesFromSetup)
 {
+  /* an LXNAV vario that takes the polar, on slot B */
+  DevicePeer::Pty pty;
+  DevicePeer::LXNAVEmulator emulator;
+  LXNAVPeerThread peer{pty.GetMaster(), emulator};
+
   E2E::Program program;
   program.ProfileUtc();
+  program.Profile("Port2Type", "serial");
+  program.Profile("Port2Path", pty.GetSlavePath());
+  program.Profile("Port2BaudRate", "115200");
+  program.Profile("DeviceB", "LX");
+  program.Profile("Port2PolarSync", "2");
   fs::create_directories(program.DataPath() + "/profiles");
   const std::string second = program.DataPath() + "/profiles/second.prf";
   std::ofstream(second) << "MarkerKey=\"kept\"\n";
   ASSERT_TRUE(program.Start()) << program.Log();
+  ASSERT_TRUE(E2E::WaitForSlot(program, 1)) << program.Log();
+
+  /* fixes keep the glide computer going until the vario told its own
+     polar, which the driver needs before it sends one */
+  unsigned second_of_day = 12 * 3600;
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    const E2E::IgcFix fix{second_of_day++, 47.0, 8.0, 1500, 1500, true};
+    for (const auto &sentence : E2E::FixSentences(fix, nullptr, "140625"))
+      peer.Send(sentence + "\r\n");
+    peer.Send(E2E::WithChecksum("LXWP1,V7,4711,9.1,2.0") + "\r\n");
+    bool ready = false;
+    program.OnUI([&]{
+      auto &slot = (*backend_components->devices)[1];
+      if (const auto *lx = dynamic_cast<const LXDevice *>(slot.GetDevice()))
+        ready = lx->IsLXNAVVario() && lx->GetDevicePolar().received;
+    });
+    return ready;
+  }, 30s)) << program.Log();
+  const std::size_t polars_before = SentPolarA(emulator).size();
 
   RunEvent(program, "Setup", "Plane");
   WaitCaption(program, "Planes");
@@ -122,10 +172,7 @@ TEST(Program, PlanesAndProfilesFromSetup)
   program.OnUI([]{
     auto &rows = TopRows();
     rows.LoadValue(2, 325.0, UnitGroup::MASS);
-    for (unsigned i = 0; i < 3; ++i) {
-      rows.LoadValue(3 + 2 * i, ls8[i].v, UnitGroup::HORIZONTAL_SPEED);
-      rows.LoadValue(4 + 2 * i, ls8[i].w, UnitGroup::VERTICAL_SPEED);
-    }
+    dynamic_cast<PolarShapeEditWidget &>(*rows.GetRow(3).widget).SetValue(ls8);
   });
   program.Post([]{ TopDialog()->SetModalResult(2); });
   WaitCaption(program, "Plane Details");
@@ -174,6 +221,15 @@ TEST(Program, PlanesAndProfilesFromSetup)
   EXPECT_NEAR(task_polar.a, expected.a, 1e-9);
   EXPECT_NEAR(task_polar.b, expected.b, 1e-8);
   EXPECT_NEAR(task_polar.c, expected.c, 1e-7);
+
+  /* and it went out to the vario, whose "a" is ours times 771.6 */
+  std::vector<double> sent;
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    sent = SentPolarA(emulator);
+    return std::any_of(sent.begin() + polars_before, sent.end(), [&](double a) {
+      return std::abs(a - expected.a * 771.604938271605) < 1e-5;
+    });
+  }, 20s)) << sent.size() << program.Log();
 
   Plane read{};
   PlaneFile::ReadFile(read, Path{plane_path.c_str()});

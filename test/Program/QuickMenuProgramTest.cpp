@@ -115,24 +115,27 @@ TEST(ProgramQuickMenu, StyleOneShowsTheDynamicForm)
   program.Key(SDLK_F1);
   Shown s;
   ASSERT_TRUE(WaitForQuickMenu(program, s));
-  /* the default menus have all three phase menus */
-  EXPECT_TRUE(s.caption.starts_with("Quick Menu - All")) << s.caption;
-  EXPECT_GT(s.buttons, 6u);
-  /* greyed items stay enabled windows: they take the focus */
-  EXPECT_EQ(s.disabled, 0u);
+  /* the default menus have all three phase menus; a program starts on
+     the ground */
+  EXPECT_TRUE(s.caption.starts_with("Quick Menu - Ground")) << s.caption;
+  EXPECT_GT(s.buttons, 3u);
   /* "Ground", "Flight", "After", "All" and "Close" */
   EXPECT_EQ(s.panel_buttons, 5u);
 
-  /* "Ground" opens the dialog again on the ground menu */
-  PixelPoint ground;
+  /* "All" opens the dialog again on the whole quick menu */
+  PixelPoint all;
   program.OnUI([&] {
-    ground = E2E::CentreOf(TopDialog()->GetButtonPanel().GetButton(0));
+    all = E2E::CentreOf(TopDialog()->GetButtonPanel().GetButton(3));
   });
-  program.Click(ground);
+  program.Click(all);
   ASSERT_TRUE(E2E::Program::WaitFor([&] {
     s = ReadQuickMenu(program);
-    return s.open && s.caption.starts_with("Quick Menu - Ground");
+    return s.open && s.focused >= 0 &&
+      s.caption.starts_with("Quick Menu - All");
   })) << s.caption;
+  EXPECT_GT(s.buttons, 6u);
+  /* greyed items stay enabled windows: they take the focus */
+  EXPECT_EQ(s.disabled, 0u);
 
   program.Key(SDLK_ESCAPE);
   EXPECT_TRUE(WaitClosed(program));

@@ -3,6 +3,10 @@
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Shell/StartupDialogs/StartupDialog.hpp"
+#include "Forms/Controls/Button.hpp"
+#include "Forms/Dialog/WidgetDialog.hpp"
+#include "Forms/List/ListWidget.hpp"
+#include "Forms/RowForm/WindowControl.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "TestUtil/TempDir.hpp"
@@ -187,5 +191,64 @@ TEST(StartupProgram, AskWithAStartModeShowsNoPrompt)
     simulator = GetCommandLineOptions().simulator;
   }));
   EXPECT_TRUE(simulator);
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+/* The "Profile" field of the start-up dialog opens the dialogs' profile
+   chooser; the profile chosen there is the one the program loads. */
+TEST(StartupProgram, TheProfileFieldOpensTheChooser)
+{
+  E2E::Program program;
+  program.CommandLine({"-fly"});
+  fs::create_directories(program.DataPath() + "/profiles");
+  const std::string second = program.DataPath() + "/profiles/second.prf";
+  WriteAnsweredProfile(second);
+
+  program.Launch();
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return DialogShown(program); }));
+  program.Post([]{
+    if (auto *w = StartupWidget::GetInstance())
+      w->GetControl(0).BeginEditing();
+  });
+
+  auto chooser = []() -> WidgetDialog * {
+    auto *main = GetMainWindow();
+    auto *d = main != nullptr
+      ? dynamic_cast<WidgetDialog *>(main->GetTopDialog()) : nullptr;
+    return d != nullptr && d->GetCaption() == "Select profile" ? d : nullptr;
+  };
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    bool open = false;
+    program.OnUI([&]{ open = chooser() != nullptr; });
+    return open;
+  })) << program.Log();
+
+  program.Post([&]{
+    auto *d = chooser();
+    auto &list = static_cast<ListWidget &>(d->GetWidget()).GetList();
+    /* "second.prf" sorts after the harness's "default.prf" */
+    list.SetCursorIndex(list.GetLength() - 1);
+    d->GetButtonPanel().GetButton(0).Click();
+  });
+  /* back in the start-up dialog: "Continue" */
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    bool back = false;
+    program.OnUI([&]{
+      back = chooser() == nullptr && StartupWidget::GetInstance() != nullptr;
+    });
+    return back;
+  }));
+  program.Post([]{
+    if (auto *main = GetMainWindow())
+      if (auto *form = dynamic_cast<WndForm *>(main->GetTopDialog()))
+        form->SetModalResult(2);
+  });
+
+  ASSERT_TRUE(program.WaitStarted()) << program.Log();
+  std::string current;
+  ASSERT_TRUE(program.OnUI([&]{
+    current = Profile::GetCurrentPath().c_str();
+  }));
+  EXPECT_EQ(current, second);
   EXPECT_EQ(program.Stop(), 0);
 }

@@ -5,6 +5,7 @@
 #include "Shell/Components.hpp"
 #include "Shell/Audio/AudioConfigPanel.hpp"
 #include "Shell/PageConfig/PageListWidget.hpp"
+#include "Shell/PageConfig/ConfigDialogSlots.hpp"
 #include "Recording/Logger/LoggerConfigPanel.hpp"
 #include "Recording/Logger/NMEALogger.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
@@ -248,6 +249,12 @@ public:
 
   CheckBoxControl &GetCheckBox() noexcept {
     return expert;
+  }
+
+  /** The buttons are stacked in a side column (landscape), so all four
+      have a place. */
+  bool IsVertical() const noexcept {
+    return created && last_rc.GetHeight() > int(Layout::control_height);
   }
 
   bool HasFocus() const noexcept override {
@@ -560,6 +567,42 @@ Window *
 GetExpertCheckBoxWindow() noexcept
 {
   return state.extras != nullptr ? &state.extras->GetCheckBox() : nullptr;
+}
+
+namespace {
+
+/** The open dialog's extras, lent to pages that live below the
+    dialogs. */
+class ConfigurationSlots final : public ConfigDialogSlots {
+public:
+  bool HasSideSlots() const noexcept override {
+    return state.extras != nullptr && state.extras->IsVertical();
+  }
+
+  Button &AcquireSideButton(unsigned slot, const char *caption,
+                            std::function<void()> callback) override {
+    assert(state.extras != nullptr && slot >= 1 && slot <= 4);
+    return state.extras->Acquire(slot - 1, caption, std::move(callback));
+  }
+
+  void ReleaseSideButton(unsigned slot) noexcept override {
+    ReleaseExtraButton(slot);
+  }
+
+  Window *GetOwnControl() const noexcept override {
+    return GetExpertCheckBoxWindow();
+  }
+};
+
+} // namespace
+
+void
+InstallConfigurationDialogHooks() noexcept
+{
+  static ConfigurationSlots slots;
+  get_config_dialog_slots.Install([]() -> ConfigDialogSlots * {
+    return state.extras != nullptr ? &slots : nullptr;
+  });
 }
 
 void

@@ -63,6 +63,11 @@ GetExpertCheckBox() noexcept;
 Window *
 GetExpertCheckBoxWindow() noexcept;
 
+/** Lends the open dialog's side slots to the pages below the dialogs
+    (get_config_dialog_slots). */
+void
+InstallConfigurationDialogHooks() noexcept;
+
 /** Closes the open dialog with OK and opens it again on the same page
     (a new language). */
 void

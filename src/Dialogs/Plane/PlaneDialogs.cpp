@@ -1,4 +1,5 @@
 #include "PlaneDialogs.hpp"
+#include "PolarShapeEditWidget.hpp"
 
 #include "FlightData/Blackboard/PlaneActions.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
@@ -6,6 +7,7 @@
 #include "FlightData/Profile/PolarStore.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
+#include "Forms/Controls/Frame.hpp"
 #include "Forms/DataField/Base.hpp"
 #include "Forms/DataField/File.hpp"
 #include "Forms/Dialog/MessageBox.hpp"
@@ -26,6 +28,7 @@
 #include "Toolkit/Controls/ListItemRenderer.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
 
+#include <SDL_keycode.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -114,6 +117,7 @@ class PlanePolarWidget final : public RowFormWidget, DataFieldListener {
 
   Plane plane;
   WidgetDialog &dialog;
+  PolarShapeEditWidget *shape_editor = nullptr;
 
 public:
   PlanePolarWidget(const Plane &_plane, WidgetDialog &_dialog) noexcept
@@ -124,33 +128,20 @@ public:
 
   void Prepare(ContainerWindow &, const PixelRect &) override {
     AddReadOnly(TranslateText("Name"), nullptr, plane.polar_name.c_str());
-    AddReadOnly("", nullptr, TranslateText("Invalid"));
+    if (auto *invalid = dynamic_cast<WndFrame *>(AddLabel(TranslateText("Invalid"))))
+      invalid->SetTextColor(Color(255, 0, 0));
     AddFloatUserUnit(TranslateText("Reference Mass"),
                      TranslateText("Reference mass of the polar."),
                      "%.0f %s", "%.0f", 0,
                      Units::ToUserUnit(1000, Units::GetUserMassUnit()), 5, false,
                      UnitGroup::MASS, plane.reference_mass);
 
-    const Unit vunit = Units::GetUserVerticalSpeedUnit();
-    double min = -10, step = 0.01;
-    if (vunit == Unit::KNOTS) {
-      min = -20;
-      step = 0.02;
-    } else if (vunit == Unit::FEET_PER_MINUTE) {
-      min = -2000;
-      step = 2;
-    }
-
-    for (unsigned i = 0; i < 3; ++i) {
-      const std::string v = fmt::format("{} {}", TranslateText("Polar V"), i + 1);
-      const std::string w = fmt::format("{} {}", TranslateText("Polar W"), i + 1);
-      AddFloatUserUnit(v.c_str(), nullptr, "%.0f %s", "%.0f", 0, 300, 1,
-                       false, UnitGroup::HORIZONTAL_SPEED,
-                       plane.polar_shape[i].v, this);
-      AddFloatUserUnit(w.c_str(), nullptr, "%.2f %s", "%.2f", min, 0, step,
-                       false, UnitGroup::VERTICAL_SPEED,
-                       plane.polar_shape[i].w, this);
-    }
+    DataFieldListener *listener = this;
+    auto editor = std::make_unique<PolarShapeEditWidget>(GetLook(),
+                                                         plane.polar_shape,
+                                                         listener);
+    shape_editor = editor.get();
+    Add(std::move(editor));
   }
 
   void Show(const PixelRect &rc) override {
@@ -160,12 +151,8 @@ public:
 
   /** The shape the fields hold now. */
   PolarShape ReadShape() const noexcept {
-    PolarShape shape = plane.polar_shape;
-    for (unsigned i = 0; i < 3; ++i) {
-      SaveValueUserUnit(POINTS + 2 * i, shape[i].v, UnitGroup::HORIZONTAL_SPEED);
-      SaveValueUserUnit(POINTS + 2 * i + 1, shape[i].w, UnitGroup::VERTICAL_SPEED);
-    }
-    return shape;
+    shape_editor->Save();
+    return shape_editor->GetValue();
   }
 
   void UpdateInvalid() noexcept {
@@ -175,10 +162,7 @@ public:
   void Refresh() noexcept {
     SetText(NAME, plane.polar_name.c_str());
     LoadValue(REFERENCE_MASS, plane.reference_mass, UnitGroup::MASS);
-    for (unsigned i = 0; i < 3; ++i) {
-      LoadValue(POINTS + 2 * i, plane.polar_shape[i].v, UnitGroup::HORIZONTAL_SPEED);
-      LoadValue(POINTS + 2 * i + 1, plane.polar_shape[i].w, UnitGroup::VERTICAL_SPEED);
-    }
+    shape_editor->SetValue(plane.polar_shape);
     UpdateInvalid();
   }
 
@@ -228,6 +212,7 @@ public:
   }
 
 private:
+  /* a point field */
   void OnModified(DataField &) noexcept override {
     plane.polar_name = "Custom";
     SetText(NAME, plane.polar_name.c_str());
@@ -376,12 +361,13 @@ class PlaneListWidget final : public ListWidget {
 public:
   void CreateButtons(WidgetDialog &_dialog) {
     dialog = &_dialog;
-    dialog->AddButton(TranslateText("New"), [this]{ NewClicked(); });
-    edit_button = &dialog->AddButton(TranslateText("Edit"),
+    dialog->AddButton(TranslateTextInContext("Button", "New"),
+                      [this]{ NewClicked(); });
+    edit_button = &dialog->AddButton(TranslateTextInContext("Button", "Edit"),
                                      [this]{ EditClicked(false); });
-    copy_button = &dialog->AddButton(TranslateText("Copy"),
+    copy_button = &dialog->AddButton(TranslateTextInContext("Button", "Copy"),
                                      [this]{ EditClicked(true); });
-    delete_button = &dialog->AddButton(TranslateText("Delete"),
+    delete_button = &dialog->AddButton(TranslateTextInContext("Button", "Delete"),
                                        [this]{ DeleteClicked(); });
     activate_button = &dialog->AddButton(TranslateText("Activate"),
                                          [this]{ ActivateClicked(); });
@@ -419,6 +405,16 @@ public:
     for (Button *b : {edit_button, copy_button, delete_button, activate_button})
       if (b != nullptr)
         b->SetEnabled(any);
+    if (dialog != nullptr)
+      dialog->GetButtonPanel().KeepSelectionUsable();
+  }
+
+  /* Enter on the list asks to activate the plane under the cursor */
+  bool KeyPress(unsigned key_code) noexcept override {
+    if (key_code == SDLK_RETURN && IsDefined() && GetList().HasFocus() &&
+        Current() != nullptr)
+      return ActivateCursor();
+    return ListWidget::KeyPress(key_code);
   }
 
   void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
@@ -657,6 +653,7 @@ ShowPlaneListDialog()
   auto widget = std::make_unique<PlaneListWidget>();
   widget->CreateButtons(dialog);
   dialog.AddButton(TranslateText("Close"), 2);
+  dialog.GetButtonPanel().StartSelection(0);
   dialog.SetWidget(std::move(widget));
   dialog.ShowModal();
 }

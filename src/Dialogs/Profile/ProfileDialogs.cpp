@@ -112,15 +112,18 @@ public:
 
   void CreateButtons(WidgetDialog &_dialog) {
     dialog = &_dialog;
+    auto caption = [](const char *text) {
+      return TranslateTextInContext("Button", text);
+    };
     if (!select_mode)
-      activate_button = &dialog->AddButton(TranslateText("Activate"),
+      activate_button = &dialog->AddButton(caption("Activate"),
                                            [this]{ ActivateClicked(); });
-    dialog->AddButton(TranslateText("New"), [this]{ NewClicked(); });
-    password_button = &dialog->AddButton(TranslateText("Password"),
+    dialog->AddButton(caption("New"), [this]{ NewClicked(); });
+    password_button = &dialog->AddButton(caption("Password"),
                                          [this]{ PasswordClicked(); });
-    copy_button = &dialog->AddButton(TranslateText("Copy"),
+    copy_button = &dialog->AddButton(caption("Copy"),
                                      [this]{ CopyClicked(); });
-    delete_button = &dialog->AddButton(TranslateText("Delete"),
+    delete_button = &dialog->AddButton(caption("Delete"),
                                        [this]{ DeleteClicked(); });
   }
 
@@ -150,6 +153,8 @@ public:
     for (Button *b : {activate_button, password_button, copy_button, delete_button})
       if (b != nullptr)
         b->SetEnabled(any);
+    if (dialog != nullptr)
+      dialog->GetButtonPanel().KeepSelectionUsable();
   }
 
   void SelectPath(const std::string &path) noexcept {
@@ -320,6 +325,7 @@ ShowProfileManagerDialog(Path current, Path select)
   ProfileListWidget &list = *widget;
   list.CreateButtons(dialog);
   dialog.AddButton(TranslateText("Close"), 2);
+  dialog.GetButtonPanel().StartSelection(0);
   dialog.SetWidget(std::move(widget));
   if (!select.IsNull())
     list.SelectPath(select.c_str());
@@ -347,6 +353,7 @@ SelectProfileDialog(Path select)
   dialog.AddButton(TranslateText("Select"), 2);
   list.CreateButtons(dialog);
   dialog.AddButton(TranslateText("Cancel"), 3);
+  dialog.GetButtonPanel().StartSelection(0);
   dialog.SetWidget(std::move(widget));
   if (!select.IsNull())
     list.SelectPath(select.c_str());

@@ -350,6 +350,18 @@ ButtonPanel::StartSelection(unsigned index) noexcept
   Select(int(index));
 }
 
+void
+ButtonPanel::KeepSelectionUsable() noexcept
+{
+  if (selected_index < 0 || IsUsable(unsigned(selected_index)))
+    return;
+  for (unsigned i = 0; i < buttons.size(); ++i)
+    if (IsUsable(i)) {
+      Select(int(i));
+      return;
+    }
+}
+
 bool
 ButtonPanel::IsUsable(unsigned i) const noexcept
 {

@@ -140,6 +140,10 @@ public:
   /** The button becomes the selected one; keyboard selection starts. */
   void StartSelection(unsigned index) noexcept;
 
+  /** A selected button that became hidden or disabled hands the
+      selection to the first usable one. */
+  void KeepSelectionUsable() noexcept;
+
   /**
    * A shortcut key clicks its button.  With a selection, Left and Right
    * move it over visible, enabled buttons and Return clicks it.

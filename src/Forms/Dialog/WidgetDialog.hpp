@@ -133,9 +133,13 @@ public:
   void OnDestroy() noexcept override;
   void OnResize(PixelSize new_size) override;
 
+protected:
+  /** Lays the buttons out and gives the widget the rest (not when
+      sized automatically). */
+  virtual void LayoutWidget();
+
 private:
   [[gnu::pure]] PixelRect GetDialogArea() noexcept;
-  void LayoutWidget();
 };
 
 /** A widget dialog with typed access to its widget. */

@@ -22,7 +22,8 @@ unsigned current_mode = 0, overlay_mode = 0;
 const char *flavour = nullptr;
 unsigned menu_ticks = 0;
 bool full_update_pending = false;
-std::atomic<QuickMenuPhase> quick_menu_phase{QuickMenuPhase::ALL};
+/* a program starts on the ground */
+std::atomic<QuickMenuPhase> quick_menu_phase{QuickMenuPhase::GROUND};
 
 constexpr unsigned QUEUE_SIZE = 10;
 std::mutex queue_mutex;
@@ -101,7 +102,7 @@ Reset() noexcept
   menu_ticks = 0;
   full_update_pending = false;
   last_input = last_output = 0;
-  quick_menu_phase = QuickMenuPhase::ALL;
+  quick_menu_phase = QuickMenuPhase::GROUND;
   ClearQueues();
 }
 

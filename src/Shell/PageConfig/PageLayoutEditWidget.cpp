@@ -125,6 +125,39 @@ PageLayoutEditWidget::Prepare(ContainerWindow &parent, const PixelRect &rc)
   LoadRows();
 }
 
+bool
+PageLayoutEditWidget::IsRowUsable(unsigned row) const noexcept
+{
+  const WndProperty &control = GetControl(row);
+  return control.IsDefined() && control.IsVisible() && control.IsEnabled();
+}
+
+bool
+PageLayoutEditWidget::FocusNextRow() noexcept
+{
+  int focused = -1;
+  for (unsigned i = 0; i < GetRowCount(); ++i)
+    if (GetControl(i).HasFocus())
+      focused = int(i);
+
+  for (unsigned i = unsigned(focused + 1); i < GetRowCount(); ++i)
+    if (IsRowUsable(i)) {
+      GetControl(i).SetFocus();
+      return true;
+    }
+  return false;
+}
+
+void
+PageLayoutEditWidget::FocusLastRow() noexcept
+{
+  for (unsigned i = GetRowCount(); i-- > 0;)
+    if (IsRowUsable(i)) {
+      GetControl(i).SetFocus();
+      return;
+    }
+}
+
 void
 PageLayoutEditWidget::SetValue(const PageLayout &layout) noexcept
 {

@@ -54,7 +54,14 @@ public:
 
   void Prepare(ContainerWindow &parent, const PixelRect &rc) override;
 
+  /** Focuses the next usable row after the focused one; false when
+      there is none. */
+  bool FocusNextRow() noexcept;
+  /** Focuses the last usable row. */
+  void FocusLastRow() noexcept;
+
 private:
+  [[gnu::pure]] bool IsRowUsable(unsigned row) const noexcept;
   void LoadRows() noexcept;
   void RebuildLayerRow() noexcept;
   void UpdateRowStates() noexcept;

@@ -1,4 +1,5 @@
 #include "PageListWidget.hpp"
+#include "ConfigDialogSlots.hpp"
 
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Profile/SettingsLoaders.hpp"
@@ -14,6 +15,9 @@
 #include "Shell/MainWindow.hpp"
 #include "Shell/Pages.hpp"
 
+#include <SDL_keycode.h>
+
+#include <algorithm>
 #include <utility>
 
 PageListWidget::PageListWidget(PageSettings &_settings, ProfileMap &_profile,
@@ -71,14 +75,139 @@ void
 PageListWidget::UpdateButtons() noexcept
 {
   const unsigned i = GetCursor();
-  if (add_button != nullptr)
-    add_button->SetEnabled(n < PageSettings::MAX_PAGES);
-  if (delete_button != nullptr)
-    delete_button->SetEnabled(n > 1);
-  if (up_button != nullptr)
-    up_button->SetEnabled(i > 0);
-  if (down_button != nullptr)
-    down_button->SetEnabled(i + 1 < n);
+  const bool enabled[4] = {
+    n < PageSettings::MAX_PAGES, n > 1, i > 0, i + 1 < n,
+  };
+  Button *const own[4] = {add_button, delete_button, up_button, down_button};
+  for (unsigned k = 0; k < 4; ++k) {
+    if (own[k] != nullptr)
+      own[k]->SetEnabled(enabled[k]);
+    if (side_buttons[k] != nullptr)
+      side_buttons[k]->SetEnabled(enabled[k]);
+  }
+}
+
+void
+PageListWidget::SyncChromeButtons() noexcept
+{
+  ConfigDialogSlots *slots = get_config_dialog_slots();
+  const bool wanted = slots != nullptr && slots->HasSideSlots();
+  const bool borrowed = side_buttons[0] != nullptr;
+  if (wanted == borrowed)
+    return;
+  if (!wanted) {
+    ReleaseChromeButtons();
+    return;
+  }
+
+  /* from the bottom slot up: "v", "^", "Delete", "Add" */
+  side_buttons[3] = &slots->AcquireSideButton(1, "v", [this] { MoveDown(); });
+  side_buttons[2] = &slots->AcquireSideButton(2, "^", [this] { MoveUp(); });
+  side_buttons[1] = &slots->AcquireSideButton(
+    3, TranslateTextInContext("Button", "Delete"), [this] { Delete(); });
+  side_buttons[0] = &slots->AcquireSideButton(
+    4, TranslateTextInContext("Button", "Add"), [this] { Add(); });
+  UpdateButtons();
+}
+
+void
+PageListWidget::ReleaseChromeButtons() noexcept
+{
+  if (side_buttons[0] == nullptr)
+    return;
+  /* a dialog that is already gone took its buttons along */
+  if (ConfigDialogSlots *slots = get_config_dialog_slots())
+    for (unsigned slot = 1; slot <= 4; ++slot)
+      slots->ReleaseSideButton(slot);
+  side_buttons.fill(nullptr);
+}
+
+void
+PageListWidget::Show(const PixelRect &rc)
+{
+  TextListWidget::Show(rc);
+  SyncChromeButtons();
+}
+
+void
+PageListWidget::Hide() noexcept
+{
+  ReleaseChromeButtons();
+  TextListWidget::Hide();
+}
+
+void
+PageListWidget::Move(const PixelRect &rc)
+{
+  TextListWidget::Move(rc);
+  /* the dialog may have turned between portrait and landscape */
+  if (GetList().IsVisible())
+    SyncChromeButtons();
+}
+
+std::vector<Window *>
+PageListWidget::KeyboardButtons() const noexcept
+{
+  std::vector<Window *> v;
+  auto add = [&v](Window *w) {
+    if (w != nullptr && w->IsDefined() && w->IsVisible() && w->IsEnabled())
+      v.push_back(w);
+  };
+  for (Button *b : {add_button, delete_button, up_button, down_button})
+    add(b);
+  for (Button *b : side_buttons)
+    add(b);
+  if (ConfigDialogSlots *slots = get_config_dialog_slots())
+    add(slots->GetOwnControl());
+  return v;
+}
+
+bool
+PageListWidget::RouteKey(unsigned key_code) noexcept
+{
+  if (!IsDefined() || GetList().HasFocus() || editor == nullptr)
+    /* the list keeps its own up and down */
+    return false;
+
+  const auto buttons = KeyboardButtons();
+  const auto focused = std::find_if(buttons.begin(), buttons.end(),
+                                    [](Window *w) { return w->HasFocus(); });
+  const bool on_button = focused != buttons.end();
+  const bool in_editor = !on_button && editor->HasFocus();
+
+  switch (key_code) {
+  case SDLK_ESCAPE:
+    if (!on_button && !in_editor)
+      return false;
+    GetList().SetFocus();
+    return true;
+
+  case SDLK_DOWN:
+    if (in_editor) {
+      if (editor->FocusNextRow())
+        return true;
+      if (!buttons.empty())
+        buttons.front()->SetFocus();
+      return true;
+    }
+    if (!on_button)
+      return false;
+    if (std::next(focused) != buttons.end())
+      (*std::next(focused))->SetFocus();
+    return true;
+
+  case SDLK_UP:
+    if (!on_button)
+      return false;
+    if (focused == buttons.begin())
+      editor->FocusLastRow();
+    else
+      (*std::prev(focused))->SetFocus();
+    return true;
+
+  default:
+    return false;
+  }
 }
 
 void
@@ -216,6 +345,9 @@ public:
       buttons_created = true;
     }
     ButtonPanelWidget::Prepare(parent, rc);
+  }
+  bool KeyPress(unsigned key_code) noexcept override {
+    return list.RouteKey(key_code) || ButtonPanelWidget::KeyPress(key_code);
   }
 };
 

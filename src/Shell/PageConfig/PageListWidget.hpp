@@ -8,10 +8,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class Button;
 class ButtonPanel;
 class ProfileMap;
+class Window;
 struct InfoBoxSettings;
 
 /**
@@ -34,6 +36,10 @@ class PageListWidget final : public TextListWidget,
   Button *add_button = nullptr, *delete_button = nullptr,
     *up_button = nullptr, *down_button = nullptr;
 
+  /** the same four in the configuration dialog's side slots (landscape
+      only), in the order "Add", "Delete", "^", "v" */
+  std::array<Button *, 4> side_buttons{};
+
   mutable std::string row_text;
 
 public:
@@ -47,7 +53,22 @@ public:
 
   void CreateButtons(ButtonPanel &panel);
 
+  /** Borrows the configuration dialog's side slots while it is laid out
+      in landscape, and gives them back otherwise. */
+  void SyncChromeButtons() noexcept;
+  void ReleaseChromeButtons() noexcept;
+
+  /**
+   * The panel's keys: Escape returns to the list from the editor or a
+   * button; Down leaves the editor's last row for the first button; Up
+   * and Down step through the buttons, and Up from the first returns to
+   * the editor.
+   */
+  bool RouteKey(unsigned key_code) noexcept;
+
   unsigned GetCount() const noexcept { return n; }
+  /** Side button @p k ("Add", "Delete", "^", "v"), or null. */
+  Button *GetSideButton(unsigned k) const noexcept { return side_buttons[k]; }
   const PageLayout &GetPage(unsigned i) const noexcept { return pages[i]; }
   [[gnu::pure]] unsigned GetCursor() const noexcept;
 
@@ -58,6 +79,9 @@ public:
 
   /* Widget */
   void Prepare(ContainerWindow &parent, const PixelRect &rc) override;
+  void Show(const PixelRect &rc) override;
+  void Hide() noexcept override;
+  void Move(const PixelRect &rc) override;
   bool Save(bool &changed) noexcept override;
 
   /* ListCursorHandler */
@@ -73,6 +97,8 @@ private:
   void UpdateButtons() noexcept;
   void LoadEditor() noexcept;
   void SetCursor(unsigned i) noexcept;
+  /** The buttons Up and Down step through, in order. */
+  std::vector<Window *> KeyboardButtons() const noexcept;
 };
 
 /**

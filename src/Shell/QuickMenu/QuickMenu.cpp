@@ -112,6 +112,28 @@ public:
   }
 };
 
+/** The quick menu's dialog: in portrait its leading (phase) buttons
+    get a row of their own above the others. */
+class QuickMenuDialog final : public WidgetDialog {
+  unsigned leading_buttons = 0;
+
+public:
+  using WidgetDialog::WidgetDialog;
+
+  void SetLeadingButtons(unsigned n) noexcept {
+    leading_buttons = n;
+  }
+
+protected:
+  void LayoutWidget() override {
+    const PixelRect rc = client_area.GetClientRect();
+    if (leading_buttons > 0 && rc.GetWidth() < rc.GetHeight())
+      widget.Move(buttons.BottomLayout(rc, leading_buttons));
+    else
+      WidgetDialog::LayoutWidget();
+  }
+};
+
 /** Runs a widget dialog filling the screen and maps its result. */
 int
 RunQuickMenuDialog(WidgetDialog &dialog, const unsigned &chosen_event)
@@ -206,7 +228,7 @@ class ClassicQuickMenu final : public WindowWidget, public QuickMenuView {
   WidgetDialog &dialog;
   const Menu &menu;
   const DialogLook &look;
-  unsigned row_height = 1;
+  unsigned row_height = 1, caption_font_height = 0;
 
 public:
   Button *previous_button = nullptr, *next_button = nullptr;
@@ -228,9 +250,13 @@ public:
     return GetGrid().GetFocusedIndex();
   }
 
-  static PixelRect GridRect(const PixelRect &rc, unsigned row_height) noexcept {
+  /** The grid leaves room for a caption line and half a row. */
+  static PixelRect GridRect(const PixelRect &rc, unsigned row_height,
+                            unsigned caption_height) noexcept {
     PixelRect r = rc;
     unsigned h = rc.GetHeight();
+    if (h > caption_height)
+      h -= caption_height;
     if (row_height / 2 < h)
       h -= row_height / 2;
     r.right = r.left + int(std::max(1u, unsigned(rc.GetWidth())));
@@ -277,7 +303,9 @@ public:
 
   void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
     row_height = RowHeight(look);
-    const PixelRect grid_rc = GridRect(rc, row_height);
+    caption_font_height = look.caption.font.IsDefined()
+      ? look.caption.font.GetHeight() : 0;
+    const PixelRect grid_rc = GridRect(rc, row_height, caption_font_height);
 
     auto grid = std::make_unique<QuickMenuGrid>();
     grid->column_width = std::max(1u, unsigned(rc.GetWidth()) / 3);
@@ -317,14 +345,14 @@ public:
 
   void Show(const PixelRect &rc) override {
     GetGrid().column_width = std::max(1u, unsigned(rc.GetWidth()) / 3);
-    WindowWidget::Show(GridRect(rc, row_height));
+    WindowWidget::Show(GridRect(rc, row_height, caption_font_height));
     GetGrid().RefreshLayout();
     UpdateCaption();
   }
 
   void Move(const PixelRect &rc) override {
     GetGrid().column_width = std::max(1u, unsigned(rc.GetWidth()) / 3);
-    WindowWidget::Move(GridRect(rc, row_height));
+    WindowWidget::Move(GridRect(rc, row_height, caption_font_height));
     GetGrid().RefreshLayout();
     UpdateCaption();
   }
@@ -830,12 +858,13 @@ ShowDynamicQuickMenu(UI::SingleWindow &parent, const Menu &quick_menu)
   }
 
   const DialogLook &look = UIGlobals::GetDialogLook();
-  WidgetDialog dialog(WidgetDialog::Full{}, parent, look, {});
+  QuickMenuDialog dialog(WidgetDialog::Full{}, parent, look, {});
   auto *widget = new DynamicQuickMenu(dialog, *m, look, title,
                                       p != QuickMenuPhase::ALL ? 3 : 0);
   dialog.SetWidget(widget);
 
   if (phases) {
+    unsigned leading = 0;
     for (unsigned i = 0; i < std::size(phase_rows); ++i) {
       const auto &row = phase_rows[i];
       if (row.phase != QuickMenuPhase::ALL && FindPhaseMenu(row.phase) == nullptr)
@@ -845,7 +874,9 @@ ShowDynamicQuickMenu(UI::SingleWindow &parent, const Menu &quick_menu)
       renderer->SetSelected(row.phase == p);
       dialog.AddButton(std::move(renderer),
                        dialog.MakeModalResultCallback(1000 + int(i)));
+      ++leading;
     }
+    dialog.SetLeadingButtons(leading);
   }
 
   dialog.AddButton(TranslateText("Close"), 3);

@@ -1,6 +1,15 @@
+#include "Dialogs/Plane/Install.hpp"
 #include "Dialogs/Plane/PlaneDialogs.hpp"
+#include "Dialogs/Plane/PolarShapeEditWidget.hpp"
 #include "Dialogs/Profile/ProfileDialogs.hpp"
+#include "FlightData/Blackboard/FakeDeviceSettingsPort.hpp"
+#include "FlightData/Blackboard/SettingsActions.hpp"
 #include "FlightData/Profile/PlaneFile.hpp"
+#include "FlightData/Settings/ComputerSettings.hpp"
+#include "Forms/Controls/Frame.hpp"
+#include "Forms/Dialog/ButtonPanel.hpp"
+#include "Shell/Components.hpp"
+#include "Shell/DialogEntries.hpp"
 #include "FlightData/Profile/PolarStore.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Profile/ProfilePassword.hpp"
@@ -457,9 +466,17 @@ TEST(PlaneDialogs, PolarEditorKeepsAnInvalidShapeOut)
 
   ui.Then([] {
     auto &rows = TopRows();
+    /* the points in one panel below the reference mass */
+    auto &points = dynamic_cast<PolarShapeEditWidget &>(*rows.GetRow(3).widget);
+    auto &invalid = dynamic_cast<WndFrame &>(*rows.GetRow(1).window);
+    EXPECT_EQ(invalid.GetText(), "Invalid");
+    EXPECT_EQ(invalid.GetTextColor(), Color(255, 0, 0));
+    EXPECT_FALSE(invalid.IsVisible());
+
     /* the middle point sinks most: no usable polar */
-    static_cast<DataFieldFloat &>(rows.GetDataField(6)).SetAsFloat(-3.0);
+    points.GetField(1, true).SetAsFloat(-3.0);
     EXPECT_EQ(rows.GetControl(0).GetText(), "Custom");
+    EXPECT_TRUE(invalid.IsVisible());
     rows.LoadValue(2, 350.0, UnitGroup::MASS);
     Top().SetModalResult(2);
   });
@@ -469,4 +486,188 @@ TEST(PlaneDialogs, PolarEditorKeepsAnInvalidShapeOut)
   EXPECT_STREQ(plane.polar_name.c_str(), "Custom");
   EXPECT_EQ(plane.reference_mass, 350);
   EXPECT_EQ(std::memcmp(&plane.polar_shape, &before, sizeof(before)), 0);
+}
+
+TEST(PlaneDialogs, PolarPointsEditInTheUsersUnits)
+{
+  UiTest::Driver ui;
+  Plane plane{};
+  ApplyPolarStoreItem(plane, FindItem("ASK-21"));
+
+  ui.Then([] {
+    auto &points = dynamic_cast<PolarShapeEditWidget &>(*TopRows().GetRow(3).widget);
+    /* km/h and m/s: the speed of point 2 as typed in the list */
+    EXPECT_NEAR(points.GetField(1, false).GetValue(), 101.9, 1e-9);
+    EXPECT_EQ(points.GetField(2, true).GetValue(), -2.68);
+    /* a point typed in: kept, and the polar is "Custom" */
+    points.GetField(0, false).SetAsFloat(80);
+    Top().SetModalResult(2);
+  });
+  bool confirmed = false;
+  ui.RunModal([&] { confirmed = ShowPlanePolarDialog(plane); return 0; });
+  ASSERT_TRUE(confirmed);
+  EXPECT_STREQ(plane.polar_name.c_str(), "Custom");
+  EXPECT_NEAR(plane.polar_shape[0].v, 80 / 3.6, 1e-12);
+  /* untouched points keep their exact values */
+  EXPECT_EQ(plane.polar_shape[1].v, 101.9 / 3.6);
+  EXPECT_EQ(plane.polar_shape[2].w, -2.68);
+}
+
+TEST(PlaneDialogs, ActivatingSendsOnlyWhatIsNew)
+{
+  DataDir dir;
+  UiTest::Driver ui;
+  MessageBoxes boxes;
+  FakeDeviceSettingsPort port;
+  unsigned pushed = 0;
+  Hook<DeviceSettingsPort *()>::Scoped port_hook{
+    SettingsActions::GetDeviceSettingsPort, [&port] { return &port; }};
+  Hook<void(const ComputerSettings &)>::Scoped push_hook{
+    SettingsActions::PushComputerSettings,
+    [&pushed](const ComputerSettings &) { ++pushed; }};
+  ComputerSettings &settings = GetComputerSettings();
+  settings.SetDefaults();
+
+  const std::string a = dir.Write("planes/A.zpp",
+                                  "Registration=\"A\"\n"
+                                  "PolarInformation=\"70,-0.51,115,-0.85,173,-2.0\"\n"
+                                  "PolarReferenceMass=\"325\"\n"
+                                  "MaxTakeoffMass=\"525\"\nHandicap=\"108\"\n");
+  /* a plane flying the built-in default polar */
+  GlidePolar default_polar(0);
+  default_polar.SetIdealPolar(PlaneFile::DEFAULT_POLAR);
+  default_polar.SetReferenceMass(400);
+  default_polar.SetVMax(75);
+  default_polar.Update();
+  ASSERT_FALSE(PlaneFile::Create(Path{(dir.root / "planes").c_str()}, "B", "", "",
+                                 default_polar).IsNull());
+
+  auto activate = [](unsigned i) {
+    return [i] {
+      TopList().SetCursorIndex(i);
+      Top().GetButtonPanel().GetButton(4).Click();
+    };
+  };
+
+  /* a new plane: its MTOW and its polar go out once */
+  ui.Then([] {
+    /* the first button is the highlighted default */
+    EXPECT_EQ(Top().GetButtonPanel().GetSelectedIndex(), 0);
+  });
+  ui.Then(activate(0));
+  ui.RunModal([] { ShowPlaneListDialog(); return 0; });
+  EXPECT_STREQ(settings.plane.registration.c_str(), "A");
+  EXPECT_EQ(port.Count("mtow=525"), 1u);
+  EXPECT_EQ(port.Count("polar="), 1u);
+  EXPECT_GT(pushed, 0u);
+
+  /* the active plane again (a double tap and Yes): nothing goes out */
+  port.sent.clear();
+  ui.Then([] {
+    TopList().SetCursorIndex(0);
+    static_cast<ListWidget &>(Top().GetWidget()).ActivateCursor();
+  });
+  ui.Then([&] {
+    EXPECT_TRUE(port.sent.empty());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].first, "Activate plane \"A\"?");
+    /* "Edit": only the handicap */
+    Top().GetButtonPanel().GetButton(1).Click();
+  });
+  ui.Then([] {
+    ASSERT_EQ(Top().GetCaption().rfind("Plane Details", 0), 0u);
+    TopRows().LoadValue(4, 112);
+    Top().SetModalResult(2);
+  });
+  ui.Then([&] {
+    /* written over its own file without a question, and read again */
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(ReadAll(a).find("Handicap=\"112\""), std::string::npos);
+    EXPECT_EQ(settings.plane.handicap, 112u);
+    EXPECT_EQ(settings.contest.handicap, 112u);
+    EXPECT_TRUE(port.sent.empty());
+  });
+  /* the plane flying the default polar: no polar goes out */
+  ui.Then(activate(1));
+  ui.RunModal([] { ShowPlaneListDialog(); return 0; });
+  EXPECT_FALSE(ui.TimedOut());
+  EXPECT_STREQ(settings.plane.registration.c_str(), "B");
+  EXPECT_EQ(port.Count("polar="), 0u);
+  settings.SetDefaults();
+}
+
+TEST(ProfileDialogs, TheDefaultButtonMovesOffADisabledOne)
+{
+  /* no profile: "Activate" is disabled, "New" takes the highlight */
+  DataDir dir;
+  UiTest::Driver ui;
+  ui.Then([] {
+    EXPECT_FALSE(Top().GetButtonPanel().GetButton(0).IsEnabled());
+    EXPECT_EQ(Top().GetButtonPanel().GetSelectedIndex(), 1);
+    Top().SetModalResult(2);
+  });
+  ui.RunModal([] { ShowProfileManagerDialog(nullptr, nullptr); return 0; });
+}
+
+TEST(ProfileDialogs, TheCursorStartsOnTheGivenProfile)
+{
+  DataDir dir;
+  dir.Write("profiles/a.prf", "");
+  const std::string b = dir.Write("profiles/b.prf", "");
+  dir.Write("profiles/c.prf", "");
+  UiTest::Driver ui;
+
+  ui.Then([] {
+    EXPECT_EQ(TopList().GetCursorIndex(), 1u);
+    EXPECT_EQ(Top().GetButtonPanel().GetSelectedIndex(), 0);
+    Top().SetModalResult(2);
+  });
+  ui.RunModal([&] { ShowProfileManagerDialog(nullptr, Path{b.c_str()}); return 0; });
+
+  /* the start-up dialog's chooser, through the hook the dialogs install */
+  InstallPlaneAndProfileDialogs();
+  std::optional<std::string> chosen;
+  ui.Then([] {
+    EXPECT_EQ(Top().GetCaption(), "Select profile");
+    EXPECT_EQ(TopList().GetCursorIndex(), 1u);
+    TopList().SetCursorIndex(2);
+    /* "Select" */
+    Top().GetButtonPanel().GetButton(0).Click();
+  });
+  ui.RunModal([&] { chosen = select_profile_dialog(b.c_str()); return 0; });
+  select_profile_dialog.Reset();
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(*chosen, (dir.root / "profiles/c.prf").string());
+}
+
+TEST(PlaneDialogs, AnImportThatFailsChangesNothingAndSaysSo)
+{
+  DataDir dir;
+  dir.Write("broken.plr", "* no polar in here\n325,185,70\n");
+  UiTest::Driver ui;
+  MessageBoxes boxes;
+  Plane plane{};
+  ApplyPolarStoreItem(plane, FindItem("AK-8"));
+  const Plane before = plane;
+
+  /* "Import", then the only file in the picker */
+  ui.Then([] { Top().GetButtonPanel().GetButton(3).Click(); });
+  ui.Then([] {
+    auto *list = dynamic_cast<ListWidget *>(&Top().GetWidget());
+    ASSERT_NE(list, nullptr) << Top().GetCaption();
+    list->GetList().SetCursorIndex(list->GetList().GetLength() - 1);
+    list->ActivateCursor();
+  });
+  ui.Then([&] {
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].first, "Failed to load file.");
+    EXPECT_EQ(TopRows().GetControl(0).GetText(), "AK-8");
+    Top().SetModalResult(2);
+  });
+  ui.RunModal([&] { ShowPlanePolarDialog(plane); return 0; });
+  EXPECT_FALSE(ui.TimedOut());
+  EXPECT_STREQ(plane.polar_name.c_str(), "AK-8");
+  EXPECT_EQ(std::memcmp(&plane.polar_shape, &before.polar_shape,
+                        sizeof(before.polar_shape)), 0);
+  EXPECT_EQ(plane.reference_mass, before.reference_mass);
 }

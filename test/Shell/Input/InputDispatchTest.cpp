@@ -198,6 +198,8 @@ TEST_F(DispatchFixture, NmeaEventsAreBounded)
 
 TEST_F(DispatchFixture, TakeoffSetsTheQuickMenuPhase)
 {
+  /* a new pass starts on the ground */
+  EXPECT_EQ(InputEvents::GetQuickMenuPhase(), InputEvents::QuickMenuPhase::GROUND);
   InputEvents::ProcessGlideComputerEvent(unsigned(InputEvents::FindGCE("TAKEOFF")));
   EXPECT_EQ(InputEvents::GetQuickMenuPhase(), InputEvents::QuickMenuPhase::FLIGHT);
   InputEvents::ProcessGlideComputerEvent(unsigned(InputEvents::FindGCE("LANDING")));

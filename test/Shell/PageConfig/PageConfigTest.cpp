@@ -1,3 +1,4 @@
+#include "Shell/PageConfig/ConfigDialogSlots.hpp"
 #include "Shell/PageConfig/PageDialogs.hpp"
 #include "Shell/PageConfig/PageLayoutEditWidget.hpp"
 #include "Shell/PageConfig/PageListWidget.hpp"
@@ -10,9 +11,13 @@
 #include "Forms/RowForm/WindowControl.hpp"
 #include "Forms/Widget/TwoWidgets.hpp"
 #include "Forms/Scroll/VScrollWidget.hpp"
+#include "Toolkit/Look/DialogLook.hpp"
 #include "support/UiTestDriver.hpp"
 
+#include <SDL_keycode.h>
 #include <gtest/gtest.h>
+
+#include <array>
 
 #include <string>
 #include <vector>
@@ -118,6 +123,11 @@ struct PanelFixture {
 
   Button &AddButton() const { return Outer().GetButtonPanel().GetButton(0); }
   Button &DeleteButton() const { return Outer().GetButtonPanel().GetButton(1); }
+  Button &PanelButton(unsigned i) const { return Outer().GetButtonPanel().GetButton(i); }
+
+  void Show() {
+    panel->Show(PixelRect{0, 0, 640, 480});
+  }
 
   std::vector<unsigned> Panels() const {
     std::vector<unsigned> v;
@@ -297,4 +307,140 @@ TEST(PageDialogs, StoreOnlyAChangedPage)
 
   /* beyond the pages in use nothing is stored */
   EXPECT_FALSE(StoreEditedPage(settings, profile, settings.n_pages, edited));
+}
+
+namespace {
+
+/** The configuration dialog's extras as the pages see them: four side
+    slots (only in landscape) and its own control. */
+struct FakeSlots final : ConfigDialogSlots {
+  UI::SingleWindow &parent;
+  bool landscape;
+  std::array<Button, 4> slots;
+  std::array<bool, 4> lent{};
+  std::array<std::string, 4> captions;
+  Button own;
+  decltype(get_config_dialog_slots)::Scoped hook{get_config_dialog_slots,
+    [this]() -> ConfigDialogSlots * { return this; }};
+
+  FakeSlots(UI::SingleWindow &_parent, bool _landscape)
+    :parent(_parent), landscape(_landscape) {
+    const ButtonLook &look = UiTest::GetTestDialogLook().button;
+    WindowStyle style;
+    style.TabStop();
+    for (unsigned i = 0; i < 4; ++i) {
+      slots[i].Create(parent, look, "", PixelRect{600, int(i) * 40, 640, int(i) * 40 + 40}, style);
+      slots[i].Hide();
+    }
+    own.Create(parent, look, "Expert", PixelRect{600, 300, 640, 340}, style);
+  }
+
+  bool HasSideSlots() const noexcept override { return landscape; }
+
+  Button &AcquireSideButton(unsigned slot, const char *caption,
+                            std::function<void()> callback) override {
+    Button &b = slots[slot - 1];
+    captions[slot - 1] = caption;
+    b.SetCallback(std::move(callback));
+    b.Show();
+    lent[slot - 1] = true;
+    return b;
+  }
+
+  void ReleaseSideButton(unsigned slot) noexcept override {
+    slots[slot - 1].Hide();
+    slots[slot - 1].SetCallback({});
+    lent[slot - 1] = false;
+  }
+
+  Window *GetOwnControl() const noexcept override {
+    return const_cast<Button *>(&own);
+  }
+};
+
+} // namespace
+
+TEST(PagesPanel, SideSlotsMirrorTheButtonsInLandscape)
+{
+  PanelFixture f(3);
+  {
+    FakeSlots portrait(f.ui.GetMainWindow(), false);
+    f.Show();
+    EXPECT_EQ(portrait.lent, (std::array<bool, 4>{}));
+    f.panel->Hide();
+  }
+
+  FakeSlots slots(f.ui.GetMainWindow(), true);
+  f.Show();
+  EXPECT_EQ(slots.lent, (std::array<bool, 4>{true, true, true, true}));
+  /* from the bottom slot up */
+  EXPECT_EQ(slots.captions,
+            (std::array<std::string, 4>{"v", "^", "Delete", "Add"}));
+
+  /* the states follow the cursor, as the panel's own do */
+  auto states = [&] {
+    return std::array<bool, 4>{slots.slots[3].IsEnabled(),
+                               slots.slots[2].IsEnabled(),
+                               slots.slots[1].IsEnabled(),
+                               slots.slots[0].IsEnabled()};
+  };
+  EXPECT_EQ(states(), (std::array<bool, 4>{true, true, false, true}));
+  slots.slots[0].Click(); /* "v" */
+  EXPECT_EQ(f.List().GetCursor(), 1u);
+  EXPECT_EQ(f.Panels(), (std::vector<unsigned>{1, 0, 2}));
+  EXPECT_EQ(states(), (std::array<bool, 4>{true, true, true, true}));
+  for (unsigned k = 0; k < 4; ++k)
+    EXPECT_EQ(f.PanelButton(k).IsEnabled(), states()[k]) << k;
+
+  slots.slots[3].Click(); /* "Add" */
+  EXPECT_EQ(f.List().GetCount(), 4u);
+  EXPECT_EQ(states(), (std::array<bool, 4>{true, true, true, false}));
+
+  /* hidden: the slots go back to the dialog */
+  f.panel->Hide();
+  EXPECT_EQ(slots.lent, (std::array<bool, 4>{}));
+}
+
+TEST(PagesPanel, KeysMoveBetweenListEditorAndButtons)
+{
+  PanelFixture f(3);
+  FakeSlots slots(f.ui.GetMainWindow(), false);
+  f.Show();
+  auto press = [&](unsigned key) { return f.panel->KeyPress(key); };
+
+  /* Escape from a button returns to the list */
+  f.DeleteButton().SetFocus();
+  EXPECT_TRUE(press(SDLK_ESCAPE));
+  EXPECT_TRUE(f.List().GetList().HasFocus());
+  /* on the list, Escape is the dialog's */
+  EXPECT_FALSE(press(SDLK_ESCAPE));
+
+  /* Down through the editor's usable rows; from the last to the first
+     enabled button ("^" is disabled at page 1) */
+  f.Editor().GetControl(Edit::MAIN).SetFocus();
+  EXPECT_TRUE(press(SDLK_DOWN));
+  EXPECT_TRUE(f.Editor().GetControl(Edit::BASE_MAP).HasFocus());
+  /* the layer row of a page without overlay is disabled */
+  ASSERT_FALSE(f.Editor().GetControl(Edit::LAYER).IsEnabled());
+  f.Editor().GetControl(Edit::OVERLAY).SetFocus();
+  EXPECT_TRUE(press(SDLK_DOWN));
+  EXPECT_TRUE(f.AddButton().HasFocus());
+
+  /* Down: "Delete", then "v" (skipping "^"), then the dialog's own */
+  EXPECT_TRUE(press(SDLK_DOWN));
+  EXPECT_TRUE(f.DeleteButton().HasFocus());
+  EXPECT_TRUE(press(SDLK_DOWN));
+  EXPECT_TRUE(f.PanelButton(3).HasFocus());
+  EXPECT_TRUE(press(SDLK_DOWN));
+  EXPECT_TRUE(slots.own.HasFocus());
+  EXPECT_TRUE(press(SDLK_UP));
+  EXPECT_TRUE(f.PanelButton(3).HasFocus());
+
+  /* Up from the first button returns to the editor's last usable row */
+  f.AddButton().SetFocus();
+  EXPECT_TRUE(press(SDLK_UP));
+  EXPECT_TRUE(f.Editor().GetControl(Edit::OVERLAY).HasFocus());
+  EXPECT_TRUE(press(SDLK_ESCAPE));
+  EXPECT_TRUE(f.List().GetList().HasFocus());
+  f.panel->Hide();
 }

@@ -3,6 +3,9 @@
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 #include "Shell/Input/InputConfig.hpp"
+#include "Shell/Input/InputEvents.hpp"
+#include "Forms/Dialog/ButtonPanel.hpp"
+#include "Toolkit/Look/DialogLook.hpp"
 #include "Toolkit/Window/SingleWindow.hpp"
 #include "support/UiTestDriver.hpp"
 
@@ -158,6 +161,8 @@ TEST(DynamicQuickMenu, GreyedItemsTakeTheFocusAndOnlyPlayTheDrip)
     played.emplace_back(name);
   }};
 
+  /* no phase menus: the given menu is shown */
+  InputEvents::GetConfig().Clear();
   UiTest::Driver ui;
   Menu menu;
   menu.Add(0, "Available", FIRST_EVENT);
@@ -186,6 +191,7 @@ TEST(DynamicQuickMenu, GreyedItemsTakeTheFocusAndOnlyPlayTheDrip)
 TEST(DynamicQuickMenu, MenuKeyScrollsThroughTheRows)
 {
   /* one item per row: 3-wide grid, positions 2, 5, 8, ... */
+  InputEvents::GetConfig().Clear();
   UiTest::Driver ui;
   Menu menu;
   constexpr unsigned ROWS = 21;
@@ -228,4 +234,112 @@ TEST(DynamicQuickMenu, MenuKeyScrollsThroughTheRows)
   EXPECT_EQ(ui.RunModal([&] {
     return ShowDynamicQuickMenu(ui.GetMainWindow(), menu);
   }), -1);
+}
+
+TEST(ClassicQuickMenu, TheGridLeavesRoomForACaptionLine)
+{
+  UiTest::Driver ui;
+  const Menu menu = MakeMenu(6);
+  ui.Then([&] {
+    const auto buttons = View(ui).GetButtons();
+    ASSERT_FALSE(buttons.empty());
+    const Window &grid = *buttons[0]->GetParent();
+    const Window &client = *grid.GetParent();
+    const Font &caption = ui.GetLook().caption.font;
+    const unsigned caption_height = caption.IsDefined() ? caption.GetHeight() : 0;
+    ASSERT_GT(caption_height, 0u);
+    const unsigned row_height = buttons[0]->GetSize().height;
+    /* the widget has the whole height; the buttons sit at the left */
+    EXPECT_EQ(unsigned(grid.GetSize().height),
+              client.GetSize().height - caption_height - row_height / 2);
+  });
+  ui.Key(SDLK_ESCAPE);
+  ui.RunModal([&] { return ShowClassicQuickMenu(ui.GetMainWindow(), menu); });
+}
+
+namespace {
+
+/** A "QuickGround" menu of two items in the process-wide input events,
+    the ground phase current; both gone again afterwards. */
+struct GroundPhaseMenu {
+  GroundPhaseMenu() {
+    auto &config = InputEvents::GetConfig();
+    config.Clear();
+    const int mode = config.AppendMode("QuickGround");
+    config.menus[unsigned(mode)].Add(0, "Ground 0", FIRST_EVENT + 50);
+    config.menus[unsigned(mode)].Add(1, "Ground 1", FIRST_EVENT + 51);
+    InputEvents::SetQuickMenuPhase(InputEvents::QuickMenuPhase::GROUND);
+  }
+
+  ~GroundPhaseMenu() {
+    InputEvents::GetConfig().Clear();
+    InputEvents::Reset();
+  }
+};
+
+} // namespace
+
+TEST(DynamicQuickMenu, PhaseButtonsChooseThePhaseMenu)
+{
+  const GroundPhaseMenu phases;
+  const Menu menu = MakeMenu(4);
+
+  /* portrait: "Ground" and "All" in a row of their own above "Close" */
+  {
+    UiTest::Driver ui({.size = {480, 800}});
+    ui.Then([&] {
+      EXPECT_EQ(Top(ui).GetCaption(), "Quick Menu - Ground");
+      EXPECT_EQ(View(ui).GetButtons().size(), 2u);
+      const ButtonPanel &panel = Top(ui).GetButtonPanel();
+      ASSERT_EQ(panel.GetCount(), 3u);
+      const PixelRect ground = panel.GetButton(0).GetPosition();
+      const PixelRect all = panel.GetButton(1).GetPosition();
+      const PixelRect close = panel.GetButton(2).GetPosition();
+      EXPECT_EQ(ground.top, all.top);
+      EXPECT_LE(ground.bottom, close.top);
+      /* the grid stays above both rows */
+      const Window &field = *View(ui).GetButtons()[0]->GetParent();
+      EXPECT_LE(field.GetPosition().bottom, ground.top);
+      Top(ui).GetButtonPanel().GetButton(1).Click();
+    });
+    /* "All" is the last phase row: 998 - 1003 */
+    EXPECT_EQ(ui.RunModal([&] {
+      return ShowDynamicQuickMenu(ui.GetMainWindow(), menu);
+    }), -5);
+  }
+
+  /* landscape: one column of buttons at the left */
+  {
+    UiTest::Driver ui;
+    ui.Then([&] {
+      const ButtonPanel &panel = Top(ui).GetButtonPanel();
+      ASSERT_EQ(panel.GetCount(), 3u);
+      EXPECT_EQ(panel.GetButton(0).GetPosition().left,
+                panel.GetButton(2).GetPosition().left);
+      EXPECT_LT(panel.GetButton(0).GetPosition().top,
+                panel.GetButton(1).GetPosition().top);
+      Top(ui).GetButtonPanel().GetButton(0).Click();
+    });
+    EXPECT_EQ(ui.RunModal([&] {
+      return ShowDynamicQuickMenu(ui.GetMainWindow(), menu);
+    }), -2);
+  }
+}
+
+TEST(DynamicQuickMenu, NoPhaseMenuNoPhaseButtons)
+{
+  InputEvents::GetConfig().Clear();
+  InputEvents::SetQuickMenuPhase(InputEvents::QuickMenuPhase::GROUND);
+  UiTest::Driver ui;
+  const Menu menu = MakeMenu(4);
+  ui.Then([&] {
+    EXPECT_EQ(Top(ui).GetCaption(), "Quick Menu");
+    EXPECT_EQ(Top(ui).GetButtonPanel().GetCount(), 1u);
+    EXPECT_EQ(View(ui).GetButtons().size(), 4u);
+  });
+  ui.Key(SDLK_ESCAPE);
+  EXPECT_EQ(ui.RunModal([&] {
+    return ShowDynamicQuickMenu(ui.GetMainWindow(), menu);
+  }), -1);
+  InputEvents::Reset();
 }
