@@ -11,7 +11,6 @@
     return CreateGenericDevice(config, port); \
   }
 
-ZEPLOR_GENERIC_DRIVER(CAI302)
 ZEPLOR_GENERIC_DRIVER(EWLogger)
 ZEPLOR_GENERIC_DRIVER(AltairRU)
 ZEPLOR_GENERIC_DRIVER(Vega)
