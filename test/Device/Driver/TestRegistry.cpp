@@ -152,7 +152,8 @@ TEST(DriverRegistry, EveryDriverOpensOnAPort)
   /* the traffic, LX and recorder rows have drivers of their own */
   for (const char *name :
        {"FLARM", "GDL90", "Stratux", "LX", "LX160", "PosiGraph Logger",
-        "LxEos", "Volkslogger", "IMI ERIXX", "CAI 302"}) {
+        "LxEos", "Volkslogger", "IMI ERIXX", "CAI 302", "EW Logger",
+        "EW MicroRecorder", "Altair RU", "Flytec", "BlueFly"}) {
     auto device = FindDriverInRegistry(name).create_on_port(config, port);
     EXPECT_EQ(dynamic_cast<GenericDevice *>(device.get()), nullptr) << name;
   }
