@@ -2,6 +2,8 @@
 #include "GDL90Dialogs.hpp"
 #include "ManageLarus.hpp"
 #include "BlueFly/ManageBlueFly.hpp"
+#include "CAI302/CAI302Device.hpp"
+#include "CAI302/ManageCAI302.hpp"
 #include "FLARM/FlarmDevice.hpp"
 #include "FLARM/ManageFLARM.hpp"
 #include "LX/LXDevice.hpp"
@@ -59,6 +61,19 @@ ShowManageDialogByDriver(DeviceDescriptor &device)
     /* copies taken under the blackboard lock */
     const NMEAInfo info = device.GetData();
     return ShowManageLXDialog(*lx, info.device, info.secondary_device);
+  }
+
+  if (device.IsDriver("CAI 302")) {
+    if (!device.Reserve())
+      return false;
+
+    MessageOperationEnvironment env;
+    const DeviceBorrowGuard guard{device, env};
+    auto *cai = dynamic_cast<CAI302Device *>(device.GetDevice());
+    if (cai == nullptr)
+      return false;
+    ShowManageCAI302Dialog(*cai);
+    return true;
   }
 
   if (device.IsDriver("BlueFly")) {

@@ -7,8 +7,10 @@
 #include "Peer/FlarmPeerThread.hpp"
 #include "Peer/Pty.hpp"
 #include "Device/Driver/CAI302/CAI302Device.hpp"
+#include "Device/Driver/CAI302/ManageCAI302.hpp"
 #include "Device/Job/Declaration.hpp"
 #include "Device/Job/RecordedFlight.hpp"
+#include "Device/Port/OperationCancelled.hpp"
 #include "Device/Port/SerialPort.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "FlightData/Settings/Plane.hpp"
@@ -420,4 +422,138 @@ TEST(CAI302Protocol, CommandsAndPilots)
   EXPECT_EQ(c.Lines("C,"), (std::vector<std::string>{
       "C,0,4730.0000N,00830.0000E,455,1,331,Home  sweet home ,rwy         ",
       "C,-1"}));
+}
+
+TEST(CAI302, UnitsEditorChangesOnlyItsBits)
+{
+  CAI302::CAI302Pilot pilot;
+  for (std::size_t i = 0; i < pilot.bytes.size(); ++i)
+    pilot.bytes[i] = std::uint8_t(0xa0 + i);
+  pilot.SetUnitWord(0xff00 | 0b10'01'1010);
+  pilot.bytes[26] = 1;
+  const auto original = pilot;
+
+  auto v = CAI302UnitsEditor::GetValues(pilot);
+  EXPECT_EQ(v, (CAI302UnitsEditor::Values{0, 1, 0, 1, 1, 2, 1}));
+  EXPECT_FALSE(CAI302UnitsEditor::Apply(pilot, v));
+  EXPECT_EQ(pilot.bytes, original.bytes);
+
+  /* distance to miles, sink tone off */
+  v[4] = 2;
+  v[6] = 0;
+  EXPECT_TRUE(CAI302UnitsEditor::Apply(pilot, v));
+  EXPECT_EQ(pilot.GetUnitWord(), 0xff00 | 0b10'10'1010);
+  EXPECT_EQ(pilot.bytes[26], 0);
+  for (std::size_t i = 0; i < pilot.bytes.size(); ++i)
+    if (i != 26 && i != 44 && i != 45) {
+      EXPECT_EQ(pilot.bytes[i], original.bytes[i]) << i;
+    }
+}
+
+namespace {
+
+/** Records what the uploader reports. */
+class RecordingEnvironment final : public QuietOperationEnvironment {
+public:
+  std::vector<std::string> errors;
+  void SetErrorMessage(const char *text) noexcept override {
+    errors.emplace_back(text);
+  }
+};
+
+std::string
+WriteCup(unsigned n)
+{
+  const auto path = (std::filesystem::temp_directory_path() /
+                     ("zeplor-cai-" + std::to_string(getpid()) + "-" +
+                      std::to_string(n) + ".cup")).string();
+  std::ofstream out{path};
+  out << "name,code,country,lat,lon,elev,style,rwdir,rwlen,rwwidth,freq,desc,userdata,pics\n";
+  for (unsigned i = 0; i < n; ++i)
+    out << "\"WP" << i << "\",W" << i << ",DE," << 4000 + i / 60 % 60 << "."
+        << i % 1000 / 100 << i % 100 / 10 << i % 10 << "N,00815.000E,500.0m,1,,,,,,,\n";
+  return path;
+}
+
+} // namespace
+
+TEST(CAI302Protocol, WaypointUpload)
+{
+  /* an empty file: points cleared, no "C,0", still closed */
+  {
+    const std::string path = WriteCup(0);
+    PtyCAI302 c{38400};
+    CAI302Device &device = c.Start();
+    RecordingEnvironment env;
+    CAI302WaypointUploader{path, device}.Run(env);
+    std::filesystem::remove(path);
+    EXPECT_TRUE(env.errors.empty());
+    EXPECT_EQ(c.Lines("CLEAR POINTS").size(), 1u);
+    EXPECT_EQ(c.Lines("C,"), std::vector<std::string>{"C,-1"});
+    EXPECT_EQ(c.Lines("BAUD"), (std::vector<std::string>{"BAUD 9", "BAUD 7"}));
+    EXPECT_EQ(c.port.GetBaudrate(), 9600u);
+  }
+
+  /* 10,000 are too many: nothing is touched */
+  {
+    const std::string path = WriteCup(10000);
+    PtyCAI302 c;
+    CAI302Device &device = c.Start();
+    RecordingEnvironment env;
+    CAI302WaypointUploader{path, device}.Run(env);
+    std::filesystem::remove(path);
+    EXPECT_EQ(env.errors, std::vector<std::string>{"Too many waypoints."});
+    EXPECT_TRUE(c.emulator.Lines().empty());
+  }
+
+  /* 9,999 are taken; the pilot cancels a few points in, and the line
+     comes back to its own rate */
+  {
+    class CancelAt final : public QuietOperationEnvironment {
+    public:
+      std::vector<std::string> errors;
+      unsigned range = 0, position = 0;
+      void SetProgressRange(unsigned r) noexcept override { range = r; }
+      void SetProgressPosition(unsigned p) noexcept override { position = p; }
+      void SetErrorMessage(const char *text) noexcept override {
+        errors.emplace_back(text);
+      }
+      bool IsCancelled() const noexcept override { return position >= 5; }
+    } env;
+    const std::string path = WriteCup(9999);
+    PtyCAI302 c{38400};
+    CAI302Device &device = c.Start();
+    EXPECT_THROW(CAI302WaypointUploader(path, device).Run(env),
+                 OperationCancelled);
+    std::filesystem::remove(path);
+    EXPECT_TRUE(env.errors.empty());
+    EXPECT_EQ(env.range, 10000u);
+    EXPECT_GE(c.Lines("C,0,").size(), 4u);
+    EXPECT_EQ(c.port.GetBaudrate(), 9600u);
+  }
+
+  /* a real file: every point arrives, numbered from 1, cleaned */
+  {
+    const char *file = ZEPLOR_SHARED_DATA_DIR "/waypoints/aerofiles-simple.cup";
+    PtyCAI302 c;
+    CAI302Device &device = c.Start();
+    RecordingEnvironment env;
+    CAI302WaypointUploader{file, device}.Run(env);
+    EXPECT_TRUE(env.errors.empty());
+    const auto lines = c.Lines("C,0,");
+    EXPECT_GT(lines.size(), 5u);
+    for (const auto &l : lines)
+      EXPECT_EQ(std::count(l.begin(), l.end(), ','), 8) << l;
+    EXPECT_EQ(c.Lines("C,-1").size(), 1u);
+  }
+
+  /* a file that cannot be read leaves the instrument's points alone */
+  {
+    PtyCAI302 c;
+    CAI302Device &device = c.Start();
+    RecordingEnvironment env;
+    CAI302WaypointUploader{"/nonexistent/file.cup", device}.Run(env);
+    EXPECT_EQ(env.errors.size(), 1u);
+    EXPECT_TRUE(c.emulator.Lines().empty());
+  }
 }

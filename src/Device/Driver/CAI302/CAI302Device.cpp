@@ -593,6 +593,9 @@ bool
 CAI302Device::CloseWaypoints(OperationEnvironment &env)
 {
   const ModeGuard guard{mode};
+  /* after no waypoint at all the instrument is still in command mode,
+     where "C,-1" would get no "dn>" */
+  SetMode(Mode::DOWNLOAD, env);
   CAI302::CloseWaypoints(port, env);
   return true;
 }
