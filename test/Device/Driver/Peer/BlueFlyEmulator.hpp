@@ -5,6 +5,7 @@
 // Header-only, for the program tests too.
 
 #include <mutex>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
