@@ -287,6 +287,19 @@ TEST(CAI302Protocol, BulkBaudRate)
     EXPECT_EQ(c.port.GetBaudrate(), 9600u);
   }
 
+  /* the instrument goes quiet after the switch: the line comes back to
+     its own rate */
+  {
+    PtyCAI302 c{38400};
+    c.emulator.silent_after_baud = true;
+    CAI302Device &device = c.Start();
+    RecordedFlightInfo flight;
+    EXPECT_THROW(device.DownloadFlight(flight, Path{"/nonexistent/x.igc"}, c.env),
+                 DeviceTimeout);
+    EXPECT_EQ(c.port.GetBaudrate(), 9600u);
+    EXPECT_EQ(device.GetMode(), CAI302Device::Mode::UNKNOWN);
+  }
+
   /* a rate the instrument lacks */
   {
     PtyCAI302 c{14400};

@@ -276,8 +276,27 @@ CAI302Device::EnableBulkMode(OperationEnvironment &env)
 {
   if (!UsesBulkRate())
     return true;
+
+  /* a rate the instrument lacks fails before anything is sent */
+  CAI302::BaudRateCode(bulk_baud_rate);
+
   NoCancelOperationEnvironment no_cancel{env};
-  return SetBaudRate(bulk_baud_rate, no_cancel);
+  try {
+    return SetBaudRate(bulk_baud_rate, no_cancel);
+  } catch (...) {
+    /* a switch that failed halfway must not leave the line at the bulk
+       rate */
+    mode = Mode::UNKNOWN;
+    try {
+      SetBaudRate(baud_rate, no_cancel);
+    } catch (...) {
+      try {
+        port.SetBaudrate(baud_rate);
+      } catch (...) {
+      }
+    }
+    throw;
+  }
 }
 
 bool

@@ -53,6 +53,9 @@ public:
   /* whether "cmd>" is answered at all */
   bool silent = false;
 
+  /* falls silent after a BAUD command */
+  bool silent_after_baud = false;
+
   std::vector<std::string> Lines() const {
     const std::lock_guard lock{mutex};
     return lines;
@@ -160,7 +163,12 @@ private:
         mode = Mode::DOWNLOAD;
         return "dn>";
       }
-      if (Starts(l, "BAUD") || l == "SIF 0 0" || l == "DIE")
+      if (Starts(l, "BAUD")) {
+        if (silent_after_baud)
+          silent = true;
+        return {};
+      }
+      if (l == "SIF 0 0" || l == "DIE")
         return {};
       return "\r\ncmd>";
 
