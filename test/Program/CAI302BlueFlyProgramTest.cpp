@@ -168,7 +168,7 @@ TEST(ProgramCAI302, SentencesSettingsDownloadAndManage)
   EXPECT_EQ(program.Stop(), 0);
 }
 
-TEST(ProgramBlueFly, RawPressureShowsTheVarioAndManageOpens)
+TEST(ProgramBlueFly, RawPressureShowsTheVarioFlightsAndManage)
 {
   DevicePeer::Pty pty;
   DevicePeer::BlueFlyEmulator emulator;
@@ -205,7 +205,33 @@ TEST(ProgramBlueFly, RawPressureShowsTheVarioAndManageOpens)
       value > 1.5 && value < 2.5;
   }, 30s)) << vario << program.Log();
 
+  /* its flight comes down into "igc" */
+  const std::string igc = "AXBFV01\r\nHFDTE010726\r\n"
+    "B1200004700000N00800000EA0150001500\r\n";
+  const auto checked = [](std::string body) {
+    char checksum[8];
+    std::snprintf(checksum, sizeof(checksum), "*%02X", NmeaChecksum(body));
+    return "$" + body + checksum + "\r\n";
+  };
+  emulator.list_answer = checked("BFH,1,BFV260701_120000.IGC");
+  emulator.flight_answer = "$BFF,1*\r\n" + igc + "$BFF,2," +
+    std::to_string(igc.size()) + "*\r\n";
+  ASSERT_TRUE(WaitForSlot(program, 1));
+  const auto boxes = RunDownload(program, 1);
+  ASSERT_EQ(boxes.size(), 1u) << program.Log();
+  EXPECT_EQ(boxes[0], "Do you want to download another flight?");
+  const auto folder = std::filesystem::path{program.DataPath()} / "igc";
+  std::vector<std::filesystem::path> files;
+  for (const auto &e : std::filesystem::directory_iterator{folder})
+    files.push_back(e.path());
+  ASSERT_EQ(files.size(), 1u);
+  std::ifstream in{files[0], std::ios::binary};
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), igc);
+
   /* "Manage" asks for its settings and shows them */
+  ASSERT_TRUE(WaitForSlot(program, 1));
   ManageAndClose(program);
   const auto commands = emulator.Commands();
   EXPECT_NE(std::find(commands.begin(), commands.end(), "BST"), commands.end());
