@@ -6,8 +6,10 @@
 // targets, one report each per second), a 5 MB FLARM flight download
 // through a pseudo-terminal in MB/s beside the 115200-baud line it
 // replaces, a 100,000-row LXNAV Nano download through a pseudo-terminal
-// in rows/s beside what the serial line allows at 1 Mbaud, and one
-// spectate poll of a 1 MiB file with 500 aircraft.
+// in rows/s beside what the serial line allows at 1 Mbaud, a 1 MB CAI 302
+// flight download through a pseudo-terminal in MB/s beside the line rate
+// of its bulk baud rate, and one spectate poll of a 1 MiB file with 500
+// aircraft.
 //
 // Outside anchor: the GPS sentences of the same input are written to a
 // file and `gpsdecode < FILE > /dev/null` (gpsd-clients) is timed on it
@@ -24,6 +26,8 @@
 #include "../test/Device/Driver/Peer/FlarmEmulator.hpp"
 #include "../test/Device/Driver/Peer/FlarmPeerThread.hpp"
 #include "../test/Device/Driver/Peer/LXNAVEmulator.hpp"
+#include "../test/Device/Driver/Peer/CAI302Emulator.hpp"
+#include "Device/Driver/CAI302/CAI302Device.hpp"
 #include "Device/Driver/LX/LXDevice.hpp"
 #include "Device/Driver/Registry.hpp"
 #include "Device/Driver/SpectateFilePort.hpp"
@@ -206,6 +210,39 @@ Families()
       return Sentence(Format(bodies[i % 4], i % 4 == 0 ? 118000 + (i % 100) * 5 * 5
                                                        : double(i % 60)));
     }, "LX/PLXVC"},
+    /* the CAI 302's two own sentences */
+    {"CAI 302", [](unsigned i) {
+      return Sentence(Format("w,%.0f,%.0f,0,0,2500,1013,%.0f,230,0,0,20,50,90",
+                             double(i % 360), double(i % 300), 2500 + i % 1000), '!');
+    }, "CAI 302/!w"},
+    {"CAI 302", [](unsigned i) {
+      return Sentence(Format("PCAID,N,%.0f,%.0f", 1000 + i % 500, double(i % 999)));
+    }, "CAI 302/PCAID"},
+    {"Flytec", [](unsigned i) {
+      const unsigned t = 12 * 3600 + i;
+      char body[200];
+      std::snprintf(body, sizeof(body),
+                    "FLYSEN,140625,%02u%02u%02u,4712.%03u,N,00815.%03u,E,%u,300,1500,"
+                    "A,09,95000,1450,%u,250,0,18,19,80,90",
+                    t / 3600, t / 60 % 60, t % 60, i % 1000, (i * 7) % 1000,
+                    i % 360, i % 300);
+      return Sentence(body);
+    }, "Flytec/FLYSEN"},
+    {"Flytec", [](unsigned i) {
+      return Sentence(Format("VMVABD,%.1f,M,%.1f,M,1,2,3,4,%.0f,KH,21.5,C",
+                             1200 + (i % 100) * 0.1, 1190 + (i % 100) * 0.1,
+                             double(60 + i % 60)));
+    }, "Flytec/VMVABD"},
+    {"Altair RU", [](unsigned i) {
+      return Sentence(Format("PTFRS,1,2,3,4,5,6,7,8,%.0f,1,2,3,4,5,6,7,%.0f",
+                             double(i % 999), 3900 + i % 300));
+    }, "Altair RU/PTFRS"},
+    /* raw pressure at 50 Hz through the Kalman filter */
+    {"BlueFly", [](unsigned i) {
+      char line[32];
+      std::snprintf(line, sizeof(line), "PRS %X", 100000 - i % 500);
+      return std::string{line};
+    }, "BlueFly/PRS"},
     {"Stratux", [](unsigned i) {
       if (i % 3 == 2)
         return Format("$RPYL,%.0f,%.0f,%.0f,0,0,1020,0", double(i % 600) - 300,
@@ -465,6 +502,64 @@ BM_FlarmDownloadPty(benchmark::State &state)
   state.SetLabel("5 MB; the serial line at 115200 baud moves 0.0115 MB/s");
 }
 BENCHMARK(BM_FlarmDownloadPty)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+/* a 1 MB flight of a CAI 302 at its bulk rate through a pseudo-terminal */
+void
+BM_CAI302DownloadPty(benchmark::State &state)
+{
+  int master, slave;
+  char name[256];
+  if (openpty(&master, &slave, name, nullptr, nullptr) < 0) {
+    state.SkipWithError("openpty() failed");
+    return;
+  }
+  struct termios t;
+  tcgetattr(master, &t);
+  cfmakeraw(&t);
+  tcsetattr(master, TCSANOW, &t);
+  close(slave);
+
+  DevicePeer::CAI302Emulator emulator;
+  std::string igc = "ACAM9XY\r\nHFDTE010524\r\n";
+  while (igc.size() < 1'000'000)
+    igc += "B1000000471234N00812345EA0100001000\r\n";
+  emulator.flight.assign(igc.begin(), igc.end());
+  emulator.block_size = 4096;
+
+  struct Sink final : DataHandler {
+    bool DataReceived(std::span<const std::byte>) noexcept override {
+      return true;
+    }
+  } sink;
+
+  {
+    DevicePeer::EmulatorPeerThread<DevicePeer::CAI302Emulator> peer{master, emulator};
+    SerialPort port{nullptr, sink};
+    port.Open(name, 9600);
+    DeviceConfig config;
+    config.Clear();
+    config.port_type = PortType::Serial;
+    config.baud_rate = 9600;
+    config.bulk_baud_rate = 115200;
+    CAI302Device device{config, port};
+    NullOperationEnvironment env;
+
+    RecordedFlightInfo flight;
+    const auto path = std::filesystem::temp_directory_path() /
+      "zeplor-driver-bench-cai302.igc";
+
+    for (auto _ : state)
+      if (!device.DownloadFlight(flight, Path{path.c_str()}, env))
+        state.SkipWithError("download failed");
+
+    std::filesystem::remove(path);
+  }
+  close(master);
+
+  state.SetBytesProcessed(state.iterations() * std::int64_t(igc.size()));
+  state.SetLabel("1 MB in 4 KiB blocks; its bulk rate of 115200 baud moves 0.0115 MB/s");
+}
+BENCHMARK(BM_CAI302DownloadPty)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 /* 100,000 rows of an LXNAV Nano's flight, 50 rows a request */
 void

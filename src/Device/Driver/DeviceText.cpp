@@ -26,6 +26,16 @@ Clean(std::string_view text, std::string_view separators, char replacement,
 }
 
 std::string
+CleanCommandText(std::string_view text, std::size_t max_length)
+{
+  std::string ascii;
+  for (const char ch : text)
+    if (static_cast<unsigned char>(ch) < 0x80)
+      ascii.push_back(ch);
+  return Clean(ascii, ",", ' ', max_length);
+}
+
+std::string
 FileNamePart(std::string_view device_bytes)
 {
   std::string result;

@@ -21,6 +21,15 @@ Clean(std::string_view text, std::string_view separators = {},
       std::size_t max_length = std::string_view::npos);
 
 /**
+ * Typed text for a command line whose fields are separated by commas:
+ * Clean() that also leaves out every byte from 0x80 on and replaces ','
+ * by a blank.
+ */
+std::string
+CleanCommandText(std::string_view text,
+                 std::size_t max_length = std::string_view::npos);
+
+/**
  * Bytes read from a device (manufacturer, serial) made fit for a part of
  * a file name: every byte that is not an ASCII letter or digit becomes
  * '_'.

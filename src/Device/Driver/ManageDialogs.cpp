@@ -1,6 +1,9 @@
 #include "ManageDialogs.hpp"
 #include "GDL90Dialogs.hpp"
 #include "ManageLarus.hpp"
+#include "BlueFly/ManageBlueFly.hpp"
+#include "CAI302/CAI302Device.hpp"
+#include "CAI302/ManageCAI302.hpp"
 #include "FLARM/FlarmDevice.hpp"
 #include "FLARM/ManageFLARM.hpp"
 #include "LX/LXDevice.hpp"
@@ -58,6 +61,32 @@ ShowManageDialogByDriver(DeviceDescriptor &device)
     /* copies taken under the blackboard lock */
     const NMEAInfo info = device.GetData();
     return ShowManageLXDialog(*lx, info.device, info.secondary_device);
+  }
+
+  if (device.IsDriver("CAI 302")) {
+    if (!device.Reserve())
+      return false;
+
+    MessageOperationEnvironment env;
+    const DeviceBorrowGuard guard{device, env};
+    auto *cai = dynamic_cast<CAI302Device *>(device.GetDevice());
+    if (cai == nullptr)
+      return false;
+    ShowManageCAI302Dialog(*cai);
+    return true;
+  }
+
+  if (device.IsDriver("BlueFly")) {
+    if (!device.Reserve())
+      return false;
+
+    MessageOperationEnvironment env;
+    const DeviceBorrowGuard guard{device, env};
+    auto *bluefly = dynamic_cast<BlueFlyDevice *>(device.GetDevice());
+    if (bluefly == nullptr)
+      return false;
+    ShowBlueFlyConfigurationDialog(*bluefly);
+    return true;
   }
 
   return false;

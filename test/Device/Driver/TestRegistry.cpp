@@ -134,6 +134,9 @@ TEST(DriverRegistry, EveryDriverOpensOnAPort)
     config.driver_name = entry->name;
     auto device = entry->create_on_port(config, port);
     ASSERT_NE(device, nullptr);
+    /* the CAI 302 is put into NMEA mode from its command prompt */
+    if (std::string_view{entry->name} == "CAI 302")
+      port.Schedule(std::chrono::milliseconds{100}, "cmd>");
     EXPECT_TRUE(device->EnableNMEA(env));
   }
 
@@ -141,7 +144,7 @@ TEST(DriverRegistry, EveryDriverOpensOnAPort)
   FakePort port{handler};
   DeviceConfig config;
   config.Clear();
-  for (const char *name : {"CAI 302", "RotaryPanel"}) {
+  for (const char *name : {"RotaryPanel"}) {
     auto device = FindDriverInRegistry(name).create_on_port(config, port);
     EXPECT_NE(dynamic_cast<GenericDevice *>(device.get()), nullptr) << name;
   }
@@ -149,7 +152,8 @@ TEST(DriverRegistry, EveryDriverOpensOnAPort)
   /* the traffic, LX and recorder rows have drivers of their own */
   for (const char *name :
        {"FLARM", "GDL90", "Stratux", "LX", "LX160", "PosiGraph Logger",
-        "LxEos", "Volkslogger", "IMI ERIXX"}) {
+        "LxEos", "Volkslogger", "IMI ERIXX", "CAI 302", "EW Logger",
+        "EW MicroRecorder", "Altair RU", "Flytec", "BlueFly"}) {
     auto device = FindDriverInRegistry(name).create_on_port(config, port);
     EXPECT_EQ(dynamic_cast<GenericDevice *>(device.get()), nullptr) << name;
   }
