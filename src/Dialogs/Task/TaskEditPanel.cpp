@@ -40,7 +40,7 @@ class TaskEditPanel final : public ListWidget {
 
   /* the copy last shown: another one (loaded, reverted, received) puts
      the cursor back on the first row */
-  const OrderedTask *shown = nullptr;
+  unsigned shown_generation = ~0u;
 
   TwoTextRowsRenderer row_renderer;
 
@@ -70,12 +70,14 @@ public:
   }
 
   void Show(const PixelRect &rc) override {
-    if (&dialog.GetTask() != shown) {
-      shown = &dialog.GetTask();
-      GetList().SetCursorIndex(0);
-    }
-    RefreshView();
+    TakeTask();
+    dialog.SetEditPageRefresh([this]{ TakeTask(); });
     ListWidget::Show(rc);
+  }
+
+  void Hide() noexcept override {
+    dialog.SetEditPageRefresh({});
+    ListWidget::Hide();
   }
 
   void Reactivate() noexcept override {
@@ -100,6 +102,14 @@ public:
 private:
   OrderedTask &GetTask() const noexcept {
     return dialog.GetTask();
+  }
+
+  void TakeTask() {
+    if (dialog.GetTaskGeneration() != shown_generation) {
+      shown_generation = dialog.GetTaskGeneration();
+      GetList().SetCursorIndex(0);
+    }
+    RefreshView();
   }
 
   void Changed() {

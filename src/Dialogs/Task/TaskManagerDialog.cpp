@@ -385,15 +385,25 @@ TaskManagerDialog::RestoreTaskView()
 }
 
 void
-TaskManagerDialog::SetTask(std::unique_ptr<OrderedTask> t)
+TaskManagerDialog::ReplaceTask(std::unique_ptr<OrderedTask> t)
 {
   /* the view must not draw the old copy once it is gone */
   ShowTaskView(nullptr);
   task = std::move(t);
-  modified = true;
+  ++task_generation;
   ShowTaskView(task.get());
-  UpdateCaption();
+}
+
+void
+TaskManagerDialog::SetTask(std::unique_ptr<OrderedTask> t)
+{
+  /* the page left reads its rows into the old copy, which goes */
   SwitchToEditTab();
+  ReplaceTask(std::move(t));
+  modified = true;
+  UpdateCaption();
+  if (GetCurrentIndex() == TURN_POINTS_TAB && edit_page_refresh)
+    edit_page_refresh();
 }
 
 bool
@@ -414,9 +424,7 @@ TaskManagerDialog::Revert()
   ProtectedTaskManager *tm = GetTaskManager();
   if (tm == nullptr)
     return;
-  ShowTaskView(nullptr);
-  task = tm->TaskClone();
-  ShowTaskView(task.get());
+  ReplaceTask(tm->TaskClone());
   modified = false;
   UpdateCaption();
 }

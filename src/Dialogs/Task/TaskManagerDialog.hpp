@@ -3,6 +3,7 @@
 #include "Forms/Widget/TabWidget.hpp"
 #include "Foundation/Util/Hook.hpp"
 
+#include <functional>
 #include <memory>
 
 class OrderedTask;
@@ -29,6 +30,12 @@ class TaskManagerDialog final : public TabWidget {
   std::unique_ptr<OrderedTask> task;
   bool modified;
 
+  /* counts the replacements of the working copy: a page that showed an
+     older one must not write its rows into the new one */
+  unsigned task_generation = 0;
+
+  std::function<void()> edit_page_refresh;
+
 public:
   /** @p _task: null clones the flown task at Initialise() (then not
       modified); a task given starts modified. */
@@ -40,11 +47,18 @@ public:
 
   WndForm &GetDialog() const noexcept { return dialog; }
 
-  /** The working copy (the pages keep the reference: it is replaced by
-      loads, reverts and received tasks). */
-  std::unique_ptr<OrderedTask> &GetTaskSlot() noexcept { return task; }
+  /** The working copy; loads, reverts and received tasks replace it. */
   OrderedTask &GetTask() const noexcept { return *task; }
   bool &GetModified() noexcept { return modified; }
+  unsigned GetTaskGeneration() const noexcept { return task_generation; }
+
+  /** The working copy becomes @p t (the task view forgets the old one). */
+  void ReplaceTask(std::unique_ptr<OrderedTask> t);
+
+  /** The Turn Points page refreshes itself by this while it is shown. */
+  void SetEditPageRefresh(std::function<void()> f) noexcept {
+    edit_page_refresh = std::move(f);
+  }
 
   void UpdateCaption();
   /** The task view draws @p t (not owned, may be null) from now on. */

@@ -170,8 +170,7 @@ TaskListPanel::LoadTask()
                        MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
 
-  dialog.ShowTaskView(nullptr);
-  dialog.GetTaskSlot() = CopyLoadedTask(*task, item.name);
+  dialog.ReplaceTask(CopyLoadedTask(*task, item.name));
   dialog.GetModified() = true;
   RefreshView();
   dialog.SwitchToEditTab();

@@ -45,6 +45,7 @@ ToSeconds(std::uint16_t minutes) noexcept
 class TaskPropertiesPanel final : public RowFormWidget, DataFieldListener {
   TaskManagerDialog &dialog;
   OrderedTask *task = nullptr;
+  unsigned shown_generation = 0;
   TaskFactoryType shown_type = TaskFactoryType::Racing;
 
 public:
@@ -55,19 +56,22 @@ public:
 
   void Show(const PixelRect &rc) override {
     task = &dialog.GetTask();
+    shown_generation = dialog.GetTaskGeneration();
     shown_type = task->GetFactoryType();
     RefreshView();
     RowFormWidget::Show(rc);
   }
 
   bool CanLeave() noexcept override {
-    ReadValues();
-    ConvertPointsToType(*task, shown_type);
+    if (IsCurrent()) {
+      ReadValues();
+      ConvertPointsToType(*task, shown_type);
+    }
     return true;
   }
 
   bool Save(bool &) noexcept override {
-    if (task != nullptr)
+    if (IsCurrent())
       ReadValues();
     return true;
   }
@@ -77,6 +81,11 @@ public:
   }
 
 private:
+  /* the rows show the working copy (not one replaced since) */
+  bool IsCurrent() const noexcept {
+    return task != nullptr && shown_generation == dialog.GetTaskGeneration();
+  }
+
   void RefreshView();
   void ReadValues();
   void OnModified(DataField &df) noexcept override;
