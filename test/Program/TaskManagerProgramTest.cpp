@@ -1,5 +1,9 @@
 #include "support/ProgramHarness.hpp"
+#include "Dialogs/Config/ConfigurationDialog.hpp"
+#include "Dialogs/Task/TaskConfigPanels.hpp"
 #include "Dialogs/Task/TaskManagerDialog.hpp"
+#include "Dialogs/Task/TaskPointDialog.hpp"
+#include "Forms/Markdown/Links.hpp"
 #include "Forms/Controls/Button.hpp"
 #include "Forms/DataField/Editors.hpp"
 #include "Forms/DataField/String.hpp"
@@ -9,6 +13,7 @@
 #include "Forms/List/ListWidget.hpp"
 #include "Forms/RowForm/RowFormWidget.hpp"
 #include "Forms/UIGlobals.hpp"
+#include "Forms/Widget/ArrowPagerWidget.hpp"
 #include "Forms/Widget/PagerWidget.hpp"
 #include "Forms/Widget/TwoWidgets.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
@@ -148,6 +153,52 @@ TEST(Program, TaskManagerBuildsSavesLoadsAndCommits)
   }
   EXPECT_EQ(WorkingNames(program),
             (std::vector<std::string>{"LOCARNO_AE", "AMBRI LSPM", "SAMEDAN_AE"}));
+
+  /* the point dialog on the start, stepped to the next point */
+  program.Post([]{
+    ListWidget &list = ListOf(Manager().GetCurrentWidget());
+    list.GetList().SetCursorIndex(0);
+    list.ActivateCursor();
+  });
+  ASSERT_TRUE(WaitCaption(program, "Start point")) << program.Log();
+  auto step_buttons = [&]{
+    std::pair<bool, bool> enabled;
+    program.OnUI([&]{
+      auto &buttons = TopDialog()->GetButtonPanel();
+      enabled = {buttons.GetButton(0).IsEnabled(), buttons.GetButton(1).IsEnabled()};
+    });
+    return enabled;
+  };
+  EXPECT_EQ(step_buttons(), std::make_pair(false, true));
+
+  program.Key(SDLK_RIGHT);
+  ASSERT_TRUE(WaitCaption(program, "Task point"));
+  EXPECT_EQ(step_buttons(), std::make_pair(true, true));
+  program.Key(SDLK_RIGHT);
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return step_buttons() == std::make_pair(true, false); }));
+  /* "Close" */
+  ClickWindow(program, []() -> Window & { return TopDialog()->GetButtonPanel().GetButton(2); });
+  ASSERT_TRUE(WaitCaption(program, "Task Manager: Turn Points"));
+  EXPECT_EQ(WorkingNames(program).size(), 3u);
+
+  /* the alternate starts of a task without any: the start and the add row */
+  program.Post([]{
+    ShowAlternateStartsDialog(*data_components->waypoints,
+                              TaskManagerDialog::GetOpen()->GetTask());
+  });
+  ASSERT_TRUE(WaitCaption(program, "Alternate Start Points"));
+  program.OnUI([]{
+    auto &list = static_cast<ListWidget &>(TopDialog()->GetWidget());
+    EXPECT_EQ(list.GetList().GetLength(), 2u);
+    auto &buttons = TopDialog()->GetButtonPanel();
+    EXPECT_FALSE(buttons.GetButton(0).IsEnabled());
+    EXPECT_FALSE(buttons.GetButton(1).IsEnabled());
+    list.GetList().SetCursorIndex(1);
+    EXPECT_TRUE(buttons.GetButton(0).IsEnabled());
+    EXPECT_FALSE(buttons.GetButton(1).IsEnabled());
+  });
+  ClickWindow(program, []() -> Window & { return TopDialog()->GetButtonPanel().GetButton(2); });
+  ASSERT_TRUE(WaitCaption(program, "Task Manager: Turn Points"));
 
   /* "Save" on the Manage tab, the name typed as "e2e" */
   std::optional<decltype(DataFieldEditors::text_entry)::Scoped> typing;
@@ -322,4 +373,42 @@ TEST(Program, ReceivedTaskOpensTheTaskManager)
   program.Key(SDLK_ESCAPE);
   program.Key(SDLK_ESCAPE);
   ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program).empty(); }));
+}
+
+/* The internal link opens the task manager on the flown task: unchanged,
+   its Close tab closes it at once and saves nothing.  The task and route
+   pages open in the configuration dialog. */
+TEST(Program, TaskManagerLinkAndPages)
+{
+  E2E::Program program;
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  program.Post([]{ handle_internal_link("zeplor://dialog/task"); });
+  ASSERT_TRUE(WaitCaption(program, "Task Manager: Turn Points")) << program.Log();
+  program.OnUI([]{ Manager().ClickPage(4); });
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program).empty(); }));
+  EXPECT_FALSE(std::filesystem::exists(program.DataPath() + "/tasks/Default.tsk"));
+
+  using Factory = std::unique_ptr<Widget> (*)();
+  const std::pair<Factory, const char *> pages[] = {
+    {CreateTaskRulesConfigPanel, "Task Rules"},
+    {CreateTaskDefaultsConfigPanel, "Turnpoint Types"},
+    {CreateRouteConfigPanel, "Route"},
+  };
+  for (const auto &[factory, name] : pages) {
+    program.OnUI([&, f = factory]{ EXPECT_GT(FindConfigurationPage(f), 0u) << name; });
+    program.Post([f = factory]{ OpenConfigurationPage(f); });
+    ASSERT_TRUE(E2E::Program::WaitFor([&]{
+      return TopCaption(program).find(name) != std::string::npos;
+    })) << name << ": " << TopCaption(program);
+    /* "Back" to the menu, then "Close" */
+    for (int i = 0; i < 3 && !TopCaption(program).empty(); ++i) {
+      const std::string before = TopCaption(program);
+      ClickWindow(program, []() -> Window & {
+        return static_cast<ArrowPagerWidget &>(TopDialog()->GetWidget()).GetCloseButton();
+      });
+      E2E::Program::WaitFor([&]{ return TopCaption(program) != before; }, 5s);
+    }
+    ASSERT_TRUE(TopCaption(program).empty()) << name << ": " << TopCaption(program);
+  }
 }
