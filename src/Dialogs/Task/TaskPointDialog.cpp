@@ -404,9 +404,10 @@ protected:
   void OnPaint(Canvas &canvas) override {
     canvas.Clear(UIGlobals::GetDialogLook().background_color);
     const MainWindow *main = GetMainWindow();
-    const OrderedTaskPoint *point = task.GetPoint(index);
-    if (main == nullptr || main->GetLook() == nullptr || point == nullptr)
+    /* the point may just have been removed */
+    if (main == nullptr || main->GetLook() == nullptr || index >= task.TaskSize())
       return;
+    const OrderedTaskPoint *point = task.GetPoint(index);
     const Look &l = *main->GetLook();
     TaskPreviewContext context{
       GetUISettings().map, l.map.task, l.map.airspace,
@@ -580,8 +581,12 @@ TaskPointWidget::Prepare(ContainerWindow &parent, const PixelRect &rc)
     if (show_message_box(TranslateText("Remove task point?"), TranslateText("Task point"),
                          MB_YESNO | MB_ICONQUESTION) != IDYES)
       return;
-    if (!task.GetFactory().Remove(index, true))
+    /* the editor must not outlive the zone it edits */
+    editor.Clear();
+    if (!task.GetFactory().Remove(index, true)) {
+      RebuildEditor();
       return;
+    }
     SetModifiedChanged();
     dialog.SetModalResult(RESULT_CANCEL);
   });
