@@ -13,6 +13,8 @@
 #include "Forms/List/ListWidget.hpp"
 #include "Forms/RowForm/RowFormWidget.hpp"
 #include "Forms/UIGlobals.hpp"
+#include "Forms/DataField/Enum.hpp"
+#include "Forms/Scroll/VScrollWidget.hpp"
 #include "Forms/Widget/ArrowPagerWidget.hpp"
 #include "Forms/Widget/PagerWidget.hpp"
 #include "Forms/Widget/TwoWidgets.hpp"
@@ -335,8 +337,24 @@ TEST(Program, ReceivedTaskOpensTheTaskManager)
   program.OnUI([&]{ modified = TaskManagerDialog::GetOpen()->GetModified(); });
   EXPECT_TRUE(modified);
 
-  /* a second one replaces the working copy and shows tab 0 */
+  /* Racing to AAT on the Rules tab: "AAT min. time" shows, and leaving
+     the tab turns the turn point into an area */
   program.OnUI([]{ Manager().ClickPage(3); });
+  ASSERT_TRUE(WaitCaption(program, "Task Manager: Rules"));
+  program.OnUI([]{
+    auto &rules = static_cast<RowFormWidget &>(
+      static_cast<VScrollWidget &>(Manager().GetCurrentWidget()).GetWidget());
+    EXPECT_FALSE(rules.GetRow(1).visible);
+    EXPECT_TRUE(rules.GetRow(14).visible);
+    static_cast<DataFieldEnum &>(rules.GetDataField(0)).ModifyValue(5);
+    EXPECT_TRUE(rules.GetRow(1).visible);
+    EXPECT_FALSE(rules.GetRow(14).visible);
+    Manager().ClickPage(0);
+    EXPECT_TRUE(Manager().GetTask().GetPoint(1)->GetType() == TaskPointType::Aat);
+    Manager().ClickPage(3);
+  });
+
+  /* a second one replaces the working copy and shows tab 0 */
   DecodeTaskQRCode(second);
   ASSERT_TRUE(WaitCaption(program, "Task Manager: Turn Points"));
   EXPECT_EQ(WorkingNames(program),
