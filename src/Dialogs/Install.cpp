@@ -12,6 +12,7 @@
 #include "InfoBoxes/Content/Dialogs.hpp"
 #include "Flight/Install.hpp"
 #include "Plane/Install.hpp"
+#include "Task/TaskManagerDialog.hpp"
 
 #include "Shell/DialogEntries.hpp"
 #include "Forms/Markdown/Links.hpp"
@@ -56,4 +57,5 @@ InstallDialogs() noexcept
   InstallTrafficDialogs();
   InstallFlightDialogs();
   InstallPlaneAndProfileDialogs();
+  InstallTaskManagerDialogs();
 }

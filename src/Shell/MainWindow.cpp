@@ -39,6 +39,7 @@
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "GlideComputer/GlideComputer.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
+#include "Task/File/TaskQRCode.hpp"
 #include "Task/Route/ProtectedRoutePlanner.hpp"
 #include "Terrain/Display/AsyncTerrainOverviewLoader.hpp"
 #include "Terrain/Display/TerrainInstall.hpp"
@@ -1386,6 +1387,10 @@ MainWindow::OnTimer()
 
   UpdateGauges();
   UpdateThermalAssistant();
+
+  /* a received task that waited behind a dialog */
+  if (map != nullptr && !HasDialog() && HasPendingTask())
+    PostTaskChangedNotification();
 
   CheckBattery(battery_warning_time, GetRealPowerSource(), now);
 }

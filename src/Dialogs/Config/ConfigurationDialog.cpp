@@ -1,6 +1,7 @@
 #include "ConfigurationDialog.hpp"
 #include "Pages.hpp"
 #include "Dialogs/Airspace/AirspaceConfigPanels.hpp"
+#include "Dialogs/Task/TaskConfigPanels.hpp"
 
 #include "Shell/Components.hpp"
 #include "Shell/Audio/AudioConfigPanel.hpp"
@@ -70,6 +71,13 @@ static constexpr TabMenuPage map_display_pages[] = {
 
 static constexpr TabMenuPage glide_computer_pages[] = {
   {"Wind", CreateWindConfigPanel, nullptr},
+  {"Route", CreateRouteConfigPanel, nullptr},
+  {nullptr, nullptr, nullptr},
+};
+
+static constexpr TabMenuPage task_pages[] = {
+  {"Task Rules", CreateTaskRulesConfigPanel, nullptr},
+  {"Turnpoint Types", CreateTaskDefaultsConfigPanel, nullptr},
   {nullptr, nullptr, nullptr},
 };
 
@@ -89,7 +97,7 @@ static constexpr TabMenuGroup config_groups[] = {
   {"Map Display", map_display_pages},
   {"Glide Computer", glide_computer_pages},
   {"Gauges", no_pages},
-  {"Task", no_pages},
+  {"Task", task_pages},
   {"Look", look_pages},
   {"Weather", no_pages},
   {"Services", no_pages},

@@ -7,6 +7,7 @@
 #include "Dialogs/Flight/StatusDialog.hpp"
 #include "Dialogs/Flight/WindSettingsDialog.hpp"
 #include "Dialogs/Plane/PlaneDialogs.hpp"
+#include "Dialogs/Task/TaskManagerDialog.hpp"
 
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
@@ -46,10 +47,18 @@ ShowCredits()
     dlgCreditsShowModal(*parent);
 }
 
+/* the task manager on the flown task */
+static void
+OpenTaskManager()
+{
+  ShowTaskManagerDialog();
+}
+
 static constexpr DialogLink dialog_links[] = {
   {"dialog/checklist", dlgChecklistShowModal},
   {"dialog/flight", dlgBasicSettingsShowModal},
   {"dialog/wind", ShowWindSettingsDialog},
+  {"dialog/task", OpenTaskManager},
   {"dialog/gestures", dlgGestureHelpShowModal},
 };
 

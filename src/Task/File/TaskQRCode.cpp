@@ -97,3 +97,10 @@ TakePendingTask() noexcept
   const std::lock_guard lock{pending_mutex};
   return std::move(pending_task);
 }
+
+bool
+HasPendingTask() noexcept
+{
+  const std::lock_guard lock{pending_mutex};
+  return pending_task != nullptr;
+}

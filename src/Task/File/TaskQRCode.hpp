@@ -15,7 +15,7 @@ class OrderedTask;
  * the UI event queue and then takes the task with TakePendingTask().  The
  * default does nothing: the task stays in the slot.
  */
-// Not installed yet: the dialogs will install it.
+// Installed by InstallDialogs() (Dialogs/Install.cpp).
 inline Hook<void()> PostTaskChangedNotification{[]() {}};
 
 /**
@@ -43,3 +43,7 @@ SetPendingTask(std::unique_ptr<OrderedTask> task);
 /** Moves the pending task out, leaving the slot empty. */
 std::unique_ptr<OrderedTask>
 TakePendingTask() noexcept;
+
+/** Whether a task waits in the pending slot. */
+[[gnu::pure]] bool
+HasPendingTask() noexcept;

@@ -109,13 +109,16 @@ TEST(ConfigurationDialog, PagesInTableOrder)
   EXPECT_EQ(pages, (std::vector<std::string>{"Map Display > Airspace",
                                              "Map Display > Waypoints",
                                              "Glide Computer > Wind",
+                                             "Glide Computer > Route",
+                                             "Task > Task Rules",
+                                             "Task > Turnpoint Types",
                                              "Look > Pages",
                                              "Setup > Audio",
                                              "Setup > Logger"}));
   EXPECT_EQ(GetConfigurationGroups().size(), 9u);
   EXPECT_STREQ(GetConfigurationGroups().front().caption, "System");
 
-  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 5u);
+  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 8u);
   EXPECT_EQ(FindConfigurationPage(UnknownPage), 0u);
 }
 

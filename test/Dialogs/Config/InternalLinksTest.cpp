@@ -67,6 +67,7 @@ TEST(InternalLinks, TablesInOrder)
   EXPECT_EQ(dialogs, (std::vector<std::string>{"dialog/checklist",
                                                 "dialog/flight",
                                                 "dialog/wind",
+                                                "dialog/task",
                                                 "dialog/gestures"}));
 }
 
