@@ -1,6 +1,7 @@
 #include "Install.hpp"
 #include "AltitudePanels.hpp"
 #include "FlightSetupDialog.hpp"
+#include "FrequencyCardDialog.hpp"
 #include "StatusDialog.hpp"
 #include "SwitchesDialog.hpp"
 #include "WindSettingsDialog.hpp"
@@ -34,6 +35,9 @@ LoadConfigPage(InfoBoxHooks::ConfigPage page, unsigned)
   case ConfigPage::ALTITUDE_SETUP: return CreateAltitudeSetupPanel();
   case ConfigPage::ATC_REFERENCE: return CreateATCReferencePanel();
   case ConfigPage::ATC_SETUP: return CreateATCSetupPanel();
+  case ConfigPage::ACTIVE_FREQUENCY_EDIT: return CreateRadioOffsetButtons(true);
+  case ConfigPage::STANDBY_FREQUENCY_EDIT:
+    return CreateRadioOffsetButtons(false);
   }
   return nullptr;
 }
@@ -54,6 +58,12 @@ InstallFlightDialogs() noexcept
   });
   InputEvents::InstallEventSeam("Setup Switches", [](std::string_view) {
     dlgSwitchesShowModal();
+  });
+  InputEvents::InstallEventSeam("Setup FrequencyCard", [](std::string_view) {
+    ShowFrequencyListDialog();
+  });
+  InputEvents::InstallEventSeam("FrequencyCard", [](std::string_view) {
+    ShowFrequencyListDialog();
   });
   InputEvents::InstallEventSeam("Status", [](std::string_view argument) {
     dlgStatusShowModal(StatusPage(argument));
