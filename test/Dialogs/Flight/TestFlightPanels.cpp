@@ -1,0 +1,103 @@
+#include "Dialogs/Flight/AltitudePanels.hpp"
+#include "Dialogs/Flight/StatusDialog.hpp"
+#include "Dialogs/Flight/SwitchesDialog.hpp"
+#include "FlightData/DerivedInfo.hpp"
+#include "FlightData/FlyingState.hpp"
+#include "FlightData/MoreData.hpp"
+#include "FlightData/SwitchState.hpp"
+#include "Foundation/Geo/GeoPoint.hpp"
+#include "Geodata/Waypoint/Waypoints.hpp"
+#include "InfoBoxes/Content/Alternate.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+TEST(StatusDialog, CaptionIsCutOnACharacterBoundary)
+{
+  EXPECT_EQ(FormatStatusCaption("Status", "Task"), "Status: Task");
+
+  /* "Status: " and 119 bytes fill the 127 bytes exactly */
+  const std::string exact(119, 'x');
+  EXPECT_EQ(FormatStatusCaption("Status", exact.c_str()), "Status: " + exact);
+
+  const std::string longer(200, 'x');
+  EXPECT_EQ(FormatStatusCaption("Status", longer.c_str()).size(), 127u);
+
+  /* a two-byte character across the cut goes as a whole */
+  const std::string umlauts = std::string(118, 'x') + "\xc3\xa4\xc3\xa4";
+  EXPECT_EQ(FormatStatusCaption("Status", umlauts.c_str()),
+            "Status: " + std::string(118, 'x'));
+}
+
+TEST(StatusDialog, AATRange)
+{
+  static const struct {
+    double d, dmin, dmax;
+    double percent; // NaN: empty
+  } cases[] = {
+    {100, 100, 300, -100},
+    {200, 100, 300, 0},
+    {300, 100, 300, 100},
+    {250, 100, 300, 50},
+    {200, 200, 200, NAN},  // no range
+    {-1, 100, 300, NAN},   // no distance
+    {200, 300, 100, NAN},
+  };
+  for (const auto &c : cases) {
+    const auto p = GetAATRangePercent(c.d, c.dmin, c.dmax);
+    if (std::isnan(c.percent))
+      EXPECT_FALSE(p.has_value()) << c.d << " " << c.dmin << " " << c.dmax;
+    else {
+      ASSERT_TRUE(p.has_value());
+      EXPECT_DOUBLE_EQ(*p, c.percent);
+    }
+  }
+}
+
+TEST(StatusDialog, FlightTime)
+{
+  static const struct {
+    double flight_time, takeoff, landing, now;
+    bool date;
+    long expected; // -1: empty
+  } cases[] = {
+    {0, -1, -1, 1000, true, -1},                 // not yet flown
+    {1234, 36000, -1, 37234, true, 1234},        // in the air
+    {7200, 36000, 43200, 43300, true, 7200},
+    /* across midnight UTC: on the continuous clock ... */
+    {3600, 84600, 88200, 88300, true, 3600},
+    /* ... and on one that started again at midnight */
+    {3600, 84600, 1800, 1900, true, 3600},
+    {3600, 84600, 1800, 1900, false, 3600},
+    {3600, 84600, 88200, 88300, false, 3600},
+  };
+
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.takeoff << " " << c.landing << " "
+                 << c.now << " " << c.date);
+    FlyingState flight;
+    flight.Reset();
+    flight.flight_time = c.flight_time;
+    flight.takeoff_time = c.takeoff;
+    flight.landing_time = c.landing;
+
+    NMEAInfo basic;
+    basic.Reset();
+    basic.time = c.now;
+    basic.time_available.Update(c.now);
+    const unsigned day_second = unsigned(std::fmod(c.now, 86400));
+    basic.date_time_utc = BrokenDateTime(c.date ? 2026 : 0, c.date ? 5 : 0,
+                                         c.date ? 20 : 0, day_second / 3600,
+                                         day_second / 60 % 60, day_second % 60);
+
+    const auto t = GetStatusFlightTime(flight, basic);
+    if (c.expected < 0)
+      EXPECT_FALSE(t.has_value());
+    else {
+      ASSERT_TRUE(t.has_value());
+      EXPECT_EQ(t->count(), c.expected);
+    }
+  }
+}
