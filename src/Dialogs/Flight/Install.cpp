@@ -1,4 +1,5 @@
 #include "Install.hpp"
+#include "AlternatesListDialog.hpp"
 #include "AltitudePanels.hpp"
 #include "FlightSetupDialog.hpp"
 #include "FrequencyCardDialog.hpp"
@@ -9,6 +10,8 @@
 #include "Forms/Widget/Widget.hpp"
 #include "Shell/Input/EventSeams.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
+#include "Shell/Components.hpp"
+#include "Geodata/Waypoint/Waypoints.hpp"
 
 #include <string_view>
 
@@ -58,6 +61,10 @@ InstallFlightDialogs() noexcept
   });
   InputEvents::InstallEventSeam("Setup Switches", [](std::string_view) {
     dlgSwitchesShowModal();
+  });
+  InputEvents::InstallEventSeam("Setup Alternates", [](std::string_view) {
+    ShowAlternatesListDialog(data_components != nullptr
+                             ? data_components->waypoints.get() : nullptr, 0);
   });
   InputEvents::InstallEventSeam("Setup FrequencyCard", [](std::string_view) {
     ShowFrequencyListDialog();

@@ -1,6 +1,7 @@
 #include "Dialogs/Flight/AltitudePanels.hpp"
 #include "Dialogs/Flight/StatusDialog.hpp"
 #include "Dialogs/Flight/SwitchesDialog.hpp"
+#include "Dialogs/Flight/AlternatesListDialog.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/FlyingState.hpp"
 #include "FlightData/MoreData.hpp"
@@ -100,4 +101,61 @@ TEST(StatusDialog, FlightTime)
       EXPECT_EQ(t->count(), c.expected);
     }
   }
+}
+
+TEST(AlternatesList, ButtonStates)
+{
+  Waypoint with(GeoPoint{Angle::Degrees(8), Angle::Degrees(47)});
+  with.name = "Tuned";
+  with.radio_frequency = RadioFrequency::FromKiloHertz(122475);
+  Waypoint without(GeoPoint{Angle::Degrees(8.1), Angle::Degrees(47)});
+  without.name = "Silent";
+
+  GlideResult solution;
+  solution.Reset();
+  const AlternateList list{
+    {std::make_shared<Waypoint>(with), solution},
+    {std::make_shared<Waypoint>(without), solution},
+  };
+
+  using B = AlternateButtonStates;
+  static const struct {
+    bool empty;
+    unsigned cursor;
+    bool manual;
+    B states;
+  } cases[] = {
+    {true, 0, false, {false, false, false, false, false}},
+    {true, 0, true, {false, true, false, false, false}},
+    {false, 0, false, {true, false, true, true, true}},
+    /* no frequency: neither frequency button */
+    {false, 1, true, {true, true, true, true, false}},
+    {false, 2, false, {false, false, false, false, false}},  // past the end
+  };
+
+  for (const auto &c : cases)
+    EXPECT_EQ(GetAlternateButtonStates(c.empty ? AlternateList{} : list,
+                                       c.cursor, c.manual), c.states)
+      << c.empty << " " << c.cursor << " " << c.manual;
+}
+
+TEST(AlternatesList, SelectingSlot1LeavesSlot0Alone)
+{
+  auto a = std::make_shared<Waypoint>(GeoPoint{Angle::Degrees(8), Angle::Degrees(47)});
+  auto b = std::make_shared<Waypoint>(GeoPoint{Angle::Degrees(9), Angle::Degrees(47)});
+
+  SelectAlternate(0, a);
+  SelectAlternate(1, b);
+  EXPECT_EQ(GetAlternateSlotWaypoint(0), a);
+  EXPECT_EQ(GetAlternateSlotWaypoint(1), b);
+  EXPECT_EQ(GetAlternateSlotMode(1), AlternateSlotMode::MANUAL);
+
+  /* back to automatic drops the choice of that slot only */
+  SelectAlternate(1, nullptr);
+  EXPECT_EQ(GetAlternateSlotMode(1), AlternateSlotMode::AUTOMATIC);
+  EXPECT_EQ(GetAlternateSlotWaypoint(1), nullptr);
+  EXPECT_EQ(GetAlternateSlotMode(0), AlternateSlotMode::MANUAL);
+  EXPECT_EQ(GetAlternateSlotWaypoint(0), a);
+
+  SelectAlternate(0, nullptr);
 }
