@@ -15,6 +15,102 @@
 #include <cmath>
 #include <string>
 
+TEST(AltitudeInfoPanel, UnknownValuesReadNotAvailable)
+{
+  static const struct {
+    bool gps, baro, agl, terrain;
+    const char *texts[4];
+  } cases[] = {
+    /* no terrain: above ground and terrain are not known */
+    {true, false, false, false, {"1000 m", "N/A", "N/A", "N/A"}},
+    {false, true, true, true, {"N/A", "980 m", "600 m", "400 m"}},
+    {false, false, false, false, {"N/A", "N/A", "N/A", "N/A"}},
+  };
+
+  for (const auto &c : cases) {
+    MoreData basic;
+    basic.Reset();
+    DerivedInfo calculated;
+    calculated.Reset();
+    basic.gps_altitude = 1000;
+    basic.baro_altitude = 980;
+    calculated.altitude_agl = 600;
+    calculated.terrain_altitude = 400;
+    if (c.gps)
+      basic.gps_altitude_available.Update(10);
+    if (c.baro)
+      basic.baro_altitude_available.Update(10);
+    calculated.altitude_agl_valid = c.agl;
+    calculated.terrain_valid = c.terrain;
+
+    const auto texts = GetAltitudeInfoTexts(basic, calculated);
+    for (unsigned i = 0; i < 4; ++i)
+      EXPECT_EQ(texts[i], c.texts[i]) << i;
+  }
+}
+
+TEST(ATCReferencePanel, WaypointOnlyWithin100Metres)
+{
+  Waypoints waypoints;
+  const GeoPoint field{Angle::Degrees(8.0), Angle::Degrees(47.0)};
+  Waypoint w(field);
+  w.name = "Field";
+  waypoints.Append(std::move(w));
+  waypoints.Optimise();
+
+  /* one degree of latitude is about 111 km */
+  const GeoPoint near{field.longitude, Angle::Degrees(47.0 + 50. / 111195)};
+  const GeoPoint far{field.longitude, Angle::Degrees(47.0 + 150. / 111195)};
+
+  EXPECT_EQ(GetATCReferenceTexts(near, &waypoints)[0], "Field");
+  const auto f = GetATCReferenceTexts(far, &waypoints);
+  EXPECT_EQ(f[0], "---");
+  EXPECT_NE(f[1], "---");
+  EXPECT_FALSE(f[1].empty());
+
+  /* the cleared reference */
+  const auto cleared = GetATCReferenceTexts(GeoPoint::Invalid(), &waypoints);
+  EXPECT_EQ(cleared[0], "---");
+  EXPECT_EQ(cleared[1], "---");
+}
+
+TEST(SwitchesDialog, RowsFollowTheSwitchState)
+{
+  using S = SwitchState;
+  static const struct {
+    S::AirBrakeState airbrake;
+    S::FlapPosition flaps;
+    S::UserSwitch user;
+    S::FlightMode mode;
+    std::uint32_t raw;
+    SwitchRows rows;
+  } cases[] = {
+    /* nothing reported: "Unknown" and off */
+    {S::AirBrakeState::UNKNOWN, S::FlapPosition::UNKNOWN, S::UserSwitch::UNKNOWN,
+     S::FlightMode::UNKNOWN, 0, {0, 0, 0, false, false, false, false}},
+    {S::AirBrakeState::LOCKED, S::FlapPosition::LANDING, S::UserSwitch::DOWN,
+     S::FlightMode::CIRCLING, 1u << 5, {1, 4, 3, true, false, false, true}},
+    /* cruise is not circling */
+    {S::AirBrakeState::NOT_LOCKED, S::FlapPosition::NEGATIVE, S::UserSwitch::UP,
+     S::FlightMode::CRUISE, (1u << 8) | (1u << 3),
+     {2, 3, 1, false, true, true, false}},
+    /* other bits show nothing */
+    {S::AirBrakeState::UNKNOWN, S::FlapPosition::NEUTRAL, S::UserSwitch::MIDDLE,
+     S::FlightMode::UNKNOWN, ~((1u << 3) | (1u << 5) | (1u << 8)),
+     {0, 2, 2, false, false, false, false}},
+  };
+
+  for (const auto &c : cases) {
+    SwitchState s{};
+    s.airbrake_state = c.airbrake;
+    s.flap_position = c.flaps;
+    s.user_switch = c.user;
+    s.flight_mode = c.mode;
+    s.raw_input = c.raw;
+    EXPECT_EQ(GetSwitchRows(s), c.rows) << c.raw;
+  }
+}
+
 TEST(StatusDialog, CaptionIsCutOnACharacterBoundary)
 {
   EXPECT_EQ(FormatStatusCaption("Status", "Task"), "Status: Task");
