@@ -1,4 +1,6 @@
+#include "Dialogs/Flight/FrequencyCardDialog.hpp"
 #include "Dialogs/Flight/FrequencyList.hpp"
+#include "FlightData/Settings/ComputerSettings.hpp"
 #include "Foundation/OS/LogFile.hpp"
 
 #include <gtest/gtest.h>
@@ -191,4 +193,42 @@ TEST(FrequencyList, UnreadableFileIsLogged)
   EXPECT_TRUE(LoadFrequencyList(Path{"/tmp"}).empty());
   EXPECT_NE(log.Finish().find("Failed to read the frequency list"),
             std::string::npos);
+}
+
+TEST(FrequencyList, OffsetStepsTheChannelAndDropsTheName)
+{
+  static const struct {
+    bool active;
+    unsigned from;
+    double offset;
+    unsigned khz;
+    const char *name;
+  } cases[] = {
+    {true, 118015, 5, 118025, ""},        // 118.020 is skipped
+    {false, 118025, -5, 118015, ""},
+    {true, 136500, 1000, 136500, "Tower"}, // off the band: unchanged
+    {false, 0, 5, 0, "Tower"},             // no channel: unchanged
+  };
+
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.active << " " << c.from);
+    ComputerSettings settings;
+    settings.SetDefaults();
+    RadioSettings &radio = settings.radio;
+    (c.active ? radio.active_frequency : radio.standby_frequency) =
+      c.from != 0 ? RadioFrequency::FromKiloHertz(c.from)
+                  : RadioFrequency::Null();
+    (c.active ? radio.active_name : radio.standby_name) = "Tower";
+
+    if (c.active)
+      OffsetActiveFrequency(settings, c.offset, false);
+    else
+      OffsetStandbyFrequency(settings, c.offset, false);
+
+    const RadioFrequency f = c.active ? radio.active_frequency
+                                      : radio.standby_frequency;
+    EXPECT_EQ(f.IsDefined() ? f.GetKiloHertz() : 0u, c.khz);
+    EXPECT_STREQ((c.active ? radio.active_name : radio.standby_name).c_str(),
+                 c.name);
+  }
 }
