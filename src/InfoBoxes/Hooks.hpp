@@ -187,6 +187,8 @@ enum class ConfigPage : std::uint8_t {
   ALTITUDE_SETUP,
   ATC_REFERENCE,
   ATC_SETUP,
+  ACTIVE_FREQUENCY_EDIT,
+  STANDBY_FREQUENCY_EDIT,
 };
 
 /**

@@ -34,6 +34,8 @@ TEST(InfoBoxFactory, CreateByNumber)
   auto atc = Create(103);
   ASSERT_NE(atc, nullptr);
   EXPECT_EQ(atc->GetDialogContent(), InfoBoxPanels::atc_radial);
+  EXPECT_EQ(Create(115)->GetDialogContent(), InfoBoxPanels::active_frequency);
+  EXPECT_EQ(Create(116)->GetDialogContent(), InfoBoxPanels::standby_frequency);
   auto vario = Create(24);
   ASSERT_NE(vario, nullptr);
   EXPECT_EQ(vario->GetDialogContent(), nullptr);

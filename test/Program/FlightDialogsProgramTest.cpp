@@ -1,4 +1,7 @@
+#include "support/DeviceSlots.hpp"
 #include "support/ProgramHarness.hpp"
+#include "Device/Driver/Peer/Pty.hpp"
+#include "Dialogs/Flight/AlternatesListDialog.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Profile/Profile.hpp"
@@ -6,6 +9,8 @@
 #include "Forms/Controls/Button.hpp"
 #include "Forms/DataField/Number.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
+#include "Forms/Form/Form.hpp"
+#include "Forms/List/ListWidget.hpp"
 #include "Forms/RowForm/RowFormWidget.hpp"
 #include "Forms/RowForm/WindowControl.hpp"
 #include "Forms/UIGlobals.hpp"
@@ -19,6 +24,8 @@
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 using namespace std::chrono_literals;
@@ -39,8 +46,10 @@ TopCaption(E2E::Program &program)
 {
   std::string caption;
   program.OnUI([&] {
-    if (auto *d = TopDialog())
-      caption = d->GetCaption();
+    auto *main = UIGlobals::GetMainWindow();
+    if (auto *f = main != nullptr
+        ? dynamic_cast<WndForm *>(main->GetTopDialog()) : nullptr)
+      caption = f->GetCaption();
   });
   return caption;
 }
@@ -71,15 +80,21 @@ Close(E2E::Program &program)
 } // namespace
 
 /* "Setup Basic" opens the flight setup: a MacCready typed there turns
-   auto MacCready off and reaches the task manager; a QNH changes the
-   Altitude row at once.  "Setup Wind", "Setup Switches" and "Status
+   auto MacCready off, reaches the task manager and goes out to the
+   OpenVario on a pty; a QNH changes the Altitude row at once.  "Setup Wind", "Setup Switches" and "Status
    system" open theirs, the latter with the fed fix. */
 TEST(ProgramFlightDialogs, OpenFromTheirEventsAndApplyAtOnce)
 {
+  DevicePeer::Pty pty;
   E2E::Program program;
   program.ProfileUtc();
+  program.Profile("Port2Type", "serial");
+  program.Profile("Port2Path", pty.GetSlavePath());
+  program.Profile("Port2BaudRate", "9600");
+  program.Profile("DeviceB", "OpenVario");
   ASSERT_TRUE(program.Start()) << program.Log();
   ASSERT_TRUE(program.WaitForDevice()) << program.Log();
+  ASSERT_TRUE(E2E::WaitForSlot(program, 1)) << program.Log();
 
   E2E::IgcFix fix{11 * 3600, 50.03, 8.57, 1000, 1000, true};
   const auto sentences = E2E::FixSentences(fix, nullptr, "180526");
@@ -123,6 +138,14 @@ TEST(ProgramFlightDialogs, OpenFromTheirEventsAndApplyAtOnce)
   }, 10s)) << task_mc;
   EXPECT_FALSE(auto_mc);
   EXPECT_EQ(stored, "0");
+
+  /* on the wire of the instrument, a whole sentence */
+  std::string received;
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    received += pty.Receive(4096, 100);
+    return received.find(E2E::WithChecksum("POV,C,MC,2.00") + "\r\n") !=
+      std::string::npos;
+  }, 10s)) << received;
 
   /* QNH not yet set: no altitude above it.  Each QNH step of 10 hPa
      shows in the Altitude row at once (about 80 m). */
@@ -211,6 +234,144 @@ TEST(ProgramFlightDialogs, OpenFromTheirEventsAndApplyAtOnce)
   /* -1 reopens the page shown last */
   RunEvent(program, "Status", "");
   ASSERT_TRUE(WaitForCaption(program, "Status: System")) << program.Log();
+  Close(program);
+
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+namespace {
+
+std::string
+WriteFile(const std::string &path, const std::string &text)
+{
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+} // namespace
+
+/* Both forms of a frequency list load into the Frequency Card, from
+   "FrequencyCard" and from "Setup" "FrequencyCard"; "Set Active
+   Frequency" and "Set Standby Frequency" store the station with its
+   name.  A list without stations is reported instead. */
+TEST(ProgramFlightDialogs, FrequencyCardTunesTheStationsOfEitherListForm)
+{
+  E2E::Program program;
+  const std::string dir = program.DataPath() + "/frequencies/";
+  const std::string text = WriteFile(dir + "club.zpf",
+                                     "\xef\xbb\xbf# club\r\n"
+                                     "Tower: 118.105\r\n"
+                                     "Info=123,500 # after 18:00\r\n");
+  const std::string json = WriteFile(dir + "region.zpf", R"({"stations": [
+    {"name": "Gliders", "frequency": 122.475},
+    {"name": "Approach", "frequency": "119.200", "comment": "H24"}
+  ]})");
+  const std::string empty = WriteFile(dir + "empty.zpf", "# nothing\n\n");
+  program.Profile("FrequenciesFile", text);
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  struct Radio {
+    unsigned active = 0, standby = 0;
+    std::string active_name, standby_name;
+  };
+  const auto radio = [&]{
+    Radio r;
+    program.OnUI([&]{
+      const auto &s = GetComputerSettings().radio;
+      r.active = s.active_frequency.GetKiloHertz();
+      r.standby = s.standby_frequency.GetKiloHertz();
+      r.active_name = s.active_name.c_str();
+      r.standby_name = s.standby_name.c_str();
+    });
+    return r;
+  };
+
+  /* chooses station @p index and presses button @p button */
+  const auto tune = [&](unsigned index, unsigned button, unsigned &length) {
+    program.OnUI([&]{
+      WidgetDialog &dialog = *TopDialog();
+      auto &list = static_cast<ListWidget &>(dialog.GetWidget()).GetList();
+      length = list.GetLength();
+      list.SetCursorIndex(index);
+      dialog.GetButtonPanel().GetButton(button).Click();
+    });
+    ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program).empty(); },
+                                      10s));
+  };
+
+  unsigned length = 0;
+  RunEvent(program, "FrequencyCard", "");
+  ASSERT_TRUE(WaitForCaption(program, "Frequency Card")) << program.Log();
+  tune(1, 1, length);
+  EXPECT_EQ(length, 2u);
+  Radio r = radio();
+  EXPECT_EQ(r.active, 123500u);
+  EXPECT_EQ(r.active_name, "Info");
+
+  program.OnUI([&]{ Profile::Set("FrequenciesFile", json); });
+  RunEvent(program, "Setup", "FrequencyCard");
+  ASSERT_TRUE(WaitForCaption(program, "Frequency Card")) << program.Log();
+  tune(0, 1, length);
+  EXPECT_EQ(length, 2u);
+  r = radio();
+  EXPECT_EQ(r.active, 122475u);
+  EXPECT_EQ(r.active_name, "Gliders");
+
+  RunEvent(program, "FrequencyCard", "");
+  ASSERT_TRUE(WaitForCaption(program, "Frequency Card")) << program.Log();
+  tune(1, 0, length);
+  r = radio();
+  EXPECT_EQ(r.standby, 119200u);
+  EXPECT_EQ(r.standby_name, "Approach");
+  EXPECT_EQ(r.active, 122475u);
+
+  /* no stations: a message box, no list */
+  program.OnUI([&]{ Profile::Set("FrequenciesFile", empty); });
+  RunEvent(program, "FrequencyCard", "");
+  ASSERT_TRUE(WaitForCaption(program, "Frequency Card")) << program.Log();
+  bool list_shown = true;
+  program.OnUI([&]{
+    list_shown = TopDialog() != nullptr;
+  });
+  EXPECT_FALSE(list_shown);
+  Close(program);
+
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+/* "Status" "task" opens the Task page; "Setup" "Alternates" the
+   alternates of slot 0. */
+TEST(ProgramFlightDialogs, StatusTaskPageAndAlternates)
+{
+  E2E::Program program;
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  RunEvent(program, "Status", "task");
+  ASSERT_TRUE(WaitForCaption(program, "Status: Task")) << program.Log();
+  unsigned page = 99;
+  program.OnUI([&]{
+    page = static_cast<TabWidget &>(TopDialog()->GetWidget()).GetCurrentIndex();
+  });
+  EXPECT_EQ(page, 2u);
+  Close(program);
+
+  RunEvent(program, "Setup", "Alternates");
+  ASSERT_TRUE(WaitForCaption(program, "Alternates 1")) << program.Log();
+  bool is_alternates = false;
+  bool close_enabled = false, goto_enabled = true;
+  program.OnUI([&]{
+    WidgetDialog &dialog = *TopDialog();
+    is_alternates =
+      dynamic_cast<AlternatesListWidget *>(&dialog.GetWidget()) != nullptr;
+    ButtonPanel &buttons = dialog.GetButtonPanel();
+    goto_enabled = buttons.GetButton(0).IsEnabled();
+    close_enabled = buttons.GetButton(buttons.GetCount() - 1).IsEnabled();
+  });
+  EXPECT_TRUE(is_alternates);
+  /* no waypoints, no alternates: only Close */
+  EXPECT_FALSE(goto_enabled);
+  EXPECT_TRUE(close_enabled);
   Close(program);
 
   EXPECT_EQ(program.Stop(), 0);

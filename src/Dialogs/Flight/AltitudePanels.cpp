@@ -26,6 +26,49 @@
 
 namespace {
 
+std::string
+AltitudeText(bool available, double value)
+{
+  if (!available)
+    return TranslateText("N/A");
+  char buffer[32];
+  FormatUserAltitude(value, buffer);
+  return buffer;
+}
+
+} // namespace
+
+std::array<std::string, 4>
+GetAltitudeInfoTexts(const MoreData &basic, const DerivedInfo &calculated)
+{
+  return {
+    AltitudeText(bool(basic.gps_altitude_available), basic.gps_altitude),
+    AltitudeText(bool(basic.baro_altitude_available), basic.baro_altitude),
+    AltitudeText(calculated.altitude_agl_valid, calculated.altitude_agl),
+    AltitudeText(calculated.terrain_valid, calculated.terrain_altitude),
+  };
+}
+
+std::array<std::string, 2>
+GetATCReferenceTexts(const GeoPoint &reference, const Waypoints *waypoints)
+{
+  if (!reference.IsValid())
+    return {"---", "---"};
+
+  /* the index's flat distance is coarse: the range counts on the
+     ellipsoid */
+  WaypointPtr nearest;
+  if (waypoints != nullptr)
+    nearest = waypoints->LookupLocation(reference, 100);
+
+  char buffer[64];
+  const char *location = FormatUserGeoPoint(reference, buffer, sizeof(buffer));
+  return {nearest != nullptr ? nearest->name : std::string{"---"},
+          location != nullptr ? location : "---"};
+}
+
+namespace {
+
 class ReadOnlyForm final : public RowFormWidget {
   const char *const captions[2];
 
@@ -39,15 +82,6 @@ public:
     AddReadOnly(captions[1]);
   }
 
-  void SetAltitude(unsigned i, bool available, double value) {
-    if (!available) {
-      SetText(i, TranslateText("N/A"));
-      return;
-    }
-    char buffer[32];
-    FormatUserAltitude(value, buffer);
-    SetText(i, buffer);
-  }
 };
 
 class AltitudeInfoPanel final : public TwoWidgets, NullBlackboardListener {
@@ -57,14 +91,14 @@ public:
                 std::make_unique<ReadOnlyForm>("H AGL", "Terrain")) {}
 
   void Refresh() {
-    const MoreData &basic = GetUIBlackboard().Basic();
-    const DerivedInfo &calculated = GetUIBlackboard().Calculated();
+    const auto texts = GetAltitudeInfoTexts(GetUIBlackboard().Basic(),
+                                            GetUIBlackboard().Calculated());
     auto &first = static_cast<ReadOnlyForm &>(GetFirst());
     auto &second = static_cast<ReadOnlyForm &>(GetSecond());
-    first.SetAltitude(0, bool(basic.gps_altitude_available), basic.gps_altitude);
-    first.SetAltitude(1, bool(basic.baro_altitude_available), basic.baro_altitude);
-    second.SetAltitude(0, calculated.altitude_agl_valid, calculated.altitude_agl);
-    second.SetAltitude(1, calculated.terrain_valid, calculated.terrain_altitude);
+    first.SetText(0, texts[0].c_str());
+    first.SetText(1, texts[1].c_str());
+    second.SetText(0, texts[2].c_str());
+    second.SetText(1, texts[3].c_str());
   }
 
   void Show(const PixelRect &rc) override {
@@ -173,20 +207,12 @@ public:
   }
 
   void Refresh() {
-    const GeoPoint &reference = GetComputerSettings().atc_reference;
-    if (!reference.IsValid()) {
-      SetText(0, "---");
-      SetText(1, "---");
-      return;
-    }
-
-    WaypointPtr nearest;
-    if (data_components != nullptr && data_components->waypoints != nullptr)
-      nearest = data_components->waypoints->GetNearest(reference, 100);
-    SetText(0, nearest != nullptr ? nearest->name.c_str() : "---");
-
-    char buffer[64];
-    SetText(1, FormatUserGeoPoint(reference, buffer, sizeof(buffer)));
+    const auto texts =
+      GetATCReferenceTexts(GetComputerSettings().atc_reference,
+                           data_components != nullptr
+                           ? data_components->waypoints.get() : nullptr);
+    SetText(0, texts[0].c_str());
+    SetText(1, texts[1].c_str());
   }
 
 private:

@@ -2,6 +2,9 @@
 #include "FlightSettingActions.hpp"
 #include "FlightData/Blackboard/SettingsActions.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightData/Profile/MosmixForecast.hpp"
+#include "FlightData/Profile/Profile.hpp"
+#include "Foundation/Time/BrokenDateTime.hpp"
 #include "Shell/MainWindow.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
@@ -20,6 +23,8 @@
 #include "Foundation/Units/Units.hpp"
 
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <string>
 
 double
@@ -44,6 +49,10 @@ class FlightSetupPanel final : public RowFormWidget, DataFieldListener {
   UI::PeriodicTimer timer{[this]{ OnTimer(); }};
   Button *dump_button = nullptr;
   double last_altitude = -2;
+  /* the Max. temp. row as created, in the user's unit */
+  double created_temperature = 0;
+  /* kelvin; put into the Max. temp. row by a forecast */
+  std::optional<double> forecast_temperature;
 
 public:
   FlightSetupPanel() noexcept
@@ -57,6 +66,12 @@ public:
   bool Save(bool &changed) noexcept override;
 
   void FlipBallastTimer();
+
+  /**
+   * A forecast of the day's maximum temperature (kelvin) arrived: shown,
+   * and the row locked, unless the pilot changed the row already.
+   */
+  void DeliverForecast(double kelvin);
 
 private:
   static ComputerSettings &Settings() noexcept { return GetComputerSettings(); }
@@ -146,6 +161,35 @@ FlightSetupPanel::Prepare(ContainerWindow &parent, const PixelRect &rc)
            Units::ToUserUnit(223.15, t), Units::ToUserUnit(333.15, t), 1, false,
            Units::ToUserUnit(settings.forecast_temperature, t));
   Float(MAX_TEMPERATURE).SetUnits(Units::GetUnitName(t));
+  created_temperature = GetValueFloat(MAX_TEMPERATURE);
+
+  /* a forecast fetched earlier today */
+  if (settings.weather.mosmix_forecast_temperature)
+    if (const auto kelvin = LoadMosmixForecast(Profile::GetMap(),
+                                               BrokenDateTime::NowUTC()))
+      DeliverForecast(*kelvin);
+}
+
+void
+FlightSetupPanel::DeliverForecast(double kelvin)
+{
+  if (!CanShowMosmixForecast(GetValueFloat(MAX_TEMPERATURE),
+                             created_temperature))
+    return;
+
+  forecast_temperature = kelvin;
+  Settings().forecast_temperature = kelvin;
+
+  const Unit t = Units::GetUserTemperatureUnit();
+  LoadValue(MAX_TEMPERATURE, Units::ToUserUnit(kelvin, t));
+  created_temperature = GetValueFloat(MAX_TEMPERATURE);
+  char format[64];
+  snprintf(format, sizeof(format), "%%.1f %s  DWD MOSMIX",
+           Units::GetUnitName(t));
+  Float(MAX_TEMPERATURE).SetDisplayFormat(format);
+  Float(MAX_TEMPERATURE).SetUnits("");
+  GetControl(MAX_TEMPERATURE).RefreshDisplay();
+  SetRowEnabled(MAX_TEMPERATURE, false);
 }
 
 void
@@ -169,8 +213,12 @@ bool
 FlightSetupPanel::Save(bool &changed) noexcept
 {
   double &t = Settings().forecast_temperature;
-  if (SaveValueUserUnit(MAX_TEMPERATURE, t, UnitGroup::TEMPERATURE))
+  if (SaveValueUserUnit(MAX_TEMPERATURE, t, UnitGroup::TEMPERATURE)) {
+    const BrokenDateTime now = BrokenDateTime::NowUTC();
+    if (IsMosmixManualEntry(forecast_temperature, t) && now.IsPlausible())
+      MarkMosmixManualEntry(Profile::GetMap(), now);
     changed = true;
+  }
   return true;
 }
 

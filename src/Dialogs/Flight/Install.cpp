@@ -1,6 +1,8 @@
 #include "Install.hpp"
+#include "AlternatesListDialog.hpp"
 #include "AltitudePanels.hpp"
 #include "FlightSetupDialog.hpp"
+#include "FrequencyCardDialog.hpp"
 #include "StatusDialog.hpp"
 #include "SwitchesDialog.hpp"
 #include "WindSettingsDialog.hpp"
@@ -8,6 +10,8 @@
 #include "Forms/Widget/Widget.hpp"
 #include "Shell/Input/EventSeams.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
+#include "Shell/Components.hpp"
+#include "Geodata/Waypoint/Waypoints.hpp"
 
 #include <string_view>
 
@@ -34,6 +38,9 @@ LoadConfigPage(InfoBoxHooks::ConfigPage page, unsigned)
   case ConfigPage::ALTITUDE_SETUP: return CreateAltitudeSetupPanel();
   case ConfigPage::ATC_REFERENCE: return CreateATCReferencePanel();
   case ConfigPage::ATC_SETUP: return CreateATCSetupPanel();
+  case ConfigPage::ACTIVE_FREQUENCY_EDIT: return CreateRadioOffsetButtons(true);
+  case ConfigPage::STANDBY_FREQUENCY_EDIT:
+    return CreateRadioOffsetButtons(false);
   }
   return nullptr;
 }
@@ -54,6 +61,16 @@ InstallFlightDialogs() noexcept
   });
   InputEvents::InstallEventSeam("Setup Switches", [](std::string_view) {
     dlgSwitchesShowModal();
+  });
+  InputEvents::InstallEventSeam("Setup Alternates", [](std::string_view) {
+    ShowAlternatesListDialog(data_components != nullptr
+                             ? data_components->waypoints.get() : nullptr, 0);
+  });
+  InputEvents::InstallEventSeam("Setup FrequencyCard", [](std::string_view) {
+    ShowFrequencyListDialog();
+  });
+  InputEvents::InstallEventSeam("FrequencyCard", [](std::string_view) {
+    ShowFrequencyListDialog();
   });
   InputEvents::InstallEventSeam("Status", [](std::string_view argument) {
     dlgStatusShowModal(StatusPage(argument));

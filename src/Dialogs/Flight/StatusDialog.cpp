@@ -1,4 +1,18 @@
 #include "StatusDialog.hpp"
+#include "FlightSettingActions.hpp"
+#include "FlightData/FlyingState.hpp"
+#include "FlightData/Settings/ComputerSettings.hpp"
+#include "Forms/DataField/Number.hpp"
+#include "Forms/RowForm/WindowControl.hpp"
+#include "Foundation/Formatter/TimeFormatter.hpp"
+#include "Foundation/Time/SunEphemeris.hpp"
+#include "Foundation/Units/Units.hpp"
+#include "Foundation/Util/UTF8.hpp"
+#include "Task/Manager/ProtectedTaskManager.hpp"
+#include "Task/Manager/TaskManager.hpp"
+#include "Task/Ordered/OrderedTask.hpp"
+#include "Task/Points/StartPoint.hpp"
+#include "net/client/ConnectionState.hpp"
 #include "FlightData/Blackboard/BlackboardListener.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "Shell/MainWindow.hpp"
@@ -23,7 +37,10 @@
 #include "Foundation/OS/Translation.hpp"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <fmt/format.h>
 #include <string>
 
@@ -37,10 +54,103 @@ GetGPSLockText(const NMEAInfo &basic) noexcept
   return "Fix invalid";
 }
 
+std::string
+FormatStatusCaption(const char *status, const char *title)
+{
+  char buffer[128];
+  const int n = snprintf(buffer, sizeof(buffer), "%s: %s", status, title);
+  if (n >= int(sizeof(buffer)))
+    CropIncompleteUTF8(buffer);
+  return buffer;
+}
+
+void
+UpdateStatusCaption(WndForm &form, const TabWidget &pager)
+{
+  const unsigned i = pager.GetCurrentIndex();
+  const TabDisplay &display = pager.GetDisplay();
+  const std::string title = i < display.GetTabCount()
+    ? display.GetTabCaption(i) : std::string{};
+  form.SetCaption(FormatStatusCaption(TranslateText("Status"), title.c_str()));
+}
+
+std::optional<double>
+GetAATRangePercent(double d, double dmin, double dmax) noexcept
+{
+  if (!(d >= 0) || !(dmax > dmin))
+    return std::nullopt;
+  return ((d - dmin) * 2 / (dmax - dmin) - 1) * 100;
+}
+
+namespace {
+
+/**
+ * The UTC date and time of fix time @p t: a time later than the current
+ * fix is one of a clock that started again at midnight, so it lies a
+ * day (or more) before.
+ */
+BrokenDateTime
+DateTimeAt(const NMEAInfo &basic, double t) noexcept
+{
+  double delta = t - basic.time;
+  if (delta > 0)
+    delta -= 86400 * std::ceil(delta / 86400);
+  return basic.date_time_utc + std::chrono::seconds(std::lround(delta));
+}
+
+} // namespace
+
+std::optional<std::chrono::seconds>
+GetStatusFlightTime(const FlyingState &flight, const NMEAInfo &basic) noexcept
+{
+  if (!(flight.flight_time > 0))
+    return std::nullopt;
+
+  if (flight.takeoff_time < 0 || flight.landing_time < 0)
+    return std::chrono::seconds(std::lround(flight.flight_time));
+
+  if (basic.time_available && basic.date_time_utc.IsPlausible()) {
+    const BrokenDateTime takeoff = DateTimeAt(basic, flight.takeoff_time);
+    const BrokenDateTime landing = DateTimeAt(basic, flight.landing_time);
+    if (takeoff.IsPlausible() && landing.IsPlausible())
+      return std::chrono::duration_cast<std::chrono::seconds>(
+        landing.ToUnixTime() - takeoff.ToUnixTime());
+  }
+
+  /* whole minutes of the day; a landing after midnight on a clock that
+     started again counts into the next day */
+  long minutes = long(flight.landing_time) / 60 - long(flight.takeoff_time) / 60;
+  if (minutes < 0)
+    minutes += 24 * 60;
+  return std::chrono::seconds(minutes * 60);
+}
+
 namespace {
 
 /** The page shown last, for the next opening. */
 unsigned status_page = 0;
+
+ProtectedTaskManager *
+GetTaskManager() noexcept
+{
+  return backend_components != nullptr
+    ? backend_components->protected_task_manager.get()
+    : nullptr;
+}
+
+/* asks for a rate-limited refresh of its page while that is shown */
+class RefreshListener final : public NullBlackboardListener {
+  std::function<void()> refresh;
+
+public:
+  explicit RefreshListener(std::function<void()> _refresh) noexcept
+    :refresh(std::move(_refresh)) {}
+
+  void OnGPSUpdate(const MoreData &) override { refresh(); }
+  void OnCalculatedUpdate(const MoreData &, const DerivedInfo &) override {
+    refresh();
+  }
+};
 
 class StatusPanel : public RowFormWidget {
 public:
@@ -117,8 +227,9 @@ public:
   }
 };
 
-class SystemStatusPanel final : public StatusPanel, NullBlackboardListener {
-  std::chrono::steady_clock::time_point last{};
+class SystemStatusPanel final : public StatusPanel {
+  RefreshListener listener{[this]{ Refresh(); }};
+  std::optional<RateLimitedBlackboardListener> limiter;
 
 public:
   void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
@@ -129,20 +240,26 @@ public:
     AddReadOnly("FLARM");
     AddReadOnly("Logger");
     AddReadOnly("Supply voltage");
+    AddReadOnly("Network");
   }
 
   void Show(const PixelRect &rc) override {
     StatusPanel::Show(rc);
-    GetUIBlackboard().AddListener(*this);
+    /* new GPS data refresh at most every 2 s */
+    limiter.emplace(listener, std::chrono::seconds(2),
+                    std::chrono::milliseconds(500));
+    GetUIBlackboard().AddListener(*limiter);
   }
 
   void Hide() noexcept override {
-    GetUIBlackboard().RemoveListener(*this);
+    if (limiter) {
+      GetUIBlackboard().RemoveListener(*limiter);
+      limiter.reset();
+    }
     StatusPanel::Hide();
   }
 
   void Refresh() noexcept override {
-    last = std::chrono::steady_clock::now();
     const MoreData &basic = GetUIBlackboard().Basic();
     char buffer[80];
 
@@ -159,9 +276,9 @@ public:
     if (basic.netto_vario_available)
       SetText(2, TranslateText("Netto"));
     else if (basic.total_energy_vario_available)
-      SetText(2, TranslateText("Total energy"));
+      SetText(2, TranslateTextInContext("Status", "Total energy"));
     else if (basic.noncomp_vario_available)
-      SetText(2, TranslateText("Uncompensated"));
+      SetText(2, TranslateTextInContext("Status", "Uncompensated"));
     else
       SetText(2, TranslateText("Disconnected"));
 
@@ -175,8 +292,10 @@ public:
           flarm += c;
       flarm += ")";
     }
-    if (flarm.size() > 79)
+    if (flarm.size() > 79) {
       flarm.resize(79);
+      flarm.resize(CropIncompleteUTF8(flarm.data()) - flarm.data());
+    }
     SetText(3, flarm.c_str());
 
     const bool logging = backend_components != nullptr &&
@@ -200,13 +319,341 @@ public:
     if (supply.size() > 79)
       supply.resize(79);
     SetText(5, supply.c_str());
+
+    SetText(6, TranslateText(ToString(GetInternetConnectionState())));
+  }
+};
+
+enum TaskRow : unsigned {
+  ASSIGNED_TIME, ESTIMATED_TIME, REMAINING_TIME, TASK_DISTANCE,
+  REMAINING_DISTANCE, SPEED_ESTIMATED, SPEED_AVERAGE, SET_MC, AAT_RANGE,
+  SPEED_REMAINING, ACHIEVED_MC, ACHIEVED_SPEED, CRUISE_EFFICIENCY,
+};
+
+class TaskStatusPanel final : public StatusPanel, DataFieldListener {
+  RefreshListener listener{[this]{ Refresh(); }};
+  std::optional<RateLimitedBlackboardListener> limiter;
+
+public:
+  void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
+    RowFormWidget::Prepare(parent, rc);
+    AddReadOnly("Assigned task time");
+    AddReadOnly("Estimated task time");
+    AddReadOnly("Remaining time");
+    AddReadOnly("Task distance");
+    AddReadOnly("Remaining distance");
+    AddReadOnly("Speed estimated");
+    AddReadOnly("Speed average");
+
+    const Unit vs = Units::GetUserVerticalSpeedUnit();
+    AddFloat("Set MacCready",
+             "Adjusts MC value used in the calculator. Use this to determine the effect on estimated task time due to changes in conditions. This value will not affect the main computer's setting if the dialog is exited with the Cancel button.",
+             "%.1f %s", "%.1f", 0, Units::ToUserUnit(5, vs),
+             GetUserVerticalSpeedStep(), false, 0, this);
+    Float(SET_MC).SetUnits(Units::GetUnitName(vs));
+
+    AddReadOnlyFloat("AAT range",
+                     "For AAT tasks, this value tells you how far based on the targets of your task you will fly relative to the minimum and maximum possible tasks. -100% indicates the minimum AAT distance. 0% is the nominal AAT distance. +100% is the maximum AAT distance.",
+                     "%.0f %%", 0);
+    AddReadOnlyFloat("Speed remaining", nullptr, "%.0f %s",
+                     UnitGroup::TASK_SPEED, 0);
+    AddReadOnlyFloat("Achieved MacCready", nullptr, "%.1f %s",
+                     UnitGroup::VERTICAL_SPEED, 0);
+    AddReadOnlyFloat("Achieved speed", nullptr, "%.0f %s",
+                     UnitGroup::TASK_SPEED, 0);
+    AddReadOnlyFloat("Cruise efficiency",
+                     "Efficiency of cruise. 100 indicates perfect MacCready performance; greater than 100 indicates better than MacCready performance is achieved through flying in streets. Less than 100 is appropriate if you fly considerably off-track. This value estimates your cruise efficiency according to the current flight history with the set MC value. Calculation begins after task is started.",
+                     "%.0f %%", 0);
   }
 
+  void Show(const PixelRect &rc) override {
+    StatusPanel::Show(rc);
+    /* new calculated data refresh at most every second */
+    limiter.emplace(listener, std::chrono::seconds(1),
+                    std::chrono::milliseconds(500));
+    GetUIBlackboard().AddListener(*limiter);
+  }
+
+  void Hide() noexcept override {
+    if (limiter) {
+      GetUIBlackboard().RemoveListener(*limiter);
+      limiter.reset();
+    }
+    StatusPanel::Hide();
+  }
+
+  void Refresh() noexcept override;
+
 private:
-  void OnGPSUpdate(const MoreData &) override {
-    /* at most once per 2 s */
-    if (std::chrono::steady_clock::now() - last >= std::chrono::seconds(2))
-      Refresh();
+  DataFieldFloat &Float(unsigned i) const noexcept {
+    return static_cast<DataFieldFloat &>(GetDataField(i));
+  }
+
+  void SetTime(unsigned i, bool valid, double seconds) noexcept {
+    if (!valid) {
+      ClearText(i);
+      return;
+    }
+    char buffer[32];
+    FormatTimeHHMM(buffer, std::chrono::seconds(std::lround(seconds)));
+    SetText(i, buffer);
+  }
+
+  void SetDistance(unsigned i, bool valid, double metres) noexcept {
+    if (!valid) {
+      ClearText(i);
+      return;
+    }
+    char buffer[32];
+    FormatUserDistanceSmart(metres, buffer);
+    SetText(i, buffer);
+  }
+
+  void SetTaskSpeed(unsigned i, bool valid, double speed) noexcept {
+    if (!valid) {
+      ClearText(i);
+      return;
+    }
+    char buffer[32];
+    FormatUserTaskSpeed(speed, buffer);
+    SetText(i, buffer);
+  }
+
+  void SetFloat(unsigned i, bool valid, double value) noexcept {
+    if (valid)
+      LoadValue(i, value);
+    else
+      ClearText(i);
+  }
+
+  void SetFloat(unsigned i, bool valid, double value,
+                UnitGroup group) noexcept {
+    if (valid)
+      LoadValue(i, value, group);
+    else
+      ClearText(i);
+  }
+
+  void OnModified(DataField &df) noexcept override {
+    if (&df != &GetDataField(SET_MC))
+      return;
+    FlightSettingActions::SetMacCready(
+      GetComputerSettings(),
+      Units::ToSysUnit(GetValueFloat(SET_MC),
+                       Units::GetUserVerticalSpeedUnit()), true);
+  }
+};
+
+void
+TaskStatusPanel::Refresh() noexcept
+{
+  ProtectedTaskManager *task_manager = GetTaskManager();
+  if (task_manager == nullptr)
+    return;
+
+  bool aat;
+  unsigned aat_min_time;
+  {
+    ProtectedTaskManager::Lease lease(*task_manager);
+    const OrderedTask &task = lease->GetOrderedTask();
+    aat = task.GetFactoryType() == TaskFactoryType::Aat;
+    aat_min_time = task.GetOrderedTaskSettings().aat_min_time;
+  }
+
+  const TaskStats &stats = GetUIBlackboard().Calculated().ordered_task_stats;
+  const TaskSegmentStats &total = stats.total;
+  const bool solution = total.solution_remaining.IsOk() &&
+    total.time_planned >= 0;
+  const bool to_go = solution && !stats.task_finished;
+  const bool started = total.time_started >= 0;
+
+  SetRowVisible(ASSIGNED_TIME, aat);
+  SetTime(ASSIGNED_TIME, aat, aat_min_time);
+  SetTime(ESTIMATED_TIME, solution, total.time_planned);
+  SetTime(REMAINING_TIME, to_go, total.time_remaining_now);
+  SetDistance(TASK_DISTANCE, total.planned.distance >= 0,
+              total.planned.distance);
+  SetDistance(REMAINING_DISTANCE,
+              total.remaining.distance >= 0 && !stats.task_finished,
+              total.remaining.distance);
+  SetTaskSpeed(SPEED_ESTIMATED, to_go, total.planned.speed);
+  SetTaskSpeed(SPEED_AVERAGE, started, total.travelled.speed);
+
+  if (!GetControl(SET_MC).HasFocus())
+    LoadValue(SET_MC,
+              Units::ToUserUnit(GetComputerSettings().polar.glide_polar_task.GetMC(),
+                                Units::GetUserVerticalSpeedUnit()));
+
+  const auto range = GetAATRangePercent(total.planned.distance,
+                                        stats.distance_min,
+                                        stats.distance_max);
+  SetFloat(AAT_RANGE, range.has_value(), range.value_or(0));
+
+  SetFloat(SPEED_REMAINING, to_go, total.remaining_effective.speed,
+           UnitGroup::TASK_SPEED);
+  LoadValue(ACHIEVED_MC, stats.effective_mc, UnitGroup::VERTICAL_SPEED);
+  SetFloat(ACHIEVED_SPEED, started, total.travelled.speed,
+           UnitGroup::TASK_SPEED);
+  LoadValue(CRUISE_EFFICIENCY, stats.cruise_efficiency * 100);
+}
+
+enum RulesRow : unsigned {
+  VALID_START, START_TIME, START_ALTITUDE, START_POINT, START_SPEED,
+  PEV_OFFSET, FINISH_ALTITUDE, VALID_FINISH,
+};
+
+class RulesStatusPanel final : public StatusPanel {
+public:
+  void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
+    RowFormWidget::Prepare(parent, rc);
+    AddReadOnly("Valid start");
+    AddReadOnly("Start time");
+    AddReadOnly("Start alt.");
+    AddReadOnly("Start point");
+    AddReadOnly("Start speed");
+    AddReadOnly("PEV offset at start");
+    AddReadOnly("Finish min. alt.");
+    AddReadOnly("Valid finish");
+  }
+
+  void Refresh() noexcept override {
+    ProtectedTaskManager *task_manager = GetTaskManager();
+    if (task_manager == nullptr)
+      return;
+
+    TaskStartStats start;
+    AircraftState start_state{};
+    bool finished;
+    std::string start_name;
+    double finish_altitude = 0;
+    {
+      ProtectedTaskManager::Lease lease(*task_manager);
+      const OrderedTask &task = lease->GetOrderedTask();
+      const TaskStats &stats = task.GetStats();
+      start = stats.start;
+      finished = stats.task_finished;
+      if (const StartPoint *p = task.GetStartPoint())
+        start_state = p->GetScoredState();
+      if (task.TaskSize() > 0) {
+        start_name = task.GetPoint(0)->GetWaypoint().name;
+        if (start_name.size() > 79) {
+          start_name.resize(79);
+          start_name.resize(CropIncompleteUTF8(start_name.data()) -
+                            start_name.data());
+        }
+        finish_altitude = task.GetPoint(task.TaskSize() - 1)->GetElevation();
+      }
+    }
+
+    char buffer[64];
+    const bool started = start.HasStarted();
+    SetText(VALID_START, TranslateText(started ? "Yes" : "No"));
+
+    if (started) {
+      FormatLocalTimeHHMM(buffer, start.time,
+                          GetComputerSettings().GetUTCOffset());
+      SetText(START_TIME, buffer);
+      FormatUserAltitude(start_state.altitude, buffer);
+      SetText(START_ALTITUDE, buffer);
+      FormatUserTaskSpeed(start_state.ground_speed, buffer);
+      SetText(START_SPEED, buffer);
+      if (start.has_start_window) {
+        FormatTimeSpan(buffer, std::chrono::seconds(start.window_delay), 3);
+        SetText(PEV_OFFSET, buffer);
+      } else
+        SetText(PEV_OFFSET, TranslateTextInContext("Status", "\u2014"));
+    } else {
+      ClearText(START_TIME);
+      ClearText(START_ALTITUDE);
+      ClearText(START_SPEED);
+      ClearText(PEV_OFFSET);
+    }
+
+    SetText(START_POINT, start_name.c_str());
+    FormatUserAltitude(finish_altitude, buffer);
+    SetText(FINISH_ALTITUDE, buffer);
+    SetText(VALID_FINISH, TranslateText(finished ? "Yes" : "No"));
+  }
+};
+
+enum TimesRow : unsigned {
+  LOCAL_TIME, UTC_TIME, UTC_DATE, FLIGHT_TIME, TAKEOFF_TIME, LANDING_TIME,
+  DAYLIGHT_TIME,
+};
+
+class TimesStatusPanel final : public StatusPanel {
+public:
+  void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
+    RowFormWidget::Prepare(parent, rc);
+    AddReadOnly("Local time");
+    AddReadOnly("UTC time");
+    AddReadOnly("UTC date");
+    AddReadOnly("Flight time");
+    AddReadOnly("Takeoff time");
+    AddReadOnly("Landing time");
+    AddReadOnly("Daylight time");
+  }
+
+  void Refresh() noexcept override {
+    const MoreData &basic = GetUIBlackboard().Basic();
+    const FlyingState &flight = GetUIBlackboard().Calculated().flight;
+    const RoughTimeDelta offset = GetComputerSettings().GetUTCOffset();
+    char buffer[64];
+
+    if (basic.time_available) {
+      FormatLocalTimeHHMM(buffer, basic.time, offset);
+      SetText(LOCAL_TIME, buffer);
+      FormatLocalTimeHHMM(buffer, basic.time, RoughTimeDelta{});
+      SetText(UTC_TIME, buffer);
+    } else {
+      ClearText(LOCAL_TIME);
+      ClearText(UTC_TIME);
+    }
+
+    const BrokenDate &date = basic.date_time_utc;
+    const bool date_valid = basic.time_available && date.IsPlausible();
+    if (date_valid) {
+      snprintf(buffer, sizeof(buffer), "%04d-%02d-%02d", int(date.year),
+               int(date.month), int(date.day));
+      SetText(UTC_DATE, buffer);
+    } else
+      ClearText(UTC_DATE);
+
+    if (const auto t = GetStatusFlightTime(flight, basic)) {
+      FormatTimeHHMM(buffer, *t);
+      SetText(FLIGHT_TIME, buffer);
+    } else
+      ClearText(FLIGHT_TIME);
+
+    const auto set_clock = [&](unsigned row, double t) {
+      if (t >= 0) {
+        FormatLocalTimeHHMM(buffer, t, offset);
+        SetText(row, buffer);
+      } else
+        ClearText(row);
+    };
+    set_clock(TAKEOFF_TIME, flight.takeoff_time);
+    set_clock(LANDING_TIME, flight.landing_time);
+
+    if (basic.location_available && date_valid) {
+      const auto sun = SunEphemeris::CalcSunTimes(basic.location,
+                                                  basic.date_time_utc, offset);
+      if (std::isfinite(sun.time_of_sunrise) &&
+          std::isfinite(sun.time_of_sunset)) {
+        const auto hm = [](double hours, unsigned &h, unsigned &m) {
+          h = unsigned(hours);
+          m = unsigned((hours - h) * 60);
+        };
+        unsigned rise_h, rise_m, set_h, set_m;
+        hm(sun.time_of_sunrise, rise_h, rise_m);
+        hm(sun.time_of_sunset, set_h, set_m);
+        snprintf(buffer, sizeof(buffer), "%02u:%02u - %02u:%02u",
+                 rise_h, rise_m, set_h, set_m);
+        SetText(DAYLIGHT_TIME, buffer);
+      } else
+        ClearText(DAYLIGHT_TIME);
+    } else
+      ClearText(DAYLIGHT_TIME);
   }
 };
 
@@ -238,6 +685,9 @@ dlgStatusShowModal(int page)
   tabs.AddTab(std::make_unique<FlightStatusPanel>(nearest),
               TranslateText("Flight"));
   tabs.AddTab(std::make_unique<SystemStatusPanel>(), TranslateText("System"));
+  tabs.AddTab(std::make_unique<TaskStatusPanel>(), TranslateText("Task"));
+  tabs.AddTab(std::make_unique<RulesStatusPanel>(), TranslateText("Rules"));
+  tabs.AddTab(std::make_unique<TimesStatusPanel>(), TranslateText("Times"));
 
   if (page >= 0)
     status_page = unsigned(page);
@@ -249,14 +699,7 @@ dlgStatusShowModal(int page)
   dialog_ptr = &dialog;
 
   auto update_caption = [&dialog, &tabs]{
-    const char *names[] = {"Flight", "System"};
-    const unsigned i = tabs.GetCurrentIndex();
-    std::string caption = TranslateText("Status");
-    caption += ": ";
-    caption += TranslateText(i < std::size(names) ? names[i] : "");
-    if (caption.size() > 127)
-      caption.resize(127);
-    dialog.SetCaption(caption);
+    UpdateStatusCaption(dialog, tabs);
   };
 
   dialog.GetManagedWidget().Prepare();

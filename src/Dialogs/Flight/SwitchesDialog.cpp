@@ -11,6 +11,19 @@
 #include "Forms/Widget/TwoWidgets.hpp"
 #include "Foundation/OS/Translation.hpp"
 
+SwitchRows
+GetSwitchRows(const SwitchState &s) noexcept
+{
+  return {
+    unsigned(s.airbrake_state), unsigned(s.flap_position),
+    unsigned(s.user_switch),
+    (s.raw_input & (1u << 5)) != 0,
+    (s.raw_input & (1u << 8)) != 0,
+    (s.raw_input & (1u << 3)) != 0,
+    s.flight_mode == SwitchState::FlightMode::CIRCLING,
+  };
+}
+
 namespace {
 
 constexpr StaticEnumChoice airbrake_states[] = {
@@ -41,12 +54,12 @@ public:
     AddBoolean("Speed command", nullptr, false);
   }
 
-  void Update(const SwitchState &s) {
-    LoadValueEnum(0, unsigned(s.airbrake_state));
-    LoadValueEnum(1, unsigned(s.flap_position));
-    LoadValue(2, (s.raw_input & (1u << 5)) != 0);
-    LoadValue(3, (s.raw_input & (1u << 8)) != 0);
-    LoadValue(5, (s.raw_input & (1u << 3)) != 0);
+  void Update(const SwitchRows &r) {
+    LoadValueEnum(0, r.airbrake);
+    LoadValueEnum(1, r.flaps);
+    LoadValue(2, r.gear_down);
+    LoadValue(3, r.acknowledge);
+    LoadValue(5, r.speed_command);
   }
 };
 
@@ -60,9 +73,9 @@ public:
     AddBoolean("Vario circling", nullptr, false);
   }
 
-  void Update(const SwitchState &s) {
-    LoadValueEnum(0, unsigned(s.user_switch));
-    LoadValue(1, s.flight_mode == SwitchState::FlightMode::CIRCLING);
+  void Update(const SwitchRows &r) {
+    LoadValueEnum(0, r.user_switch);
+    LoadValue(1, r.vario_circling);
   }
 };
 
@@ -73,8 +86,9 @@ public:
                 std::make_unique<SwitchesRight>(), false) {}
 
   void Update(const SwitchState &s) {
-    static_cast<SwitchesLeft &>(GetFirst()).Update(s);
-    static_cast<SwitchesRight &>(GetSecond()).Update(s);
+    const SwitchRows rows = GetSwitchRows(s);
+    static_cast<SwitchesLeft &>(GetFirst()).Update(rows);
+    static_cast<SwitchesRight &>(GetSecond()).Update(rows);
   }
 
   void Show(const PixelRect &rc) override {

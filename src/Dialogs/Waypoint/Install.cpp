@@ -4,6 +4,7 @@
 #include "WaypointFilter.hpp"
 #include "WaypointListDialog.hpp"
 #include "Dialogs/Airspace/AirspaceDetailsDialog.hpp"
+#include "Dialogs/Flight/AlternatesListDialog.hpp"
 #include "Dialogs/Task/TaskPopups.hpp"
 #include "Dialogs/Task/TargetDialog.hpp"
 #include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
@@ -68,6 +69,10 @@ public:
     if (w == nullptr)
       return {};
     return InfoBoxDialogs::WaypointChoice::Waypoint(std::move(w));
+  }
+
+  void ShowAlternates(unsigned slot) override {
+    ShowAlternatesListDialog(GetWaypoints(), slot);
   }
 
   void ShowAirspaceDetails(const ConstAirspacePtr &airspace) override {

@@ -20,6 +20,11 @@ public:
   /** The edit format becomes @p format, the display format
       @p format followed by " %s". */
   void SetFormat(const char *format) noexcept;
+
+  /** Only the display format. */
+  void SetDisplayFormat(const char *format) noexcept {
+    display_format = format;
+  }
 };
 
 class DataFieldInteger final : public NumberDataField {

@@ -66,6 +66,25 @@ public:
   constexpr bool operator==(const RadioFrequency &) const noexcept = default;
 
   /**
+   * Moves the channel by @p khz (truncated to whole kHz); a result that
+   * is not a channel of the 8.33 kHz raster (…020, …045, …) moves on by
+   * 5 kHz in the same direction.
+   *
+   * @return false (and the channel unchanged) when the result is not a
+   * valid channel
+   */
+  constexpr bool Offset(double khz) noexcept {
+    const long d = long(khz);
+    long result = long(GetKiloHertz()) + d;
+    if (result % 25 == 20)
+      result += d > 0 ? 5 : -5;
+    if (result < 0 || !IsValidKiloHertz(unsigned(result)))
+      return false;
+    value = uint16_t(result - 100000);
+    return true;
+  }
+
+  /**
    * Reads a frequency in MHz (strict decimal text); anything that is not a
    * valid channel gives the null frequency.
    */

@@ -1,6 +1,7 @@
 #include "Other.hpp"
 #include "Dialogs.hpp"
 #include "NextWaypoint.hpp"
+#include "Panels.hpp"
 #include "Shared.hpp"
 #include "InfoBoxes/Data.hpp"
 #include "InfoBoxes/Hooks.hpp"
@@ -201,6 +202,18 @@ InfoBoxContentStandbyRadioFrequency::Update(InfoBoxData &data) noexcept
   const auto &radio = GetInfoBoxSnapshot().settings.radio;
   SetRadioFrequencyContent(data, radio.standby_frequency,
                            radio.standby_name.c_str(), 2);
+}
+
+const InfoBoxPanel *
+InfoBoxContentActiveRadioFrequency::GetDialogContent() noexcept
+{
+  return InfoBoxPanels::active_frequency;
+}
+
+const InfoBoxPanel *
+InfoBoxContentStandbyRadioFrequency::GetDialogContent() noexcept
+{
+  return InfoBoxPanels::standby_frequency;
 }
 
 void

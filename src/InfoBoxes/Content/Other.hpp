@@ -43,14 +43,17 @@ public:
   void Update(InfoBoxData &data) noexcept override;
 };
 
+/** Its dialog steps the channel ("Edit"). */
 class InfoBoxContentActiveRadioFrequency : public InfoBoxContent {
 public:
   void Update(InfoBoxData &data) noexcept override;
+  const InfoBoxPanel *GetDialogContent() noexcept override;
 };
 
 class InfoBoxContentStandbyRadioFrequency : public InfoBoxContent {
 public:
   void Update(InfoBoxData &data) noexcept override;
+  const InfoBoxPanel *GetDialogContent() noexcept override;
 };
 
 class InfoBoxContentTransponderCode : public InfoBoxContent {

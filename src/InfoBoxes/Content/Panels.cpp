@@ -44,4 +44,14 @@ const InfoBoxPanel maccready[] = {
   {nullptr, nullptr},
 };
 
+const InfoBoxPanel active_frequency[] = {
+  {N_("Edit"), LoadConfigPage<ConfigPage::ACTIVE_FREQUENCY_EDIT>},
+  {nullptr, nullptr},
+};
+
+const InfoBoxPanel standby_frequency[] = {
+  {N_("Edit"), LoadConfigPage<ConfigPage::STANDBY_FREQUENCY_EDIT>},
+  {nullptr, nullptr},
+};
+
 } // namespace InfoBoxPanels

@@ -17,4 +17,8 @@ extern const InfoBoxPanel atc_radial[];
 /** the MacCready pages ("Edit", "Setup") */
 extern const InfoBoxPanel maccready[];
 
+/** the active and the standby radio frequency pages ("Edit") */
+extern const InfoBoxPanel active_frequency[];
+extern const InfoBoxPanel standby_frequency[];
+
 } // namespace InfoBoxPanels
