@@ -14,6 +14,11 @@
 #include "Gauges/Instruments/GaugeHooks.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
+#include "Shell/Input/Gesture.hpp"
+#include "Shell/Input/InputEvents.hpp"
+#include "MovingMap/MapScreenTexts.hpp"
+#include "FlightData/DerivedInfo.hpp"
+#include "Toolkit/Look/GestureLook.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Look/FlarmTrafficLook.hpp"
 #include "Toolkit/Look/Look.hpp"
@@ -22,6 +27,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 static constexpr std::array<unsigned, 6> zoom_ranges{
   100, 500, 1000, 2000, 5000, 10000};
@@ -60,6 +69,40 @@ GetTrafficButtonStates(bool warning, unsigned zoom_index,
   };
 }
 
+const char *
+GetTrafficGestureAction(std::string_view gesture) noexcept
+{
+  if (gesture == "U")
+    return "zoom in";
+  if (gesture == "D")
+    return "zoom out";
+  if (gesture == "DR")
+    return "details";
+  if (gesture == "UD")
+    return "auto zoom on";
+  if (gesture == "RL")
+    return "label toggle";
+  return nullptr;
+}
+
+std::array<PixelPoint, 7>
+GetTaskDirectionArrow(PixelPoint centre, Angle angle, unsigned size) noexcept
+{
+  /* pointing up, in tenths of the size, from the centre */
+  static constexpr std::array<std::array<int, 2>, 7> shape{{
+    {0, -5}, {3, -2}, {1, -2}, {1, 5}, {-1, 5}, {-1, -2}, {-3, -2},
+  }};
+  const double c = angle.cos(), s = angle.sin();
+  std::array<PixelPoint, 7> points;
+  for (unsigned i = 0; i < shape.size(); ++i) {
+    const double x = shape[i][0] * double(size) / 10;
+    const double y = shape[i][1] * double(size) / 10;
+    points[i] = {centre.x + int(std::lround(x * c - y * s)),
+                 centre.y + int(std::lround(x * s + y * c))};
+  }
+  return points;
+}
+
 namespace {
 
 class FlarmTrafficControl final : public FlarmTrafficWindow {
@@ -68,13 +111,22 @@ class FlarmTrafficControl final : public FlarmTrafficWindow {
   unsigned saved_zoom = 3;
   bool auto_zoom_engaged = false;
 
+  const GestureLook &gesture_look;
+  GestureManager gestures;
+  bool dragging = false;
+
+  /* radians; negative: none */
+  double task_direction = -1 * 3.14159265358979323846 / 180;
+
 public:
   bool auto_zoom = false;
 
-  explicit FlarmTrafficControl(const FlarmTrafficLook &look) noexcept
+  FlarmTrafficControl(const FlarmTrafficLook &look,
+                      const GestureLook &_gesture_look) noexcept
     :FlarmTrafficWindow(look, unsigned(GaugeScale(10)),
                         unsigned(GaugeScale(10)) + Layout::min_control_height,
-                        false) {
+                        false),
+     gesture_look(_gesture_look) {
     const auto &settings = GetUISettings().traffic;
     auto_zoom = settings.auto_zoom;
     north_up = settings.north_up;
@@ -93,6 +145,20 @@ public:
     zoom_distance = GetTrafficRadarRange(index);
     Invalidate();
   }
+
+  /** What the arrow shows: the direction to the task's target. */
+  void SetTaskDirection(const DerivedInfo &calculated) noexcept {
+    const auto &leg = calculated.task_stats.current_leg;
+    const double direction = calculated.task_stats.task_valid &&
+      leg.vector_remaining.IsValid()
+      ? leg.vector_remaining.bearing.AsBearing().Radians() : -1.;
+    if (direction != task_direction) {
+      task_direction = direction;
+      Invalidate();
+    }
+  }
+
+  double GetTaskDirection() const noexcept { return task_direction; }
 
   void Update(const MoreData &basic) {
     FlarmTrafficWindow::Update(basic.track.Radians(), basic.flarm.traffic);
@@ -123,7 +189,11 @@ public:
   }
 
   void ToggleAutoZoom() {
-    auto_zoom = !auto_zoom;
+    SetAutoZoom(!auto_zoom);
+  }
+
+  void SetAutoZoom(bool on) {
+    auto_zoom = on;
     GetUISettings().traffic.auto_zoom = auto_zoom;
     Profile::SetBool("FlarmRadarAutoZoom", auto_zoom);
   }
@@ -157,17 +227,111 @@ public:
     ShowTrafficDetailsDialog(data.list[selection].id);
   }
 
+  /** Runs a page action; set by the page. */
+  std::function<bool(std::string_view)> command;
+
 protected:
+  bool OnMouseDown(PixelPoint p) override {
+    if (!dragging) {
+      dragging = true;
+      SetCapture();
+      gestures.Start(p, GaugeScale(20));
+    }
+    return true;
+  }
+
+  bool OnMouseMove(PixelPoint p, unsigned) override {
+    if (dragging && gestures.Update(p))
+      Invalidate();
+    return true;
+  }
+
   bool OnMouseUp(PixelPoint p) override {
-    if (!HasWarning() &&
+    bool ran = false;
+    if (dragging) {
+      dragging = false;
+      ReleaseCapture();
+      const char *g = gestures.Finish();
+      if (g != nullptr) {
+        const std::string gesture = g;
+        ran = RunGesture(gesture);
+      }
+      Invalidate();
+    }
+    if (!ran && !HasWarning() &&
         SelectTargetNearPoint(p, unsigned(GaugeScale(15))))
       Invalidate();
     return true;
   }
 
+  bool OnMouseDouble(PixelPoint) override {
+    StopGesture();
+    InputEvents::ShowMenu();
+    return true;
+  }
+
+  void OnCancelMode() noexcept override {
+    StopGesture();
+    FlarmTrafficWindow::OnCancelMode();
+  }
+
+  bool OnKeyDown(unsigned key_code) override {
+    return InputEvents::ProcessKey(key_code) ||
+      FlarmTrafficWindow::OnKeyDown(key_code);
+  }
+
   void OnPaint(Canvas &canvas) override {
-    FlarmTrafficWindow::OnPaint(canvas);
+    canvas.Clear(look.background_color);
+    PaintTaskDirection(canvas);
+    DrawRadar(canvas);
     PaintSidePanel(canvas);
+    PaintGesture(canvas);
+  }
+
+private:
+  void StopGesture() noexcept {
+    if (!dragging)
+      return;
+    dragging = false;
+    ReleaseCapture();
+    gestures.Finish();
+    Invalidate();
+  }
+
+  /** @return whether the gesture did something */
+  bool RunGesture(const std::string &gesture) {
+    if (const char *action = GetTrafficGestureAction(gesture)) {
+      if (std::string_view{action} == "auto zoom on") {
+        SetAutoZoom(true);
+        return true;
+      }
+      return command && command(action);
+    }
+    return InputEvents::ProcessGesture(gesture);
+  }
+
+  void PaintTaskDirection(Canvas &canvas) {
+    if (task_direction < 0)
+      return;
+    const Angle angle = Angle::Radians(task_direction) -
+      (north_up ? Angle::Zero() : Angle::Radians(heading));
+    const auto arrow = GetTaskDirectionArrow(circle.centre, angle,
+                                             circle.radius);
+    canvas.Select(look.radar_pen);
+    canvas.Select(Brush(look.radar_color));
+    canvas.DrawPolygon(arrow.data(), arrow.size());
+  }
+
+  void PaintGesture(Canvas &canvas) {
+    const auto &trail = gestures.GetTrail();
+    if (!dragging || trail.size() < 2)
+      return;
+    const std::vector<PixelPoint> points(trail.begin(), trail.end());
+    const char *g = gestures.GetGesture();
+    const bool valid = g != nullptr &&
+      (GetTrafficGestureAction(g) != nullptr || InputEvents::IsGesture(g));
+    DrawGestureTrail(canvas, gesture_look, points, valid, nullptr,
+                     GetClientRect());
   }
 
 private:
@@ -195,8 +359,17 @@ FlarmTrafficControl::PaintSidePanel(Canvas &canvas)
   canvas.Select(look.call_sign_font);
   const std::string name = t.name.empty() ? std::string(t.id.Format().c_str())
                                            : std::string(t.name.c_str());
-  canvas.DrawText({rc.left + m, rc.top + m + int(Layout::min_control_height)},
-                  name);
+  int x = rc.left + m;
+  const int top = rc.top + m + int(Layout::min_control_height);
+  if (const unsigned colour = unsigned(LookupFlarmColor(t.id));
+      !HasWarning() && colour >= 1 && colour <= look.team_brushes.size()) {
+    const int h = int(look.call_sign_font.GetHeight());
+    canvas.SelectNullPen();
+    canvas.Select(look.team_brushes[colour - 1]);
+    canvas.DrawCircle({x + h / 3, top + h / 2}, unsigned(std::max(h / 3, 1)));
+    x += h;
+  }
+  canvas.DrawText({x, top}, name);
 
   char value[32];
   canvas.Select(look.info_labels_font);
@@ -278,8 +451,10 @@ public:
     container->Create(&parent, rc, hidden);
     const PixelRect client{rc.GetSize()};
 
-    view = std::make_unique<FlarmTrafficControl>(look->flarm_dialog);
+    view = std::make_unique<FlarmTrafficControl>(look->flarm_dialog,
+                                                 look->gesture);
     view->Create(container.get(), client, WindowStyle());
+    view->command = [this](std::string_view a) { return Command(a); };
 
     const ButtonLook &bl = look->dialog.button;
     auto make = [&](const char *caption, auto action) {
@@ -367,6 +542,7 @@ private:
       return;
     }
     view->Update(basic);
+    view->SetTaskDirection(GetUIBlackboard().Calculated());
     UpdateButtons();
   }
 
