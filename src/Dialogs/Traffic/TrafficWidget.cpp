@@ -8,6 +8,7 @@
 #include "FlightData/Settings/UISettings.hpp"
 #include "Forms/Controls/Button.hpp"
 #include "Foundation/Formatter/UserUnits.hpp"
+#include "Foundation/Units/Units.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Gauges/Instruments/FlarmTrafficWindow.hpp"
 #include "Gauges/Instruments/GaugeGeometry.hpp"
@@ -336,6 +337,8 @@ private:
 
 private:
   void PaintSidePanel(Canvas &canvas);
+  void DrawValue(Canvas &canvas, PixelPoint p, const char *value,
+                 const char *unit, bool right);
 };
 
 void
@@ -378,25 +381,47 @@ FlarmTrafficControl::PaintSidePanel(Canvas &canvas)
   const int y = rc.bottom - m - value_height - label_height;
   canvas.DrawText({rc.left + m, y}, TranslateText("Distance"));
   const char *rel_alt = TranslateText("Rel. Alt.");
-  const int rel_x = rc.right - m - int(canvas.CalcTextWidth(rel_alt));
-  canvas.DrawText({rel_x, y}, rel_alt);
+  canvas.DrawText({rc.right - m - int(canvas.CalcTextWidth(rel_alt)), y},
+                  rel_alt);
 
-  canvas.Select(look.info_values_font);
-  FormatUserDistanceSmart(t.distance, value);
-  canvas.DrawText({rc.left + m, y + label_height}, value);
-  FormatRelativeUserAltitude(t.relative_altitude, value);
-  canvas.DrawText({rel_x, y + label_height}, value);
+  const Unit distance_unit = FormatUserDistanceSmart(t.distance, value, false);
+  DrawValue(canvas, {rc.left + m, y + label_height}, value,
+            Units::GetUnitName(distance_unit), false);
+  FormatRelativeUserAltitude(t.relative_altitude, value, false);
+  DrawValue(canvas, {rc.right - m, y + label_height}, value,
+            Units::GetUnitName(Units::GetUserAltitudeUnit()), true);
 
   if (!HasWarning() && t.climb_rate_avg30s_available) {
     canvas.Select(look.info_labels_font);
     const char *vario = TranslateText("Vario");
     const int x = rc.right - m - int(canvas.CalcTextWidth(vario));
-    const int top = rc.top + m + int(Layout::min_control_height);
     canvas.DrawText({x, top}, vario);
-    canvas.Select(look.info_values_font);
-    FormatUserVerticalSpeed(t.climb_rate_avg30s, value);
-    canvas.DrawText({x, top + label_height}, value);
+    FormatUserVerticalSpeed(t.climb_rate_avg30s, value, false);
+    DrawValue(canvas, {rc.right - m, top + label_height}, value,
+              Units::GetUnitName(Units::GetUserVerticalSpeedUnit()), true);
   }
+}
+
+/* the value in the large font, the unit in the small one beside it;
+   @p right: @p p is the right end */
+void
+FlarmTrafficControl::DrawValue(Canvas &canvas, PixelPoint p,
+                               const char *value, const char *unit,
+                               bool right)
+{
+  canvas.Select(look.info_values_font);
+  const int value_width = int(canvas.CalcTextWidth(value));
+  canvas.Select(look.info_units_font);
+  const int unit_width = int(canvas.CalcTextWidth(unit));
+  const int gap = GaugeScale(2);
+  const int x = right ? p.x - value_width - gap - unit_width : p.x;
+  canvas.Select(look.info_values_font);
+  canvas.DrawText({x, p.y}, value);
+  canvas.Select(look.info_units_font);
+  /* on the value's base line */
+  const int dy = int(look.info_values_font.GetAscentHeight()) -
+    int(look.info_units_font.GetAscentHeight());
+  canvas.DrawText({x + value_width + gap, p.y + std::max(dy, 0)}, unit);
 }
 
 class TrafficWidget;
