@@ -158,8 +158,9 @@ TEST(Program, TargetDialogMovesAndLocksTargets)
       ->GetOrderedTask().GetOrderedTaskSettings().aat_min_time;
     const double planned =
       GetUIBlackboard().Calculated().ordered_task_stats.total.time_planned;
-    if (planned < min_time)
+    if (planned < min_time) {
       EXPECT_TRUE(form.GetControl(6).GetValueColor().has_value());
+    }
   });
 
   /* the map fills the dialog left of the controls, centred on the area */
