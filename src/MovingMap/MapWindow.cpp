@@ -352,43 +352,33 @@ MapWindow::RenderTopography(Canvas &canvas)
 void
 MapWindow::DrawWaypointLabels(Canvas &canvas, const WaypointLabelList &labels)
 {
-  const PixelRect &rc = render_projection.GetScreenRect();
-  for (const auto &label : labels.GetLabels()) {
-    const Font *font = (label.style & WaypointLabelStyle::BOLD) != 0
-      ? waypoint_look.bold_font : waypoint_look.font;
-    if (font != nullptr)
-      canvas.Select(*font);
-
-    TextInBoxMode mode;
-    mode.shape = label.style & WaypointLabelStyle::STYLE_MASK;
-    mode.align = TextInBoxMode::LEFT;
-    mode.vertical = TextInBoxMode::BELOW;
-    mode.move_in_view = (label.style & WaypointLabelStyle::KEEP_INSIDE) != 0;
-    TextInBox(canvas, label.name, {label.x, label.y}, mode, rc, &label_block);
-  }
+  ::DrawWaypointLabels(canvas, waypoint_look,
+                       render_projection.GetScreenRect(), labels, label_block);
 }
 
-namespace {
+void
+DrawTopographyLabels(Canvas &canvas, const WindowProjection &projection,
+                     TopographyRenderer &renderer, LabelBlock &block) noexcept
+{
+  /* the label block as the topography sees it */
+  class Labels final : public TopographyLabelBlock {
+    LabelBlock &block;
 
-/* the frame's label block as the topography sees it */
-class TopographyLabels final : public TopographyLabelBlock {
-  LabelBlock &block;
+  public:
+    explicit Labels(LabelBlock &_block) noexcept :block(_block) {}
 
-public:
-  explicit TopographyLabels(LabelBlock &_block) noexcept :block(_block) {}
-
-  bool Check(const PixelRect &rc) noexcept override {
-    return block.Check(rc);
-  }
-};
-
-} // namespace
+    bool Check(const PixelRect &rc) noexcept override {
+      return block.Check(rc);
+    }
+  } labels(block);
+  renderer.DrawLabels(canvas, projection, labels);
+}
 
 void
 MapWindow::RenderTopographyLabels(Canvas &canvas)
 {
-  TopographyLabels labels(label_block);
-  topography_renderer->DrawLabels(canvas, render_projection, labels);
+  DrawTopographyLabels(canvas, render_projection, *topography_renderer,
+                       label_block);
 }
 
 void

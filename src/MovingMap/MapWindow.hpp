@@ -48,6 +48,11 @@ inline Hook<void(Canvas &, const WindowProjection &, const MapUIState &)>
   map_render_weather{[](Canvas &, const WindowProjection &,
                         const MapUIState &) {}};
 
+/** The topography's labels through @p block (earlier labels win). */
+void
+DrawTopographyLabels(Canvas &canvas, const WindowProjection &projection,
+                     TopographyRenderer &renderer, LabelBlock &block) noexcept;
+
 /**
  * The moving map: renders into its off-screen buffer, only when
  * something changed, in a fixed order of timed stages from the terrain

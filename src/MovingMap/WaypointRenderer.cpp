@@ -18,6 +18,8 @@
 #include "Task/Route/ProtectedRoutePlanner.hpp"
 #include "Task/TaskInterface.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
+#include "Toolkit/Look/WaypointLook.hpp"
+#include "Gauges/TextInBox.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -271,4 +273,24 @@ WaypointRenderer::Render(Canvas &canvas, const WindowProjection &projection,
   }
 
   labels.Sort();
+}
+
+void
+DrawWaypointLabels(Canvas &canvas, const WaypointLook &look,
+                   const PixelRect &rc, const WaypointLabelList &labels,
+                   LabelBlock &block)
+{
+  for (const auto &label : labels.GetLabels()) {
+    const Font *font = (label.style & WaypointLabelStyle::BOLD) != 0
+      ? look.bold_font : look.font;
+    if (font != nullptr)
+      canvas.Select(*font);
+
+    TextInBoxMode mode;
+    mode.shape = label.style & WaypointLabelStyle::STYLE_MASK;
+    mode.align = TextInBoxMode::LEFT;
+    mode.vertical = TextInBoxMode::BELOW;
+    mode.move_in_view = (label.style & WaypointLabelStyle::KEEP_INSIDE) != 0;
+    TextInBox(canvas, label.name, {label.x, label.y}, mode, rc, &block);
+  }
 }

@@ -13,6 +13,7 @@ class Waypoints;
 class WindowProjection;
 class WaypointLabelList;
 class ProtectedTaskManager;
+class LabelBlock;
 class ProtectedRoutePlanner;
 class GlidePolar;
 struct WaypointLook;
@@ -154,3 +155,10 @@ WaypointLabelStyleFor(const WaypointRendererSettings &settings,
 [[gnu::pure]] PixelPoint
 WaypointLabelPosition(const WaypointRendererSettings &settings,
                       const VisibleWaypoint &v) noexcept;
+
+/** Places and draws the sorted labels through @p block; a rejected
+    label is not drawn. */
+void
+DrawWaypointLabels(Canvas &canvas, const WaypointLook &look,
+                   const PixelRect &rc, const WaypointLabelList &labels,
+                   LabelBlock &block);

@@ -218,6 +218,11 @@ public:
     return look.get();
   }
 
+  /** The map's label fonts, for the small maps of the dialogs. */
+  const TopographyLook &GetTopographyLook() const noexcept {
+    return topography_look;
+  }
+
   /* senders: any thread */
 
   /** @p redraw: the map redraws for its vario bar */

@@ -1,6 +1,8 @@
 #include "support/ProgramHarness.hpp"
 #include "Dialogs/Task/TargetDialog.hpp"
 #include "Forms/Controls/Button.hpp"
+#include "Forms/Dialog/ButtonPanel.hpp"
+#include "Forms/Dialog/ButtonPanelWidget.hpp"
 #include "Forms/Dialog/QuestionWidget.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/RowForm/RowFormWidget.hpp"
@@ -8,9 +10,12 @@
 #include "Shell/Components.hpp"
 #include "Shell/Input/InputNames.hpp"
 #include "Shell/MainWindow.hpp"
+#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightData/DerivedInfo.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Task/Manager/TaskManager.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
+#include "Task/ObservationZones/CylinderZone.hpp"
 #include "Toolkit/Controls/TextButtonRenderer.hpp"
 #include "Toolkit/Window/BufferWindow.hpp"
 #include "Foundation/Geo/GeoVector.hpp"
@@ -138,6 +143,26 @@ TEST(Program, TargetDialogMovesAndLocksTargets)
   ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program) == "Target"; }));
   EXPECT_EQ(NameButton(program), "2: Freistadt");
 
+  /* the six value rows share the widest caption; "Delta T" of a task
+     that would end before its minimum time is red */
+  program.OnUI([&]{
+    auto &form = static_cast<RowFormWidget &>(TopDialog()->GetWidget());
+    int widest = 0;
+    for (unsigned row = 3; row <= 8; ++row)
+      widest = std::max(widest, int(form.GetControl(row).GetRecommendedCaptionWidth()));
+    for (unsigned row = 3; row <= 8; ++row)
+      EXPECT_EQ(form.GetControl(row).GetCaptionWidth(), widest) << row;
+
+    const unsigned min_time =
+      ProtectedTaskManager::Lease(*backend_components->protected_task_manager)
+      ->GetOrderedTask().GetOrderedTaskSettings().aat_min_time;
+    const double planned =
+      GetUIBlackboard().Calculated().ordered_task_stats.total.time_planned;
+    if (planned < min_time) {
+      EXPECT_TRUE(form.GetControl(6).GetValueColor().has_value());
+    }
+  });
+
   /* the map fills the dialog left of the controls, centred on the area */
   PixelPoint tap{0, 0};
   program.OnUI([&]{
@@ -233,6 +258,97 @@ TEST(Program, ArmPopupInTheBottomArea)
     time += 2;
   }
   EXPECT_FALSE(popup());
+
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+/* A modified area task from Wels to Linz: after the start, flying within
+   a mile of a turn point that is not in the task offers it in the bottom
+   area; "Add" puts a one-mile cylinder there before the finish. */
+TEST(Program, MatPopupAddsTheTurnPoint)
+{
+  E2E::Program program;
+  program.ProfileUtc();
+  program.AddFile(ZEPLOR_SHARED_DATA_DIR "/waypoints/cu20.cup", "", "cu20.cup");
+  program.Profile("WPFileList", program.DataPath() + "/cu20.cup");
+  /* a turn point of the user's own half way to Linz */
+  const GeoPoint wels = GeoPoint::FromDegrees(14.038333, 48.181667);
+  const GeoPoint linz = GeoPoint::FromDegrees(14.188050, 48.235283);
+  const Angle track = wels.Bearing(linz);
+  const GeoPoint marchtrenk = GeoVector(6000, track).EndPoint(wels);
+  {
+    char line[160];
+    const double lat = marchtrenk.latitude.Degrees(), lon = marchtrenk.longitude.Degrees();
+    snprintf(line, sizeof(line), "\"Marchtrenk\",MARCH,AT,%02d%06.3fN,%03d%06.3fE,300.0m,1,,,,\n",
+             int(lat), (lat - int(lat)) * 60, int(lon), (lon - int(lon)) * 60);
+    std::ofstream(program.DataPath() + "/user.cup")
+      << "name,code,country,lat,lon,elev,style,rwdir,rwlen,freq,desc\n" << line;
+  }
+  std::filesystem::create_directories(program.DataPath() + "/tasks");
+  std::ofstream(program.DataPath() + "/tasks/Default.tsk")
+    << "<Task type=\"MAT\">" +
+    Point("Start", "Wels", 48.181667, 14.038333,
+          "<ObservationZone type=\"Cylinder\" radius=\"1000\"/>") +
+    Point("Finish", "Linz", 48.235283, 14.188050,
+          "<ObservationZone type=\"Cylinder\" radius=\"1000\"/>") +
+    "</Task>";
+  ASSERT_TRUE(program.Start()) << program.Log();
+  ASSERT_TRUE(program.WaitForDevice()) << program.Log();
+
+  unsigned size = 0;
+  program.OnUI([&]{
+    size = ProtectedTaskManager::Lease(*backend_components->protected_task_manager)
+      ->GetOrderedTask().TaskSize();
+  });
+  ASSERT_EQ(size, 2u) << program.Log();
+
+  auto question = [&]{
+    std::string text;
+    program.OnUI([&]{
+      if (dynamic_cast<QuestionWidget *>(GetMainWindow()->GetBottomWidget()) != nullptr)
+        text = "shown";
+    });
+    return !text.empty();
+  };
+
+  /* out of the start cylinder towards Linz */
+  GeoPoint location = wels;
+  unsigned time = 11 * 3600;
+  E2E::IgcFix storage{}, *previous = nullptr;
+  bool shown = false;
+  for (unsigned i = 0; i < 30 && !shown; ++i) {
+    ASSERT_TRUE(E2E::SendFix(program, location, 1200, time, previous, storage))
+      << "fix at " << time << " s never calculated";
+    location = GeoVector(400, track).EndPoint(location);
+    time += 8;
+    shown = question();
+  }
+  ASSERT_TRUE(shown || E2E::Program::WaitFor(question, 5s)) << program.Log();
+  EXPECT_LT(location.Distance(marchtrenk), 2500);
+
+  /* "Add" */
+  program.Post([]{
+    auto &q = *dynamic_cast<QuestionWidget *>(GetMainWindow()->GetBottomWidget());
+    q.GetButtonPanelWidget().GetButtonPanel().GetButton(0).Click();
+  });
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return !question(); }, 10s));
+
+  std::string name;
+  bool mile = false;
+  program.OnUI([&]{
+    const ProtectedTaskManager::Lease lease(*backend_components->protected_task_manager);
+    const OrderedTask &task = lease->GetOrderedTask();
+    size = task.TaskSize();
+    if (size == 3) {
+      name = task.GetPoint(1)->GetWaypoint().name;
+      const auto &oz = task.GetPoint(1)->GetObservationZone();
+      mile = oz.GetShape() == ObservationZone::Shape::MatCylinder &&
+        std::fabs(static_cast<const CylinderZone &>(oz).GetRadius() - 1609.344) < 1;
+    }
+  });
+  ASSERT_EQ(size, 3u) << program.Log();
+  EXPECT_EQ(name, "Marchtrenk");
+  EXPECT_TRUE(mile);
 
   EXPECT_EQ(program.Stop(), 0);
 }

@@ -3,6 +3,14 @@
 
 #include "support/ProgramHarness.hpp"
 #include "Dialogs/Traffic/TrafficDetailsDialog.hpp"
+#include "Dialogs/Traffic/TrafficListDialog.hpp"
+#include "Forms/Controls/Button.hpp"
+#include "Forms/DataField/String.hpp"
+#include "FlightData/Profile/Profile.hpp"
+#include "FlightData/Settings/ComputerSettings.hpp"
+#include "Geodata/Waypoint/Waypoints.hpp"
+#include "MovingMap/GlueMapWindow.hpp"
+#include "Toolkit/Controls/TextButtonRenderer.hpp"
 #include "Dialogs/Traffic/TrafficTexts.hpp"
 #include "Device/FLARM/FlarmDetails.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
@@ -120,6 +128,32 @@ FindFile(const std::string &root, const std::string &name)
   return {};
 }
 
+/* a click on the top dialog's button of that caption */
+void
+ClickButton(E2E::Program &program, const char *caption)
+{
+  const std::string c = caption;
+  program.Post([c]{
+    if (auto *d = TopDialog()) {
+      auto &panel = d->GetButtonPanel();
+      for (unsigned i = 0; i < panel.GetCount(); ++i)
+        if (static_cast<TextButtonRenderer &>(panel.GetButton(i).GetRenderer())
+              .GetCaption() == c) {
+          panel.GetButton(i).Click();
+          return;
+        }
+      ADD_FAILURE() << "no button " << c;
+    }
+  });
+}
+
+ListWidget &
+ShownTrafficList()
+{
+  auto &two = static_cast<TwoWidgets &>(TopDialog()->GetWidget());
+  return static_cast<ListWidget &>(two.GetSecond());
+}
+
 } // namespace
 
 TEST(Program, TrafficListAndDetailsOverFedFlarm)
@@ -232,6 +266,143 @@ TEST(Program, TrafficListAndDetailsOverFedFlarm)
     });
     return changed;
   }));
+
+  /* a downward stroke on the radar zooms out, an upward one in */
+  PixelPoint centre{0, 0};
+  program.OnUI([&]{
+    const PixelRect rc = GetMainWindow()->GetClientRect();
+    centre = {int(rc.GetWidth()) / 2, int(rc.GetHeight()) / 2};
+    zoom = GetUISettings().traffic.radar_zoom;
+  });
+  const int direction = zoom < 5 ? 1 : -1;
+  program.MouseDown(centre);
+  for (int step = 1; step <= 4; ++step)
+    program.MouseMove({centre.x, centre.y + direction * step * 30});
+  program.MouseUp({centre.x, centre.y + direction * 120});
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{
+    unsigned now = zoom;
+    program.OnUI([&]{ now = GetUISettings().traffic.radar_zoom; });
+    return int(now) == int(zoom) + direction;
+  })) << zoom;
+
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+/* The picker returns the chosen id, none on "Cancel" or from an empty
+   list; "Map" in the list pans the map to the contact; "Set WP" of the
+   team code dialog stores the chosen reference waypoint. */
+TEST(Program, TrafficPickerMapAndTeamWaypoint)
+{
+  E2E::Program program;
+  program.ProfileUtc();
+  program.AddFile(ZEPLOR_SHARED_DATA_DIR "/waypoints/cu20.cup", "", "cu20.cup");
+  program.Profile("WPFileList", program.DataPath() + "/cu20.cup");
+  ASSERT_TRUE(program.Start()) << program.Log();
+  ASSERT_TRUE(program.WaitForDevice()) << program.Log();
+
+  Feeder feeder{program};
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    bool there = false;
+    program.OnUI([&]{
+      const auto &basic = GetUIBlackboard().Basic();
+      there = basic.flarm.traffic.FindTraffic(FlarmId(0xDD1234)) != nullptr &&
+        basic.location_available;
+    });
+    return there;
+  }, 30s)) << program.Log();
+
+  /* the picker */
+  static const FlarmId ids[] = {FlarmId(0xDD1234), FlarmId(0xABCDEF)};
+  auto pick = [&](unsigned count, const char *button) {
+    auto result = std::make_shared<std::atomic<std::uint32_t>>(1);
+    program.Post([result, count]{
+      *result = PickFlarmTraffic("Pick", ids, count).GetValue();
+    });
+    EXPECT_TRUE(WaitCaption(program, "Pick"));
+    unsigned rows = 99;
+    program.OnUI([&]{
+      rows = static_cast<ListWidget &>(TopDialog()->GetWidget()).GetList().GetLength();
+    });
+    EXPECT_EQ(rows, count);
+    ClickButton(program, button);
+    EXPECT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program).empty(); }));
+    EXPECT_TRUE(E2E::Program::WaitFor([&]{ return *result != 1; }));
+    return std::uint32_t(*result);
+  };
+  EXPECT_EQ(pick(2, "Select"), 0xDD1234u);
+  EXPECT_EQ(pick(2, "Cancel"), 0u);
+  EXPECT_EQ(pick(0, "Select"), 0u);
+
+  /* "Map" pans to the contact 1 km north and closes the list */
+  RunEvent(program, "FlarmDetails", "");
+  ASSERT_TRUE(WaitCaption(program, "Traffic")) << program.Log();
+  GeoPoint contact = GeoPoint::Invalid();
+  /* the list starts with the traffic, nearest first: the contact north */
+  program.OnUI([&]{
+    ShownTrafficList().GetList().SetCursorIndex(0);
+    if (const auto *t = GetUIBlackboard().Basic().flarm.traffic.FindTraffic(FlarmId(0xDD1234)))
+      contact = t->location;
+  });
+  ASSERT_TRUE(contact.IsValid());
+  program.Post([]{
+    auto &two = static_cast<TwoWidgets &>(TopDialog()->GetWidget());
+    auto &left = static_cast<TwoWidgets &>(two.GetFirst());
+    auto &buttons = static_cast<RowFormWidget &>(left.GetSecond());
+    static_cast<Button &>(*buttons.GetRow(1).window).Click();
+  });
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program).empty(); }))
+    << TopCaption(program);
+  bool panning = false;
+  GeoPoint centre = GeoPoint::Invalid();
+  program.OnUI([&]{
+    if (auto *map = GetMainWindow()->GetMap()) {
+      panning = map->IsPanning();
+      centre = map->VisibleProjection().GetGeoLocation();
+    }
+  });
+  EXPECT_TRUE(panning);
+  EXPECT_LT(centre.Distance(contact), 300) << centre.Distance(contact);
+
+  /* "Set WP": the waypoint list, filtered to Linz, picked */
+  RunEvent(program, "Setup", "Teamcode");
+  ASSERT_TRUE(WaitCaption(program, "Team Code")) << TopCaption(program);
+  ClickButton(program, "Set WP");
+  ASSERT_TRUE(WaitCaption(program, "Select Waypoint")) << TopCaption(program);
+  program.OnUI([&]{
+    auto &outer = static_cast<TwoWidgets &>(TopDialog()->GetWidget());
+    auto &form = static_cast<RowFormWidget &>(
+      static_cast<TwoWidgets &>(outer.GetFirst()).GetFirst());
+    static_cast<DataFieldString &>(form.GetDataField(0)).ModifyValue("Linz Ost");
+  });
+  unsigned expected = 0;
+  program.OnUI([&]{
+    data_components->waypoints->VisitAll([&](const WaypointPtr &w) {
+      if (w->name == "Linz Ost")
+        expected = w->id;
+    });
+  });
+  ASSERT_NE(expected, 0u);
+  program.OnUI([&]{
+    auto &outer = static_cast<TwoWidgets &>(TopDialog()->GetWidget());
+    auto &list = static_cast<ListWidget &>(outer.GetSecond());
+    ASSERT_GE(list.GetList().GetLength(), 1u);
+    list.GetList().SetCursorIndex(0);
+    list.ActivateCursor();
+  });
+  ASSERT_TRUE(WaitCaption(program, "Team Code")) << TopCaption(program);
+  int stored = -1;
+  int setting = -1;
+  program.OnUI([&]{ Profile::GetInteger("TeamcodeRefWaypoint", stored); });
+  EXPECT_EQ(stored, int(expected));
+  /* the calculations take the changed settings over */
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{
+    program.OnUI([&]{
+      setting = GetUIBlackboard().GetComputerSettings().team_code.team_code_reference_waypoint;
+    });
+    return setting == int(expected);
+  })) << setting;
+  program.Key(SDLK_ESCAPE);
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program).empty(); }));
 
   EXPECT_EQ(program.Stop(), 0);
 }

@@ -1,6 +1,7 @@
 #include "support/ProgramHarness.hpp"
 #include "Dialogs/Waypoint/WaypointDetailsDialog.hpp"
 #include "Dialogs/Waypoint/WaypointFilter.hpp"
+#include "Forms/Controls/Button.hpp"
 #include "Forms/DataField/Enum.hpp"
 #include "Forms/DataField/String.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
@@ -16,6 +17,8 @@
 #include "Shell/Components.hpp"
 #include "Shell/Input/InputNames.hpp"
 #include "Shell/MainWindow.hpp"
+#include "MovingMap/GlueMapWindow.hpp"
+#include "Dialogs/Waypoint/WaypointCommandsWidget.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Task/Manager/TaskManager.hpp"
 
@@ -260,6 +263,109 @@ TEST(Program, WaypointListGotoAndDetails)
     ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program).empty(); }, 10s))
       << event;
   }
+
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+/* The commands page of a waypoint's details in the running program: the
+   frequency buttons tune the radio, "Pan to Waypoint" pans the map there
+   and "Set as New Home" makes it the home; the last two close the
+   dialog. */
+TEST(Program, WaypointCommandsPage)
+{
+  E2E::Program program;
+  program.ProfileUtc();
+  program.AddFile(ZEPLOR_SHARED_DATA_DIR "/waypoints/cu20.cup", "", "cu20.cup");
+  program.Profile("WPFileList", program.DataPath() + "/cu20.cup");
+  ASSERT_TRUE(program.Start()) << program.Log();
+  ASSERT_TRUE(program.WaitForDevice()) << program.Log();
+
+  /* an airfield with a tower frequency, not the home */
+  WaypointPtr aigen;
+  program.OnUI([&]{
+    data_components->waypoints->VisitAll([&](const WaypointPtr &w) {
+      if (w->name == "Aigen")
+        aigen = w;
+    });
+  });
+  ASSERT_NE(aigen, nullptr);
+  ASSERT_TRUE(aigen->radio_frequency.IsValid());
+
+  using Row = WaypointCommandsWidget::Row;
+  auto open = [&]{
+    program.Post([aigen]{
+      ShowWaypointDetailsDialog(data_components->waypoints.get(), aigen,
+                                true, true);
+    });
+    ASSERT_TRUE(E2E::Program::WaitFor([&]{
+      return TopCaption(program).starts_with("Waypoint: Aigen");
+    })) << program.Log();
+    /* to the commands page, the last one */
+    for (unsigned i = 0; i < 3; ++i) {
+      bool shown = false;
+      program.OnUI([&]{
+        auto *commands = GetShownWaypointCommands();
+        shown = commands != nullptr &&
+          commands->GetRow(Row::HOME).window->IsVisible();
+      });
+      if (shown)
+        return;
+      program.Key(SDLK_RIGHT);
+    }
+    FAIL() << "no commands page: " << TopCaption(program);
+  };
+  auto click = [&](unsigned row) {
+    program.Post([row]{
+      static_cast<Button &>(*GetShownWaypointCommands()->GetRow(row).window).Click();
+    });
+  };
+  auto closed = [&]{
+    return E2E::Program::WaitFor([&]{ return TopCaption(program).empty(); }, 10s);
+  };
+
+  open();
+  bool enabled = false;
+  program.OnUI([&]{
+    enabled = GetShownWaypointCommands()->GetRow(Row::ACTIVE_FREQUENCY).window->IsEnabled();
+  });
+  EXPECT_TRUE(enabled);
+
+  click(Row::ACTIVE_FREQUENCY);
+  click(Row::STANDBY_FREQUENCY);
+  RadioFrequency active, standby;
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{
+    program.OnUI([&]{
+      const auto &radio = GetUIBlackboard().GetComputerSettings().radio;
+      active = radio.active_frequency;
+      standby = radio.standby_frequency;
+    });
+    return active == aigen->radio_frequency && standby == aigen->radio_frequency;
+  })) << program.Log();
+  /* tuning leaves the dialog open */
+  EXPECT_TRUE(TopCaption(program).starts_with("Waypoint: Aigen"));
+
+  click(Row::PAN);
+  ASSERT_TRUE(closed()) << program.Log();
+  bool panning = false;
+  GeoPoint centre = GeoPoint::Invalid();
+  program.OnUI([&]{
+    if (auto *map = GetMainWindow()->GetMap()) {
+      panning = map->IsPanning();
+      centre = map->VisibleProjection().GetGeoLocation();
+    }
+  });
+  EXPECT_TRUE(panning);
+  ASSERT_TRUE(centre.IsValid());
+  EXPECT_LT(centre.Distance(aigen->location), 100);
+
+  open();
+  click(Row::HOME);
+  ASSERT_TRUE(closed()) << program.Log();
+  int home = -1;
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    program.OnUI([&]{ home = GetUIBlackboard().GetComputerSettings().home_waypoint; });
+    return home == int(aigen->id);
+  })) << home << "\n" << program.Log();
 
   EXPECT_EQ(program.Stop(), 0);
 }

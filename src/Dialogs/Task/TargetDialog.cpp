@@ -22,6 +22,20 @@
 #include "Toolkit/Look/DialogLook.hpp"
 #include "Toolkit/Window/BufferWindow.hpp"
 #include "Toolkit/Window/Layout.hpp"
+#include "Toolkit/Look/Look.hpp"
+#include "MovingMap/AircraftRenderer.hpp"
+#include "MovingMap/AirspaceRenderer.hpp"
+#include "MovingMap/BackgroundRenderer.hpp"
+#include "MovingMap/MapScreenTexts.hpp"
+#include "MovingMap/MapWindow.hpp"
+#include "MovingMap/TaskRenderer.hpp"
+#include "MovingMap/TrailRenderer.hpp"
+#include "MovingMap/WaypointRenderer.hpp"
+#include "MovingMap/Projection/WindowProjection.hpp"
+#include "GlideComputer/GlideComputer.hpp"
+#include "Geodata/Waypoint/WaypointLabelList.hpp"
+#include "Task/Factory/TaskValidationErrors.hpp"
+#include "Terrain/Display/Topography/TopographyRenderer.hpp"
 #include "Foundation/Formatter/TimeFormatter.hpp"
 #include "Foundation/Formatter/UserUnits.hpp"
 #include "Foundation/Geo/GeoVector.hpp"
@@ -50,30 +64,75 @@ GetAAT(const OrderedTask &task, unsigned index) noexcept
 
 class TargetWidget;
 
-/* the area of one task point with its target */
+/* what the target map draws besides the task */
+struct TargetMapSources {
+  const MapLook &look;
+  const TopographyLook *topography_look = nullptr;
+  const RasterTerrain *terrain = nullptr;
+  const TopographyStore *topography = nullptr;
+  const Airspaces *airspaces = nullptr;
+  const Waypoints *waypoints = nullptr;
+  const TraceRecorder *trace = nullptr;
+};
+
+/* the area of one task point with its target, over the moving map's
+   layers */
 class TargetMapWindow final : public BufferWindow {
   ProtectedTaskManager &task_manager;
   TargetWidget &widget;
-  MapView view;
+  const MapLook &look;
+  const Airspaces *airspaces;
+  const TraceRecorder *trace;
+  WindowProjection projection;
+  BackgroundRenderer background;
+  std::unique_ptr<TopographyRenderer> topography_renderer;
+  AirspaceRenderer airspace_renderer;
+  WaypointRenderer waypoint_renderer;
+  TrailRenderer trail_renderer;
+  LabelBlock label_block;
   unsigned index = 0;
   Drag drag;
 
 public:
-  TargetMapWindow(ProtectedTaskManager &_tm, TargetWidget &_widget) noexcept
-    :task_manager(_tm), widget(_widget) {}
+  TargetMapWindow(ProtectedTaskManager &_tm, TargetWidget &_widget,
+                  const TargetMapSources &sources) noexcept
+    :task_manager(_tm), widget(_widget), look(sources.look),
+     airspaces(sources.airspaces), trace(sources.trace),
+     airspace_renderer(sources.look.airspace),
+     waypoint_renderer(sources.waypoints, sources.look.waypoint),
+     trail_renderer(sources.look.trail) {
+    background.SetTerrain(sources.terrain);
+    airspace_renderer.SetAirspaces(sources.airspaces);
+    if (sources.topography != nullptr && sources.topography_look != nullptr)
+      topography_renderer =
+        std::make_unique<TopographyRenderer>(*sources.topography,
+                                             *sources.topography_look);
+    projection.SetScale(0.01);
+  }
 
   void SetTarget(unsigned i);
 
 private:
   [[gnu::pure]] bool IsInside(PixelPoint p) const;
   [[gnu::pure]] std::optional<PixelPoint> TargetOnScreen() const;
+  void DrawTask(Canvas &canvas, PixelPoint aircraft);
 
 protected:
   void OnPaintBuffer(Canvas &canvas) override;
   void OnPaint(Canvas &canvas) override;
   void OnResize(PixelSize size) override {
     BufferWindow::OnResize(size);
+    projection.SetScreenSize(size);
+    projection.SetScreenOrigin({int(size.width / 2), int(size.height / 2)});
+    projection.UpdateScreenBounds();
     SetTarget(index);
+  }
+  void OnDestroy() noexcept override {
+    topography_renderer.reset();
+    background.SetTerrain(nullptr);
+    airspace_renderer.SetAirspaces(nullptr);
+    waypoint_renderer.SetWaypoints(nullptr);
+    BufferWindow::OnDestroy();
   }
   bool OnMouseDown(PixelPoint p) override;
   bool OnMouseMove(PixelPoint p, unsigned keys) override;
@@ -101,10 +160,11 @@ class TargetWidget final
 
 public:
   TargetWidget(const DialogLook &look, WidgetDialog &_dialog,
-               ProtectedTaskManager &_tm) noexcept
+               ProtectedTaskManager &_tm,
+               const TargetMapSources &sources) noexcept
     :RowFormWidget(look), dialog(_dialog), task_manager(_tm),
      rate_limited(*this, std::chrono::milliseconds(1800), std::chrono::milliseconds(300)),
-     map(_tm, *this) {}
+     map(_tm, *this, sources) {}
 
   /** false without an ordered task */
   bool Load(int given) {
@@ -167,6 +227,7 @@ public:
 
 private:
   void Layout(const PixelRect &rc, PixelRect &map_rc, PixelRect &form_rc) const;
+  void ShareCaptionWidth() noexcept;
   void OnModified(DataField &df) noexcept override;
   void OnCalculatedUpdate(const MoreData &, const DerivedInfo &) override {
     map.Invalidate();
@@ -223,6 +284,20 @@ TargetWidget::Layout(const PixelRect &rc, PixelRect &map_rc, PixelRect &form_rc)
   }
 }
 
+/* the six value rows line up on the widest of their own captions, not
+   on the check box's */
+void
+TargetWidget::ShareCaptionWidth() noexcept
+{
+  if (GetControl(DISTANCE).GetCaptionWidth() < 0)
+    return;
+  int width = 0;
+  for (unsigned row = DISTANCE; row <= V_ACHIEVED; ++row)
+    width = std::max(width, int(GetControl(row).GetRecommendedCaptionWidth()));
+  for (unsigned row = DISTANCE; row <= V_ACHIEVED; ++row)
+    GetControl(row).SetCaptionWidth(width);
+}
+
 void
 TargetWidget::Show(const PixelRect &rc)
 {
@@ -231,6 +306,7 @@ TargetWidget::Show(const PixelRect &rc)
   map.Move(map_rc);
   map.Show();
   RowFormWidget::Show(form_rc);
+  ShareCaptionWidth();
   if (index < count)
     map.SetTarget(index);
   RefreshName();
@@ -253,6 +329,7 @@ TargetWidget::Move(const PixelRect &rc)
   Layout(rc, map_rc, form_rc);
   map.Move(map_rc);
   RowFormWidget::Move(form_rc);
+  ShareCaptionWidth();
 }
 
 void
@@ -305,6 +382,18 @@ TargetWidget::Refresh()
   FormatTimeSpan(span, std::chrono::seconds(std::labs(delta)), 2);
   snprintf(buffer, sizeof(buffer), "%s%s", delta < 0 ? "-" : "", span);
   SetText(DELTA_T, buffer);
+  std::optional<Color> delta_color;
+  switch (GetDeltaTColour(double(delta), index == active && stats.inside_oz)) {
+  case DeltaTColour::EARLY:
+    delta_color = Color(0xd0, 0, 0);
+    break;
+  case DeltaTColour::CAN_TURN:
+    delta_color = Color(0, 0, 0xd0);
+    break;
+  case DeltaTColour::NORMAL:
+    break;
+  }
+  GetControl(DELTA_T).SetValueColor(delta_color);
   if (stats.total.remaining.speed >= 0) {
     FormatUserTaskSpeed(stats.total.remaining.speed, buffer);
     SetText(V_REMAINING, buffer);
@@ -362,7 +451,7 @@ TargetMapWindow::SetTarget(unsigned i)
     radius = VisibleRadius(unsigned(oz.GetShape()),
                            cylinder != nullptr ? cylinder->GetRadius() : -1);
   }
-  view.Set(centre, radius, GetSize());
+  CentreProjection(projection, centre, radius, GetSize());
   Invalidate();
 }
 
@@ -371,7 +460,8 @@ TargetMapWindow::IsInside(PixelPoint p) const
 {
   const ProtectedTaskManager::Lease lease(task_manager);
   const auto *point = lease->GetOrderedTask().GetPoint(index);
-  return point != nullptr && point->GetObservationZone().IsInSector(view.ToGeo(p));
+  return point != nullptr &&
+    point->GetObservationZone().IsInSector(projection.ScreenToGeo(p));
 }
 
 std::optional<PixelPoint>
@@ -379,72 +469,90 @@ TargetMapWindow::TargetOnScreen() const
 {
   const ProtectedTaskManager::Lease lease(task_manager);
   if (const AATPoint *aat = GetAAT(lease->GetOrderedTask(), index))
-    return view.ToScreen(aat->GetTargetLocation());
+    return projection.GeoToScreen(aat->GetTargetLocation());
   return std::nullopt;
+}
+
+void
+TargetMapWindow::DrawTask(Canvas &canvas, PixelPoint)
+{
+  const MoreData &basic = GetUIBlackboard().Basic();
+  const ProtectedTaskManager::Lease lease(task_manager);
+  const AbstractTask *active = lease->GetActiveTask();
+  if (active == nullptr || IsError(active->CheckTask()))
+    return;
+
+  const OrderedTask &task = lease->GetOrderedTask();
+  const OZRenderer oz(look.task, look.airspace);
+  TaskPointRenderer points(canvas, projection, look.task,
+                           task.GetTaskProjection(), oz, false,
+                           TaskPointRenderer::TargetMode::ALL,
+                           basic.location_available ? basic.location
+                                                    : GeoPoint::Invalid(),
+                           GetUIBlackboard().Calculated().task_stats.task_finished);
+  TaskRenderer(points, projection).Draw(task);
 }
 
 void
 TargetMapWindow::OnPaintBuffer(Canvas &canvas)
 {
-  canvas.Clear(COLOR_WHITE);
-  std::vector<PixelPoint> task;
-  std::vector<PixelPoint> zone;
-  std::optional<PixelPoint> target;
-  {
-    const ProtectedTaskManager::Lease lease(task_manager);
-    const OrderedTask &t = lease->GetOrderedTask();
-    for (unsigned i = 0; i < t.TaskSize(); ++i) {
-      const auto *p = t.GetPoint(i);
-      const AATPoint *aat = GetAAT(t, i);
-      task.push_back(view.ToScreen(aat != nullptr ? aat->GetTargetLocation()
-                                   : p->GetLocation()));
-    }
-    if (const auto *p = t.GetPoint(index)) {
-      const GeoPoint reference = p->GetObservationZone().GetReference();
-      auto boundary = p->GetObservationZone().GetBoundary();
-      std::sort(boundary.begin(), boundary.end(), [&](const GeoPoint &a, const GeoPoint &b) {
-        return reference.Bearing(a).AsBearing().Radians() <
-          reference.Bearing(b).AsBearing().Radians();
-      });
-      for (const auto &g : boundary)
-        zone.push_back(view.ToScreen(g));
-    }
-    if (const AATPoint *aat = GetAAT(t, index))
-      target = view.ToScreen(aat->GetTargetLocation());
-  }
+  const UIBlackboard &blackboard = GetUIBlackboard();
+  const MapSettings &settings = blackboard.GetUISettings().map;
+  const MoreData &basic = blackboard.Basic();
+  const DerivedInfo &calculated = blackboard.Calculated();
+  const ComputerSettings &computer = blackboard.GetComputerSettings();
 
-  if (zone.size() > 2) {
-    canvas.Select(Pen(2, Color(0, 0, 200)));
-    canvas.Select(Brush(Color(220, 220, 255)));
-    canvas.DrawPolygon(zone.data(), zone.size());
-  }
-  if (task.size() > 1) {
-    canvas.Select(Pen(2, Color(0, 160, 0)));
-    canvas.DrawPolyline(task.data(), task.size());
-  }
-  if (target) {
-    canvas.Select(Pen(2, COLOR_BLACK));
-    canvas.Select(Brush(Color(255, 200, 0)));
-    canvas.DrawCircle(*target, unsigned(Layout::GetTextPadding() * 3 + 3));
-  }
+  const PixelRect rc = canvas.GetRect();
+  label_block.Reset();
 
-  const MoreData &basic = GetUIBlackboard().Basic();
-  if (basic.location_available) {
-    canvas.Select(Pen(1, COLOR_BLACK));
-    canvas.Select(Brush(COLOR_BLACK));
-    canvas.DrawCircle(view.ToScreen(basic.location), 4);
-  }
+  const PixelPoint aircraft = basic.location_available
+    ? projection.GeoToScreen(basic.location) : PixelPoint{0, 0};
+
+  background.Draw(canvas, projection, settings.terrain);
+
+  const bool topography = topography_renderer != nullptr &&
+    settings.topography_enabled;
+  if (topography)
+    topography_renderer->Draw(canvas, projection);
+
+  if (airspaces != nullptr && settings.airspace.enable)
+    airspace_renderer.DrawFiltered(canvas, projection, basic, calculated,
+                                   computer, settings.airspace);
+
+  DrawTask(canvas, aircraft);
+
+  /* full names here: the map is small and shows few points */
+  WaypointRendererSettings waypoint_settings = settings.waypoint;
+  waypoint_settings.display_text_type = 0;
+  WaypointLabelList labels(rc.left - 2, rc.top - 2, rc.right + 6,
+                           rc.bottom + 2);
+  waypoint_renderer.Render(canvas, projection, waypoint_settings,
+                           computer.polar, computer.task, basic, calculated,
+                           &task_manager, nullptr, labels);
+  DrawWaypointLabels(canvas, look.waypoint, rc, labels, label_block);
+
+  if (trace != nullptr)
+    trail_renderer.Draw(canvas, *trace, projection,
+                        std::max(basic.time - 600, 0.), false, aircraft,
+                        basic, calculated, settings.trail);
+
+  if (topography)
+    DrawTopographyLabels(canvas, projection, *topography_renderer,
+                         label_block);
+
+  if (basic.location_available)
+    DrawAircraft(canvas, settings, look.aircraft,
+                 basic.track - projection.GetScreenAngle(), aircraft);
+
+  RenderMapScale(canvas, projection, rc, 0);
 }
 
 void
 TargetMapWindow::OnPaint(Canvas &canvas)
 {
   BufferWindow::OnPaint(canvas);
-  if (drag.IsActive()) {
-    canvas.Select(Pen(2, Color(200, 0, 0)));
-    canvas.SelectHollowBrush();
-    canvas.DrawCircle(drag.GetCurrent(), unsigned(Layout::GetTextPadding() * 3 + 3));
-  }
+  if (drag.IsActive())
+    look.task.target_icon.Draw(canvas, drag.GetCurrent());
 }
 
 static int
@@ -487,7 +595,7 @@ TargetMapWindow::OnMouseUp(PixelPoint)
   ReleaseCapture();
   const PixelPoint at = drag.GetCurrent();
   if (drag.Release())
-    widget.SetTargetAt(view.ToGeo(at));
+    widget.SetTargetAt(projection.ScreenToGeo(at));
   Invalidate();
   return true;
 }
@@ -497,16 +605,29 @@ TargetMapWindow::OnMouseUp(PixelPoint)
 void
 ShowTargetDialog(int index)
 {
-  UI::SingleWindow *parent = UIGlobals::GetMainWindow();
-  if (parent == nullptr || backend_components == nullptr ||
+  MainWindow *main = GetMainWindow();
+  if (main == nullptr || main->GetLook() == nullptr ||
+      backend_components == nullptr ||
       backend_components->protected_task_manager == nullptr)
     return;
 
+  TargetMapSources sources{main->GetLook()->map};
+  sources.topography_look = &main->GetTopographyLook();
+  if (data_components != nullptr) {
+    sources.terrain = data_components->terrain.get();
+    sources.topography = data_components->topography.get();
+    sources.airspaces = data_components->airspaces.get();
+    sources.waypoints = data_components->waypoints.get();
+  }
+  if (backend_components->glide_computer != nullptr)
+    sources.trace = &backend_components->glide_computer->GetTraceRecorder();
+
   const DialogLook &look = UIGlobals::GetDialogLook();
-  TWidgetDialog<TargetWidget> dialog(WidgetDialog::Full{}, *parent, look,
+  TWidgetDialog<TargetWidget> dialog(WidgetDialog::Full{}, *main, look,
                                      TranslateText("Target"));
   auto &widget = dialog.CreateWidget(look, dialog,
-                                     *backend_components->protected_task_manager);
+                                     *backend_components->protected_task_manager,
+                                     sources);
   if (!widget.Load(index))
     return;
   dialog.AddButton(TranslateText("Close"), RESULT_OK);

@@ -1,5 +1,6 @@
 #include "TargetLogic.hpp"
 #include "Foundation/Geo/GeoVector.hpp"
+#include "MovingMap/Projection/WindowProjection.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -100,29 +101,26 @@ ComputeRangeRadial(const GeoPoint &reference, const GeoPoint &previous,
 }
 
 void
-MapView::Set(const GeoPoint &c, double radius, PixelSize size) noexcept
+CentreProjection(WindowProjection &projection, const GeoPoint &centre,
+                 double radius, PixelSize size) noexcept
 {
-  centre = c;
-  origin = {int(size.width / 2), int(size.height / 2)};
-  const unsigned side = std::min(size.width, size.height);
-  scale = radius > 0 && side > 0 ? side / 2. / radius : 0.01;
+  projection.SetScreenSize(size);
+  projection.SetScreenOrigin({int(size.width / 2), int(size.height / 2)});
+  projection.SetScreenAngle(Angle::Zero());
+  projection.SetGeoLocation(centre);
+  if (radius > 0 && std::min(size.width, size.height) > 0)
+    projection.SetMapScale(radius);
+  projection.UpdateScreenBounds();
 }
 
-PixelPoint
-MapView::ToScreen(const GeoPoint &g) const noexcept
+DeltaTColour
+GetDeltaTColour(double delta, bool in_active_sector) noexcept
 {
-  const GeoVector v(centre, g);
-  const double r = v.distance * scale;
-  return {origin.x + int(std::lround(r * v.bearing.sin())),
-          origin.y - int(std::lround(r * v.bearing.cos()))};
-}
-
-GeoPoint
-MapView::ToGeo(PixelPoint p) const noexcept
-{
-  const double dx = p.x - origin.x, dy = origin.y - p.y;
-  const double r = std::hypot(dx, dy) / scale;
-  return GeoVector(r, Angle::Radians(std::atan2(dx, dy))).EndPoint(centre);
+  if (delta < 0)
+    return DeltaTColour::EARLY;
+  if (in_active_sector && delta > 300)
+    return DeltaTColour::CAN_TURN;
+  return DeltaTColour::NORMAL;
 }
 
 bool

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class WindowProjection;
+
 /** The rules of the target dialog, without its windows. */
 namespace TargetLogic {
 
@@ -54,18 +56,22 @@ ComputeRangeRadial(const GeoPoint &reference, const GeoPoint &previous,
                    const GeoPoint &target, const GeoPoint &min,
                    const GeoPoint &max, double hint) noexcept;
 
-/** A north-up view centred on a location. */
-struct MapView {
-  GeoPoint centre = GeoPoint::Invalid();
-  PixelPoint origin{0, 0};
-  /** pixels per metre */
-  double scale = 0.01;
+/** Centres @p projection north up on @p centre so that @p radius metres
+    span half of the smaller side of @p size. */
+void
+CentreProjection(WindowProjection &projection, const GeoPoint &centre,
+                 double radius, PixelSize size) noexcept;
 
-  /** @p radius metres span half of the smaller side of @p size */
-  void Set(const GeoPoint &c, double radius, PixelSize size) noexcept;
-  [[gnu::pure]] PixelPoint ToScreen(const GeoPoint &g) const noexcept;
-  [[gnu::pure]] GeoPoint ToGeo(PixelPoint p) const noexcept;
-};
+/** How "Delta T" is coloured. */
+enum class DeltaTColour { NORMAL, EARLY, CAN_TURN };
+
+/**
+ * Red when the estimated task time is below the minimum time; blue in
+ * the sector of the active point when the arrival would still be more
+ * than 5 minutes late.
+ */
+[[gnu::const]] DeltaTColour
+GetDeltaTColour(double delta_seconds, bool in_active_sector) noexcept;
 
 /** The drag on the target map. */
 class Drag {

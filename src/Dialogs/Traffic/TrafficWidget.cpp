@@ -8,12 +8,18 @@
 #include "FlightData/Settings/UISettings.hpp"
 #include "Forms/Controls/Button.hpp"
 #include "Foundation/Formatter/UserUnits.hpp"
+#include "Foundation/Units/Units.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Gauges/Instruments/FlarmTrafficWindow.hpp"
 #include "Gauges/Instruments/GaugeGeometry.hpp"
 #include "Gauges/Instruments/GaugeHooks.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
+#include "Shell/Input/Gesture.hpp"
+#include "Shell/Input/InputEvents.hpp"
+#include "MovingMap/MapScreenTexts.hpp"
+#include "FlightData/DerivedInfo.hpp"
+#include "Toolkit/Look/GestureLook.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Look/FlarmTrafficLook.hpp"
 #include "Toolkit/Look/Look.hpp"
@@ -22,6 +28,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 static constexpr std::array<unsigned, 6> zoom_ranges{
   100, 500, 1000, 2000, 5000, 10000};
@@ -60,6 +70,40 @@ GetTrafficButtonStates(bool warning, unsigned zoom_index,
   };
 }
 
+const char *
+GetTrafficGestureAction(std::string_view gesture) noexcept
+{
+  if (gesture == "U")
+    return "zoom in";
+  if (gesture == "D")
+    return "zoom out";
+  if (gesture == "DR")
+    return "details";
+  if (gesture == "UD")
+    return "auto zoom on";
+  if (gesture == "RL")
+    return "label toggle";
+  return nullptr;
+}
+
+std::array<PixelPoint, 7>
+GetTaskDirectionArrow(PixelPoint centre, Angle angle, unsigned size) noexcept
+{
+  /* pointing up, in tenths of the size, from the centre */
+  static constexpr std::array<std::array<int, 2>, 7> shape{{
+    {0, -5}, {3, -2}, {1, -2}, {1, 5}, {-1, 5}, {-1, -2}, {-3, -2},
+  }};
+  const double c = angle.cos(), s = angle.sin();
+  std::array<PixelPoint, 7> points;
+  for (unsigned i = 0; i < shape.size(); ++i) {
+    const double x = shape[i][0] * double(size) / 10;
+    const double y = shape[i][1] * double(size) / 10;
+    points[i] = {centre.x + int(std::lround(x * c - y * s)),
+                 centre.y + int(std::lround(x * s + y * c))};
+  }
+  return points;
+}
+
 namespace {
 
 class FlarmTrafficControl final : public FlarmTrafficWindow {
@@ -68,13 +112,22 @@ class FlarmTrafficControl final : public FlarmTrafficWindow {
   unsigned saved_zoom = 3;
   bool auto_zoom_engaged = false;
 
+  const GestureLook &gesture_look;
+  GestureManager gestures;
+  bool dragging = false;
+
+  /* radians; negative: none */
+  double task_direction = -1 * 3.14159265358979323846 / 180;
+
 public:
   bool auto_zoom = false;
 
-  explicit FlarmTrafficControl(const FlarmTrafficLook &look) noexcept
+  FlarmTrafficControl(const FlarmTrafficLook &look,
+                      const GestureLook &_gesture_look) noexcept
     :FlarmTrafficWindow(look, unsigned(GaugeScale(10)),
                         unsigned(GaugeScale(10)) + Layout::min_control_height,
-                        false) {
+                        false),
+     gesture_look(_gesture_look) {
     const auto &settings = GetUISettings().traffic;
     auto_zoom = settings.auto_zoom;
     north_up = settings.north_up;
@@ -93,6 +146,20 @@ public:
     zoom_distance = GetTrafficRadarRange(index);
     Invalidate();
   }
+
+  /** What the arrow shows: the direction to the task's target. */
+  void SetTaskDirection(const DerivedInfo &calculated) noexcept {
+    const auto &leg = calculated.task_stats.current_leg;
+    const double direction = calculated.task_stats.task_valid &&
+      leg.vector_remaining.IsValid()
+      ? leg.vector_remaining.bearing.AsBearing().Radians() : -1.;
+    if (direction != task_direction) {
+      task_direction = direction;
+      Invalidate();
+    }
+  }
+
+  double GetTaskDirection() const noexcept { return task_direction; }
 
   void Update(const MoreData &basic) {
     FlarmTrafficWindow::Update(basic.track.Radians(), basic.flarm.traffic);
@@ -123,7 +190,11 @@ public:
   }
 
   void ToggleAutoZoom() {
-    auto_zoom = !auto_zoom;
+    SetAutoZoom(!auto_zoom);
+  }
+
+  void SetAutoZoom(bool on) {
+    auto_zoom = on;
     GetUISettings().traffic.auto_zoom = auto_zoom;
     Profile::SetBool("FlarmRadarAutoZoom", auto_zoom);
   }
@@ -157,21 +228,117 @@ public:
     ShowTrafficDetailsDialog(data.list[selection].id);
   }
 
+  /** Runs a page action; set by the page. */
+  std::function<bool(std::string_view)> command;
+
 protected:
+  bool OnMouseDown(PixelPoint p) override {
+    if (!dragging) {
+      dragging = true;
+      SetCapture();
+      gestures.Start(p, GaugeScale(20));
+    }
+    return true;
+  }
+
+  bool OnMouseMove(PixelPoint p, unsigned) override {
+    if (dragging && gestures.Update(p))
+      Invalidate();
+    return true;
+  }
+
   bool OnMouseUp(PixelPoint p) override {
-    if (!HasWarning() &&
+    bool ran = false;
+    if (dragging) {
+      dragging = false;
+      ReleaseCapture();
+      const char *g = gestures.Finish();
+      if (g != nullptr) {
+        const std::string gesture = g;
+        ran = RunGesture(gesture);
+      }
+      Invalidate();
+    }
+    if (!ran && !HasWarning() &&
         SelectTargetNearPoint(p, unsigned(GaugeScale(15))))
       Invalidate();
     return true;
   }
 
+  bool OnMouseDouble(PixelPoint) override {
+    StopGesture();
+    InputEvents::ShowMenu();
+    return true;
+  }
+
+  void OnCancelMode() noexcept override {
+    StopGesture();
+    FlarmTrafficWindow::OnCancelMode();
+  }
+
+  bool OnKeyDown(unsigned key_code) override {
+    return InputEvents::ProcessKey(key_code) ||
+      FlarmTrafficWindow::OnKeyDown(key_code);
+  }
+
   void OnPaint(Canvas &canvas) override {
-    FlarmTrafficWindow::OnPaint(canvas);
+    canvas.Clear(look.background_color);
+    PaintTaskDirection(canvas);
+    DrawRadar(canvas);
     PaintSidePanel(canvas);
+    PaintGesture(canvas);
+  }
+
+private:
+  void StopGesture() noexcept {
+    if (!dragging)
+      return;
+    dragging = false;
+    ReleaseCapture();
+    gestures.Finish();
+    Invalidate();
+  }
+
+  /** @return whether the gesture did something */
+  bool RunGesture(const std::string &gesture) {
+    if (const char *action = GetTrafficGestureAction(gesture)) {
+      if (std::string_view{action} == "auto zoom on") {
+        SetAutoZoom(true);
+        return true;
+      }
+      return command && command(action);
+    }
+    return InputEvents::ProcessGesture(gesture);
+  }
+
+  void PaintTaskDirection(Canvas &canvas) {
+    if (task_direction < 0)
+      return;
+    const Angle angle = Angle::Radians(task_direction) -
+      (north_up ? Angle::Zero() : Angle::Radians(heading));
+    const auto arrow = GetTaskDirectionArrow(circle.centre, angle,
+                                             circle.radius);
+    canvas.Select(look.radar_pen);
+    canvas.Select(Brush(look.radar_color));
+    canvas.DrawPolygon(arrow.data(), arrow.size());
+  }
+
+  void PaintGesture(Canvas &canvas) {
+    const auto &trail = gestures.GetTrail();
+    if (!dragging || trail.size() < 2)
+      return;
+    const std::vector<PixelPoint> points(trail.begin(), trail.end());
+    const char *g = gestures.GetGesture();
+    const bool valid = g != nullptr &&
+      (GetTrafficGestureAction(g) != nullptr || InputEvents::IsGesture(g));
+    DrawGestureTrail(canvas, gesture_look, points, valid, nullptr,
+                     GetClientRect());
   }
 
 private:
   void PaintSidePanel(Canvas &canvas);
+  void DrawValue(Canvas &canvas, PixelPoint p, const char *value,
+                 const char *unit, bool right);
 };
 
 void
@@ -195,8 +362,17 @@ FlarmTrafficControl::PaintSidePanel(Canvas &canvas)
   canvas.Select(look.call_sign_font);
   const std::string name = t.name.empty() ? std::string(t.id.Format().c_str())
                                            : std::string(t.name.c_str());
-  canvas.DrawText({rc.left + m, rc.top + m + int(Layout::min_control_height)},
-                  name);
+  int x = rc.left + m;
+  const int top = rc.top + m + int(Layout::min_control_height);
+  if (const unsigned colour = unsigned(LookupFlarmColor(t.id));
+      !HasWarning() && colour >= 1 && colour <= look.team_brushes.size()) {
+    const int h = int(look.call_sign_font.GetHeight());
+    canvas.SelectNullPen();
+    canvas.Select(look.team_brushes[colour - 1]);
+    canvas.DrawCircle({x + h / 3, top + h / 2}, unsigned(std::max(h / 3, 1)));
+    x += h;
+  }
+  canvas.DrawText({x, top}, name);
 
   char value[32];
   canvas.Select(look.info_labels_font);
@@ -205,25 +381,47 @@ FlarmTrafficControl::PaintSidePanel(Canvas &canvas)
   const int y = rc.bottom - m - value_height - label_height;
   canvas.DrawText({rc.left + m, y}, TranslateText("Distance"));
   const char *rel_alt = TranslateText("Rel. Alt.");
-  const int rel_x = rc.right - m - int(canvas.CalcTextWidth(rel_alt));
-  canvas.DrawText({rel_x, y}, rel_alt);
+  canvas.DrawText({rc.right - m - int(canvas.CalcTextWidth(rel_alt)), y},
+                  rel_alt);
 
-  canvas.Select(look.info_values_font);
-  FormatUserDistanceSmart(t.distance, value);
-  canvas.DrawText({rc.left + m, y + label_height}, value);
-  FormatRelativeUserAltitude(t.relative_altitude, value);
-  canvas.DrawText({rel_x, y + label_height}, value);
+  const Unit distance_unit = FormatUserDistanceSmart(t.distance, value, false);
+  DrawValue(canvas, {rc.left + m, y + label_height}, value,
+            Units::GetUnitName(distance_unit), false);
+  FormatRelativeUserAltitude(t.relative_altitude, value, false);
+  DrawValue(canvas, {rc.right - m, y + label_height}, value,
+            Units::GetUnitName(Units::GetUserAltitudeUnit()), true);
 
   if (!HasWarning() && t.climb_rate_avg30s_available) {
     canvas.Select(look.info_labels_font);
     const char *vario = TranslateText("Vario");
     const int x = rc.right - m - int(canvas.CalcTextWidth(vario));
-    const int top = rc.top + m + int(Layout::min_control_height);
     canvas.DrawText({x, top}, vario);
-    canvas.Select(look.info_values_font);
-    FormatUserVerticalSpeed(t.climb_rate_avg30s, value);
-    canvas.DrawText({x, top + label_height}, value);
+    FormatUserVerticalSpeed(t.climb_rate_avg30s, value, false);
+    DrawValue(canvas, {rc.right - m, top + label_height}, value,
+              Units::GetUnitName(Units::GetUserVerticalSpeedUnit()), true);
   }
+}
+
+/* the value in the large font, the unit in the small one beside it;
+   @p right: @p p is the right end */
+void
+FlarmTrafficControl::DrawValue(Canvas &canvas, PixelPoint p,
+                               const char *value, const char *unit,
+                               bool right)
+{
+  canvas.Select(look.info_values_font);
+  const int value_width = int(canvas.CalcTextWidth(value));
+  canvas.Select(look.info_units_font);
+  const int unit_width = int(canvas.CalcTextWidth(unit));
+  const int gap = GaugeScale(2);
+  const int x = right ? p.x - value_width - gap - unit_width : p.x;
+  canvas.Select(look.info_values_font);
+  canvas.DrawText({x, p.y}, value);
+  canvas.Select(look.info_units_font);
+  /* on the value's base line */
+  const int dy = int(look.info_values_font.GetAscentHeight()) -
+    int(look.info_units_font.GetAscentHeight());
+  canvas.DrawText({x + value_width + gap, p.y + std::max(dy, 0)}, unit);
 }
 
 class TrafficWidget;
@@ -278,8 +476,10 @@ public:
     container->Create(&parent, rc, hidden);
     const PixelRect client{rc.GetSize()};
 
-    view = std::make_unique<FlarmTrafficControl>(look->flarm_dialog);
+    view = std::make_unique<FlarmTrafficControl>(look->flarm_dialog,
+                                                 look->gesture);
     view->Create(container.get(), client, WindowStyle());
+    view->command = [this](std::string_view a) { return Command(a); };
 
     const ButtonLook &bl = look->dialog.button;
     auto make = [&](const char *caption, auto action) {
@@ -367,6 +567,7 @@ private:
       return;
     }
     view->Update(basic);
+    view->SetTaskDirection(GetUIBlackboard().Calculated());
     UpdateButtons();
   }
 

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "Forms/Widget/Widget.hpp"
+#include "Foundation/Geo/Angle.hpp"
+#include "Toolkit/Canvas/PixelTypes.hpp"
+
+#include <array>
 
 #include <memory>
 #include <string_view>
@@ -28,6 +32,19 @@ struct TrafficButtonStates {
 [[gnu::const]] TrafficButtonStates
 GetTrafficButtonStates(bool warning, unsigned zoom_index,
                        unsigned target_count) noexcept;
+
+/**
+ * What a gesture on the radar does: a "Traffic" event argument, "auto
+ * zoom on" for "UD", null for a gesture the page does not know (it goes
+ * to the input events).
+ */
+[[gnu::pure]] const char *
+GetTrafficGestureAction(std::string_view gesture) noexcept;
+
+/** The seven corners of the task direction arrow around @p centre,
+    pointing @p angle (screen, clockwise from up), @p size pixels long. */
+[[gnu::pure]] std::array<PixelPoint, 7>
+GetTaskDirectionArrow(PixelPoint centre, Angle angle, unsigned size) noexcept;
 
 /** The full-screen "Traffic" page: the radar with its buttons. */
 std::unique_ptr<Widget>

@@ -214,6 +214,10 @@ public:
     return static_cast<const RowFormWidget *>(info.Get());
   }
 
+  RowFormWidget *GetCommands() noexcept {
+    return static_cast<RowFormWidget *>(commands.Get());
+  }
+
   bool HasDetails() const noexcept { return !waypoint->details.empty(); }
 
   void ShowPage(unsigned p) {
@@ -631,6 +635,12 @@ const RowFormWidget *
 GetShownWaypointInfo() noexcept
 {
   return shown_details != nullptr ? shown_details->GetInfo() : nullptr;
+}
+
+RowFormWidget *
+GetShownWaypointCommands() noexcept
+{
+  return shown_details != nullptr ? shown_details->GetCommands() : nullptr;
 }
 
 void

@@ -48,6 +48,10 @@ WaypointImageCommand(std::string_view command);
 const RowFormWidget *
 GetShownWaypointInfo() noexcept;
 
+/** The commands page of the details shown now; null when none. */
+RowFormWidget *
+GetShownWaypointCommands() noexcept;
+
 /** The page arithmetic of the details dialog. */
 namespace WaypointDetailsPages {
 

@@ -164,6 +164,15 @@ WndProperty::SetWarning(bool value_) noexcept
 }
 
 void
+WndProperty::SetValueColor(std::optional<Color> color) noexcept
+{
+  if (value_color == color)
+    return;
+  value_color = color;
+  Invalidate();
+}
+
+void
 WndProperty::SetCaptionWidth(int width) noexcept
 {
   if (width == caption_width)
@@ -416,6 +425,8 @@ WndProperty::OnPaint(Canvas &canvas)
 
   if (warning)
     text = dark ? Color(255, 112, 112) : Color(255, 0, 0);
+  else if (value_color && !pressed && !focused)
+    text = *value_color;
 
   canvas.Select(Brush(background));
   const unsigned pen_width =

@@ -3,9 +3,11 @@
 #include "Forms/DataField/Base.hpp"
 #include "Foundation/Units/Unit.hpp"
 #include "Toolkit/Window/PaintWindow.hpp"
+#include "Toolkit/Canvas/Color.hpp"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct DialogLook;
@@ -57,6 +59,8 @@ private:
   bool read_only = false;
   unsigned alignment = 0;
   bool warning = false;
+  /* the value's text colour instead of the look's */
+  std::optional<Color> value_color;
   bool dragging = false;
   bool pressed = false;
 
@@ -93,6 +97,11 @@ public:
   void SetAlignment(unsigned a) noexcept { alignment = a; }
   void SetWarning(bool value) noexcept;
   bool HasWarning() const noexcept { return warning; }
+  /** Paints the value in @p color (none: the look's colour). */
+  void SetValueColor(std::optional<Color> color) noexcept;
+  const std::optional<Color> &GetValueColor() const noexcept {
+    return value_color;
+  }
 
   int GetCaptionWidth() const noexcept { return caption_width; }
   void SetCaptionWidth(int width) noexcept;

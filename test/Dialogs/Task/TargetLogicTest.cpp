@@ -1,4 +1,5 @@
 #include "Dialogs/Task/TargetLogic.hpp"
+#include "MovingMap/Projection/WindowProjection.hpp"
 #include "Foundation/Geo/GeoVector.hpp"
 
 #include <gtest/gtest.h>
@@ -110,19 +111,34 @@ TEST(TargetLogic, RangeRadialOfATarget)
   EXPECT_EQ(r.radial.Radians(), 0);
 }
 
-TEST(TargetLogic, MapViewRoundTrip)
+TEST(TargetLogic, CentredProjection)
 {
-  MapView view;
-  view.Set(GeoPoint::FromDegrees(14, 47), 2000, {400, 300});
-  EXPECT_EQ(view.ToScreen(view.centre), (PixelPoint{200, 150}));
-  /* 2000 m to the north: half the smaller side up */
-  const GeoPoint north = GeoVector(2000, Angle::Zero()).EndPoint(view.centre);
-  const PixelPoint p = view.ToScreen(north);
+  WindowProjection projection;
+  const GeoPoint centre = GeoPoint::FromDegrees(14, 47);
+  CentreProjection(projection, centre, 2000, {400, 300});
+  EXPECT_EQ(projection.GeoToScreen(centre), (PixelPoint{200, 150}));
+  /* 2000 m to the north: half the smaller side up, north up */
+  const PixelPoint p =
+    projection.GeoToScreen(GeoVector(2000, Angle::Zero()).EndPoint(centre));
   EXPECT_NEAR(p.x, 200, 1);
   EXPECT_NEAR(p.y, 0, 1);
-  EXPECT_LT(view.ToGeo({300, 50}).Distance(
-              GeoVector(std::hypot(100, 100) / view.scale, Angle::Degrees(45)).EndPoint(view.centre)),
-            1);
+  const GeoPoint back = projection.ScreenToGeo({300, 50});
+  EXPECT_LT(back.Distance(GeoVector(std::hypot(100, 100) * 2000 / 150,
+                                    Angle::Degrees(45)).EndPoint(centre)),
+            20);
+}
+
+TEST(TargetLogic, DeltaTColours)
+{
+  using C = DeltaTColour;
+  const struct { double delta; bool inside; C colour; } cases[] = {
+    {-1, false, C::EARLY}, {-1, true, C::EARLY},
+    {0, true, C::NORMAL}, {300, true, C::NORMAL},
+    {301, true, C::CAN_TURN}, {3600, false, C::NORMAL},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(GetDeltaTColour(c.delta, c.inside), c.colour)
+      << c.delta << " " << c.inside;
 }
 
 TEST(TargetLogic, DragStates)

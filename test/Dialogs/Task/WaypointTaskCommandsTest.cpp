@@ -58,8 +58,9 @@ TEST(WaypointTaskCommands, RepliesByResultCode)
     EXPECT_EQ(reply.action, c.action) << label;
     EXPECT_STREQ(reply.text, c.text) << label;
     EXPECT_STREQ(reply.title, c.title) << label;
-    if (c.text != nullptr)
+    if (c.text != nullptr) {
       EXPECT_EQ(reply.flags & 0xf0, c.icon) << label;
+    }
   }
 }
 

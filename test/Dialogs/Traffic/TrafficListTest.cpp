@@ -321,3 +321,34 @@ TEST(TrafficRadar, ZoomTablesAndButtons)
     EXPECT_EQ(GetTrafficButtonStates(b.warning, b.zoom, b.count), b.states)
       << b.warning << " " << b.zoom << " " << b.count;
 }
+
+TEST(TrafficRadar, GesturesAndTaskArrow)
+{
+  const struct { const char *gesture, *action; } gestures[] = {
+    {"U", "zoom in"}, {"D", "zoom out"}, {"DR", "details"},
+    {"UD", "auto zoom on"}, {"RL", "label toggle"},
+    /* the others go to the input events */
+    {"L", nullptr}, {"DL", nullptr}, {"UDU", nullptr}, {"", nullptr},
+  };
+  for (const auto &g : gestures) {
+    const char *action = GetTrafficGestureAction(g.gesture);
+    if (g.action == nullptr)
+      EXPECT_EQ(action, nullptr) << g.gesture;
+    else
+      EXPECT_STREQ(action, g.action) << g.gesture;
+  }
+
+  /* the tip leads: up unturned, right at 90°, down at 180° */
+  const PixelPoint c{100, 100};
+  const struct { double degrees; PixelPoint tip; } arrows[] = {
+    {0, {100, 50}}, {90, {150, 100}}, {180, {100, 150}}, {270, {50, 100}},
+  };
+  for (const auto &a : arrows) {
+    const auto points = GetTaskDirectionArrow(c, Angle::Degrees(a.degrees), 100);
+    EXPECT_EQ(points[0], a.tip) << a.degrees;
+    /* symmetric about the shaft */
+    const auto d1 = points[1] - c, d6 = points[6] - c;
+    const auto tip = a.tip - c;
+    EXPECT_EQ(d1.x * tip.x + d1.y * tip.y, d6.x * tip.x + d6.y * tip.y) << a.degrees;
+  }
+}
