@@ -25,6 +25,10 @@
 #include "Foundation/OS/Translation.hpp"
 
 #include "Dialogs/Flight/WindSettingsDialog.hpp"
+#include "Dialogs/System/TimeConfigPanel.hpp"
+#include "Dialogs/System/NetworkConfigPanel.hpp"
+#include "Dialogs/System/UnitsConfigPanel.hpp"
+#include "Dialogs/System/SiteConfigPanel.hpp"
 
 #include <SDL_keycode.h>
 
@@ -61,6 +65,12 @@ static constexpr TabMenuPage no_pages[] = {
   {nullptr, nullptr, nullptr},
 };
 
+static constexpr TabMenuPage system_pages[] = {
+  {"Site Files", CreateSiteConfigPanel, nullptr},
+  {"System", CreateSystemConfigPanel, nullptr},
+  {nullptr, nullptr, nullptr},
+};
+
 static constexpr TabMenuPage map_display_pages[] = {
   {"Airspace", CreateAirspaceConfigPanel, nullptr},
   {"Waypoints", CreateWaypointDisplayConfigPanel, nullptr},
@@ -80,11 +90,14 @@ static constexpr TabMenuPage look_pages[] = {
 static constexpr TabMenuPage setup_pages[] = {
   {"Audio", CreateAudioConfigPanel, nullptr},
   {"Logger", CreateLoggerConfigPage, nullptr},
+  {"Units", CreateUnitsConfigPanel, nullptr},
+  {"Network", CreateNetworkConfigPanel, nullptr},
+  {"Time", CreateTimeConfigPanel, nullptr},
   {nullptr, nullptr, nullptr},
 };
 
 static constexpr TabMenuGroup config_groups[] = {
-  {"System", no_pages},
+  {"System", system_pages},
   {"Map Display", map_display_pages},
   {"Glide Computer", glide_computer_pages},
   {"Gauges", no_pages},

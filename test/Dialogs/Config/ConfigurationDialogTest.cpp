@@ -106,16 +106,21 @@ TEST(ConfigurationDialog, PagesInTableOrder)
   for (const auto &g : GetConfigurationGroups())
     for (const TabMenuPage *p = g.pages; p->load != nullptr; ++p)
       pages.push_back(std::string(g.caption) + " > " + p->menu_caption);
-  EXPECT_EQ(pages, (std::vector<std::string>{"Map Display > Airspace",
+  EXPECT_EQ(pages, (std::vector<std::string>{"System > Site Files",
+                                             "System > System",
+                                             "Map Display > Airspace",
                                              "Map Display > Waypoints",
                                              "Glide Computer > Wind",
                                              "Look > Pages",
                                              "Setup > Audio",
-                                             "Setup > Logger"}));
+                                             "Setup > Logger",
+                                             "Setup > Units",
+                                             "Setup > Network",
+                                             "Setup > Time"}));
   EXPECT_EQ(GetConfigurationGroups().size(), 9u);
   EXPECT_STREQ(GetConfigurationGroups().front().caption, "System");
 
-  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 5u);
+  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 7u);
   EXPECT_EQ(FindConfigurationPage(UnknownPage), 0u);
 }
 
@@ -234,7 +239,7 @@ TEST(ConfigurationDialog, OpenConfigurationPageShowsThePage)
   /* an unknown factory opens the first listed page */
   const Case cases[] = {
     {CreateLoggerConfigPage, "Setup > Logger"},
-    {UnknownPage, "Map Display > Airspace"},
+    {UnknownPage, "System > Site Files"},
   };
 
   for (const auto &c : cases) {
