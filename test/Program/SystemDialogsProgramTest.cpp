@@ -1,10 +1,13 @@
 #include "support/ProgramHarness.hpp"
+#include "Dialogs/Config/ConfigChanges.hpp"
 #include "Dialogs/Config/InternalLinks.hpp"
+#include "Dialogs/System/DisplayConfigPanel.hpp"
 #include "Dialogs/System/ExitDialog.hpp"
 #include "Dialogs/System/LockBox.hpp"
 #include "Dialogs/System/TimeConfigPanel.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
+#include "FlightData/Settings/UISettings.hpp"
 #include "Forms/DataField/Enum.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/RowForm/WindowControl.hpp"
@@ -13,6 +16,7 @@
 #include "Shell/Components.hpp"
 #include "Shell/Input/InputNames.hpp"
 #include "Toolkit/Window/Layout.hpp"
+#include "Toolkit/Window/SingleWindow.hpp"
 
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
@@ -20,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -150,8 +155,8 @@ TEST(ProgramSystemDialogs, TimeZoneShowsItsLocalTime)
     return !current.empty() && current.find("(UTC+0") != std::string::npos;
   }, 5s));
 
-  /* "Close" keeps it */
-  program.Key(SDLK_ESCAPE);
+  /* "Close" (OK) keeps it */
+  program.OnUI([] { TopDialog()->SetModalResult(2); });
   ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program).empty(); }));
   std::string mode, zone, stored;
   program.OnUI([&] {
@@ -257,5 +262,50 @@ TEST(ProgramSystemDialogs, ExitRestartsAndCancelStays)
     program.OnUI([&] { has = UIGlobals::GetMainWindow() != nullptr; });
     return has;
   }, 30s));
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+/* "Portrait" on the Screen page turns the screen at once; leaving with
+   Escape turns it back */
+TEST(ProgramSystemDialogs, ScreenOrientationPreviewUndoneOnEscape)
+{
+  E2E::Program program;
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  program.Post([]{
+    ShowConfigPanelDialog("Screen", CreateDisplayConfigPanel);
+  });
+  ASSERT_TRUE(WaitForCaption(program, "Screen")) << program.Log();
+
+  auto size = [&] {
+    PixelSize s{};
+    program.OnUI([&] { s = UIGlobals::GetMainWindow()->GetSize(); });
+    return s;
+  };
+  const PixelSize before = size();
+  ASSERT_GT(before.width, before.height);
+
+  program.OnUI([&] {
+    auto *d = TopDialog();
+    Widget *w = &d->GetWidget();
+    if (auto *scroll = dynamic_cast<VScrollWidget *>(w))
+      w = &scroll->GetWidget();
+    auto *panel = dynamic_cast<DisplayConfigPanel *>(w);
+    ASSERT_NE(panel, nullptr);
+    static_cast<DataFieldEnum &>(
+      panel->GetDataField(DisplayConfigPanel::ORIENTATION)).ModifyValue(1);
+  });
+  EXPECT_TRUE(E2E::Program::WaitFor([&] {
+    const PixelSize s = size();
+    return s.width < s.height;
+  }, 10s));
+
+  program.Key(SDLK_ESCAPE);
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program).empty(); }));
+  EXPECT_TRUE(E2E::Program::WaitFor([&] { return size() == before; }, 10s));
+
+  unsigned orientation = 9;
+  program.OnUI([&] { orientation = GetUISettings().display.orientation; });
+  EXPECT_EQ(orientation, 0u);
   EXPECT_EQ(program.Stop(), 0);
 }

@@ -29,6 +29,8 @@
 #include "Dialogs/System/NetworkConfigPanel.hpp"
 #include "Dialogs/System/UnitsConfigPanel.hpp"
 #include "Dialogs/System/SiteConfigPanel.hpp"
+#include "Dialogs/System/DisplayConfigPanel.hpp"
+#include "Dialogs/System/InterfaceConfigPanel.hpp"
 
 #include <SDL_keycode.h>
 
@@ -89,9 +91,11 @@ static constexpr TabMenuPage look_pages[] = {
 
 static constexpr TabMenuPage setup_pages[] = {
   {"Audio", CreateAudioConfigPanel, nullptr},
+  {"Language, Input", CreateInterfaceConfigPanel, nullptr},
   {"Logger", CreateLoggerConfigPage, nullptr},
   {"Units", CreateUnitsConfigPanel, nullptr},
   {"Network", CreateNetworkConfigPanel, nullptr},
+  {"Screen", CreateDisplayConfigPanel, nullptr},
   {"Time", CreateTimeConfigPanel, nullptr},
   {nullptr, nullptr, nullptr},
 };

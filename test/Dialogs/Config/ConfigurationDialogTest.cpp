@@ -113,14 +113,16 @@ TEST(ConfigurationDialog, PagesInTableOrder)
                                              "Glide Computer > Wind",
                                              "Look > Pages",
                                              "Setup > Audio",
+                                             "Setup > Language, Input",
                                              "Setup > Logger",
                                              "Setup > Units",
                                              "Setup > Network",
+                                             "Setup > Screen",
                                              "Setup > Time"}));
   EXPECT_EQ(GetConfigurationGroups().size(), 9u);
   EXPECT_STREQ(GetConfigurationGroups().front().caption, "System");
 
-  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 7u);
+  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 8u);
   EXPECT_EQ(FindConfigurationPage(UnknownPage), 0u);
 }
 
