@@ -309,3 +309,26 @@ TEST(ProgramSystemDialogs, ScreenOrientationPreviewUndoneOnEscape)
   EXPECT_EQ(orientation, 0u);
   EXPECT_EQ(program.Stop(), 0);
 }
+
+/* the window's close request asks through the same dialog, with no
+   action preselected; cancelling keeps the program running */
+TEST(ProgramSystemDialogs, CloseRequestAsksFirst)
+{
+  E2E::Program program;
+  program.SystemSetting("ZeplorBehaviour", "0");
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  program.Post([] { SignalShutdown(false); });
+  ASSERT_TRUE(WaitForCaption(program, "Exit")) << program.Log();
+  int index = -2;
+  program.OnUI([&] {
+    index = static_cast<PowerWidget &>(TopDialog()->GetWidget()).GetCountdownIndex();
+  });
+  EXPECT_EQ(index, 0);
+
+  program.Key(SDLK_ESCAPE);
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program).empty(); }));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(program.IsRunning());
+  EXPECT_EQ(program.Stop(), 0);
+}
