@@ -173,16 +173,14 @@ TimeConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   {
     auto &df = *static_cast<DataFieldEnum *>(zone->GetDataField());
     const auto table = GetTimeZoneTable();
-    unsigned selected = unsigned(table.size() - 1);
-    for (unsigned i = 0; i < table.size(); ++i) {
-      const std::string name(table[i].name);
-      df.AddChoice(i, name.c_str());
-      if (table[i].name == std::string_view(utc.time_zone.c_str()))
-        selected = i;
-      else if (table[i].name == "UTC" && selected == table.size() - 1)
-        selected = i;
-    }
-    df.SetValue(selected);
+    for (unsigned i = 0; i < table.size(); ++i)
+      df.AddChoice(i, std::string(table[i].name).c_str());
+
+    /* an unknown or empty name selects "UTC" */
+    const TimeZoneEntry *entry = FindTimeZone(utc.time_zone.c_str());
+    if (entry == nullptr)
+      entry = FindTimeZone("UTC");
+    df.SetValue(unsigned(entry - table.data()));
     zone->RefreshDisplay();
   }
 

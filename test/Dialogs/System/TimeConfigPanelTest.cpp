@@ -185,3 +185,19 @@ TEST(TimeConfigPanel, LocalTimeRowRefreshesEverySecond)
   f.ui.Drain();
   EXPECT_TRUE(f.Text(TimeConfigPanel::LOCAL_TIME).empty());
 }
+
+TEST(TimeConfigPanel, StoredZoneSelected)
+{
+  for (const auto &[stored, shown] : {
+         std::pair{"Europe/Berlin", "Europe/Berlin"},
+         std::pair{"Africa/Abidjan", "Africa/Abidjan"},
+         std::pair{"Europe/Nowhere", "UTC"},
+         std::pair{"", "UTC"},
+       }) {
+    SCOPED_TRACE(stored);
+    TimeFixture f;
+    GetComputerSettings().utc_offset.time_zone = stored;
+    f.Prepare();
+    EXPECT_STREQ(f.Enum(TimeConfigPanel::TIME_ZONE).GetAsString(), shown);
+  }
+}
