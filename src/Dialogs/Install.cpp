@@ -13,6 +13,7 @@
 #include "Flight/Install.hpp"
 #include "Plane/Install.hpp"
 #include "Task/TaskManagerDialog.hpp"
+#include "System/Install.hpp"
 
 #include "Shell/DialogEntries.hpp"
 #include "Forms/Markdown/Links.hpp"
@@ -58,4 +59,5 @@ InstallDialogs() noexcept
   InstallFlightDialogs();
   InstallPlaneAndProfileDialogs();
   InstallTaskManagerDialogs();
+  InstallSystemDialogs();
 }

@@ -76,9 +76,9 @@ ResetPassFlags() noexcept;
 
 /**
  * The exit dialog: the chosen action, or nothing when the user stayed.
- * Default: not installed, so ConfirmQuit() confirms.
+ * Default: not installed, so ConfirmQuit() confirms.  Installed by
+ * InstallSystemDialogs() (Dialogs/System/Install.hpp).
  */
-// Not installed yet: the dialogs will install it.
 inline Hook<std::optional<ExitAction>()> show_exit_dialog{
   []() -> std::optional<ExitAction> { return ExitAction::QUIT; }};
 

@@ -18,6 +18,7 @@
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/Event/AsioThread.hpp"
+#include "Foundation/Time/TimeZone.hpp"
 #include "net/client/Curl/Global.hpp"
 #include "net/client/Curl/Setup.hpp"
 #include "Forms/Install.hpp"
@@ -379,6 +380,8 @@ InstallProgramHooks() noexcept
   GetCommandLineTouchScreen() =
     CommandLineTouchScreen(GetCommandLineOptions().touch_mode);
   is_simulator_mode.Install([]{ return GetCommandLineOptions().simulator; });
+  /* local time from a named zone works without the dialogs */
+  InstallTimeZoneRules();
 
   /* dialogs and message boxes open over the main window */
   get_main_window.Install([]() -> UI::SingleWindow * { return GetMainWindow(); });

@@ -2,6 +2,8 @@
 #include "Dialogs/Config/ConfigChanges.hpp"
 #include "Dialogs/Config/ConfigurationDialog.hpp"
 #include "Dialogs/Config/InternalLinks.hpp"
+#include "Dialogs/System/SiteConfigPanel.hpp"
+#include "Forms/DataField/File.hpp"
 #include "Shell/Input/EventSeams.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
@@ -105,6 +107,29 @@ ClickClose(E2E::Program &program)
   program.Click(p);
 }
 
+/**
+ * Chooses @p path in a file row of the open dialog's "Site Files" page,
+ * as the pilot does: the page stores it and raises its flag on "Close".
+ */
+void
+ChooseSiteFile(E2E::Program &program, unsigned row, const std::string &path)
+{
+  program.OnUI([&] {
+    auto &pager = static_cast<ArrowPagerWidget &>(TopDialog()->GetWidget());
+    Widget *w =
+      &pager.GetWidget(FindConfigurationPage(CreateSiteConfigPanel) + 1);
+    if (auto *scroll = dynamic_cast<VScrollWidget *>(w))
+      w = &scroll->GetWidget();
+    auto *page = dynamic_cast<SiteConfigPanel *>(w);
+    ASSERT_NE(page, nullptr);
+    DataField &df = page->GetDataField(row);
+    if (auto *multi = dynamic_cast<MultiFileDataField *>(&df))
+      multi->SetSelection({path});
+    else
+      static_cast<FileDataField &>(df).SetValueByPath(path.c_str());
+  });
+}
+
 void
 WriteWaypoints(const std::string &path, const char *name, const char *code)
 {
@@ -184,11 +209,8 @@ TEST(ProgramConfiguration, RaisedWaypointFlagReloadsTheNewFile)
   OpenConfiguration(program);
   ASSERT_TRUE(WaitForCaption(program, "Configuration"));
 
-  /* what the "Site Files" page does on a new waypoint file */
-  program.OnUI([&] {
-    Profile::Set("WPFileList", dir + "/second.cup");
-    GetConfigChanges().waypoints = true;
-  });
+  /* a new waypoint file on the "Site Files" page */
+  ChooseSiteFile(program, SiteConfigPanel::WAYPOINTS, dir + "/second.cup");
   ClickClose(program);
 
   ASSERT_TRUE(E2E::Program::WaitFor([&] { return has("Secondfield"); }))
@@ -242,10 +264,7 @@ TEST(ProgramConfiguration, NewWaypointFilesKeepTheTaskPoints)
 
   OpenConfiguration(program);
   ASSERT_TRUE(WaitForCaption(program, "Configuration"));
-  program.OnUI([&] {
-    Profile::Set("WPFileList", dir + "/second.cup");
-    GetConfigChanges().waypoints = true;
-  });
+  ChooseSiteFile(program, SiteConfigPanel::WAYPOINTS, dir + "/second.cup");
   ClickClose(program);
 
   ASSERT_TRUE(E2E::Program::WaitFor([&] { return has("Secondfield"); }))
@@ -269,10 +288,10 @@ TEST(ProgramConfiguration, ConfiguredMapFileLoadsTerrainWithoutAChange)
   program.OnUI([&] { terrain = data_components->terrain != nullptr; });
   ASSERT_FALSE(terrain);
 
+  /* set behind the dialog's back: no page raises a flag */
+  program.OnUI([&] { Profile::Set("MapFile", map); });
   OpenConfiguration(program);
   ASSERT_TRUE(WaitForCaption(program, "Configuration"));
-  /* set behind the dialog's back: no page raised a flag */
-  program.OnUI([&] { Profile::Set("MapFile", map); });
   ClickClose(program);
 
   EXPECT_TRUE(E2E::Program::WaitFor([&] {
@@ -314,16 +333,15 @@ TEST(ProgramConfiguration, NewMapFileAlsoReloadsTheAirspaces)
   };
   ASSERT_EQ(airspaces(), 0u);
 
-  OpenConfiguration(program);
-  ASSERT_TRUE(WaitForCaption(program, "Configuration"));
-  /* only the map file's flag: the airspace and waypoint files ride
-     along */
+  /* only the map file's flag: the airspace and waypoint files, stored
+     behind the dialog's back, ride along */
   program.OnUI([&] {
-    Profile::Set("MapFile", map);
     Profile::Set("AirspaceFileList", airspace);
     Profile::Set("WPFileList", dir + "/second.cup");
-    GetConfigChanges().map_file = true;
   });
+  OpenConfiguration(program);
+  ASSERT_TRUE(WaitForCaption(program, "Configuration"));
+  ChooseSiteFile(program, SiteConfigPanel::MAP_FILE, map);
   ClickClose(program);
 
   EXPECT_TRUE(E2E::Program::WaitFor([&] { return airspaces() > 500; }))

@@ -402,7 +402,7 @@ TEST(ProgramInputEvents, LockScreenTakesAllInputUntilUnlocked)
 
   /* the button's lower right corner is at (width / 4, height * 3 / 4) */
   const unsigned size = ReadOnUI<unsigned>(program, [] {
-    return std::max(Layout::control_height, Layout::min_control_height);
+    return Layout::min_control_height;
   });
   program.Click({int(800 / 4 - size / 2), int(480 * 3 / 4 - size / 2)});
   EXPECT_TRUE(E2E::Program::WaitFor([&] { return !locked(); }, 10s));

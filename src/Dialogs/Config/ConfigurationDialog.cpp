@@ -27,6 +27,12 @@
 #include "Foundation/OS/Translation.hpp"
 
 #include "Dialogs/Flight/WindSettingsDialog.hpp"
+#include "Dialogs/System/TimeConfigPanel.hpp"
+#include "Dialogs/System/NetworkConfigPanel.hpp"
+#include "Dialogs/System/UnitsConfigPanel.hpp"
+#include "Dialogs/System/SiteConfigPanel.hpp"
+#include "Dialogs/System/DisplayConfigPanel.hpp"
+#include "Dialogs/System/InterfaceConfigPanel.hpp"
 
 #include <SDL_keycode.h>
 
@@ -63,6 +69,12 @@ static constexpr TabMenuPage no_pages[] = {
   {nullptr, nullptr, nullptr},
 };
 
+static constexpr TabMenuPage system_pages[] = {
+  {"Site Files", CreateSiteConfigPanel, nullptr},
+  {"System", CreateSystemConfigPanel, nullptr},
+  {nullptr, nullptr, nullptr},
+};
+
 static constexpr TabMenuPage map_display_pages[] = {
   {"Airspace", CreateAirspaceConfigPanel, nullptr},
   {"Waypoints", CreateWaypointDisplayConfigPanel, nullptr},
@@ -88,12 +100,17 @@ static constexpr TabMenuPage look_pages[] = {
 
 static constexpr TabMenuPage setup_pages[] = {
   {"Audio", CreateAudioConfigPanel, nullptr},
+  {"Language, Input", CreateInterfaceConfigPanel, nullptr},
   {"Logger", CreateLoggerConfigPage, nullptr},
+  {"Units", CreateUnitsConfigPanel, nullptr},
+  {"Network", CreateNetworkConfigPanel, nullptr},
+  {"Screen", CreateDisplayConfigPanel, nullptr},
+  {"Time", CreateTimeConfigPanel, nullptr},
   {nullptr, nullptr, nullptr},
 };
 
 static constexpr TabMenuGroup config_groups[] = {
-  {"System", no_pages},
+  {"System", system_pages},
   {"Map Display", map_display_pages},
   {"Glide Computer", glide_computer_pages},
   {"Gauges", no_pages},

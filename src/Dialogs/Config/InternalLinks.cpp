@@ -8,6 +8,9 @@
 #include "Dialogs/Flight/WindSettingsDialog.hpp"
 #include "Dialogs/Plane/PlaneDialogs.hpp"
 #include "Dialogs/Task/TaskManagerDialog.hpp"
+#include "Dialogs/System/TimeConfigPanel.hpp"
+#include "Dialogs/System/NetworkConfigPanel.hpp"
+#include "Dialogs/System/SiteConfigPanel.hpp"
 
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
@@ -30,7 +33,11 @@
 #include <string_view>
 
 static constexpr ConfigPageLink config_links[] = {
+  {"config/site-files", "Site Files", CreateSiteConfigPanel},
+  {"config/system", "System", CreateSystemConfigPanel},
   {"config/logger", "Logger", CreateLoggerConfigPage},
+  {"config/time", "Time", CreateTimeConfigPanel},
+  {"config/network", "Network", CreateNetworkConfigPanel},
   {"config/wind", "Wind", CreateWindConfigPanel},
 };
 

@@ -14,10 +14,9 @@
  * The offset from UTC of the named time zone at the given time point, or
  * nothing when the name is not a known zone.  Must not throw.
  *
- * Default: every zone is unknown.  The time zone table installs the real
- * lookup at start-up.
+ * Default: every zone is unknown.  The start-up installs the built-in
+ * table's rules (InstallTimeZoneRules() in TimeZone.hpp).
  */
-// Not installed yet: the time zone table will install it.
 inline Hook<std::optional<std::chrono::seconds>(std::string_view, TimePoint)>
 GetTimeZoneOffset{
   [](std::string_view, TimePoint) -> std::optional<std::chrono::seconds> {

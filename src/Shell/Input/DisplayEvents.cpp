@@ -21,8 +21,6 @@
 #include "Shell/Pages.hpp"
 #include "Shell/UIState.hpp"
 #include "Toolkit/Window/Layout.hpp"
-#include "Forms/Controls/Button.hpp"
-#include "Forms/Form/Form.hpp"
 #include "Toolkit/Look/Look.hpp"
 
 #include <fmt/format.h>
@@ -706,28 +704,11 @@ eventBrightness(const char *)
 {
 }
 
-/* a one-button form left of the middle: nothing else takes input until
-   the pilot presses "U" */
+/* the lock box is a dialog (ShowLockBox) */
 void
-eventLockScreen(const char *)
+eventLockScreen(const char *argument)
 {
-  auto *w = GetMainWindow();
-  if (w == nullptr || w->GetLook() == nullptr)
-    return;
-
-  const DialogLook &look = w->GetLook()->dialog;
-  const int size = int(std::max(Layout::control_height,
-                                Layout::min_control_height));
-  const PixelRect client = w->GetClientRect();
-  const int right = client.left + int(client.GetWidth()) / 4;
-  const int bottom = client.top + int(client.GetHeight()) * 3 / 4;
-
-  WndForm form(*w, look, PixelRect{right - size, bottom - size, right, bottom});
-  WindowStyle style;
-  Button button(form.GetClientAreaWindow(), look.button, "U",
-                form.GetClientAreaRect(), style,
-                form.MakeModalResultCallback(1));
-  form.ShowModal();
+  RunEventSeam("LockScreen", Argument(argument));
 }
 
 void

@@ -106,7 +106,9 @@ TEST(ConfigurationDialog, PagesInTableOrder)
   for (const auto &g : GetConfigurationGroups())
     for (const TabMenuPage *p = g.pages; p->load != nullptr; ++p)
       pages.push_back(std::string(g.caption) + " > " + p->menu_caption);
-  EXPECT_EQ(pages, (std::vector<std::string>{"Map Display > Airspace",
+  EXPECT_EQ(pages, (std::vector<std::string>{"System > Site Files",
+                                             "System > System",
+                                             "Map Display > Airspace",
                                              "Map Display > Waypoints",
                                              "Glide Computer > Wind",
                                              "Glide Computer > Route",
@@ -114,7 +116,12 @@ TEST(ConfigurationDialog, PagesInTableOrder)
                                              "Task > Turnpoint Types",
                                              "Look > Pages",
                                              "Setup > Audio",
-                                             "Setup > Logger"}));
+                                             "Setup > Language, Input",
+                                             "Setup > Logger",
+                                             "Setup > Units",
+                                             "Setup > Network",
+                                             "Setup > Screen",
+                                             "Setup > Time"}));
   EXPECT_EQ(GetConfigurationGroups().size(), 9u);
   EXPECT_STREQ(GetConfigurationGroups().front().caption, "System");
 
@@ -237,7 +244,7 @@ TEST(ConfigurationDialog, OpenConfigurationPageShowsThePage)
   /* an unknown factory opens the first listed page */
   const Case cases[] = {
     {CreateLoggerConfigPage, "Setup > Logger"},
-    {UnknownPage, "Map Display > Airspace"},
+    {UnknownPage, "System > Site Files"},
   };
 
   for (const auto &c : cases) {

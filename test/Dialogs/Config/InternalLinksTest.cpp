@@ -62,7 +62,11 @@ TEST(InternalLinks, TablesInOrder)
     config.emplace_back(l.link);
   for (const auto &l : GetDialogLinks())
     dialogs.emplace_back(l.link);
-  EXPECT_EQ(config, (std::vector<std::string>{"config/logger",
+  EXPECT_EQ(config, (std::vector<std::string>{"config/site-files",
+                                              "config/system",
+                                              "config/logger",
+                                              "config/time",
+                                              "config/network",
                                               "config/wind"}));
   EXPECT_EQ(dialogs, (std::vector<std::string>{"dialog/checklist",
                                                 "dialog/flight",

@@ -1,0 +1,6 @@
+#pragma once
+
+/** The exit dialog for the close request and "Exit", the lock box for
+    "LockScreen". */
+void
+InstallSystemDialogs() noexcept;
