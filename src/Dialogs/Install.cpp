@@ -12,6 +12,8 @@
 #include "InfoBoxes/Content/Dialogs.hpp"
 #include "Flight/Install.hpp"
 #include "Plane/Install.hpp"
+#include "Config/LookConfigPanels.hpp"
+#include "Shell/Input/EventSeams.hpp"
 
 #include "Shell/DialogEntries.hpp"
 #include "Forms/Markdown/Links.hpp"
@@ -55,4 +57,8 @@ InstallDialogs() noexcept
   InstallTrafficDialogs();
   InstallFlightDialogs();
   InstallPlaneAndProfileDialogs();
+  /* the vario display page and its input event */
+  InputEvents::InstallEventSeam("Setup VarioDisplay", [](std::string_view) {
+    ShowVarioDisplayDialog();
+  });
 }

@@ -187,6 +187,8 @@ enum class ConfigPage : std::uint8_t {
   ALTITUDE_SETUP,
   ATC_REFERENCE,
   ATC_SETUP,
+  /** the title, value and comment of a fixed-text box */
+  CUSTOM_TEXT,
 };
 
 /**

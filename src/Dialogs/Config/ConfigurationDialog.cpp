@@ -1,6 +1,10 @@
 #include "ConfigurationDialog.hpp"
 #include "Pages.hpp"
 #include "Dialogs/Airspace/AirspaceConfigPanels.hpp"
+#include "MapDisplayConfigPanels.hpp"
+#include "GlideComputerConfigPanels.hpp"
+#include "GaugeConfigPanels.hpp"
+#include "LookConfigPanels.hpp"
 
 #include "Shell/Components.hpp"
 #include "Shell/Audio/AudioConfigPanel.hpp"
@@ -63,17 +67,38 @@ static constexpr TabMenuPage no_pages[] = {
 
 static constexpr TabMenuPage map_display_pages[] = {
   {"Airspace", CreateAirspaceConfigPanel, nullptr},
+  {"Elements", CreateSymbolsConfigPanel, nullptr},
+  {"Orientation", CreateMapDisplayConfigPanel, nullptr},
+  {"Overlays", CreateMapOverlaysConfigPanel, nullptr},
+  {"Terrain", CreateTerrainDisplayConfigPanel, nullptr},
   {"Waypoints", CreateWaypointDisplayConfigPanel, nullptr},
   {nullptr, nullptr, nullptr},
 };
 
 static constexpr TabMenuPage glide_computer_pages[] = {
+  {"Glide Computer", CreateGlideComputerConfigPanel, nullptr},
+  {"Safety Factors", CreateSafetyFactorsConfigPanel, nullptr},
   {"Wind", CreateWindConfigPanel, nullptr},
   {nullptr, nullptr, nullptr},
 };
 
+static constexpr TabMenuPage gauges_pages[] = {
+  {"Thermal Assistant", CreateGaugesConfigPanel, nullptr},
+  {"Traffic", CreateTrafficConfigPanel, nullptr},
+  {nullptr, nullptr, nullptr},
+};
+
+static constexpr TabMenuPage task_pages[] = {
+  {"Scoring", CreateScoringConfigPanel, nullptr},
+  {nullptr, nullptr, nullptr},
+};
+
 static constexpr TabMenuPage look_pages[] = {
+  {"InfoBox Sets", CreateInfoBoxesConfigPanel, nullptr},
+  {"Layout", CreateLayoutConfigPanel, nullptr},
   {"Pages", CreatePagesConfigPanel, nullptr},
+  {"Vario Display", CreateVarioDisplayConfigPanel, nullptr},
+  {"Vario", CreateVarioConfigPanel, nullptr},
   {nullptr, nullptr, nullptr},
 };
 
@@ -87,8 +112,8 @@ static constexpr TabMenuGroup config_groups[] = {
   {"System", no_pages},
   {"Map Display", map_display_pages},
   {"Glide Computer", glide_computer_pages},
-  {"Gauges", no_pages},
-  {"Task", no_pages},
+  {"Gauges", gauges_pages},
+  {"Task", task_pages},
   {"Look", look_pages},
   {"Weather", no_pages},
   {"Services", no_pages},

@@ -4,6 +4,7 @@
 #include "StatusDialog.hpp"
 #include "SwitchesDialog.hpp"
 #include "WindSettingsDialog.hpp"
+#include "Dialogs/Config/ItemConfigPanels.hpp"
 #include "InfoBoxes/Hooks.hpp"
 #include "Forms/Widget/Widget.hpp"
 #include "Shell/Input/EventSeams.hpp"
@@ -26,7 +27,7 @@ StatusPage(std::string_view argument) noexcept
 }
 
 std::unique_ptr<Widget>
-LoadConfigPage(InfoBoxHooks::ConfigPage page, unsigned)
+LoadConfigPage(InfoBoxHooks::ConfigPage page, unsigned id)
 {
   using InfoBoxHooks::ConfigPage;
   switch (page) {
@@ -34,6 +35,7 @@ LoadConfigPage(InfoBoxHooks::ConfigPage page, unsigned)
   case ConfigPage::ALTITUDE_SETUP: return CreateAltitudeSetupPanel();
   case ConfigPage::ATC_REFERENCE: return CreateATCReferencePanel();
   case ConfigPage::ATC_SETUP: return CreateATCSetupPanel();
+  case ConfigPage::CUSTOM_TEXT: return CreateCustomTextEditPanel(id);
   }
   return nullptr;
 }

@@ -44,4 +44,9 @@ const InfoBoxPanel maccready[] = {
   {nullptr, nullptr},
 };
 
+const InfoBoxPanel custom_text[] = {
+  {N_("Setup"), LoadConfigPage<ConfigPage::CUSTOM_TEXT>},
+  {nullptr, nullptr},
+};
+
 } // namespace InfoBoxPanels

@@ -17,4 +17,7 @@ extern const InfoBoxPanel atc_radial[];
 /** the MacCready pages ("Edit", "Setup") */
 extern const InfoBoxPanel maccready[];
 
+/** the fixed-text page ("Setup") */
+extern const InfoBoxPanel custom_text[];
+
 } // namespace InfoBoxPanels

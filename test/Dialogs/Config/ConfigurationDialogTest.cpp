@@ -107,15 +107,28 @@ TEST(ConfigurationDialog, PagesInTableOrder)
     for (const TabMenuPage *p = g.pages; p->load != nullptr; ++p)
       pages.push_back(std::string(g.caption) + " > " + p->menu_caption);
   EXPECT_EQ(pages, (std::vector<std::string>{"Map Display > Airspace",
+                                             "Map Display > Elements",
+                                             "Map Display > Orientation",
+                                             "Map Display > Overlays",
+                                             "Map Display > Terrain",
                                              "Map Display > Waypoints",
+                                             "Glide Computer > Glide Computer",
+                                             "Glide Computer > Safety Factors",
                                              "Glide Computer > Wind",
+                                             "Gauges > Thermal Assistant",
+                                             "Gauges > Traffic",
+                                             "Task > Scoring",
+                                             "Look > InfoBox Sets",
+                                             "Look > Layout",
                                              "Look > Pages",
+                                             "Look > Vario Display",
+                                             "Look > Vario",
                                              "Setup > Audio",
                                              "Setup > Logger"}));
   EXPECT_EQ(GetConfigurationGroups().size(), 9u);
   EXPECT_STREQ(GetConfigurationGroups().front().caption, "System");
 
-  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 5u);
+  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 18u);
   EXPECT_EQ(FindConfigurationPage(UnknownPage), 0u);
 }
 

@@ -63,7 +63,10 @@ TEST(InternalLinks, TablesInOrder)
   for (const auto &l : GetDialogLinks())
     dialogs.emplace_back(l.link);
   EXPECT_EQ(config, (std::vector<std::string>{"config/logger",
-                                              "config/wind"}));
+                                              "config/wind",
+                                              "config/infoboxes",
+                                              "config/safety",
+                                              "config/terrain"}));
   EXPECT_EQ(dialogs, (std::vector<std::string>{"dialog/checklist",
                                                 "dialog/flight",
                                                 "dialog/wind",
