@@ -111,8 +111,9 @@ BackAndClose(E2E::Program &program)
       p = E2E::CentreOf(pager.GetCloseButton());
     });
     program.Click(p);
-    if (i == 0)
+    if (i == 0) {
       ASSERT_TRUE(WaitForCaption(program, "Configuration"));
+    }
   }
   ASSERT_TRUE(E2E::Program::WaitFor([&] { return TopCaption(program).empty(); }));
 }

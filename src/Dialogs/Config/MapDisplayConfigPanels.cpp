@@ -590,8 +590,8 @@ try {
   MapSettings &s = GetUISettings().map;
   bool changed = false;
 
-  working.enable = BoolValue(*this, ENABLE);
-  ReadWorkingCopy();
+  /* the rows reach the working copy as they change: a percent shown
+     and read back need not give the stored value again */
   s.terrain = working;
 
   if (working != start) {

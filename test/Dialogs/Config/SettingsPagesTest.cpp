@@ -387,6 +387,8 @@ TEST(SettingsPages, TerrainPercentsAndSwitches)
   }
 
   Profile::Clear();
+  /* no percent gives 64 back: untouched, it is not rewritten */
+  GetUISettings().map.terrain.contrast = 64;
   {
     TerrainDisplayConfigPanel page;
     f.Prepare(page);
@@ -413,6 +415,7 @@ TEST(SettingsPages, TerrainPercentsAndSwitches)
     EXPECT_TRUE(page.Save(changed));
     EXPECT_FALSE(changed);
     EXPECT_TRUE(Profile::GetMap().empty());
+    EXPECT_EQ(GetUISettings().map.terrain.contrast, 64);
     page.Unprepare();
   }
 }
