@@ -3,6 +3,11 @@
 #include "Dialogs/Config/GlideComputerConfigPanels.hpp"
 #include "Dialogs/Config/LookConfigPanels.hpp"
 #include "Dialogs/Config/MapDisplayConfigPanels.hpp"
+#include "Dialogs/Config/ItemConfigPanels.hpp"
+#include "FlightData/Profile/Profile.hpp"
+#include "Forms/DataField/String.hpp"
+#include "Forms/Widget/TabWidget.hpp"
+#include "Shell/UIState.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
@@ -309,5 +314,75 @@ TEST(ProgramSettingsPages, VarioDisplayDialogFromTheInputEvent)
   ASSERT_TRUE(E2E::Program::WaitFor([&] { return TopCaption(program).empty(); }));
   const auto profile = ReadProfile(program.DataPath() + "/profiles/default.prf");
   EXPECT_FALSE(profile.contains("VarioDisplayCirclingCenter"));
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+/* A fixed-text box: its access dialog has the "Setup" tab, and what is
+   typed there shows in the box while the dialog is open. */
+TEST(ProgramSettingsPages, CustomTextShowsInTheBoxAsTyped)
+{
+  E2E::Program program;
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  unsigned panel = 0;
+  PixelPoint centre{};
+  ASSERT_TRUE(program.OnUI([&] {
+    panel = GetUIState().panel_index;
+    auto &set = GetUISettings().info_boxes.panels[panel];
+    set.contents[0] = 138;
+    set.texts[0].title = "Old";
+    InfoBoxManager::ScheduleFullRefresh();
+    InfoBoxManager::UpdateAll();
+    centre = E2E::CentreOf(*InfoBoxManager::GetInfoBox(0));
+  }));
+  auto title = [&] {
+    std::string t;
+    program.OnUI([&] {
+      if (const InfoBoxWindow *w = InfoBoxManager::GetInfoBox(0))
+        t = std::string(w->GetData().title);
+    });
+    return t;
+  };
+  ASSERT_TRUE(E2E::Program::WaitFor([&] { return title() == "Old"; }))
+    << title();
+
+  program.Click(centre);
+  std::vector<std::string> tabs;
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    tabs.clear();
+    program.OnUI([&] {
+      WidgetDialog *d = TopDialog();
+      auto *t = d != nullptr ? dynamic_cast<TabWidget *>(&d->GetWidget()) : nullptr;
+      if (t != nullptr)
+        for (unsigned i = 0; i < t->GetDisplay().GetTabCount(); ++i)
+          tabs.push_back(t->GetDisplay().GetTabCaption(i));
+    });
+    return !tabs.empty();
+  }, 10s)) << program.Log();
+  ASSERT_EQ(tabs.front(), "Setup");
+
+  bool edited = false;
+  program.OnUI([&] {
+    auto &t = static_cast<TabWidget &>(TopDialog()->GetWidget());
+    if (auto *page = dynamic_cast<CustomTextEditPanel *>(&t.GetWidget(0))) {
+      static_cast<DataFieldString &>(page->GetDataField(CustomTextEditPanel::TITLE))
+        .ModifyValue("Ne\"w");
+      edited = true;
+    }
+  });
+  ASSERT_TRUE(edited);
+  EXPECT_TRUE(E2E::Program::WaitFor([&] { return title() == "New"; }, 10s))
+    << title();
+  EXPECT_FALSE(TopCaption(program).empty());
+
+  std::string stored;
+  program.OnUI([&] {
+    const std::string key = "InfoBoxPanel" + std::to_string(panel) + "Title0";
+    if (const char *v = Profile::Get(key))
+      stored = v;
+  });
+  EXPECT_EQ(stored, "New");
+
+  program.Key(SDLK_ESCAPE);
   EXPECT_EQ(program.Stop(), 0);
 }

@@ -744,3 +744,27 @@ TEST(SettingsPages, CustomTextStoredAsTyped)
   EXPECT_FALSE(changed);
   page.Unprepare();
 }
+
+/* Both pages show the turn-back marker; saved in table order, the
+   "Safety Factors" page has the last word. */
+TEST(SettingsPages, SafetyFactorsWinTheTurnBackMarker)
+{
+  PagesFixture f;
+  bool &marker = GetComputerSettings().task.turnback_marker;
+  const bool before = marker;
+
+  SymbolsConfigPanel elements;
+  SafetyFactorsConfigPanel safety;
+  f.Prepare(elements);
+  f.Prepare(safety);
+  elements.LoadValue(SymbolsConfigPanel::TURN_BACK_MARKER, !before);
+  safety.LoadValue(SafetyFactorsConfigPanel::TURN_BACK_MARKER, before);
+
+  bool changed = false;
+  EXPECT_TRUE(elements.Save(changed));
+  EXPECT_TRUE(safety.Save(changed));
+  EXPECT_EQ(marker, before);
+  EXPECT_EQ(Stored("TurnBackMarkerEnabled"), before ? "1" : "0");
+  elements.Unprepare();
+  safety.Unprepare();
+}
