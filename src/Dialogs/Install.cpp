@@ -14,6 +14,8 @@
 #include "Plane/Install.hpp"
 #include "Task/TaskManagerDialog.hpp"
 #include "System/Install.hpp"
+#include "Config/LookConfigPanels.hpp"
+#include "Shell/Input/EventSeams.hpp"
 
 #include "Shell/DialogEntries.hpp"
 #include "Forms/Markdown/Links.hpp"
@@ -60,4 +62,8 @@ InstallDialogs() noexcept
   InstallPlaneAndProfileDialogs();
   InstallTaskManagerDialogs();
   InstallSystemDialogs();
+  /* the vario display page and its input event */
+  InputEvents::InstallEventSeam("Setup VarioDisplay", [](std::string_view) {
+    ShowVarioDisplayDialog();
+  });
 }

@@ -189,6 +189,8 @@ enum class ConfigPage : std::uint8_t {
   ATC_SETUP,
   ACTIVE_FREQUENCY_EDIT,
   STANDBY_FREQUENCY_EDIT,
+  /** the title, value and comment of a fixed-text box */
+  CUSTOM_TEXT,
 };
 
 /**

@@ -194,6 +194,11 @@ public:
     return map.get();
   }
 
+  /** The look the map's topography is drawn with. */
+  const TopographyLook &GetTopographyLook() const noexcept {
+    return topography_look;
+  }
+
   /** Opens the configured map file and loads its terrain in the
       background; the terrain reaches the program through the terrain
       loader's notification. */

@@ -4,6 +4,7 @@
 #include "Dialogs/Config/InternalLinks.hpp"
 #include "Dialogs/System/SiteConfigPanel.hpp"
 #include "Forms/DataField/File.hpp"
+#include "Dialogs/Config/LookConfigPanels.hpp"
 #include "Shell/Input/EventSeams.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
@@ -371,7 +372,19 @@ TEST(ProgramConfiguration, DarkModeRebuildsTheLooksAndTheLayout)
 
   OpenConfiguration(program);
   ASSERT_TRUE(WaitForCaption(program, "Configuration"));
-  program.OnUI([&] { GetUISettings().dark_mode = 1; });
+  /* "On" in the "Dark mode" row of "Look > Layout" */
+  bool found = false;
+  program.OnUI([&] {
+    auto &pager = static_cast<ArrowPagerWidget &>(TopDialog()->GetWidget());
+    for (unsigned i = 1; i < pager.GetSize(); ++i) {
+      auto &scroll = static_cast<VScrollWidget &>(pager.GetWidget(i));
+      if (auto *layout = dynamic_cast<LayoutConfigPanel *>(&scroll.GetWidget())) {
+        layout->LoadValueEnum(LayoutConfigPanel::DARK_MODE, 1);
+        found = true;
+      }
+    }
+  });
+  ASSERT_TRUE(found);
   ClickClose(program);
 
   EXPECT_TRUE(E2E::Program::WaitFor([&] {

@@ -2,6 +2,10 @@
 #include "Pages.hpp"
 #include "Dialogs/Airspace/AirspaceConfigPanels.hpp"
 #include "Dialogs/Task/TaskConfigPanels.hpp"
+#include "MapDisplayConfigPanels.hpp"
+#include "GlideComputerConfigPanels.hpp"
+#include "GaugeConfigPanels.hpp"
+#include "LookConfigPanels.hpp"
 
 #include "Shell/Components.hpp"
 #include "Shell/Audio/AudioConfigPanel.hpp"
@@ -77,24 +81,41 @@ static constexpr TabMenuPage system_pages[] = {
 
 static constexpr TabMenuPage map_display_pages[] = {
   {"Airspace", CreateAirspaceConfigPanel, nullptr},
+  {"Elements", CreateSymbolsConfigPanel, nullptr},
+  {"Orientation", CreateMapDisplayConfigPanel, nullptr},
+  {"Overlays", CreateMapOverlaysConfigPanel, nullptr},
+  {"Terrain", CreateTerrainDisplayConfigPanel, nullptr},
   {"Waypoints", CreateWaypointDisplayConfigPanel, nullptr},
   {nullptr, nullptr, nullptr},
 };
 
 static constexpr TabMenuPage glide_computer_pages[] = {
-  {"Wind", CreateWindConfigPanel, nullptr},
+  {"Glide Computer", CreateGlideComputerConfigPanel, nullptr},
   {"Route", CreateRouteConfigPanel, nullptr},
+  {"Safety Factors", CreateSafetyFactorsConfigPanel, nullptr},
+  {"Wind", CreateWindConfigPanel, nullptr},
+  {nullptr, nullptr, nullptr},
+};
+
+static constexpr TabMenuPage gauges_pages[] = {
+  {"Thermal Assistant", CreateGaugesConfigPanel, nullptr},
+  {"Traffic", CreateTrafficConfigPanel, nullptr},
   {nullptr, nullptr, nullptr},
 };
 
 static constexpr TabMenuPage task_pages[] = {
+  {"Scoring", CreateScoringConfigPanel, nullptr},
   {"Task Rules", CreateTaskRulesConfigPanel, nullptr},
   {"Turnpoint Types", CreateTaskDefaultsConfigPanel, nullptr},
   {nullptr, nullptr, nullptr},
 };
 
 static constexpr TabMenuPage look_pages[] = {
+  {"InfoBox Sets", CreateInfoBoxesConfigPanel, nullptr},
+  {"Layout", CreateLayoutConfigPanel, nullptr},
   {"Pages", CreatePagesConfigPanel, nullptr},
+  {"Vario Display", CreateVarioDisplayConfigPanel, nullptr},
+  {"Vario", CreateVarioConfigPanel, nullptr},
   {nullptr, nullptr, nullptr},
 };
 
@@ -113,7 +134,7 @@ static constexpr TabMenuGroup config_groups[] = {
   {"System", system_pages},
   {"Map Display", map_display_pages},
   {"Glide Computer", glide_computer_pages},
-  {"Gauges", no_pages},
+  {"Gauges", gauges_pages},
   {"Task", task_pages},
   {"Look", look_pages},
   {"Weather", no_pages},

@@ -1,6 +1,9 @@
 #include "InternalLinks.hpp"
 #include "ConfigurationDialog.hpp"
 #include "Pages.hpp"
+#include "GlideComputerConfigPanels.hpp"
+#include "LookConfigPanels.hpp"
+#include "MapDisplayConfigPanels.hpp"
 #include "Dialogs/Device/DeviceListDialog.hpp"
 #include "Device/Manager/MultipleDevices.hpp"
 #include "Dialogs/Flight/FlightSetupDialog.hpp"
@@ -39,6 +42,9 @@ static constexpr ConfigPageLink config_links[] = {
   {"config/time", "Time", CreateTimeConfigPanel},
   {"config/network", "Network", CreateNetworkConfigPanel},
   {"config/wind", "Wind", CreateWindConfigPanel},
+  {"config/infoboxes", "InfoBox Sets", CreateInfoBoxesConfigPanel},
+  {"config/safety", "Safety Factors", CreateSafetyFactorsConfigPanel},
+  {"config/terrain", "Terrain Display", CreateTerrainDisplayConfigPanel},
 };
 
 static void

@@ -6,6 +6,7 @@
 #include "StatusDialog.hpp"
 #include "SwitchesDialog.hpp"
 #include "WindSettingsDialog.hpp"
+#include "Dialogs/Config/ItemConfigPanels.hpp"
 #include "InfoBoxes/Hooks.hpp"
 #include "Forms/Widget/Widget.hpp"
 #include "Shell/Input/EventSeams.hpp"
@@ -30,7 +31,7 @@ StatusPage(std::string_view argument) noexcept
 }
 
 std::unique_ptr<Widget>
-LoadConfigPage(InfoBoxHooks::ConfigPage page, unsigned)
+LoadConfigPage(InfoBoxHooks::ConfigPage page, unsigned id)
 {
   using InfoBoxHooks::ConfigPage;
   switch (page) {
@@ -41,6 +42,7 @@ LoadConfigPage(InfoBoxHooks::ConfigPage page, unsigned)
   case ConfigPage::ACTIVE_FREQUENCY_EDIT: return CreateRadioOffsetButtons(true);
   case ConfigPage::STANDBY_FREQUENCY_EDIT:
     return CreateRadioOffsetButtons(false);
+  case ConfigPage::CUSTOM_TEXT: return CreateCustomTextEditPanel(id);
   }
   return nullptr;
 }

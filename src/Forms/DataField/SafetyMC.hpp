@@ -19,6 +19,15 @@ public:
                     listener),
      polar(_polar) {}
 
+  /** The polar whose glide ratios the choices show. */
+  void SetPolar(const GlidePolar &_polar) noexcept {
+    polar = _polar;
+  }
+
+  const GlidePolar &GetPolar() const noexcept {
+    return polar;
+  }
+
   /** @p v in the user's vertical speed unit. */
   void AppendComboValue(ComboList &list, double v) const override;
 };

@@ -1,4 +1,5 @@
 #include "Other.hpp"
+#include "Panels.hpp"
 #include "Dialogs.hpp"
 #include "NextWaypoint.hpp"
 #include "Panels.hpp"
@@ -467,6 +468,12 @@ UpdateInfoBoxPage(InfoBoxData &data) noexcept
   }
   data.FmtValue("{} / {}", page.index + 1, page.count);
   data.SetComment(page.title.c_str());
+}
+
+const InfoBoxPanel *
+InfoBoxContentCustomText::GetDialogContent() noexcept
+{
+  return InfoBoxPanels::custom_text;
 }
 
 void

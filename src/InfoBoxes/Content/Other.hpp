@@ -72,6 +72,7 @@ public:
 class InfoBoxContentCustomText : public InfoBoxContent {
 public:
   void Update(InfoBoxData &data) noexcept override;
+  const InfoBoxPanel *GetDialogContent() noexcept override;
 };
 
 void UpdateInfoBoxBattery(InfoBoxData &data) noexcept;

@@ -54,4 +54,9 @@ const InfoBoxPanel standby_frequency[] = {
   {nullptr, nullptr},
 };
 
+const InfoBoxPanel custom_text[] = {
+  {N_("Setup"), LoadConfigPage<ConfigPage::CUSTOM_TEXT>},
+  {nullptr, nullptr},
+};
+
 } // namespace InfoBoxPanels

@@ -20,5 +20,7 @@ extern const InfoBoxPanel maccready[];
 /** the active and the standby radio frequency pages ("Edit") */
 extern const InfoBoxPanel active_frequency[];
 extern const InfoBoxPanel standby_frequency[];
+/** the fixed-text page ("Setup") */
+extern const InfoBoxPanel custom_text[];
 
 } // namespace InfoBoxPanels

@@ -109,12 +109,25 @@ TEST(ConfigurationDialog, PagesInTableOrder)
   EXPECT_EQ(pages, (std::vector<std::string>{"System > Site Files",
                                              "System > System",
                                              "Map Display > Airspace",
+                                             "Map Display > Elements",
+                                             "Map Display > Orientation",
+                                             "Map Display > Overlays",
+                                             "Map Display > Terrain",
                                              "Map Display > Waypoints",
-                                             "Glide Computer > Wind",
+                                             "Glide Computer > Glide Computer",
                                              "Glide Computer > Route",
+                                             "Glide Computer > Safety Factors",
+                                             "Glide Computer > Wind",
+                                             "Gauges > Thermal Assistant",
+                                             "Gauges > Traffic",
+                                             "Task > Scoring",
                                              "Task > Task Rules",
                                              "Task > Turnpoint Types",
+                                             "Look > InfoBox Sets",
+                                             "Look > Layout",
                                              "Look > Pages",
+                                             "Look > Vario Display",
+                                             "Look > Vario",
                                              "Setup > Audio",
                                              "Setup > Language, Input",
                                              "Setup > Logger",
@@ -125,7 +138,7 @@ TEST(ConfigurationDialog, PagesInTableOrder)
   EXPECT_EQ(GetConfigurationGroups().size(), 9u);
   EXPECT_STREQ(GetConfigurationGroups().front().caption, "System");
 
-  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 8u);
+  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 24u);
   EXPECT_EQ(FindConfigurationPage(UnknownPage), 0u);
 }
 

@@ -67,7 +67,10 @@ TEST(InternalLinks, TablesInOrder)
                                               "config/logger",
                                               "config/time",
                                               "config/network",
-                                              "config/wind"}));
+                                              "config/wind",
+                                              "config/infoboxes",
+                                              "config/safety",
+                                              "config/terrain"}));
   EXPECT_EQ(dialogs, (std::vector<std::string>{"dialog/checklist",
                                                 "dialog/flight",
                                                 "dialog/wind",

@@ -1,0 +1,535 @@
+#include "LookConfigPanels.hpp"
+#include "Shell/Components.hpp"
+#include "ConfigChanges.hpp"
+#include "SaveOperations.hpp"
+
+#include "Shell/MainWindow.hpp"
+#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightData/DerivedInfo.hpp"
+#include "FlightData/Profile/Profile.hpp"
+#include "FlightData/Settings/UISettings.hpp"
+#include "Forms/Controls/Button.hpp"
+#include "Forms/Dialog/WidgetDialog.hpp"
+#include "Forms/UIGlobals.hpp"
+#include "InfoBoxes/InfoBoxSetDialog.hpp"
+#include "Foundation/OS/Translation.hpp"
+
+#include <cstdio>
+
+namespace {
+
+constexpr StaticEnumChoice dark_modes[] = {
+  {2, "Auto", "Use the system-wide setting"},
+  {0, "Off", "Black text on white background"},
+  {1, "On", "White text on black background"},
+  {0, nullptr},
+};
+
+constexpr StaticEnumChoice viewing_distances[] = {
+  {0, "Auto", "Shrink type when the short edge is under 3.2 inches."},
+  {1, "Handheld", "Always use the closer-view size."},
+  {2, "Panel", "Keep full-size type, for a screen read at arm's length."},
+  {0, nullptr},
+};
+
+constexpr StaticEnumChoice tab_styles[] = {
+  {0, "Text", "Show text on tabbed dialogs."},
+  {1, "Icons", "Show icons on tabbed dialogs."},
+  {0, nullptr},
+};
+
+constexpr StaticEnumChoice geometries[] = {
+  {0, "8 Split"},
+  {23, "10 Split"},
+  {24, "12 Split in 3 rows"},
+  {25, "15 Split in 3 rows"},
+  {26, "18 Split in 3 rows"},
+  {1, "8 Bottom or Right"},
+  {13, "8 Bottom + Vario (Portrait)"},
+  {2, "8 Top or Left"},
+  {18, "8 Top + Vario (Portrait)"},
+  {6, "9 Right + Vario (Landscape)"},
+  {12, "9 Left + Right + Vario (Landscape)"},
+  {20, "12 Left + 3 Right Vario (Landscape)"},
+  {7, "5 Right (Square)"},
+  {22, "10 Bottom or Right"},
+  {8, "12 Bottom or Right"},
+  {21, "10 Top or Left"},
+  {11, "12 Top or Left"},
+  {19, "16 Right (Landscape)"},
+  {9, "24 Bottom or Right"},
+  {14, "4 Top or Left"},
+  {15, "4 Bottom or Right"},
+  {0, nullptr},
+};
+
+constexpr StaticEnumChoice infobox_themes[] = {
+  {0, "Follow global", "Use the same light/dark mode as the overall UI."},
+  {1, "Light", "Always use dark text on a light InfoBox background."},
+  {2, "Dark", "Always use light text on a dark InfoBox background."},
+  {0, nullptr},
+};
+
+constexpr StaticEnumChoice infobox_borders[] = {
+  {0, "Box", "Draws boxes around each InfoBox."},
+  {1, "Tab", "Draws a tab at the top of the InfoBox across the title."},
+  {2, "Shaded"},
+  {3, "Glass"},
+  {0, nullptr},
+};
+
+constexpr StaticEnumChoice message_alignments[] = {
+  {0, "Center", "Center the status message boxes."},
+  {1, "Top left", "Show status message boxes in the top left corner."},
+  {0, nullptr},
+};
+
+constexpr StaticEnumChoice vario_centres[] = {
+  {0, "None"},
+  {1, "Single Arrow", "One wind arrow; the tail shows the angle to the average wind."},
+  {2, "Double Arrow", "Two arrows: the wind and the average wind."},
+  {3, "Dotted Assistant", "The thermal assistant made of dots."},
+  {4, "Spider Assistant", "The thermal assistant as a spider's web."},
+  {0, nullptr},
+};
+
+#define VARIO_INFO_ROWS \
+  {0, "None"}, \
+  {1, "Avg Climb Rate"}, \
+  {2, "Bank Angle"}, \
+  {3, "Battery Voltage"}, \
+  {4, "Circle Diameter"}, \
+  {5, "Circle Max-Min"}, \
+  {6, "Drift Angle"}, \
+  {7, "Equivalent Air Speed"}, \
+  {8, "Flight Level"}, \
+  {9, "G-Load"}, \
+  {10, "Heading"}, \
+  {11, "Indicated Air Speed"}, \
+  {12, "Pitch Angle"}, \
+  {13, "Speed to Fly"}, \
+  {14, "True Air Speed"}, \
+  {15, "True Course"}, \
+  {16, "UTC Time"}
+
+constexpr StaticEnumChoice vario_top_rows[] = {
+  VARIO_INFO_ROWS,
+  {0, nullptr},
+};
+
+constexpr StaticEnumChoice vario_bottom_rows[] = {
+  VARIO_INFO_ROWS,
+  {17, "Wind, avg Wind", "The wind and, in a second line, the average wind."},
+  {18, "Wind and Delta", "The wind and, in a second line, the difference to the average wind."},
+  {0, nullptr},
+};
+
+#undef VARIO_INFO_ROWS
+
+constexpr StaticEnumChoice vario_right_margins[] = {
+  {0, "None"},
+  {1, "Climbing", "The climb rate averaged over the whole thermal."},
+  {2, "Speed to Fly"},
+  {0, nullptr},
+};
+
+/** A negative or equal row value is no change. */
+bool
+SaveIntegerValue(const RowFormWidget &form, unsigned row, const char *key,
+                 unsigned &field)
+{
+  const int value = form.GetValueInteger(row);
+  if (value < 0 || unsigned(value) == field)
+    return false;
+  field = unsigned(value);
+  Profile::SetUnsigned(key, field);
+  return true;
+}
+
+bool
+SaveUnsignedEnum(const RowFormWidget &form, unsigned row, const char *key,
+                 unsigned &field)
+{
+  if (!form.SaveValueEnum(row, field))
+    return false;
+  Profile::SetUnsigned(key, field);
+  return true;
+}
+
+} // namespace
+
+/* InfoBox Sets */
+
+InfoBoxSetsConfigPanel::InfoBoxSetsConfigPanel() noexcept
+  :RowFormWidget(UIGlobals::GetDialogLook())
+{
+}
+
+void
+InfoBoxSetsConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
+{
+  const InfoBoxSettings &s = GetUISettings().info_boxes;
+
+  for (unsigned p = 0; p < InfoBoxSettings::MAX_PANELS; ++p) {
+    buttons[p] = AddButton(TranslateText(s.panels[p].name.c_str()),
+                           [this, p] { EditInfoBoxSet(p); });
+    if (p >= InfoBoxSettings::PREASSIGNED_PANELS)
+      SetExpertRow(p);
+  }
+
+  AddBoolean("Use final glide mode",
+             "Controls whether the \"final glide\" InfoBox mode should be used on \"auto\" pages.",
+             s.use_final_glide);
+}
+
+void
+InfoBoxSetsConfigPanel::EditInfoBoxSet(unsigned p)
+{
+  if (!InfoBoxesConfigPanel::OnSetButton(p))
+    return;
+
+  buttons[p]->SetCaption(
+    TranslateText(GetUISettings().info_boxes.panels[p].name.c_str()));
+}
+
+bool
+InfoBoxSetsConfigPanel::Save(bool &_changed) noexcept
+try {
+  _changed |= SaveValueBooleanToProfile(USE_FINAL_GLIDE,
+                                        "UseFinalGlideDisplayMode",
+                                        GetUISettings().info_boxes.use_final_glide);
+  return true;
+} catch (...) {
+  return false;
+}
+
+/* Layout */
+
+LayoutConfigPanel::LayoutConfigPanel() noexcept
+  :RowFormWidget(UIGlobals::GetDialogLook())
+{
+}
+
+void
+LayoutConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
+{
+  const UISettings &ui = GetUISettings();
+  const InfoBoxSettings &boxes = ui.info_boxes;
+  prepared_geometry = boxes.geometry;
+  saved = false;
+
+  AddEnum("Dark mode", nullptr, dark_modes, ui.dark_mode);
+  AddInteger("Text size", nullptr, "%d %%", "%d", 75, 200, 5, int(ui.scale));
+  AddEnum("Viewing distance",
+          "Auto shrinks type when the short edge is under 3.2 inches. Handheld always uses that closer size. Panel keeps full-size type.",
+          viewing_distances, ui.viewing_distance);
+  AddEnum("Tab dialog style", nullptr, tab_styles, ui.dialog.tab_style);
+  AddSpacer();
+  AddEnum("InfoBox geometry",
+          "A list of possible InfoBox layouts. Do some trials to find the best for your screen size.",
+          geometries, unsigned(boxes.geometry));
+  AddInteger("InfoBox title size",
+             "Zoom factor for InfoBox title and comment text",
+             "%d %%", "%d", 50, 150, 5, int(boxes.title_scale));
+  SetExpertRow(TITLE_SCALE);
+  AddBoolean("Colored InfoBoxes",
+             "If true, certain InfoBoxes will have coloured text. For example, the active waypoint InfoBox will be blue when the glider is above final glide.",
+             boxes.use_colors);
+  SetExpertRow(INFOBOX_COLORS);
+  AddEnum("InfoBox theme", nullptr, infobox_themes, boxes.theme);
+  SetExpertRow(INFOBOX_THEME);
+  AddEnum("InfoBox border", nullptr, infobox_borders, boxes.border_style);
+  SetExpertRow(INFOBOX_BORDER);
+  AddSpacer();
+  SetExpertRow(SPACER2);
+  AddEnum("Message display", nullptr, message_alignments,
+          ui.popup_message_position);
+  SetExpertRow(MESSAGE_ALIGNMENT);
+  AddBoolean("Show Menu button", "Show the Menu button", ui.show_menu_button);
+  SetExpertRow(MENU_BUTTON);
+  AddBoolean("Show Zoom button", "Show the Zoom button", ui.show_zoom_button);
+  SetExpertRow(ZOOM_BUTTON);
+  AddBoolean(TranslateTextInContext("Setting", "Show QuickMenu button"),
+             "Show the QuickMenu button", ui.show_quick_menu_button);
+  SetExpertRow(QUICK_MENU_BUTTON);
+}
+
+bool
+LayoutConfigPanel::CanLeave() noexcept
+{
+  /* the set editor of the "InfoBox Sets" page shows this geometry */
+  GetUISettings().info_boxes.geometry =
+    InfoBoxSettings::Geometry(GetValueEnum(GEOMETRY));
+  return true;
+}
+
+void
+LayoutConfigPanel::Unprepare() noexcept
+{
+  if (!saved)
+    GetUISettings().info_boxes.geometry = prepared_geometry;
+  RowFormWidget::Unprepare();
+}
+
+bool
+LayoutConfigPanel::Save(bool &_changed) noexcept
+try {
+  saved = true;
+
+  UISettings &ui = GetUISettings();
+  InfoBoxSettings &boxes = ui.info_boxes;
+  MainWindow *main_window = GetMainWindow();
+  bool changed = false;
+
+  changed |= SaveEnumValue(*this, DARK_MODE, "DarkMode", ui.dark_mode);
+
+  if (SaveIntegerValue(*this, TEXT_SIZE, "UIScale", ui.scale)) {
+    GetConfigChanges().restart_required = true;
+    changed = true;
+  }
+
+  if (SaveUnsignedEnum(*this, VIEWING_DISTANCE, "ViewingDistance",
+                       ui.viewing_distance)) {
+    changed = true;
+    if (main_window != nullptr) {
+      /* the scale, the fonts and the looks, then the layout */
+      main_window->ReinitialiseLook();
+      main_window->ReinitialiseLayout();
+    }
+  }
+
+  boxes.geometry = prepared_geometry;
+  bool relayout = false;
+  unsigned geometry = unsigned(boxes.geometry);
+  if (SaveUnsignedEnum(*this, GEOMETRY, "InfoBoxGeometry", geometry)) {
+    boxes.geometry = InfoBoxSettings::Geometry(geometry);
+    relayout = true;
+  }
+  prepared_geometry = boxes.geometry;
+
+  if (SaveIntegerValue(*this, TITLE_SCALE, "InfoBoxTitleScale",
+                       boxes.title_scale))
+    relayout = true;
+  changed |= relayout;
+
+  changed |= SaveEnumValue(*this, MESSAGE_ALIGNMENT,
+                           "AppStatusMessageAlignment",
+                           ui.popup_message_position);
+  changed |= SaveValueBooleanToProfile(INFOBOX_COLORS, "AppInfoBoxColors",
+                                       boxes.use_colors);
+  changed |= SaveEnumValue(*this, INFOBOX_THEME, "AppInfoBoxTheme",
+                           boxes.theme);
+  changed |= SaveEnumValue(*this, INFOBOX_BORDER, "AppInfoBoxBorder",
+                           boxes.border_style);
+
+  bool buttons = false;
+  buttons |= SaveValueBooleanToProfile(MENU_BUTTON, "ShowMenuButton",
+                                       ui.show_menu_button);
+  buttons |= SaveValueBooleanToProfile(ZOOM_BUTTON, "ShowZoomButton",
+                                       ui.show_zoom_button);
+  buttons |= SaveValueBooleanToProfile(QUICK_MENU_BUTTON, "ShowQuickMenuButton",
+                                       ui.show_quick_menu_button);
+  changed |= buttons;
+
+  changed |= SaveEnumValue(*this, TAB_STYLE, "AppDialogTabStyle",
+                           ui.dialog.tab_style);
+
+  /* a new layout also places the map buttons again */
+  if ((relayout || buttons) && main_window != nullptr)
+    main_window->ReinitialiseLayout();
+
+  _changed |= changed;
+  return true;
+} catch (...) {
+  return false;
+}
+
+/* Vario Display */
+
+VarioDisplayConfigPanel::VarioDisplayConfigPanel() noexcept
+  :RowFormWidget(UIGlobals::GetDialogLook())
+{
+}
+
+void
+VarioDisplayConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
+{
+  const VarioSettings &v = GetUISettings().vario;
+
+  AddEnum("Circling: centre",
+          "What the centre of the vario display page shows while circling.",
+          vario_centres, v.circling_center);
+  AddEnum("Circling: top row",
+          "The top info row of the vario display page while circling.",
+          vario_top_rows, v.circling_info1);
+  AddEnum("Circling: bottom row",
+          "The bottom info row of the vario display page while circling.",
+          vario_bottom_rows, v.circling_info2);
+  AddEnum("Circling: right margin",
+          "The right hand read-out of the vario display page while circling.",
+          vario_right_margins, v.circling_info3);
+  AddSpacer();
+  AddEnum("Straight: centre",
+          "What the centre of the vario display page shows in straight flight.",
+          vario_centres, v.straight_center);
+  AddEnum("Straight: top row",
+          "The top info row of the vario display page in straight flight.",
+          vario_top_rows, v.straight_info1);
+  AddEnum("Straight: bottom row",
+          "The bottom info row of the vario display page in straight flight.",
+          vario_bottom_rows, v.straight_info2);
+  AddEnum("Straight: right margin",
+          "The right hand read-out of the vario display page in straight flight.",
+          vario_right_margins, v.straight_info3);
+}
+
+bool
+VarioDisplayConfigPanel::Save(bool &_changed) noexcept
+try {
+  VarioSettings &v = GetUISettings().vario;
+  bool changed = false;
+
+  changed |= SaveEnumValue(*this, CIRCLING_CENTER, "VarioDisplayCirclingCenter",
+                           v.circling_center);
+  changed |= SaveEnumValue(*this, CIRCLING_INFO1, "VarioDisplayCirclingInfo1",
+                           v.circling_info1);
+  changed |= SaveEnumValue(*this, CIRCLING_INFO2, "VarioDisplayCirclingInfo2",
+                           v.circling_info2);
+  changed |= SaveEnumValue(*this, CIRCLING_INFO3, "VarioDisplayCirclingInfo3",
+                           v.circling_info3);
+  changed |= SaveEnumValue(*this, STRAIGHT_CENTER, "VarioDisplayStraightCenter",
+                           v.straight_center);
+  changed |= SaveEnumValue(*this, STRAIGHT_INFO1, "VarioDisplayStraightInfo1",
+                           v.straight_info1);
+  changed |= SaveEnumValue(*this, STRAIGHT_INFO2, "VarioDisplayStraightInfo2",
+                           v.straight_info2);
+  changed |= SaveEnumValue(*this, STRAIGHT_INFO3, "VarioDisplayStraightInfo3",
+                           v.straight_info3);
+
+  _changed |= changed;
+  return true;
+} catch (...) {
+  return false;
+}
+
+std::string
+VarioDisplayDialogCaption(bool circling)
+{
+  char caption[64];
+  std::snprintf(caption, sizeof(caption), "%s (%s)",
+                TranslateText("Vario Display"),
+                TranslateText(circling ? "circling" : "straight flight"));
+  return caption;
+}
+
+void
+ShowVarioDisplayDialog()
+{
+  UI::SingleWindow *parent = UIGlobals::GetMainWindow();
+  if (parent == nullptr)
+    return;
+
+  const bool circling = GetUIBlackboard().Calculated().circling.circling;
+  WidgetDialog dialog(WidgetDialog::Auto{}, *parent, UIGlobals::GetDialogLook(),
+                      VarioDisplayDialogCaption(circling),
+                      std::make_unique<VarioDisplayConfigPanel>());
+  dialog.AddButton(TranslateText("OK"), 2);
+  dialog.AddButton(TranslateText("Cancel"), 3);
+
+  if (dialog.ShowModal() != 2 || !dialog.GetChanged())
+    return;
+
+  Profile::Save();
+  if (auto *w = GetMainWindow())
+    w->SendMapSettings(true);
+}
+
+/* Vario */
+
+VarioConfigPanel::VarioConfigPanel() noexcept
+  :RowFormWidget(UIGlobals::GetDialogLook())
+{
+}
+
+void
+VarioConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
+{
+  const VarioSettings &v = GetUISettings().vario;
+
+  AddBoolean("Speed arrows",
+             "Whether to show speed command arrows on the vario gauge. In cruise mode, arrows pointing up command slow down; arrows pointing down command speed up.",
+             v.show_speed_to_fly);
+  AddBoolean("Show average",
+             "Whether to show the average climb rate. In cruise mode, this switches to showing the average netto airmass rate.",
+             v.show_average);
+  AddBoolean("Show MacReady", "Whether to show the MacCready setting.",
+             v.show_mc);
+  AddBoolean("Show gross", "Whether to show the gross climb rate.",
+             v.show_gross);
+  AddBoolean("Averager needle",
+             "If true, the vario gauge will display a hollow averager needle. During cruise, this needle displays the average netto value. During circling, this needle displays the average gross value.",
+             v.show_average_needle);
+  AddSpacer();
+  SetExpertRow(SPACER);
+  AddBoolean("Show bugs", "Whether to show the bugs percentage.", v.show_bugs);
+  SetExpertRow(SHOW_BUGS);
+  AddBoolean("Show ballast", "Whether to show the ballast percentage.",
+             v.show_ballast);
+  SetExpertRow(SHOW_BALLAST);
+  AddBoolean("Thermal Averager needle",
+             "If true, the vario gauge will display a thermal averager needle instead of the current climb-rate needle. During cruise, this needle displays the last thermal average netto value. During circling, this needle displays the average net value.",
+             v.show_thermal_average_needle);
+}
+
+bool
+VarioConfigPanel::Save(bool &_changed) noexcept
+try {
+  VarioSettings &v = GetUISettings().vario;
+  bool changed = false;
+
+  changed |= SaveValueBooleanToProfile(SPEED_ARROWS, "AppGaugeVarioSpeedToFly",
+                                       v.show_speed_to_fly);
+  changed |= SaveValueBooleanToProfile(SHOW_AVERAGE, "AppGaugeVarioAvgText",
+                                       v.show_average);
+  changed |= SaveValueBooleanToProfile(SHOW_MC, "AppGaugeVarioMc", v.show_mc);
+  changed |= SaveValueBooleanToProfile(SHOW_GROSS, "AppGaugeVarioGross",
+                                       v.show_gross);
+  changed |= SaveValueBooleanToProfile(AVERAGE_NEEDLE, "AppAveNeedle",
+                                       v.show_average_needle);
+  changed |= SaveValueBooleanToProfile(SHOW_BUGS, "AppGaugeVarioBugs",
+                                       v.show_bugs);
+  changed |= SaveValueBooleanToProfile(SHOW_BALLAST, "AppGaugeVarioBallast",
+                                       v.show_ballast);
+  changed |= SaveValueBooleanToProfile(THERMAL_AVERAGE_NEEDLE,
+                                       "AppAveThermalNeedle",
+                                       v.show_thermal_average_needle);
+
+  _changed |= changed;
+  return true;
+} catch (...) {
+  return false;
+}
+
+std::unique_ptr<Widget>
+CreateInfoBoxesConfigPanel()
+{
+  return std::make_unique<InfoBoxSetsConfigPanel>();
+}
+
+std::unique_ptr<Widget>
+CreateLayoutConfigPanel()
+{
+  return std::make_unique<LayoutConfigPanel>();
+}
+
+std::unique_ptr<Widget>
+CreateVarioDisplayConfigPanel()
+{
+  return std::make_unique<VarioDisplayConfigPanel>();
+}
+
+std::unique_ptr<Widget>
+CreateVarioConfigPanel()
+{
+  return std::make_unique<VarioConfigPanel>();
+}
