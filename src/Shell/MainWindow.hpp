@@ -194,7 +194,8 @@ public:
     return map.get();
   }
 
-  /** The look the map's topography is drawn with. */
+  /** The look the map's topography is drawn with, also for the small
+      maps of the dialogs. */
   const TopographyLook &GetTopographyLook() const noexcept {
     return topography_look;
   }
@@ -221,11 +222,6 @@ public:
 
   const Look *GetLook() const noexcept {
     return look.get();
-  }
-
-  /** The map's label fonts, for the small maps of the dialogs. */
-  const TopographyLook &GetTopographyLook() const noexcept {
-    return topography_look;
   }
 
   /* senders: any thread */
