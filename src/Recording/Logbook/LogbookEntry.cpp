@@ -1,4 +1,5 @@
 #include "LogbookEntry.hpp"
+#include "GlideComputer/Contest/ContestSolverSet.hpp"
 
 #include <algorithm>
 
@@ -21,17 +22,7 @@ LaunchTypeLetter(LaunchType type) noexcept
 const char *
 DmstShapeName(DmstShape shape) noexcept
 {
-  switch (shape) {
-  case DmstShape::QUADRILATERAL:
-    return "quadrilateral";
-  case DmstShape::TRIANGLE:
-    return "triangle";
-  case DmstShape::OUT_AND_RETURN:
-    return "out-and-return";
-  case DmstShape::NONE:
-    break;
-  }
-  return "";
+  return DMStKindToString(unsigned(shape));
 }
 
 std::int64_t
