@@ -12,6 +12,7 @@
 #include "InfoBoxes/Content/Dialogs.hpp"
 #include "Flight/Install.hpp"
 #include "Plane/Install.hpp"
+#include "Logbook/LogbookDialog.hpp"
 
 #include "Shell/DialogEntries.hpp"
 #include "Forms/Markdown/Links.hpp"
@@ -55,4 +56,5 @@ InstallDialogs() noexcept
   InstallTrafficDialogs();
   InstallFlightDialogs();
   InstallPlaneAndProfileDialogs();
+  InstallLogbookDialogs();
 }

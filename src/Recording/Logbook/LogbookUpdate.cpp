@@ -10,6 +10,7 @@
 #include "Recording/Replay/NmeaReplay.hpp"
 #include "Device/Config/DeviceConfig.hpp"
 #include "Device/Job/DeviceJobs.hpp"
+#include "Device/Driver/FlightDownload.hpp"
 #include "Foundation/IO/FileLineReader.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/FileUtil.hpp"
@@ -657,4 +658,26 @@ UpdateLogbook(const LogbookUpdateContext &context)
   }
 
   AddStatusMessage(FormatUpdateMessage(job.result, n).c_str());
+}
+
+bool
+RebuildLogbook()
+{
+  const char *caption = TranslateText("Log book");
+  if (show_message_box(TranslateText("Build the log book again from all recorded files? "
+                                     "The current one is kept as logbook-DATE.csv in the "
+                                     "folder logs, including all changes made by hand."),
+                       caption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return false;
+
+  try {
+    const AllocatedPath logs = LocalPath("logs");
+    ArchiveLogbook(GetLogbookPath(), GetLogbookIndexPath(), Path(logs));
+  } catch (...) {
+    ShowError(std::current_exception(), caption);
+    return false;
+  }
+
+  update_logbook();
+  return true;
 }

@@ -149,3 +149,13 @@ UpdateLogbook(const LogbookUpdateContext &context);
 /** The status message of an update. */
 std::string
 FormatUpdateMessage(const UpdateResult &result, unsigned new_files);
+
+/**
+ * Asks, keeps the log book as a dated copy in "logs", and builds it
+ * again from all recorded files (through the update hook of the
+ * download).  UI thread.
+ *
+ * @return whether it ran
+ */
+bool
+RebuildLogbook();
