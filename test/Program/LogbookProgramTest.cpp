@@ -1,5 +1,6 @@
 #include "support/ProgramHarness.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightData/DerivedInfo.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/List/ListWidget.hpp"
 #include "Forms/UIGlobals.hpp"
@@ -75,17 +76,24 @@ TEST(ProgramLogbook, LiveFlightAndRecordedFiles)
     std::this_thread::sleep_for(60ms);
   };
 
-  for (unsigned i = 0; i < 15; ++i)
-    send(0, 0);         /* standing */
+  for (unsigned i = 0; i < 40; ++i)
+    send(0, 0);         /* standing: the screen sees it on the ground */
   for (unsigned i = 0; i < 8; ++i)
     send(20, 0);        /* ground roll */
-  for (unsigned i = 0; i < 60; ++i)
-    send(30, 5);        /* aerotow, 600 m */
+  for (unsigned i = 0; i < 120; ++i)
+    send(30, 2);        /* aerotow: 480 m in four minutes, no winch */
   for (unsigned i = 0; i < 150; ++i)
     send(30, -1);       /* glide, 9 km */
   for (unsigned i = 0; i < 10; ++i)
     send(10, 0);        /* landing roll */
-  for (unsigned i = 0; i < 30; ++i)
+  /* standing until the landing is seen */
+  bool flying = true;
+  for (unsigned i = 0; i < 90 && flying; ++i) {
+    send(0, 0);
+    program.OnUI([&]{ flying = GetUIBlackboard().Calculated().flight.flying; });
+  }
+  EXPECT_FALSE(flying);
+  for (unsigned i = 0; i < 5; ++i)
     send(0, 0);
 
   const fs::path book = fs::path(program.DataPath()) / "logbook.csv";
@@ -105,8 +113,12 @@ TEST(ProgramLogbook, LiveFlightAndRecordedFiles)
   for (const char *file : {"654G6NG1.IGC", "MD_85ugkjj1.IGC", "example.igc",
                            "bad-line.igc", "lad_lod_extensions.igc"})
     program.AddFile(ZEPLOR_SHARED_DATA_DIR "/igc/" + std::string(file), "igc");
-  ASSERT_TRUE(program.Start(240s)) << program.Log();
+  ASSERT_TRUE(program.Start()) << program.Log();
 
+  /* the analysis runs under its progress dialog at the end of start-up */
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    return fs::exists(fs::path(program.DataPath()) / "logbook-files.txt");
+  }, 300s)) << program.Log();
   const auto after = ReadRows(book);
   EXPECT_GE(after.size(), 3u) << program.Log();
   bool triangle = false;
@@ -115,7 +127,6 @@ TEST(ProgramLogbook, LiveFlightAndRecordedFiles)
       triangle = e.free_distance > 700000 && e.HasDuration();
   EXPECT_TRUE(triangle);
   EXPECT_FALSE(fs::exists(book.string() + ".tmp"));
-  EXPECT_TRUE(fs::exists(fs::path(program.DataPath()) / "logbook-files.txt"));
 
   /* "Logbook" lists them, newest first */
   program.Post([]{ InputEvents::FindEventHandler("Logbook")(""); });
