@@ -432,7 +432,10 @@ Startup(UI::Display &display)
     logger_fast_ticks.Install([&timer] { timer.FastTicks(); });
 
     /* the log book after a download, and the automatic download */
-    update_logbook.Install(UpdateLogbookFromFiles);
+    update_logbook.Install([] {
+      if (GetComputerSettings().logger.enable_flight_logger)
+        UpdateLogbookFromFiles();
+    });
     run_automatic_flight_download.Install([](DeviceDescriptor &device,
                                              unsigned recorder,
                                              OperationEnvironment &) {

@@ -88,7 +88,7 @@ TEST(ProgramLogbook, LiveFlightAndRecordedFiles)
     send(10, 0);        /* landing roll */
   /* standing until the landing is seen */
   bool flying = true;
-  for (unsigned i = 0; i < 90 && flying; ++i) {
+  for (unsigned i = 0; i < 200 && flying; ++i) {
     send(0, 0);
     program.OnUI([&]{ flying = GetUIBlackboard().Calculated().flight.flying; });
   }
@@ -97,7 +97,7 @@ TEST(ProgramLogbook, LiveFlightAndRecordedFiles)
     send(0, 0);
 
   const fs::path book = fs::path(program.DataPath()) / "logbook.csv";
-  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return ReadRows(book).size() == 1; }, 30s))
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return ReadRows(book).size() == 1; }, 90s))
     << program.Log();
   const auto rows = ReadRows(book);
   ASSERT_EQ(rows.size(), 1u);

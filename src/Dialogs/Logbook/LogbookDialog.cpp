@@ -3,6 +3,7 @@
 #include "Recording/Logbook/LogbookFile.hpp"
 #include "Recording/Logbook/LogbookUpdate.hpp"
 #include "Shell/Components.hpp"
+#include "Shell/LogbookGlue.hpp"
 #include "Device/Job/DeviceFlows.hpp"
 #include "Shell/Input/EventSeams.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
@@ -226,7 +227,7 @@ public:
     delete_button = &dialog->AddButton(TranslateTextInContext("Button", "Delete"),
                                        [this] { DeleteCurrent(); });
     dialog->AddButton(TranslateText("Rebuild"), [this] {
-      if (RebuildLogbook())
+      if (RebuildLogbook(UpdateLogbookFromFiles))
         Reload();
     });
     dialog->AddButton(TranslateText("Export"), [this] { Export(); });
@@ -438,7 +439,7 @@ InstallLogbookDialogs() noexcept
 {
   InputEvents::InstallEventSeam("Logbook", [](std::string_view argument) {
     if (argument == "rebuild")
-      RebuildLogbook();
+      RebuildLogbook(UpdateLogbookFromFiles);
     else
       ShowLogbookDialog();
   });

@@ -10,7 +10,6 @@
 #include "Recording/Replay/NmeaReplay.hpp"
 #include "Device/Config/DeviceConfig.hpp"
 #include "Device/Job/DeviceJobs.hpp"
-#include "Device/Driver/FlightDownload.hpp"
 #include "Foundation/IO/FileLineReader.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/FileUtil.hpp"
@@ -661,7 +660,7 @@ UpdateLogbook(const LogbookUpdateContext &context)
 }
 
 bool
-RebuildLogbook()
+RebuildLogbook(const std::function<void()> &update)
 {
   const char *caption = TranslateText("Log book");
   if (show_message_box(TranslateText("Build the log book again from all recorded files? "
@@ -678,6 +677,6 @@ RebuildLogbook()
     return false;
   }
 
-  update_logbook();
+  update();
   return true;
 }

@@ -7,6 +7,7 @@
 #include "Toolkit/Job/Job.hpp"
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -152,10 +153,9 @@ FormatUpdateMessage(const UpdateResult &result, unsigned new_files);
 
 /**
  * Asks, keeps the log book as a dated copy in "logs", and builds it
- * again from all recorded files (through the update hook of the
- * download).  UI thread.
+ * again from all recorded files with @p update.  UI thread.
  *
  * @return whether it ran
  */
 bool
-RebuildLogbook();
+RebuildLogbook(const std::function<void()> &update);
