@@ -40,10 +40,19 @@ SetEngine(SyntheticFlight &flight, double from, double to)
   }
 }
 
+/** Without the contest, with the log book's flight score. */
+ComputerSettings
+ScoredSettings() noexcept
+{
+  ComputerSettings settings = ReplayRig::WithoutContest();
+  settings.logger.enable_flight_logger = true;
+  return settings;
+}
+
 std::vector<LogbookEntry>
 Record(const SyntheticFlight &flight)
 {
-  ReplayRig rig(ReplayRig::WithoutContest());
+  ReplayRig rig(ScoredSettings());
   Collector collector;
   LogbookRecorder recorder{collector};
   for (const auto &r : flight.records) {
@@ -152,7 +161,7 @@ TEST(GlueLogbook, LiveFlightIsWrittenReplayIsNot)
     blackboard.SetComputerSettings().SetDefaults();
     GlueLogbook glue(blackboard, nullptr, nullptr, Path(path.c_str()));
 
-    ReplayRig rig(ReplayRig::WithoutContest());
+    ReplayRig rig(ScoredSettings());
     for (auto r : f.records) {
       rig.Feed(r);
       MoreData basic = rig.Basic();
