@@ -16,6 +16,7 @@
 #include "System/Install.hpp"
 #include "Config/LookConfigPanels.hpp"
 #include "Shell/Input/EventSeams.hpp"
+#include "Logbook/LogbookDialog.hpp"
 
 #include "Shell/DialogEntries.hpp"
 #include "Forms/Markdown/Links.hpp"
@@ -66,4 +67,5 @@ InstallDialogs() noexcept
   InputEvents::InstallEventSeam("Setup VarioDisplay", [](std::string_view) {
     ShowVarioDisplayDialog();
   });
+  InstallLogbookDialogs();
 }

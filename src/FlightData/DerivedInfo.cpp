@@ -71,6 +71,7 @@ DerivedInfo::Reset() noexcept
   planned_route_size = 0;
   terrain_warning_location = GeoPoint::Invalid();
   contest_stats.Reset();
+  flight_score.Reset();
   estimated_wind = SpeedVector::Zero();
   estimated_wind_available.Clear();
   wind_source = WindSource::NONE;

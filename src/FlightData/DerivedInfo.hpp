@@ -2,6 +2,7 @@
 
 #include "CirclingInfo.hpp"
 #include "ContestStatistics.hpp"
+#include "FlightScore.hpp"
 #include "ClimbInfo.hpp"
 #include "ThermalBand.hpp"
 #include "ThermalLocatorInfo.hpp"
@@ -147,6 +148,9 @@ struct DerivedInfo {
 
   /** The active contest's published results. */
   ContestStatistics contest_stats;
+
+  /** The log book's score of this flight. */
+  FlightScore flight_score;
 
   /** The wind of the estimators; #wind is the effective one. */
   SpeedVector estimated_wind;

@@ -218,6 +218,7 @@ GlideComputer::OnTakeoff() noexcept
 {
   air_data.ResetAirData(false);
   TraceAndContestReset();
+  calculated.flight_score.Reset();
   saved_calculated = calculated;
   saved_task = task_glue.GetTaskInfo();
 }

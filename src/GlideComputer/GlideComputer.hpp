@@ -166,6 +166,12 @@ public:
 
   void ProcessIdle(bool exhaustive = false);
 
+  /** The end of a recorded file: a flight standing still for 5 s has
+      landed there. */
+  void FinishRecording() noexcept {
+    air_data.GetFlightPhaseDetector().Finish(calculated.flight, basic.time);
+  }
+
 private:
   void UpdateLocalTime() noexcept;
   void UpdateWorkingBand() noexcept;

@@ -210,7 +210,8 @@ TaskGlue::TaskGlue(ProtectedTaskManager *_task_manager,
   :task_manager(_task_manager), route(route_planner),
    contest(Contest::OLC_SPRINT, trace_recorder.GetFullTrace(),
            trace_recorder.GetContestTrace(), trace_recorder.GetSprintTrace(),
-           true)
+           true),
+   flight_scorer(trace_recorder.GetFullTrace(), trace_recorder.GetContestTrace())
 {
   contest.SetIncremental(true);
   last_full_update.Clear();
@@ -336,6 +337,7 @@ TaskGlue::ResetTraceAndContest() noexcept
 {
   trace_recorder.Reset();
   contest.Reset();
+  flight_scorer.Reset();
 }
 
 void
@@ -372,11 +374,15 @@ TaskGlue::ContestStep(const MoreData &basic, DerivedInfo &calculated,
 {
   contest.SetPredicted(PredictedPoint(basic, calculated, settings));
 
-  if (!settings.contest.enable)
-    return;
+  if (settings.contest.enable) {
+    contest.SetHandicap(settings.contest.handicap);
+    contest.SetContest(Contest(settings.contest.contest));
+    contest.UpdateIdle(exhaustive);
+    calculated.contest_stats = contest.GetStats();
+  }
 
-  contest.SetHandicap(settings.contest.handicap);
-  contest.SetContest(Contest(settings.contest.contest));
-  contest.UpdateIdle(exhaustive);
-  calculated.contest_stats = contest.GetStats();
+  /* the log book is the only reader of the flight's score */
+  if (settings.logger.enable_flight_logger)
+    flight_scorer.Update(basic, calculated.flight, settings.contest.handicap,
+                         exhaustive, calculated.flight_score);
 }

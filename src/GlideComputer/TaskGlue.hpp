@@ -8,6 +8,7 @@
 #include "Geodata/Types/Waypoint.hpp"
 #include "TraceRecorder.hpp"
 #include "Contest/ContestScorer.hpp"
+#include "Contest/ContestSolverSet.hpp"
 
 #include <mutex>
 #include <vector>
@@ -149,6 +150,9 @@ class TaskGlue {
 
   TraceRecorder trace_recorder;
   ContestScorer contest;
+
+  /** The log book's score of the flight. */
+  ContestSolverSet flight_scorer;
 
 public:
   TaskGlue(ProtectedTaskManager *_task_manager,

@@ -20,6 +20,8 @@
 #include "MainWindow.hpp"
 #include "OnlineServices.hpp"
 #include "Recording/Logger/FlightLogger.hpp"
+#include "Recording/Logbook/GlueLogbook.hpp"
+#include "Recording/Logbook/GlueRecorderDownload.hpp"
 #include "Recording/Logger/Logger.hpp"
 #include "Recording/Logger/NMEALogger.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
@@ -38,6 +40,8 @@ BackendComponents::BackendComponents() noexcept
 BackendComponents::~BackendComponents() noexcept
 {
   /* normally gone with shutdown step 7 */
+  recorder_download.reset();
+  logbook.reset();
   all_monitors.reset();
   if (glide_computer_events != nullptr) {
     GetUIBlackboard().RemoveListener(*glide_computer_events);

@@ -27,6 +27,8 @@ class Logger;
 class LoggerTimer;
 class NMEALogger;
 class GlueFlightLogger;
+class GlueLogbook;
+class GlueRecorderDownload;
 class RasterTerrain;
 struct OnlineServiceGlue;
 struct ComputerSettings;
@@ -79,6 +81,10 @@ struct BackendComponents {
   std::unique_ptr<NMEALogger> nmea_logger;
   /* only when "EnableFlightLogger" is on, not in simulator mode */
   std::unique_ptr<GlueFlightLogger> flight_logger;
+  /* the live log book, likewise, and the download after the landing
+     (not in simulator mode) */
+  std::unique_ptr<GlueLogbook> logbook;
+  std::unique_ptr<GlueRecorderDownload> recorder_download;
 
   /* created at start-up step 50; stopped first at shutdown */
   std::unique_ptr<OnlineServiceGlue> online_services;

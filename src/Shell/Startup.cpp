@@ -71,6 +71,12 @@
 #include "MovingMap/GlueMapWindow.hpp"
 #include "Recording/Replay/Replay.hpp"
 #include "Recording/Logger/FlightLogger.hpp"
+#include "Recording/Logbook/GlueLogbook.hpp"
+#include "Recording/Logbook/GlueRecorderDownload.hpp"
+#include "Recording/Logbook/LogbookFile.hpp"
+#include "LogbookGlue.hpp"
+#include "Device/Driver/FlightDownload.hpp"
+#include "Device/Job/DeviceFlows.hpp"
 #include "Recording/Logger/Logger.hpp"
 #include "Recording/Logger/NMEALogger.hpp"
 #include "Device/Job/Declaration.hpp"
@@ -424,6 +430,19 @@ Startup(UI::Display &display)
       logger.LogStartEvent(basic);
     });
     logger_fast_ticks.Install([&timer] { timer.FastTicks(); });
+
+    /* the log book after a download, and the automatic download */
+    update_logbook.Install([] {
+      if (GetComputerSettings().logger.enable_flight_logger)
+        UpdateLogbookFromFiles();
+    });
+    run_automatic_flight_download.Install([](DeviceDescriptor &device,
+                                             unsigned recorder,
+                                             OperationEnvironment &) {
+      const LoggerSettings &logger = GetComputerSettings().logger;
+      return AutoDownloadFlight(device, recorder == 0 ? logger.recorder1.c_str()
+                                : logger.recorder2.c_str());
+    });
     logger_reset.Install([&timer] { timer.Reset(); });
 
     b.glide_computer->ResetFlight(true);
@@ -627,7 +646,20 @@ Startup(UI::Display &display)
     } catch (...) {
       LogError(std::current_exception());
     }
+
+    /* the live log book */
+    backend_components->logbook =
+      std::make_unique<GlueLogbook>(GetUIBlackboard(),
+                                    data_components->waypoints.get(),
+                                    backend_components->igc_logger.get(),
+                                    GetLogbookPath());
   }
+
+  /* 47: the download of the recorders' flights after the landing */
+  if (!GetCommandLineOptions().simulator)
+    backend_components->recorder_download =
+      std::make_unique<GlueRecorderDownload>(GetUIBlackboard(),
+                                             backend_components->devices.get());
 
   /* 48: the NMEA log from the start when so configured */
   if (GetComputerSettings().logger.enable_nmea_logger)
@@ -691,6 +723,10 @@ Startup(UI::Display &display)
   /* 58, 59 */
   main_window->StartTimer();
   main_window->PostPageActionsUpdate();
+
+  /* 60: the recorded files not yet in the log book */
+  if (GetComputerSettings().logger.enable_flight_logger)
+    UpdateLogbookFromFiles();
 
   return true;
 }
@@ -774,9 +810,11 @@ Shutdown() noexcept
     }
   }
 
-  /* 7: the monitors */
+  /* 7: the monitors, the log book (an open flight is not written) */
   if (backend_components != nullptr) {
     auto &b = *backend_components;
+    b.recorder_download.reset();
+    b.logbook.reset();
     b.all_monitors.reset();
     if (b.glide_computer_events != nullptr) {
       GetUIBlackboard().RemoveListener(*b.glide_computer_events);
@@ -838,6 +876,8 @@ Shutdown() noexcept
   logger_tick.Reset();
   logger_start_task.Reset();
   logger_fast_ticks.Reset();
+  update_logbook.Reset();
+  run_automatic_flight_download.Reset();
   logger_reset.Reset();
   delete backend_components;
   backend_components = nullptr;

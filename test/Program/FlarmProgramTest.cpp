@@ -98,6 +98,8 @@ TEST(ProgramFlarm, PowerFlarmOnAPty)
   DevicePeer::FlarmPeerThread peer{pty.GetMaster(), emulator};
 
   E2E::Program program;
+  /* the log book off: the stored file stays where the test looks */
+  program.Profile("EnableFlightLogger", "0");
   program.ProfileUtc();
   program.Profile("Port2Type", "serial");
   program.Profile("Port2Path", pty.GetSlavePath());
@@ -195,6 +197,8 @@ TEST(ProgramFlarm, HubDeliversAFlight)
   DevicePeer::FlarmPeerThread peer{pty.GetMaster(), emulator};
 
   E2E::Program program;
+  /* the log book off: the stored file stays where the test looks */
+  program.Profile("EnableFlightLogger", "0");
   program.ProfileUtc();
   program.Profile("Port2Type", "serial");
   program.Profile("Port2Path", pty.GetSlavePath());

@@ -186,6 +186,8 @@ TEST(ProgramReplayDialog, TapeDeckPlaysAFlightChosenInThePicker)
   ASSERT_GT(takeoff, 0);
 
   E2E::Program program;
+  /* the log book off: no analysis of the file at start-up */
+  program.Profile("EnableFlightLogger", "0");
   program.ProfileUtc();
   program.Profile("AltitudeUnit", "9");  /* m */
   const std::string igc = program.AddFile(igc_source, "igc");

@@ -51,6 +51,8 @@ TEST(ProgramVolkslogger, DownloadIntoTheIgcFolder)
   DevicePeer::EmulatorPeerThread<Emulator> peer{pty.GetMaster(), emulator};
 
   E2E::Program program;
+  /* the log book off: the stored file stays where the test looks */
+  program.Profile("EnableFlightLogger", "0");
   program.ProfileUtc();
   program.Profile("Port2Type", "serial");
   program.Profile("Port2Path", pty.GetSlavePath());

@@ -42,6 +42,8 @@ public:
   static ComputerSettings WithoutContest() noexcept {
     ComputerSettings settings;
     settings.contest.enable = false;
+    /* the log book's flight score is a contest scoring too */
+    settings.logger.enable_flight_logger = false;
     return settings;
   }
 

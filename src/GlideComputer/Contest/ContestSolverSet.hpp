@@ -2,13 +2,20 @@
 
 #include "Rules.hpp"
 #include "Trace.hpp"
+#include "FlightData/FlightScore.hpp"
 
 #include <array>
+#include <cstdint>
+
+struct MoreData;
+struct FlyingState;
 
 /**
- * Scores a finished flight for the log book: two private traces (256 and
- * 2048 points) filled from a time range of the recorder's contest and
- * full traces, each with four solvers solved exhaustively.
+ * Scores one flight for the log book: the free distance and the DMSt
+ * result over the parts of the flight between the release and the
+ * engine runs.  The running scoring of the open part works on a copy of
+ * at most 256 points of the contest trace, at most once per minute; a
+ * closed part is scored once more on up to 2048 points of the full trace.
  */
 class ContestSolverSet {
 public:
@@ -38,20 +45,51 @@ private:
   Slot small{256};
   Slot large{2048};
 
-public:
-  /* the flight scoring's own state */
-  std::array<ContestResult, 8> results;
-  /** -1: not yet known */
-  std::array<double, 5> times;
-  bool scored = false;
-  unsigned counters[2] = {0, 0};
+  std::array<ContestResult, N_RULES> running_results;
+  std::array<ContestResult, N_RULES> best_results;
 
+  bool part_open = false;
+  double part_start = -1;
+  /** The start of the first part (the release); -1 = none. */
+  double first_start = -1;
+  int parts_closed = 0;
+
+  /** Flight time of the last running scoring; -1 = none. */
+  double last_running_solve = -1;
+
+  /* the engine noise; kept across Reset() */
+  double loud_since = -1;
+  bool engine_running = false;
+  double stopped_at = -1;
+
+  /* ENL samples while flying, and those of them in 301..900 */
+  std::uint32_t flying_samples = 0, middle_samples = 0;
+
+public:
   ContestSolverSet(const Trace &full, const Trace &contest) noexcept;
 
   ContestSolverSet(const ContestSolverSet &) = delete;
   ContestSolverSet &operator=(const ContestSolverSet &) = delete;
 
+  /** A new flight: the traces, the solvers and the parts start over;
+      the engine tracking carries on. */
   void Reset();
+
+  /**
+   * One fix of the flight: follows the engine, opens and closes the
+   * parts and scores them; writes @p score.  After the landing the
+   * flight is finished once (FlightScore::final).
+   *
+   * @param handicap percent; 0 counts as 100
+   * @param force score the open part now
+   */
+  void Update(const MoreData &basic, const FlyingState &flight,
+              unsigned handicap, bool force, FlightScore &score);
+
+  /** Closes the flight: the open part, or the whole flight when no part
+      was ever started. */
+  void Finish(const FlyingState &flight, unsigned handicap,
+              FlightScore &score);
 
   Slot &GetSmall() noexcept { return small; }
   Slot &GetLarge() noexcept { return large; }
@@ -78,6 +116,28 @@ public:
    * as 100); their best results in rule order.
    */
   static std::array<ContestResult, N_RULES> Solve(Slot &slot, unsigned handicap);
+
+  /**
+   * The DMSt result of the four results: the quadrilateral, replaced by
+   * a triangle that is not worse, replaced by an out-and-return that is
+   * better.
+   */
+  static void ChooseDmst(const std::array<ContestResult, N_RULES> &results,
+                         FlightScore &score) noexcept;
+
+private:
+  bool IsEngineQuiet() const noexcept {
+    return !engine_running && loud_since < 0;
+  }
+
+  bool IsEnlTrustworthy() const noexcept {
+    return flying_samples < 60 || flying_samples >= 10 * middle_samples;
+  }
+
+  void OpenPart(double t) noexcept;
+  void RunningScoring(double t, unsigned handicap);
+  void ClosePart(double t, unsigned handicap);
+  void WriteResult(FlightScore &score) const noexcept;
 };
 
 /** The log book's text of a DMSt kind (1 to 3); else empty. */

@@ -179,8 +179,6 @@ TEST(ContestSolverSet, CopyAndSolve)
   traces.Set(points);
 
   ContestSolverSet set(traces.full, traces.contest);
-  for (double t : set.times)
-    EXPECT_EQ(t, -1);
 
   /* leftovers are cleared by the copy */
   set.GetSmall().trace.Append(MakeKmPoint(5, 5, 100));
