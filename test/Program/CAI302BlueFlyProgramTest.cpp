@@ -114,6 +114,8 @@ TEST(ProgramCAI302, SentencesSettingsDownloadAndManage)
   CAI302Peer peer{pty.GetMaster(), emulator};
 
   E2E::Program program;
+  /* the log book off: the stored file stays where the test looks */
+  program.Profile("EnableFlightLogger", "0");
   program.ProfileUtc();
   program.Profile("Port2Type", "serial");
   program.Profile("Port2Path", pty.GetSlavePath());
@@ -176,6 +178,8 @@ TEST(ProgramBlueFly, RawPressureShowsTheVarioFlightsAndManage)
   BlueFlyPeer peer{pty.GetMaster(), emulator};
 
   E2E::Program program;
+  /* the log book off: the stored file stays where the test looks */
+  program.Profile("EnableFlightLogger", "0");
   program.ProfileUtc();
   program.Profile("Port2Type", "serial");
   program.Profile("Port2Path", pty.GetSlavePath());
