@@ -1,4 +1,5 @@
 #include "support/ProgramHarness.hpp"
+#include "support/DialogProbe.hpp"
 #include "Dialogs/Airspace/AirspaceListDialog.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/List/ListWidget.hpp"
@@ -22,25 +23,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-WidgetDialog *
-TopDialog()
-{
-  auto *main = UIGlobals::GetMainWindow();
-  return main != nullptr
-    ? dynamic_cast<WidgetDialog *>(main->GetTopDialog())
-    : nullptr;
-}
-
-std::string
-TopCaption(E2E::Program &program)
-{
-  std::string caption;
-  program.OnUI([&] {
-    if (auto *d = TopDialog())
-      caption = d->GetCaption();
-  });
-  return caption;
-}
+using E2E::TopDialog;
+using E2E::TopCaption;
 
 /** Waits for the dialog, takes a screen shot and closes it with Escape. */
 void

@@ -3,6 +3,7 @@
 
 #include "support/DeviceSlots.hpp"
 #include "support/ProgramHarness.hpp"
+#include "support/DialogProbe.hpp"
 #include "Device/Driver/Peer/Pty.hpp"
 #include "Dialogs/Device/DeviceEditWidget.hpp"
 #include "Dialogs/Device/DeviceListWidget.hpp"
@@ -37,25 +38,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-WidgetDialog *
-TopDialog()
-{
-  auto *main = UIGlobals::GetMainWindow();
-  return main != nullptr
-    ? dynamic_cast<WidgetDialog *>(main->GetTopDialog())
-    : nullptr;
-}
-
-std::string
-TopCaption(E2E::Program &program)
-{
-  std::string caption;
-  program.OnUI([&]{
-    if (auto *d = TopDialog())
-      caption = d->GetCaption();
-  });
-  return caption;
-}
+using E2E::TopDialog;
+using E2E::TopCaption;
 
 bool
 WaitForCaption(E2E::Program &program, const std::string &caption)

@@ -1,5 +1,6 @@
 #include "support/DeviceSlots.hpp"
 #include "support/ProgramHarness.hpp"
+#include "support/DialogProbe.hpp"
 #include "Device/Driver/Peer/Pty.hpp"
 #include "Dialogs/Flight/AlternatesListDialog.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
@@ -32,27 +33,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-WidgetDialog *
-TopDialog()
-{
-  auto *main = UIGlobals::GetMainWindow();
-  return main != nullptr
-    ? dynamic_cast<WidgetDialog *>(main->GetTopDialog())
-    : nullptr;
-}
-
-std::string
-TopCaption(E2E::Program &program)
-{
-  std::string caption;
-  program.OnUI([&] {
-    auto *main = UIGlobals::GetMainWindow();
-    if (auto *f = main != nullptr
-        ? dynamic_cast<WndForm *>(main->GetTopDialog()) : nullptr)
-      caption = f->GetCaption();
-  });
-  return caption;
-}
+using E2E::TopDialog;
+using E2E::TopCaption;
 
 void
 RunEvent(E2E::Program &program, const char *event, const char *argument)

@@ -1,4 +1,5 @@
 #include "support/ProgramHarness.hpp"
+#include "support/DialogProbe.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/Input/InputNames.hpp"
 #include "Shell/MainWindow.hpp"
@@ -33,15 +34,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-/** The topmost dialog of the running program, or null (UI thread). */
-WidgetDialog *
-TopDialog()
-{
-  auto *main = UIGlobals::GetMainWindow();
-  return main != nullptr
-    ? dynamic_cast<WidgetDialog *>(main->GetTopDialog())
-    : nullptr;
-}
+using E2E::TopDialog;
+using E2E::ReadProfile;
 
 /** The index of the first box of the set in effect showing @p type, or
     -1 (UI thread). */
@@ -84,24 +78,6 @@ ReadAccessDialog(E2E::Program &program)
     view.map_margin = GetMainWindow()->GetMap()->GetBottomMargin();
   });
   return view;
-}
-
-/** The profile lines of a file, by key. */
-std::map<std::string, std::string>
-ReadProfile(const std::string &path)
-{
-  std::map<std::string, std::string> values;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    const auto eq = line.find('=');
-    if (eq == line.npos)
-      continue;
-    std::string value = line.substr(eq + 1);
-    if (value.size() >= 2 && value.front() == '"')
-      value = value.substr(1, value.size() - 2);
-    values[line.substr(0, eq)] = value;
-  }
-  return values;
 }
 
 /** The value the box @p i shows (UI thread). */

@@ -1,4 +1,5 @@
 #include "support/ProgramHarness.hpp"
+#include "support/DialogProbe.hpp"
 #include "Toolkit/Controls/FakeOpener.hpp"
 #include "Device/Job/DeviceJobs.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
@@ -33,36 +34,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using E2E::TopDialog;
+using E2E::ReadProfile;
+
 using E2E::CentreOf;
 using E2E::MiddleOf;
-
-/** The topmost dialog of the running program, or null (UI thread). */
-WidgetDialog *
-TopDialog()
-{
-  auto *main = UIGlobals::GetMainWindow();
-  return main != nullptr
-    ? dynamic_cast<WidgetDialog *>(main->GetTopDialog())
-    : nullptr;
-}
-
-/** The profile lines of a file, by key. */
-std::map<std::string, std::string>
-ReadProfile(const std::string &path)
-{
-  std::map<std::string, std::string> values;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    const auto eq = line.find('=');
-    if (eq == line.npos)
-      continue;
-    std::string value = line.substr(eq + 1);
-    if (value.size() >= 2 && value.front() == '"')
-      value = value.substr(1, value.size() - 2);
-    values[line.substr(0, eq)] = value;
-  }
-  return values;
-}
 
 /** Makes the welcome dialog due as on a first start. */
 void

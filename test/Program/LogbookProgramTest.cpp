@@ -1,4 +1,5 @@
 #include "support/ProgramHarness.hpp"
+#include "support/DialogProbe.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
@@ -20,14 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-WidgetDialog *
-TopDialog()
-{
-  auto *main = UIGlobals::GetMainWindow();
-  return main != nullptr
-    ? dynamic_cast<WidgetDialog *>(main->GetTopDialog())
-    : nullptr;
-}
+using E2E::TopDialog;
 
 std::vector<LogbookEntry>
 ReadRows(const fs::path &path)

@@ -1,4 +1,5 @@
 #include "support/ProgramHarness.hpp"
+#include "support/DialogProbe.hpp"
 #include "Dialogs/Config/ConfigurationDialog.hpp"
 #include "Forms/Controls/Button.hpp"
 #include "Forms/DataField/Enum.hpp"
@@ -26,42 +27,9 @@
 
 namespace {
 
-WidgetDialog *
-TopDialog()
-{
-  auto *main = UIGlobals::GetMainWindow();
-  return main != nullptr
-    ? dynamic_cast<WidgetDialog *>(main->GetTopDialog())
-    : nullptr;
-}
-
-std::string
-TopCaption(E2E::Program &program)
-{
-  std::string caption;
-  program.OnUI([&] {
-    if (auto *d = TopDialog())
-      caption = d->GetCaption();
-  });
-  return caption;
-}
-
-std::map<std::string, std::string>
-ReadProfile(const std::string &path)
-{
-  std::map<std::string, std::string> values;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    const auto eq = line.find('=');
-    if (eq == line.npos)
-      continue;
-    std::string value = line.substr(eq + 1);
-    if (value.size() >= 2 && value.front() == '"')
-      value = value.substr(1, value.size() - 2);
-    values[line.substr(0, eq)] = value;
-  }
-  return values;
-}
+using E2E::TopDialog;
+using E2E::TopCaption;
+using E2E::ReadProfile;
 
 unsigned
 PanelInEffect(E2E::Program &program)

@@ -1,5 +1,6 @@
 #include "support/DeviceSlots.hpp"
 #include "support/ProgramHarness.hpp"
+#include "support/DialogProbe.hpp"
 #include "Device/Driver/LX/LXDevice.hpp"
 #include "Device/Driver/Peer/FlarmPeerThread.hpp"
 #include "Device/Driver/Peer/LXNAVEmulator.hpp"
@@ -35,6 +36,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using E2E::TopCaption;
+
 WndForm *
 TopForm()
 {
@@ -48,17 +51,6 @@ WidgetDialog *
 TopDialog()
 {
   return dynamic_cast<WidgetDialog *>(TopForm());
-}
-
-std::string
-TopCaption(E2E::Program &program)
-{
-  std::string caption;
-  program.OnUI([&] {
-    if (auto *f = TopForm())
-      caption = f->GetCaption();
-  });
-  return caption;
 }
 
 void

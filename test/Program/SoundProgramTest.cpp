@@ -1,6 +1,7 @@
 // The program's sound through SDL's "disk" output, which writes what the
 // device would play into a file.
 #include "support/ProgramHarness.hpp"
+#include "support/DialogProbe.hpp"
 #include "Dialogs/Config/ConfigurationDialog.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "Forms/DataField/Boolean.hpp"
@@ -28,6 +29,9 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+using E2E::TopDialog;
+using E2E::TopCaption;
 
 /** Points SDL's audio at a file before the program starts. */
 struct DiskAudio {
@@ -101,26 +105,6 @@ Beeps(const std::vector<std::int16_t> &s, std::vector<std::size_t> &pauses)
     i = j;
   }
   return beeps;
-}
-
-WidgetDialog *
-TopDialog()
-{
-  auto *main = UIGlobals::GetMainWindow();
-  return main != nullptr
-    ? dynamic_cast<WidgetDialog *>(main->GetTopDialog())
-    : nullptr;
-}
-
-std::string
-TopCaption(E2E::Program &program)
-{
-  std::string caption;
-  program.OnUI([&] {
-    if (auto *d = TopDialog())
-      caption = d->GetCaption();
-  });
-  return caption;
 }
 
 void

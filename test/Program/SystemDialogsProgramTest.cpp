@@ -1,4 +1,5 @@
 #include "support/ProgramHarness.hpp"
+#include "support/DialogProbe.hpp"
 #include "Dialogs/Config/ConfigChanges.hpp"
 #include "Dialogs/Config/InternalLinks.hpp"
 #include "Dialogs/System/DisplayConfigPanel.hpp"
@@ -30,25 +31,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-WidgetDialog *
-TopDialog()
-{
-  auto *main = UIGlobals::GetMainWindow();
-  return main != nullptr
-    ? dynamic_cast<WidgetDialog *>(main->GetTopDialog())
-    : nullptr;
-}
-
-std::string
-TopCaption(E2E::Program &program)
-{
-  std::string caption;
-  program.OnUI([&] {
-    if (auto *d = TopDialog())
-      caption = d->GetCaption();
-  });
-  return caption;
-}
+using E2E::TopDialog;
+using E2E::TopCaption;
 
 bool
 WaitForCaption(E2E::Program &program, std::string_view caption)

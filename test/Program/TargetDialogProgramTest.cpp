@@ -1,4 +1,5 @@
 #include "support/ProgramHarness.hpp"
+#include "support/DialogProbe.hpp"
 #include "Dialogs/Task/TargetDialog.hpp"
 #include "Forms/Controls/Button.hpp"
 #include "Forms/Dialog/ButtonPanel.hpp"
@@ -32,25 +33,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-WidgetDialog *
-TopDialog()
-{
-  auto *main = UIGlobals::GetMainWindow();
-  return main != nullptr
-    ? dynamic_cast<WidgetDialog *>(main->GetTopDialog())
-    : nullptr;
-}
-
-std::string
-TopCaption(E2E::Program &program)
-{
-  std::string caption;
-  program.OnUI([&] {
-    if (auto *d = TopDialog())
-      caption = d->GetCaption();
-  });
-  return caption;
-}
+using E2E::TopDialog;
+using E2E::TopCaption;
 
 std::string
 Point(const char *kind, const char *name, double latitude, double longitude,

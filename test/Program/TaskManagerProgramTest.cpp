@@ -1,4 +1,5 @@
 #include "support/ProgramHarness.hpp"
+#include "support/DialogProbe.hpp"
 #include "Dialogs/Config/ConfigurationDialog.hpp"
 #include "Dialogs/Task/TaskConfigPanels.hpp"
 #include "Dialogs/Task/TaskManagerDialog.hpp"
@@ -43,6 +44,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using E2E::TopCaption;
+
 WndForm *
 TopForm()
 {
@@ -54,17 +57,6 @@ WidgetDialog *
 TopDialog()
 {
   return dynamic_cast<WidgetDialog *>(TopForm());
-}
-
-std::string
-TopCaption(E2E::Program &program)
-{
-  std::string caption;
-  program.OnUI([&] {
-    if (auto *d = TopForm())
-      caption = d->GetCaption();
-  });
-  return caption;
 }
 
 bool

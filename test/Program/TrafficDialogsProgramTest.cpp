@@ -2,6 +2,7 @@
 // traffic fed as an instrument sends it.
 
 #include "support/ProgramHarness.hpp"
+#include "support/DialogProbe.hpp"
 #include "Dialogs/Traffic/TrafficDetailsDialog.hpp"
 #include "Dialogs/Traffic/TrafficListDialog.hpp"
 #include "Forms/Controls/Button.hpp"
@@ -41,25 +42,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-WidgetDialog *
-TopDialog()
-{
-  auto *main = UIGlobals::GetMainWindow();
-  return main != nullptr
-    ? dynamic_cast<WidgetDialog *>(main->GetTopDialog())
-    : nullptr;
-}
-
-std::string
-TopCaption(E2E::Program &program)
-{
-  std::string caption;
-  program.OnUI([&] {
-    if (auto *d = TopDialog())
-      caption = d->GetCaption();
-  });
-  return caption;
-}
+using E2E::TopDialog;
+using E2E::TopCaption;
 
 bool
 WaitCaption(E2E::Program &program, const std::string &caption)

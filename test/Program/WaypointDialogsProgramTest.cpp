@@ -1,4 +1,5 @@
 #include "support/ProgramHarness.hpp"
+#include "support/DialogProbe.hpp"
 #include "Dialogs/Waypoint/WaypointDetailsDialog.hpp"
 #include "Dialogs/Waypoint/WaypointFilter.hpp"
 #include "Forms/Controls/Button.hpp"
@@ -34,25 +35,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-WidgetDialog *
-TopDialog()
-{
-  auto *main = UIGlobals::GetMainWindow();
-  return main != nullptr
-    ? dynamic_cast<WidgetDialog *>(main->GetTopDialog())
-    : nullptr;
-}
-
-std::string
-TopCaption(E2E::Program &program)
-{
-  std::string caption;
-  program.OnUI([&] {
-    if (auto *d = TopDialog())
-      caption = d->GetCaption();
-  });
-  return caption;
-}
+using E2E::TopDialog;
+using E2E::TopCaption;
 
 void
 RunEvent(E2E::Program &program, const char *event, const char *argument)

@@ -1,0 +1,52 @@
+#include "DialogProbe.hpp"
+#include "ProgramHarness.hpp"
+
+#include "Forms/Dialog/WidgetDialog.hpp"
+#include "Forms/Form/Form.hpp"
+#include "Shell/MainWindow.hpp"
+#include "Forms/UIGlobals.hpp"
+
+#include <fstream>
+
+namespace E2E {
+
+WidgetDialog *
+TopDialog() noexcept
+{
+  auto *main = UIGlobals::GetMainWindow();
+  return main != nullptr
+    ? dynamic_cast<WidgetDialog *>(main->GetTopDialog())
+    : nullptr;
+}
+
+std::string
+TopCaption(Program &program)
+{
+  std::string caption;
+  program.OnUI([&] {
+    auto *main = UIGlobals::GetMainWindow();
+    if (auto *f = main != nullptr
+        ? dynamic_cast<WndForm *>(main->GetTopDialog()) : nullptr)
+      caption = f->GetCaption();
+  });
+  return caption;
+}
+
+std::map<std::string, std::string>
+ReadProfile(const std::string &path)
+{
+  std::map<std::string, std::string> values;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    const auto eq = line.find('=');
+    if (eq == line.npos)
+      continue;
+    std::string value = line.substr(eq + 1);
+    if (value.size() >= 2 && value.front() == '"')
+      value = value.substr(1, value.size() - 2);
+    values[line.substr(0, eq)] = value;
+  }
+  return values;
+}
+
+} // namespace E2E

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+class WidgetDialog;
+
+namespace E2E {
+
+class Program;
+
+/** The main window's topmost modal dialog, or null; UI thread only. */
+WidgetDialog *
+TopDialog() noexcept;
+
+/** The topmost form's caption (empty without one), read on the
+    program's UI thread. */
+std::string
+TopCaption(Program &program);
+
+/** The KEY="VALUE" lines of a profile file, quotes removed. */
+std::map<std::string, std::string>
+ReadProfile(const std::string &path);
+
+} // namespace E2E
