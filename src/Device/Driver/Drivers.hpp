@@ -53,8 +53,7 @@ ZEPLOR_DECLARE_DRIVER(LX);
 ZEPLOR_DECLARE_DRIVER(LX160);
 ZEPLOR_DECLARE_DRIVER(PosiGraph);
 
-/* recorders, varios, radios and controls: those not built yet build the
-   generic driver (Stubs.cpp) */
+/* recorders, varios, radios and controls */
 ZEPLOR_DECLARE_DRIVER(CAI302);
 ZEPLOR_DECLARE_DRIVER(EWLogger);
 ZEPLOR_DECLARE_DRIVER(AltairRU);

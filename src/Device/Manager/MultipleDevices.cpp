@@ -7,6 +7,7 @@
 #include "Foundation/OS/PluggableOperationEnvironment.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 
 MultipleDevices::MultipleDevices(DeviceBlackboard &_blackboard,
@@ -293,4 +294,35 @@ MultipleDevices::NotifyCalculatedUpdate(const MoreData &basic,
 {
   for (auto &d : devices)
     d->OnCalculatedUpdate(basic, calculated);
+}
+
+namespace {
+
+void
+WriteToVegas(std::span<const std::unique_ptr<DeviceDescriptor>> devices,
+             const char *sentence, OperationEnvironment &env) noexcept
+{
+  for (const auto &d : devices)
+    if (d->GetVegaDevice() != nullptr)
+      d->WriteNMEA(sentence, env);
+}
+
+} // namespace
+
+void
+MultipleDevices::VegaWriteSetting(const char *name, int value,
+                                  OperationEnvironment &env) noexcept
+{
+  char buffer[128];
+  std::snprintf(buffer, sizeof(buffer), "PDVSC,S,%s,%d", name, value);
+  WriteToVegas(devices, buffer, env);
+}
+
+void
+MultipleDevices::VegaRequestSetting(const char *name,
+                                    OperationEnvironment &env) noexcept
+{
+  char buffer[128];
+  std::snprintf(buffer, sizeof(buffer), "PDVSC,R,%s", name);
+  WriteToVegas(devices, buffer, env);
 }

@@ -125,6 +125,14 @@ public:
    */
   void ExchangeRadioFrequencies(OperationEnvironment &env) noexcept;
 
+  /** Sends "PDVSC,S,name,value" to every ready, free Vega slot. */
+  void VegaWriteSetting(const char *name, int value,
+                        OperationEnvironment &env) noexcept;
+
+  /** Sends "PDVSC,R,name" to every ready, free Vega slot. */
+  void VegaRequestSetting(const char *name,
+                          OperationEnvironment &env) noexcept;
+
   /** The merge thread, after each merge. */
   void NotifySensorUpdate(const MoreData &basic) noexcept;
 

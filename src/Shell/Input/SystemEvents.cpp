@@ -130,15 +130,19 @@ WriteVega(const char *sentence) noexcept
 void
 SendVegaSetting(const char *name, int value) noexcept
 {
-  const std::string sentence = fmt::format("PDVSC,S,{},{}", name, value);
-  WriteVega(sentence.c_str());
+  if (auto *devices = GetDevices()) {
+    MessageOperationEnvironment env;
+    devices->VegaWriteSetting(name, value, env);
+  }
 }
 
 void
 RequestVegaSetting(const char *name) noexcept
 {
-  const std::string sentence = fmt::format("PDVSC,R,{}", name);
-  WriteVega(sentence.c_str());
+  if (auto *devices = GetDevices()) {
+    MessageOperationEnvironment env;
+    devices->VegaRequestSetting(name, env);
+  }
 }
 
 /* the device layer writes the "$" itself */

@@ -140,20 +140,18 @@ TEST(DriverRegistry, EveryDriverOpensOnAPort)
     EXPECT_TRUE(device->EnableNMEA(env));
   }
 
-  /* the rows of protocols built later open the generic driver */
   FakePort port{handler};
   DeviceConfig config;
   config.Clear();
-  for (const char *name : {"RotaryPanel"}) {
-    auto device = FindDriverInRegistry(name).create_on_port(config, port);
-    EXPECT_NE(dynamic_cast<GenericDevice *>(device.get()), nullptr) << name;
-  }
 
-  /* the traffic, LX and recorder rows have drivers of their own */
+  /* the traffic, LX, recorder, vario, radio and control rows have drivers
+     of their own */
   for (const char *name :
        {"FLARM", "GDL90", "Stratux", "LX", "LX160", "PosiGraph Logger",
         "LxEos", "Volkslogger", "IMI ERIXX", "CAI 302", "EW Logger",
-        "EW MicroRecorder", "Altair RU", "Flytec", "BlueFly"}) {
+        "EW MicroRecorder", "Altair RU", "Flytec", "BlueFly", "Vega",
+        "KRT2", "ATR833", "AR62xx", "XCOM760", "ACD", "RemoteStick",
+        "RotaryPanel"}) {
     auto device = FindDriverInRegistry(name).create_on_port(config, port);
     EXPECT_EQ(dynamic_cast<GenericDevice *>(device.get()), nullptr) << name;
   }
