@@ -1,5 +1,6 @@
 #include "MovingMap/MapItemList.hpp"
 #include "MovingMap/MapItemListBuilder.hpp"
+#include "MovingMap/MapItemTexts.hpp"
 #include "Geodata/Airspace/Airspaces.hpp"
 #include "Geodata/Airspace/AirspacePolygon.hpp"
 #include "Geodata/Airspace/AirspaceWarningManager.hpp"
@@ -265,4 +266,70 @@ TEST(MapItemListBuilder, ThermalsSelfAndLocation)
   EXPECT_EQ(location.elevation, UNKNOWN_ELEVATION);
   EXPECT_EQ(list[1].type, MapItem::SELF);
   EXPECT_EQ(static_cast<const ThermalMapItem &>(list[2]).thermal.time, 3600);
+}
+
+TEST(MapItemTexts, ThermalLeftAgoAcrossMidnight)
+{
+  /* seen at 23:50 UTC, shown at 00:10 UTC */
+  const ThermalSource thermal{kCenter, 0, 1.5, 23 * 3600 + 50 * 60};
+  const auto texts = GetThermalRowTexts(thermal, 10 * 60, RoughTimeDelta{60});
+  EXPECT_EQ(texts.first, "Thermal");
+  EXPECT_NE(texts.second.find("left 20 min ago (00:50)"), std::string::npos)
+    << texts.second;
+}
+
+TEST(MapItemTexts, RaspValue)
+{
+  const struct {
+    double value;
+    UnitGroup group;
+    bool valid;
+    const char *text;
+  } cases[] = {
+    {123.4, UnitGroup::NONE, true, "123.4"},
+    {123.4, UnitGroup::ALTITUDE, true, "123 m"},
+    {12.34, UnitGroup::ALTITUDE, true, "12.3 m"},
+    {-1.25, UnitGroup::VERTICAL_SPEED, true, "-1.2 m/s"},
+    {1.25, UnitGroup::VERTICAL_SPEED, true, "+1.2 m/s"},
+    {123.4, UnitGroup::VERTICAL_SPEED, true, "+123 m/s"},
+    {5, UnitGroup::ALTITUDE, false, ""},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(FormatRaspValue(c.value, c.group, c.valid), c.text) << c.value;
+}
+
+TEST(MapItemTexts, LocationRow)
+{
+  const LocationMapItem unknown(kCenter, {-1, Angle::Zero()},
+                                MapItemElevation(-32768));
+  auto texts = GetLocationRowTexts(unknown);
+  EXPECT_EQ(texts.first, "Distance: ---, Direction: ---");
+  EXPECT_EQ(texts.second, "Elevation: ---");
+
+  const LocationMapItem known(kCenter, {1500, Angle::Degrees(90)}, 512);
+  texts = GetLocationRowTexts(known);
+  EXPECT_NE(texts.first.find("Direction: 90"), std::string::npos) << texts.first;
+  EXPECT_EQ(texts.second, "Elevation: 512 m");
+}
+
+TEST(MapItemTexts, ArrivalAltitude)
+{
+  /* reachable straight: 300 m above a field at 500 m */
+  ArrivalAltitudeMapItem direct(500, {800, 800, 0}, 200);
+  EXPECT_TRUE(IsArrivalReachable(direct));
+  auto texts = GetArrivalAltitudeRowTexts(direct);
+  EXPECT_EQ(texts.first, "+300 m AGL, 800 m MSL");
+  EXPECT_EQ(texts.second, "Arrival altitude");
+
+  /* the straight glide would do, the terrain blocks it */
+  ArrivalAltitudeMapItem blocked(500, {800, 0, 2}, 200);
+  EXPECT_FALSE(IsArrivalReachable(blocked));
+  EXPECT_EQ(GetArrivalAltitudeRowTexts(blocked).second,
+            "Unreachable due to terrain. Arrival altitude");
+
+  /* around terrain, below the safety height */
+  ArrivalAltitudeMapItem around(500, {800, 650, 1}, 200);
+  EXPECT_FALSE(IsArrivalReachable(around));
+  EXPECT_EQ(GetArrivalAltitudeRowTexts(around).second,
+            "around terrain: +150 m AGL, 650 m MSL, Arrival altitude");
 }
