@@ -128,6 +128,8 @@ public:
 
   void OnActivateItem(unsigned) noexcept override { OnDetails(); }
 
+  const MapItemList &GetItems() const noexcept { return list; }
+
 private:
   const MapItem *Current() const noexcept {
     if (!IsDefined())
@@ -549,6 +551,13 @@ GetMapItemListStartIndex(const MapItemList &list,
     if (MapItemHasDetails(list[i]) || CanGotoItem(list[i], have_task_manager))
       return i;
   return 0;
+}
+
+const MapItemList *
+GetMapItemListDialogItems(const WidgetDialog &dialog) noexcept
+{
+  const auto *w = dynamic_cast<const MapItemListWidget *>(&dialog.GetWidget());
+  return w != nullptr ? &w->GetItems() : nullptr;
 }
 
 int

@@ -45,6 +45,13 @@ GetMapItemListStartIndex(const MapItemList &list,
 int
 ShowMapItemListDialog(const MapItemList &list);
 
+class WidgetDialog;
+
+/** The items that @p dialog lists when it is the map item list; else
+    null. */
+[[gnu::pure]] const MapItemList *
+GetMapItemListDialogItems(const WidgetDialog &dialog) noexcept;
+
 /** "LATITUDE LONGITUDE" in degrees; none when malformed or out of range. */
 [[gnu::pure]] std::optional<GeoPoint>
 ParseMapItemLocation(std::string_view text) noexcept;
