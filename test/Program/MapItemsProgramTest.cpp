@@ -4,6 +4,7 @@
 #include "Forms/Dialog/ButtonPanel.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/UIGlobals.hpp"
+#include "Forms/List/ListWidget.hpp"
 #include "Geodata/Airspace/AirspaceWarningManager.hpp"
 #include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
@@ -20,6 +21,7 @@
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -186,6 +188,55 @@ TEST(Program, TapListsMapItemsAndGoesThere)
   });
   EXPECT_EQ(mode, TaskType::Goto);
   EXPECT_EQ(target, "Feldhausen");
+
+  /* again, on the airspace: Ack Day acknowledges it in the program's
+     warning manager */
+  program.Click(tap);
+  ASSERT_TRUE(E2E::Program::WaitFor(listed, 10s)) << program.Log();
+  const Shown again = ReadTop(program);
+  const auto airspace_row = std::find(again.kinds.begin(), again.kinds.end(),
+                                      unsigned(MapItem::AIRSPACE));
+  ASSERT_NE(airspace_row, again.kinds.end());
+  program.OnUI([&] {
+    if (WidgetDialog *d = TopDialog())
+      static_cast<ListWidget &>(d->GetWidget()).GetList()
+        .SetCursorIndex(unsigned(airspace_row - again.kinds.begin()));
+  });
+  ASSERT_TRUE(ClickButton(program, "Ack Day"));
+  auto acknowledged = [&] {
+    bool ack = false;
+    program.OnUI([&] {
+      if (ProtectedAirspaceWarningManager *w = GetAirspaceWarnings()) {
+        const ProtectedAirspaceWarningManager::Lease lease{*w};
+        for (const AirspaceWarning &warning : *lease)
+          ack = ack || warning.GetAckDay();
+      }
+    });
+    return ack;
+  };
+  ASSERT_TRUE(E2E::Program::WaitFor(acknowledged, 10s));
+  /* at once Enable instead of Ack Day */
+  bool enable = false, ack_day = true;
+  program.OnUI([&] {
+    if (WidgetDialog *d = TopDialog()) {
+      ButtonPanel &panel = d->GetButtonPanel();
+      for (unsigned i = 0; i < panel.GetCount(); ++i) {
+        Button &b = panel.GetButton(i);
+        const auto caption =
+          static_cast<const TextButtonRenderer &>(b.GetRenderer()).GetCaption();
+        if (caption == "Enable")
+          enable = b.IsEnabled();
+        else if (caption == "Ack Day")
+          ack_day = b.IsEnabled();
+      }
+    }
+  });
+  EXPECT_TRUE(enable);
+  EXPECT_FALSE(ack_day);
+  ASSERT_TRUE(ClickButton(program, "Close"));
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    return ReadTop(program).caption.empty();
+  }, 10s));
 
   EXPECT_EQ(program.Stop(), 0);
 }
