@@ -141,21 +141,29 @@ TEST(Program, TapListsMapItemsAndGoesThere)
     return p;
   };
   PixelPoint tap = field_pixel();
-  ASSERT_TRUE(E2E::Program::WaitFor([&] {
-    std::this_thread::sleep_for(300ms);
-    const PixelPoint p = field_pixel();
-    const bool same = p == tap;
-    tap = p;
-    return same;
-  }, 10s));
 
   auto listed = [&] {
     return ReadTop(program).caption == "Map elements at this location";
   };
-  /* a first tap may only give the map the focus */
-  program.Click(tap);
-  if (!E2E::Program::WaitFor(listed, 1500ms))
+  /* a tap on a map without the focus only takes it */
+  auto settle = [&] {
+    return E2E::Program::WaitFor([&] {
+      std::this_thread::sleep_for(300ms);
+      const PixelPoint p = field_pixel();
+      const bool same = p == tap;
+      tap = p;
+      return same;
+    }, 10s);
+  };
+  auto tap_map = [&] {
+    ASSERT_TRUE(settle());
+    program.OnUI([] { GetMainWindow()->GetMap()->SetFocus(); });
     program.Click(tap);
+    /* once more only while nothing at all is open */
+    if (!E2E::Program::WaitFor(listed, 3s) && ReadTop(program).caption.empty())
+      program.Click(tap);
+  };
+  tap_map();
   ASSERT_TRUE(E2E::Program::WaitFor(listed, 10s)) << program.Log();
 
   const Shown shown = ReadTop(program);
@@ -191,7 +199,7 @@ TEST(Program, TapListsMapItemsAndGoesThere)
 
   /* again, on the airspace: Ack Day acknowledges it in the program's
      warning manager */
-  program.Click(tap);
+  tap_map();
   ASSERT_TRUE(E2E::Program::WaitFor(listed, 10s)) << program.Log();
   const Shown again = ReadTop(program);
   const auto airspace_row = std::find(again.kinds.begin(), again.kinds.end(),

@@ -15,6 +15,7 @@
 #include "Forms/Controls/Button.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/List/ListWidget.hpp"
+#include "Forms/RowForm/RowFormWidget.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "Geodata/Airspace/AirspaceWarningManager.hpp"
 #include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
@@ -96,6 +97,38 @@ PlaceGotoPoint(Waypoints &waypoints, const LocationMapItem &item)
   return waypoints.LookupName("(goto)");
 }
 
+/* the two optional rows at the top of the list */
+class MapItemListSettingsPanel final : public RowFormWidget {
+public:
+  MapItemListSettingsPanel() noexcept
+    :RowFormWidget(UIGlobals::GetDialogLook()) {}
+
+  void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
+    RowFormWidget::Prepare(parent, rc);
+    const auto &settings = GetUISettings().map.item_list;
+    AddBoolean(TranslateText("Show Location row"),
+               TranslateText("If enabled a row at the top will be added showing you the distance and bearing to the location and the elevation."),
+               settings.add_location);
+    AddBoolean(TranslateText("Show Arrival Altitude"),
+               TranslateText("If enabled a row at the top will be added showing you the arrival altitude at the location."),
+               settings.add_arrival_altitude);
+  }
+
+  bool Save(bool &changed) noexcept override {
+    auto &settings = GetUISettings().map.item_list;
+    try {
+      changed |= SaveValueBooleanToProfile(0, "EnableLocationMapItem",
+                                           settings.add_location);
+      changed |= SaveValueBooleanToProfile(1, "EnableArrivalAltitudeMapItem",
+                                           settings.add_arrival_altitude);
+    } catch (...) {
+      LogError(std::current_exception());
+      return false;
+    }
+    return true;
+  }
+};
+
 class MapItemListWidget final : public ListWidget {
   const MapItemList &list;
   TwoTextRowsRenderer row_renderer;
@@ -170,6 +203,8 @@ MapItemListWidget::CreateButtons(WidgetDialog &_dialog,
   revoke_clearance_button =
     &dialog->AddButton(TranslateText("Revoke Clearance"),
                        [this] { OnClearance(false); });
+  dialog->AddButton(TranslateText("Settings"),
+                    [] { ShowMapItemListSettingsDialog(); });
   dialog->AddButton(TranslateText("Close"), 3);
 }
 
@@ -551,6 +586,24 @@ GetMapItemListStartIndex(const MapItemList &list,
     if (MapItemHasDetails(list[i]) || CanGotoItem(list[i], have_task_manager))
       return i;
   return 0;
+}
+
+void
+ShowMapItemListSettingsDialog()
+{
+  UI::SingleWindow *parent = UIGlobals::GetMainWindow();
+  if (parent == nullptr)
+    return;
+
+  WidgetDialog dialog(WidgetDialog::Auto{}, *parent, UIGlobals::GetDialogLook(),
+                      TranslateText("Map Item List Settings"));
+  dialog.SetWidget(std::make_unique<MapItemListSettingsPanel>());
+  dialog.AddButton(TranslateText("OK"), 2);
+  dialog.AddButton(TranslateText("Cancel"), 3);
+  if (dialog.ShowModal() == 2) {
+    bool changed = false;
+    dialog.GetWidget().Save(changed);
+  }
 }
 
 const MapItemList *
