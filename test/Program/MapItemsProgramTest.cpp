@@ -1,4 +1,5 @@
 #include "support/ProgramHarness.hpp"
+#include "support/DialogProbe.hpp"
 #include "Dialogs/Map/MapItemListDialog.hpp"
 #include "Forms/Controls/Button.hpp"
 #include "Forms/Dialog/ButtonPanel.hpp"
@@ -31,17 +32,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using E2E::TopDialog;
+
 /* the airfield in the middle of a class C circle of 8 km */
 const GeoPoint kField = GeoPoint::FromDegrees(14.30, 48.30);
-
-WidgetDialog *
-TopDialog()
-{
-  auto *main = UIGlobals::GetMainWindow();
-  return main != nullptr
-    ? dynamic_cast<WidgetDialog *>(main->GetTopDialog())
-    : nullptr;
-}
 
 struct Shown {
   std::string caption;

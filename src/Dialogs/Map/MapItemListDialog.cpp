@@ -1,4 +1,5 @@
 #include "MapItemListDialog.hpp"
+#include "Dialogs/Config/ItemConfigPanels.hpp"
 #include "Dialogs/Airspace/AirspaceDetailsDialog.hpp"
 #include "Dialogs/Common/AirspaceRow.hpp"
 #include "Dialogs/Flight/StatusDialog.hpp"
@@ -96,38 +97,6 @@ PlaceGotoPoint(Waypoints &waypoints, const LocationMapItem &item)
   waypoints.PlaceTemporaryPoint(item.location, elevation, "(goto)");
   return waypoints.LookupName("(goto)");
 }
-
-/* the two optional rows at the top of the list */
-class MapItemListSettingsPanel final : public RowFormWidget {
-public:
-  MapItemListSettingsPanel() noexcept
-    :RowFormWidget(UIGlobals::GetDialogLook()) {}
-
-  void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
-    RowFormWidget::Prepare(parent, rc);
-    const auto &settings = GetUISettings().map.item_list;
-    AddBoolean(TranslateText("Show Location row"),
-               TranslateText("If enabled a row at the top will be added showing you the distance and bearing to the location and the elevation."),
-               settings.add_location);
-    AddBoolean(TranslateText("Show Arrival Altitude"),
-               TranslateText("If enabled a row at the top will be added showing you the arrival altitude at the location."),
-               settings.add_arrival_altitude);
-  }
-
-  bool Save(bool &changed) noexcept override {
-    auto &settings = GetUISettings().map.item_list;
-    try {
-      changed |= SaveValueBooleanToProfile(0, "EnableLocationMapItem",
-                                           settings.add_location);
-      changed |= SaveValueBooleanToProfile(1, "EnableArrivalAltitudeMapItem",
-                                           settings.add_arrival_altitude);
-    } catch (...) {
-      LogError(std::current_exception());
-      return false;
-    }
-    return true;
-  }
-};
 
 class MapItemListWidget final : public ListWidget {
   const MapItemList &list;
@@ -586,24 +555,6 @@ GetMapItemListStartIndex(const MapItemList &list,
     if (MapItemHasDetails(list[i]) || CanGotoItem(list[i], have_task_manager))
       return i;
   return 0;
-}
-
-void
-ShowMapItemListSettingsDialog()
-{
-  UI::SingleWindow *parent = UIGlobals::GetMainWindow();
-  if (parent == nullptr)
-    return;
-
-  WidgetDialog dialog(WidgetDialog::Auto{}, *parent, UIGlobals::GetDialogLook(),
-                      TranslateText("Map Item List Settings"));
-  dialog.SetWidget(std::make_unique<MapItemListSettingsPanel>());
-  dialog.AddButton(TranslateText("OK"), 2);
-  dialog.AddButton(TranslateText("Cancel"), 3);
-  if (dialog.ShowModal() == 2) {
-    bool changed = false;
-    dialog.GetWidget().Save(changed);
-  }
 }
 
 const MapItemList *

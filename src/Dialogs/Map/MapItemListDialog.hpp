@@ -47,11 +47,6 @@ ShowMapItemListDialog(const MapItemList &list);
 
 class WidgetDialog;
 
-/** "Map Item List Settings": the location and the arrival altitude
-    rows on or off; OK saves them to the settings and the profile. */
-void
-ShowMapItemListSettingsDialog();
-
 /** The items that @p dialog lists when it is the map item list; else
     null. */
 [[gnu::pure]] const MapItemList *
