@@ -17,6 +17,7 @@
 #include "Config/LookConfigPanels.hpp"
 #include "Shell/Input/EventSeams.hpp"
 #include "Logbook/LogbookDialog.hpp"
+#include "Map/MapItemListDialog.hpp"
 
 #include "Shell/DialogEntries.hpp"
 #include "Forms/Markdown/Links.hpp"
@@ -68,4 +69,5 @@ InstallDialogs() noexcept
     ShowVarioDisplayDialog();
   });
   InstallLogbookDialogs();
+  InstallMapItemDialogs();
 }

@@ -64,8 +64,18 @@ inline Hook<bool()> map_input_default_mode{[] { return true; }};
 /** Returns the input events to their default mode. */
 inline Hook<void()> map_input_set_default_mode{[] {}};
 
-/** Opens the list of map items at a point (a tap on the map). */
-inline Hook<void(const GeoPoint &)> map_show_items{[](const GeoPoint &) {}};
+/** Opens the list of map items at a point (a tap on the map); the
+    default asks the registered map window. */
+extern Hook<void(const GeoPoint &)> map_show_items;
+
+class MapItemList;
+
+/**
+ * Shows the sorted items at a touched point ("Map elements at this
+ * location"); the dialogs install it, nothing by default.
+ */
+inline Hook<void(const MapItemList &)> map_show_item_list{
+  [](const MapItemList &) {}};
 
 /** Whether a drawn gesture is bound to an input event. */
 inline Hook<bool(std::string_view)> map_gesture_bound{
@@ -241,6 +251,20 @@ public:
   unsigned GetDragMode() const noexcept { return drag_mode; }
   bool IsMapItemPending() const noexcept { return map_item_timer.IsPending(); }
   bool IsFlinging() const noexcept { return kinetic_timer.IsActive(); }
+
+  /**
+   * Collects the items near @p location and shows them; without any,
+   * a message when @p show_empty_message.  The range is the tap's hit
+   * radius with @p use_hit_radius, else 29 layout units.
+   *
+   * @return whether the list was shown
+   */
+  bool ShowMapItems(const GeoPoint &location, bool show_empty_message,
+                    bool use_hit_radius);
+
+  /** The map-item timer after a tap: the items in the default input
+      mode or while panning, else only back to the default mode. */
+  void OnMapItemClick(const GeoPoint &location);
 
   /** Pan mode on at @p location. */
   void SetPan(const GeoPoint &location) noexcept;
