@@ -21,13 +21,6 @@ namespace {
 
 constexpr double kTwoDegrees = 0.03490658503988659;
 
-bool
-IsInside(const Window &w, PixelPoint p) noexcept
-{
-  const PixelSize s = w.GetSize();
-  return p.x >= 0 && p.y >= 0 && p.x < int(s.width) && p.y < int(s.height);
-}
-
 } // namespace
 
 FlarmTrafficWindow::FlarmTrafficWindow(const FlarmTrafficLook &_look,
