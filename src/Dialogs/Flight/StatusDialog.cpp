@@ -164,6 +164,31 @@ public:
   }
 };
 
+/* a page that follows new data while shown, at most once per period */
+class RefreshingStatusPanel : public StatusPanel {
+  const UI::Duration period;
+  RefreshListener listener{[this]{ Refresh(); }};
+  std::optional<RateLimitedBlackboardListener> limiter;
+
+public:
+  explicit RefreshingStatusPanel(UI::Duration _period) noexcept
+    :period(_period) {}
+
+  void Show(const PixelRect &rc) override {
+    StatusPanel::Show(rc);
+    limiter.emplace(listener, period, std::chrono::milliseconds(500));
+    GetUIBlackboard().AddListener(*limiter);
+  }
+
+  void Hide() noexcept override {
+    if (limiter) {
+      GetUIBlackboard().RemoveListener(*limiter);
+      limiter.reset();
+    }
+    StatusPanel::Hide();
+  }
+};
+
 class FlightStatusPanel final : public StatusPanel {
   WaypointPtr nearest;
   Button *share = nullptr;
@@ -227,11 +252,11 @@ public:
   }
 };
 
-class SystemStatusPanel final : public StatusPanel {
-  RefreshListener listener{[this]{ Refresh(); }};
-  std::optional<RateLimitedBlackboardListener> limiter;
-
+class SystemStatusPanel final : public RefreshingStatusPanel {
 public:
+  /* new GPS data refresh at most every 2 s */
+  SystemStatusPanel() noexcept :RefreshingStatusPanel(std::chrono::seconds(2)) {}
+
   void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
     RowFormWidget::Prepare(parent, rc);
     AddReadOnly("GPS lock");
@@ -241,22 +266,6 @@ public:
     AddReadOnly("Logger");
     AddReadOnly("Supply voltage");
     AddReadOnly("Network");
-  }
-
-  void Show(const PixelRect &rc) override {
-    StatusPanel::Show(rc);
-    /* new GPS data refresh at most every 2 s */
-    limiter.emplace(listener, std::chrono::seconds(2),
-                    std::chrono::milliseconds(500));
-    GetUIBlackboard().AddListener(*limiter);
-  }
-
-  void Hide() noexcept override {
-    if (limiter) {
-      GetUIBlackboard().RemoveListener(*limiter);
-      limiter.reset();
-    }
-    StatusPanel::Hide();
   }
 
   void Refresh() noexcept override {
@@ -330,11 +339,11 @@ enum TaskRow : unsigned {
   SPEED_REMAINING, ACHIEVED_MC, ACHIEVED_SPEED, CRUISE_EFFICIENCY,
 };
 
-class TaskStatusPanel final : public StatusPanel, DataFieldListener {
-  RefreshListener listener{[this]{ Refresh(); }};
-  std::optional<RateLimitedBlackboardListener> limiter;
-
+class TaskStatusPanel final : public RefreshingStatusPanel, DataFieldListener {
 public:
+  /* new calculated data refresh at most every second */
+  TaskStatusPanel() noexcept :RefreshingStatusPanel(std::chrono::seconds(1)) {}
+
   void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
     RowFormWidget::Prepare(parent, rc);
     AddReadOnly("Assigned task time");
@@ -364,22 +373,6 @@ public:
     AddReadOnlyFloat("Cruise efficiency",
                      "Efficiency of cruise. 100 indicates perfect MacCready performance; greater than 100 indicates better than MacCready performance is achieved through flying in streets. Less than 100 is appropriate if you fly considerably off-track. This value estimates your cruise efficiency according to the current flight history with the set MC value. Calculation begins after task is started.",
                      "%.0f %%", 0);
-  }
-
-  void Show(const PixelRect &rc) override {
-    StatusPanel::Show(rc);
-    /* new calculated data refresh at most every second */
-    limiter.emplace(listener, std::chrono::seconds(1),
-                    std::chrono::milliseconds(500));
-    GetUIBlackboard().AddListener(*limiter);
-  }
-
-  void Hide() noexcept override {
-    if (limiter) {
-      GetUIBlackboard().RemoveListener(*limiter);
-      limiter.reset();
-    }
-    StatusPanel::Hide();
   }
 
   void Refresh() noexcept override;
