@@ -90,9 +90,15 @@ TEST(ProgramLogbook, LiveFlightAndRecordedFiles)
   for (unsigned i = 0; i < 5; ++i)
     send(0, 0);
 
+  /* the instrument goes on sending while the row is written: the final
+     score is computed in the calculation's idle steps */
   const fs::path book = fs::path(program.DataPath()) / "logbook.csv";
-  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return ReadRows(book).size() == 1; }, 90s))
-    << program.Log();
+  const auto deadline = std::chrono::steady_clock::now() + 90s;
+  bool have_row = false;
+  while (!(have_row = ReadRows(book).size() == 1) &&
+         std::chrono::steady_clock::now() < deadline)
+    send(0, 0);
+  ASSERT_TRUE(have_row) << program.Log();
   const auto rows = ReadRows(book);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].launch, LaunchType::AEROTOW);
