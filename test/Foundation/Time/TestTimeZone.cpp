@@ -2,6 +2,8 @@
 #include "Foundation/Time/TimeZone.hpp"
 #include "Foundation/Time/UTCOffset.hpp"
 
+#include "support/ScopedTimeZone.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,30 +15,6 @@
 using namespace std::chrono;
 
 namespace {
-
-/* the C library's reading of a TZ value is the outside reference */
-class ScopedTimeZone {
-  std::optional<std::string> previous;
-
-public:
-  explicit ScopedTimeZone(const char *tz) {
-    if (const char *old = std::getenv("TZ"))
-      previous = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-
-  ~ScopedTimeZone() {
-    if (previous)
-      setenv("TZ", previous->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
-  ScopedTimeZone(const ScopedTimeZone &) = delete;
-  ScopedTimeZone &operator=(const ScopedTimeZone &) = delete;
-};
 
 long
 SystemOffset(TimePoint t)

@@ -1,6 +1,8 @@
 #include "Foundation/Time/BrokenDateTime.hpp"
 #include "Foundation/Time/UTCOffset.hpp"
 
+#include "support/ScopedTimeZone.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,30 +13,6 @@
 using namespace std::chrono;
 
 namespace {
-
-/** Sets the process time zone for one scope. */
-class ScopedTimeZone {
-  std::optional<std::string> previous;
-
-public:
-  explicit ScopedTimeZone(const char *tz) {
-    if (const char *old = std::getenv("TZ"))
-      previous = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-
-  ~ScopedTimeZone() {
-    if (previous)
-      setenv("TZ", previous->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
-  ScopedTimeZone(const ScopedTimeZone &) = delete;
-  ScopedTimeZone &operator=(const ScopedTimeZone &) = delete;
-};
 
 TimePoint
 At(int y, int mo, int d, int h, int mi)
