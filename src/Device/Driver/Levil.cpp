@@ -13,8 +13,27 @@ namespace {
 /* the device is broken for the whole run, not just for one slot */
 std::atomic_bool hardware_error{false};
 
+class LevilDevice final : public AbstractDevice {
+public:
+  bool ParseNMEA(const char *line, NMEAInfo &info) override {
+    if (hardware_error)
+      return false;
+
+    NmeaFieldReader r{line};
+    const auto type = r.ReadView();
+    if (type == "$RPYL")
+      return ParseLevilRPYL(r, info, hardware_error);
+    if (type == "$APENV1")
+      return ParseLevilAPENV1(r, info);
+    return false;
+  }
+};
+
+} // namespace
+
 bool
-ParseRPYL(NmeaFieldReader &r, NMEAInfo &info) noexcept
+ParseLevilRPYL(NmeaFieldReader &r, NMEAInfo &info,
+               std::atomic_bool &error_seen) noexcept
 {
   int roll, pitch, heading, unused1, unused2, g_load, error;
   if (!r.ReadInt(roll) || !r.ReadInt(pitch) || !r.ReadInt(heading) ||
@@ -22,7 +41,7 @@ ParseRPYL(NmeaFieldReader &r, NMEAInfo &info) noexcept
       !r.ReadInt(error))
     return false;
 
-  if (error != 0 && !hardware_error.exchange(true))
+  if (error != 0 && !error_seen.exchange(true))
     LogString("Levil AHRS: hardware error !");
 
   SetBank(info, Angle::Degrees(roll * 0.1));
@@ -33,7 +52,7 @@ ParseRPYL(NmeaFieldReader &r, NMEAInfo &info) noexcept
 }
 
 bool
-ParseAPENV1(NmeaFieldReader &r, NMEAInfo &info) noexcept
+ParseLevilAPENV1(NmeaFieldReader &r, NMEAInfo &info) noexcept
 {
   int ias, altitude, last;
   if (!r.ReadInt(ias) || !r.ReadInt(altitude))
@@ -47,24 +66,6 @@ ParseAPENV1(NmeaFieldReader &r, NMEAInfo &info) noexcept
   info.ProvideIndicatedAirspeedWithAltitude(ias * KNOTS, altitude_m);
   return true;
 }
-
-class LevilDevice final : public AbstractDevice {
-public:
-  bool ParseNMEA(const char *line, NMEAInfo &info) override {
-    if (hardware_error)
-      return false;
-
-    NmeaFieldReader r{line};
-    const auto type = r.ReadView();
-    if (type == "$RPYL")
-      return ParseRPYL(r, info);
-    if (type == "$APENV1")
-      return ParseAPENV1(r, info);
-    return false;
-  }
-};
-
-} // namespace
 
 bool
 HasLevilHardwareError() noexcept

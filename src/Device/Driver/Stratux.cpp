@@ -1,4 +1,5 @@
 #include "GDL90.hpp"
+#include "Levil.hpp"
 #include "Drivers.hpp"
 #include "Internal.hpp"
 #include "Device/FLARM/FlarmDetails.hpp"
@@ -14,41 +15,6 @@ namespace {
 
 /* the receiver is broken for the whole run */
 std::atomic_bool ahrs_error_shown{false};
-
-bool
-ParseRPYL(NmeaFieldReader &r, NMEAInfo &info) noexcept
-{
-  int roll, pitch, heading, unused1, unused2, g_load, error;
-  if (!r.ReadInt(roll) || !r.ReadInt(pitch) || !r.ReadInt(heading) ||
-      !r.ReadInt(unused1) || !r.ReadInt(unused2) || !r.ReadInt(g_load) ||
-      !r.ReadInt(error))
-    return false;
-
-  if (error != 0 && !ahrs_error_shown.exchange(true))
-    LogString("Levil AHRS: hardware error !");
-
-  SetBank(info, Angle::Degrees(roll * 0.1));
-  SetPitch(info, Angle::Degrees(pitch * 0.1));
-  SetHeading(info, Angle::Degrees(heading * 0.1));
-  SetGLoad(info, g_load * 0.001);
-  return true;
-}
-
-bool
-ParseAPENV1(NmeaFieldReader &r, NMEAInfo &info) noexcept
-{
-  int ias, altitude, last;
-  if (!r.ReadInt(ias) || !r.ReadInt(altitude))
-    return false;
-  r.Skip(3);
-  if (!r.ReadInt(last))
-    return false;
-
-  const double altitude_m = altitude * FEET;
-  info.ProvidePressureAltitude(altitude_m);
-  info.ProvideIndicatedAirspeedWithAltitude(ias * KNOTS, altitude_m);
-  return true;
-}
 
 class StratuxDevice final : public AbstractDevice {
   const StratuxSettings settings;
@@ -105,9 +71,9 @@ StratuxDevice::ParseNMEA(const char *line, NMEAInfo &info)
   NmeaFieldReader r{line};
   const auto type = r.ReadView();
   if (type == "$RPYL")
-    return ParseRPYL(r, info);
+    return ParseLevilRPYL(r, info, ahrs_error_shown);
   if (type == "$APENV1")
-    return ParseAPENV1(r, info);
+    return ParseLevilAPENV1(r, info);
   if (type == "$PFLAA")
     return ParsePFLAA(line, info);
   return false;
