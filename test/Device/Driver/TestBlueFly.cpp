@@ -2,6 +2,7 @@
 // settings, and its flight list and download through a pseudo-terminal.
 
 #include "DriverTestUtil.hpp"
+#include "Peer/PtyDriverRig.hpp"
 #include "Peer/BlueFlyEmulator.hpp"
 #include "Peer/FlarmPeerThread.hpp"
 #include "Peer/Pty.hpp"
@@ -29,28 +30,8 @@ BlueFly(DriverFixture &f)
   return dynamic_cast<BlueFlyDevice &>(*f.device);
 }
 
-struct PtyBlueFly {
-  DevicePeer::Pty pty;
-  NullDataHandler handler;
-  SerialPort port{nullptr, handler};
-  Emulator emulator;
-  std::unique_ptr<DevicePeer::EmulatorPeerThread<Emulator>> peer;
-  DeviceConfig config;
-  std::unique_ptr<Device> device;
-  QuietOperationEnvironment env;
-
-  PtyBlueFly() {
-    port.Open(pty.GetSlavePath(), 57600);
-    config.Clear();
-    config.driver_name = "BlueFly";
-  }
-
-  BlueFlyDevice &Start() {
-    peer = std::make_unique<DevicePeer::EmulatorPeerThread<Emulator>>(
-      pty.GetMaster(), emulator);
-    device = FindDriverInRegistry("BlueFly").create_on_port(config, port);
-    return dynamic_cast<BlueFlyDevice &>(*device);
-  }
+struct PtyBlueFly : DevicePeer::PtyDriverRig<Emulator, BlueFlyDevice> {
+  PtyBlueFly() :PtyDriverRig("BlueFly", 57600) {}
 };
 
 std::string

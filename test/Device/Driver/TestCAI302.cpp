@@ -3,6 +3,7 @@
 // pseudo-terminal.
 
 #include "DriverTestUtil.hpp"
+#include "Peer/PtyDriverRig.hpp"
 #include "Peer/CAI302Emulator.hpp"
 #include "Peer/FlarmPeerThread.hpp"
 #include "Peer/Pty.hpp"
@@ -30,31 +31,9 @@ using Bytes = Emulator::Bytes;
 
 namespace {
 
-struct PtyCAI302 {
-  DevicePeer::Pty pty;
-  NullDataHandler handler;
-  SerialPort port{nullptr, handler};
-  Emulator emulator;
-  std::unique_ptr<DevicePeer::EmulatorPeerThread<Emulator>> peer;
-  DeviceConfig config;
-  std::unique_ptr<CAI302Device> device;
-  QuietOperationEnvironment env;
-
-  explicit PtyCAI302(unsigned bulk = 0) {
-    port.Open(pty.GetSlavePath(), 9600);
-    config.Clear();
-    config.port_type = PortType::Serial;
-    config.driver_name = "CAI 302";
-    config.baud_rate = 9600;
+struct PtyCAI302 : DevicePeer::PtyDriverRig<Emulator, CAI302Device> {
+  explicit PtyCAI302(unsigned bulk = 0) :PtyDriverRig("CAI 302", 9600) {
     config.bulk_baud_rate = bulk;
-  }
-
-  CAI302Device &Start() {
-    peer = std::make_unique<DevicePeer::EmulatorPeerThread<Emulator>>(
-      pty.GetMaster(), emulator);
-    auto d = FindDriverInRegistry("CAI 302").create_on_port(config, port);
-    device.reset(dynamic_cast<CAI302Device *>(d.release()));
-    return *device;
   }
 
   bool WaitMode(Emulator::Mode m) const {

@@ -2,6 +2,7 @@
 // records, and the protocol through a pseudo-terminal.
 
 #include "DriverTestUtil.hpp"
+#include "Peer/PtyDriverRig.hpp"
 #include "Peer/FlarmPeerThread.hpp"
 #include "Peer/IMIEmulator.hpp"
 #include "Peer/Pty.hpp"
@@ -175,28 +176,8 @@ CheckRecorderIgc(const std::string &text)
   return IgcChecker::CheckText(lf);
 }
 
-struct PtyIMI {
-  DevicePeer::Pty pty;
-  NullDataHandler handler;
-  SerialPort port{nullptr, handler};
-  Emulator emulator;
-  std::unique_ptr<DevicePeer::EmulatorPeerThread<Emulator>> peer;
-  DeviceConfig config;
-  std::unique_ptr<Device> device;
-  QuietOperationEnvironment env;
-
-  PtyIMI() {
-    port.Open(pty.GetSlavePath(), 57600);
-    config.Clear();
-    config.driver_name = "IMI ERIXX";
-  }
-
-  Device &Start() {
-    peer = std::make_unique<DevicePeer::EmulatorPeerThread<Emulator>>(
-      pty.GetMaster(), emulator);
-    device = FindDriverInRegistry("IMI ERIXX").create_on_port(config, port);
-    return *device;
-  }
+struct PtyIMI : DevicePeer::PtyDriverRig<Emulator> {
+  PtyIMI() :PtyDriverRig("IMI ERIXX", 57600) {}
 };
 
 struct TempFile {
@@ -260,8 +241,9 @@ TEST(IMIProtocol, MessagesAndRunLength)
   for (const auto &c : cases) {
     Bytes out(c.size);
     EXPECT_EQ(IMI::Decompress(c.in, out), c.ok);
-    if (c.ok)
+    if (c.ok) {
       EXPECT_EQ(out, c.out);
+    }
   }
 }
 

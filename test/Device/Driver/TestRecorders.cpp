@@ -3,6 +3,7 @@
 // through a pseudo-terminal.
 
 #include "DriverTestUtil.hpp"
+#include "Peer/PtyDriverRig.hpp"
 #include "Peer/DevicePeer.hpp"
 #include "Peer/FlarmPeerThread.hpp"
 #include "Peer/Pty.hpp"
@@ -68,31 +69,9 @@ PerLine(char end, std::function<std::string(std::string)> f)
   };
 }
 
-struct PtyDevice {
-  DevicePeer::Pty pty;
-  NullDataHandler handler;
-  SerialPort port{nullptr, handler};
-  ScriptEmulator emulator;
-  std::unique_ptr<DevicePeer::EmulatorPeerThread<ScriptEmulator>> peer;
-  DeviceConfig config;
-  std::unique_ptr<Device> device;
-  QuietOperationEnvironment env;
-
-  explicit PtyDevice(const char *driver, unsigned baud_rate = 38400) {
-    port.Open(pty.GetSlavePath(), baud_rate);
-    config.Clear();
-    config.port_type = PortType::Serial;
-    config.baud_rate = baud_rate;
-    config.driver_name = driver;
-  }
-
-  Device &Start() {
-    peer = std::make_unique<DevicePeer::EmulatorPeerThread<ScriptEmulator>>(
-      pty.GetMaster(), emulator);
-    device = FindDriverInRegistry(config.driver_name.c_str())
-      .create_on_port(config, port);
-    return *device;
-  }
+struct PtyDevice : DevicePeer::PtyDriverRig<ScriptEmulator> {
+  explicit PtyDevice(const char *driver, unsigned baud_rate = 38400)
+    :PtyDriverRig(driver, baud_rate) {}
 
   /** Waits until @p text was received. */
   bool WaitReceived(std::string_view text) const {

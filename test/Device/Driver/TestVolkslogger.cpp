@@ -2,6 +2,7 @@
 // command protocol through a pseudo-terminal.
 
 #include "DriverTestUtil.hpp"
+#include "Peer/PtyDriverRig.hpp"
 #include "Peer/FlarmPeerThread.hpp"
 #include "Peer/Pty.hpp"
 #include "Peer/VolksloggerEmulator.hpp"
@@ -84,29 +85,9 @@ Starting(const std::vector<std::string> &lines, char letter)
   return r;
 }
 
-struct PtyVolkslogger {
-  DevicePeer::Pty pty;
-  NullDataHandler handler;
-  SerialPort port{nullptr, handler};
-  Emulator emulator;
-  std::unique_ptr<DevicePeer::EmulatorPeerThread<Emulator>> peer;
-  DeviceConfig config;
-  std::unique_ptr<Device> device;
-  QuietOperationEnvironment env;
-
-  PtyVolkslogger() {
-    port.Open(pty.GetSlavePath(), 38400);
-    config.Clear();
-    config.driver_name = "Volkslogger";
-    config.baud_rate = 38400;
+struct PtyVolkslogger : DevicePeer::PtyDriverRig<Emulator> {
+  PtyVolkslogger() :PtyDriverRig("Volkslogger", 38400) {
     config.bulk_baud_rate = 115200;
-  }
-
-  Device &Start() {
-    peer = std::make_unique<DevicePeer::EmulatorPeerThread<Emulator>>(
-      pty.GetMaster(), emulator);
-    device = FindDriverInRegistry("Volkslogger").create_on_port(config, port);
-    return *device;
   }
 };
 
