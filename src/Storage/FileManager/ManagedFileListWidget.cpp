@@ -266,7 +266,7 @@ ManagedFileListWidget::Download(const AvailableFile &file)
     std::snprintf(buffer, sizeof(buffer),
                   TranslateText("The repository entry \"%s\" has no file name extension that fits its type.  The file would be downloaded but not found again."),
                   file.name.c_str());
-    ShowMessageBox(buffer, TranslateText("File Manager"),
+    show_message_box(buffer, TranslateText("File Manager"),
                    MB_OK | MB_ICONWARNING);
     return;
   }
@@ -390,14 +390,14 @@ ManagedFileListWidget::OnDownloadNotification() noexcept
   UpdateButtons();
 
   if (index_failed)
-    ShowMessageBox(TranslateText("Failed to download the repository index."),
+    show_message_box(TranslateText("Failed to download the repository index."),
                    TranslateText("Error"), MB_OK | MB_ICONERROR);
 
   for (const auto &p : new_problems) {
     char buffer[320];
     std::snprintf(buffer, sizeof(buffer), "%s\n%s", p.name.c_str(),
                   p.message.c_str());
-    ShowMessageBox(buffer, TranslateText("File Manager"),
+    show_message_box(buffer, TranslateText("File Manager"),
                    MB_OK | MB_ICONWARNING);
   }
 }
@@ -451,8 +451,9 @@ ManagedFileListWidget::OnDownloadError(const char *path,
       repository_failed = true;
     } else {
       failed.insert(key);
-      /* a cancel (no error) needs no message */
-      if (!message.empty())
+      /* a cancel (no error) needs no message; the other indexes fail
+         quietly, as their refresh does in the background */
+      if (!message.empty() && !IsRepositoryIndexDownload(key))
         problems.push_back({key, std::move(message)});
     }
   }
