@@ -57,7 +57,9 @@
 #include "OnlineServices.hpp"
 #include "Forms/Progress/BackgroundDownloadProgress.hpp"
 #include "Storage/Download/DownloadManager.hpp"
+#include "Storage/FileManager/DownloadFilePicker.hpp"
 #include "Storage/FileManager/ManagedFileListWidget.hpp"
+#include "Forms/List/FilePicker.hpp"
 #include "Input/EventSeams.hpp"
 #include "Input/MenuBar.hpp"
 #include "Forms/Info/QuickGuideDialog.hpp"
@@ -209,6 +211,9 @@ Startup(UI::Display &display)
   Net::DownloadManager::Initialise();
   InputEvents::InstallEventSeam("FileManager", [](std::string_view) {
     ShowFileManager();
+  });
+  show_download_file_picker.Install([](FileType type) {
+    return ShowDownloadFilePicker(type, nullptr);
   });
 
   /* 2: the main window */
