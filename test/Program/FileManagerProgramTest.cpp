@@ -1,12 +1,14 @@
 #include "support/DialogProbe.hpp"
 #include "support/FakeHttpServer.hpp"
 #include "support/ProgramHarness.hpp"
+#include "Storage/FileManager/DownloadFilePickerWidget.hpp"
 #include "Storage/FileManager/ManagedFileListWidget.hpp"
 #include "Storage/Repository/RepositoryGlue.hpp"
 #include "Forms/Controls/Button.hpp"
 #include "Forms/Dialog/ButtonPanel.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Foundation/IO/Digest.hpp"
+#include "Forms/List/FilePicker.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Shell/Input/InputNames.hpp"
 #include "TestUtil/TempDir.hpp"
@@ -144,7 +146,11 @@ struct FileManagerProgram : ::testing::Test {
       entry("old.txt", "sha256 = " + Sha256Hex(new_content)) +
       entry("bad.txt", "sha256 = " + std::string(63, '0') + "1") +
       entry("portal.txt", "") +
-      entry("big.txt", "")});
+      entry("big.txt", "") +
+      "name = fr.cup\nuri = " + server.Url("/files/fr.cup") +
+      "\ntype = waypoint\narea = FR\n\n"
+      "name = de.cup\nuri = " + server.Url("/files/de.cup") +
+      "\ntype = waypoint\narea = de\n"});
     server.Route("/release", {.body = "# nothing\n"});
     server.Route("/programs", {.body = "# nothing\n"});
 
@@ -161,6 +167,9 @@ struct FileManagerProgram : ::testing::Test {
     FakeHttpServer::Response big = slow;
     big.body = Airspace("BIG", 200000);
     server.Route("/files/big.txt", big);
+    server.Route("/files/fr.cup", {.body = "name,code\n\"Paris\",PAR\n"});
+    server.Route("/files/de.cup", {.body = "name,code\n\"Berlin\",BER\n"});
+    program.Profile("DownloadAreaFilter", "at,DE");
 
     program.Profile(REPOSITORY_MAIN_URI_KEY, server.Url("/repository"));
     program.Profile(REPOSITORY_RELEASE_URI_KEY, server.Url("/release"));
@@ -205,7 +214,7 @@ struct FileManagerProgram : ::testing::Test {
       bool loaded = false;
       program.OnUI([&]{
         auto *w = FileManager();
-        loaded = w != nullptr && w->GetRepository().files.size() == 5;
+        loaded = w != nullptr && w->GetRepository().files.size() == 7;
       });
       return loaded;
     })) << program.Log();
@@ -304,4 +313,50 @@ TEST_F(FileManagerProgram, QuitDuringADownloadKeepsTheOldFile)
   EXPECT_EQ(program.Stop(), 0) << program.Log();
   EXPECT_EQ(TestUtil::ReadFile(airspace / "big.txt"), old_content);
   EXPECT_FALSE(std::filesystem::exists(airspace / "big.txt.tmp"));
+}
+
+TEST_F(FileManagerProgram, DownloadPickerFiltersByCountry)
+{
+  /* a file field's "Download": the picker of the waypoint files */
+  std::optional<std::vector<std::string>> result;
+  program.Post([&]{ result = show_download_file_picker(FileType::WAYPOINT); });
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    return TopCaption(program) == "Download";
+  })) << program.Log();
+
+  /* the index is fetched on the first show; the French file is not
+     offered to a pilot who chose Germany and Austria */
+  std::vector<std::string> offered;
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    offered.clear();
+    program.OnUI([&]{
+      auto *d = TopDialog();
+      auto *w = d != nullptr
+        ? dynamic_cast<DownloadFilePickerWidget *>(&d->GetWidget()) : nullptr;
+      if (w != nullptr)
+        for (const auto &f : w->GetFiles())
+          offered.push_back(f.name);
+    });
+    return !offered.empty();
+  })) << program.Log();
+  EXPECT_EQ(offered, (std::vector<std::string>{"de.cup"}));
+
+  program.Post([]{
+    if (auto *b = FindButton("Download"))
+      b->Click();
+  });
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    bool done = false;
+    program.OnUI([&]{ done = result.has_value(); });
+    return done;
+  })) << program.Log();
+
+  std::vector<std::string> paths;
+  program.OnUI([&]{ paths = *result; });
+  const auto waypoints = std::filesystem::path{program.DataPath()} / "waypoints";
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_EQ(paths[0], (waypoints / "de.cup").string());
+  EXPECT_EQ(TestUtil::ReadFile(waypoints / "de.cup"), "name,code\n\"Berlin\",BER\n");
+  EXPECT_FALSE(std::filesystem::exists(waypoints / "fr.cup"));
+  EXPECT_EQ(TopCaption(program), "");
 }

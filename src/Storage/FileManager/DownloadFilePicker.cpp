@@ -1,4 +1,5 @@
 #include "DownloadFilePicker.hpp"
+#include "DownloadFilePickerWidget.hpp"
 #include "CountryTable.hpp"
 #include "Storage/Download/DownloadManager.hpp"
 #include "Storage/Download/ProgressDownload.hpp"
@@ -83,13 +84,6 @@ SplitCommas(std::string_view s)
     s.remove_prefix(comma + 1);
   }
   return items;
-}
-
-/** Whether the area filter is offered for @p type. */
-constexpr bool
-HasAreaFilter(FileType type) noexcept
-{
-  return type >= FileType::AIRSPACE && type <= FileType::MAP;
 }
 
 /** @p device occurs in @p name as a whole part, bounded by the ends,
@@ -233,7 +227,7 @@ std::vector<const AvailableFile *>
 FilterDownloadFiles(const FileRepository &repository, FileType type,
                     const DownloadDeviceFilter *device)
 {
-  const bool area_filter = HasAreaFilter(type);
+  const bool area_filter = DownloadTypeHasAreaFilter(type);
   std::vector<const AvailableFile *> files;
   for (const auto &file : repository.files) {
     if (file.type != type)
@@ -355,176 +349,6 @@ DownloadFilter::EditAreas()
   Profile::Set("DownloadAreaFilter", stored);
   return true;
 }
-
-namespace {
-
-class DownloadFilePickerWidget final : public RowFormWidget,
-                                       ListItemRenderer, ListCursorHandler,
-                                       DataFieldListener,
-                                       Net::DownloadListener {
-  WidgetDialog &dialog;
-  const FileType type;
-  const bool area_filter;
-  DownloadDeviceFilter *const device;
-
-  int countries_row = -1, search_row = -1, device_row = -1;
-
-  ListControl *list = nullptr;
-  TwoTextRowsRenderer row_renderer;
-
-  FileRepository repository;
-  std::vector<AvailableFile> files;
-  std::vector<std::uint8_t> selected;
-  bool repository_empty = false;
-
-  std::mutex mutex;
-  std::exception_ptr index_error;
-  bool repository_reload = false, index_failed = false;
-
-  UI::Notify download_complete_notify{[this]{ OnDownloadNotification(); }};
-
-  Button *download_button = nullptr, *select_button = nullptr;
-
-public:
-  std::vector<std::string> downloaded;
-
-  DownloadFilePickerWidget(WidgetDialog &_dialog, FileType _type,
-                           DownloadDeviceFilter *_device) noexcept
-    :RowFormWidget(UIGlobals::GetDialogLook()), dialog(_dialog), type(_type),
-     area_filter(HasAreaFilter(_type)), device(_device) {}
-
-  ~DownloadFilePickerWidget() noexcept {
-    Net::DownloadManager::RemoveListener(*this);
-  }
-
-  const std::vector<AvailableFile> &GetFiles() const noexcept {
-    return files;
-  }
-
-  void CreateButtons() {
-    download_button = &dialog.AddButton(TranslateTextInContext("Button", "Download"),
-                                        [this]{ Download(); });
-    select_button = &dialog.AddButton(TranslateTextInContext("Button", "Select all"),
-                                      [this]{ ToggleAll(); });
-    UpdateButtons();
-  }
-
-  void Download();
-
-  void Prepare(ContainerWindow &parent, const PixelRect &rc) override;
-
-  void Unprepare() noexcept override {
-    Net::DownloadManager::RemoveListener(*this);
-    download_complete_notify.ClearNotification();
-    RowFormWidget::Unprepare();
-  }
-
-  bool KeyPress(unsigned key_code) noexcept override {
-    if (key_code == SDLK_SPACE && list != nullptr && list->HasFocus() &&
-        !files.empty()) {
-      Toggle(list->GetCursorIndex());
-      return true;
-    }
-    return RowFormWidget::KeyPress(key_code);
-  }
-
-  /* ListItemRenderer */
-  void OnPaintItem(Canvas &canvas, const PixelRect &rc,
-                   unsigned index) noexcept override;
-  unsigned GetRowHeight() const noexcept override {
-    return row_renderer.GetRowHeight();
-  }
-
-  /* ListCursorHandler */
-  bool CanActivateItem(unsigned) const noexcept override {
-    return true;
-  }
-
-  void OnActivateItem(unsigned index) noexcept override {
-    if (files.empty()) {
-      if (repository_empty)
-        RequestRepositoryDownload(true, true, true);
-      return;
-    }
-    Toggle(index);
-  }
-
-private:
-  void Toggle(unsigned index) noexcept {
-    if (index >= selected.size())
-      return;
-    selected[index] = !selected[index];
-    if (list != nullptr)
-      list->Invalidate();
-    UpdateButtons();
-  }
-
-  bool AnySelected() const noexcept {
-    return std::any_of(selected.begin(), selected.end(),
-                       [](std::uint8_t s){ return s != 0; });
-  }
-
-  void ToggleAll() noexcept {
-    const bool value = !AnySelected();
-    std::fill(selected.begin(), selected.end(), value);
-    if (list != nullptr)
-      list->Invalidate();
-    UpdateButtons();
-  }
-
-  void UpdateButtons() noexcept {
-    if (download_button != nullptr)
-      download_button->SetEnabled(!files.empty() || repository_empty);
-    if (select_button != nullptr) {
-      select_button->SetCaption(AnySelected()
-                                ? TranslateTextInContext("Button", "Select none")
-                                : TranslateTextInContext("Button", "Select all"));
-      select_button->SetEnabled(!files.empty());
-    }
-  }
-
-  void Refilter() noexcept;
-
-  void OnDownloadNotification() noexcept;
-
-  /* DataFieldListener */
-  void OnModified(DataField &df) noexcept override {
-    if (search_row >= 0 && &df == &GetDataField(search_row))
-      DownloadFilter::SetSearchText(static_cast<DataFieldString &>(df).GetValue());
-    else if (device_row >= 0 && device != nullptr &&
-             &df == &GetDataField(device_row))
-      device->enabled = GetValueBoolean(device_row);
-    Refilter();
-  }
-
-  /* DownloadListener */
-  void OnDownloadAdded(const char *, int64_t, int64_t) noexcept override {}
-
-  void OnDownloadComplete(const char *path) noexcept override {
-    const auto base = DownloadBaseName(path);
-    if (base != "repository" && !base.starts_with("user_repository_"))
-      return;
-    {
-      const std::lock_guard lock{mutex};
-      repository_reload = true;
-      if (base == "repository")
-        index_failed = false;
-    }
-    download_complete_notify.SendNotification();
-  }
-
-  void OnDownloadError(const char *path,
-                       std::exception_ptr error) noexcept override {
-    if (DownloadBaseName(path) != "repository")
-      return;
-    {
-      const std::lock_guard lock{mutex};
-      index_error = std::move(error);
-      index_failed = true;
-    }
-    download_complete_notify.SendNotification();
-  }
-};
 
 void
 DownloadFilePickerWidget::Prepare(ContainerWindow &parent, const PixelRect &rc)
@@ -747,8 +571,6 @@ DownloadFilePickerWidget::OnDownloadNotification() noexcept
   if (reload)
     Refilter();
 }
-
-} // namespace
 
 std::vector<std::string>
 ShowDownloadFilePicker(FileType type, DownloadDeviceFilter *device)

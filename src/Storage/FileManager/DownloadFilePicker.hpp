@@ -71,6 +71,14 @@ Reset() noexcept;
 std::string
 AreaDisplayName(std::string_view code);
 
+/** Whether the countries and the search filter apply to @p type:
+    airspace, RASP, waypoints, waypoint details and maps. */
+constexpr bool
+DownloadTypeHasAreaFilter(FileType type) noexcept
+{
+  return type >= FileType::AIRSPACE && type <= FileType::MAP;
+}
+
 /** The repository entries a picker of @p type lists, in repository
     order. */
 std::vector<const AvailableFile *>
