@@ -55,7 +55,7 @@
 #include "Geodata/Hooks.hpp"
 #include "Input/InputEvents.hpp"
 #include "OnlineServices.hpp"
-#include "Forms/Progress/BackgroundDownloadProgress.hpp"
+#include "Storage/Download/BackgroundDownloadProgress.hpp"
 #include "Storage/Download/DownloadManager.hpp"
 #include "Storage/FileManager/DownloadFilePicker.hpp"
 #include "Storage/FileManager/ManagedFileListWidget.hpp"
