@@ -1,6 +1,9 @@
 #include "Storage/Download/DownloadManager.hpp"
+#include "Storage/Download/ProgressDownload.hpp"
 #include "Storage/Repository/DownloadCheck.hpp"
 #include "support/FakeHttpServer.hpp"
+#include "support/UiTestDriver.hpp"
+#include "Forms/Progress/ProgressDialog.hpp"
 #include "net/client/Curl/Global.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/Event/AsioThread.hpp"
@@ -332,4 +335,59 @@ TEST_F(DownloadManager, RefusedDownloadsLeaveTheOldFile)
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok->kind, "complete");
   EXPECT_EQ(Read("maps/ok.zpm"), std::string("PK\x03\x04new map", 11));
+}
+
+TEST_F(DownloadManager, ForegroundDownloadRethrowsOrCancels)
+{
+  UiTest::Driver ui;
+  server.Route("/ok", {.body = "fresh"});
+  server.Route("/slow", Slow(5000));
+  TestUtil::WriteFile(dir.Get() / "slow.txt", "old");
+
+  AllocatedPath result;
+  ui.RunModal([&]{
+    result = DownloadWithProgressDialog("Download", server.Url("/ok").c_str(),
+                                        "ok.txt");
+    return 0;
+  });
+  EXPECT_FALSE(ui.TimedOut());
+  EXPECT_EQ(std::string{result.c_str()}, (dir.Get() / "ok.txt").string());
+  EXPECT_EQ(Read("ok.txt"), "fresh");
+
+  /* a failure comes back as the download's error */
+  bool thrown = false;
+  ui.RunModal([&]{
+    try {
+      DownloadWithProgressDialog("Download", server.Url("/missing").c_str(),
+                                 "missing.txt");
+    } catch (const std::exception &e) {
+      thrown = GetFullMessage(e).find("missing.txt") != std::string::npos;
+    }
+    return 0;
+  });
+  EXPECT_FALSE(ui.TimedOut());
+  EXPECT_TRUE(thrown);
+
+  /* Cancel: no result, the download is cancelled, the old file stays */
+  ui.Then([&]{
+    auto *d = dynamic_cast<ProgressDialog *>(ui.GetMainWindow().GetTopDialog());
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->GetCancelButton(), nullptr);
+    d->GetCancelButton()->Click();
+  });
+  result = nullptr;
+  ui.RunModal([&]{
+    result = DownloadWithProgressDialog("Download", server.Url("/slow").c_str(),
+                                        "slow.txt");
+    return 0;
+  });
+  EXPECT_FALSE(ui.TimedOut());
+  EXPECT_TRUE(result.IsNull());
+  RecordingListener probe;
+  Net::DownloadManager::Enumerate(probe);
+  EXPECT_TRUE(probe.Get().empty());
+  EXPECT_EQ(Read("slow.txt"), "old");
+  const auto cancelled = listener.WaitEnd("slow.txt", 1s);
+  ASSERT_TRUE(cancelled);
+  EXPECT_FALSE(cancelled->error);
 }

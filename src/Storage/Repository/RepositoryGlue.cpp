@@ -11,6 +11,7 @@
 #include "Foundation/OS/Translation.hpp"
 #include "net/client/Curl/Setup.hpp"
 
+#include <array>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -117,17 +118,23 @@ RepositoryCachePath(std::string_view name)
   return "cache/" + std::string{name};
 }
 
-AllocatedPath
-FindRepositoryFile(std::string_view name)
+/** Where an index file may be, in the order of the search. */
+static std::array<AllocatedPath, 4>
+RepositoryFileCandidates(std::string_view name)
 {
   const std::string n{name};
-  AllocatedPath candidates[] = {
+  return {
     LocalPath(RepositoryCachePath(name)),
     MakeCacheFilePath(n),
     LocalPath(n),
     LocalPath("repository/" + n),
   };
+}
 
+AllocatedPath
+FindRepositoryFile(std::string_view name)
+{
+  auto candidates = RepositoryFileCandidates(name);
   for (auto &c : candidates)
     if (File::IsRegular(c))
       return std::move(c);
@@ -247,9 +254,11 @@ DeleteStaleUserRepositoryIndexes(std::string_view old_list,
     if (i < new_items.size() && old_items[i] == new_items[i])
       continue;
 
-    const auto path = FindRepositoryFile("user_repository_" +
-                                         std::to_string(i + 1));
-    File::Delete(Path{path});
+    /* every copy: an older one must not stand in for it */
+    for (const auto &path : RepositoryFileCandidates("user_repository_" +
+                                                     std::to_string(i + 1)))
+      if (File::IsRegular(path))
+        File::Delete(Path{path});
   }
 }
 
