@@ -125,7 +125,8 @@ RepositoryFileCandidates(std::string_view name)
   const std::string n{name};
   return {
     LocalPath(RepositoryCachePath(name)),
-    MakeCacheFilePath(n),
+    /* looked at, never created */
+    AllocatedPath{Path{(std::string{GetCachePath().c_str()} + "/" + n).c_str()}},
     LocalPath(n),
     LocalPath("repository/" + n),
   };
