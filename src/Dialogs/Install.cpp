@@ -18,6 +18,8 @@
 #include "Shell/Input/EventSeams.hpp"
 #include "Logbook/LogbookDialog.hpp"
 #include "Map/MapItemListDialog.hpp"
+#include "Config/ConfigChanges.hpp"
+#include "Storage/Repository/RepositoryGlue.hpp"
 
 #include "Shell/DialogEntries.hpp"
 #include "Forms/Markdown/Links.hpp"
@@ -70,4 +72,5 @@ InstallDialogs() noexcept
   });
   InstallLogbookDialogs();
   InstallMapItemDialogs();
+  update_user_repositories.Install([]{ UpdateRepository(false, true); });
 }

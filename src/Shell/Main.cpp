@@ -22,7 +22,7 @@
 #include "net/client/Curl/Global.hpp"
 #include "net/client/Curl/Setup.hpp"
 #include "Forms/Install.hpp"
-#include "Forms/Progress/BackgroundDownloadProgress.hpp"
+#include "Storage/Download/BackgroundDownloadProgress.hpp"
 #include "Device/Driver/Install.hpp"
 #include "Recording/Replay/IgcMetaCache.hpp"
 #include "Recording/Replay/Replay.hpp"

@@ -55,7 +55,12 @@
 #include "Geodata/Hooks.hpp"
 #include "Input/InputEvents.hpp"
 #include "OnlineServices.hpp"
-#include "Forms/Progress/BackgroundDownloadProgress.hpp"
+#include "Storage/Download/BackgroundDownloadProgress.hpp"
+#include "Storage/Download/DownloadManager.hpp"
+#include "Storage/FileManager/DownloadFilePicker.hpp"
+#include "Storage/FileManager/ManagedFileListWidget.hpp"
+#include "Forms/List/FilePicker.hpp"
+#include "Input/EventSeams.hpp"
 #include "Input/MenuBar.hpp"
 #include "Forms/Info/QuickGuideDialog.hpp"
 #include "Geodata/Waypoint/HomeGlue.hpp"
@@ -203,6 +208,13 @@ bool
 Startup(UI::Display &display)
 {
   /* 1: progress range 1024; download manager thread - online services */
+  Net::DownloadManager::Initialise();
+  InputEvents::InstallEventSeam("FileManager", [](std::string_view) {
+    ShowFileManager();
+  });
+  show_download_file_picker.Install([](FileType type) {
+    return ShowDownloadFilePicker(type, nullptr);
+  });
 
   /* 2: the main window */
   if (!Continue(2))
@@ -768,6 +780,18 @@ SaveDefaultTask() noexcept
   }
 }
 
+namespace {
+
+/** The download queue as the first online service that stops. */
+class DownloadManagerService final : public OnlineService {
+protected:
+  void OnStop() noexcept override {
+    Net::DownloadManager::BeginDeinitialise();
+  }
+};
+
+} // namespace
+
 void
 Shutdown() noexcept
 {
@@ -777,7 +801,8 @@ Shutdown() noexcept
   /* 2: the online services stop before anything they report to goes;
      the download bar goes with them while the main window still
      exists (its timer is stopped next) */
-  StopOnlineServices(/* download manager */ nullptr,
+  DownloadManagerService download_manager;
+  StopOnlineServices(&download_manager,
                      backend_components != nullptr
                      ? backend_components->online_services.get()
                      : nullptr,
@@ -867,6 +892,9 @@ Shutdown() noexcept
 
   /* 18, 19: the terrain loader went with the map; the devices, the
      task manager and the route planner go with the back-end */
+
+  /* 21: the download queue, after its last transfer was cancelled */
+  Net::DownloadManager::Deinitialise();
 
   /* 22 */
   LogString("Close Progress Dialog");

@@ -1,5 +1,5 @@
 #include "support/ProgramHarness.hpp"
-#include "Forms/Progress/BackgroundDownloadProgress.hpp"
+#include "Storage/Download/BackgroundDownloadProgress.hpp"
 #include "Forms/Progress/ProgressWidget.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
 #include "Shell/MainLayout.hpp"

@@ -97,6 +97,11 @@ Program::Program()
   Profile("PortIPAddress", "127.0.0.1");
   Profile("PortTCPPort", std::to_string(port));
   Profile("DeviceA", "Generic");
+  /* no test reaches the real file repositories: a test that wants them
+     points these at its own loop-back server (port 9 refuses) */
+  for (const char *key : {"RepositoryMainURI", "RepositoryReleaseURI",
+                          "RepositoryProgramsURI", "RepositoryTestingURI"})
+    Profile(key, "http://127.0.0.1:9/repository");
 }
 
 Program::~Program() noexcept

@@ -82,7 +82,7 @@ inline Hook<void()> reload_rasp{[] {}};
 
 /**
  * Downloads the index of every user repository again; failures are
- * logged by it.  Default: nothing (no repositories in this build).
+ * shown by it.  Default: nothing.  Installed by InstallDialogs():
+ * UpdateRepository() without the main index.
  */
-// Not installed yet: the file repository will install it.
 inline Hook<void()> update_user_repositories{[] {}};

@@ -14,6 +14,7 @@
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Util/TruncateString.hpp"
 #include "Shell/Components.hpp"
+#include "Storage/Repository/RepositoryGlue.hpp"
 
 #include <cstdio>
 
@@ -113,9 +114,13 @@ try {
   changed |= SaveFileValue(*this, FREQUENCIES, "FrequenciesFile");
 
   std::string repositories = Profile::Get("UserRepositoriesList", "");
+  const std::string old_repositories = repositories;
   if (SaveStringValue(*this, USER_REPOSITORIES, "UserRepositoriesList",
-                      repositories))
+                      repositories)) {
     changed = flags.repositories = true;
+    /* a changed address must not keep the index of the old one */
+    DeleteStaleUserRepositoryIndexes(old_repositories, repositories);
+  }
 
   _changed |= changed;
   return true;
@@ -258,7 +263,11 @@ SystemConfigPanel::OnModified(DataField &df) noexcept
     return;
 
   /* at once, so that the download lists show them */
-  GetSystemSettings().test_versions = GetValueBoolean(TEST_VERSIONS);
+  const bool test_versions = GetValueBoolean(TEST_VERSIONS);
+  const bool switched_on = test_versions && !GetSystemSettings().test_versions;
+  GetSystemSettings().test_versions = test_versions;
+  if (switched_on)
+    RequestRepositoryDownload(true, false, true);
 }
 
 bool

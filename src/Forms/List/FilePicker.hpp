@@ -11,10 +11,9 @@ class MultiFileDataField;
 
 /**
  * Lets the user fetch files of a type from the file repository and
- * gives the local paths of those downloaded.  Until the download
- * manager installs it, nothing can be downloaded (empty).
+ * gives the local paths of those downloaded.  Default: nothing can be
+ * downloaded (empty).  Installed by the start-up: ShowDownloadFilePicker().
  */
-// Not installed yet: the download manager will install it.
 inline Hook<std::vector<std::string>(FileType type)> show_download_file_picker{
   [](FileType) { return std::vector<std::string>{}; }};
 

@@ -27,7 +27,8 @@ CoDownload(CurlGlobal &curl, std::string url,
            AllocatedPath path,
            const SHA256State::Digest *expected,
            SHA256State::Digest *digest_out,
-           ProgressListener &progress)
+           ProgressListener &progress,
+           const DownloadChecks *checks = nullptr)
 {
   FileOutputStream file{path, FileOutputStream::Mode::CreateViaTemporary};
 
@@ -47,6 +48,10 @@ CoDownload(CurlGlobal &curl, std::string url,
   CurlProgressHolder progress_holder;
   SetCurlProgressCallback(progress_holder, easy, progress);
   easy.SetFailOnError();
+  if (checks != nullptr && checks->web_only) {
+    easy.SetOption(CURLOPT_PROTOCOLS_STR, "http,https");
+    easy.SetOption(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  }
   if (!username.empty())
     easy.SetOption(CURLOPT_USERNAME, username.c_str());
   if (!password.empty())
@@ -62,6 +67,12 @@ CoDownload(CurlGlobal &curl, std::string url,
   if (expected != nullptr && result != *expected)
     /* the stream goes without commit: the old file stays */
     throw std::runtime_error("SHA-256 mismatch of the download");
+
+  if (checks != nullptr && checks->before_commit) {
+    /* the bytes are in the temporary file already; it is read by name */
+    const auto tmp = FileOutputStream::MakeTemporaryPath(path);
+    checks->before_commit(tmp);
+  }
 
   file.Commit();
 
@@ -80,6 +91,21 @@ CoDownloadToFile(CurlGlobal &curl, std::string url,
   return CoDownload(curl, std::move(url), std::move(username),
                     std::move(password), std::move(path), nullptr, sha256,
                     progress);
+}
+
+Co::Task<CurlResponse>
+CoDownloadToFile(CurlGlobal &curl, std::string url, AllocatedPath path,
+                 DownloadChecks checks, ProgressListener &progress)
+{
+  std::optional<SHA256State::Digest> expected;
+  if (checks.expected_sha256 != nullptr)
+    expected = *checks.expected_sha256;
+  checks.expected_sha256 = nullptr;
+
+  /* the coroutine keeps its own copies: the caller's may be gone */
+  co_return co_await CoDownload(curl, std::move(url), {}, {}, std::move(path),
+                                expected ? &*expected : nullptr, nullptr,
+                                progress, &checks);
 }
 
 Co::Task<void>

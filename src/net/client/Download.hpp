@@ -5,6 +5,7 @@
 #include "Foundation/OS/Event/CoTask.hpp"
 #include "Foundation/OS/Path.hpp"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -48,5 +49,29 @@ StartDownloadToFile(CurlGlobal &curl, std::string url,
                     AllocatedPath path,
                     const SHA256State::Digest *expected_sha256,
                     OperationEnvironment &env);
+
+/**
+ * What a download checks before its commit, beside the body's digest.
+ */
+struct DownloadChecks {
+  /** the body's SHA-256 must be this one */
+  const SHA256State::Digest *expected_sha256 = nullptr;
+
+  /** only http and https, also for redirects: an address from outside
+      must not make libcurl read "file://" or speak another protocol */
+  bool web_only = false;
+
+  /** called with the finished temporary file before the commit; it
+      throws to refuse the file, which leaves the old target */
+  std::function<void(Path tmp_path)> before_commit;
+};
+
+/**
+ * CoDownloadToFile() with the @p checks; any failed check leaves the
+ * target as it was and no temporary file.
+ */
+Co::Task<CurlResponse>
+CoDownloadToFile(CurlGlobal &curl, std::string url, AllocatedPath path,
+                 DownloadChecks checks, ProgressListener &progress);
 
 } // namespace Net

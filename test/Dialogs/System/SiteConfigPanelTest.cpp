@@ -240,3 +240,24 @@ TEST(SiteConfigPanel, UserRepositoriesStored)
                "https://a.example/repo|https://b.example/repo");
   page.Unprepare();
 }
+
+TEST(SiteConfigPanel, EditedRepositoryForgetsItsCachedIndex)
+{
+  PageFixture f;
+  Profile::Set("UserRepositoriesList", "https://a.example/r|https://b.example/r|https://c.example/r");
+  fs::create_directories(f.root / "cache");
+  for (const char *n : {"1", "2", "3"})
+    std::ofstream(f.root / "cache" / (std::string{"user_repository_"} + n)) << "name = x.txt\n";
+
+  SiteConfigPanel page{f.ui.GetLook()};
+  f.Prepare(page);
+  page.LoadValue(SiteConfigPanel::USER_REPOSITORIES,
+                 "https://a.example/r|https://B.example/r|https://c.example/r");
+  bool changed = false;
+  EXPECT_TRUE(page.Save(changed));
+  page.Unprepare();
+
+  EXPECT_TRUE(fs::exists(f.root / "cache/user_repository_1"));
+  EXPECT_FALSE(fs::exists(f.root / "cache/user_repository_2"));
+  EXPECT_TRUE(fs::exists(f.root / "cache/user_repository_3"));
+}

@@ -1,4 +1,4 @@
-#include "Forms/Progress/BackgroundDownloadProgress.hpp"
+#include "Storage/Download/BackgroundDownloadProgress.hpp"
 #include "Forms/Progress/ProgressWidget.hpp"
 #include "Forms/FormsTestUtil.hpp"
 #include "support/UiTestDriver.hpp"

@@ -1,5 +1,5 @@
 #include "BackgroundDownloadProgress.hpp"
-#include "ProgressWidget.hpp"
+#include "Forms/Progress/ProgressWidget.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "Foundation/OS/PluggableOperationEnvironment.hpp"
 #include "Foundation/Util/TruncateString.hpp"
