@@ -8,6 +8,7 @@
 #include "FLARM/ManageFLARM.hpp"
 #include "LX/LXDevice.hpp"
 #include "LX/ManageLX.hpp"
+#include "DivAre/ManageDivAre.hpp"
 #include "Vega/VegaDevice.hpp"
 #include "Vega/VegaDialogs.hpp"
 #include "Device/Descriptor/DeviceBorrowGuard.hpp"
@@ -88,6 +89,15 @@ ShowManageDialogByDriver(DeviceDescriptor &device)
     if (bluefly == nullptr)
       return false;
     ShowBlueFlyConfigurationDialog(*bluefly);
+    return true;
+  }
+
+  if (device.IsDriver("RemoteStick") || device.IsDriver("RotaryPanel")) {
+    /* the dialog returns the slot itself: its reboot gives it back and
+       borrows it again */
+    if (!device.Reserve())
+      return false;
+    ShowManageDivAreDialog(device);
     return true;
   }
 
