@@ -209,3 +209,50 @@ TEST(ProgramDivAre, ManageShowsLayoutsSavesAndReboots)
 
   EXPECT_EQ(program.Stop(), 0);
 }
+
+TEST(ProgramDivAre, SilentStickShowsItsDialogWithoutRows)
+{
+  DevicePeer::Pty pty;
+  DevicePeer::LinePeer peer{pty, [](std::string_view) { return std::string{}; }};
+
+  E2E::Program program;
+  program.Profile("Port2Type", "serial");
+  program.Profile("Port2Path", pty.GetSlavePath());
+  program.Profile("Port2BaudRate", "115200");
+  program.Profile("DeviceB", "RemoteStick");
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(E2E::WaitForSlot(program, 1)) << program.Log();
+
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(program.Post([]{
+    ShowManageDialogByDriver((*backend_components->devices)[1]);
+  }));
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    return E2E::TopCaption(program) == "DivAre Remote Stick";
+  }, 20s)) << program.Log();
+  /* both questions waited their 0.8 s */
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 1600ms);
+
+  std::vector<bool> available;
+  program.OnUI([&]{
+    if (auto *w = TopStickWidget())
+      for (unsigned i = 0; i < ManageRemoteWidget::REBOOT; ++i)
+        available.push_back(w->GetRow(i).available);
+  });
+  EXPECT_EQ(available, std::vector<bool>(ManageRemoteWidget::REBOOT, false));
+  EXPECT_TRUE(peer.HasLine(E2E::WithChecksum("PSRCI,R,Info")));
+  EXPECT_TRUE(peer.HasLine(E2E::WithChecksum("PSRCI,R,Settings")));
+
+  /* OK without a change writes nothing */
+  program.OnUI([&]{
+    if (auto *dialog = E2E::TopDialog())
+      dialog->SetModalResult(2);
+  });
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{
+    return !SlotBorrowed(program);
+  }, 10s)) << program.Log();
+  for (const auto &line : peer.GetLines())
+    EXPECT_FALSE(line.starts_with("$PSRCS,S,")) << line;
+
+  EXPECT_EQ(program.Stop(), 0);
+}

@@ -467,3 +467,52 @@ TEST(VegaDialogs, Demo)
   };
   EXPECT_EQ(sent, expected);
 }
+
+TEST(VegaDialogs, DemoButtonSavesWithoutStoring)
+{
+  VegaFixture f;
+  f.FillCache(1);
+  UiTest::Driver ui;
+
+  std::vector<std::string> sent;
+  decltype(write_to_vega_slots)::Scoped hook{
+    write_to_vega_slots,
+    [&](const char *sentence, OperationEnvironment &) {
+      sent.emplace_back(sentence);
+    }};
+
+  ui.Then([&]{
+    auto *pager = TopPager(ui);
+    ASSERT_NE(pager, nullptr);
+    Page(*pager, 0).SetRowValue(2, 0);
+    static_cast<VegaConfigurationExtraButtons *>(pager->GetExtra())
+      ->GetDemoButton().Click();
+  });
+  /* runs inside the demo dialog */
+  ui.Then([&]{
+    auto *dialog =
+      dynamic_cast<WidgetDialog *>(ui.GetMainWindow().GetTopDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetCaption(), "Vario Demo");
+    const auto bodies = f.TakeBodies();
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0], "PDVSC,S,HasPressureStatic,0");
+    EXPECT_TRUE(IsVegaConfigChanged());
+    EXPECT_FALSE(IsVegaStorePending());
+  });
+  ui.Key(SDLK_ESCAPE);
+  ui.Then([&]{
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), "PDVSC,S,DemoMode,0");
+    EXPECT_TRUE(f.TakeBodies().empty());
+  });
+  ui.Key(SDLK_ESCAPE);
+
+  bool changed = false;
+  ui.RunModal([&]{
+    changed = ShowVegaConfigurationDialog(f.device);
+    return 0;
+  }, 60s);
+  EXPECT_FALSE(ui.TimedOut());
+  EXPECT_TRUE(changed);
+}
