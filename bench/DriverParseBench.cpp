@@ -9,7 +9,8 @@
 // in rows/s beside what the serial line allows at 1 Mbaud, a 1 MB CAI 302
 // flight download through a pseudo-terminal in MB/s beside the line rate
 // of its bulk baud rate, and one spectate poll of a 1 MiB file with 500
-// aircraft.
+// aircraft.  The Vega's "$PD" family and the Air Control Display's
+// "$PAAVS" in lines/s, KRT2, ATR833 and AR62xx frames/s.
 //
 // Outside anchor: the GPS sentences of the same input are written to a
 // file and `gpsdecode < FILE > /dev/null` (gpsd-clients) is timed on it
@@ -19,6 +20,7 @@
 #include "Device/Driver/Anemoi.hpp"
 #include "Device/Driver/FLARM/FlarmDevice.hpp"
 #include "Device/Driver/GDL90.hpp"
+#include "Device/Driver/Radio/RadioFrames.hpp"
 #include "Device/Job/RecordedFlight.hpp"
 #include "Device/Port/SerialPort.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
@@ -243,6 +245,52 @@ Families()
       std::snprintf(line, sizeof(line), "PRS %X", 100000 - i % 500);
       return std::string{line};
     }, "BlueFly/PRS"},
+    /* the Vega's "$PD" family: data, switches, accelerations, climate
+       and settings answers */
+    {"Vega", [](unsigned i) {
+      char body[96];
+      switch (i % 5) {
+      case 0:
+        std::snprintf(body, sizeof(body), "PDVDV,%d,%u,1100,%u",
+                      int(i % 80) - 40, 200 + i % 300, 1000 + i % 500);
+        break;
+      case 1:
+        std::snprintf(body, sizeof(body), "PDSWC,%u,%X,%X,120", i % 50,
+                      0x800000 | (i & 7), i & 0x81);
+        break;
+      case 2:
+        std::snprintf(body, sizeof(body), "PDVDS,%d,%u,0,0.%02u,%d",
+                      int(i % 20) - 10, 90 + i % 20, i % 100,
+                      int(i % 40) - 20);
+        break;
+      case 3:
+        std::snprintf(body, sizeof(body), "PDVVT,%u,%u", 2800 + i % 100,
+                      40 + i % 50);
+        break;
+      default:
+        std::snprintf(body, sizeof(body), "PDVSC,A,ToneDeadbandCruiseLow,%d",
+                      -int(i % 100));
+      }
+      return Sentence(body);
+    }},
+    /* the Air Control Display's reports */
+    {"ACD", [](unsigned i) {
+      char body[96];
+      switch (i % 3) {
+      case 0:
+        std::snprintf(body, sizeof(body), "PAAVS,COM,%u,%u,30",
+                      118000 + (i % 700) * 25, 136975 - (i % 700) * 25);
+        break;
+      case 1:
+        std::snprintf(body, sizeof(body), "PAAVS,XPDR,%04o,1,%u,0,0,1",
+                      i % 4096, i % 2);
+        break;
+      default:
+        std::snprintf(body, sizeof(body), "PAAVS,ALT,%u.5,%u,101325",
+                      1000 + i % 500, 1020 + i % 500);
+      }
+      return Sentence(body);
+    }, "ACD/PAAVS"},
     {"Stratux", [](unsigned i) {
       if (i % 3 == 2)
         return Format("$RPYL,%.0f,%.0f,%.0f,0,0,1020,0", double(i % 600) - 300,
@@ -362,6 +410,90 @@ BM_AnemoiFrames(benchmark::State &state)
   state.SetLabel("items = frames");
 }
 BENCHMARK(BM_AnemoiFrames);
+
+/* a radio's byte stream in 64-byte chunks, as the serial port hands
+   it over */
+void
+RunRawFrames(benchmark::State &state, const char *driver,
+             const std::vector<std::uint8_t> &stream, unsigned frames)
+{
+  NullPort port;
+  DeviceConfig config;
+  config.Clear();
+  config.driver_name = driver;
+  auto device = FindDriverInRegistry(driver).create_on_port(config, port);
+  NMEAInfo info;
+  info.Reset();
+
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < stream.size(); i += 64) {
+      const std::size_t n = std::min<std::size_t>(64, stream.size() - i);
+      device->DataReceived(std::as_bytes(std::span{stream.data() + i, n}), info);
+    }
+    benchmark::DoNotOptimize(info);
+  }
+  state.SetItemsProcessed(state.iterations() * frames);
+  state.SetLabel("items = frames");
+}
+
+/* the KRT2's active and standby frames with their station names */
+void
+BM_KRT2Frames(benchmark::State &state)
+{
+  std::vector<std::uint8_t> stream;
+  unsigned frames = 0;
+  for (unsigned i = 0; i < 300; ++i, ++frames) {
+    const auto f = KRT2::EncodeFrequency(i % 2 ? KRT2::ACTIVE : KRT2::STANDBY,
+                                         RadioFrequency::FromKiloHertz(118000 + (i % 700) * 25),
+                                         "OTTO");
+    stream.insert(stream.end(), f.begin(), f.end());
+  }
+  RunRawFrames(state, "KRT2", stream, frames);
+}
+BENCHMARK(BM_KRT2Frames);
+
+/* the ATR833's frequency frames and its full status frame */
+void
+BM_ATR833Frames(benchmark::State &state)
+{
+  std::vector<std::uint8_t> stream;
+  unsigned frames = 0;
+  for (unsigned i = 0; i < 300; ++i, ++frames) {
+    const auto channel =
+      ATR833::EncodeChannel(RadioFrequency::FromKiloHertz(118000 + (i % 700) * 25));
+    std::vector<std::uint8_t> f;
+    if (i % 3 == 2) {
+      const std::uint8_t status[] = {channel[0], channel[1], 121, 100,
+                                     9, 9, 9, 9, 9, 9, 9, 9};
+      f = ATR833::EncodeFrame(0x42, status);
+    } else {
+      f = ATR833::EncodeFrame(i % 3 ? 0x12 : 0x13, channel);
+    }
+    stream.insert(stream.end(), f.begin(), f.end());
+  }
+  RunRawFrames(state, "ATR833", stream, frames);
+}
+BENCHMARK(BM_ATR833Frames);
+
+/* the AR62xx's frequency reports with their CRC */
+void
+BM_AR62xxFrames(benchmark::State &state)
+{
+  std::vector<std::uint8_t> stream;
+  unsigned frames = 0;
+  for (unsigned i = 0; i < 300; ++i, ++frames) {
+    /* a report is the set frame with the answer bit, checked again */
+    auto f = AR62xx::EncodeSetFrequencies(118000 + (i % 700) * 25,
+                                          136975 - (i % 700) * 25);
+    f[3] |= 0x80;
+    const auto crc = AR62xx::Crc(std::span{f}.first(8));
+    f[8] = std::uint8_t(crc >> 8);
+    f[9] = std::uint8_t(crc);
+    stream.insert(stream.end(), f.begin(), f.end());
+  }
+  RunRawFrames(state, "AR62xx", stream, frames);
+}
+BENCHMARK(BM_AR62xxFrames);
 
 std::vector<std::uint8_t>
 GDL90Traffic(unsigned i)

@@ -1,6 +1,26 @@
 #include "DivAre.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/Util/TruncateString.hpp"
+#include "OS/UsbSerial.hpp"
+
+std::optional<DivAre::DiscoveredPort>
+DivAre::FindPort(std::uint16_t vendor, std::uint16_t product,
+                 const char *sysfs_tty)
+{
+  std::error_code error;
+  auto name = FindUsbSerialPort(vendor, product, sysfs_tty, error);
+  if (error) {
+    LogFormat("DivAre::Discovery: listing {} failed ({})", sysfs_tty,
+              error.message());
+    return std::nullopt;
+  }
+  if (!name)
+    return std::nullopt;
+
+  LogFormat("DivAre::Discovery: matched VID_{:04X}&PID_{:04X} on port {}",
+            vendor, product, *name);
+  return DiscoveredPort{PortType::Serial, std::move(*name)};
+}
 
 void
 ApplyDivAreDiscovery(std::span<DeviceConfig, NUMDEV> slots,

@@ -7,6 +7,23 @@
 #include <optional>
 #include <string>
 
+namespace DivAre {
+
+struct DiscoveredPort {
+  PortType type = PortType::Serial;
+  std::string name;
+};
+
+/**
+ * The serial port of the USB device with these ids under @p sysfs_tty;
+ * the match, or a folder that cannot be listed, is logged.
+ */
+std::optional<DiscoveredPort>
+FindPort(std::uint16_t vendor, std::uint16_t product,
+         const char *sysfs_tty = "/sys/class/tty");
+
+} // namespace DivAre
+
 /** Finds the port of a USB device by vendor and product id. */
 using UsbPortLookup =
   std::function<std::optional<std::string>(std::uint16_t vendor,

@@ -11,7 +11,6 @@
 #include "StartupDialogs/StartupDialog.hpp"
 #include "OS/Priority.hpp"
 #include "OS/Signals.hpp"
-#include "OS/UsbSerial.hpp"
 #include "Device/Config/DeviceConfigProfile.hpp"
 #include "Device/Config/DevicePortsFile.hpp"
 #include "FlightData/Blackboard/DeviceBlackboard.hpp"
@@ -579,8 +578,11 @@ Startup(UI::Display &display)
 
   /* 41: DivAre devices */
   ApplyDivAreDiscovery(GetDeviceConfigs(),
-                       [](std::uint16_t v, std::uint16_t p) {
-                         return FindUsbSerialPort(v, p);
+                       [](std::uint16_t v, std::uint16_t p)
+                         -> std::optional<std::string> {
+                         if (auto port = DivAre::FindPort(v, p))
+                           return std::move(port->name);
+                         return std::nullopt;
                        });
 
   /* 42: register the devices; the first timer tick opens them */

@@ -1,9 +1,17 @@
 // A Vega variometer on a serial line of the running program: its vario
-// and airspeed reach the InfoBoxes, the vario input event reaches it.
+// and airspeed reach the InfoBoxes, the vario input event reaches it,
+// "Manage" opens its configuration and "xdemo" its demo.
 
 #include "support/DeviceSlots.hpp"
+#include "support/DialogProbe.hpp"
 #include "support/ProgramHarness.hpp"
+#include "Device/Driver/Peer/LinePeer.hpp"
 #include "Device/Driver/Peer/Pty.hpp"
+#include "Device/Driver/ManageDialogs.hpp"
+#include "Device/Driver/Vega/VegaDialogs.hpp"
+#include "Device/Driver/Vega/VegaParametersWidget.hpp"
+#include "Forms/Dialog/WidgetDialog.hpp"
+#include "Forms/Widget/ArrowPagerWidget.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "Shell/MainWindow.hpp"
@@ -11,6 +19,7 @@
 #include "InfoBoxes/InfoBoxWindow.hpp"
 #include "Shell/Input/InputNames.hpp"
 
+#include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -26,6 +35,36 @@ ReadInfoBoxValue(E2E::Program &program, unsigned index)
       value = std::string(box->GetData().value);
   });
   return value;
+}
+
+/** "$body*hh" without "$" and "*hh". */
+std::string
+Body(std::string_view line)
+{
+  if (line.starts_with("$"))
+    line.remove_prefix(1);
+  if (const auto star = line.rfind('*'); star != line.npos)
+    line = line.substr(0, star);
+  return std::string{line};
+}
+
+/** Answers every "PDVSC,R,name" with "PDVSC,A,name,1". */
+std::string
+AnswerSettings(std::string_view line)
+{
+  const std::string body = Body(line);
+  if (!body.starts_with("PDVSC,R,"))
+    return {};
+  return E2E::WithChecksum("PDVSC,A," + body.substr(8) + ",1") + "\r\n";
+}
+
+bool
+Received(const DevicePeer::LinePeer &peer, std::string_view body)
+{
+  for (const auto &line : peer.GetLines())
+    if (Body(line) == body)
+      return true;
+  return false;
 }
 
 } // namespace
@@ -70,4 +109,78 @@ TEST(ProgramVega, VarioAirspeedAndSettings)
     received += pty.Receive(256, 100);
     return received.find(expected) != std::string::npos;
   }, 10s)) << received << program.Log();
+}
+
+TEST(ProgramVega, ManageWritesTheChangedSettingAndDemo)
+{
+  DevicePeer::Pty pty;
+  DevicePeer::LinePeer peer{pty, AnswerSettings};
+
+  E2E::Program program;
+  program.Profile("Port2Type", "serial");
+  program.Profile("Port2Path", pty.GetSlavePath());
+  program.Profile("Port2BaudRate", "9600");
+  program.Profile("DeviceB", "Vega");
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(E2E::WaitForSlot(program, 1)) << program.Log();
+
+  /* "Manage" of the device list opens the first page, read from the
+     device */
+  ASSERT_TRUE(program.Post([]{
+    ShowManageDialogByDriver((*backend_components->devices)[1]);
+  }));
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    return E2E::TopCaption(program) == " 1 Hardware";
+  }, 30s)) << program.Log();
+  EXPECT_TRUE(Received(peer, "PDVSC,R,HasPressureTE"));
+
+  int shown = -1;
+  program.OnUI([&]{
+    auto *dialog = E2E::TopDialog();
+    auto *pager = dialog != nullptr
+      ? dynamic_cast<ArrowPagerWidget *>(&dialog->GetWidget()) : nullptr;
+    if (pager == nullptr)
+      return;
+    auto &page = dynamic_cast<VegaParametersWidget &>(pager->GetWidget(0));
+    shown = page.GetRowValue(0);
+    /* the pilot unticks "TE port" and saves */
+    page.SetRowValue(0, 0);
+    static_cast<VegaConfigurationExtraButtons *>(pager->GetExtra())
+      ->GetSaveButton().Click();
+  });
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{
+    return Received(peer, "PDVSC,S,HasPressureTE,0") &&
+      Received(peer, "PDVSC,S,StoreToEeprom,2");
+  }, 10s)) << program.Log();
+
+  /* leaving gives the slot back */
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{
+    program.Key(SDLK_ESCAPE);
+    bool busy = true;
+    program.OnUI([&]{ busy = (*backend_components->devices)[1].IsBorrowed(); });
+    return !busy;
+  }, 20s)) << program.Log();
+
+  /* "AdjustVarioFilter xdemo" puts the Vega into demo mode */
+  ASSERT_TRUE(program.Post([]{
+    InputEvents::FindEventHandler("AdjustVarioFilter")("xdemo");
+  }));
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    return E2E::TopCaption(program) == "Vario Demo";
+  }, 20s)) << program.Log();
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{
+    return Received(peer, "PDVSC,S,DemoMode,3");
+  }, 10s)) << program.Log();
+  const auto before = peer.GetLines().size();
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{
+    program.Key(SDLK_ESCAPE);
+    const auto lines = peer.GetLines();
+    for (std::size_t i = before; i < lines.size(); ++i)
+      if (Body(lines[i]) == "PDVSC,S,DemoMode,0")
+        return true;
+    return false;
+  }, 20s)) << program.Log();
+
+  EXPECT_EQ(program.Stop(), 0);
 }

@@ -93,4 +93,11 @@ TEST(DivAre, SysfsLookup)
   EXPECT_EQ(FindUsbSerialPort(0x1209, 0x8502, tty.c_str()), "/dev/ttyACM0");
   EXPECT_EQ(FindUsbSerialPort(0x1209, 0x8500, tty.c_str()), std::nullopt);
   EXPECT_EQ(FindUsbSerialPort(0x1209, 0x8502, "/nonexistent"), std::nullopt);
+
+  const auto found = DivAre::FindPort(0x1209, 0x8502, tty.c_str());
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->type, PortType::Serial);
+  EXPECT_EQ(found->name, "/dev/ttyACM0");
+  EXPECT_FALSE(DivAre::FindPort(0x1209, 0x8500, tty.c_str()));
+  EXPECT_FALSE(DivAre::FindPort(0x1209, 0x8502, "/nonexistent"));
 }

@@ -8,6 +8,9 @@
 #include "FLARM/ManageFLARM.hpp"
 #include "LX/LXDevice.hpp"
 #include "LX/ManageLX.hpp"
+#include "DivAre/ManageDivAre.hpp"
+#include "Vega/VegaDevice.hpp"
+#include "Vega/VegaDialogs.hpp"
 #include "Device/Descriptor/DeviceBorrowGuard.hpp"
 #include "Device/Descriptor/DeviceDescriptor.hpp"
 #include "FlightData/NMEAInfo.hpp"
@@ -86,6 +89,28 @@ ShowManageDialogByDriver(DeviceDescriptor &device)
     if (bluefly == nullptr)
       return false;
     ShowBlueFlyConfigurationDialog(*bluefly);
+    return true;
+  }
+
+  if (device.IsDriver("RemoteStick") || device.IsDriver("RotaryPanel")) {
+    /* the dialog returns the slot itself: its reboot gives it back and
+       borrows it again */
+    if (!device.Reserve())
+      return false;
+    ShowManageDivAreDialog(device);
+    return true;
+  }
+
+  if (device.IsDriver("Vega")) {
+    if (!device.Reserve())
+      return false;
+
+    MessageOperationEnvironment env;
+    const DeviceBorrowGuard guard{device, env};
+    auto *vega = dynamic_cast<VegaDevice *>(device.GetDevice());
+    if (vega == nullptr)
+      return false;
+    ShowVegaConfigurationDialog(*vega);
     return true;
   }
 

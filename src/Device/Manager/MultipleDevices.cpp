@@ -326,3 +326,12 @@ MultipleDevices::VegaRequestSetting(const char *name,
   std::snprintf(buffer, sizeof(buffer), "PDVSC,R,%s", name);
   WriteToVegas(devices, buffer, env);
 }
+
+void
+MultipleDevices::VegaWriteNMEA(const char *sentence,
+                               OperationEnvironment &env) noexcept
+{
+  for (const auto &d : devices)
+    if (d->IsVega())
+      d->WriteNMEA(sentence, env);
+}

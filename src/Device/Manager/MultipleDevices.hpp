@@ -133,6 +133,10 @@ public:
   void VegaRequestSetting(const char *name,
                           OperationEnvironment &env) noexcept;
 
+  /** Writes @p sentence to every slot whose driver is "Vega", also one
+      that is borrowed (by the Vega's own dialog). */
+  void VegaWriteNMEA(const char *sentence, OperationEnvironment &env) noexcept;
+
   /** The merge thread, after each merge. */
   void NotifySensorUpdate(const MoreData &basic) noexcept;
 

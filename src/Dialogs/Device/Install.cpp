@@ -1,6 +1,7 @@
 #include "Install.hpp"
 #include "DeviceListDialog.hpp"
 #include "Device/Driver/FlightDownload.hpp"
+#include "Device/Driver/Vega/VegaDialogs.hpp"
 #include "Device/Manager/MultipleDevices.hpp"
 #include "Forms/List/ListPicker.hpp"
 #include "Forms/UIGlobals.hpp"
@@ -51,4 +52,13 @@ InstallDeviceDialogs() noexcept
 {
   InputEvents::InstallEventSeam("Device", OnDeviceEvent);
   pick_flight_to_download.Install(PickFlight);
+  write_to_vega_slots.Install([](const char *sentence,
+                                 OperationEnvironment &env) {
+    if (backend_components != nullptr && backend_components->devices)
+      backend_components->devices->VegaWriteNMEA(sentence, env);
+  });
+  InputEvents::InstallEventSeam("AdjustVarioFilter xdemo",
+                                [](std::string_view) {
+                                  ShowVegaDemoDialog();
+                                });
 }

@@ -122,9 +122,7 @@ WriteVega(const char *sentence) noexcept
     return;
 
   MessageOperationEnvironment env;
-  for (unsigned i = 0; i < MultipleDevices::COUNT; ++i)
-    if ((*devices)[i].IsVega())
-      (*devices)[i].WriteNMEA(sentence, env);
+  devices->VegaWriteNMEA(sentence, env);
 }
 
 void

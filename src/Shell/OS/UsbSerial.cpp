@@ -24,9 +24,21 @@ std::optional<std::string>
 FindUsbSerialPort(std::uint16_t vendor, std::uint16_t product,
                   const char *sysfs_tty)
 {
+  std::error_code error;
+  return FindUsbSerialPort(vendor, product, sysfs_tty, error);
+}
+
+std::optional<std::string>
+FindUsbSerialPort(std::uint16_t vendor, std::uint16_t product,
+                  const char *sysfs_tty, std::error_code &error)
+{
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::directory_iterator it(sysfs_tty, ec), end;
+  if (ec) {
+    error = ec;
+    return std::nullopt;
+  }
   for (; !ec && it != end; it.increment(ec)) {
     /* the USB device's folder holds the ids, a few levels above the
        tty's "device" */

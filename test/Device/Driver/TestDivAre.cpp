@@ -3,6 +3,7 @@
 
 #include "DriverTestUtil.hpp"
 #include "Device/Driver/DivAre/DivAreDevice.hpp"
+#include "Device/Driver/DivAre/ManageDivAre.hpp"
 
 #include <gtest/gtest.h>
 
@@ -132,4 +133,62 @@ TEST(DivAre, LinkTimeoutReleasesWaiters)
   EXPECT_TRUE(info.get());
   EXPECT_TRUE(settings.get());
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+}
+
+TEST(DivAre, WaitForReconnect)
+{
+  using S = PortStatus;
+  struct Case {
+    const char *name;
+    std::vector<S> states;
+    bool cancel;
+    bool disconnect, reconnect;
+  } cases[] = {
+    {"drop and return", {S::Ready, S::Ready, S::Failed, S::Connecting,
+                         S::Ready}, false, true, true},
+    {"never drops", {S::Ready}, false, false, false},
+    {"never returns", {S::Ready, S::Failed}, false, true, false},
+    {"cancelled", {S::Ready}, true, false, false},
+  };
+
+  struct CancellingEnvironment final : QuietOperationEnvironment {
+    bool cancel = false;
+    std::vector<std::string> texts;
+    bool IsCancelled() const noexcept override { return cancel; }
+    void SetText(const char *text) noexcept override { texts.emplace_back(text); }
+  };
+
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t i = 0;
+    WaitForReconnectJob job{[&]{
+      const S s = c.states[std::min(i, c.states.size() - 1)];
+      ++i;
+      return s;
+    }, 1500ms, "reboot", "reconnect"};
+    CancellingEnvironment env;
+    env.cancel = c.cancel;
+    const auto start = std::chrono::steady_clock::now();
+    job.Run(env);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(job.SawDisconnect(), c.disconnect);
+    EXPECT_EQ(job.HasReconnected(), c.reconnect);
+    ASSERT_FALSE(env.texts.empty());
+    EXPECT_EQ(env.texts[0], "reboot");
+    EXPECT_EQ(env.texts.size(), c.disconnect ? 2u : 1u);
+    if (c.reconnect || c.cancel)
+      EXPECT_LT(took, 1400ms);
+    else
+      EXPECT_GE(took, 1500ms);
+  }
+}
+
+TEST(DivAre, ProductTexts)
+{
+  const auto &stick = GetDivAreProductTexts("RemoteStick");
+  EXPECT_STREQ(stick.title, "DivAre Remote Stick");
+  EXPECT_STREQ(stick.waiting_for_reconnect, "Waiting for stick to reconnect…");
+  const auto &panel = GetDivAreProductTexts("RotaryPanel");
+  EXPECT_STREQ(panel.reboot_button, "Reboot Rotary Panel");
+  EXPECT_STREQ(panel.waiting_for_reboot, "Waiting for the panel to reboot…");
 }
