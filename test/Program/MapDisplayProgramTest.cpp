@@ -8,9 +8,11 @@
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
 #include "MovingMap/MapBlackboard.hpp"
+#include "MovingMap/MapOverlayButton.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/Input/InputNames.hpp"
 #include "Shell/MainWindow.hpp"
+#include "Shell/Pages.hpp"
 #include "Toolkit/Controls/TextButtonRenderer.hpp"
 
 #include <gtest/gtest.h>
@@ -145,5 +147,48 @@ TEST(ProgramMapDisplay, OpensFromItsEventAndChangesTheMap)
   ASSERT_TRUE(program.Start()) << program.Log();
   program.OnUI([&] { enabled = GetUISettings().map.airspace.enable; });
   EXPECT_TRUE(enabled);
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+/* The map buttons hide under a full-screen gauge page shown in place of
+   the current one, and show under a map page with a custom bottom
+   widget. */
+TEST(ProgramMapDisplay, MapButtonsFollowThePageOverride)
+{
+  E2E::Program program;
+  program.Profile("ShowMenuButton", "1");
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  auto shown = [&] {
+    bool visible = false;
+    program.OnUI([&] {
+      const Button *b = GetMainWindow()->GetMapMenuButton();
+      visible = b != nullptr && b->IsVisible();
+    });
+    return visible;
+  };
+  ASSERT_TRUE(shown());
+  bool drawn = false;
+  program.OnUI([&] { drawn = AreMapOverlayButtonsVisible(); });
+  EXPECT_TRUE(drawn);
+
+  program.OnUI([&] {
+    PageActions::ShowTrafficRadar(GetUIState(), GetUISettings().pages,
+                                  *GetMainWindow());
+    drawn = AreMapOverlayButtonsVisible();
+  });
+  EXPECT_FALSE(shown());
+  EXPECT_FALSE(drawn);
+
+  program.OnUI([] {
+    PageActions::ShowMap(GetUIState(), GetUISettings().pages,
+                         *GetMainWindow());
+    PageActions::SetCustomBottom(GetUIState(), GetUISettings().pages);
+    GetMainWindow()->UpdateGaugesAndButtons();
+  });
+  EXPECT_TRUE(shown());
+  program.OnUI([&] { drawn = AreMapOverlayButtonsVisible(); });
+  EXPECT_TRUE(drawn);
+
   EXPECT_EQ(program.Stop(), 0);
 }
