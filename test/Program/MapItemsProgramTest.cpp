@@ -10,7 +10,9 @@
 #include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "Shell/Components.hpp"
+#include "Shell/MainLoop.hpp"
 #include "Shell/MainWindow.hpp"
+#include "Geodata/Hooks.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
 #include "MovingMap/MapItemList.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -239,6 +242,48 @@ TEST(Program, TapListsMapItemsAndGoesThere)
   ASSERT_TRUE(E2E::Program::WaitFor([&] {
     return ReadTop(program).caption.empty();
   }, 10s));
+
+  /* GoTo on the location row places "(goto)" there while the other
+     threads are suspended, and flies to it */
+  std::vector<std::string> calls;
+  auto goto_placed = [] {
+    return data_components->waypoints->LookupName("(goto)") != nullptr;
+  };
+  std::optional<Hook<void()>::Scoped> suspend, resume;
+  program.OnUI([&] {
+    suspend.emplace(suspend_all_threads, [&] {
+      calls.push_back(goto_placed() ? "suspend (goto)" : "suspend");
+      SuspendAllThreads();
+    });
+    resume.emplace(resume_all_threads, [&] {
+      calls.push_back(goto_placed() ? "resume (goto)" : "resume");
+      ResumeAllThreads();
+    });
+  });
+  tap_map();
+  ASSERT_TRUE(E2E::Program::WaitFor(listed, 10s)) << program.Log();
+  ASSERT_EQ(ReadTop(program).kinds.front(), unsigned(MapItem::LOCATION));
+  program.OnUI([&] {
+    if (WidgetDialog *d = TopDialog())
+      static_cast<ListWidget &>(d->GetWidget()).GetList().SetCursorIndex(0);
+  });
+  ASSERT_TRUE(ClickButton(program, "GoTo"));
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    return ReadTop(program).caption.empty();
+  }, 10s));
+  program.OnUI([&] {
+    suspend.reset();
+    resume.reset();
+  });
+  EXPECT_EQ(calls, (std::vector<std::string>{"suspend", "resume (goto)"}));
+  program.OnUI([&] {
+    const ProtectedTaskManager::Lease lease{*backend_components->protected_task_manager};
+    mode = lease->GetMode();
+    if (const TaskWaypoint *tp = lease->GetActiveTaskPoint())
+      target = tp->GetWaypoint().name;
+  });
+  EXPECT_EQ(mode, TaskType::Goto);
+  EXPECT_EQ(target, "(goto)");
 
   EXPECT_EQ(program.Stop(), 0);
 }
