@@ -374,6 +374,26 @@ MapItemListWidget::OnPaintItem(Canvas &canvas, const PixelRect &rc,
     break;
   }
 
+  case MapItem::OVERLAY: {
+    const auto &overlay = static_cast<const OverlayMapItem &>(item);
+    texts.first = overlay.label;
+    texts.second = overlay.info;
+    text_rc = row;
+    break;
+  }
+
+  case MapItem::RASP: {
+    const auto &rasp = static_cast<const RaspMapItem &>(item);
+    texts.first = rasp.label;
+    text_rc = row;
+    if (const std::string value = FormatRaspValue(rasp.value.value,
+                                                  rasp.value.group,
+                                                  rasp.value.valid);
+        !value.empty())
+      text_rc.right = row_renderer.DrawRightFirstRow(canvas, text_rc, value);
+    break;
+  }
+
   default:
     break;
   }
@@ -430,6 +450,15 @@ MapItemListWidget::OnDetails() noexcept
 
     case MapItem::TRAFFIC:
       close = ShowTrafficDetailsDialog(FlarmId(static_cast<const TrafficMapItem &>(*item).id));
+      break;
+
+    /* the weather dialog on its tab */
+    case MapItem::OVERLAY:
+      InputEvents::RunEventSeam("Weather", "edl");
+      break;
+
+    case MapItem::RASP:
+      InputEvents::RunEventSeam("Weather", "rasp");
       break;
 
     default:
