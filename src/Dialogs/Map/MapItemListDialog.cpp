@@ -261,7 +261,9 @@ MapItemListWidget::OnPaintItem(Canvas &canvas, const PixelRect &rc,
     if (const AirspaceWarning *w = lease->FindWarning(airspace))
       code = GetAirspaceWarningStatusKind(*w);
     if (lease->HasClearance(airspace)) {
-      canvas.SetTextColor(Color(0, 128, 0));
+      /* a selected row's white text stays readable on its highlight */
+      if (dialog_look.dark_mode || canvas.GetTextColor() != COLOR_WHITE)
+        canvas.SetTextColor(Color(0, 128, 0));
       if ((code & 0xff) == 0)
         code = AIRSPACE_STATUS_CLEARED;
     } else if (lease->IsDayAcknowledged(airspace))
