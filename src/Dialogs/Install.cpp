@@ -20,6 +20,7 @@
 #include "Map/MapItemListDialog.hpp"
 #include "Config/ConfigChanges.hpp"
 #include "Storage/Repository/RepositoryGlue.hpp"
+#include "Map/MapDisplayDialog.hpp"
 
 #include "Shell/DialogEntries.hpp"
 #include "Forms/Markdown/Links.hpp"
@@ -73,4 +74,5 @@ InstallDialogs() noexcept
   InstallLogbookDialogs();
   InstallMapItemDialogs();
   update_user_repositories.Install([]{ UpdateRepository(false, true); });
+  InstallMapDisplayDialog();
 }

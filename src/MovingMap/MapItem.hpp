@@ -7,9 +7,11 @@
 #include "Geodata/Types/Waypoint.hpp"
 #include "Task/ObservationZones/ObservationZonePoint.hpp"
 #include "Task/Points/TaskPoint.hpp"
+#include "Foundation/Units/Unit.hpp"
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 /** One thing at a touched point of the map; owned by a MapItemList. */
 struct MapItem {
@@ -125,4 +127,31 @@ struct TrafficMapItem : MapItem {
 
   TrafficMapItem(std::uint32_t _id, std::uint8_t _color) noexcept
     :MapItem(TRAFFIC), id(_id), color(_color) {}
+};
+
+struct OverlayMapItem : MapItem {
+  char label[64];
+  /** empty when the overlay has no text at the point */
+  char info[256];
+
+  /**
+   * @p label the overlay's label, the translated "Map overlay" when it
+   * is not valid UTF-8; @p info its text at the point, dropped when not
+   * valid UTF-8.  Both are cut at a character boundary.
+   */
+  OverlayMapItem(std::string_view label, std::string_view info) noexcept;
+};
+
+struct RaspMapItem : MapItem {
+  /** the name of the current RASP field */
+  char label[64];
+
+  struct Value {
+    double value;
+    UnitGroup group;
+    bool valid;
+  } value;
+
+  /** @p label is cut to 63 bytes at a character boundary */
+  RaspMapItem(std::string_view label, Value value) noexcept;
 };

@@ -60,6 +60,7 @@
 #include "GlideComputer/MergeThread.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
 #include "MovingMap/MapBlackboard.hpp"
+#include "MovingMap/MapOverlayButton.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Shell/UIState.hpp"
 #include "Shell/GaugeDialogHooks.hpp"
@@ -341,6 +342,10 @@ InstallBackendHooks() noexcept
     /* the map page in front */
     w->ActivateMap();
     return w->GetMap();
+  });
+  get_page_layout_override.Install([]() -> const PageLayout * {
+    const PageLayout &special = GetUIState().pages.special_page;
+    return special.valid ? &special : nullptr;
   });
   get_simulator_blackboard.Install([]() -> DeviceBlackboard * {
     return device_blackboard.get();

@@ -39,6 +39,7 @@
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "GlideComputer/GlideComputer.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
+#include "MovingMap/MapOverlayButton.hpp"
 #include "Task/File/TaskQRCode.hpp"
 #include "Task/Route/ProtectedRoutePlanner.hpp"
 #include "Terrain/Display/AsyncTerrainOverviewLoader.hpp"
@@ -1027,8 +1028,10 @@ MainWindow::UpdateMapButtons()
                                        ui.show_menu_button,
                                        ui.show_quick_menu_button);
 
-  /* hidden while a full-screen widget or a page without the map shows */
-  const bool visible = widget == nullptr && map->IsVisible();
+  /* hidden while a full-screen widget or a page without the map shows,
+     and under a page override other than a map with a custom bottom */
+  const bool visible = widget == nullptr && map->IsVisible() &&
+    AreMapOverlayButtonsVisible();
 
   auto place = [&](std::unique_ptr<MapButton> &b, bool wanted,
                    const char *symbol, const PixelRect &rc,
@@ -1065,6 +1068,12 @@ MainWindow::UpdateMapButtons()
     if (auto h = InputEvents::FindEventHandler("Zoom"))
       h("out");
   });
+}
+
+const Button *
+MainWindow::GetMapMenuButton() const noexcept
+{
+  return menu_button.get();
 }
 
 bool

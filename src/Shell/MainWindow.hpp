@@ -28,6 +28,7 @@ class RasterTerrain;
 class TopographyStore;
 class PopupMessage;
 class MenuBar;
+class Button;
 class MapButton;
 class UIBlackboard;
 
@@ -348,6 +349,9 @@ public:
 
   /** Creates, places or removes the map buttons by their settings. */
   void UpdateMapButtons();
+
+  /** The menu button over the map, or null when the settings have none. */
+  [[gnu::pure]] const Button *GetMapMenuButton() const noexcept;
 
   /* PageHost */
   void ShowGaugePage(std::uint8_t main) override;

@@ -163,6 +163,47 @@ TEST(MapItemList, SortKeepsEqualItemsInOrder)
     EXPECT_EQ(&list[i], order[i]);
 }
 
+TEST(MapItemList, OverlaysKeepTheirSlotOrderBeforeTheRaspValue)
+{
+  MapItemList list;
+  auto *rasp = new RaspMapItem("wstar", {1.5, UnitGroup::VERTICAL_SPEED, true});
+  auto *second = new OverlayMapItem("Second", "");
+  auto *first = new OverlayMapItem("First", "");
+  list.Append(rasp);
+  list.Append(first);
+  list.Append(second);
+  list.Append(new WaypointMapItem(std::make_shared<Waypoint>(kCenter), 0));
+  list.Sort();
+  EXPECT_EQ(list[0].type, MapItem::WAYPOINT);
+  EXPECT_EQ(&list[1], first);
+  EXPECT_EQ(&list[2], second);
+  EXPECT_EQ(&list[3], rasp);
+}
+
+TEST(MapItemList, OverlayAndRaspTexts)
+{
+  /* a label that is not UTF-8 is replaced, an info text dropped */
+  const OverlayMapItem broken("\xff\xfe", "\xc3");
+  EXPECT_STREQ(broken.label, "Map overlay");
+  EXPECT_STREQ(broken.info, "");
+
+  const OverlayMapItem fine("Wolken", "8/8 in 2000 m");
+  EXPECT_STREQ(fine.label, "Wolken");
+  EXPECT_STREQ(fine.info, "8/8 in 2000 m");
+
+  /* 31 two-byte characters and one more: cut before the one that does
+     not fit whole */
+  std::string umlauts;
+  for (unsigned i = 0; i < 32; ++i)
+    umlauts += "\xc3\xa4";
+  const OverlayMapItem cut(umlauts, "");
+  EXPECT_EQ(std::string(cut.label), umlauts.substr(0, 62));
+
+  const RaspMapItem rasp(umlauts, {0, UnitGroup::NONE, false});
+  EXPECT_EQ(std::string(rasp.label), umlauts.substr(0, 62));
+  EXPECT_EQ(rasp.type, MapItem::RASP);
+}
+
 TEST(MapItemListBuilder, FullListStopsLaterKinds)
 {
   Waypoints waypoints;

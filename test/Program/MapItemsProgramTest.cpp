@@ -10,7 +10,14 @@
 #include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "Shell/Components.hpp"
+#include "Shell/MainLoop.hpp"
 #include "Shell/MainWindow.hpp"
+#include "Geodata/Hooks.hpp"
+#include "Device/FLARM/FlarmDetails.hpp"
+#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightData/FLARM/FlarmTraffic.hpp"
+#include "MovingMap/MapBlackboard.hpp"
+#include "Shell/Input/InputNames.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
 #include "MovingMap/MapItemList.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
@@ -23,7 +30,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -240,5 +249,144 @@ TEST(Program, TapListsMapItemsAndGoesThere)
     return ReadTop(program).caption.empty();
   }, 10s));
 
+  /* GoTo on the location row places "(goto)" there while the other
+     threads are suspended, and flies to it */
+  std::vector<std::string> calls;
+  auto goto_placed = [] {
+    return data_components->waypoints->LookupName("(goto)") != nullptr;
+  };
+  std::optional<Hook<void()>::Scoped> suspend, resume;
+  program.OnUI([&] {
+    suspend.emplace(suspend_all_threads, [&] {
+      calls.push_back(goto_placed() ? "suspend (goto)" : "suspend");
+      SuspendAllThreads();
+    });
+    resume.emplace(resume_all_threads, [&] {
+      calls.push_back(goto_placed() ? "resume (goto)" : "resume");
+      ResumeAllThreads();
+    });
+  });
+  tap_map();
+  ASSERT_TRUE(E2E::Program::WaitFor(listed, 10s)) << program.Log();
+  ASSERT_EQ(ReadTop(program).kinds.front(), unsigned(MapItem::LOCATION));
+  program.OnUI([&] {
+    if (WidgetDialog *d = TopDialog())
+      static_cast<ListWidget &>(d->GetWidget()).GetList().SetCursorIndex(0);
+  });
+  ASSERT_TRUE(ClickButton(program, "GoTo"));
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    return ReadTop(program).caption.empty();
+  }, 10s));
+  program.OnUI([&] {
+    suspend.reset();
+    resume.reset();
+  });
+  EXPECT_EQ(calls, (std::vector<std::string>{"suspend", "resume (goto)"}));
+  program.OnUI([&] {
+    const ProtectedTaskManager::Lease lease{*backend_components->protected_task_manager};
+    mode = lease->GetMode();
+    if (const TaskWaypoint *tp = lease->GetActiveTaskPoint())
+      target = tp->GetWaypoint().name;
+  });
+  EXPECT_EQ(mode, TaskType::Goto);
+  EXPECT_EQ(target, "(goto)");
+
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+/* "NearestMapItems" at a FLARM target lists it; its row carries the name
+   the pilot gave the id and is painted from the live traffic record. */
+TEST(Program, NearestMapItemsListsNamedTraffic)
+{
+  E2E::Program program;
+  program.ProfileUtc();
+  ASSERT_TRUE(program.Start()) << program.Log();
+  ASSERT_TRUE(program.WaitForDevice()) << program.Log();
+
+  const GeoPoint aircraft = GeoPoint::FromDegrees(14.0, 48.0);
+  E2E::IgcFix storage{}, *previous = nullptr;
+  for (unsigned i = 0; i < 3; ++i)
+    ASSERT_TRUE(E2E::SendFix(program, aircraft, 1000, 11 * 3600 + i,
+                             previous, storage)) << program.Log();
+
+  const FlarmId id = FlarmId::Parse("DD1234", nullptr);
+  bool named = false;
+  program.OnUI([&] { named = FlarmDetails::SetName(id, "Kilo"); });
+  ASSERT_TRUE(named);
+
+  /* a glider 300 m north of us */
+  const auto report = [&] {
+    ASSERT_TRUE(program.SendNMEA("PFLAU,1,1,2,1,0,0,0,0,300"));
+    ASSERT_TRUE(program.SendNMEA("PFLAA,0,300,0,50,2,DD1234,0,,30,1.0,1"));
+  };
+  GeoPoint target = GeoPoint::Invalid();
+  auto seen = [&] {
+    bool found = false;
+    program.OnUI([&] {
+      const FlarmTraffic *t = GetMainWindow()->GetMap()->GetBlackboard()
+        .Basic().flarm.traffic.FindTraffic(id);
+      found = t != nullptr && t->location_available;
+      if (found)
+        target = t->location;
+    });
+    return found;
+  };
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    report();
+    return seen();
+  }, 20s)) << program.Log();
+
+  auto listed = [&] {
+    return ReadTop(program).caption == "Map elements at this location";
+  };
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    report();
+    if (!seen())
+      return false;
+    char location[64];
+    snprintf(location, sizeof(location), "%.6f %.6f",
+             target.latitude.Degrees(), target.longitude.Degrees());
+    const std::string argument = location;
+    program.Post([argument] {
+      InputEvents::FindEventHandler("NearestMapItems")(argument.c_str());
+    });
+    if (E2E::Program::WaitFor(listed, 5s))
+      return true;
+    /* nothing there: the message box, closed again */
+    program.Key(SDLK_ESCAPE);
+    return false;
+  }, 30s)) << program.Log();
+
+  /* the traffic row, painted with the record still there */
+  MapItemRowTexts texts;
+  bool traffic = false;
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    report();
+    program.OnUI([&] {
+      WidgetDialog *d = TopDialog();
+      const MapItemList *list = d != nullptr ? GetMapItemListDialogItems(*d)
+                                             : nullptr;
+      if (list == nullptr)
+        return;
+      for (unsigned i = 0; i < list->size(); ++i)
+        if ((*list)[i].type == MapItem::TRAFFIC &&
+            static_cast<const TrafficMapItem &>((*list)[i]).id == id.GetValue()) {
+          traffic = true;
+          auto &widget = static_cast<ListWidget &>(d->GetWidget());
+          widget.GetList().SetCursorIndex(i);
+          widget.GetList().Invalidate();
+          texts = GetTrafficRowTexts(id, FlarmDetails::LookupRecord(id),
+                                     GetUIBlackboard().Basic().flarm.traffic.FindTraffic(id));
+        }
+    });
+    return traffic && texts.second.find("[FLARM]") != std::string::npos;
+  }, 10s)) << texts.first << " / " << texts.second;
+  EXPECT_EQ(texts.first, "Kilo");
+  EXPECT_EQ(texts.second.rfind("Glider [FLARM]", 0), 0u) << texts.second;
+
+  ASSERT_TRUE(ClickButton(program, "Close"));
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    return ReadTop(program).caption.empty();
+  }, 10s));
   EXPECT_EQ(program.Stop(), 0);
 }

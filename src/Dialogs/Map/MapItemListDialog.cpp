@@ -2,13 +2,19 @@
 #include "Dialogs/Config/ItemConfigPanels.hpp"
 #include "Dialogs/Airspace/AirspaceDetailsDialog.hpp"
 #include "Dialogs/Common/AirspaceRow.hpp"
+#include "Dialogs/Common/AirspaceStatusLabel.hpp"
+#include "Dialogs/Common/TaskTexts.hpp"
+#include "Dialogs/Traffic/TrafficTexts.hpp"
 #include "Dialogs/Flight/StatusDialog.hpp"
 #include "Dialogs/Task/TargetDialog.hpp"
 #include "Dialogs/Traffic/TrafficDetailsDialog.hpp"
 #include "Dialogs/Waypoint/WaypointDetailsDialog.hpp"
+#include "MovingMap/AircraftRenderer.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
+#include "MovingMap/MapDecorations.hpp"
 #include "MovingMap/MapItemList.hpp"
 #include "MovingMap/MapItemTexts.hpp"
+#include "MovingMap/TaskRenderer.hpp"
 #include "MovingMap/WaypointListRenderer.hpp"
 #include "FlightData/Blackboard/DeviceBlackboard.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
@@ -32,10 +38,17 @@
 #include "Toolkit/Look/DialogLook.hpp"
 #include "Toolkit/Look/Look.hpp"
 #include "Foundation/Formatter/GeoPointFormatter.hpp"
+#include "Foundation/Formatter/UserUnits.hpp"
+#include "FlightData/FLARM/FlarmTraffic.hpp"
+#include "Device/FLARM/FlarmDetails.hpp"
+#include "Toolkit/Window/Layout.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 #include "Foundation/OS/Translation.hpp"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -209,6 +222,23 @@ MapItemListWidget::UpdateButtons() noexcept
   revoke_clearance_button->SetEnabled(s.revoke_clearance);
 }
 
+/* the arrival triangle, up when reachable, in the final-glide colours */
+void
+DrawArrivalIcon(Canvas &canvas, const PixelRect &square, bool reachable,
+                const FinalGlideBarLook &look) noexcept
+{
+  const PixelPoint c{(square.left + square.right) / 2,
+                     (square.top + square.bottom) / 2};
+  const int side = square.GetHeight();
+  const int flip = reachable ? -1 : 1;
+  PixelPoint triangle[3] = {{-7, -3}, {0, 4}, {7, -3}};
+  for (PixelPoint &p : triangle)
+    p = {c.x + p.x * side / 16, c.y + flip * p.y * side / 16};
+  canvas.Select(reachable ? look.pen_above : look.pen_below);
+  canvas.Select(reachable ? look.brush_above : look.brush_below);
+  canvas.DrawPolygon(triangle, 3);
+}
+
 void
 MapItemListWidget::OnPaintItem(Canvas &canvas, const PixelRect &rc,
                                unsigned index) noexcept
@@ -221,63 +251,89 @@ MapItemListWidget::OnPaintItem(Canvas &canvas, const PixelRect &rc,
   const MapSettings &map_settings = blackboard.GetUISettings().map;
   const MainWindow *main = GetMainWindow();
   const Look *look = main != nullptr ? main->GetLook() : nullptr;
+  const DialogLook &dialog_look = UIGlobals::GetDialogLook();
 
+  PixelRect row = rc;
+  unsigned code = 0;
   if (item.type == MapItem::AIRSPACE && warnings != nullptr) {
     const auto &airspace = *static_cast<const AirspaceMapItem &>(item).airspace;
     const ProtectedAirspaceWarningManager::Lease lease{*warnings};
-    if (lease->HasClearance(airspace))
-      canvas.SetTextColor(Color(0, 128, 0));
-    else if (lease->IsDayAcknowledged(airspace))
+    if (const AirspaceWarning *w = lease->FindWarning(airspace))
+      code = GetAirspaceWarningStatusKind(*w);
+    if (lease->HasClearance(airspace)) {
+      /* a selected row's white text stays readable on its highlight */
+      if (dialog_look.dark_mode || canvas.GetTextColor() != COLOR_WHITE)
+        canvas.SetTextColor(Color(0, 128, 0));
+      if ((code & 0xff) == 0)
+        code = AIRSPACE_STATUS_CLEARED;
+    } else if (lease->IsDayAcknowledged(airspace))
       canvas.SetTextColor(Color(128, 128, 128));
   }
 
-  const int h = rc.GetHeight();
-  PixelRect text_rc = rc;
+  if (code != 0) {
+    const unsigned w = AirspaceWarningIndicator::GetWidth(dialog_look.small_font);
+    const unsigned margin = 80 * std::max(Layout::scale_1024, 1024u) / 1024;
+    if (int(w + margin) < rc.GetWidth()) {
+      row.right -= int(w);
+      /* the indicator writes in black; the row keeps its own colour */
+      const Color text_color = canvas.GetTextColor();
+      AirspaceWarningIndicator::Draw(canvas, dialog_look.small_font,
+                                     {row.right, rc.top, rc.right, rc.bottom},
+                                     code);
+      canvas.SetTextColor(text_color);
+    }
+  }
+
+  const int h = row.GetHeight();
+  const int p = int(Layout::GetTextPadding());
+  const PixelRect square{row.left + p, row.top + p, row.left + h - p,
+                         row.bottom - p};
+  const PixelPoint center{(square.left + square.right) / 2,
+                          (square.top + square.bottom) / 2};
+  const bool icon_fits = 2 * p < h;
+  PixelRect text_rc = row;
   text_rc.left += h;
 
   MapItemRowTexts texts;
   switch (item.type) {
   case MapItem::LOCATION:
     texts = GetLocationRowTexts(static_cast<const LocationMapItem &>(item));
-    text_rc = rc;
+    text_rc = row;
     break;
 
-  case MapItem::ARRIVAL_ALTITUDE:
-    texts = GetArrivalAltitudeRowTexts(static_cast<const ArrivalAltitudeMapItem &>(item));
+  case MapItem::ARRIVAL_ALTITUDE: {
+    const auto &arrival = static_cast<const ArrivalAltitudeMapItem &>(item);
+    if (look != nullptr && icon_fits)
+      DrawArrivalIcon(canvas, square, IsArrivalReachable(arrival),
+                      look->final_glide_bar);
+    texts = GetArrivalAltitudeRowTexts(arrival);
     break;
+  }
 
   case MapItem::SELF: {
+    const auto &self = static_cast<const SelfMapItem &>(item);
+    if (look != nullptr && icon_fits)
+      DrawSimpleAircraft(canvas, look->map.aircraft, self.bearing, center,
+                         false);
     texts.first = TranslateText("Your Position");
     char buffer[64];
-    if (FormatUserGeoPoint(static_cast<const SelfMapItem &>(item).location,
-                           buffer, sizeof(buffer)) != nullptr)
+    if (FormatUserGeoPoint(self.location, buffer, sizeof(buffer)) != nullptr)
       texts.second = buffer;
     break;
   }
 
   case MapItem::TASK_OZ: {
     const auto &oz = static_cast<const TaskOZMapItem &>(item);
-    const char *name = oz.waypoint != nullptr ? oz.waypoint->name.c_str() : "";
-    switch (oz.point_type) {
-    case TaskPointType::Start:
-      texts.first = std::string("S: ") + name;
-      break;
-    case TaskPointType::Finish:
-      texts.first = std::string("F: ") + name;
-      break;
-    case TaskPointType::Aat:
-      texts.first = "A" + std::to_string(oz.index) + ": " + name;
-      break;
-    default:
-      texts.first = "T" + std::to_string(oz.index) + ": " + name;
-      break;
-    }
+    if (look != nullptr && icon_fits && oz.oz != nullptr)
+      DrawOZPreview(canvas, *oz.oz, center, unsigned(h / 2 - p),
+                    look->map.task, look->map.airspace);
+    texts = GetTaskOZRowTexts(oz);
     break;
   }
 
   case MapItem::AIRSPACE:
     if (look != nullptr) {
-      DrawAirspaceRow(canvas, rc,
+      DrawAirspaceRow(canvas, row,
                       *static_cast<const AirspaceMapItem &>(item).airspace,
                       row_renderer, map_settings.airspace,
                       look->map.airspace);
@@ -287,6 +343,8 @@ MapItemListWidget::OnPaintItem(Canvas &canvas, const PixelRect &rc,
     break;
 
   case MapItem::THERMAL:
+    if (look != nullptr && icon_fits)
+      look->map.thermal_source_icon.Draw(canvas, center);
     texts = GetThermalRowTexts(static_cast<const ThermalMapItem &>(item).thermal,
                                blackboard.Basic().time_available.IsValid()
                                ? std::fmod(blackboard.Basic().time, 86400.)
@@ -297,7 +355,7 @@ MapItemListWidget::OnPaintItem(Canvas &canvas, const PixelRect &rc,
   case MapItem::WAYPOINT:
     if (look != nullptr) {
       const auto &w = static_cast<const WaypointMapItem &>(item);
-      WaypointListRenderer::Draw(canvas, rc, *w.waypoint, nullptr,
+      WaypointListRenderer::Draw(canvas, row, *w.waypoint, nullptr,
                                  row_renderer, look->map.waypoint,
                                  map_settings.waypoint,
                                  WaypointReachability(w.reachability));
@@ -307,10 +365,34 @@ MapItemListWidget::OnPaintItem(Canvas &canvas, const PixelRect &rc,
     break;
 
   case MapItem::TRAFFIC: {
-    char id[16];
-    snprintf(id, sizeof(id), "%06X", static_cast<const TrafficMapItem &>(item).id);
-    texts.first = TranslateText("Traffic");
-    texts.second = id;
+    const auto &t = static_cast<const TrafficMapItem &>(item);
+    const FlarmId id(t.id);
+    const FlarmTraffic *record = blackboard.Basic().flarm.traffic.FindTraffic(id);
+    if (record != nullptr && look != nullptr && icon_fits)
+      DrawTrafficArrow(canvas, look->traffic, false, *record,
+                       Angle::Radians(record->track / 4096.), t.color, center,
+                       ComputeIconPenWidths(unsigned(square.GetHeight())));
+    texts = GetTrafficRowTexts(id, FlarmDetails::LookupRecord(id), record);
+    break;
+  }
+
+  case MapItem::OVERLAY: {
+    const auto &overlay = static_cast<const OverlayMapItem &>(item);
+    texts.first = overlay.label;
+    texts.second = overlay.info;
+    text_rc = row;
+    break;
+  }
+
+  case MapItem::RASP: {
+    const auto &rasp = static_cast<const RaspMapItem &>(item);
+    texts.first = rasp.label;
+    text_rc = row;
+    if (const std::string value = FormatRaspValue(rasp.value.value,
+                                                  rasp.value.group,
+                                                  rasp.value.valid);
+        !value.empty())
+      text_rc.right = row_renderer.DrawRightFirstRow(canvas, text_rc, value);
     break;
   }
 
@@ -323,9 +405,7 @@ MapItemListWidget::OnPaintItem(Canvas &canvas, const PixelRect &rc,
     row_renderer.DrawSecondRow(canvas, text_rc, texts.second);
 
 separator:
-  const bool arrival_row = map_settings.item_list.add_arrival_altitude;
-  if ((arrival_row && item.type == MapItem::ARRIVAL_ALTITUDE) ||
-      (!arrival_row && item.type == MapItem::LOCATION)) {
+  if (IsMapItemSeparatorRow(item, map_settings.item_list.add_arrival_altitude)) {
     canvas.SelectBlackPen();
     canvas.DrawLine({rc.left, rc.bottom - 1}, {rc.right, rc.bottom - 1});
   }
@@ -372,6 +452,15 @@ MapItemListWidget::OnDetails() noexcept
 
     case MapItem::TRAFFIC:
       close = ShowTrafficDetailsDialog(FlarmId(static_cast<const TrafficMapItem &>(*item).id));
+      break;
+
+    /* the weather dialog on its tab */
+    case MapItem::OVERLAY:
+      InputEvents::RunEventSeam("Weather", "edl");
+      break;
+
+    case MapItem::RASP:
+      InputEvents::RunEventSeam("Weather", "rasp");
       break;
 
     default:
@@ -515,6 +604,89 @@ MapItemListWidget::OnClearance(bool set) noexcept
 }
 
 } // namespace
+
+bool
+IsMapItemSeparatorRow(const MapItem &item, bool add_arrival_altitude) noexcept
+{
+  return item.type == (add_arrival_altitude ? MapItem::ARRIVAL_ALTITUDE
+                                            : MapItem::LOCATION);
+}
+
+MapItemRowTexts
+GetTaskOZRowTexts(const TaskOZMapItem &item)
+{
+  MapItemRowTexts texts;
+  texts.first = FormatTaskPointLabel(item.point_type,
+                                     item.waypoint != nullptr
+                                     ? std::string_view(item.waypoint->name)
+                                     : std::string_view(),
+                                     unsigned(item.index));
+  if (item.oz != nullptr)
+    texts.second = FormatZoneDescription(*item.oz);
+  return texts;
+}
+
+namespace {
+
+void
+AppendAltitudeAndVario(std::string &s, const FlarmTraffic &r)
+{
+  char buffer[32];
+  if (r.altitude_available) {
+    FormatUserAltitude(r.altitude, buffer);
+    s += fmt::format(", {}: {}", TranslateText("Altitude"), buffer);
+  }
+  if (r.climb_rate_received) {
+    FormatUserVerticalSpeed(r.climb_rate, buffer);
+    s += fmt::format(", {}: {}", TranslateText("Vario"), buffer);
+  }
+}
+
+} // namespace
+
+MapItemRowTexts
+GetTrafficRowTexts(FlarmId id, const FlarmDetailsRecord &details,
+                   const FlarmTraffic *record)
+{
+  MapItemRowTexts texts;
+
+  if (record != nullptr && record->IsOnline()) {
+    const int user_id = GetOnlineTrafficLookups().get_pilot_id(id);
+    texts.first = FormatOnlineTrafficName(user_id, id, details,
+                                          record->name.c_str());
+    if (texts.first.empty())
+      texts.first = id.Format().c_str();
+    texts.second = TranslateText(GetTrafficSourceName(record->source));
+    AppendAltitudeAndVario(texts.second, *record);
+    return texts;
+  }
+
+  if (!details.registration.empty())
+    texts.first = details.registration;
+  else if (!details.callsign.empty())
+    texts.first = details.callsign;
+  else if (record != nullptr && !record->name.empty())
+    texts.first = record->name.c_str();
+  else
+    texts.first = TranslateText("Traffic");
+  if (!details.plane_type.empty() && details.plane_type != texts.first)
+    texts.first += ", " + details.plane_type;
+
+  if (!details.pilot.empty())
+    texts.second = details.pilot;
+  else if (record != nullptr)
+    texts.second = TranslateText(GetFlarmAircraftTypeName(record->type));
+  else
+    texts.second = TranslateText("Unknown");
+
+  if (record != nullptr) {
+    if (const char *source = GetTrafficSourceName(record->source);
+        std::string_view(source) != "Unknown")
+      texts.second += fmt::format(" [{}]", TranslateText(source));
+    AppendAltitudeAndVario(texts.second, *record);
+  }
+  return texts;
+}
 
 MapItemButtonStates
 GetMapItemButtonStates(const MapItem *item, bool have_task_manager,

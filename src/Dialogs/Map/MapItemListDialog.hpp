@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Foundation/Geo/GeoPoint.hpp"
+#include "FlightData/FLARM/FlarmId.hpp"
+#include "MovingMap/MapItemTexts.hpp"
 
 #include <optional>
 #include <string_view>
@@ -8,6 +10,9 @@
 class MapItemList;
 struct MapItem;
 class ProtectedAirspaceWarningManager;
+struct TaskOZMapItem;
+struct FlarmDetailsRecord;
+struct FlarmTraffic;
 
 /** Which actions of "Map elements at this location" apply to an item. */
 struct MapItemButtonStates {
@@ -35,6 +40,23 @@ GetMapItemButtonStates(const MapItem *item, bool have_task_manager,
 [[gnu::pure]] unsigned
 GetMapItemListStartIndex(const MapItemList &list,
                          bool have_task_manager) noexcept;
+
+/** The row with the line under it: the arrival altitude when that row
+    is on, else the location. */
+[[gnu::pure]] bool
+IsMapItemSeparatorRow(const MapItem &item, bool add_arrival_altitude) noexcept;
+
+/** "T1: name" (by the point's type) and the zone's description. */
+[[gnu::pure]] MapItemRowTexts
+GetTaskOZRowTexts(const TaskOZMapItem &item);
+
+/**
+ * The two lines of a traffic row from the FLARM @p details of @p id and
+ * its live @p record (null when it is no longer in the traffic list).
+ */
+[[gnu::pure]] MapItemRowTexts
+GetTrafficRowTexts(FlarmId id, const FlarmDetailsRecord &details,
+                   const FlarmTraffic *record);
 
 /**
  * The modal dialog "Map elements at this location" of the sorted

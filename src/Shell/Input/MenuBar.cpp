@@ -5,6 +5,7 @@
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Toolkit/Controls/ProgressWindow.hpp"
+#include "MovingMap/MapOverlayButton.hpp"
 #include "Toolkit/Controls/SymbolButtonRenderer.hpp"
 #include "Toolkit/Window/Layout.hpp"
 
@@ -148,7 +149,8 @@ GetMapButtonRects(PixelRect q, unsigned _e, unsigned _p, bool show_menu,
 
 MapButton::MapButton(ContainerWindow &parent, const ButtonLook &look,
                      const char *symbol, PixelRect rc, Callback action)
-  :Button(parent, rc, WindowStyle{}, MakeSymbolButtonRenderer(look, symbol),
+  :Button(parent, rc, WindowStyle{},
+          MakeShowMapOverlayButtonRenderer(look, symbol),
           std::move(action))
 {
 }
