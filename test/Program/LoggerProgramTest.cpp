@@ -12,9 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <sstream>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -35,6 +36,24 @@ FilesIn(const std::filesystem::path &dir)
     for (const auto &e : std::filesystem::directory_iterator(dir))
       names.push_back(e.path().filename());
   return names;
+}
+
+/** The seconds after 10:00 of the flight log's @p event lines of
+    2024-06-01 between 10:00 and 10:59. */
+std::vector<unsigned>
+EventSecondsAfterTen(const std::string &log, std::string_view event)
+{
+  std::vector<unsigned> result;
+  std::istringstream in{log};
+  for (std::string line; std::getline(in, line);) {
+    unsigned minute, second;
+    char name[16];
+    if (std::sscanf(line.c_str(), "2024-06-01T10:%2u:%2u %15s", &minute,
+                    &second, name) == 3 &&
+        name == event && minute < 60 && second < 60)
+      result.push_back(minute * 60 + second);
+  }
+  return result;
 }
 
 } // namespace
@@ -131,8 +150,7 @@ TEST(Program, ShortFlightIsRecorded)
   /* one IGC file, valid, signed, readable by an outside reader */
   const auto igc = FilesIn(data / "igc");
   ASSERT_EQ(igc.size(), 1u);
-  EXPECT_TRUE(std::regex_match(igc[0], std::regex(R"(2024-06-01-ZPL-e2e-01\.igc)")))
-    << igc[0];
+  EXPECT_EQ(igc[0], "2024-06-01-ZPL-e2e-01.igc");
   const auto igc_path = data / "igc" / igc[0];
   EXPECT_EQ(IgcChecker::CheckFile(igc_path), std::vector<std::string>{});
   const auto fixes = E2E::ReadIgcFixes(igc_path);
@@ -171,11 +189,12 @@ TEST(Program, ShortFlightIsRecorded)
   const std::string flights = IgcChecker::ReadFile((data / "logs" / "flights.log").string());
   /* the take-off falls in the roll; a loaded machine calculates fewer
      of its fixes, so it may be seen as late as the roll's last one */
-  EXPECT_TRUE(std::regex_search(flights,
-                                std::regex(R"(2024-06-01T10:0(0:\d\d|1:00) start\n)")))
-    << flights;
-  EXPECT_TRUE(std::regex_search(flights, std::regex(R"(2024-06-01T10:0\d:\d\d landing\n)")))
-    << flights;
+  const auto starts = EventSecondsAfterTen(flights, "start");
+  ASSERT_FALSE(starts.empty()) << flights;
+  EXPECT_LE(starts.front(), 60u) << flights;
+  const auto landings = EventSecondsAfterTen(flights, "landing");
+  ASSERT_FALSE(landings.empty()) << flights;
+  EXPECT_LT(landings.front(), 600u) << flights;
 
   /* the key is in no log */
   const std::string key = FormatIGCKey(DEFAULT_IGC_KEY);

@@ -286,8 +286,9 @@ TEST(AirspaceList, FiltersByNameDistanceDirectionAndClass)
   EXPECT_LT(model.GetItems().size(), within);
   for (unsigned i = 0; i < model.GetItems().size(); ++i) {
     const auto &item = model.GetItem(i);
-    if (item.distance > 0)
+    if (item.distance > 0) {
       EXPECT_LE((item.bearing - Angle::Degrees(90)).AsDelta().AbsoluteDegrees(), 18.01);
+    }
   }
 
   /* typing a name drops distance and direction */

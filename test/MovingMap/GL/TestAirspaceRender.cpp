@@ -392,8 +392,9 @@ TEST_F(AirspaceRender, GermanFileInEveryFillMode)
         renderer.DrawWith(surface.GetCanvas(), view, settings, copy, &config);
       }
       EXPECT_NO_GL_ERROR();
-      if (offscreen)
+      if (offscreen) {
         EXPECT_EQ(renderer.GetCounters().renders, 1u);
+      }
       auto &out = offscreen ? cached : direct;
       for (unsigned y = 0; y < window_size.height; y += 3)
         for (unsigned x = 0; x < window_size.width; x += 3)
