@@ -541,7 +541,8 @@ RestoreBackup(Reader &archive, Path data_dir, const BackupFilter &filter,
         std::replace(candidate.begin(), candidate.end(), '\\', '/');
         if (!extracted_set.contains(candidate) &&
             LKind(base + '/' + candidate) == Kind::NONE &&
-            IsAcceptableName(candidate))
+            IsAcceptableName(candidate) &&
+            IsSafeDestination(base, candidate))
           destination = std::move(candidate);
       }
     }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 static constexpr std::size_t BLOCK = 512;
@@ -70,7 +71,8 @@ WriteHeader(OutputStream &out, std::string_view name, std::uint64_t size,
 
   std::memset(h.data() + 148, ' ', 8);
   WriteOctal(h.data() + 148, 6, UnsignedChecksum(h.data()));
-  h[155] = ' ';
+  h[154] = ' ';
+  h[155] = 0;
 
   out.Write(std::as_bytes(std::span{h}));
 }
@@ -233,6 +235,37 @@ TarReader::ExtractEntry(OutputStream &out, const TarProgress &progress)
   position += Skip(reader, PaddingOf(size), {});
 }
 
+namespace {
+
+class StringSink final : public OutputStream {
+public:
+  std::string data;
+  void Write(std::span<const std::byte> src) override {
+    data.append((const char *)src.data(), src.size());
+  }
+};
+
+/** The keys of the "length key=value\n" records of a pax header. */
+std::set<std::string>
+PaxKeys(std::string_view text)
+{
+  std::set<std::string> keys;
+  while (!text.empty()) {
+    std::size_t length = 0, i = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+      length = length * 10 + std::size_t(text[i++] - '0');
+    if (length == 0 || length > text.size() || i >= length || text[i] != ' ')
+      break;
+    const std::string_view record = text.substr(i + 1, length - i - 1);
+    if (const auto eq = record.find('='); eq != record.npos)
+      keys.emplace(record.substr(0, eq));
+    text.remove_prefix(length);
+  }
+  return keys;
+}
+
+} // namespace
+
 static bool
 HasDotDot(std::string_view name) noexcept
 {
@@ -286,6 +319,22 @@ TarReader::Next(Entry &entry)
                                            name));
 
     remaining = size;
+
+    if (flag == 'x' && size <= 65536) {
+      /* a pax header: only a name or size of its own makes the header
+         that follows wrong; times and the like are harmless */
+      StringSink records;
+      ExtractEntry(records);
+      const auto keys = PaxKeys(records.data);
+      if (keys.contains("size"))
+        throw std::runtime_error(fmt::format("unsupported pax size record: {}",
+                                             name));
+      if (keys.contains("path") || keys.contains("linkpath")) {
+        LogFormat("tar: skipped pax header with a name of its own '{}'", name);
+        skip_described = true;
+      }
+      continue;
+    }
 
     if (flag == 'L' || flag == 'K' || flag == 'x' || flag == 'g') {
       LogFormat("tar: skipped extended header '{}' (type {})", name, flag);
