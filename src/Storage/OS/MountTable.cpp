@@ -386,7 +386,10 @@ MountHotplugMonitor::Run() noexcept
       {wake_fd, POLLIN, 0},
       {fd, POLLPRI, 0},
     };
-    const int r = poll(fds, fd >= 0 ? 2 : 1, 300);
+    /* the kernel's table signals its changes; a plain file is looked
+       at often */
+    const int timeout = path.starts_with("/proc/") ? 5000 : 300;
+    const int r = poll(fds, fd >= 0 ? 2 : 1, timeout);
     if (fd >= 0)
       close(fd);
     if (r < 0 && errno != EINTR)
