@@ -12,6 +12,7 @@
 #include "Forms/Dialog/ButtonPanel.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Foundation/OS/LogFile.hpp"
+#include "Shell/Input/InputNames.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Shell/PopupMessage.hpp"
 #include "Storage/BackupManagerDialog.hpp"
@@ -302,5 +303,37 @@ TEST(StorageProgram, StickBackupAndRestore)
   EXPECT_NE(rest.find(stick.string()), std::string::npos) << removed;
   EXPECT_NE(removed.find(", "), std::string::npos) << removed;
 
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+TEST(StorageProgram, LogbookExportToStick)
+{
+  TestUtil::TempDir dir{"storage"};
+  const fs::path media = dir / "media", stick = media / "CARD";
+  const fs::path table = dir / "mountinfo";
+  fs::create_directories(stick);
+  WriteMountTable(table, ROOT_LINE + MountLine(50, stick.string()));
+  GetMountTableConfig().mountinfo = table.string();
+
+  E2E::Program program;
+  program.Profile("StorageMountRoots", media.string());
+  const std::string book = "takeoff;landing\n";
+  WriteFile(fs::path(program.DataPath()) / "logbook.csv", book);
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  MessageBoxes boxes;
+  boxes.Install(program);
+  program.Post([]{ InputEvents::FindEventHandler("Logbook")(""); });
+  ASSERT_TRUE(WaitForCaption(program, "Log book")) << program.Log();
+  ClickButton(program, "Export");
+  ASSERT_TRUE(WaitForCaption(program, "Choose location")) << program.Log();
+  ClickButton(program, "Scan");
+  EXPECT_TRUE(boxes.WaitFor("Scan: No changes. 1 device(s).")) << boxes.All();
+  ClickButton(program, "Select");
+  ASSERT_TRUE(boxes.WaitFor("Log book: The log book was copied to " +
+                            stick.string() + ".")) << boxes.All();
+  EXPECT_EQ(ReadFile(stick / "zeplor_flights/logbook.csv"), book);
+
+  program.OnUI([&]{ boxes.hook.reset(); });
   EXPECT_EQ(program.Stop(), 0);
 }

@@ -323,3 +323,39 @@ TEST(Backup, FileNames)
   EXPECT_EQ(MakeEntryName(Path{"/d"}, Path{"/d/waypoints/a.cup"}), "waypoints/a.cup");
   EXPECT_EQ(MakeEntryName(Path{"/d"}, Path{"/e/x.nmea"}), "x.nmea");
 }
+
+#include "Storage/BackupManagerDialog.hpp"
+#include "Foundation/OS/LogFile.hpp"
+
+TEST(BackupActions, RefusedWhileFlyingOrWithoutTarget)
+{
+  std::vector<std::string> boxes;
+  decltype(show_message_box)::Scoped box{show_message_box,
+    [&](const char *text, const char *caption, unsigned flags) {
+      boxes.push_back(std::string{caption} + ": " + text + " " +
+                      std::to_string(flags));
+      return 7;  /* No */
+    }};
+
+  BackupContainer none{nullptr};
+  {
+    decltype(is_flying)::Scoped flying{is_flying, []{ return true; }};
+    OnCreateBackup(none);
+    ShowRestoreDialog("/media/card", "zeplor_backup_20260101_000000.tar");
+  }
+  OnCreateBackup(none);
+  OnDeleteBackup(none);
+  BackupContainer empty{"/nowhere"};
+  OnDeleteBackup(empty);
+  /* answered No: nothing is restored */
+  ShowRestoreDialog("/nowhere", "zeplor_backup_20260101_000000.tar");
+
+  EXPECT_EQ(boxes, (std::vector<std::string>{
+    "Create backup: Not available while flying. 48",
+    "Restore: Not available while flying. 48",
+    "Create backup: Select a target first. 16",
+    "Delete backup: Select a target first. 16",
+    "Delete backup: No backup files found in selected location. 64",
+    "Restore: Restoring will overwrite existing data. Continue? 36",
+  }));
+}
