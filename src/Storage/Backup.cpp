@@ -639,6 +639,15 @@ BackupJob::Run(OperationEnvironment &env)
       left_out.push_back(MakeEntryName(data_dir, path));
   }
 
+  /* a device that writes in place would keep a partial archive, which
+     the list would offer as a backup: it goes again on failure */
+  bool existed = true;
+  try {
+    existed = device->OpenRead(file_name) != nullptr;
+  } catch (...) {
+    existed = false;
+  }
+
   try {
     auto out = device->OpenWrite(file_name, true);
     const BackupFilter filter = [this](std::string_view name){
@@ -653,6 +662,9 @@ BackupJob::Run(OperationEnvironment &env)
     failed = true;
     error = GetFullMessage(std::current_exception());
   }
+
+  if (failed && !existed)
+    device->DeleteFile(file_name);
 }
 
 void

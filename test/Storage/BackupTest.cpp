@@ -359,3 +359,20 @@ TEST(BackupActions, RefusedWhileFlyingOrWithoutTarget)
     "Restore: Restoring will overwrite existing data. Continue? 36",
   }));
 }
+
+TEST(Backup, CancelledJobLeavesNoArchive)
+{
+  TestUtil::TempDir data{"backup"}, target{"target"};
+  WriteFile(data / "a.txt", std::string(600000, 'a'));
+  SetPrimaryDataPath(Path{data.c_str()});
+  unsigned count = 0;
+  BackupJob job{target.string(), "zeplor_backup_20260518_120000.tar", count};
+  TestEnvironment env;
+  unsigned asked = 0;
+  env.cancel = [&]{ return ++asked > 2; };
+  job.Run(env);
+  DeinitialiseDataPath();
+  EXPECT_TRUE(job.failed);
+  EXPECT_EQ(job.error, "Backup cancelled.");
+  EXPECT_TRUE(fs::is_empty(target.Get()));
+}
