@@ -651,7 +651,11 @@ BackupJob::Run(OperationEnvironment &env)
   try {
     auto out = device->OpenWrite(file_name, true);
     const BackupFilter filter = [this](std::string_view name){
+      /* what an interrupted restore left behind is no data of the
+         pilot's; the restore would refuse it anyway */
+      const auto top = name.substr(0, name.find('/'));
       return IsBuiltinBackupExclusion(name) ||
+        top == RESTORE_TMP || top == RESTORE_OLD ||
         std::find(left_out.begin(), left_out.end(), name) != left_out.end();
     };
     if (CreateBackup(data_dir, *out, filter, env, count, error))

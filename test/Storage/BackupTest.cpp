@@ -154,6 +154,7 @@ TEST(Backup, JobLeavesOutTheFilesBeingWritten)
   TestUtil::TempDir data{"backup"}, target{"target"};
   WriteFile(data / "igc/2026-05-18-XXX-ABC-01.igc", "recording");
   WriteFile(data / "igc/old.igc", "done");
+  WriteFile(data / ".restore_old/0", "left by an interrupted restore");
   SetPrimaryDataPath(Path{data.c_str()});
   decltype(get_files_being_written)::Scoped hook{get_files_being_written, [&]{
     std::vector<AllocatedPath> v;
