@@ -266,6 +266,8 @@ TEST(Backup, HostileArchivesStayInside)
   fs::create_symlink(outside.Get(), data / "waypoints");
   fs::create_symlink(outside / "victim.cup", data / "linked.cup");
   WriteFile(data / "plain.txt", "old");
+  /* a linked temporary folder goes as a link, not what it points to */
+  fs::create_symlink(outside.Get(), data / ".restore_tmp");
   const auto outside_before = Snapshot(outside);
 
   /* made by GNU tar: folders, links, a FIFO, a long name, pax headers */
