@@ -63,7 +63,7 @@ TEST(MountTable, ParseAndFilter)
     {MountLine(6, "/media/net", "nfs4", "server:/export"), false},
     {MountLine(7, "/media/cd", "iso9660", "/dev/sr0"), false},
     {MountLine(8, "/media/bind", "vfat", "/dev/sdb1", "/sub"), false},
-    {MountLine(9, "/media"), false},
+    {MountLine(9, "/media"), true},
     {MountLine(10, "/mediaX/card"), false},
     {MountLine(11, "/mnt/card"), false},
   };

@@ -120,10 +120,12 @@ IsVolumeMount(const MountEntry &e, const std::vector<std::string> &roots) noexce
   if (std::none_of(std::begin(volume_types), std::end(volume_types),
                    [&](const char *t){ return e.fs_type == t; }))
     return false;
+  /* the root itself counts too: a stick is often mounted on /mnt */
   return std::any_of(roots.begin(), roots.end(), [&](const std::string &r){
     const std::string_view root = r == "/" ? std::string_view{} : std::string_view{r};
-    return e.mount_point.size() > root.size() + 1 &&
-      e.mount_point.starts_with(root) && e.mount_point[root.size()] == '/';
+    return e.mount_point == root ||
+      (e.mount_point.size() > root.size() + 1 &&
+       e.mount_point.starts_with(root) && e.mount_point[root.size()] == '/');
   });
 }
 

@@ -17,7 +17,7 @@
 struct MountTableConfig {
   /** the kernel's table, or a file of the same format (tests) */
   std::string mountinfo = "/proc/self/mountinfo";
-  /** the volumes are the mounts strictly below these */
+  /** the volumes are the mounts on and below these */
   std::vector<std::string> roots{"/media", "/run/media", "/mnt"};
 };
 
