@@ -46,3 +46,12 @@ ConfirmRestartNotInstalled(const char *text)
   show_message_box(message.c_str(), "Zeplor", MB_OK | MB_ICONINFORMATION);
   return false;
 }
+
+void
+AnnounceRestartNotInstalled(const char *text)
+{
+  std::string message = text != nullptr ? text : "";
+  message += '\n';
+  message += TranslateText("The program quits now, please start it again.");
+  show_message_box(message.c_str(), "Zeplor", MB_OK | MB_ICONINFORMATION);
+}

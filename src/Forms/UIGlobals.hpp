@@ -56,6 +56,17 @@ ConfirmRestartNotInstalled(const char *text);
 
 inline Hook<bool(const char *text)> confirm_restart{ConfirmRestartNotInstalled};
 
+/**
+ * Tells that the program restarts now (or quits, to be started again)
+ * and ends the run.  The shell installs its AnnounceRestart().  Default:
+ * the text and "The program quits now, please start it again." in a
+ * message box; the run goes on.
+ */
+void
+AnnounceRestartNotInstalled(const char *text);
+
+inline Hook<void(const char *text)> announce_restart{AnnounceRestartNotInstalled};
+
 namespace UIGlobals {
 
 inline UI::SingleWindow *

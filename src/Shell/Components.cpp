@@ -19,6 +19,7 @@
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "MainWindow.hpp"
 #include "OnlineServices.hpp"
+#include "Storage/StorageManager.hpp"
 #include "Recording/Logger/FlightLogger.hpp"
 #include "Recording/Logbook/GlueLogbook.hpp"
 #include "Recording/Logbook/GlueRecorderDownload.hpp"

@@ -31,6 +31,7 @@ class GlueLogbook;
 class GlueRecorderDownload;
 class RasterTerrain;
 struct OnlineServiceGlue;
+class StorageManager;
 struct ComputerSettings;
 struct UISettings;
 
@@ -88,6 +89,9 @@ struct BackendComponents {
 
   /* created at start-up step 50; stopped first at shutdown */
   std::unique_ptr<OnlineServiceGlue> online_services;
+
+  /* the volumes and their hot-plug watch (start-up step 20) */
+  std::unique_ptr<StorageManager> storage_manager;
 
   BackendComponents() noexcept;
   ~BackendComponents() noexcept;

@@ -37,6 +37,10 @@
 #include "PopupMessage.hpp"
 #include "ReplayDialogGlue.hpp"
 #include "Forms/UIGlobals.hpp"
+#include "Storage/StorageHooks.hpp"
+#include "DataLayoutMigration.hpp"
+#include "Recording/Logger/Logger.hpp"
+#include "Recording/Logger/NMEALogger.hpp"
 #include "Shell/Input/GestureSwipeRecognizer.hpp"
 #include "Shell/Input/EventSeams.hpp"
 #include "Shell/Input/InputEvents.hpp"
@@ -414,6 +418,29 @@ InstallProgramHooks() noexcept
   /* the device slots find their drivers and the spectate port */
   InstallDeviceDriverHooks();
   confirm_restart.Install([](const char *text) { return ConfirmRestart(text); });
+  announce_restart.Install([](const char *text) { AnnounceRestart(text); });
+
+  /* backup and restore: the files being recorded, the type folders of
+     an older layout, the flying state */
+  get_files_being_written.Install([] {
+    std::vector<AllocatedPath> paths;
+    if (backend_components == nullptr)
+      return paths;
+    if (auto *nmea = backend_components->nmea_logger.get())
+      if (auto path = nmea->GetPath(); !path.IsNull())
+        paths.push_back(std::move(path));
+    if (auto *igc = backend_components->igc_logger.get();
+        igc != nullptr && igc->IsLoggerActive())
+      if (auto path = igc->GetFilename(); !path.IsNull())
+        paths.push_back(std::move(path));
+    return paths;
+  });
+  guess_data_file_directory.Install([](Path file) {
+    return GetMigrationTarget(file);
+  });
+  is_flying.Install([] {
+    return GetUIBlackboard().Calculated().flight.flying;
+  });
 
   /* the InfoBoxes read the UI settings and the page state */
   InfoBoxHooks::get_settings.Install([]() -> InfoBoxSettings & {

@@ -1,4 +1,5 @@
 #include "MainWindow.hpp"
+#include "Storage/StorageManager.hpp"
 #include "Gauges/Instruments/GaugeVario.hpp"
 #include "MainLayout.hpp"
 #include "MainLoop.hpp"
@@ -281,6 +282,53 @@ bool
 MainWindow::IsTerrainLoading() const noexcept
 {
   return terrain_loader != nullptr;
+}
+
+void
+MainWindow::InitialiseStorage()
+{
+  auto *manager = GetStorageManager();
+  if (manager == nullptr || storage_listener)
+    return;
+
+  struct Adapter final : StorageEventListener {
+    MainWindow &window;
+    explicit Adapter(MainWindow &_window) noexcept :window(_window) {}
+    void OnStorageEvent(const StorageEvent &event) noexcept override {
+      window.OnStorageEvent(event);
+    }
+  };
+  storage_listener = std::make_unique<Adapter>(*this);
+  manager->AddListener(*storage_listener);
+}
+
+void
+MainWindow::DeinitialiseStorage() noexcept
+{
+  if (!storage_listener)
+    return;
+  if (auto *manager = GetStorageManager())
+    manager->RemoveListener(*storage_listener);
+  storage_listener.reset();
+}
+
+void
+MainWindow::OnStorageNotify() noexcept
+{
+  if (auto *manager = GetStorageManager())
+    manager->DeliverPendingEvents();
+}
+
+void
+MainWindow::OnStorageEvent(const StorageEvent &event) noexcept
+try {
+  if (map == nullptr || widget != nullptr || HasDialog() || popup == nullptr)
+    return;
+  const std::string text = FormatStorageEvent(event);
+  if (!text.empty())
+    popup->AddMessage(text.c_str(), nullptr);
+} catch (...) {
+  LogError(std::current_exception());
 }
 
 void

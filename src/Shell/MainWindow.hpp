@@ -31,6 +31,8 @@ class MenuBar;
 class Button;
 class MapButton;
 class UIBlackboard;
+class StorageEventListener;
+struct StorageEvent;
 
 /** Builds the full-screen widget of a gauge page (main 1, 2, 3, 6); the
     gauges install it.  Default: none (the map stays). */
@@ -125,7 +127,11 @@ class MainWindow : public UI::SingleWindow, public PageHost,
   UI::Notify restore_page_notify{[this]{ OnRestorePageNotify(); }};
   UI::Notify page_actions_update_notify{[this]{ OnPageActionsUpdateNotify(); }};
   UI::Notify terrain_loader_notify{[this]{ OnTerrainLoaderNotify(); }};
-  UI::Notify storage_notify_{[]{}};
+  UI::Notify storage_notify_{[this]{ OnStorageNotify(); }};
+
+  /** the storage manager's listener, between InitialiseStorage() and
+      DeinitialiseStorage() */
+  std::unique_ptr<StorageEventListener> storage_listener;
 
   UI::PeriodicTimer timer{[this]{ OnTimer(); }};
   UI::Timer safe_area_timer{[this]{ OnSafeAreaTimer(); }};
@@ -237,6 +243,19 @@ public:
   void SendCalculatedUpdate() noexcept {
     calculated_notify.SendNotification();
   }
+
+  /** The storage manager stored a change set. */
+  void SendStorageNotification() noexcept {
+    storage_notify_.SendNotification();
+  }
+
+  /** Listens to the storage manager: volumes that come and go pop up. */
+  void InitialiseStorage();
+  void DeinitialiseStorage() noexcept;
+
+  /** A storage event as a pop-up message, while the map is shown and
+      no dialog is open; otherwise it is dropped. */
+  void OnStorageEvent(const StorageEvent &event) noexcept;
 
   void PostRefreshInfoBoxes() noexcept override;
   void PostRestorePage() noexcept;
@@ -383,6 +402,7 @@ private:
   void OnRestorePageNotify();
   void OnPageActionsUpdateNotify();
   void OnTerrainLoaderNotify() noexcept;
+  void OnStorageNotify() noexcept;
 
   /** Applies the display mode of the UI blackboard's records. */
   bool UpdateDisplayModeFromState();

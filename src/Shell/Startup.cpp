@@ -95,6 +95,8 @@
 
 #include "Shell/Audio/AudioVario.hpp"
 #include "Shell/Audio/PCMMixer.hpp"
+#include "Storage/OS/MountTable.hpp"
+#include "Storage/StorageManager.hpp"
 
 #include <SDL_video.h>
 
@@ -339,7 +341,21 @@ Startup(UI::Display &display)
   data_components->waypoints = std::make_unique<Waypoints>();
   backend_components = new BackendComponents();
 
-  /* 20: storage manager - storage */
+  /* 20: the storage manager lists the volumes and follows their mounts;
+     its worker tells the main window, which hands the changes to the
+     listeners on this thread */
+  if (const char *roots = Profile::Get("StorageMountRoots"))
+    GetMountTableConfig().roots = ParseMountRoots(roots);
+  try {
+    backend_components->storage_manager = std::make_unique<StorageManager>(
+      [main_window]{ main_window->SendStorageNotification(); });
+    SetStorageManager(backend_components->storage_manager.get());
+    backend_components->storage_manager->Start();
+  } catch (...) {
+    LogErrorWithMessage(std::current_exception(),
+                        "Failed to start the storage manager");
+  }
+  main_window->InitialiseStorage();
 
   /* 21 */
   LoadLanguage();
@@ -901,6 +917,14 @@ Shutdown() noexcept
   /* 22 */
   LogString("Close Progress Dialog");
   DeleteGlobalPopupWindow();
+
+  /* 23: the main window stops listening, then the hot-plug watch stops
+     (the manager goes with the back-end) */
+  if (auto *w = GetMainWindow())
+    w->DeinitialiseStorage();
+  if (backend_components != nullptr && backend_components->storage_manager)
+    backend_components->storage_manager->StopHotplugMonitor();
+  SetStorageManager(nullptr);
 
   /* 24: the glide computer's logger seams go with the logger */
   logger_tick.Reset();

@@ -16,6 +16,7 @@
 #include "Dialogs/System/SiteConfigPanel.hpp"
 
 #include "Shell/Components.hpp"
+#include "Storage/BackupManagerDialog.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Shell/Input/EventSeams.hpp"
 #include "FlightData/DerivedInfo.hpp"
@@ -190,6 +191,11 @@ HandleInternalLink(const char *link)
 
   if (name == "dialog/replay") {
     OpenReplay();
+    return true;
+  }
+
+  if (name == "dialog/backup") {
+    ShowBackupDialog();
     return true;
   }
 

@@ -4,6 +4,8 @@
 #include "Recording/Logbook/LogbookUpdate.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/LogbookGlue.hpp"
+#include "Storage/StorageLocationPicker.hpp"
+#include "Storage/StorageManager.hpp"
 #include "Device/Job/DeviceFlows.hpp"
 #include "Shell/Input/EventSeams.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
@@ -369,7 +371,32 @@ private:
                        TranslateText("Log book"), MB_OK | MB_ICONINFORMATION);
       return;
     }
-    /* no storage location can be chosen yet: as when none is chosen */
+
+    const AllocatedPath location = PickStorageLocation();
+    if (location.IsNull())
+      return;
+
+    const char *caption = TranslateText("Log book");
+    const auto device = FindStorageDeviceForPath(location.c_str());
+    if (!device) {
+      char text[64];
+      snprintf(text, sizeof(text), TranslateText("%s device not found."),
+               TranslateText("Target"));
+      show_message_box(text, caption, MB_OK | MB_ICONERROR);
+      return;
+    }
+
+    try {
+      device->CopyIn(path, "zeplor_flights/logbook.csv", nullptr);
+    } catch (...) {
+      ShowError(std::current_exception(), caption);
+      return;
+    }
+
+    char text[256];
+    snprintf(text, sizeof(text), TranslateText("The log book was copied to %s."),
+             device->GetName().c_str());
+    show_message_box(text, caption, MB_OK | MB_ICONINFORMATION);
   }
 };
 
