@@ -152,8 +152,9 @@ TEST(LXEos, SentencesAndSettings)
     EXPECT_TRUE(g.ParseSentence("LXWP0,Y,100,1000,1.0,,,,,,,,"));
     EXPECT_EQ(bool(g.info.pressure_altitude_available), c.pressure);
     EXPECT_EQ(bool(g.info.baro_altitude_available), !c.pressure);
-    if (c.pressure)
+    if (c.pressure) {
       EXPECT_NEAR(g.info.pressure_altitude, 1000 - 328 * 0.3048, 0.01);
+    }
   }
 }
 

@@ -180,8 +180,9 @@ TEST(DataField, IntegerComboWindow)
     EXPECT_EQ(list[last].display_string, std::to_string(c.last_value) + " m");
     /* the ids of number items are their positions */
     EXPECT_EQ(list[last].int_value, int(last));
-    if (c.previous)
+    if (c.previous) {
       EXPECT_EQ(list[0].display_string, "<<More Items>>");
+    }
   }
 
   /* a rebuild around a reference text, and SetFromCombo parses the text */

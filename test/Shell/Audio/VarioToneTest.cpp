@@ -276,8 +276,9 @@ TEST(VarioTone, VarioOrSpeedToFly)
       input(c.vario, c.vario_ok, c.circling, c.stf, c.stf_ok),
       c.automatic, c.manual_stf);
     EXPECT_EQ(v.has_value(), c.has_value) << c.automatic << c.manual_stf << c.stf;
-    if (v && c.has_value)
+    if (v && c.has_value) {
       EXPECT_DOUBLE_EQ(*v, c.value) << c.stf;
+    }
   }
 
   /* speed to fly +9 m/s sounds a steady 320 Hz */
