@@ -128,12 +128,13 @@ TEST_F(WeGlideAircraft, SlowTimeOutAfter25Seconds)
 {
   if (std::getenv("ZEPLOR_SLOW_TESTS") == nullptr)
     GTEST_SKIP() << "slow test: set ZEPLOR_SLOW_TESTS=1";
-  server.Route("/v1/aircraft", {.mode = FakeHttpServer::Mode::HANG});
+  server.Route("/v1/aircraft", {.mode = FakeHttpServer::Mode::HANG_SILENT});
   const auto start = std::chrono::steady_clock::now();
   try {
     RunTask(DownloadInto(curl, base_url, list), std::chrono::seconds{40});
     ADD_FAILURE() << "no time-out";
-  } catch (const std::exception &) {
+  } catch (const std::exception &e) {
+    EXPECT_NE(std::string(e.what()).find("imeout"), std::string::npos) << e.what();
   }
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_GE(elapsed, std::chrono::seconds{24});
