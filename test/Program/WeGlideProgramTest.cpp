@@ -1,0 +1,262 @@
+#include "support/ProgramHarness.hpp"
+#include "support/DialogProbe.hpp"
+#include "support/FakeHttpServer.hpp"
+#include "Dialogs/Task/TaskManagerDialog.hpp"
+#include "Dialogs/WeGlide/WeGlideConfigPanel.hpp"
+#include "FlightData/Settings/ComputerSettings.hpp"
+#include "Forms/Controls/Button.hpp"
+#include "Forms/DataField/Boolean.hpp"
+#include "Forms/DataField/Date.hpp"
+#include "Forms/DataField/Number.hpp"
+#include "Forms/Dialog/ButtonPanel.hpp"
+#include "Forms/Dialog/ButtonPanelWidget.hpp"
+#include "Forms/Dialog/MessageBox.hpp"
+#include "Forms/Dialog/WidgetDialog.hpp"
+#include "Forms/List/ListWidget.hpp"
+#include "Forms/RowForm/RowFormWidget.hpp"
+#include "Forms/Widget/PagerWidget.hpp"
+#include "Forms/Widget/TwoWidgets.hpp"
+#include "Forms/UIGlobals.hpp"
+#include "Toolkit/Window/SingleWindow.hpp"
+#include "Foundation/OS/LogFile.hpp"
+#include "Recording/Logbook/LogbookFile.hpp"
+#include "Shell/Components.hpp"
+#include "Shell/Input/InputNames.hpp"
+#include "Task/Ordered/OrderedTask.hpp"
+#include "Toolkit/Controls/TextButtonRenderer.hpp"
+
+#include <SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using E2E::TopDialog;
+using E2E::TopCaption;
+
+const char *const flight_reply = R"([{"id":987654321,"scoring_date":"2016-07-10",
+  "registration":"D-KUGL","competition_id":"GL","user":{"id":4711,"name":"Test Pilot"},
+  "aircraft":{"id":17,"name":"Arcus M","kind":"MG","sc_class":"Open"}}])";
+
+FakeHttpServer::Response
+Json(unsigned status, std::string body)
+{
+  return {.status = status, .headers = {{"Content-Type", "application/json"}},
+          .body = std::move(body)};
+}
+
+void
+RunEvent(E2E::Program &program, const char *event, const char *argument)
+{
+  const std::string e = event, a = argument;
+  program.Post([e, a]{ InputEvents::FindEventHandler(e)(a.c_str()); });
+}
+
+bool
+WaitForCaption(E2E::Program &program, const std::string &caption)
+{
+  return E2E::Program::WaitFor([&]{ return TopCaption(program) == caption; },
+                               30s);
+}
+
+/** Clicks the top dialog's button @p caption later on the UI thread. */
+void
+ClickButton(E2E::Program &program, const std::string &caption)
+{
+  program.Post([caption]{
+    auto *d = TopDialog();
+    if (d == nullptr)
+      return;
+    auto &panel = d->GetButtonPanel();
+    for (unsigned i = 0; i < panel.GetCount(); ++i) {
+      Button &b = panel.GetButton(i);
+      if (static_cast<const TextButtonRenderer &>(b.GetRenderer()).GetCaption() == caption) {
+        b.Click();
+        return;
+      }
+    }
+  });
+}
+
+/** The message boxes the program showed, which it still shows. */
+struct ShownBoxes {
+  std::mutex mutex;
+  std::vector<std::pair<std::string, std::string>> boxes;
+
+  std::size_t Count() {
+    const std::lock_guard lock{mutex};
+    return boxes.size();
+  }
+
+  std::pair<std::string, std::string> Get(std::size_t i) {
+    const std::lock_guard lock{mutex};
+    return boxes.at(i);
+  }
+};
+
+/** Notes every message box and shows it as the program does. */
+std::shared_ptr<ShownBoxes>
+WatchMessageBoxes(E2E::Program &program)
+{
+  auto shown = std::make_shared<ShownBoxes>();
+  program.OnUI([shown]{
+    show_message_box.Install([shown](const char *text, const char *caption,
+                                     unsigned flags) {
+      {
+        const std::lock_guard lock{shown->mutex};
+        shown->boxes.emplace_back(text != nullptr ? text : "",
+                                  caption != nullptr ? caption : "");
+      }
+      return ShowMessageBox(text, caption, flags);
+    });
+  });
+  return shown;
+}
+
+/** Waits for box number @p n (from 0) and closes it with Return. */
+std::pair<std::string, std::string>
+CloseBox(E2E::Program &program, ShownBoxes &shown, std::size_t n)
+{
+  if (!E2E::Program::WaitFor([&]{ return shown.Count() > n; }, 60s))
+    return {"(no box)", ""};
+  const auto box = shown.Get(n);
+  /* a message box is a form, not a widget dialog */
+  const auto box_on_top = [&]{
+    bool on_top = false;
+    program.OnUI([&]{
+      auto *main = UIGlobals::GetMainWindow();
+      on_top = main != nullptr && main->GetTopDialog() != nullptr &&
+        TopDialog() == nullptr;
+    });
+    return on_top;
+  };
+  EXPECT_TRUE(E2E::Program::WaitFor(box_on_top, 20s)) << box.first;
+  EXPECT_EQ(TopCaption(program), box.second);
+  program.Key(SDLK_RETURN);
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{ return !box_on_top(); }, 20s))
+    << box.first;
+  return box;
+}
+
+std::uint64_t
+LoggedFlightId(const std::string &logbook)
+{
+  for (const auto &e : ReadLogbook(Path{logbook.c_str()}))
+    if (e.log_file == "654G6NG1.IGC")
+      return e.weglide_flight_id;
+  return 0;
+}
+
+} // namespace
+
+/* "UploadIGCFile" without an account opens the "WeGlide" page; filled
+   in there, the event opens "WeGlide Upload", whose "Upload Flight"
+   sends the recorded flight to the stand-in service on 127.0.0.1 as a
+   multipart form and notes the flight id in the log book.  A refused
+   upload and a file gone from the list give their messages, the latter
+   before anything is sent. */
+TEST(ProgramWeGlide, UploadFromTheUploadList)
+{
+  FakeHttpServer server;
+  server.Route("/v1/igcfile", Json(201, flight_reply));
+
+  E2E::Program program;
+  program.Profile("EnableFlightLogger", "0");
+  program.Profile("WeGlideApiUrl", server.Url("/v1"));
+  program.Profile("WeGlideAircraftType", "17");
+  const std::string igc =
+    program.AddFile(ZEPLOR_SHARED_DATA_DIR "/igc/654G6NG1.IGC", "igc");
+  const std::string logbook = program.DataPath() + "/logbook.csv";
+  {
+    LogbookEntry entry;
+    entry.takeoff = BrokenDateTime{2016, 5, 4, 10, 0, 0};
+    entry.landing = BrokenDateTime{2016, 5, 4, 15, 30, 0};
+    entry.log_file = "654G6NG1.IGC";
+    entry.pilot = "Test Pilot";
+    WriteLogbook(Path{logbook.c_str()}, {entry});
+  }
+  ASSERT_TRUE(program.Start()) << program.Log();
+  auto shown = WatchMessageBoxes(program);
+
+  RunEvent(program, "UploadIGCFile", "");
+  ASSERT_TRUE(WaitForCaption(program, "WeGlide")) << program.Log();
+  ASSERT_TRUE(program.OnUI([]{
+    auto &panel = static_cast<WeGlideConfigPanel &>(TopDialog()->GetWidget());
+    using Row = WeGlideConfigPanel::Row;
+    static_cast<DataFieldBoolean &>(panel.GetDataField(Row::ENABLED)).ModifyValue(true);
+    static_cast<DataFieldInteger &>(panel.GetDataField(Row::PILOT_ID)).SetAsInteger(4711);
+    static_cast<DataFieldDate &>(panel.GetDataField(Row::PILOT_BIRTH_DATE))
+      .SetValue(BrokenDate{1980, 2, 29});
+  }));
+  ClickButton(program, "Close");
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program).empty(); }, 20s));
+  {
+    const auto profile = E2E::ReadProfile(program.DataPath() + "/profiles/default.prf");
+    EXPECT_EQ(profile.at("WeGlideEnabled"), "1");
+    EXPECT_EQ(profile.at("WeGlidePilotID"), "4711");
+    EXPECT_EQ(profile.at("WeGlidePilotBirthDate"), "1980-02-29");
+  }
+
+  RunEvent(program, "UploadIGCFile", "");
+  ASSERT_TRUE(WaitForCaption(program, "WeGlide Upload")) << program.Log();
+  ClickButton(program, "Upload Flight");
+
+  const auto result = CloseBox(program, *shown, 0);
+  EXPECT_EQ(result.second, "WeGlide Upload");
+  EXPECT_EQ(result.first,
+            "Flight ID: 987654321\nDate: 2016-07-10\nUsername: Test Pilot (4711)\n"
+            "Plane: Arcus M (17) / - (17)\nRegistration: D-KUGL, Comp. ID: GL");
+
+  ASSERT_EQ(server.CountRequests(), 1u);
+  const auto request = server.LastRequest();
+  EXPECT_EQ(request.method, "POST");
+  EXPECT_EQ(request.target, "/v1/igcfile");
+  const std::string &body = request.body;
+  const auto file = body.find("name=\"file\"; filename=\"654G6NG1.IGC\"");
+  const auto user = body.find("name=\"user_id\"\r\n\r\n4711\r\n");
+  const auto birth = body.find("name=\"date_of_birth\"\r\n\r\n1980-02-29\r\n");
+  const auto aircraft = body.find("name=\"aircraft_id\"\r\n\r\n17\r\n");
+  ASSERT_NE(file, std::string::npos);
+  ASSERT_NE(user, std::string::npos);
+  ASSERT_NE(birth, std::string::npos);
+  ASSERT_NE(aircraft, std::string::npos);
+  EXPECT_LT(file, user);
+  EXPECT_LT(user, birth);
+  EXPECT_LT(birth, aircraft);
+  EXPECT_NE(body.find("HFDTE040516"), std::string::npos);
+
+  EXPECT_EQ(LoggedFlightId(logbook), 987654321u);
+  /* the pilot's data stays out of the log */
+  EXPECT_EQ(program.Log().find("1980-02-29"), std::string::npos);
+
+  /* refused by the service: its message, under "Error" */
+  server.Route("/v1/igcfile",
+               Json(422, R"({"detail":[{"msg":"flight already uploaded"}]})"));
+  ASSERT_TRUE(WaitForCaption(program, "WeGlide Upload"));
+  ClickButton(program, "Upload Flight");
+  const auto refused = CloseBox(program, *shown, 1);
+  EXPECT_EQ(refused.second, "Error");
+  EXPECT_EQ(refused.first, "WeGlide status 422: flight already uploaded");
+  EXPECT_EQ(server.CountRequests(), 2u);
+
+  /* the file went after the list was built: nothing is sent */
+  std::filesystem::remove(igc);
+  ASSERT_TRUE(WaitForCaption(program, "WeGlide Upload"));
+  ClickButton(program, "Upload Flight");
+  const auto missing = CloseBox(program, *shown, 2);
+  EXPECT_EQ(missing.second, "Error");
+  EXPECT_EQ(missing.first.rfind("Failed to open " + igc, 0), 0u) << missing.first;
+  EXPECT_EQ(server.CountRequests(), 2u);
+
+  ASSERT_TRUE(WaitForCaption(program, "WeGlide Upload"));
+  ClickButton(program, "Cancel");
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program).empty(); }, 20s));
+  EXPECT_EQ(program.Stop(), 0);
+}
