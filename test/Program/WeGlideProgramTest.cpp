@@ -23,6 +23,7 @@
 #include "Shell/Components.hpp"
 #include "Shell/Input/InputNames.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
+#include "Task/Points/OrderedTaskPoint.hpp"
 #include "Toolkit/Controls/TextButtonRenderer.hpp"
 
 #include <SDL_keycode.h>
@@ -258,5 +259,127 @@ TEST(ProgramWeGlide, UploadFromTheUploadList)
   ASSERT_TRUE(WaitForCaption(program, "WeGlide Upload"));
   ClickButton(program, "Cancel");
   ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program).empty(); }, 20s));
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+namespace {
+
+const char *const task_list = R"([{"id":42,"name":"Alpen 300","distance":300.5,
+  "kind":"TR","scoring_date":"2026-05-18","user":{"name":"Test Pilot"},
+  "point_features":[{"properties":{"name":"Start"}},{"properties":{"name":"Turn"}},
+                    {"properties":{"name":"Finish"}}]}])";
+
+const char *const task_xml = R"(<Task type="RT">
+ <Point type="Start"><Waypoint name="Start" id="0" comment=""><Location longitude="8.0" latitude="46.0"/></Waypoint>
+  <ObservationZone type="Line" length="1000"/></Point>
+ <Point type="Turn"><Waypoint name="Turn" id="0" comment=""><Location longitude="8.5" latitude="46.5"/></Waypoint>
+  <ObservationZone type="Cylinder" radius="500"/></Point>
+ <Point type="Finish"><Waypoint name="Finish" id="0" comment=""><Location longitude="8.0" latitude="46.1"/></Waypoint>
+  <ObservationZone type="Cylinder" radius="500"/></Point>
+</Task>)";
+
+TaskManagerDialog &
+Manager()
+{
+  return static_cast<TaskManagerDialog &>(TopDialog()->GetWidget());
+}
+
+PagerWidget &
+WeGlideTab()
+{
+  return static_cast<PagerWidget &>(Manager().GetWidget(2));
+}
+
+std::vector<std::string>
+WorkingNames(E2E::Program &program)
+{
+  std::vector<std::string> names;
+  program.OnUI([&]{
+    if (TaskManagerDialog *d = TaskManagerDialog::GetOpen())
+      for (unsigned i = 0; i < d->GetTask().TaskSize(); ++i)
+        names.push_back(d->GetTask().GetPoint(i)->GetWaypoint().name);
+  });
+  return names;
+}
+
+} // namespace
+
+/* The task manager's "WeGlide" tab lists the pilot's tasks from the
+   stand-in service; the one loaded becomes the edited task, on the
+   "Turn Points" tab. */
+TEST(ProgramWeGlide, TaskFromTheWeGlideTabBecomesTheEditedTask)
+{
+  FakeHttpServer server;
+  server.Route("/v1/task", Json(200, task_list));
+  server.Route("/v1/task/42", {.headers = {{"Content-Type", "application/xml"}},
+                               .body = task_xml});
+
+  E2E::Program program;
+  program.Profile("EnableFlightLogger", "0");
+  program.Profile("WeGlideApiUrl", server.Url("/v1"));
+  program.Profile("WeGlideEnabled", "1");
+  program.Profile("WeGlidePilotID", "4711");
+  program.Profile("WeGlidePilotBirthDate", "1980-02-29");
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  RunEvent(program, "Setup", "Task");
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    return TopCaption(program).starts_with("Task Manager");
+  }, 30s)) << program.Log();
+
+  /* the tab opens on its actions; "My Tasks" shows the list */
+  std::vector<std::string> actions;
+  ASSERT_TRUE(program.OnUI([&]{
+    Manager().SetCurrent(2);
+    auto &form = static_cast<RowFormWidget &>(WeGlideTab().GetWidget(0));
+    EXPECT_EQ(WeGlideTab().GetCurrentIndex(), 0u);
+    for (unsigned i = 0; i < form.GetRowCount(); ++i)
+      actions.emplace_back(static_cast<const TextButtonRenderer &>(
+        static_cast<Button &>(*form.GetRow(i).window).GetRenderer()).GetCaption());
+  }));
+  EXPECT_EQ(actions, (std::vector<std::string>{"Download Declaration", "My Tasks",
+                                               "Declared Tasks", "Competitions Today",
+                                               "Recent Scores"}));
+  program.Post([]{
+    auto &form = static_cast<RowFormWidget &>(WeGlideTab().GetWidget(0));
+    static_cast<Button &>(*form.GetRow(1).window).Click();
+  });
+
+  ASSERT_TRUE(server.WaitForRequests(1, 30s));
+  EXPECT_EQ(server.LastRequest().target, "/v1/task?user_id_in=4711");
+  const auto loaded = [&]{
+    bool enabled = false;
+    program.OnUI([&]{
+      if (TopDialog() == nullptr || WeGlideTab().GetCurrentIndex() != 1)
+        return;
+      auto &page = static_cast<ButtonPanelWidget &>(WeGlideTab().GetWidget(1));
+      enabled = page.GetButtonPanel().GetButton(0).IsEnabled();
+    });
+    return enabled;
+  };
+  ASSERT_TRUE(E2E::Program::WaitFor(loaded, 30s)) << program.Log();
+
+  program.Post([]{
+    auto &page = static_cast<ButtonPanelWidget &>(WeGlideTab().GetWidget(1));
+    static_cast<ListWidget &>(static_cast<TwoWidgets &>(page.GetWidget()).GetFirst())
+      .ActivateCursor();
+  });
+
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    return WorkingNames(program).size() == 3;
+  }, 30s)) << program.Log();
+  EXPECT_EQ(WorkingNames(program),
+            (std::vector<std::string>{"Start", "Turn", "Finish"}));
+  EXPECT_EQ(server.LastRequest().target, "/v1/task/42?cup=false&tsk=true");
+  bool modified = false;
+  unsigned tab = 99;
+  program.OnUI([&]{
+    modified = TaskManagerDialog::GetOpen()->GetModified();
+    tab = Manager().GetCurrentIndex();
+  });
+  EXPECT_TRUE(modified);
+  EXPECT_EQ(tab, 0u);
+
+  program.Key(SDLK_ESCAPE);
   EXPECT_EQ(program.Stop(), 0);
 }
