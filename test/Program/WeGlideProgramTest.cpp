@@ -29,6 +29,7 @@
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -141,8 +142,10 @@ CloseBox(E2E::Program &program, ShownBoxes &shown, std::size_t n)
   EXPECT_TRUE(E2E::Program::WaitFor(box_on_top, 20s)) << box.first;
   EXPECT_EQ(TopCaption(program), box.second);
   program.Key(SDLK_RETURN);
-  EXPECT_TRUE(E2E::Program::WaitFor([&]{ return !box_on_top(); }, 20s))
-    << box.first;
+  /* gone, or the next box is there already */
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{
+    return shown.Count() > n + 1 || !box_on_top();
+  }, 20s)) << box.first;
   return box;
 }
 
@@ -381,5 +384,49 @@ TEST(ProgramWeGlide, TaskFromTheWeGlideTabBecomesTheEditedTask)
   EXPECT_EQ(tab, 0u);
 
   program.Key(SDLK_ESCAPE);
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+/* "ExportFlights": the selected flights go one after the other; the
+   service refuses the second, and the summary says so. */
+TEST(ProgramWeGlide, SelectedFlightsOfTheExportList)
+{
+  FakeHttpServer server;
+  std::atomic<unsigned> n{0};
+  server.Route("/v1/igcfile", [&n](const FakeHttpServer::Request &) {
+    if (++n == 2)
+      return Json(422, R"({"detail":[{"msg":"duplicate"}]})");
+    return Json(201, flight_reply);
+  });
+
+  E2E::Program program;
+  program.Profile("EnableFlightLogger", "0");
+  program.Profile("WeGlideApiUrl", server.Url("/v1"));
+  program.Profile("WeGlideEnabled", "1");
+  program.Profile("WeGlidePilotID", "4711");
+  program.Profile("WeGlidePilotBirthDate", "1980-02-29");
+  program.Profile("WeGlideAircraftType", "17");
+  for (const char *name : {"a.igc", "b.IGC", "c.igc"})
+    program.AddFile(ZEPLOR_SHARED_DATA_DIR "/igc/654G6NG1.IGC", "igc", name);
+  ASSERT_TRUE(program.Start()) << program.Log();
+  auto shown = WatchMessageBoxes(program);
+
+  RunEvent(program, "ExportFlights", "");
+  ASSERT_TRUE(WaitForCaption(program, "Export flights")) << program.Log();
+  ClickButton(program, "Select all");
+  ClickButton(program, "WeGlide Upload");
+
+  std::vector<std::string> captions;
+  for (std::size_t i = 0; i < 4; ++i)
+    captions.push_back(CloseBox(program, *shown, i).second);
+  EXPECT_EQ(captions, (std::vector<std::string>{"WeGlide Upload", "Error",
+                                                "WeGlide Upload", "WeGlide Upload"}));
+  EXPECT_EQ(shown->Get(1).first, "WeGlide status 422: duplicate");
+  EXPECT_EQ(shown->Get(3).first, "Uploaded 2 file(s)\nFailed 1.");
+  EXPECT_EQ(server.CountRequests(), 3u);
+
+  ASSERT_TRUE(WaitForCaption(program, "Export flights"));
+  ClickButton(program, "Back");
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program).empty(); }, 20s));
   EXPECT_EQ(program.Stop(), 0);
 }
