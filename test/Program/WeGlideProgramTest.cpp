@@ -21,6 +21,7 @@
 #include "Foundation/OS/LogFile.hpp"
 #include "Recording/Logbook/LogbookFile.hpp"
 #include "Shell/Components.hpp"
+#include "net/client/Curl/Global.hpp"
 #include "Shell/Input/InputNames.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
 #include "Task/Points/OrderedTaskPoint.hpp"
@@ -428,5 +429,67 @@ TEST(ProgramWeGlide, SelectedFlightsOfTheExportList)
   ASSERT_TRUE(WaitForCaption(program, "Export flights"));
   ClickButton(program, "Back");
   ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program).empty(); }, 20s));
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+/* A list page shown while WeGlide is off shows "No tasks" and asks
+   nothing; a request still running when its page is left is ended. */
+TEST(ProgramWeGlide, TaskListPagesAskOnlyWhileShownAndEnabled)
+{
+  FakeHttpServer server;
+  server.Route("/v1/task/declaration", {.mode = FakeHttpServer::Mode::HANG_SILENT});
+
+  E2E::Program program;
+  program.Profile("EnableFlightLogger", "0");
+  program.Profile("WeGlideApiUrl", server.Url("/v1"));
+  program.Profile("WeGlidePilotID", "4711");
+  program.Profile("WeGlidePilotBirthDate", "1980-02-29");
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  RunEvent(program, "Setup", "Task");
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    return TopCaption(program).starts_with("Task Manager");
+  }, 30s)) << program.Log();
+
+  const auto list_state = [&](unsigned page_index) {
+    std::pair<unsigned, bool> state{0, true};
+    program.OnUI([&]{
+      auto &page = static_cast<ButtonPanelWidget &>(WeGlideTab().GetWidget(page_index));
+      auto &list = static_cast<ListWidget &>(
+        static_cast<TwoWidgets &>(page.GetWidget()).GetFirst());
+      state = {list.GetList().GetLength(),
+               page.GetButtonPanel().GetButton(0).IsEnabled()};
+    });
+    return state;
+  };
+
+  ASSERT_TRUE(program.OnUI([]{
+    Manager().SetCurrent(2);
+    WeGlideTab().SetCurrent(2);
+  }));
+  /* one row "No tasks", "Load" off, nothing asked */
+  EXPECT_EQ(list_state(2), std::make_pair(1u, false));
+  EXPECT_EQ(server.CountRequests(), 0u);
+
+  /* switched on: the page asks when it is shown again */
+  ASSERT_TRUE(program.OnUI([]{
+    GetComputerSettings().logger.weglide.enabled = true;
+    WeGlideTab().SetCurrent(0);
+    WeGlideTab().SetCurrent(2);
+  }));
+  ASSERT_TRUE(server.WaitForRequests(1, 30s));
+  EXPECT_EQ(server.LastRequest().target, "/v1/task/declaration");
+  std::size_t running = 0;
+  ASSERT_TRUE(program.OnCurl([&](CurlGlobal &curl){ running = curl.CountRequests(); }));
+  EXPECT_EQ(running, 1u);
+
+  /* leaving the page ends its request */
+  ASSERT_TRUE(program.OnUI([]{ WeGlideTab().SetCurrent(0); }));
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    program.OnCurl([&](CurlGlobal &curl){ running = curl.CountRequests(); });
+    return running == 0;
+  }, 20s));
+
+  program.Key(SDLK_ESCAPE);
   EXPECT_EQ(program.Stop(), 0);
 }
