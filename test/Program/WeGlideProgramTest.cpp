@@ -317,6 +317,7 @@ TEST(ProgramWeGlide, TaskFromTheWeGlideTabBecomesTheEditedTask)
   server.Route("/v1/task", Json(200, task_list));
   server.Route("/v1/task/42", {.headers = {{"Content-Type", "application/xml"}},
                                .body = task_xml});
+  server.Route("/v1/task/declaration/4711", Json(200, R"({"detail":"none"})"));
 
   E2E::Program program;
   program.Profile("EnableFlightLogger", "0");
@@ -383,6 +384,19 @@ TEST(ProgramWeGlide, TaskFromTheWeGlideTabBecomesTheEditedTask)
   });
   EXPECT_TRUE(modified);
   EXPECT_EQ(tab, 0u);
+
+  /* the service has no declaration: "No task", the task stays */
+  auto shown = WatchMessageBoxes(program);
+  program.Post([]{
+    Manager().SetCurrent(2);
+    auto &form = static_cast<RowFormWidget &>(WeGlideTab().GetWidget(0));
+    static_cast<Button &>(*form.GetRow(0).window).Click();
+  });
+  const auto none = CloseBox(program, *shown, 0);
+  EXPECT_EQ(none, std::make_pair(std::string{"No task"}, std::string{"Error"}));
+  EXPECT_EQ(server.LastRequest().target,
+            "/v1/task/declaration/4711?cup=false&tsk=true");
+  EXPECT_EQ(WorkingNames(program).size(), 3u);
 
   program.Key(SDLK_ESCAPE);
   EXPECT_EQ(program.Stop(), 0);
