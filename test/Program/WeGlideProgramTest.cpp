@@ -507,3 +507,60 @@ TEST(ProgramWeGlide, TaskListPagesAskOnlyWhileShownAndEnabled)
   program.Key(SDLK_ESCAPE);
   EXPECT_EQ(program.Stop(), 0);
 }
+
+/* The plane editor's "WeGlide Type" row picks from the service's
+   aircraft types, downloaded (and cached) on first use; the row below
+   names the chosen type. */
+TEST(ProgramWeGlide, PlaneEditorPicksTheAircraftType)
+{
+  FakeHttpServer server;
+  server.Route("/v1/aircraft",
+               Json(200, R"([{"id":17,"name":"Arcus M"},{"id":3,"name":"ASK 21"}])"));
+
+  E2E::Program program;
+  program.Profile("EnableFlightLogger", "0");
+  program.Profile("WeGlideApiUrl", server.Url("/v1"));
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  RunEvent(program, "Setup", "Plane");
+  ASSERT_TRUE(WaitForCaption(program, "Planes")) << program.Log();
+  program.Post([]{ TopDialog()->GetButtonPanel().GetButton(0).Click(); });
+  ASSERT_TRUE(WaitForCaption(program, "Plane Details"));
+
+  constexpr unsigned WEGLIDE_TYPE = 11, WEGLIDE_NAME = 12;
+  std::string name;
+  program.OnUI([&]{
+    name = static_cast<RowFormWidget &>(TopDialog()->GetWidget())
+      .GetControl(WEGLIDE_NAME).GetText();
+  });
+  EXPECT_EQ(name, "-");
+
+  program.Post([]{
+    static_cast<RowFormWidget &>(TopDialog()->GetWidget())
+      .GetControl(WEGLIDE_TYPE).BeginEditing();
+  });
+  ASSERT_TRUE(WaitForCaption(program, "Select WeGlide Type")) << program.Log();
+  EXPECT_EQ(server.CountRequests(), 1u);
+  /* sorted by name: "ASK 21", then "Arcus M" */
+  program.Key(SDLK_DOWN);
+  program.Key(SDLK_RETURN);
+  ASSERT_TRUE(WaitForCaption(program, "Plane Details"));
+
+  int type = -1;
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    program.OnUI([&]{
+      auto &rows = static_cast<RowFormWidget &>(TopDialog()->GetWidget());
+      type = rows.GetValueInteger(WEGLIDE_TYPE);
+      name = rows.GetControl(WEGLIDE_NAME).GetText();
+    });
+    return type == 17;
+  }, 20s));
+  EXPECT_EQ(name, "Arcus M");
+  EXPECT_TRUE(std::filesystem::exists(program.DataPath() +
+                                      "/../cache/Zeplor/weglide-aircraft-v1.json"));
+
+  program.Key(SDLK_ESCAPE);
+  ASSERT_TRUE(WaitForCaption(program, "Planes"));
+  program.Key(SDLK_ESCAPE);
+  EXPECT_EQ(program.Stop(), 0);
+}
