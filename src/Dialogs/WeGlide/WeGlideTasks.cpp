@@ -20,7 +20,6 @@
 #include "Foundation/Formatter/UserUnits.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/OperationEnvironment.hpp"
-#include "Foundation/OS/PluggableOperationEnvironment.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Util/TruncateString.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
@@ -114,8 +113,7 @@ using TaskList = std::vector<WeGlide::TaskInfo>;
     copy of the task manager. */
 static void
 LoadIntoTaskManager(TaskManagerDialog &dialog,
-                    Co::Task<std::unique_ptr<OrderedTask>> request,
-                    std::unique_ptr<OrderedTask> &result)
+                    Co::Task<std::unique_ptr<OrderedTask>> request)
 {
   UI::SingleWindow *main = UIGlobals::GetMainWindow();
   if (main == nullptr || global_curl == nullptr)
@@ -128,6 +126,7 @@ LoadIntoTaskManager(TaskManagerDialog &dialog,
     }
   };
 
+  std::unique_ptr<OrderedTask> result;
   try {
     if (!ShowCoDialog(*main, UIGlobals::GetDialogLook(),
                       TranslateText("Download"),
@@ -364,13 +363,11 @@ WeGlideTasksPanel::LoadTask()
 
   const std::string url{GetComputerSettings().logger.weglide.api_base_url.c_str()};
   QuietProgress quiet;
-  std::unique_ptr<OrderedTask> result;
   LoadIntoTaskManager(dialog,
                       WeGlide::DownloadTask(*global_curl, url.c_str(),
                                             tasks[i].id,
                                             GetComputerSettings().task,
-                                            GetWaypoints(), quiet),
-                      result);
+                                            GetWaypoints(), quiet));
 }
 
 /** The tab's pages: the actions first. */
@@ -421,12 +418,10 @@ private:
 
     const WeGlideSettings settings = GetComputerSettings().logger.weglide;
     QuietProgress quiet;
-    std::unique_ptr<OrderedTask> result;
     LoadIntoTaskManager(dialog,
                         WeGlide::DownloadDeclaredTask(*global_curl, settings,
                                                       GetComputerSettings().task,
-                                                      GetWaypoints(), quiet),
-                        result);
+                                                      GetWaypoints(), quiet));
   }
 };
 
