@@ -1,6 +1,16 @@
 #include "support/ProgramHarness.hpp"
 #include "support/DialogProbe.hpp"
 #include "support/FakeHttpServer.hpp"
+#include "support/DeviceSlots.hpp"
+#include "Device/Descriptor/DeviceBorrowGuard.hpp"
+#include "Device/Descriptor/DeviceDescriptor.hpp"
+#include "Device/Driver/FlightDownload.hpp"
+#include "Device/Driver/Peer/FlarmPeerThread.hpp"
+#include "Device/Driver/Peer/Pty.hpp"
+#include "Device/Driver/Peer/VolksloggerEmulator.hpp"
+#include "Device/Job/DeviceFlows.hpp"
+#include "Device/Manager/MultipleDevices.hpp"
+#include "Foundation/OS/NullOperationEnvironment.hpp"
 #include "Dialogs/Task/TaskManagerDialog.hpp"
 #include "Dialogs/WeGlide/WeGlideConfigPanel.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
@@ -34,6 +44,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -562,5 +573,68 @@ TEST(ProgramWeGlide, PlaneEditorPicksTheAircraftType)
   program.Key(SDLK_ESCAPE);
   ASSERT_TRUE(WaitForCaption(program, "Planes"));
   program.Key(SDLK_ESCAPE);
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+/* After a flight came from a recorder, the program asks whether to
+   upload it; on Yes the new file goes to the service. */
+TEST(ProgramWeGlide, QuestionAfterARecorderDownload)
+{
+  using Emulator = DevicePeer::VolksloggerEmulator;
+  DevicePeer::Pty pty;
+  Emulator emulator;
+  emulator.directory = Emulator::MakeDirectory({true});
+  emulator.flights = {Emulator::MakeFlight(30)};
+  DevicePeer::EmulatorPeerThread<Emulator> peer{pty.GetMaster(), emulator};
+
+  FakeHttpServer server;
+  server.Route("/v1/igcfile", Json(201, flight_reply));
+
+  E2E::Program program;
+  program.Profile("EnableFlightLogger", "0");
+  program.ProfileUtc();
+  program.Profile("Port2Type", "serial");
+  program.Profile("Port2Path", pty.GetSlavePath());
+  program.Profile("Port2BaudRate", "38400");
+  program.Profile("DeviceB", "Volkslogger");
+  program.Profile("WeGlideApiUrl", server.Url("/v1"));
+  program.Profile("WeGlideEnabled", "1");
+  program.Profile("WeGlidePilotID", "4711");
+  program.Profile("WeGlidePilotBirthDate", "1980-02-29");
+  program.Profile("WeGlideAircraftType", "17");
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(E2E::WaitForSlot(program, 1)) << program.Log();
+
+  /* the download of the device list, the question answered Yes and
+     every other box No */
+  std::vector<std::string> boxes;
+  ASSERT_TRUE(program.OnUI([&]{
+    decltype(show_message_box)::Scoped answer{
+      show_message_box, [&](const char *text, const char *, unsigned) {
+        boxes.emplace_back(text);
+        return boxes.back() == "Do you want to upload this flight to WeGlide?"
+          ? IDYES : 0;
+      }};
+    decltype(pick_flight_to_download)::Scoped pick{
+      pick_flight_to_download,
+      [](const char *, const std::vector<std::string> &,
+         unsigned selected) -> std::optional<unsigned> { return selected; }};
+
+    DeviceDescriptor &slot = (*backend_components->devices)[1];
+    if (!slot.Reserve())
+      return;
+    NullOperationEnvironment env;
+    const DeviceBorrowGuard guard{slot, env};
+    run_interactive_flight_download(slot, env);
+  }));
+
+  ASSERT_EQ(boxes.size(), 3u) << program.Log();
+  EXPECT_EQ(boxes[0], "Do you want to upload this flight to WeGlide?");
+  EXPECT_EQ(boxes[1].rfind("Flight ID: 987654321\n", 0), 0u) << boxes[1];
+  EXPECT_EQ(boxes[2], "Do you want to download another flight?");
+  ASSERT_EQ(server.CountRequests(), 1u);
+  EXPECT_NE(server.LastRequest().body.find(
+              "name=\"file\"; filename=\"2026-07-01-GCS-3LG-01.igc\""),
+            std::string::npos);
   EXPECT_EQ(program.Stop(), 0);
 }
