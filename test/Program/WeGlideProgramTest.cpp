@@ -606,14 +606,22 @@ TEST(ProgramWeGlide, QuestionAfterARecorderDownload)
   ASSERT_TRUE(E2E::WaitForSlot(program, 1)) << program.Log();
 
   /* the download of the device list, the question answered Yes and
-     every other box No */
-  std::vector<std::string> boxes;
-  ASSERT_TRUE(program.OnUI([&]{
+     every other box No; posted, since it may take longer than a call */
+  struct State {
+    std::mutex mutex;
+    std::vector<std::string> boxes;
+    std::atomic_bool done{false};
+  };
+  auto state = std::make_shared<State>();
+  ASSERT_TRUE(program.Post([state]{
     decltype(show_message_box)::Scoped answer{
-      show_message_box, [&](const char *text, const char *, unsigned) {
-        boxes.emplace_back(text);
-        return boxes.back() == "Do you want to upload this flight to WeGlide?"
-          ? IDYES : 0;
+      show_message_box, [state](const char *text, const char *, unsigned) {
+        const std::string t{text};
+        {
+          const std::lock_guard lock{state->mutex};
+          state->boxes.push_back(t);
+        }
+        return t == "Do you want to upload this flight to WeGlide?" ? IDYES : 0;
       }};
     decltype(pick_flight_to_download)::Scoped pick{
       pick_flight_to_download,
@@ -621,12 +629,20 @@ TEST(ProgramWeGlide, QuestionAfterARecorderDownload)
          unsigned selected) -> std::optional<unsigned> { return selected; }};
 
     DeviceDescriptor &slot = (*backend_components->devices)[1];
-    if (!slot.Reserve())
-      return;
-    NullOperationEnvironment env;
-    const DeviceBorrowGuard guard{slot, env};
-    run_interactive_flight_download(slot, env);
+    if (slot.Reserve()) {
+      NullOperationEnvironment env;
+      const DeviceBorrowGuard guard{slot, env};
+      run_interactive_flight_download(slot, env);
+    }
+    state->done = true;
   }));
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return state->done.load(); }, 90s))
+    << program.Log();
+  std::vector<std::string> boxes;
+  {
+    const std::lock_guard lock{state->mutex};
+    boxes = state->boxes;
+  }
 
   ASSERT_EQ(boxes.size(), 3u) << program.Log();
   EXPECT_EQ(boxes[0], "Do you want to upload this flight to WeGlide?");
