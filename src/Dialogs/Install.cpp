@@ -21,6 +21,7 @@
 #include "Config/ConfigChanges.hpp"
 #include "Storage/Repository/RepositoryGlue.hpp"
 #include "Map/MapDisplayDialog.hpp"
+#include "WeGlide/Install.hpp"
 
 #include "Shell/DialogEntries.hpp"
 #include "Forms/Markdown/Links.hpp"
@@ -75,4 +76,5 @@ InstallDialogs() noexcept
   InstallMapItemDialogs();
   update_user_repositories.Install([]{ UpdateRepository(false, true); });
   InstallMapDisplayDialog();
+  InstallWeGlideDialogs();
 }

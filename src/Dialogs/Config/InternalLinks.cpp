@@ -14,6 +14,7 @@
 #include "Dialogs/System/TimeConfigPanel.hpp"
 #include "Dialogs/System/NetworkConfigPanel.hpp"
 #include "Dialogs/System/SiteConfigPanel.hpp"
+#include "Dialogs/WeGlide/WeGlideConfigPanel.hpp"
 
 #include "Shell/Components.hpp"
 #include "Storage/BackupManagerDialog.hpp"
@@ -44,6 +45,7 @@ static constexpr ConfigPageLink config_links[] = {
   {"config/network", "Network", CreateNetworkConfigPanel},
   {"config/wind", "Wind", CreateWindConfigPanel},
   {"config/infoboxes", "InfoBox Sets", CreateInfoBoxesConfigPanel},
+  {"config/weglide", "WeGlide", CreateWeGlideConfigPanel},
   {"config/safety", "Safety Factors", CreateSafetyFactorsConfigPanel},
   {"config/terrain", "Terrain Display", CreateTerrainDisplayConfigPanel},
 };

@@ -1,5 +1,6 @@
 #include "PlaneDialogs.hpp"
 #include "PolarShapeEditWidget.hpp"
+#include "Dialogs/WeGlide/WeGlideAircraft.hpp"
 
 #include "FlightData/Blackboard/PlaneActions.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
@@ -10,6 +11,7 @@
 #include "Forms/Controls/Frame.hpp"
 #include "Forms/DataField/Base.hpp"
 #include "Forms/DataField/File.hpp"
+#include "Forms/DataField/Number.hpp"
 #include "Forms/Dialog/MessageBox.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/List/FilePicker.hpp"
@@ -277,15 +279,28 @@ public:
                      TranslateText("Upper limit for MacCready speed-to-fly, including final glide. Prevents the glide computer from commanding unrealistically high cruise speeds. A typical choice is the rough-air / green-arc limit from the flight manual."),
                      "%.0f %s", "%.0f", 0, 300, 5, false,
                      UnitGroup::HORIZONTAL_SPEED, plane.max_speed);
-    AddInteger(TranslateText("WeGlide Type"), nullptr, "%u", "%u", 0, 9999, 1,
-               int(plane.weglide_aircraft_type), this);
+    auto *weglide_type =
+      AddInteger(TranslateText("WeGlide Type"), nullptr, "%u", "%u", 0, 9999,
+                 1, int(plane.weglide_aircraft_type), this);
+    /* editing picks from the service's aircraft types */
+    weglide_type->SetEditCallback([](const char *, DataField &df, const char *) {
+      auto &field = static_cast<DataFieldInteger &>(df);
+      std::uint32_t id = field.GetValue() < 0 ? 0 : unsigned(field.GetValue());
+      if (!PickWeGlideAircraftType(id))
+        return false;
+      field.SetAsInteger(int(id));
+      return true;
+    });
     AddReadOnly(TranslateText("WeGlide Aircraft"), nullptr,
                 WeGlideName().c_str());
   }
 
   std::string WeGlideName() const {
-    /* the aircraft list is not available: only "none" has a name */
-    return plane.weglide_aircraft_type == 0 ? "-" : TranslateText("Unknown");
+    if (plane.weglide_aircraft_type == 0)
+      return "-";
+    char name[96];
+    return WeGlide::FindAircraftName(plane.weglide_aircraft_type, name)
+      ? std::string{name} : std::string{TranslateText("Unknown")};
   }
 
   void EditPolar() {

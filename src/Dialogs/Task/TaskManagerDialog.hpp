@@ -12,7 +12,6 @@ class TaskManagerDialog;
 
 /** The page of the "WeGlide" tab, from the dialog; the online services
     install it.  Default: none (the tab stays empty). */
-// Not installed yet: the WeGlide services will install it.
 inline Hook<std::unique_ptr<Widget>(TaskManagerDialog &dialog)>
   create_weglide_task_page{
   [](TaskManagerDialog &) -> std::unique_ptr<Widget> { return nullptr; }};

@@ -226,6 +226,8 @@ LoadLogger(const ProfileMap &map, LoggerSettings &logger) noexcept
   map.GetBool("WeGlideAutomaticUpload", weglide.automatic_upload);
   map.GetUnsigned("WeGlidePilotID", weglide.pilot_id);
   LoadBirthDate(map, weglide.pilot_birthdate);
+  if (map.Exists("WeGlideApiUrl"))
+    GetText(map, "WeGlideApiUrl", weglide.api_base_url);
 }
 
 static void

@@ -54,6 +54,7 @@ WeGlideSettings::SetDefaults() noexcept
   automatic_upload = true;
   pilot_id = 0;
   pilot_birthdate = BrokenDate::Invalid();
+  api_base_url = DEFAULT_API_BASE_URL;
 }
 
 void

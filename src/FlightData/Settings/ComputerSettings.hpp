@@ -149,6 +149,13 @@ struct WeGlideSettings {
   /** "WeGlidePilotBirthDate"; BrokenDate::Invalid() when not set */
   BrokenDate pilot_birthdate;
 
+  /** "WeGlideApiUrl": the service's address, no trailing slash; on no
+      settings page */
+  StaticString<128> api_base_url;
+
+  static constexpr const char *DEFAULT_API_BASE_URL =
+    "https://api.weglide.org/v1";
+
   void SetDefaults() noexcept;
 };
 

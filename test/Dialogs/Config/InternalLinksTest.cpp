@@ -69,6 +69,7 @@ TEST(InternalLinks, TablesInOrder)
                                               "config/network",
                                               "config/wind",
                                               "config/infoboxes",
+                                              "config/weglide",
                                               "config/safety",
                                               "config/terrain"}));
   EXPECT_EQ(dialogs, (std::vector<std::string>{"dialog/checklist",

@@ -146,6 +146,10 @@ TEST(SettingsLoaders, ComputerSettingsKeys)
      [](const ComputerSettings &s) {
        EXPECT_FALSE(s.logger.weglide.pilot_birthdate.IsPlausible());
      }},
+    {"WeGlide service address", {{"WeGlideApiUrl", "http://127.0.0.1:8080/v1"}},
+     [](const ComputerSettings &s) {
+       EXPECT_STREQ(s.logger.weglide.api_base_url.c_str(), "http://127.0.0.1:8080/v1");
+     }},
     {"airspace warnings and the old mode bits",
      {{"AirspaceMode5", "1"}, {"AirspaceMode6", "2"}, {"AirspaceWarning6", "0"},
       {"AirspaceMode15", "3"}, {"AirspaceClearance3", "0"}},
