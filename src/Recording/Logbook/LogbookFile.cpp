@@ -252,13 +252,15 @@ ParseRow(const std::vector<std::string> &fields, const ColumnMap &map)
   return e;
 }
 
-std::vector<LogbookEntry>
-ReadLogbook(Path path)
+/**
+ * Reads the rows of an existing log book; lines that are no row (a bad
+ * date or take-off time, say after an edit in a spreadsheet) go to
+ * @p skipped as they stand, so that a rewrite can keep them.
+ */
+static void
+ReadLogbookLines(Path path, std::vector<LogbookEntry> *entries,
+                 std::vector<std::string> *skipped)
 {
-  std::vector<LogbookEntry> entries;
-  if (!File::Exists(path))
-    return entries;
-
   FileLineReaderA reader{path};
 
   ColumnMap map;
@@ -285,10 +287,24 @@ ReadLogbook(Path path)
       }
     }
 
-    if (auto e = ParseRow(fields, map))
-      entries.push_back(std::move(*e));
+    if (auto e = ParseRow(fields, map)) {
+      if (entries != nullptr)
+        entries->push_back(std::move(*e));
+    } else if (skipped != nullptr && !StripBlanks(line).empty()) {
+      std::string_view text{line};
+      while (!text.empty() && text.back() == '\r')
+        text.remove_suffix(1);
+      skipped->emplace_back(text);
+    }
   }
+}
 
+std::vector<LogbookEntry>
+ReadLogbook(Path path)
+{
+  std::vector<LogbookEntry> entries;
+  if (File::Exists(path))
+    ReadLogbookLines(path, &entries, nullptr);
   return entries;
 }
 
@@ -405,6 +421,11 @@ FormatLogbookRow(const LogbookEntry &e)
 void
 WriteLogbook(Path path, const std::vector<LogbookEntry> &entries)
 {
+  /* the lines no writer understands stay, after the rows */
+  std::vector<std::string> kept;
+  if (File::Exists(path))
+    ReadLogbookLines(path, nullptr, &kept);
+
   FileOutputStream file{path};
   BufferedOutputStream os{file, 32768};
 
@@ -417,6 +438,11 @@ WriteLogbook(Path path, const std::vector<LogbookEntry> &entries)
 
   for (const auto &e : entries) {
     os.Write(FormatLogbookRow(e));
+    os.Write("\r\n");
+  }
+
+  for (const auto &line : kept) {
+    os.Write(line);
     os.Write("\r\n");
   }
 

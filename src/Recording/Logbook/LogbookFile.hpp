@@ -36,7 +36,9 @@ ReadLogbook(Path path);
 
 /**
  * Writes the whole log book through a temporary file that replaces the
- * old one only when complete.
+ * old one only when complete.  Lines of the old file that read as no row
+ * are kept as they stand, after the rows: a rewrite loses nothing the
+ * pilot typed.
  *
  * @throws std::exception
  */

@@ -320,3 +320,39 @@ TEST(LogbookWeGlide, NotesTheNumberInTheMatchingRow)
   EXPECT_TRUE(NoteWeGlideFlightInLogbook(Path(book.c_str()), "c.nmea", 77));
   EXPECT_EQ(ReadLogbook(Path(book.c_str()))[0].weglide_flight_id, 77u);
 }
+
+/* every writer rewrites the whole file: a line that reads as no row (a
+   date typed another way, a note) must come through each of them */
+TEST(LogbookFile, RewritesKeepLinesThatAreNoRow)
+{
+  TempDir dir{"logbook"};
+  const auto path = dir / "logbook.csv";
+  const Path p(path.c_str());
+  const std::string odd = "14.07.2024;10:00;12:00;;Home;Home;W;;Jane";
+  const std::string note = "winch cable broke, see remark book";
+  WriteFile(path, Header() + "\r\n" + odd + "\r\n" +
+            FormatLogbookRow(Flight({2024, 7, 14, 10, 0, 0}, 120, "own.igc")) +
+            "\r\n\r\n" + note + "\r\n");
+
+  const auto kept = [&]{
+    const std::string text = ReadFile(path);
+    EXPECT_EQ(text.find(odd + "\r\n"), text.rfind(odd + "\r\n")) << text;
+    EXPECT_EQ(text.find(note + "\r\n"), text.rfind(note + "\r\n")) << text;
+    return text.find(odd + "\r\n") != text.npos &&
+      text.find(note + "\r\n") != text.npos;
+  };
+
+  EXPECT_TRUE(NoteWeGlideFlightInLogbook(p, "own.igc", 77));
+  EXPECT_TRUE(kept());
+
+  EXPECT_TRUE(MergeIntoLogbook(p, {Flight({2024, 7, 15, 9, 0, 0}, 60, "new.igc")}, {}));
+  EXPECT_TRUE(kept());
+
+  auto rows = ReadLogbook(p);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].weglide_flight_id, 77u);
+  rows.erase(rows.begin());
+  WriteLogbook(p, rows);
+  EXPECT_TRUE(kept());
+  EXPECT_EQ(ReadLogbook(p).size(), 1u);
+}
