@@ -282,9 +282,11 @@ LoadTracking(ProfileMap &map, TrackingSettings &tracking) noexcept
 
   auto &lt24 = tracking.livetrack24;
   map.GetBool("LiveTrack24Enabled", lt24.enabled);
-  if (GetText(map, "LiveTrack24Server", lt24.server) &&
-      lt24.server == std::string_view{LIVETRACK24_OLD_SERVER})
-    lt24.server = LIVETRACK24_SERVERS[2];
+  if (map.Exists("LiveTrack24Server")) {
+    GetText(map, "LiveTrack24Server", lt24.server);
+    if (lt24.server == std::string_view{LIVETRACK24_OLD_SERVER})
+      lt24.server = LIVETRACK24_SERVERS[2];
+  }
   GetText(map, "LiveTrack24Username", lt24.username);
   GetPassword(map, "LiveTrack24Password", lt24.password);
   map.GetUnsigned("TrackingInterval", lt24.interval);

@@ -159,6 +159,11 @@ TrackingGlue::SetSettings(const TrackingSettings &settings)
       ClearTraffic();
   }
 
+  /* a tick between the stop and the end of the main timer must not
+     open the clients again */
+  if (stopped)
+    return;
+
   skylines.SetSettings(settings);
   livetrack24.SetSettings(settings.livetrack24);
 }

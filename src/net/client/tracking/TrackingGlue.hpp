@@ -36,7 +36,7 @@ struct TrackingServers {
  * thermals) and the traffic lock (online traffic, pilot ids, last-seen
  * times, own altitude and ids).
  */
-class TrackingGlue final : SkyLinesTracking::Handler {
+class TrackingGlue final : public SkyLinesTracking::Handler {
 public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
@@ -141,7 +141,8 @@ private:
   bool IsOwnId(FlarmId id) const noexcept;
   void ClearTraffic() noexcept;
 
-  /* SkyLinesTracking::Handler */
+public:
+  /* SkyLinesTracking::Handler, I/O thread */
   void OnTraffic(std::uint32_t pilot_id, std::uint32_t time,
                  GeoPoint location, int altitude, bool altitude_valid,
                  unsigned source, unsigned track, bool track_valid,
