@@ -1,6 +1,7 @@
 #include "net/client/tracking/SkyLines/Protocol.hpp"
 #include "FlightData/NMEAInfo.hpp"
 
+#include <boost/crc.hpp>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -152,6 +153,15 @@ TEST(SkyLinesProtocol, CRCOfTheCheckString)
 {
   EXPECT_EQ(ComputeCRC("123456789", 9), 0x31C3);
   EXPECT_EQ(ComputeCRC("", 0), 0);
+
+  /* the same as Boost.CRC with the XMODEM parameters over every byte
+     value (Boost's crc_xmodem_type is the reflected 0x8408 variant) */
+  std::vector<std::uint8_t> bytes(4080);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = std::uint8_t(i * 7 + (i >> 8));
+  boost::crc_optimal<16, 0x1021, 0, 0, false, false> boost_crc;
+  boost_crc.process_bytes(bytes.data(), bytes.size());
+  EXPECT_EQ(ComputeCRC(bytes.data(), bytes.size()), boost_crc.checksum());
 }
 
 TEST(SkyLinesProtocol, GoldenThermalRequest)

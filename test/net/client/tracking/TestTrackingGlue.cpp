@@ -293,8 +293,11 @@ TEST_F(TrackingGlueTest, StopIsFinal)
   EXPECT_TRUE(glue.IsStopped());
   EXPECT_FALSE(glue.GetSkyLinesGlue().GetCloudClient().IsBusy());
 
+  /* the main timer goes on until the shutdown stops it */
   DerivedInfo calculated;
   calculated.Reset();
+  glue.SetSettings(settings);
   glue.OnTimer(MakeBasic(1000), calculated);
   EXPECT_FALSE(glue.GetSkyLinesGlue().GetCloudClient().IsBusy());
+  EXPECT_TRUE(peer.Drain(200ms).empty());
 }
