@@ -18,6 +18,7 @@
 #include "Shell/Input/EventSeams.hpp"
 #include "Logbook/LogbookDialog.hpp"
 #include "Map/MapItemListDialog.hpp"
+#include "Tracking/Install.hpp"
 
 #include "Shell/DialogEntries.hpp"
 #include "Forms/Markdown/Links.hpp"
@@ -70,4 +71,5 @@ InstallDialogs() noexcept
   });
   InstallLogbookDialogs();
   InstallMapItemDialogs();
+  InstallTrackingDialogs();
 }

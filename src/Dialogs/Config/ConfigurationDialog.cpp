@@ -37,6 +37,7 @@
 #include "Dialogs/System/SiteConfigPanel.hpp"
 #include "Dialogs/System/DisplayConfigPanel.hpp"
 #include "Dialogs/System/InterfaceConfigPanel.hpp"
+#include "Dialogs/Tracking/TrackingConfigPanels.hpp"
 
 #include <SDL_keycode.h>
 
@@ -119,6 +120,13 @@ static constexpr TabMenuPage look_pages[] = {
   {nullptr, nullptr, nullptr},
 };
 
+static constexpr TabMenuPage services_pages[] = {
+  {"LiveTrack24", CreateLiveTrack24ConfigPanel, nullptr},
+  {"SkyLines", CreateSkyLinesConfigPanel, nullptr},
+  {"Zeplor Cloud", CreateCloudConfigPanel, nullptr},
+  {nullptr, nullptr, nullptr},
+};
+
 static constexpr TabMenuPage setup_pages[] = {
   {"Audio", CreateAudioConfigPanel, nullptr},
   {"Language, Input", CreateInterfaceConfigPanel, nullptr},
@@ -138,7 +146,7 @@ static constexpr TabMenuGroup config_groups[] = {
   {"Task", task_pages},
   {"Look", look_pages},
   {"Weather", no_pages},
-  {"Services", no_pages},
+  {"Services", services_pages},
   {"Setup", setup_pages},
 };
 

@@ -3,6 +3,7 @@
 #include "Pages.hpp"
 #include "GlideComputerConfigPanels.hpp"
 #include "LookConfigPanels.hpp"
+#include "Dialogs/Tracking/TrackingConfigPanels.hpp"
 #include "MapDisplayConfigPanels.hpp"
 #include "Dialogs/Device/DeviceListDialog.hpp"
 #include "Device/Manager/MultipleDevices.hpp"
@@ -44,6 +45,10 @@ static constexpr ConfigPageLink config_links[] = {
   {"config/wind", "Wind", CreateWindConfigPanel},
   {"config/infoboxes", "InfoBox Sets", CreateInfoBoxesConfigPanel},
   {"config/safety", "Safety Factors", CreateSafetyFactorsConfigPanel},
+  {"config/tracking", "SkyLines", CreateSkyLinesConfigPanel},
+  {"config/skylines", "SkyLines", CreateSkyLinesConfigPanel},
+  {"config/livetrack24", "LiveTrack24", CreateLiveTrack24ConfigPanel},
+  {"config/cloud", "Zeplor Cloud", CreateCloudConfigPanel},
   {"config/terrain", "Terrain Display", CreateTerrainDisplayConfigPanel},
 };
 

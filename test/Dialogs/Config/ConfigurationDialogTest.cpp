@@ -128,6 +128,9 @@ TEST(ConfigurationDialog, PagesInTableOrder)
                                              "Look > Pages",
                                              "Look > Vario Display",
                                              "Look > Vario",
+                                             "Services > LiveTrack24",
+                                             "Services > SkyLines",
+                                             "Services > Zeplor Cloud",
                                              "Setup > Audio",
                                              "Setup > Language, Input",
                                              "Setup > Logger",
@@ -138,7 +141,7 @@ TEST(ConfigurationDialog, PagesInTableOrder)
   EXPECT_EQ(GetConfigurationGroups().size(), 9u);
   EXPECT_STREQ(GetConfigurationGroups().front().caption, "System");
 
-  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 24u);
+  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 27u);
   EXPECT_EQ(FindConfigurationPage(UnknownPage), 0u);
 }
 

@@ -70,6 +70,10 @@ TEST(InternalLinks, TablesInOrder)
                                               "config/wind",
                                               "config/infoboxes",
                                               "config/safety",
+                                              "config/tracking",
+                                              "config/skylines",
+                                              "config/livetrack24",
+                                              "config/cloud",
                                               "config/terrain"}));
   EXPECT_EQ(dialogs, (std::vector<std::string>{"dialog/checklist",
                                                 "dialog/flight",
