@@ -14,11 +14,19 @@
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/DerivedInfo.hpp"
+#include "Dialogs/Config/ConfigurationDialog.hpp"
+#include "Dialogs/Tracking/TrackingConfigPanels.hpp"
+#include "Forms/DataField/Boolean.hpp"
+#include "Forms/DataField/String.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
+#include "Forms/Scroll/VScrollWidget.hpp"
+#include "Forms/Widget/ArrowPagerWidget.hpp"
+#include "FlightData/Settings/ComputerSettings.hpp"
 #include "Forms/List/ListWidget.hpp"
 #include "Forms/Widget/TwoWidgets.hpp"
 #include "Shell/Input/InputNames.hpp"
 #include "Shell/MainWindow.hpp"
+#include "Shell/Components.hpp"
 #include "Shell/OnlineServiceGlue.hpp"
 
 #include <SDL_keycode.h>
@@ -314,6 +322,86 @@ TEST(ProgramTracking, CloudFixesAndTraffic)
   /* after quitting: what was on its way, then nothing */
   while (peer.Receive(300ms)) {}
   EXPECT_FALSE(peer.Receive(2000ms));
+
+  Net::query_internet_connection.Reset();
+  Net::ResetInternetConnectionState();
+}
+
+/* The "Zeplor Cloud" page of the running program: switching the cloud
+   on makes a random key (top byte 0x03), stores it and applies the
+   settings at once, so that the cloud client opens to the configured
+   server before the next timer tick; the own-id row stores the list. */
+TEST(ProgramTracking, CloudPageOptInAppliesAtOnce)
+{
+  Net::query_internet_connection.Install([]{ return true; });
+  Net::ResetInternetConnectionState();
+
+  UdpPeer peer;
+  E2E::Program program;
+  program.ProfileUtc();
+  program.Profile("CloudEnabled", "0");
+  program.Profile("CloudHost", "127.0.0.1");
+  program.Profile("CloudPort", std::to_string(peer.GetPort()));
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  const auto cloud_busy = [&]{
+    bool busy = false;
+    program.OnUI([&]{
+      if (auto *glue = GetTrackingGlue())
+        busy = glue->GetSkyLinesGlue().GetCloudClient().IsBusy();
+    });
+    return busy;
+  };
+  EXPECT_FALSE(cloud_busy());
+
+  program.Post([] { InputEvents::FindEventHandler("Setup")("System"); });
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program) == "Configuration"; }))
+    << program.Log();
+  program.Post([] { OpenConfigurationPage(CreateCloudConfigPanel); });
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    return TopCaption(program) == "Services > Zeplor Cloud";
+  })) << TopCaption(program);
+
+  bool saved = false;
+  std::uint64_t key = 0;
+  bool busy_at_once = false;
+  program.OnUI([&]{
+    auto &pager = static_cast<ArrowPagerWidget &>(TopDialog()->GetWidget());
+    auto &scroll = static_cast<VScrollWidget &>(pager.GetCurrentWidget());
+    auto &page = dynamic_cast<CloudConfigPanel &>(scroll.GetWidget());
+    static_cast<DataFieldBoolean &>(page.GetDataField(CloudConfigPanel::ENABLED))
+      .ModifyValue(true);
+    static_cast<DataFieldString &>(page.GetDataField(CloudConfigPanel::OWN_FLARM_IDS))
+      .ModifyValue(" dd1234 ,0,DD1234,xyz,0123456789abcdef");
+    bool changed = false;
+    saved = page.Save(changed) && changed;
+    key = GetComputerSettings().tracking.cloud.key;
+    /* applied by the save itself, before any timer tick */
+    if (auto *glue = GetTrackingGlue())
+      busy_at_once = glue->GetSkyLinesGlue().GetCloudClient().IsBusy();
+  });
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(key >> 56, 3u);
+  EXPECT_TRUE(busy_at_once);
+
+  /* back to the menu, then out */
+  program.Key(SDLK_ESCAPE);
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program) == "Configuration"; }, 10s))
+    << TopCaption(program);
+  program.Key(SDLK_ESCAPE);
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program).empty(); }, 10s))
+    << TopCaption(program);
+
+  EXPECT_EQ(program.Stop(), 0);
+  const auto profile = E2E::ReadProfile(program.DataPath() + "/profiles/default.prf");
+  ASSERT_TRUE(profile.contains("CloudEnabled"));
+  EXPECT_EQ(profile.at("CloudEnabled"), "1");
+  ASSERT_TRUE(profile.contains("CloudKey"));
+  char text[32];
+  std::snprintf(text, sizeof(text), "%llx", (unsigned long long)key);
+  EXPECT_EQ(profile.at("CloudKey"), text);
+  ASSERT_TRUE(profile.contains("CloudOwnFlarmId"));
+  EXPECT_EQ(profile.at("CloudOwnFlarmId"), "DD1234");
 
   Net::query_internet_connection.Reset();
   Net::ResetInternetConnectionState();
