@@ -133,6 +133,38 @@ TEST_F(SkyLinesGlueTest, QueueKeepsTheNewestAndDrainsEightPerTick)
             std::vector<std::uint32_t>{std::uint32_t(basic.time * 1000)});
 }
 
+TEST_F(SkyLinesGlueTest, SkyLinesFixIntervalAndFriendsRequest)
+{
+  settings.skylines.traffic_enabled = true;
+  settings.skylines.near_traffic_enabled = true;
+  EnableSkyLines();
+
+  glue.Tick(basic, calculated);
+  const auto packets = skylines_peer.Drain(100ms);
+  ASSERT_EQ(packets.size(), 2u);
+  EXPECT_EQ(Get16(packets[0], 6), 3u);
+  EXPECT_EQ(Get64(packets[0], 8), 0x1234u);
+  EXPECT_EQ(Get16(packets[1], 6), 4u);
+  /* friends (bits 0 and 1) and nearby traffic (bit 2) */
+  EXPECT_EQ(Get32(packets[1], 16), 7u);
+
+  /* the next fix after the 5-s interval, the next request after 60 s */
+  SetTime(36004);
+  basic.clock += 4;
+  glue.Tick(basic, calculated);
+  EXPECT_TRUE(FixTimes(skylines_peer).empty());
+  SetTime(36005);
+  basic.clock += 1;
+  glue.Tick(basic, calculated);
+  EXPECT_EQ(Types(skylines_peer), std::vector<unsigned>{3});
+
+  /* switched off: the client closes and forgets its key */
+  settings.skylines.enabled = false;
+  glue.SetSettings(settings);
+  EXPECT_FALSE(glue.GetSkyLinesClient().IsBusy());
+  EXPECT_EQ(glue.GetSkyLinesClient().GetKey(), 0u);
+}
+
 TEST_F(SkyLinesGlueTest, CloudPort)
 {
   for (const unsigned port : {0u, 70000u}) {
