@@ -22,6 +22,7 @@
 #include "Storage/Repository/RepositoryGlue.hpp"
 #include "Map/MapDisplayDialog.hpp"
 #include "WeGlide/Install.hpp"
+#include "Tracking/Install.hpp"
 
 #include "Shell/DialogEntries.hpp"
 #include "Forms/Markdown/Links.hpp"
@@ -77,4 +78,5 @@ InstallDialogs() noexcept
   update_user_repositories.Install([]{ UpdateRepository(false, true); });
   InstallMapDisplayDialog();
   InstallWeGlideDialogs();
+  InstallTrackingDialogs();
 }

@@ -47,7 +47,6 @@ inline Hook<void(bool)> vario_bar_notify{[](bool) {}};
  * The tracking glue's import of online traffic into the basic record,
  * under the blackboard lock.  Not installed means no tracking glue.
  */
-// Not installed yet: live tracking will install it.
 inline Hook<void(TrafficList &, const NMEAInfo &)> tracking_import_traffic{
   [](TrafficList &, const NMEAInfo &) {}};
 

@@ -2,6 +2,7 @@
 #include "MovingMap/MapBlackboard.hpp"
 #include "MovingMap/MapItemList.hpp"
 #include "MovingMap/MapItemListBuilder.hpp"
+#include "MovingMap/CloudThermals.hpp"
 #include "Forms/Dialog/MessageBox.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
@@ -61,8 +62,10 @@ GlueMapWindow::ShowMapItems(const GeoPoint &location, bool show_empty_message,
                                computer.airspace, settings.airspace, basic,
                                calculated);
 
-  if (visible_projection.GetMapScale() <= 4000)
+  if (visible_projection.GetMapScale() <= 4000) {
     builder.AddThermals(calculated.thermal_locator, basic, calculated);
+    builder.AddCloudThermals(get_cloud_thermals());
+  }
 
   if (waypoints != nullptr)
     builder.AddWaypoints(*waypoints, route_planner, computer.polar,

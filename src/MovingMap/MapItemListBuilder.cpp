@@ -198,6 +198,22 @@ MapItemListBuilder::AddThermals(const ThermalLocatorInfo &thermals,
 }
 
 void
+MapItemListBuilder::AddCloudThermals(std::span<const ThermalSource> thermals)
+{
+  for (const ThermalSource &t : thermals) {
+    if (list.full())
+      break;
+
+    if (location.Distance(t.location) <= range) {
+      ThermalSource source = t;
+      source.ground_height = 0;
+      source.time = 0;
+      list.Append(new ThermalMapItem(source));
+    }
+  }
+}
+
+void
 MapItemListBuilder::AddWaypoints(const Waypoints &waypoints,
                                  const ProtectedRoutePlanner *route_planner,
                                  const PolarSettings &polar_settings,

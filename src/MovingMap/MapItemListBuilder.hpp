@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include "Foundation/Geo/GeoPoint.hpp"
 
 class MapItemList;
@@ -15,6 +17,7 @@ struct NMEAInfo;
 struct AirspaceRendererSettings;
 struct AirspaceWarningConfig;
 struct ThermalLocatorInfo;
+struct ThermalSource;
 struct TrafficList;
 struct PolarSettings;
 struct TaskBehaviour;
@@ -48,6 +51,8 @@ public:
                           const DerivedInfo &calculated);
   void AddThermals(const ThermalLocatorInfo &thermals, const MoreData &basic,
                    const DerivedInfo &calculated);
+  /** Thermals reported by others: position and lift only. */
+  void AddCloudThermals(std::span<const ThermalSource> thermals);
   void AddWaypoints(const Waypoints &waypoints,
                     const ProtectedRoutePlanner *route_planner,
                     const PolarSettings &polar_settings,

@@ -1,4 +1,7 @@
 #include "MainLoop.hpp"
+#include "OnlineServiceGlue.hpp"
+#include "net/client/tim/Glue.hpp"
+#include "net/client/tracking/TrackingGlue.hpp"
 #include "MainWindow.hpp"
 #include "Components.hpp"
 #include "ExitAction.hpp"
@@ -375,6 +378,15 @@ ProcessTimer()
       }
     }
   }
+
+  /* 12: live tracking with the current settings, then the Thermal
+     Information Map while it is switched on */
+  if (TrackingGlue *tracking = GetTrackingGlue()) {
+    tracking->SetSettings(settings.tracking);
+    tracking->OnTimer(GetUIBlackboard().Basic(), GetUIBlackboard().Calculated());
+  }
+  if (TIMGlue *tim = GetTIMGlue(); tim != nullptr && settings.weather.enable_tim)
+    tim->OnTimer(GetUIBlackboard().Basic());
 }
 
 void

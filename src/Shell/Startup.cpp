@@ -60,6 +60,9 @@
 #include "Storage/FileManager/ManagedFileListWidget.hpp"
 #include "Forms/List/FilePicker.hpp"
 #include "Input/EventSeams.hpp"
+#include "OnlineServiceGlue.hpp"
+#include "net/client/Curl/Global.hpp"
+#include "net/client/tracking/TrackingGlue.hpp"
 #include "Input/MenuBar.hpp"
 #include "Forms/Info/QuickGuideDialog.hpp"
 #include "Geodata/Waypoint/HomeGlue.hpp"
@@ -73,6 +76,7 @@
 #include "Device/FLARM/FlarmRangeFile.hpp"
 #include "InfoBoxes/InfoBoxManager.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
+#include "MovingMap/CloudThermals.hpp"
 #include "Recording/Replay/Replay.hpp"
 #include "Recording/Logger/FlightLogger.hpp"
 #include "Recording/Logbook/GlueLogbook.hpp"
@@ -701,7 +705,37 @@ Startup(UI::Display &display)
   LogString("ProgramStarted");
   main_window->SetFocus();
 
-  /* 50: online services */
+  /* 50: online services; the merge thread imports the online traffic
+     from here on */
+  if (asio_thread != nullptr && global_cares_channel != nullptr) {
+    try {
+      backend_components->online_services =
+        CreateOnlineServiceGlue(asio_thread->GetEventLoop(), global_curl,
+                                *global_cares_channel,
+                                GetComputerSettings().tracking,
+                                GetTrackingServers());
+      if (TrackingGlue *tracking = GetTrackingGlue())
+        tracking_import_traffic.Install([tracking](TrafficList &traffic,
+                                                   const NMEAInfo &basic) {
+          tracking->ImportTraffic(traffic, basic);
+        });
+
+      /* the map lists the cloud's thermals while they are shown */
+      get_cloud_thermals.Install([] {
+        std::vector<ThermalSource> result;
+        const TrackingGlue *tracking = GetTrackingGlue();
+        if (tracking == nullptr ||
+            !GetComputerSettings().tracking.cloud.show_thermals)
+          return result;
+        for (const auto &t : tracking->GetThermals())
+          result.push_back({t.bottom.location, 0, t.lift, 0});
+        return result;
+      });
+    } catch (...) {
+      LogErrorWithMessage(std::current_exception(),
+                          "Failed to start the online services");
+    }
+  }
 
   /* 51: the worker threads start, below normal priority */
   program_started = true;
@@ -933,6 +967,8 @@ Shutdown() noexcept
   update_logbook.Reset();
   run_automatic_flight_download.Reset();
   logger_reset.Reset();
+  /* the merge thread is joined: the import goes before the glue */
+  tracking_import_traffic.Reset();
   delete backend_components;
   backend_components = nullptr;
   if (data_components != nullptr && data_components->topography)

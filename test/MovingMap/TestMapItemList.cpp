@@ -309,6 +309,27 @@ TEST(MapItemListBuilder, ThermalsSelfAndLocation)
   EXPECT_EQ(static_cast<const ThermalMapItem &>(list[2]).thermal.time, 3600);
 }
 
+TEST(MapItemListBuilder, CloudThermalsWithinRange)
+{
+  const ThermalSource reported[] = {
+    {kCenter, 900, 2.5, 4000},
+    {FindLatitudeLongitude(kCenter, Angle::Zero(), 990), 900, 1.5, 4100},
+    {FindLatitudeLongitude(kCenter, Angle::Zero(), 1100), 900, 1, 4200},
+  };
+
+  MapItemList list;
+  MapItemListBuilder builder(list, kCenter, 1000);
+  builder.AddCloudThermals(reported);
+
+  ASSERT_EQ(list.size(), 2u);
+  const auto &first = static_cast<const ThermalMapItem &>(list[0]).thermal;
+  EXPECT_DOUBLE_EQ(first.lift_rate, 2.5);
+  /* position and lift only */
+  EXPECT_EQ(first.ground_height, 0);
+  EXPECT_EQ(first.time, 0);
+  EXPECT_DOUBLE_EQ(static_cast<const ThermalMapItem &>(list[1]).thermal.lift_rate, 1.5);
+}
+
 TEST(MapItemTexts, ThermalLeftAgoAcrossMidnight)
 {
   /* seen at 23:50 UTC, shown at 00:10 UTC */

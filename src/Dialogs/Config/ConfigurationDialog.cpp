@@ -38,6 +38,7 @@
 #include "Dialogs/System/DisplayConfigPanel.hpp"
 #include "Dialogs/System/InterfaceConfigPanel.hpp"
 #include "Dialogs/WeGlide/WeGlideConfigPanel.hpp"
+#include "Dialogs/Tracking/TrackingConfigPanels.hpp"
 
 #include <SDL_keycode.h>
 
@@ -121,7 +122,10 @@ static constexpr TabMenuPage look_pages[] = {
 };
 
 static constexpr TabMenuPage services_pages[] = {
+  {"LiveTrack24", CreateLiveTrack24ConfigPanel, nullptr},
+  {"SkyLines", CreateSkyLinesConfigPanel, nullptr},
   {"WeGlide", CreateWeGlideConfigPanel, nullptr},
+  {"Zeplor Cloud", CreateCloudConfigPanel, nullptr},
   {nullptr, nullptr, nullptr},
 };
 

@@ -3,6 +3,7 @@
 #include "Pages.hpp"
 #include "GlideComputerConfigPanels.hpp"
 #include "LookConfigPanels.hpp"
+#include "Dialogs/Tracking/TrackingConfigPanels.hpp"
 #include "MapDisplayConfigPanels.hpp"
 #include "Dialogs/Device/DeviceListDialog.hpp"
 #include "Device/Manager/MultipleDevices.hpp"
@@ -47,6 +48,10 @@ static constexpr ConfigPageLink config_links[] = {
   {"config/infoboxes", "InfoBox Sets", CreateInfoBoxesConfigPanel},
   {"config/weglide", "WeGlide", CreateWeGlideConfigPanel},
   {"config/safety", "Safety Factors", CreateSafetyFactorsConfigPanel},
+  {"config/tracking", "SkyLines", CreateSkyLinesConfigPanel},
+  {"config/skylines", "SkyLines", CreateSkyLinesConfigPanel},
+  {"config/livetrack24", "LiveTrack24", CreateLiveTrack24ConfigPanel},
+  {"config/cloud", "Zeplor Cloud", CreateCloudConfigPanel},
   {"config/terrain", "Terrain Display", CreateTerrainDisplayConfigPanel},
 };
 

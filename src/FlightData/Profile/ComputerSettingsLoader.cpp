@@ -230,16 +230,6 @@ LoadLogger(const ProfileMap &map, LoggerSettings &logger) noexcept
     GetText(map, "WeGlideApiUrl", weglide.api_base_url);
 }
 
-static void
-LoadTracking(const ProfileMap &map, TrackingSettings &tracking) noexcept
-{
-  bool enabled;
-  if (map.GetBool("CloudEnabled", enabled))
-    tracking.cloud.enabled = enabled;
-  map.GetBool("CloudShowTraffic", tracking.cloud.show_traffic);
-  map.GetBool("CloudShowThermals", tracking.cloud.show_thermals);
-}
-
 template<std::size_t N>
 static bool
 GetPassword(ProfileMap &map, std::string_view key, StaticString<N> &value) noexcept
@@ -249,6 +239,62 @@ GetPassword(ProfileMap &map, std::string_view key, StaticString<N> &value) noexc
 
   value.clear();
   return false;
+}
+
+/** A hexadecimal key; text that does not parse leaves @p value. */
+static void
+GetHexKey(const ProfileMap &map, std::string_view key,
+          std::uint64_t &value) noexcept
+{
+  const std::string_view text = map.GetView(key);
+  std::uint64_t parsed;
+  const auto [end, error] =
+    std::from_chars(text.data(), text.data() + text.size(), parsed, 16);
+  if (!text.empty() && error == std::errc{} && end == text.data() + text.size())
+    value = parsed;
+}
+
+static void
+LoadTracking(ProfileMap &map, TrackingSettings &tracking) noexcept
+{
+  auto &skylines = tracking.skylines;
+  map.GetBool("SkyLinesTrackingEnabled", skylines.enabled);
+  map.GetBool("SkyLinesRoaming", skylines.roaming);
+  map.GetUnsigned("SkyLinesTrackingInterval", skylines.interval);
+  map.GetBool("SkyLinesTrafficEnabled", skylines.traffic_enabled);
+  map.GetBool("SkyLinesNearTrafficEnabled", skylines.near_traffic_enabled);
+  GetHexKey(map, "SkyLinesTrackingKey", skylines.key);
+
+  auto &cloud = tracking.cloud;
+  bool enabled;
+  if (map.GetBool("CloudEnabled", enabled))
+    cloud.enabled = enabled;
+  map.GetBool("CloudShowTraffic", cloud.show_traffic);
+  map.GetBool("CloudShowThermals", cloud.show_thermals);
+  map.GetBool("CloudRoaming", cloud.roaming);
+  GetHexKey(map, "CloudKey", cloud.key);
+  if (!GetText(map, "CloudHost", cloud.host) || cloud.host.empty())
+    cloud.host = DEFAULT_CLOUD_HOST;
+  if (unsigned port; map.GetUnsigned("CloudPort", port))
+    cloud.port = port >= 1 && port <= 65535 ? port : DEFAULT_TRACKING_PORT;
+  else if (map.Exists("CloudPort"))
+    cloud.port = DEFAULT_TRACKING_PORT;
+  if (const std::string_view ids = map.GetView("CloudOwnFlarmId"); !ids.empty())
+    cloud.own_flarm_ids = ParseFlarmIdList(ids);
+
+  auto &lt24 = tracking.livetrack24;
+  map.GetBool("LiveTrack24Enabled", lt24.enabled);
+  if (map.Exists("LiveTrack24Server")) {
+    GetText(map, "LiveTrack24Server", lt24.server);
+    if (lt24.server == std::string_view{LIVETRACK24_OLD_SERVER})
+      lt24.server = LIVETRACK24_SERVERS[2];
+  }
+  GetText(map, "LiveTrack24Username", lt24.username);
+  GetPassword(map, "LiveTrack24Password", lt24.password);
+  map.GetUnsigned("TrackingInterval", lt24.interval);
+  if (int type; map.GetInteger("TrackingVehicleType", type))
+    lt24.vehicle_type = std::uint8_t(type);
+  GetText(map, "TrackingVehicleName", lt24.vehicle_name);
 }
 
 static void

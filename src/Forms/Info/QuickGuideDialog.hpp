@@ -45,7 +45,6 @@ GetPreflightChecksText() noexcept;
  * A new key for the cloud service.  The network services install theirs.
  * Default: 64 random bits.
  */
-// Not installed yet: the network services will install it.
 inline Hook<std::uint64_t()> generate_cloud_key{[] {
   std::random_device r;
   return (std::uint64_t(r()) << 32) | r();

@@ -128,7 +128,10 @@ TEST(ConfigurationDialog, PagesInTableOrder)
                                              "Look > Pages",
                                              "Look > Vario Display",
                                              "Look > Vario",
+                                             "Services > LiveTrack24",
+                                             "Services > SkyLines",
                                              "Services > WeGlide",
+                                             "Services > Zeplor Cloud",
                                              "Setup > Audio",
                                              "Setup > Language, Input",
                                              "Setup > Logger",
@@ -139,7 +142,7 @@ TEST(ConfigurationDialog, PagesInTableOrder)
   EXPECT_EQ(GetConfigurationGroups().size(), 9u);
   EXPECT_STREQ(GetConfigurationGroups().front().caption, "System");
 
-  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 25u);
+  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 28u);
   EXPECT_EQ(FindConfigurationPage(UnknownPage), 0u);
 }
 

@@ -71,6 +71,10 @@ TEST(InternalLinks, TablesInOrder)
                                               "config/infoboxes",
                                               "config/weglide",
                                               "config/safety",
+                                              "config/tracking",
+                                              "config/skylines",
+                                              "config/livetrack24",
+                                              "config/cloud",
                                               "config/terrain"}));
   EXPECT_EQ(dialogs, (std::vector<std::string>{"dialog/checklist",
                                                 "dialog/flight",
