@@ -213,11 +213,12 @@ SetKeyHeaders(CurlEasyHandle &easy, CurlHeaderList &headers,
 }
 
 static void
-CheckStatus(const CurlResponse &response)
+CheckStatus(const ApiSettings &settings, const CurlResponse &response)
 {
   if (response.status != 200 && response.status != 201)
     throw HttpStatusError(response.status, "SkySight HTTP request failed",
-                          ParseRetryAfter(response.headers, Now()));
+                          ParseRetryAfter(response.headers,
+                                          settings.clock ? settings.clock() : Now()));
 }
 
 Co::Task<boost::json::value>
@@ -240,7 +241,7 @@ LoginTask(CurlGlobal &curl, ApiSettings settings,
   LimitedOutputStream sink{string_sink, JSON_BODY_LIMIT};
   const CurlResponse response =
     co_await Curl::CoStreamRequest(curl, std::move(easy), sink);
-  CheckStatus(response);
+  CheckStatus(settings, response);
 
   co_return ParseJsonResponse(string_sink.GetValue(), "SkySight login");
 }
@@ -257,7 +258,7 @@ JsonRequestTask(CurlGlobal &curl, ApiSettings settings,
   LimitedOutputStream sink{string_sink, JSON_BODY_LIMIT};
   const CurlResponse response =
     co_await Curl::CoStreamRequest(curl, std::move(easy), sink);
-  CheckStatus(response);
+  CheckStatus(settings, response);
 
   co_return ParseJsonResponse(string_sink.GetValue(), "SkySight request");
 }
@@ -327,7 +328,7 @@ DownloadFileTask(CurlGlobal &curl, ApiSettings settings,
   const CurlResponse response =
     co_await Curl::CoStreamRequest(curl, std::move(easy), sink,
                                    std::move(on_headers));
-  CheckStatus(response);
+  CheckStatus(settings, response);
 
   file.Commit();
   if (verbose)

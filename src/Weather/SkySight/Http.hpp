@@ -8,6 +8,7 @@
 #include <boost/json/value.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,10 @@ struct ApiSettings {
 
   /** a transfer slower than 128 bytes/s for this long is aborted */
   long low_speed_time = 60;
+
+  /** seconds since 1970 for the Retry-After times (any thread); empty:
+      the system clock */
+  std::function<std::int64_t()> clock;
 };
 
 /** "name v1.0-PC~git#abc" */

@@ -1,0 +1,469 @@
+#include "Weather/SkySight/Request.hpp"
+#include "support/FakeHttpServer.hpp"
+#include "net/client/Curl/Global.hpp"
+#include "Foundation/OS/Event/AsioThread.hpp"
+#include "Toolkit/Window/EventLoop.hpp"
+#include "Toolkit/Window/EventQueue.hpp"
+#include "TestUtil/LogWatch.hpp"
+#include "TestUtil/TempDir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+using namespace std::chrono_literals;
+using TestUtil::ReadFile;
+using TestUtil::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::int64_t T0 = 1780272000;
+
+/** Notes every call of the queue, in order. */
+struct RecordingOwner final : SkySightRequestOwner {
+  std::vector<std::string> calls;
+
+  unsigned Count(std::string_view what) const {
+    unsigned n = 0;
+    for (const auto &c : calls)
+      if (c.starts_with(what))
+        ++n;
+    return n;
+  }
+
+  void OnRegions(boost::json::value &&) override { calls.push_back("regions"); }
+  void OnLayers(boost::json::value &&) override { calls.push_back("layers"); }
+  void OnLastUpdates(const std::string &ids, boost::json::value &&) override {
+    calls.push_back("last-updated " + ids);
+  }
+  void OnDatafiles(const std::string &ids, boost::json::value &&) override {
+    calls.push_back("datafiles " + ids);
+  }
+  void OnDatafilesFailed(const std::string &ids) override {
+    calls.push_back("datafiles-failed " + ids);
+  }
+  void OnDatafilesRetryLater(const std::string &ids) override {
+    calls.push_back("datafiles-retry " + ids);
+  }
+  void OnLoggedIn() override { calls.push_back("logged-in"); }
+  void OnForecastFile(const std::string &layer, std::int64_t t,
+                      SkySightDecodeRequest &&r) override {
+    calls.push_back("file " + layer + " " + std::to_string(t - T0) + " " +
+                    std::to_string(int(r.kind)));
+  }
+  void OnForecastFailed(const std::string &layer, std::int64_t t) override {
+    calls.push_back("failed " + layer + " " + std::to_string(t - T0));
+  }
+  void OnLiveTileFinished() override { calls.push_back("tile"); }
+  void OnThrottled() override { calls.push_back("throttled"); }
+};
+
+struct SkySightQueue : ::testing::Test {
+  TempDir dir{"skysight-queue"};
+  FakeHttpServer server;
+  SkySight::ApiSettings settings;
+  std::atomic<std::int64_t> now{T0};
+  RecordingOwner owner;
+
+  std::optional<EventQueue> queue;
+  std::optional<UI::EventLoop> loop;
+
+  void SetUp() override {
+    queue.emplace();
+    loop.emplace(*queue);
+    InitialiseAsioThread();
+    CreateCurlGlobal(asio_thread->GetEventLoop());
+    settings.base_url = server.Url("/api");
+    server.Route("/api/auth", [this](const FakeHttpServer::Request &){
+      FakeHttpServer::Response r;
+      r.body = R"({"key":"APIKEY1","valid_until":)" +
+        std::to_string(now.load() + 86400) + "}";
+      return r;
+    });
+    server.Route("/api/regions", {.body = "[]"});
+    server.Route("/api/layers", {.body = "[]"});
+  }
+
+  void TearDown() override {
+    server.Stop();
+    DrainCurl();
+    DeinitialiseAsioThread();
+    loop.reset();
+    queue.reset();
+  }
+
+  std::unique_ptr<SkySightRequest>
+  Make(SkySightRequest::Limits limits = {}) {
+    return std::make_unique<SkySightRequest>(owner, *global_curl,
+                                             ::Path{dir.c_str()}, settings,
+                                             [this]{ return now.load(); },
+                                             limits);
+  }
+
+  void Dispatch() {
+    SDL_Event event;
+    while (queue->Poll(event))
+      loop->Dispatch(event);
+  }
+
+  bool RunUntil(const std::function<bool()> &done, std::chrono::seconds limit = 20s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end)
+        return false;
+      Dispatch();
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  }
+
+  /** Gives pending transfers a moment and delivers what arrived. */
+  void Settle() {
+    RunUntil([]{ return false; }, 0s);
+    for (int i = 0; i < 100; ++i) {
+      Dispatch();
+      std::this_thread::sleep_for(2ms);
+    }
+  }
+
+  bool WaitCalls(std::string_view what, unsigned n) {
+    return RunUntil([&]{ return owner.Count(what) >= n; });
+  }
+
+  void LogIn(SkySightRequest &r) {
+    r.SetCredentials("pilot", "pw-Secret1");
+    r.EnsureLoggedIn();
+    ASSERT_TRUE(WaitCalls("logged-in", owner.Count("logged-in") + 1));
+    ++now;
+  }
+
+  AllocatedPath File(const std::string &name) const {
+    return AllocatedPath::FromUTF8((dir / name).string());
+  }
+};
+
+} // namespace
+
+TEST_F(SkySightQueue, LoginAndCatalog)
+{
+  TestUtil::LogWatch log;
+  auto r = Make();
+  EXPECT_FALSE(r->RequestRegions()) << "no credentials";
+
+  r->SetCredentials("pilot", "pw-Secret1");
+  EXPECT_FALSE(r->RequestRegions()) << "logs in first";
+  ASSERT_TRUE(WaitCalls("logged-in", 1));
+  EXPECT_TRUE(r->HasValidApiKey());
+  EXPECT_EQ(server.LastRequest().body,
+            R"({"username":"pilot","password":"pw-Secret1","device_type":"Zeplor","device_serial":0})");
+
+  /* one second between requests */
+  EXPECT_FALSE(r->RequestRegions());
+  ++now;
+  EXPECT_TRUE(r->RequestRegions());
+  EXPECT_FALSE(r->RequestRegions()) << "one at a time";
+  ASSERT_TRUE(WaitCalls("regions", 1));
+  EXPECT_EQ(server.LastRequest().Header("X-API-Key"), "APIKEY1");
+
+  ++now;
+  EXPECT_FALSE(r->RequestLayers(""));
+  EXPECT_TRUE(r->RequestLayers("EUROPE"));
+  ASSERT_TRUE(WaitCalls("layers", 1));
+  EXPECT_EQ(server.LastRequest().target, "/api/layers?region_id=EUROPE");
+
+  server.Route("/api/data/last_updated", {.body = "[]"});
+  server.Route("/api/data", {.body = "[]"});
+  ++now;
+  EXPECT_TRUE(r->RequestLastUpdates("EUROPE", "wstar,cape"));
+  ASSERT_TRUE(WaitCalls("last-updated", 1));
+  EXPECT_EQ(owner.calls.back(), "last-updated wstar,cape");
+  EXPECT_EQ(server.LastRequest().target, "/api/data/last_updated?region_id=EUROPE&layer_ids=wstar,cape");
+  ++now;
+  EXPECT_TRUE(r->RequestDatafiles("EUROPE", "wstar", T0));
+  ASSERT_TRUE(WaitCalls("datafiles", 1));
+  EXPECT_EQ(owner.calls.back(), "datafiles wstar");
+  EXPECT_EQ(server.LastRequest().target,
+            "/api/data?region_id=EUROPE&layer_ids=wstar&from_time=" + std::to_string(T0));
+
+  /* a datafiles answer that does not parse is retried in 30 s */
+  server.Route("/api/data", {.body = "[1,"});
+  ++now;
+  EXPECT_TRUE(r->RequestDatafiles("EUROPE", "wstar", T0));
+  ASSERT_TRUE(WaitCalls("datafiles-retry", 1));
+  now += 29;
+  EXPECT_FALSE(r->RequestDatafiles("EUROPE", "wstar", T0));
+  ++now;
+  EXPECT_TRUE(r->RequestDatafiles("EUROPE", "wstar", T0));
+  ASSERT_TRUE(WaitCalls("datafiles-retry", 2));
+
+  /* a 401 clears the key: the next request logs in again */
+  server.Route("/api/regions", {.status = 401});
+  ++now;
+  EXPECT_TRUE(r->RequestRegions());
+  ASSERT_TRUE(RunUntil([&]{ return !r->HasValidApiKey(); }));
+  EXPECT_EQ(log.Count("SkySight regions request failed with HTTP 401"), 1u);
+
+  EXPECT_EQ(log.Count("pw-Secret1"), 0u);
+  EXPECT_EQ(log.Count("APIKEY1"), 0u);
+  EXPECT_EQ(log.Count("SkySight login: API key received"), 1u);
+}
+
+TEST_F(SkySightQueue, LoginFailures)
+{
+  TestUtil::LogWatch log;
+  auto r = Make();
+
+  /* refused: no further login until new credentials */
+  server.Route("/api/auth", {.status = 403, .body = "{}"});
+  r->SetCredentials("pilot", "pw-Secret1");
+  r->EnsureLoggedIn();
+  ASSERT_TRUE(RunUntil([&]{
+    return log.Count("automatic login disabled until credentials are configured again") == 1;
+  }));
+  now += 1000;
+  r->EnsureLoggedIn();
+  Settle();
+  EXPECT_EQ(server.CountRequests(), 1u);
+
+  /* an unusable key is a failure, retried after 30 s */
+  server.Route("/api/auth", {.body = R"({"key":"K","valid_until":)" +
+                             std::to_string(T0 + 1000 + 60) + "}"});
+  r->SetCredentials("pilot", "pw-Secret1");
+  r->EnsureLoggedIn();
+  ASSERT_TRUE(RunUntil([&]{ return log.Count("SkySight login returned no usable API key") == 1; }));
+  EXPECT_FALSE(r->HasValidApiKey());
+
+  /* a server failure backs off 30, 60, 120, ... */
+  server.Route("/api/auth", {.status = 503, .body = "{}"});
+  r->SetCredentials("pilot", "pw-Secret1");
+  ++now;
+  std::size_t requests = server.CountRequests();
+  std::size_t failed = log.Count("SkySight login failed");
+  for (std::int64_t delay : {0, 30, 60, 120, 240}) {
+    if (delay > 0) {
+      now += delay - 1;
+      r->EnsureLoggedIn();
+      Settle();
+      EXPECT_EQ(server.CountRequests(), requests) << "early at " << delay;
+      ++now;
+    }
+    r->EnsureLoggedIn();
+    ASSERT_TRUE(server.WaitForRequests(requests + 1)) << delay;
+    ++requests;
+    ++failed;
+    ASSERT_TRUE(RunUntil([&]{ return log.Count("SkySight login failed") == failed; }));
+  }
+  EXPECT_EQ(SkySightRequest::LoginDelay(6), 600);
+  EXPECT_EQ(SkySightRequest::LoginDelay(9), 600);
+  EXPECT_EQ(log.Count("pw-Secret1"), 0u);
+}
+
+TEST_F(SkySightQueue, ThrottleSurvivesARestart)
+{
+  TestUtil::LogWatch log;
+  auto r = Make();
+  LogIn(*r);
+
+  server.Route("/api/regions", {.status = 429, .headers = {{"Retry-After", "120"}}});
+  EXPECT_TRUE(r->RequestRegions());
+  ASSERT_TRUE(WaitCalls("throttled", 1));
+  EXPECT_EQ(r->GetThrottledUntil(), T0 + 1 + 120);
+  EXPECT_EQ(ReadFile(dir / "throttle-v1.cache"), std::to_string(T0 + 121) + "\n");
+  EXPECT_EQ(log.Count("pausing requests for 120 seconds (server Retry-After)"), 1u);
+
+  now += 5;
+  EXPECT_FALSE(r->RequestLayers("EUROPE"));
+  EXPECT_FALSE(r->TakeThrottleEnded());
+
+  /* a new engine within the pause stays paused */
+  r.reset();
+  r = Make();
+  EXPECT_EQ(r->GetThrottledUntil(), T0 + 121);
+  r->SetCredentials("pilot", "pw-Secret1");
+  r->EnsureLoggedIn();
+  Settle();
+  EXPECT_EQ(server.CountRequests(), 2u) << "no login while throttled";
+
+  now = T0 + 121;
+  r->PumpQueue();
+  EXPECT_EQ(r->GetThrottledUntil(), 0);
+  EXPECT_FALSE(fs::exists(dir / "throttle-v1.cache"));
+
+  /* without the header: 30 s, and at most one line per 30 s */
+  LogIn(*r);
+  server.Route("/api/regions", {.status = 429});
+  EXPECT_TRUE(r->RequestRegions());
+  ASSERT_TRUE(WaitCalls("throttled", 2));
+  EXPECT_EQ(r->GetThrottledUntil(), now + 30);
+  EXPECT_EQ(log.Count("pausing requests for 30 seconds (client fallback)"), 1u);
+
+  now += 30;
+  EXPECT_TRUE(r->TakeThrottleEnded());
+  EXPECT_FALSE(r->TakeThrottleEnded());
+
+  /* a short server pause: throttled again, but no second line within 30 s */
+  server.Route("/api/regions", {.status = 429, .headers = {{"Retry-After", "5"}}});
+  EXPECT_TRUE(r->RequestRegions());
+  ASSERT_TRUE(WaitCalls("throttled", 3));
+  EXPECT_EQ(log.Count("SkySight throttled by server"), 3u);
+  now += 5;
+  EXPECT_TRUE(r->RequestRegions());
+  ASSERT_TRUE(WaitCalls("throttled", 4));
+  EXPECT_EQ(r->GetThrottledUntil(), now + 5);
+  EXPECT_EQ(log.Count("SkySight throttled by server"), 3u);
+
+  /* an unreadable throttle file is ignored */
+  r.reset();
+  TestUtil::WriteFile(dir / "throttle-v1.cache", "soon\n");
+  r = Make();
+  EXPECT_EQ(r->GetThrottledUntil(), 0);
+  EXPECT_FALSE(fs::exists(dir / "throttle-v1.cache"));
+}
+
+TEST_F(SkySightQueue, TileBursts)
+{
+  TestUtil::LogWatch log;
+  server.Route("/api/tile", {.body = "jpeg"});
+  auto r = Make();
+
+  auto queue_tiles = [&](int first, int n){
+    for (int i = first; i < first + n; ++i)
+      EXPECT_TRUE(r->QueueLiveTile(server.Url("/api/tile?n=" + std::to_string(i)),
+                                   File("t" + std::to_string(i) + ".jpg"),
+                                   false));
+  };
+
+  /* the seconds (from T0) at which each tile starts */
+  std::vector<std::int64_t> starts;
+  auto run_until = [&](std::int64_t end, unsigned wanted){
+    const unsigned base = owner.Count("tile");
+    for (std::int64_t t = now - T0; t <= end && starts.size() < wanted; ++t) {
+      now = T0 + t;
+      const auto before = server.CountRequests();
+      r->PumpQueue();
+      if (server.CountRequests() > before ||
+          server.WaitForRequests(before + 1, 20ms)) {
+        starts.push_back(t);
+        ASSERT_TRUE(WaitCalls("tile", base + unsigned(starts.size())));
+      }
+    }
+  };
+
+  queue_tiles(0, 6);
+  run_until(30, 6);
+  EXPECT_EQ(starts, (std::vector<std::int64_t>{0, 1, 2, 3, 11, 19}));
+  EXPECT_EQ(log.Count("SkySight live tiles: download started"), 1u);
+  EXPECT_EQ(log.Count("SkySight live tile: download completed"), 6u);
+  EXPECT_FALSE(r->HasPendingLiveTiles());
+
+  /* idle for 30 s: four quick ones again */
+  now = T0 + 20;
+  r->PumpQueue();
+  now = T0 + 50;
+  r->PumpQueue();
+  starts.clear();
+  queue_tiles(10, 5);
+  run_until(70, 5);
+  EXPECT_EQ(starts, (std::vector<std::int64_t>{50, 51, 52, 53, 61}));
+}
+
+TEST_F(SkySightQueue, TileBackOff)
+{
+  server.Route("/api/tile", {.status = 503});
+  auto r = Make();
+  EXPECT_TRUE(r->QueueLiveTile(server.Url("/api/tile"),
+                               File("a.jpg"), false));
+  ASSERT_TRUE(WaitCalls("tile", 1));
+
+  std::size_t requests = 1;
+  for (std::int64_t delay : {10, 20, 40}) {
+    now += delay - 1;
+    r->PumpQueue();
+    Settle();
+    EXPECT_EQ(server.CountRequests(), requests) << delay;
+    ++now;
+    r->PumpQueue();
+    ASSERT_TRUE(server.WaitForRequests(++requests)) << delay;
+    ASSERT_TRUE(WaitCalls("tile", unsigned(requests)));
+  }
+  EXPECT_FALSE(fs::exists(dir / "a.jpg"));
+}
+
+TEST_F(SkySightQueue, ForecastFiles)
+{
+  TestUtil::LogWatch log;
+  FakeHttpServer files;
+  files.Route("/f.zip", {.body = "PK-data"});
+  server.Route("/api/f.zip", {.body = "PK-data"});
+
+  auto r = Make({.forecast_body = 16});
+  LogIn(*r);
+
+  /* from the API host with the key, from another host without it */
+  EXPECT_EQ(r->QueueForecastFile("wstar", T0 + 3600, server.Url("/api/f.zip"),
+                                 File("a.zip"), false), 1);
+  ASSERT_TRUE(WaitCalls("file", 1));
+  EXPECT_EQ(owner.calls.back(), "file wstar 3600 1");
+  EXPECT_EQ(server.LastRequest().Header("X-API-Key"), "APIKEY1");
+
+  EXPECT_EQ(r->QueueForecastFile("wstar", T0 + 7200, files.Url("/f.zip"),
+                                 File("b.zip"), true), 1);
+  ASSERT_TRUE(WaitCalls("file", 2));
+  EXPECT_EQ(files.LastRequest().Header("X-API-Key"), "");
+
+  /* at hand: handed over at once */
+  EXPECT_EQ(r->QueueForecastFile("wstar", T0 + 3600, server.Url("/api/f.zip"),
+                                 File("a.zip"), false), 2);
+  EXPECT_EQ(owner.calls.back(), "file wstar 3600 1");
+  TestUtil::WriteFile(dir / "c.v2.tif", "tif");
+  EXPECT_EQ(r->QueueForecastFile("wstar", T0, server.Url("/api/f.zip"),
+                                 File("c.zip"), false), 2);
+  EXPECT_EQ(owner.calls.back(), "file wstar 0 0");
+
+  /* too large: suppressed for good, the catalog is told */
+  server.Route("/api/big.zip", {.body = std::string(17, 'x')});
+  ++now;
+  EXPECT_EQ(r->QueueForecastFile("wstar", T0 + 60, server.Url("/api/big.zip"),
+                                 File("big.zip"), false), 1);
+  ASSERT_TRUE(WaitCalls("failed", 1));
+  EXPECT_EQ(owner.calls.back(), "failed wstar 60");
+  EXPECT_EQ(log.Count("SkySight forecast download exceeded its size limit"), 1u);
+  now += 100000;
+  EXPECT_EQ(r->QueueForecastFile("wstar", T0 + 60, server.Url("/api/big.zip"),
+                                 File("big.zip"), false), 0);
+  EXPECT_FALSE(fs::exists(dir / "big.zip"));
+
+  /* the first 401 logs in again and retries, the second suppresses */
+  server.Route("/api/denied.zip", {.status = 401});
+  const auto logins = owner.Count("logged-in");
+  EXPECT_EQ(r->QueueForecastFile("cape", T0 + 60, server.Url("/api/denied.zip"),
+                                 File("d.zip"), false), 1);
+  ASSERT_TRUE(WaitCalls("logged-in", logins + 1));
+  ++now;
+  r->PumpQueue();
+  ASSERT_TRUE(WaitCalls("failed", 2));
+  EXPECT_EQ(owner.calls.back(), "failed cape 60");
+  EXPECT_EQ(log.Count("SkySight forecast download failed with HTTP 401 for layer 'cape' (forecast_time=" +
+                      std::to_string(T0 + 60) + "); suppressing repeats"), 1u);
+  EXPECT_EQ(r->QueueForecastFile("cape", T0 + 60, server.Url("/api/denied.zip"),
+                                 File("d.zip"), false), 0);
+
+  /* the same kind, status and layer: quiet until the 20th */
+  server.Route("/api/gone.zip", {.status = 404});
+  const unsigned failed = owner.Count("failed");
+  for (int i = 1; i <= 20; ++i) {
+    ++now;
+    const std::string name = "g" + std::to_string(i) + ".zip";
+    EXPECT_EQ(r->QueueForecastFile("cape", T0 + i, server.Url("/api/gone.zip"),
+                                   File(name), false), 1);
+    ASSERT_TRUE(WaitCalls("failed", failed + unsigned(i)));
+  }
+  EXPECT_EQ(log.Count("SkySight forecast download failed with HTTP 404"), 1u);
+  EXPECT_EQ(log.Count("SkySight forecast download still failing with HTTP 404 for layer 'cape' (20 failures)"), 1u);
+
+  EXPECT_EQ(log.Count("APIKEY1"), 0u);
+  EXPECT_EQ(log.Count("pw-Secret1"), 0u);
+}
