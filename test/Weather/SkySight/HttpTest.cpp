@@ -1,4 +1,6 @@
 #include "Weather/SkySight/Http.hpp"
+#include "Weather/SkySight/ApiSettingsLoader.hpp"
+#include "FlightData/Profile/ProfileMap.hpp"
 #include "Weather/SkySight/Errors.hpp"
 #include "net/client/NetTestUtil.hpp"
 #include "net/client/Curl/Setup.hpp"
@@ -269,4 +271,24 @@ TEST_F(SkySightHttp, DownloadFile)
                                                   AllocatedPath::FromUTF8((dir / "no/such/x.zip").string()),
                                                   "K", 100, 60, false)));
   EXPECT_EQ(server.CountRequests(), before);
+}
+
+TEST(SkySightHttpParse, SettingsFromTheProfile)
+{
+  ProfileMap map;
+  SkySight::ApiSettings s;
+  SkySight::LoadApiSettings(map, s);
+  EXPECT_EQ(s.base_url, "https://skysight.io/api");
+  EXPECT_EQ(s.client_key, "Mivrak");
+
+  map.Set("SkySightApiUrl", "http://127.0.0.1:8080/api");
+  map.Set("SkySightClientKey", "Other1");
+  SkySight::LoadApiSettings(map, s);
+  EXPECT_EQ(s.base_url, "http://127.0.0.1:8080/api");
+  EXPECT_EQ(s.client_key, "Other1");
+
+  map.Set("SkySightClientKey", "");
+  SkySight::ApiSettings d;
+  SkySight::LoadApiSettings(map, d);
+  EXPECT_EQ(d.client_key, "Mivrak");
 }
