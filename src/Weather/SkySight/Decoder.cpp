@@ -527,7 +527,7 @@ SkySightFileDecodeJob::Cancel() noexcept
 {
   cancel = true;
   notify.ClearNotification();
-  Stop();
+  StandbyThread::Stop();
   notify.ClearNotification();
 
   const std::lock_guard lock{mutex};

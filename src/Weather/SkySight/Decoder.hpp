@@ -105,6 +105,11 @@ public:
   /** UI thread: ends the run and the thread; no callback runs for it. */
   void Cancel() noexcept;
 
+  /** The shutdown's stop: the same as Cancel(); may be called again. */
+  void Stop() noexcept {
+    Cancel();
+  }
+
   State GetState() noexcept;
 
 private:

@@ -126,6 +126,13 @@ SkySightRequest::Close() noexcept
 
   closed = true;
   CancelAll();
+
+  /* nothing of the account outlives the engine's use of it */
+  login_in_flight = false;
+  api_key.clear();
+  api_key_valid_until = 0;
+  username.clear();
+  password.clear();
 }
 
 void

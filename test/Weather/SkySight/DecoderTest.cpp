@@ -466,4 +466,13 @@ TEST_F(DecodeJobTest, ResultsOnTheUIThread)
   EXPECT_EQ(job.GetState(), SkySightFileDecodeJob::IDLE);
   RunUntil([]{ return false; }, 1s);
   EXPECT_FALSE(called);
+
+  /* the shutdown's stop may come more than once, and the job starts again */
+  job.Stop();
+  job.Stop();
+  success.clear();
+  job.Start(MakeDecodeRequest(Path{(dir / "j.v2.tif").c_str()}), "w", LEGEND,
+            [&](Path image){ success = image.c_str(); }, {});
+  ASSERT_TRUE(RunUntil([&]{ return !success.empty(); }));
+  EXPECT_EQ(success, (dir / "j.v2.tif").string());
 }

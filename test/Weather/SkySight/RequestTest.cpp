@@ -209,6 +209,14 @@ TEST_F(SkySightQueue, LoginAndCatalog)
   EXPECT_EQ(log.Count("pw-Secret1"), 0u);
   EXPECT_EQ(log.Count("APIKEY1"), 0u);
   EXPECT_EQ(log.Count("SkySight login: API key received"), 1u);
+
+  /* stopped: nothing starts any more; a second stop is harmless */
+  r->Stop();
+  r->Stop();
+  now += 100;
+  EXPECT_FALSE(r->RequestRegions());
+  EXPECT_FALSE(r->HasValidApiKey());
+  EXPECT_EQ(r->QueueForecastFile("w", T0, server.Url("/api/x"), File("x.zip"), false), 0);
 }
 
 TEST_F(SkySightQueue, LoginFailures)
