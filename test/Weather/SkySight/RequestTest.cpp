@@ -1,3 +1,4 @@
+#include "NetCdfFixture.hpp"
 #include "Weather/SkySight/Request.hpp"
 #include "support/FakeHttpServer.hpp"
 #include "net/client/Curl/Global.hpp"
@@ -6,6 +7,7 @@
 #include "Toolkit/Window/EventQueue.hpp"
 #include "TestUtil/LogWatch.hpp"
 #include "TestUtil/TempDir.hpp"
+#include "TestUtil/ZipBuilder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -474,4 +476,59 @@ TEST_F(SkySightQueue, ForecastFiles)
 
   EXPECT_EQ(log.Count("APIKEY1"), 0u);
   EXPECT_EQ(log.Count("pw-Secret1"), 0u);
+}
+
+/* The engine from end to end: login, the data files answer, the forecast
+   ZIP from the API host, its decoding into a coloured GeoTIFF. */
+TEST_F(SkySightQueue, ForecastZipBecomesAGeoTiff)
+{
+  TestUtil::LogWatch log;
+
+  SkySightTest::Grid grid;
+  grid.lats = {47, 46};
+  grid.lons = {5, 6, 7};
+  grid.values = {1, 2, 0, 2, 1, 2};
+  const auto nc = (dir / "made.nc").string();
+  SkySightTest::WriteGrid(nc, grid);
+  WaypointTest::ZipBuilder zip;
+  zip.Add("data/forecast.nc", ReadFile(nc));
+  fs::remove(nc);
+  server.Route("/api/files/w.zip", {.body = zip.Finish()});
+  server.Route("/api/data", {.body = R"([{"layer_id":"w","time":1,"link":")" +
+                             server.Url("/api/files/w.zip") + R"("}])"});
+
+  auto r = Make();
+  LogIn(*r);
+  EXPECT_TRUE(r->RequestDatafiles("EUROPE", "w", T0));
+  ASSERT_TRUE(WaitCalls("datafiles w", 1));
+
+  const auto target = File("EUROPE-w-2026-06-01-0100.zip");
+  EXPECT_EQ(r->QueueForecastFile("w", T0 + 3600, server.Url("/api/files/w.zip"),
+                                 target, true), 1);
+  ASSERT_TRUE(WaitCalls("file w", 1));
+  EXPECT_EQ(server.LastRequest().Header("X-API-Key"), "APIKEY1");
+
+  SkySightFileDecodeJob job;
+  const SkySight::Legend legend{{1.f, {200, 0, 0}}, {2.f, {0, 0, 200}}};
+  std::string image;
+  job.Start(MakeDecodeRequest(target), "w", legend,
+            [&](::Path p){ image = p.c_str(); }, {});
+  ASSERT_TRUE(RunUntil([&]{ return !image.empty(); }));
+  EXPECT_EQ(image, (dir / "EUROPE-w-2026-06-01-0100.v2.tif").string());
+  EXPECT_FALSE(fs::exists(dir / "EUROPE-w-2026-06-01-0100.zip"));
+
+  const auto info = SkySightTest::ReadTiff(image);
+  EXPECT_EQ(info.geographic_type, 4326);
+  using P = std::vector<std::uint8_t>;
+  EXPECT_EQ(info.Pixel(0, 0), (P{200, 0, 0, 255}));
+  EXPECT_EQ(info.Pixel(1, 0), (P{0, 0, 200, 255}));
+  EXPECT_EQ(info.Pixel(2, 0), (P{0, 0, 0, 0}));
+
+  /* now the image is at hand: handed over without a download */
+  const auto requests = server.CountRequests();
+  EXPECT_EQ(r->QueueForecastFile("w", T0 + 3600, server.Url("/api/files/w.zip"),
+                                 target, true), 2);
+  EXPECT_EQ(owner.calls.back(), "file w 3600 0");
+  EXPECT_EQ(server.CountRequests(), requests);
+  EXPECT_EQ(log.Count("APIKEY1"), 0u);
 }
