@@ -532,3 +532,74 @@ TEST_F(SkySightQueue, ForecastZipBecomesAGeoTiff)
   EXPECT_EQ(server.CountRequests(), requests);
   EXPECT_EQ(log.Count("APIKEY1"), 0u);
 }
+
+TEST_F(SkySightQueue, LiveTileControl)
+{
+  TestUtil::LogWatch log;
+  server.Route("/api/hang", {.body = "x", .mode = FakeHttpServer::Mode::HANG});
+  server.Route("/api/big", {.body = std::string(10, 'x')});
+  server.Route("/api/tile", {.body = "jpg"});
+  auto r = Make({.tile_body = 4});
+
+  const auto a = File("a.jpg"), b = File("b.jpg"), c = File("c.jpg");
+  EXPECT_TRUE(r->QueueLiveTile(server.Url("/api/hang"), a, false));
+  ASSERT_TRUE(server.WaitForRequests(1));
+  EXPECT_FALSE(r->QueueLiveTile(server.Url("/api/hang"), a, false)) << "running";
+  EXPECT_TRUE(r->QueueLiveTile(server.Url("/api/tile"), b, false));
+  EXPECT_TRUE(r->QueueLiveTile(server.Url("/api/tile"), c, false));
+  EXPECT_FALSE(r->QueueLiveTile(server.Url("/api/tile"), c, false)) << "queued";
+
+  /* only c is still wanted: the hanging one is cancelled, b dropped */
+  r->RetainLiveTiles([&](std::string_view key){ return key == c.ToStringView(); });
+  EXPECT_TRUE(r->HasPendingLiveTiles());
+  ++now;
+  r->PumpQueue();
+  ASSERT_TRUE(WaitCalls("tile", 1));
+  EXPECT_EQ(ReadFile(dir / "c.jpg"), "jpg");
+  EXPECT_FALSE(fs::exists(dir / "b.jpg"));
+  EXPECT_FALSE(fs::exists(dir / "a.jpg"));
+  EXPECT_FALSE(r->HasPendingLiveTiles());
+  EXPECT_EQ(server.CountRequests(), 2u);
+
+  /* an oversized tile is not asked for again ... */
+  ++now;
+  const auto d = File("d.jpg");
+  EXPECT_TRUE(r->QueueLiveTile(server.Url("/api/big"), d, false));
+  ASSERT_TRUE(WaitCalls("tile", 2));
+  EXPECT_EQ(log.Count("SkySight tile download exceeded its size limit"), 1u);
+  now += 1000;
+  EXPECT_FALSE(r->QueueLiveTile(server.Url("/api/big"), d, false));
+
+  /* ... until the live tiles are cancelled */
+  r->CancelLiveTiles();
+  EXPECT_TRUE(r->QueueLiveTile(server.Url("/api/tile"), d, false));
+  ASSERT_TRUE(WaitCalls("tile", 3));
+  EXPECT_EQ(ReadFile(dir / "d.jpg"), "jpg");
+}
+
+TEST_F(SkySightQueue, LoginThrottled)
+{
+  TestUtil::LogWatch log;
+  server.Route("/api/auth", {.status = 429, .headers = {{"Retry-After", "300"}}});
+  auto r = Make();
+  r->SetCredentials("pilot", "pw-Secret1");
+  r->EnsureLoggedIn();
+  ASSERT_TRUE(RunUntil([&]{ return log.Count("SkySight login failed") == 1; }));
+  EXPECT_EQ(r->GetThrottledUntil(), T0 + 300);
+  EXPECT_EQ(log.Count("pausing requests for 300 seconds (server Retry-After)"), 1u);
+  EXPECT_TRUE(fs::exists(dir / "throttle-v1.cache"));
+
+  now += 299;
+  r->EnsureLoggedIn();
+  Settle();
+  EXPECT_EQ(server.CountRequests(), 1u);
+  ++now;
+  server.Route("/api/auth", [this](const FakeHttpServer::Request &){
+    FakeHttpServer::Response resp;
+    resp.body = R"({"key":"APIKEY1","valid_until":")" + std::to_string(now.load() + 3600) + "\"}";
+    return resp;
+  });
+  r->EnsureLoggedIn();
+  ASSERT_TRUE(WaitCalls("logged-in", 1)) << "valid_until as a string";
+  EXPECT_FALSE(fs::exists(dir / "throttle-v1.cache"));
+}
