@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -33,6 +34,11 @@ class RequestSlot {
   Co::InjectTask inject;
   UI::Notify notify{[this]{ OnNotification(); }};
 
+  /* the I/O thread stores the outcome under the lock, tagged with the
+     run it belongs to: a run cancelled while it completed never reaches
+     the callbacks of a later one */
+  std::mutex mutex;
+  unsigned generation = 0, completed = 0;
   std::optional<T> result;
   std::exception_ptr error;
 
@@ -54,36 +60,64 @@ public:
     Cancel();
     on_success = std::move(_on_success);
     on_error = std::move(_on_error);
-    inject.Start(Run(std::move(task)), [this](std::exception_ptr e){
-      /* I/O thread; the notification orders these writes before the
-         UI thread reads them */
-      error = std::move(e);
+
+    unsigned id;
+    {
+      const std::lock_guard lock{mutex};
+      id = ++generation;
+    }
+
+    inject.Start(Run(std::move(task), id), [this, id](std::exception_ptr e){
+      {
+        const std::lock_guard lock{mutex};
+        if (id != generation)
+          return;
+        completed = id;
+        error = std::move(e);
+      }
       notify.SendNotification();
     });
   }
 
   void Cancel() noexcept {
     inject.Cancel();
+    {
+      const std::lock_guard lock{mutex};
+      ++generation;
+      result.reset();
+      error = nullptr;
+    }
     notify.ClearNotification();
-    result.reset();
-    error = nullptr;
     on_success = nullptr;
     on_error = nullptr;
   }
 
 private:
-  Co::Task<void> Run(Co::Task<T> task) {
-    result.emplace(co_await task);
+  Co::Task<void> Run(Co::Task<T> task, unsigned id) {
+    T value = co_await task;
+    const std::lock_guard lock{mutex};
+    if (id == generation)
+      result.emplace(std::move(value));
   }
 
   void OnNotification() noexcept {
+    std::optional<T> value;
+    std::exception_ptr e;
+    {
+      const std::lock_guard lock{mutex};
+      if (completed != generation)
+        return;
+      /* delivered once */
+      ++generation;
+      value = std::move(result);
+      result.reset();
+      e = std::exchange(error, nullptr);
+    }
+
     auto success = std::move(on_success);
     auto failure = std::move(on_error);
     on_success = nullptr;
     on_error = nullptr;
-    auto e = std::exchange(error, nullptr);
-    auto value = std::move(result);
-    result.reset();
 
     if (e) {
       if (failure)
