@@ -292,3 +292,34 @@ TEST(SkySightHttpParse, SettingsFromTheProfile)
   SkySight::LoadApiSettings(map, d);
   EXPECT_EQ(d.client_key, "Mivrak");
 }
+
+TEST_F(SkySightHttp, SlowTransfersAbort)
+{
+  TempDir dir{"skysight-http"};
+  const auto path = AllocatedPath::FromUTF8((dir / "slow.jpg").string());
+
+  struct Case {
+    const char *name;
+    FakeHttpServer::Response response;
+    long low_speed_time, time_limit;
+  };
+  const Case cases[] = {
+    /* 20 bytes/s: below 128 bytes/s for the (shortened) low-speed time */
+    {"low speed", {.body = std::string(200, 'x'), .mode = FakeHttpServer::Mode::SLOW_DRIP,
+                   .drip_size = 1, .drip_interval = 50ms}, 1, 60},
+    /* fast enough, but longer than the total time limit */
+    {"time limit", {.body = std::string(20000, 'x'), .mode = FakeHttpServer::Mode::SLOW_DRIP,
+                    .drip_size = 400, .drip_interval = 100ms}, 60, 1},
+  };
+  for (const auto &c : cases) {
+    server.Route("/api/slow", c.response);
+    settings.low_speed_time = c.low_speed_time;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_ANY_THROW(Run(SkySight::DownloadFileTask(curl, settings, server.Url("/api/slow"),
+                                                    path.Clone(), "", 1 << 20,
+                                                    c.time_limit, false))) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 4s) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(dir / "slow.jpg")) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(dir / "slow.jpg.tmp")) << c.name;
+  }
+}

@@ -201,6 +201,16 @@ TEST_F(SkySightQueue, LoginAndCatalog)
   EXPECT_TRUE(r->RequestDatafiles("EUROPE", "wstar", T0));
   ASSERT_TRUE(WaitCalls("datafiles-retry", 2));
 
+  /* refused by the server: the catalog is told, no retry is planned */
+  server.Route("/api/data", {.status = 404});
+  now += 30;
+  EXPECT_TRUE(r->RequestDatafiles("EUROPE", "wstar", T0));
+  ASSERT_TRUE(WaitCalls("datafiles-failed wstar", 1));
+  EXPECT_EQ(log.Count("SkySight datafiles request failed with HTTP 404"), 1u);
+  ++now;
+  EXPECT_TRUE(r->RequestDatafiles("EUROPE", "wstar", T0));
+  ASSERT_TRUE(WaitCalls("datafiles-failed wstar", 2));
+
   /* a 401 clears the key: the next request logs in again */
   server.Route("/api/regions", {.status = 401});
   ++now;
