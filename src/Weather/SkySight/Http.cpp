@@ -18,6 +18,7 @@
 #include <charconv>
 #include <limits>
 #include <memory>
+#include <system_error>
 
 namespace SkySight {
 
@@ -161,6 +162,19 @@ ParseRetryAfter(const Curl::Headers &headers, std::int64_t now) noexcept
   }
 
   return 0;
+}
+
+bool
+IsHostUnresolved(std::exception_ptr error) noexcept
+{
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::system_error &e) {
+    return e.code().category() == Curl::ErrorCategory() &&
+      e.code().value() == CURLE_COULDNT_RESOLVE_HOST;
+  } catch (...) {
+    return false;
+  }
 }
 
 std::string

@@ -8,6 +8,7 @@
 #include <boost/json/value.hpp>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -85,6 +86,11 @@ ParseJsonResponse(std::string_view body, const char *what);
     0 when no header names a usable one. */
 std::int64_t
 ParseRetryAfter(const Curl::Headers &headers, std::int64_t now) noexcept;
+
+/** Whether @p error is libcurl's "could not resolve host" (offline):
+    not worth a log line. */
+bool
+IsHostUnresolved(std::exception_ptr error) noexcept;
 
 /** The login JSON body. */
 std::string

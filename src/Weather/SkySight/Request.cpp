@@ -21,20 +21,6 @@ using SkySight::ResourceLimitError;
 
 namespace {
 
-/** libcurl could not resolve the host (offline): not worth a log line. */
-bool
-IsHostUnresolved(std::exception_ptr e) noexcept
-{
-  try {
-    std::rethrow_exception(e);
-  } catch (const std::system_error &se) {
-    return se.code().category() == Curl::ErrorCategory() &&
-      se.code().value() == CURLE_COULDNT_RESOLVE_HOST;
-  } catch (...) {
-    return false;
-  }
-}
-
 void
 LogWith(std::exception_ptr e, const char *message) noexcept
 {
@@ -266,7 +252,7 @@ SkySightRequest::OnLoginError(std::exception_ptr e) noexcept
                 status);
     }
   } catch (...) {
-    if (IsHostUnresolved(e)) {
+    if (SkySight::IsHostUnresolved(e)) {
       login_failures = 0;
       log_failure = false;
     }
@@ -320,7 +306,7 @@ SkySightRequest::ReportJsonError(std::exception_ptr e,
   } catch (const HttpStatusError &he) {
     HandleHttpError(he.GetStatus(), he.GetRetryAfter(), message);
   } catch (...) {
-    if (!IsHostUnresolved(e))
+    if (!SkySight::IsHostUnresolved(e))
       LogWith(e, message);
   }
 }
@@ -473,7 +459,7 @@ SkySightRequest::OnDatafilesError(std::exception_ptr e) noexcept
     } catch (...) {
     }
 
-    if (!IsHostUnresolved(e)) {
+    if (!SkySight::IsHostUnresolved(e)) {
       LogWith(e, "SkySight datafiles request failed");
       LogFormat("SkySight forecast-step request will retry in {} seconds", 30);
     }
@@ -782,7 +768,7 @@ SkySightRequest::OnFileFailed(const std::string &key, std::exception_ptr e) noex
       LogDownloadFailure(!tile, request.layer, request.forecast_time,
                          status, key);
   } catch (...) {
-    const bool unresolved = IsHostUnresolved(e);
+    const bool unresolved = SkySight::IsHostUnresolved(e);
     if (unresolved)
       failures.erase(key);
 

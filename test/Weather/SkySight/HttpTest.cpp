@@ -323,3 +323,12 @@ TEST_F(SkySightHttp, SlowTransfersAbort)
     EXPECT_FALSE(std::filesystem::exists(dir / "slow.jpg.tmp")) << c.name;
   }
 }
+
+TEST(SkySightHttpParse, UnresolvableHost)
+{
+  auto ep = [](auto e){ return std::make_exception_ptr(e); };
+  EXPECT_TRUE(SkySight::IsHostUnresolved(ep(Curl::MakeError(CURLE_COULDNT_RESOLVE_HOST, "x"))));
+  EXPECT_FALSE(SkySight::IsHostUnresolved(ep(Curl::MakeError(CURLE_COULDNT_CONNECT, "x"))));
+  EXPECT_FALSE(SkySight::IsHostUnresolved(ep(std::system_error(6, std::generic_category()))));
+  EXPECT_FALSE(SkySight::IsHostUnresolved(ep(HttpStatusError(404, "x"))));
+}
