@@ -12,6 +12,7 @@
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Util/Hook.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -55,6 +56,14 @@ RunLuaFile(std::string_view argument)
   LuaFileVisitor visitor;
   Directory::VisitAll(MakeLocalPath(GetFileTypeSubdirectory(FileType::LUA)),
                       visitor, true);
+  /* by name, so that the pilot finds a script again */
+  std::sort(visitor.list.items.begin(), visitor.list.items.end(),
+            [](const auto &a, const auto &b) {
+              return a.display_string < b.display_string;
+            });
+  for (unsigned i = 0; i < visitor.list.size(); ++i)
+    visitor.list.items[i].int_value = int(i);
+
   if (visitor.list.size() == 0) {
     show_message_box(TranslateText("Not found"), "RunLuaFile", MB_OK);
     return;

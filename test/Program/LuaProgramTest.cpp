@@ -1,0 +1,107 @@
+#include "support/ProgramHarness.hpp"
+#include "support/DialogProbe.hpp"
+#include "Lua/InputEvent.hpp"
+#include "Lua/State.hpp"
+#include "Shell/Input/InputEvents.hpp"
+#include "Shell/Input/InputNames.hpp"
+
+#include <SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+void
+WriteScript(E2E::Program &program, const std::string &name, const std::string &text)
+{
+  const auto folder = std::filesystem::path(program.DataPath()) / "lua";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / name) << text;
+}
+
+bool
+WaitForLog(E2E::Program &program, const std::string &what)
+{
+  return E2E::Program::WaitFor([&] {
+    return program.Log().find(what) != std::string::npos;
+  }, 30s);
+}
+
+} // namespace
+
+/* "init.lua" runs at start-up and stays: its timer prints the altitude
+   that came over TCP, its F1 handler runs; "Lua" in the "Config3" menu
+   lists the scripts and runs the chosen one; shutdown ends the script. */
+TEST(ProgramLua, InitScriptTimerKeyAndRunLuaFile)
+{
+  E2E::Program program;
+  WriteScript(program, "init.lua", R"(
+    zeplor.timer.new(0.2, function()
+      local a = zeplor.blackboard.altitude
+      if a then print(string.format('init altitude %.0f', a)) end
+    end)
+    zeplor.input_event.new('key_F1', function() print('init F1 pressed') end)
+    print('init started', zeplor.VERSION)
+  )");
+  WriteScript(program, "hello.lua", "print('hello from the picker')\n");
+  ASSERT_TRUE(program.Start()) << program.Log();
+  EXPECT_TRUE(WaitForLog(program, "init started")) << program.Log();
+  ASSERT_TRUE(program.WaitForDevice());
+
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    program.SendNMEA("GPGGA,120000,5006.000,N,00836.000,E,1,05,0.9,1234.0,M,47.0,M,,");
+    program.SendNMEA("GPRMC,120000,A,5006.000,N,00836.000,E,0.0,90.0,180626,,");
+    std::this_thread::sleep_for(200ms);
+    return program.Log().find("init altitude 1234") != std::string::npos;
+  }, 30s)) << program.Log();
+
+  program.Key(SDLK_F1);
+  EXPECT_TRUE(WaitForLog(program, "init F1 pressed")) << program.Log();
+
+  /* "Config3" holds "Lua" on its key 7: the picker, sorted by name */
+  /* as the "Config 3" button of the menu opens it */
+  program.OnUI([] { InputEvents::FindEventHandler("Mode")("Config3"); });
+  bool config3 = false;
+  program.OnUI([&] { config3 = InputEvents::IsMode("Config3"); });
+  EXPECT_TRUE(config3);
+  program.Key(SDLK_7);
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    return E2E::TopCaption(program) == "Select a file";
+  }, 20s)) << E2E::TopCaption(program) << program.Log();
+  program.Key(SDLK_RETURN);
+  EXPECT_TRUE(WaitForLog(program, "hello from the picker")) << program.Log();
+  /* the picker is gone (Return may reach the map after it and open the
+     quick menu: close that) */
+  EXPECT_TRUE(E2E::Program::WaitFor([&] {
+    const std::string caption = E2E::TopCaption(program);
+    if (caption.starts_with("Quick Menu"))
+      program.Key(SDLK_ESCAPE);
+    return caption.empty();
+  }, 10s)) << E2E::TopCaption(program);
+
+  unsigned background = 0;
+  program.OnUI([&] { background = Lua::CountBackground(); });
+  EXPECT_EQ(background, 1u);
+
+  EXPECT_EQ(program.Stop(), 0);
+  EXPECT_EQ(Lua::CountBackground(), 0u);
+  EXPECT_TRUE(Lua::HasNoInputEventHandlers());
+}
+
+/* a failing "init.lua" is logged and the program starts all the same */
+TEST(ProgramLua, FailingInitScriptIsLogged)
+{
+  E2E::Program program;
+  WriteScript(program, "init.lua", "local x = 1\nerror('broken script')\n");
+  ASSERT_TRUE(program.Start()) << program.Log();
+  EXPECT_TRUE(WaitForLog(program, "Lua init script failed: ")) << program.Log();
+  EXPECT_NE(program.Log().find("init.lua:2: broken script"), std::string::npos)
+    << program.Log();
+  EXPECT_EQ(program.Stop(), 0);
+}
