@@ -3,6 +3,13 @@
 #include "Lua/InputEvent.hpp"
 #include "Lua/State.hpp"
 #include "Shell/Input/InputEvents.hpp"
+#include "Shell/MainWindow.hpp"
+#include "MovingMap/GlueMapWindow.hpp"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
 #include "Shell/Input/InputNames.hpp"
 
 #include <SDL_keycode.h>
@@ -84,6 +91,50 @@ TEST(ProgramLua, InitScriptTimerKeyAndRunLuaFile)
       program.Key(SDLK_ESCAPE);
     return caption.empty();
   }, 10s)) << E2E::TopCaption(program);
+
+  /* the map table on the running map: zoom clamps at both ends,
+     pancursor does nothing outside pan mode, panto pans */
+  std::string map_result;
+  program.OnUI([&] {
+    auto state = Lua::NewFullState();
+    lua_State *L = state.get();
+    const char *code = R"(
+      local m = zeplor.map
+      local before = m.location
+      m.pancursor(1, 1)
+      local same = math.abs(m.location.latitude - before.latitude) < 1e-9
+      m.zoom(100)
+      m.zoom(-100)
+      m.panto(50, 7)
+      result = string.format('%s %s %.3f %.3f', tostring(same),
+        tostring(m.is_panning), m.location.latitude, m.location.longitude)
+      m.leavepan()
+      result = result .. ' ' .. tostring(m.is_panning)
+    )";
+    if (luaL_dostring(L, code) != LUA_OK) {
+      map_result = lua_tostring(L, -1);
+      return;
+    }
+    lua_getglobal(L, "result");
+    map_result = lua_tostring(L, -1) != nullptr ? lua_tostring(L, -1) : "nil";
+  });
+  EXPECT_EQ(map_result, "true true 50.000 7.000 false");
+
+  /* the scale steps: in to the first, out to the last */
+  std::string scales;
+  program.OnUI([&] {
+    auto state = Lua::NewFullState();
+    auto *map = GetMainWindow()->GetMap();
+    const auto &p = map->VisibleProjection();
+    luaL_dostring(state.get(), "zeplor.map.zoom(100)");
+    const double smallest = p.GetMapScale();
+    luaL_dostring(state.get(), "zeplor.map.zoom(-100)");
+    const double largest = p.GetMapScale();
+    scales = std::to_string(p.StepMapScale(smallest, -1) == smallest) + " " +
+      std::to_string(p.StepMapScale(largest, 1) == largest) + " " +
+      std::to_string(smallest < largest);
+  });
+  EXPECT_EQ(scales, "1 1 1");
 
   unsigned background = 0;
   program.OnUI([&] { background = Lua::CountBackground(); });
