@@ -70,6 +70,10 @@ TEST(ProgramLua, InitScriptTimerKeyAndRunLuaFile)
 
   program.Key(SDLK_F1);
   EXPECT_TRUE(WaitForLog(program, "init F1 pressed")) << program.Log();
+  /* once per press, however many windows pass the key on */
+  program.OnUI([] {});
+  const std::string log = program.Log();
+  EXPECT_EQ(log.find("init F1 pressed"), log.rfind("init F1 pressed"));
 
   /* "Config3" holds "Lua" on its key 7: the picker, sorted by name */
   /* as the "Config 3" button of the menu opens it */
