@@ -1,3 +1,4 @@
+#include "Airspace.hpp"
 #include "State.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
@@ -25,11 +26,7 @@ namespace Lua {
 
 namespace {
 
-struct Nearest {
-  std::string name;
-  double distance = 0;
-  bool found = false;
-};
+using Nearest = NearestVerticalAirspace;
 
 const ProtectedAirspaceWarningManager *
 GetWarnings() noexcept
@@ -39,10 +36,59 @@ GetWarnings() noexcept
     : nullptr;
 }
 
+int
+l_airspace_index(lua_State *L)
+{
+  if (lua_type(L, 2) != LUA_TSTRING)
+    return 0;
+  const char *name = lua_tostring(L, 2);
+  const bool vertical = std::strncmp(name, "nearest_vertical_", 17) == 0;
+  const bool horizontal = std::strncmp(name, "nearest_horizontal_", 19) == 0;
+  const char *field = vertical ? name + 17 : horizontal ? name + 19 : "";
+  const bool want_distance = std::strcmp(field, "distance") == 0;
+  const bool want_name = std::strcmp(field, "name") == 0;
+  if (!want_distance && !want_name)
+    return 0;
+
+  const Airspaces *airspaces = data_components != nullptr
+    ? data_components->airspaces.get() : nullptr;
+  if (airspaces == nullptr) {
+    lua_pushnil(L);
+    return 1;
+  }
+
+  const MoreData &basic = GetUIBlackboard().Basic();
+  const DerivedInfo &calculated = GetUIBlackboard().Calculated();
+
+  Nearest nearest;
+  try {
+    if (vertical)
+      nearest = FindNearestVerticalAirspace(basic, calculated, *airspaces, GetWarnings());
+    else {
+      const auto n = FindNearestAirspaceHorizontal(basic, calculated, *airspaces,
+                                                   GetWarnings());
+      if (n.IsDefined())
+        nearest = {n.airspace->GetName(), n.distance, true};
+    }
+  } catch (...) {
+    nearest = {};
+  }
+
+  if (!nearest.found)
+    lua_pushnil(L);
+  else if (want_distance)
+    lua_pushnumber(L, nearest.distance);
+  else
+    lua_pushlstring(L, nearest.name.data(), nearest.name.size());
+  return 1;
+}
+
+} // namespace
+
 /* the nearest base above or top below among the airspaces over the
    aircraft that warn */
-Nearest
-FindNearestVertical(const MoreData &basic, const DerivedInfo &calculated,
+NearestVerticalAirspace
+FindNearestVerticalAirspace(const MoreData &basic, const DerivedInfo &calculated,
                     const Airspaces &airspaces,
                     const ProtectedAirspaceWarningManager *warnings)
 {
@@ -79,55 +125,6 @@ FindNearestVertical(const MoreData &basic, const DerivedInfo &calculated,
     });
   return best;
 }
-
-int
-l_airspace_index(lua_State *L)
-{
-  if (lua_type(L, 2) != LUA_TSTRING)
-    return 0;
-  const char *name = lua_tostring(L, 2);
-  const bool vertical = std::strncmp(name, "nearest_vertical_", 17) == 0;
-  const bool horizontal = std::strncmp(name, "nearest_horizontal_", 19) == 0;
-  const char *field = vertical ? name + 17 : horizontal ? name + 19 : "";
-  const bool want_distance = std::strcmp(field, "distance") == 0;
-  const bool want_name = std::strcmp(field, "name") == 0;
-  if (!want_distance && !want_name)
-    return 0;
-
-  const Airspaces *airspaces = data_components != nullptr
-    ? data_components->airspaces.get() : nullptr;
-  if (airspaces == nullptr) {
-    lua_pushnil(L);
-    return 1;
-  }
-
-  const MoreData &basic = GetUIBlackboard().Basic();
-  const DerivedInfo &calculated = GetUIBlackboard().Calculated();
-
-  Nearest nearest;
-  try {
-    if (vertical)
-      nearest = FindNearestVertical(basic, calculated, *airspaces, GetWarnings());
-    else {
-      const auto n = FindNearestAirspaceHorizontal(basic, calculated, *airspaces,
-                                                   GetWarnings());
-      if (n.IsDefined())
-        nearest = {n.airspace->GetName(), n.distance, true};
-    }
-  } catch (...) {
-    nearest = {};
-  }
-
-  if (!nearest.found)
-    lua_pushnil(L);
-  else if (want_distance)
-    lua_pushnumber(L, nearest.distance);
-  else
-    lua_pushlstring(L, nearest.name.data(), nearest.name.size());
-  return 1;
-}
-
-} // namespace
 
 void
 InitAirspace(lua_State *L)

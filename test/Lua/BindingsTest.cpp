@@ -162,3 +162,53 @@ TEST_F(LuaBindingsTest, TaskWithoutATaskAndNoReplay)
   EXPECT_EQ(Eval("zeplor.replay.is_active"), "false");
   EXPECT_EQ(Eval("zeplor.airspace.nearest_vertical_distance"), "nil");
 }
+
+#include "Lua/Airspace.hpp"
+#include "Geodata/Airspace/AirspaceCircle.hpp"
+#include "Geodata/Airspace/Airspaces.hpp"
+
+TEST(LuaAirspace, NearestVertical)
+{
+  const GeoPoint centre = GeoPoint::FromDegrees(7, 50);
+  Airspaces airspaces;
+  auto add = [&](const char *name, double base, double top) {
+    auto a = std::make_shared<AirspaceCircle>(centre, 5000);
+    a->SetProperties(name, "", AirspaceClass::RESTRICTED, AirspaceClass::OTHER,
+                     AirspaceAltitude::MSL(base), AirspaceAltitude::MSL(top));
+    airspaces.Add(a);
+  };
+  add("Low", 0, 800);
+  add("High", 1000, 2000);
+  airspaces.Optimise();
+
+  const struct { double altitude; const char *name; double distance; } cases[] = {
+    {1000, "High", 0},     /* the base exactly at the aircraft */
+    {950, "High", 50},     /* closer to the base above than the top below */
+    {820, "Low", -20},
+    {2100, "High", -100},
+    {1500, "Low", -700},   /* inside "High": only the top of "Low" below */
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.altitude);
+    MoreData basic;
+    basic.Reset();
+    basic.location = centre;
+    basic.location_available.Update(1);
+    basic.gps_altitude = basic.nav_altitude = c.altitude;
+    basic.gps_altitude_available.Update(1);
+    DerivedInfo calculated;
+    calculated.Reset();
+    const auto n = Lua::FindNearestVerticalAirspace(basic, calculated, airspaces, nullptr);
+    ASSERT_TRUE(n.found);
+    EXPECT_EQ(n.name, c.name);
+    EXPECT_DOUBLE_EQ(n.distance, c.distance);
+  }
+
+  /* nothing without a location */
+  MoreData basic;
+  basic.Reset();
+  DerivedInfo calculated;
+  calculated.Reset();
+  EXPECT_FALSE(Lua::FindNearestVerticalAirspace(basic, calculated, airspaces,
+                                                nullptr).found);
+}

@@ -54,6 +54,7 @@ TEST(ProgramLua, InitScriptTimerKeyAndRunLuaFile)
       if a then print(string.format('init altitude %.0f', a)) end
     end)
     zeplor.input_event.new('key_F1', function() print('init F1 pressed') end)
+    zeplor.input_event.new('gesture_DU', function() print('init gesture DU') end)
     print('init started', zeplor.VERSION)
   )");
   WriteScript(program, "hello.lua", "print('hello from the picker')\n");
@@ -76,6 +77,16 @@ TEST(ProgramLua, InitScriptTimerKeyAndRunLuaFile)
   EXPECT_EQ(log.find("init F1 pressed"), log.rfind("init F1 pressed"));
 
   /* "Config3" holds "Lua" on its key 7: the picker, sorted by name */
+  /* the script's gesture handler takes "DU" from its "Mode Menu" */
+  bool consumed = false, default_mode = false;
+  program.OnUI([&] {
+    consumed = InputEvents::ProcessGesture("DU");
+    default_mode = InputEvents::IsDefaultMode();
+  });
+  EXPECT_TRUE(consumed);
+  EXPECT_TRUE(default_mode);
+  EXPECT_TRUE(WaitForLog(program, "init gesture DU")) << program.Log();
+
   /* as the "Config 3" button of the menu opens it */
   program.OnUI([] { InputEvents::FindEventHandler("Mode")("Config3"); });
   bool config3 = false;
