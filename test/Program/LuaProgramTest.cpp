@@ -171,3 +171,58 @@ TEST(ProgramLua, FailingInitScriptIsLogged)
     << program.Log();
   EXPECT_EQ(program.Stop(), 0);
 }
+
+/* a script plays a recorded flight through the program at once */
+TEST(ProgramLua, ReplayFromAScript)
+{
+  E2E::Program program;
+  program.Profile("EnableFlightLogger", "0");
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  const std::string igc = ZEPLOR_SHARED_DATA_DIR "/igc/lad_lod_extensions.igc";
+  std::string result;
+  program.OnUI([&] {
+    auto state = Lua::NewFullState();
+    lua_State *L = state.get();
+    lua_pushstring(L, igc.c_str());
+    lua_setglobal(L, "igc");
+    const char *code = R"(
+      local r = zeplor.replay
+      local ok = pcall(r.start, '')
+      r.start(igc)
+      local active = r.is_active
+      local n = r.process_all()
+      result = string.format('%s %s %s', tostring(ok), tostring(active),
+        tostring(n > 100))
+    )";
+    if (luaL_dostring(L, code) != LUA_OK) {
+      result = lua_tostring(L, -1);
+      return;
+    }
+    lua_getglobal(L, "result");
+    result = lua_tostring(L, -1) != nullptr ? lua_tostring(L, -1) : "nil";
+  });
+  EXPECT_EQ(result, "false true true") << program.Log();
+
+  /* the processed fixes reach the UI's copy of the flight data */
+  auto location_known = [&] {
+    bool known = false;
+    program.OnUI([&] {
+      auto state = Lua::NewFullState();
+      luaL_dostring(state.get(), "known = zeplor.blackboard.location ~= nil");
+      lua_getglobal(state.get(), "known");
+      known = lua_toboolean(state.get(), -1);
+    });
+    return known;
+  };
+  EXPECT_TRUE(E2E::Program::WaitFor(location_known, 20s));
+
+  program.OnUI([&] {
+    auto state = Lua::NewFullState();
+    luaL_dostring(state.get(), "zeplor.replay.stop() active = zeplor.replay.is_active");
+    lua_getglobal(state.get(), "active");
+    result = lua_toboolean(state.get(), -1) ? "active" : "stopped";
+  });
+  EXPECT_EQ(result, "stopped");
+  EXPECT_EQ(program.Stop(), 0);
+}
