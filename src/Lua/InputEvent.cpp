@@ -157,13 +157,24 @@ FireMap(const M &map, const K &key)
   if (b == e)
     return false;
 
-  std::vector<LuaInputEvent *> handlers;
-  for (auto i = b; i != e; ++i)
-    handlers.push_back(i->second);
+  /* a copy: a handler may cancel others, or close its script; no heap
+     for the usual few */
+  std::array<LuaInputEvent *, 16> few;
+  std::vector<LuaInputEvent *> many;
+  std::size_t n = 0;
+  for (auto i = b; i != e; ++i) {
+    if (n < few.size())
+      few[n] = i->second;
+    else
+      many.push_back(i->second);
+    ++n;
+  }
 
-  for (LuaInputEvent *h : handlers)
+  for (std::size_t i = 0; i < n; ++i) {
+    LuaInputEvent *h = i < few.size() ? few[i] : many[i - few.size()];
     if (IsRegistered(map, key, h))
       h->Call();
+  }
   return true;
 }
 

@@ -316,3 +316,23 @@ TEST_F(LuaStateTest, LastHandlerCancelledClosesTheScript)
     "zeplor.input_event.new('gesture_L', print) zeplor.input_event.clear('gesture_L')").c_str()));
   EXPECT_TRUE(Lua::HasNoInputEventHandlers());
 }
+
+TEST_F(LuaStateTest, ManyHandlersOfOneKeyAndOneCancellingTheRest)
+{
+  /* twenty handlers; the fifth clears the key, so the rest stay silent */
+  EXPECT_TRUE(Lua::StartFile(Write("many.lua", R"(
+    n = 0
+    for i = 1, 20 do
+      zeplor.input_event.new('key_F6', function()
+        n = n + 1 print('many', n)
+        if n == 5 then zeplor.input_event.clear('key_F6') end
+      end)
+    end
+    zeplor.input_event.new('key_F7', function() end)
+  )").c_str()));
+  EXPECT_TRUE(Lua::FireKeyEvent(0x4000003F));
+  EXPECT_EQ(log.Count("many 5\r\n"), 1u);
+  EXPECT_EQ(log.Count("many 6\r\n"), 0u);
+  EXPECT_FALSE(Lua::FireKeyEvent(0x4000003F));
+  EXPECT_EQ(Lua::CountBackground(), 1u);
+}
