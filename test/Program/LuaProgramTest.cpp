@@ -75,6 +75,14 @@ TEST(ProgramLua, InitScriptTimerKeyAndRunLuaFile)
   program.OnUI([] {});
   const std::string log = program.Log();
   EXPECT_EQ(log.find("init F1 pressed"), log.rfind("init F1 pressed"));
+  /* and the key's own event ran as well: F1 opens the quick menu */
+  EXPECT_TRUE(E2E::Program::WaitFor([&] {
+    return E2E::TopCaption(program).starts_with("Quick Menu");
+  }, 20s)) << E2E::TopCaption(program);
+  program.Key(SDLK_ESCAPE);
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    return E2E::TopCaption(program).empty();
+  }, 10s)) << E2E::TopCaption(program);
 
   /* "Config3" holds "Lua" on its key 7: the picker, sorted by name */
   /* the script's gesture handler takes "DU" from its "Mode Menu" */
@@ -98,13 +106,8 @@ TEST(ProgramLua, InitScriptTimerKeyAndRunLuaFile)
   }, 20s)) << E2E::TopCaption(program) << program.Log();
   program.Key(SDLK_RETURN);
   EXPECT_TRUE(WaitForLog(program, "hello from the picker")) << program.Log();
-  /* the picker is gone (Return may reach the map after it and open the
-     quick menu: close that) */
   EXPECT_TRUE(E2E::Program::WaitFor([&] {
-    const std::string caption = E2E::TopCaption(program);
-    if (caption.starts_with("Quick Menu"))
-      program.Key(SDLK_ESCAPE);
-    return caption.empty();
+    return E2E::TopCaption(program).empty();
   }, 10s)) << E2E::TopCaption(program);
 
   /* the map table on the running map: zoom clamps at both ends,
