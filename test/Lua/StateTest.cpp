@@ -336,3 +336,31 @@ TEST_F(LuaStateTest, ManyHandlersOfOneKeyAndOneCancellingTheRest)
   EXPECT_FALSE(Lua::FireKeyEvent(0x4000003F));
   EXPECT_EQ(Lua::CountBackground(), 1u);
 }
+
+#include "Lua/Install.hpp"
+#include "Shell/Input/EventSeams.hpp"
+#include "Shell/LuaHooks.hpp"
+
+TEST_F(LuaStateTest, RunLuaFileSeam)
+{
+  InstallLua();
+
+  /* nothing to pick */
+  InputEvents::RunEventSeam("RunLuaFile", "");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "RunLuaFile: Not found");
+
+  /* a failing script: its message under the file's caption */
+  const std::string bad = Write("bad.lua", "x = 1\nerror('no good')\n");
+  InputEvents::RunEventSeam("RunLuaFile", bad);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].rfind("RunLuaFile " + bad + ": ", 0), 0u) << boxes[1];
+  EXPECT_NE(boxes[1].find("bad.lua:2: no good"), std::string::npos) << boxes[1];
+
+  /* one that stays, through the start-up's hook */
+  EXPECT_TRUE(LuaHooks::start_file(Write("stay.lua",
+    "zeplor.input_event.new('gce_landing', print)").c_str()));
+  EXPECT_TRUE(LuaHooks::fire_event(16));
+  LuaHooks::stop_all_background();
+  EXPECT_FALSE(LuaHooks::fire_event(16));
+}
