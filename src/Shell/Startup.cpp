@@ -63,6 +63,8 @@
 #include "OnlineServiceGlue.hpp"
 #include "net/client/Curl/Global.hpp"
 #include "net/client/tracking/TrackingGlue.hpp"
+#include "LuaHooks.hpp"
+#include "Foundation/OS/FileType.hpp"
 #include "Input/MenuBar.hpp"
 #include "Forms/Info/QuickGuideDialog.hpp"
 #include "Geodata/Waypoint/HomeGlue.hpp"
@@ -749,7 +751,20 @@ Startup(UI::Display &display)
                         "Failed to start the worker threads");
   }
 
-  /* 52: Lua */
+  /* 52: Lua - "init.lua" of the data folder's "lua" folder; a failing
+     script is logged and start-up goes on */
+  {
+    const auto init = AllocatedPath::Build(
+      MakeLocalPath(GetFileTypeSubdirectory(FileType::LUA)), "init.lua");
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(init.c_str(), ec)) {
+      try {
+        LuaHooks::start_file(init.c_str());
+      } catch (...) {
+        LogErrorWithMessage(std::current_exception(), "Lua init script failed");
+      }
+    }
+  }
 
   /* 53 */
   InputEvents::QueueGlideComputerEvent(GetCommandLineOptions().simulator
@@ -870,7 +885,8 @@ Shutdown() noexcept
   if (auto *w = GetMainWindow())
     w->StopTimer();
 
-  /* 5: Lua - with it */
+  /* 5: the background scripts end, before the logs are saved */
+  LuaHooks::stop_all_background();
 
   /* 6: the recording ends without asking, with the last fix */
   if (backend_components != nullptr && backend_components->igc_logger) {

@@ -1,5 +1,6 @@
 #include "ProgramHarness.hpp"
 #include "Dialogs/Install.hpp"
+#include "Lua/Install.hpp"
 #include "Shell/CommandLine.hpp"
 #include "Shell/ExitAction.hpp"
 #include "Foundation/OS/LogFile.hpp"
@@ -229,6 +230,7 @@ Program::Run() noexcept
 {
   started = true;
   InstallDialogs();
+  InstallLua();
   InstallProgramHooks();
   exit_code = RunRestartLoop();
   finished = true;

@@ -3,6 +3,7 @@
 
 #include "FlightData/Settings/UISettings.hpp"
 #include "Shell/Components.hpp"
+#include "Shell/LuaHooks.hpp"
 #include <atomic>
 
 #include <array>
@@ -149,6 +150,9 @@ ProcessKey(unsigned mode, unsigned key_code)
   if (!IsActive())
     return false;
 
+  /* the scripts see every key; the key's own event still runs */
+  LuaHooks::fire_key(key_code);
+
   if (overlay_mode > 0)
     if (unsigned e = config.GetKeyEvent(overlay_mode, key_code); e != 0) {
       ProcessEvent(e);
@@ -189,12 +193,16 @@ LookupGesture(std::string_view gesture) noexcept
 bool
 IsGesture(std::string_view gesture) noexcept
 {
-  return LookupGesture(gesture) != 0;
+  return LookupGesture(gesture) != 0 || LuaHooks::has_gesture_handler(gesture);
 }
 
 bool
 ProcessGesture(std::string_view gesture)
 {
+  /* a script's handler takes the gesture */
+  if (LuaHooks::fire_gesture(gesture))
+    return true;
+
   const unsigned e = LookupGesture(gesture);
   if (e == 0)
     return false;
@@ -461,7 +469,7 @@ ProcessGlideComputerEvent(unsigned index)
     RunEventChain(unsigned(e));
     return true;
   }
-  return false;
+  return LuaHooks::fire_event(index);
 }
 
 bool
@@ -474,7 +482,7 @@ ProcessNmeaEvent(unsigned index)
     RunEventChain(unsigned(e));
     return true;
   }
-  return false;
+  return LuaHooks::fire_event(InputConfig::N_GCE + index);
 }
 
 QuickMenuPhase

@@ -235,7 +235,8 @@ eventRunLuaFile(const char *argument)
   if (a.empty()) {
     bool any = false;
     std::error_code ec;
-    for (const auto &entry : std::filesystem::directory_iterator(
+    /* the picker lists the subfolders' scripts too */
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(
            MakeLocalPath(GetFileTypeSubdirectory(FileType::LUA)).c_str(), ec))
       if (entry.is_regular_file(ec) &&
           MatchesFileType(entry.path().filename().c_str(), FileType::LUA))

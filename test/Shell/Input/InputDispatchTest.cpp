@@ -281,3 +281,51 @@ TEST_F(DispatchFixture, GesturesRunTheirChainAndGiveHints)
   EXPECT_TRUE(InputEvents::ProcessGesture("DU"));
   EXPECT_TRUE(InputEvents::IsMode("Menu"));
 }
+
+#include "Shell/LuaHooks.hpp"
+
+/* the scripts' hooks: a key reaches them and its own event too; a
+   handled gesture goes no further; an event reaches them only while no
+   binding of its own runs */
+TEST_F(DispatchFixture, ScriptHooksSeeKeysGesturesAndUnboundEvents)
+{
+  Load("mode=default\ntype=key\ndata=F5\nevent=StatusMessage key event\n\n"
+       "mode=default\ntype=gesture\ndata=DU\nevent=StatusMessage gesture event\n\n"
+       "mode=default\ntype=gce\ndata=TAKEOFF\nevent=StatusMessage takeoff event\n");
+
+  std::vector<unsigned> keys, ids;
+  Strings gestures;
+  decltype(LuaHooks::fire_key)::Scoped key{LuaHooks::fire_key, [&](unsigned k) {
+    keys.push_back(k);
+    return true;
+  }};
+  decltype(LuaHooks::fire_gesture)::Scoped gesture{LuaHooks::fire_gesture,
+    [&](std::string_view g) {
+      gestures.emplace_back(g);
+      return g == "UD";
+    }};
+  decltype(LuaHooks::has_gesture_handler)::Scoped has{LuaHooks::has_gesture_handler,
+    [](std::string_view g) { return g == "UD"; }};
+  decltype(LuaHooks::fire_event)::Scoped event{LuaHooks::fire_event,
+    [&](unsigned id) {
+      ids.push_back(id);
+      return true;
+    }};
+
+  EXPECT_TRUE(InputEvents::ProcessKey(F5));
+  EXPECT_EQ(keys, std::vector<unsigned>{F5});
+
+  EXPECT_TRUE(InputEvents::ProcessGesture("UD"));
+  EXPECT_TRUE(InputEvents::IsGesture("UD"));
+  EXPECT_TRUE(InputEvents::ProcessGesture("DU"));
+  EXPECT_EQ(gestures, (Strings{"UD", "DU"}));
+
+  const unsigned takeoff = unsigned(InputEvents::FindGCE("TAKEOFF"));
+  const unsigned landing = unsigned(InputEvents::FindGCE("LANDING"));
+  EXPECT_TRUE(InputEvents::ProcessGlideComputerEvent(takeoff));
+  EXPECT_TRUE(InputEvents::ProcessGlideComputerEvent(landing));
+  EXPECT_TRUE(InputEvents::ProcessNmeaEvent(3));
+  EXPECT_EQ(ids, (std::vector<unsigned>{landing, 28 + 3}));
+
+  EXPECT_EQ(messages, (Strings{"key event", "gesture event", "takeoff event"}));
+}

@@ -1,0 +1,83 @@
+#include "State.hpp"
+#include "Foundation/OS/LogFile.hpp"
+#include "Shell/Input/InputNames.hpp"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+#include <string>
+
+namespace Lua {
+
+namespace {
+
+int
+l_alert(lua_State *L)
+{
+  if (!lua_isstring(L, 1))
+    return 0;
+  std::exception_ptr error;
+  try {
+    /* a copy: the box runs a modal loop of its own */
+    const std::string message = lua_tostring(L, 1);
+    show_message_box(message.c_str(), "Lua", MB_ICONINFORMATION);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (error)
+    RaiseException(L, std::move(error));
+  return 0;
+}
+
+int
+l_fire_legacy_event(lua_State *L)
+{
+  if (lua_type(L, 1) != LUA_TSTRING)
+    return luaL_error(L, "No InputEvent specified");
+  const char *name = lua_tostring(L, 1);
+
+  const auto handler = InputEvents::FindEventHandler(name);
+  if (handler == nullptr)
+    return luaL_error(L, "Unknown InputEvent");
+
+  const char *parameter = lua_type(L, 2) == LUA_TSTRING
+    ? lua_tostring(L, 2) : "";
+  std::exception_ptr error;
+  try {
+    const std::string argument = parameter;
+    handler(argument.c_str());
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (error)
+    RaiseException(L, std::move(error));
+  return 0;
+}
+
+} // namespace
+
+void
+ReportCallbackError(lua_State *, std::exception_ptr error)
+{
+  ShowError(std::make_exception_ptr(Error(GetFullMessage(error))), "Lua");
+}
+
+void
+InitDialogs(lua_State *L)
+{
+  lua_register(L, "alert", l_alert);
+  SetCatchCallback(L, ReportCallbackError);
+}
+
+void
+InitLegacy(lua_State *L)
+{
+  lua_getglobal(L, "zeplor");
+  lua_pushcfunction(L, l_fire_legacy_event);
+  lua_setfield(L, -2, "fire_legacy_event");
+  lua_pop(L, 1);
+}
+
+} // namespace Lua

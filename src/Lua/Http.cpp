@@ -1,0 +1,174 @@
+#include "Http.hpp"
+#include "State.hpp"
+#include "net/client/Curl/Easy.hpp"
+#include "net/client/Curl/Parser.hpp"
+#include "net/client/Curl/Setup.hpp"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+#include <new>
+#include <optional>
+#include <string>
+
+namespace Lua {
+
+namespace {
+
+constexpr const char *HTTP_REQUEST = "http.Request";
+
+/* the user interface waits for the transfer: never for ever */
+std::chrono::milliseconds http_timeout{30000};
+
+/** A script's synchronous HTTP request. */
+class LuaHttpRequest final : public CurlResponseHandler {
+  CurlEasyHandle easy;
+  std::optional<CurlResponseParser> parser;
+
+public:
+  std::uint32_t status = 0;
+  Curl::Headers headers;
+  std::string body;
+  std::exception_ptr error;
+
+  explicit LuaHttpRequest(const char *url) {
+    easy = CurlEasyHandle::Create();
+    easy.SetURL(url);
+    ApplyDefaultCurlOptions(easy);
+    /* http and https only, also where a redirect leads */
+    easy.SetOption(CURLOPT_PROTOCOLS_STR, "http,https");
+    easy.SetOption(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    easy.SetOption(CURLOPT_TIMEOUT_MS, static_cast<long>(http_timeout.count()));
+  }
+
+  /** The transfer; an error to raise, or null. */
+  std::exception_ptr Perform() noexcept {
+    error = nullptr;
+    body.clear();
+    try {
+      /* a fresh parser: each transfer reports its own response */
+      parser.emplace(*this);
+      parser->SetupCallbacks(easy);
+    } catch (...) {
+      return std::current_exception();
+    }
+
+    const CURLcode result = curl_easy_perform(easy.Get());
+    if (result != CURLE_OK)
+      return std::make_exception_ptr(std::runtime_error(
+        std::string("CURL failed: ") + curl_easy_strerror(result)));
+
+    parser->Done(result);
+    return std::exchange(error, nullptr);
+  }
+
+  /* CurlResponseHandler */
+  void OnHeaders(std::uint32_t _status, Curl::Headers &&_headers) override {
+    status = _status;
+    headers = std::move(_headers);
+  }
+
+  void OnData(std::span<const std::byte> data) override {
+    body.append(reinterpret_cast<const char *>(data.data()), data.size());
+  }
+
+  void OnEnd() override {}
+
+  void OnError(std::exception_ptr e) noexcept override {
+    error = std::move(e);
+  }
+};
+
+LuaHttpRequest &
+CheckRequest(lua_State *L, int idx)
+{
+  return *static_cast<LuaHttpRequest *>(luaL_checkudata(L, idx, HTTP_REQUEST));
+}
+
+int
+l_request_new(lua_State *L)
+{
+  CheckArgs(L, 2);
+  luaL_argcheck(L, lua_isstring(L, 2), 2, "URL expected");
+  const char *url = lua_tostring(L, 2);
+
+  void *memory = lua_newuserdatauv(L, sizeof(LuaHttpRequest), 1);
+  std::exception_ptr error;
+  try {
+    new (memory) LuaHttpRequest(url);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (error) {
+    /* the half-made userdata has no metatable, so no __gc either */
+    lua_pop(L, 1);
+    RaiseException(L, std::move(error));
+  }
+  luaL_setmetatable(L, HTTP_REQUEST);
+  return 1;
+}
+
+int
+l_request_perform(lua_State *L)
+{
+  LuaHttpRequest &request = CheckRequest(L, 1);
+  if (std::exception_ptr error = request.Perform())
+    RaiseException(L, std::move(error));
+
+  lua_createtable(L, 0, 3);
+  lua_pushinteger(L, request.status);
+  lua_setfield(L, -2, "status");
+  lua_newtable(L);
+  /* of repeated headers the last one stays */
+  for (const auto &[name, value] : request.headers) {
+    lua_pushlstring(L, value.data(), value.size());
+    lua_setfield(L, -2, name.c_str());
+  }
+  lua_setfield(L, -2, "headers");
+  lua_pushlstring(L, request.body.data(), request.body.size());
+  lua_setfield(L, -2, "body");
+  return 1;
+}
+
+int
+l_request_gc(lua_State *L)
+{
+  CheckRequest(L, 1).~LuaHttpRequest();
+  return 0;
+}
+
+} // namespace
+
+void
+SetHttpTimeout(std::chrono::milliseconds timeout) noexcept
+{
+  http_timeout = timeout;
+}
+
+void
+InitHttp(lua_State *L)
+{
+  luaL_checkversion(L);
+
+  lua_getglobal(L, "zeplor");
+  lua_newtable(L);
+  lua_newtable(L);
+  lua_pushcfunction(L, l_request_new);
+  lua_setfield(L, -2, "new");
+  lua_setfield(L, -2, "Request");
+  lua_setfield(L, -2, "http");
+  lua_pop(L, 1);
+
+  luaL_newmetatable(L, HTTP_REQUEST);
+  lua_pushcfunction(L, l_request_gc);
+  lua_setfield(L, -2, "__gc");
+  lua_newtable(L);
+  lua_pushcfunction(L, l_request_perform);
+  lua_setfield(L, -2, "perform");
+  lua_setfield(L, -2, "__index");
+  lua_pop(L, 1);
+}
+
+} // namespace Lua

@@ -1,0 +1,157 @@
+#include "State.hpp"
+#include "Shell/Components.hpp"
+#include "Shell/MainLoop.hpp"
+#include "Shell/MainWindow.hpp"
+#include "Shell/Input/EventHandlers.hpp"
+#include "Recording/Replay/Replay.hpp"
+#include "Foundation/OS/LogFile.hpp"
+#include "GlideComputer/MergeThread.hpp"
+#include "GlideComputer/CalculationThread.hpp"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+#include <cstring>
+#include <string>
+
+namespace Lua {
+
+namespace {
+
+Replay *
+GetReplay() noexcept
+{
+  return backend_components != nullptr ? backend_components->replay.get()
+                                        : nullptr;
+}
+
+int
+l_replay_index(lua_State *L)
+{
+  if (lua_type(L, 2) != LUA_TSTRING)
+    return 0;
+  const char *name = lua_tostring(L, 2);
+  const Replay *replay = GetReplay();
+
+  if (std::strcmp(name, "time_scale") == 0) {
+    lua_pushinteger(L, replay != nullptr ? (long long)replay->GetTimeScale() : 0);
+  } else if (std::strcmp(name, "virtual_time") == 0) {
+    const double t = replay != nullptr ? replay->GetVirtualTime() : -1;
+    PushOptionalNumber(L, t >= 0, t);
+  } else if (std::strcmp(name, "is_active") == 0) {
+    lua_pushboolean(L, replay != nullptr && replay->IsActive());
+  } else
+    return 0;
+  return 1;
+}
+
+int
+l_set_time_scale(lua_State *L)
+{
+  CheckArgs(L, 1);
+  const float scale = float(luaL_checknumber(L, 1));
+  if (Replay *replay = GetReplay())
+    replay->SetTimeScale(scale);
+  return 0;
+}
+
+int
+l_fast_forward(lua_State *L)
+{
+  CheckArgs(L, 1);
+  const double seconds = luaL_checknumber(L, 1);
+  Replay *replay = GetReplay();
+  lua_pushboolean(L, replay != nullptr && replay->IsActive() &&
+                  replay->FastForwardBy(seconds));
+  return 1;
+}
+
+/* the replay's own errors stay in the log; the script sees "Replay" */
+bool
+StartReplay(const char *path) noexcept
+{
+  Replay *replay = GetReplay();
+  if (replay == nullptr)
+    return false;
+  try {
+    replay->Start(Path(path));
+    return true;
+  } catch (...) {
+    LogErrorWithMessage(std::current_exception(), "Replay");
+    return false;
+  }
+}
+
+int
+l_start(lua_State *L)
+{
+  CheckArgs(L, 1);
+  const char *path = luaL_checkstring(L, 1);
+  if (*path == 0 || !StartReplay(path))
+    return luaL_error(L, "Replay");
+  return 0;
+}
+
+int
+l_stop(lua_State *)
+{
+  if (Replay *replay = GetReplay())
+    replay->Stop();
+  return 0;
+}
+
+unsigned
+ProcessAll() noexcept
+{
+  Replay *replay = GetReplay();
+  if (replay == nullptr || !replay->IsActive() || backend_components == nullptr ||
+      !backend_components->merge_thread || !backend_components->calculation_thread)
+    return 0;
+
+  auto &merge = *backend_components->merge_thread;
+  merge.Trigger();
+  SuspendAllThreads();
+  unsigned n = 0;
+  try {
+    n = replay->ProcessAll(merge, *backend_components->calculation_thread, 1.0);
+  } catch (...) {
+    LogErrorWithMessage(std::current_exception(), "Replay");
+  }
+  ResumeAllThreads();
+  merge.Trigger();
+
+  if (n > 0) {
+    if (auto *w = GetMainWindow())
+      w->SendGPSUpdate();
+    InputEvents::TriggerMapRedraw();
+  }
+  return n;
+}
+
+int
+l_process_all(lua_State *L)
+{
+  lua_pushinteger(L, ProcessAll());
+  return 1;
+}
+
+constexpr luaL_Reg functions[] = {
+  {"set_time_scale", l_set_time_scale},
+  {"fast_forward", l_fast_forward},
+  {"start", l_start},
+  {"stop", l_stop},
+  {"process_all", l_process_all},
+  {nullptr, nullptr},
+};
+
+} // namespace
+
+void
+InitReplay(lua_State *L)
+{
+  NewIndexedTable(L, "replay", l_replay_index, functions);
+}
+
+} // namespace Lua

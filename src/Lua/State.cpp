@@ -1,0 +1,480 @@
+#include "State.hpp"
+#include "Shell/Version.hpp"
+#include "Foundation/OS/DataPath.hpp"
+#include "Foundation/OS/FileType.hpp"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace Lua {
+
+void
+StateDeleter::operator()(lua_State *L) const noexcept
+{
+  lua_close(L);
+}
+
+namespace {
+
+/* "load" with the mode forced to text: the interpreter does not verify
+   precompiled chunks, and a crafted one corrupts memory */
+int
+l_load(lua_State *L)
+{
+  if (lua_gettop(L) < 3)
+    lua_settop(L, 3);
+  lua_pushliteral(L, "t");
+  lua_replace(L, 3);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+/* without a file name these would read the standard input and block */
+int
+l_loadfile(lua_State *L)
+{
+  const char *name = luaL_checkstring(L, 1);
+  const int env = !lua_isnone(L, 3) ? 3 : 0;
+  if (luaL_loadfilex(L, name, "t") == LUA_OK) {
+    if (env != 0) {
+      lua_pushvalue(L, env);
+      if (!lua_setupvalue(L, -2, 1))
+        lua_pop(L, 1);
+    }
+    return 1;
+  }
+  luaL_pushfail(L);
+  lua_insert(L, -2);
+  return 2;
+}
+
+int
+l_dofile(lua_State *L)
+{
+  const char *name = luaL_checkstring(L, 1);
+  lua_settop(L, 1);
+  if (luaL_loadfilex(L, name, "t") != LUA_OK)
+    return lua_error(L);
+  lua_call(L, 0, LUA_MULTRET);
+  return lua_gettop(L) - 1;
+}
+
+/* require's searcher for Lua files, text only */
+int
+l_searcher_lua(lua_State *L)
+{
+  const char *name = luaL_checkstring(L, 1);
+  lua_getglobal(L, "package");
+  lua_getfield(L, -1, "searchpath");
+  lua_pushstring(L, name);
+  lua_getfield(L, -3, "path");
+  lua_call(L, 2, 2);
+  if (lua_isnil(L, -2))
+    return 1; /* the list of files tried */
+  const char *filename = lua_tostring(L, -2);
+  if (luaL_loadfilex(L, filename, "t") != LUA_OK)
+    return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s",
+                      name, filename, lua_tostring(L, -1));
+  lua_pushstring(L, filename);
+  return 2;
+}
+
+/* no native code: no loadlib, no cpath, only the preload and the text
+   searcher */
+void
+RestrictPackage(lua_State *L)
+{
+  lua_getglobal(L, "package");
+  lua_pushnil(L);
+  lua_setfield(L, -2, "loadlib");
+  lua_pushliteral(L, "");
+  lua_setfield(L, -2, "cpath");
+
+  lua_getfield(L, -1, "searchers");
+  lua_rawgeti(L, -1, 1); /* the preload searcher */
+  lua_createtable(L, 2, 0);
+  lua_insert(L, -2);
+  lua_rawseti(L, -2, 1);
+  lua_pushvalue(L, -3); /* package, as the standard searchers keep it */
+  lua_pushcclosure(L, l_searcher_lua, 1);
+  lua_rawseti(L, -2, 2);
+  lua_setfield(L, -3, "searchers");
+  lua_pop(L, 2);
+}
+
+void
+ReplaceLoaders(lua_State *L)
+{
+  lua_getglobal(L, "load");
+  lua_pushcclosure(L, l_load, 1);
+  lua_setglobal(L, "load");
+  lua_register(L, "loadfile", l_loadfile);
+  lua_register(L, "dofile", l_dofile);
+}
+
+} // namespace
+
+StatePtr
+NewBasicState()
+{
+  StatePtr state{luaL_newstate()};
+  if (!state)
+    throw std::bad_alloc();
+  lua_State *L = state.get();
+
+  lua_pushboolean(L, true);
+  lua_setfield(L, LUA_REGISTRYINDEX, "LUA_NOENV");
+
+  static constexpr luaL_Reg libs[] = {
+    {"_G", luaopen_base},
+    {LUA_LOADLIBNAME, luaopen_package},
+    {LUA_TABLIBNAME, luaopen_table},
+    {LUA_STRLIBNAME, luaopen_string},
+    {LUA_MATHLIBNAME, luaopen_math},
+  };
+  for (const auto &lib : libs) {
+    luaL_requiref(L, lib.name, lib.func, 1);
+    lua_pop(L, 1);
+  }
+
+  ReplaceLoaders(L);
+  RestrictPackage(L);
+
+  lua_newtable(L);
+  lua_pushstring(L, zeplor_version);
+  lua_setfield(L, -2, "VERSION");
+  lua_setglobal(L, "zeplor");
+  return state;
+}
+
+StatePtr
+NewFullState()
+{
+  StatePtr state = NewBasicState();
+  lua_State *L = state.get();
+
+  InitLog(L);
+  InitPersistent(L);
+  InitHttp(L);
+  InitTimer(L);
+  InitGeo(L);
+  InitMap(L);
+  InitBlackboard(L);
+  InitDialogs(L);
+  InitLegacy(L);
+  InitAirspace(L);
+  InitTask(L);
+  InitSettings(L);
+  InitWind(L);
+  InitLogger(L);
+  InitTracking(L);
+  InitReplay(L);
+  InitInputEvent(L);
+
+  /* require finds a module only as "NAME.lua" in the "lua" folder */
+  const auto folder = MakeLocalPath(GetFileTypeSubdirectory(FileType::LUA));
+  std::string path = folder.c_str();
+  path += "/?.lua";
+  lua_getglobal(L, "package");
+  lua_pushstring(L, path.c_str());
+  lua_setfield(L, -2, "path");
+  lua_pop(L, 1);
+  return state;
+}
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE *f) const noexcept { std::fclose(f); }
+};
+
+std::string
+ReadWholeFile(const char *path)
+{
+  std::unique_ptr<std::FILE, FileCloser> file{std::fopen(path, "rb")};
+  if (!file)
+    throw std::runtime_error("Failed to open Lua file");
+  if (std::fseek(file.get(), 0, SEEK_END) != 0)
+    throw std::runtime_error("Failed to seek Lua file");
+  const long size = std::ftell(file.get());
+  if (size < 0)
+    throw std::runtime_error("Failed to size Lua file");
+  if (std::fseek(file.get(), 0, SEEK_SET) != 0)
+    throw std::runtime_error("Failed to rewind Lua file");
+  std::string buffer(std::size_t(size), '\0');
+  if (std::fread(buffer.data(), 1, buffer.size(), file.get()) != buffer.size())
+    throw std::runtime_error("Failed to read Lua file");
+  return buffer;
+}
+
+} // namespace
+
+void
+RunFile(lua_State *L, const char *path)
+{
+  const std::string buffer = ReadWholeFile(path);
+  std::string_view text{buffer};
+  if (text.size() >= 3 && text.starts_with("\xef\xbb\xbf"))
+    text.remove_prefix(3);
+  if (text.starts_with('#')) {
+    /* keep the line feed, so that line numbers stay right */
+    const auto lf = text.find('\n');
+    text = lf == text.npos ? std::string_view{} : text.substr(lf);
+  }
+
+  const std::string chunkname = std::string("@") + path;
+  if (luaL_loadbufferx(L, text.data(), text.size(), chunkname.c_str(),
+                       "t") != LUA_OK ||
+      lua_pcall(L, 0, 0, 0) != LUA_OK)
+    throw PopError(L);
+}
+
+/* persistent objects */
+
+static constexpr const char *PERSISTENT_TABLE = "zeplor.persistent_table";
+static constexpr const char *PERSISTENT_CALLBACK = "zeplor.persistent_callback";
+static constexpr const char *CATCH_CALLBACK = "zeplor.catch_callback";
+
+void
+InitPersistent(lua_State *L)
+{
+  lua_newtable(L);
+  lua_setfield(L, LUA_REGISTRYINDEX, PERSISTENT_TABLE);
+}
+
+static void
+SetPersistent(lua_State *L, void *object, bool value)
+{
+  lua_getfield(L, LUA_REGISTRYINDEX, PERSISTENT_TABLE);
+  if (lua_istable(L, -1)) {
+    lua_pushlightuserdata(L, object);
+    if (value)
+      lua_pushboolean(L, true);
+    else
+      lua_pushnil(L);
+    lua_rawset(L, -3);
+  }
+  lua_pop(L, 1);
+}
+
+void
+AddPersistentObject(lua_State *L, void *object)
+{
+  SetPersistent(L, object, true);
+}
+
+void
+RemovePersistentObject(lua_State *L, void *object)
+{
+  SetPersistent(L, object, false);
+}
+
+bool
+HasPersistentObjects(lua_State *L)
+{
+  lua_getfield(L, LUA_REGISTRYINDEX, PERSISTENT_TABLE);
+  bool result = false;
+  if (lua_istable(L, -1)) {
+    lua_pushnil(L);
+    if (lua_next(L, -2)) {
+      result = true;
+      lua_pop(L, 2);
+    }
+  }
+  lua_pop(L, 1);
+  return result;
+}
+
+void
+SetPersistentCallback(lua_State *L, PersistentCallback callback)
+{
+  lua_pushlightuserdata(L, reinterpret_cast<void *>(callback));
+  lua_setfield(L, LUA_REGISTRYINDEX, PERSISTENT_CALLBACK);
+}
+
+void
+CheckPersistent(lua_State *L)
+{
+  lua_getfield(L, LUA_REGISTRYINDEX, PERSISTENT_CALLBACK);
+  auto callback = reinterpret_cast<PersistentCallback>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  if (callback == nullptr)
+    return;
+
+  if (HasPersistentObjects(L))
+    return;
+
+  /* never close a state from inside its own running code */
+  lua_Debug ar;
+  if (lua_getstack(L, 0, &ar))
+    return;
+
+  callback(L);
+}
+
+/* errors */
+
+void
+SetCatchCallback(lua_State *L, CatchCallback callback)
+{
+  lua_pushlightuserdata(L, reinterpret_cast<void *>(callback));
+  lua_setfield(L, LUA_REGISTRYINDEX, CATCH_CALLBACK);
+}
+
+void
+CallCatchCallback(lua_State *L, std::exception_ptr error)
+{
+  lua_getfield(L, LUA_REGISTRYINDEX, CATCH_CALLBACK);
+  auto callback = reinterpret_cast<CatchCallback>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  if (callback != nullptr)
+    callback(L, std::move(error));
+}
+
+Error
+PopError(lua_State *L)
+{
+  const char *text = lua_tostring(L, -1);
+  Error error(text != nullptr ? text : "Unknown error");
+  lua_pop(L, 1);
+  return error;
+}
+
+static void
+AppendMessages(std::string &out, const std::exception &e)
+{
+  if (!out.empty())
+    out += "; ";
+  out += e.what();
+  try {
+    std::rethrow_if_nested(e);
+  } catch (const std::exception &nested) {
+    AppendMessages(out, nested);
+  } catch (...) {
+  }
+}
+
+std::string
+GetFullMessage(std::exception_ptr error) noexcept
+{
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception &e) {
+    std::string out;
+    AppendMessages(out, e);
+    return out;
+  } catch (...) {
+    return "Unknown exception";
+  }
+}
+
+void
+PushException(lua_State *L, std::exception_ptr error)
+{
+  lua_pushstring(L, GetFullMessage(std::move(error)).c_str());
+}
+
+void
+RaiseException(lua_State *L, std::exception_ptr error)
+{
+  PushException(L, std::move(error));
+  /* the exception object is gone before the jump */
+  error = nullptr;
+  lua_error(L);
+  __builtin_unreachable();
+}
+
+/* registry */
+
+void
+PushRegistry(lua_State *L, const void *key)
+{
+  lua_rawgetp(L, LUA_REGISTRYINDEX, key);
+}
+
+void
+SetRegistry(lua_State *L, const void *key)
+{
+  lua_rawsetp(L, LUA_REGISTRYINDEX, key);
+}
+
+void
+ClearRegistry(lua_State *L, const void *key)
+{
+  lua_pushnil(L);
+  lua_rawsetp(L, LUA_REGISTRYINDEX, key);
+}
+
+/* conversions */
+
+double
+ToAngle(lua_State *L, int idx)
+{
+  return luaL_checknumber(L, idx) * 0.017453292519943295;
+}
+
+void
+PushAngle(lua_State *L, double radians)
+{
+  lua_pushnumber(L, radians * 57.2957795131);
+}
+
+void
+PushOptionalAngle(lua_State *L, bool valid, double radians)
+{
+  if (valid)
+    PushAngle(L, radians);
+  else
+    lua_pushnil(L);
+}
+
+void
+PushOptionalNumber(lua_State *L, bool valid, double value)
+{
+  if (valid)
+    lua_pushnumber(L, value);
+  else
+    lua_pushnil(L);
+}
+
+void
+SetField(lua_State *L, int table, const char *name, long long value)
+{
+  table = lua_absindex(L, table);
+  lua_pushinteger(L, value);
+  lua_setfield(L, table, name);
+}
+
+void
+CheckArgs(lua_State *L, int n)
+{
+  if (lua_gettop(L) != n)
+    luaL_error(L, "Invalid parameters");
+}
+
+void
+NewIndexedTable(lua_State *L, const char *name, int (*index)(lua_State *),
+                const luaL_Reg *functions)
+{
+  lua_getglobal(L, "zeplor");
+  lua_newtable(L);
+  lua_newtable(L);
+  lua_pushcfunction(L, index);
+  lua_setfield(L, -2, "__index");
+  lua_setmetatable(L, -2);
+  if (functions != nullptr)
+    luaL_setfuncs(L, functions, 0);
+  lua_setfield(L, -2, name);
+  lua_pop(L, 1);
+}
+
+} // namespace Lua

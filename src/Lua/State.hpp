@@ -1,0 +1,115 @@
+#pragma once
+
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+struct lua_State;
+struct luaL_Reg;
+
+namespace Lua {
+
+/** Closes the interpreter state it owns. */
+struct StateDeleter {
+  void operator()(lua_State *L) const noexcept;
+};
+
+using StatePtr = std::unique_ptr<lua_State, StateDeleter>;
+
+/** An error message as the interpreter produced it (chunk name, line). */
+class Error : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+/** A state with the five standard libraries, the text-only loaders and
+    the table "zeplor" holding VERSION. */
+StatePtr NewBasicState();
+
+/** NewBasicState() with every binding and package.path: the state in
+    which scripts run. */
+StatePtr NewFullState();
+
+/** Loads the file (text only) and runs its main chunk; throws on every
+    failure. */
+void RunFile(lua_State *L, const char *path);
+
+/**
+ * Runs the script at @p path in a fresh full state.  True when it left
+ * timers or handlers behind and stays as a background script; else its
+ * state is closed.  Throws what RunFile() throws, after closing the state.
+ */
+bool StartFile(const char *path);
+
+/** Closes every background script (shutdown). */
+void StopAllBackground() noexcept;
+
+/** The number of background scripts (tests, benchmarks). */
+[[gnu::pure]] unsigned CountBackground() noexcept;
+
+/* the persistent objects that keep a script alive */
+void InitPersistent(lua_State *L);
+void AddPersistentObject(lua_State *L, void *object);
+void RemovePersistentObject(lua_State *L, void *object);
+[[gnu::pure]] bool HasPersistentObjects(lua_State *L);
+using PersistentCallback = void (*)(lua_State *L);
+void SetPersistentCallback(lua_State *L, PersistentCallback callback);
+/** After every callback: closes a background state left with nothing
+    persistent and no Lua code running.  The caller must not touch @p L
+    afterwards unless it knows the state is still alive. */
+void CheckPersistent(lua_State *L);
+
+/* errors */
+using CatchCallback = void (*)(lua_State *L, std::exception_ptr error);
+void SetCatchCallback(lua_State *L, CatchCallback callback);
+void CallCatchCallback(lua_State *L, std::exception_ptr error);
+/** The error value on top as a Lua::Error, popped. */
+Error PopError(lua_State *L);
+/** Its own message and those nested, joined by "; ". */
+std::string GetFullMessage(std::exception_ptr error) noexcept;
+void PushException(lua_State *L, std::exception_ptr error);
+[[noreturn]] void RaiseException(lua_State *L, std::exception_ptr error);
+
+/* values under a light-userdata key of the registry */
+void PushRegistry(lua_State *L, const void *key);
+/** Stores the value on top (popped) under @p key. */
+void SetRegistry(lua_State *L, const void *key);
+void ClearRegistry(lua_State *L, const void *key);
+
+/* conversions */
+double ToAngle(lua_State *L, int idx);
+void PushAngle(lua_State *L, double radians);
+void PushOptionalAngle(lua_State *L, bool valid, double radians);
+void PushOptionalNumber(lua_State *L, bool valid, double value);
+void SetField(lua_State *L, int table, const char *name, long long value);
+
+/** "Invalid parameters" unless the stack holds @p n values. */
+void CheckArgs(lua_State *L, int n);
+
+/** A table in "zeplor" whose __index is @p index, with these functions. */
+void NewIndexedTable(lua_State *L, const char *name, int (*index)(lua_State *),
+                     const luaL_Reg *functions);
+
+/* the registration functions, in the order NewFullState() calls them */
+void InitLog(lua_State *L);
+void InitHttp(lua_State *L);
+void InitTimer(lua_State *L);
+void InitGeo(lua_State *L);
+void InitMap(lua_State *L);
+void InitBlackboard(lua_State *L);
+void InitDialogs(lua_State *L);
+void InitLegacy(lua_State *L);
+void InitAirspace(lua_State *L);
+void InitTask(lua_State *L);
+void InitSettings(lua_State *L);
+void InitWind(lua_State *L);
+void InitLogger(lua_State *L);
+void InitTracking(lua_State *L);
+void InitReplay(lua_State *L);
+void InitInputEvent(lua_State *L);
+
+/** The catch callback of InitDialogs(): a "Lua" error box. */
+void ReportCallbackError(lua_State *L, std::exception_ptr error);
+
+} // namespace Lua

@@ -1,0 +1,167 @@
+#include "State.hpp"
+#include "Shell/Components.hpp"
+#include "Shell/MainWindow.hpp"
+#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightData/DerivedInfo.hpp"
+#include "FlightData/GlideRatio.hpp"
+#include "FlightData/MoreData.hpp"
+#include "FlightData/Settings/ComputerSettings.hpp"
+#include "Foundation/Time/BrokenTime.hpp"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+#include <cmath>
+#include <cstring>
+
+namespace Lua {
+
+namespace {
+
+/* the time of day at the end of @p solution, seconds since midnight */
+void
+PushEta(lua_State *L, const DerivedInfo &calculated, const GlideResult &solution)
+{
+  const BrokenTime &now = calculated.date_time_local;
+  if (!calculated.date_time_local_available || !now.IsPlausible()) {
+    lua_pushnil(L);
+    return;
+  }
+  const BrokenTime t = now.AddSeconds(std::int64_t(solution.time_elapsed));
+  if (t.hour > 23 || t.minute > 59 || t.second > 59)
+    lua_pushnil(L);
+  else
+    lua_pushinteger(L, t.hour * 3600 + t.minute * 60 + t.second);
+}
+
+double
+AltitudeDifference(const GlideResult &solution) noexcept
+{
+  return solution.altitude_difference;
+}
+
+int
+l_task_index(lua_State *L)
+{
+  if (lua_type(L, 2) != LUA_TSTRING)
+    return 0;
+  const char *name = lua_tostring(L, 2);
+  auto is = [name](const char *key) { return std::strcmp(name, key) == 0; };
+
+  const MoreData &basic = GetUIBlackboard().Basic();
+  const DerivedInfo &calculated = GetUIBlackboard().Calculated();
+  const TaskStats &stats = calculated.task_stats;
+  const TaskStats &ordered = calculated.ordered_task_stats;
+  const TaskSegmentStats &leg = stats.current_leg, &total = stats.total;
+  const bool valid = stats.task_valid;
+  const double leg_distance = leg.vector_remaining.distance;
+  const bool leg_far = valid && leg_distance >= 0 && leg_distance > 10;
+
+  if (is("bearing"))
+    PushOptionalAngle(L, leg_far, leg.vector_remaining.bearing.Radians());
+  else if (is("bearing_diff"))
+    PushOptionalAngle(L, bool(basic.track_available) && leg_far,
+                      leg.vector_remaining.bearing.Radians() - basic.track.Radians());
+  else if (is("radial")) {
+    double radial = leg.vector_remaining.bearing.Degrees() + 180;
+    if (radial >= 360)
+      radial -= 360;
+    PushOptionalNumber(L, leg_far, radial);
+  } else if (is("next_distance"))
+    PushOptionalNumber(L, valid && leg_distance >= 0, leg_distance);
+  else if (is("next_ete"))
+    PushOptionalNumber(L, valid && leg.solution_remaining.IsOk(),
+                       leg.solution_remaining.time_elapsed);
+  else if (is("next_eta")) {
+    if (valid && leg.solution_remaining.IsOk())
+      PushEta(L, calculated, leg.solution_remaining);
+    else
+      lua_pushnil(L);
+  } else if (is("next_altitude_diff"))
+    PushOptionalNumber(L, valid && leg.solution_remaining.IsOk(),
+                       AltitudeDifference(leg.solution_remaining));
+  else if (is("nextmc0_altitude_diff"))
+    PushOptionalNumber(L, valid && leg.solution_mc0.IsOk(),
+                       AltitudeDifference(leg.solution_mc0));
+  else if (is("next_altitude_require"))
+    PushOptionalNumber(L, valid && leg.solution_remaining.IsOk(),
+                       leg.solution_remaining.min_arrival_altitude +
+                       leg.solution_remaining.height_glide);
+  else if (is("next_altitude_arrival"))
+    PushOptionalNumber(L, basic.HasAltitude() && valid && leg.solution_remaining.IsOk(),
+                       basic.nav_altitude - leg.solution_remaining.height_glide);
+  else if (is("next_gr"))
+    PushOptionalNumber(L, valid && leg.gradient > 0 && IsValidGlideRatio(leg.gradient),
+                       leg.gradient);
+  else if (is("final_distance"))
+    PushOptionalNumber(L, valid && leg_distance >= 0 &&
+                       total.remaining.distance >= 0, total.remaining.distance);
+  else if (is("final_ete"))
+    PushOptionalNumber(L, valid && total.solution_remaining.IsOk(),
+                       total.solution_remaining.time_elapsed);
+  else if (is("final_eta")) {
+    if (valid && total.solution_remaining.IsOk())
+      PushEta(L, calculated, total.solution_remaining);
+    else
+      lua_pushnil(L);
+  } else if (is("final_altitude_diff"))
+    PushOptionalNumber(L, valid && total.solution_remaining.IsOk(),
+                       AltitudeDifference(total.solution_remaining));
+  else if (is("finalmc0_altitude_diff"))
+    PushOptionalNumber(L, valid && total.solution_mc0.IsOk(),
+                       AltitudeDifference(total.solution_mc0));
+  else if (is("final_altitude_require"))
+    PushOptionalNumber(L, valid && total.solution_remaining.IsOk(),
+                       total.solution_remaining.min_arrival_altitude +
+                       total.solution_remaining.height_glide);
+  else if (is("task_speed"))
+    PushOptionalNumber(L, valid && total.travelled.distance >= 0,
+                       total.remaining_effective.speed);
+  else if (is("task_speed_achieved"))
+    PushOptionalNumber(L, valid && total.remaining_effective.distance >= 0,
+                       total.travelled.speed);
+  else if (is("task_speed_instant"))
+    PushOptionalNumber(L, valid, stats.inst_speed_fast);
+  else if (is("task_speed_hour"))
+    PushOptionalNumber(L, stats.window.duration >= 0, stats.window.speed);
+  else if (is("final_gr"))
+    PushOptionalNumber(L, valid && total.gradient > 0 && IsValidGlideRatio(total.gradient),
+                       total.gradient);
+  else if (is("aat_distance"))
+    PushOptionalNumber(L, ordered.has_targets && ordered.distance_nominal >= 0,
+                       ordered.distance_nominal);
+  else if (is("aat_distance_max"))
+    PushOptionalNumber(L, ordered.has_targets, ordered.distance_max);
+  else if (is("aat_distance_min"))
+    PushOptionalNumber(L, ordered.has_targets, ordered.distance_min);
+  else if (is("next_etevmg"))
+    PushOptionalNumber(L, bool(basic.ground_speed_available) && valid &&
+                       leg.remaining.distance > 0 && basic.ground_speed > 0,
+                       leg.remaining.distance / basic.ground_speed);
+  else if (is("final_etevmg"))
+    PushOptionalNumber(L, bool(basic.ground_speed_available) && valid &&
+                       total.remaining.distance > 0 && basic.ground_speed > 0,
+                       total.remaining.distance / basic.ground_speed);
+  else if (is("cruise_efficiency"))
+    PushOptionalNumber(L, valid && total.time_elapsed >= 0, stats.cruise_efficiency);
+  else if (is("next_distance_nominal") || is("aat_time") || is("aat_time_delta") ||
+           is("aat_speed") || is("aat_speed_max") || is("aat_speed_min") ||
+           is("time_under_max_height"))
+    /* not kept by the task statistics */
+    lua_pushnil(L);
+  else
+    return 0;
+  return 1;
+}
+
+} // namespace
+
+void
+InitTask(lua_State *L)
+{
+  NewIndexedTable(L, "task", l_task_index, nullptr);
+}
+
+} // namespace Lua

@@ -1,0 +1,366 @@
+#include "LuaTestUtil.hpp"
+#include "Lua/InputEvent.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace LuaTest;
+using namespace std::chrono_literals;
+
+namespace {
+
+class LuaStateTest : public ::testing::Test, public Fixture {};
+
+std::string
+RunFileError(const std::string &path)
+{
+  auto state = Lua::NewFullState();
+  try {
+    Lua::RunFile(state.get(), path.c_str());
+  } catch (const std::exception &e) {
+    return e.what();
+  }
+  return {};
+}
+
+} // namespace
+
+TEST_F(LuaStateTest, RunFileTable)
+{
+  const struct {
+    const char *name;
+    std::string content;
+    const char *error; /* part of the message; "" = runs */
+  } cases[] = {
+    {"empty", "", ""},
+    {"bom only", "\xef\xbb\xbf", ""},
+    {"lone hash line", "#!/usr/bin/lua", ""},
+    {"hash line", "#!/usr/bin/lua\nx = 1\n", ""},
+    {"bom, hash, error on line 3", "\xef\xbb\xbf#!/usr/bin/lua\nx = 1\nerror('boom')\n",
+     ":3: boom"},
+    {"syntax error", "x = = 1", ":1:"},
+    {"bytecode", Bytecode("x = 1"), "attempt to load a binary chunk"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string error = RunFileError(Write("t.lua", c.content));
+    if (*c.error == 0)
+      EXPECT_EQ(error, "");
+    else
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+
+  EXPECT_EQ(RunFileError(lua_dir + "/missing.lua"), "Failed to open Lua file");
+}
+
+TEST_F(LuaStateTest, BytecodeIsRefusedEverywhere)
+{
+  const std::string chunk = Bytecode("return 42");
+  Write("bc.lua", chunk);
+  auto state = Lua::NewFullState();
+  lua_State *L = state.get();
+  lua_pushlstring(L, chunk.data(), chunk.size());
+  lua_setglobal(L, "chunk");
+
+  /* load() gives nil and the message */
+  for (const char *code : {"f, e = load(chunk)", "f, e = load(chunk, 'x', 'b')",
+                           "f, e = load(chunk, 'x', 'bt')",
+                           "f, e = loadfile(package.path:gsub('?', 'bc'))"}) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(RunLua(L, code), "");
+    EXPECT_EQ(Global(L, "f"), "nil");
+    EXPECT_NE(Global(L, "e").find("binary chunk"), std::string::npos);
+  }
+
+  EXPECT_NE(RunLua(L, "dofile(package.path:gsub('?', 'bc'))").find("binary chunk"),
+            std::string::npos);
+  EXPECT_NE(RunLua(L, "require 'bc'").find("binary chunk"), std::string::npos);
+
+  /* text still loads */
+  EXPECT_EQ(RunLua(L, "v = load('return 7', 'x', 'b')"), "");
+  EXPECT_EQ(RunLua(L, "v = load('return 7')()"), "");
+  EXPECT_EQ(Global(L, "v"), "7");
+}
+
+TEST_F(LuaStateTest, Sandbox)
+{
+  auto state = Lua::NewFullState();
+  lua_State *L = state.get();
+  for (const char *name : {"io", "os", "debug", "coroutine", "utf8"})
+    EXPECT_EQ(Global(L, name), "nil") << name;
+  EXPECT_EQ(RunLua(L, "v = package.loadlib"), "");
+  EXPECT_EQ(Global(L, "v"), "nil");
+  EXPECT_EQ(RunLua(L, "v = package.cpath"), "");
+  EXPECT_EQ(Global(L, "v"), "");
+  EXPECT_EQ(RunLua(L, "v = #package.searchers"), "");
+  EXPECT_EQ(Global(L, "v"), "2");
+  EXPECT_EQ(RunLua(L, "v = zeplor.VERSION"), "");
+  EXPECT_EQ(Global(L, "v"), "1.0");
+
+  /* require finds "lua/x.lua" only, never a native library */
+  Write("x.lua", "return {answer = 42}");
+  Write("y.so", "\x7f" "ELF");
+  EXPECT_EQ(RunLua(L, "v = require('x').answer"), "");
+  EXPECT_EQ(Global(L, "v"), "42");
+  const std::string error = RunLua(L, "require 'y'");
+  EXPECT_NE(error.find("module 'y' not found"), std::string::npos) << error;
+  EXPECT_EQ(error.find("y.so'"), std::string::npos) << error;
+
+  /* no reading of the standard input */
+  EXPECT_NE(RunLua(L, "dofile()"), "");
+  EXPECT_NE(RunLua(L, "loadfile()"), "");
+}
+
+TEST_F(LuaStateTest, Print)
+{
+  auto state = Lua::NewFullState();
+  lua_State *L = state.get();
+  EXPECT_EQ(RunLua(L, "print(1, nil, 'a\\tb')"), "");
+  EXPECT_EQ(log.Count("1 nil a b\r\n"), 1u);
+
+  EXPECT_EQ(RunLua(L, "print(string.rep('x', 300) .. 'TAIL')"), "");
+  EXPECT_EQ(log.Count(std::string(258, 'x') + "\r\n"), 1u);
+  EXPECT_EQ(log.Count("TAIL"), 0u);
+
+  EXPECT_NE(RunLua(L, "tostring = function() return nil end print(1)")
+              .find("'tostring' must return a string to 'print'"),
+            std::string::npos);
+}
+
+TEST_F(LuaStateTest, AlertAndLegacyEvents)
+{
+  auto state = Lua::NewFullState();
+  lua_State *L = state.get();
+  EXPECT_EQ(RunLua(L, "alert(nil) alert({})"), "");
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(RunLua(L, "alert('hello') alert(5)"), "");
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Lua: hello", "Lua: 5"}));
+
+  EXPECT_NE(RunLua(L, "zeplor.fire_legacy_event()").find("No InputEvent specified"),
+            std::string::npos);
+  EXPECT_NE(RunLua(L, "zeplor.fire_legacy_event(5)").find("No InputEvent specified"),
+            std::string::npos);
+  EXPECT_NE(RunLua(L, "zeplor.fire_legacy_event('NoSuchEvent')").find("Unknown InputEvent"),
+            std::string::npos);
+  /* an event without effect here */
+  EXPECT_EQ(RunLua(L, "zeplor.fire_legacy_event('Null')"), "");
+}
+
+TEST_F(LuaStateTest, GeoPoint)
+{
+  auto state = Lua::NewFullState();
+  lua_State *L = state.get();
+  EXPECT_EQ(RunLua(L, "p = zeplor.GeoPoint:new(180, 90)"), "");
+  EXPECT_EQ(RunLua(L, "v = math.abs(p.longitude - 180) < 1e-9 and "
+                   "math.abs(p.latitude - 90) < 1e-9"), "");
+  EXPECT_EQ(Global(L, "v"), "true");
+
+  const struct { const char *code, *error; } errors[] = {
+    {"zeplor.GeoPoint:new(180.1, 0)", "Longitude out of range"},
+    {"zeplor.GeoPoint:new(0, -90.1)", "Latitude out of range"},
+    {"zeplor.GeoPoint.new(7, 50)", "Invalid parameters"},
+    {"zeplor.GeoPoint:new('x', 50)", "Longitude expected"},
+    {"zeplor.GeoPoint:new(7, {})", "Latitude expected"},
+    {"local q = p.altitude", "Unknown attribute"},
+    {"local q = p[1]", "Unknown attribute"},
+  };
+  for (const auto &e : errors)
+    EXPECT_NE(RunLua(L, e.code).find(e.error), std::string::npos) << e.code;
+
+  EXPECT_EQ(RunLua(L, "v = tostring(zeplor.GeoPoint:new(7.5, 50.25))"), "");
+  const std::string text = Global(L, "v");
+  EXPECT_NE(text.find("N"), std::string::npos) << text;
+  EXPECT_NE(text.find("E"), std::string::npos) << text;
+  EXPECT_LT(text.find("N"), text.find("E")) << text;
+}
+
+TEST_F(LuaStateTest, TimersKeepTheScript)
+{
+  /* a timer left behind keeps the script; one cancelled before the end
+     does not */
+  EXPECT_TRUE(Lua::StartFile(Write("keep.lua",
+    "n = 0 t = zeplor.timer.new(1, function(t) n = n + 1 print('tick', n) end)").c_str()));
+  EXPECT_FALSE(Lua::StartFile(Write("cancel.lua",
+    "t = zeplor.timer.new(1, function() end) t:cancel()").c_str()));
+  EXPECT_EQ(Lua::CountBackground(), 1u);
+
+  Advance(1100ms);
+  Advance(1100ms);
+  EXPECT_EQ(log.Count("tick 1\r\n"), 1u);
+  EXPECT_EQ(log.Count("tick 2\r\n"), 1u);
+
+  Lua::StopAllBackground();
+  EXPECT_EQ(Lua::CountBackground(), 0u);
+  Advance(2s);
+  EXPECT_EQ(log.Count("tick 3\r\n"), 0u);
+}
+
+TEST_F(LuaStateTest, TimerCancelledInItsCallback)
+{
+  EXPECT_TRUE(Lua::StartFile(Write("self.lua",
+    "n = 0 zeplor.timer.new(1, function(t) n = n + 1 print('self', n) "
+    "if n == 2 then t:cancel() collectgarbage() end end)").c_str()));
+  Advance(1100ms);
+  EXPECT_EQ(Lua::CountBackground(), 1u);
+  Advance(1100ms);
+  /* closed after the callback returned */
+  EXPECT_EQ(Lua::CountBackground(), 0u);
+  Advance(1100ms);
+  EXPECT_EQ(log.Count("self 2\r\n"), 1u);
+  EXPECT_EQ(log.Count("self 3\r\n"), 0u);
+}
+
+TEST_F(LuaStateTest, NegativePeriodFiresOnce)
+{
+  EXPECT_TRUE(Lua::StartFile(Write("once.lua",
+    "zeplor.timer.new(-1, function() print('once') end)").c_str()));
+  Advance(10ms);
+  Advance(2s);
+  EXPECT_EQ(log.Count("once\r\n"), 1u);
+  /* nothing keeps it afterwards */
+  EXPECT_EQ(Lua::CountBackground(), 0u);
+}
+
+TEST_F(LuaStateTest, TimerErrorsReachTheCatchCallback)
+{
+  EXPECT_TRUE(Lua::StartFile(Write("err.lua",
+    "n = 0 zeplor.timer.new(1, function() n = n + 1 error('bad ' .. n) end)").c_str()));
+  Advance(1100ms);
+  Advance(1100ms);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find("bad 1"), std::string::npos) << boxes[0];
+  EXPECT_EQ(boxes[0].rfind("Lua", 0), 0u) << boxes[0];
+  EXPECT_EQ(Lua::CountBackground(), 1u);
+
+  auto state = Lua::NewFullState();
+  EXPECT_NE(RunLua(state.get(), "zeplor.timer.new(1)").find("Invalid parameters"),
+            std::string::npos);
+  EXPECT_NE(RunLua(state.get(), "zeplor.timer.new('x', print)").find("number expected"),
+            std::string::npos);
+  EXPECT_NE(RunLua(state.get(), "zeplor.timer.new(1, 2)").find("function expected"),
+            std::string::npos);
+}
+
+TEST_F(LuaStateTest, InputEventNames)
+{
+  auto state = Lua::NewFullState();
+  lua_State *L = state.get();
+  for (const char *name : {"key_F1", "key_a", "gesture_DU", "gce_takeoff",
+                           "gce_landable_unreachable", "ne_down_in_flap_pos",
+                           "ne_unused_57", "ne_up_out_stall"})
+    EXPECT_EQ(RunLua(L, std::string("zeplor.input_event.new('") + name +
+                  "', function() end):cancel()"), "") << name;
+
+  EXPECT_NE(RunLua(L, "zeplor.input_event.new('nil', print)").find("invalid event"),
+            std::string::npos);
+  EXPECT_NE(RunLua(L, "zeplor.input_event.new('ne_unused_58', print)").find("invalid option"),
+            std::string::npos);
+  EXPECT_NE(RunLua(L, "zeplor.input_event.new(1, print)").find("Invalid parameters"),
+            std::string::npos);
+  EXPECT_NE(RunLua(L, "zeplor.input_event.new('key_F1', 1)").find("function expected"),
+            std::string::npos);
+  EXPECT_NE(RunLua(L, "zeplor.input_event.clear('gesture_')").find("invalid event"),
+            std::string::npos);
+}
+
+TEST_F(LuaStateTest, InputEventHandlers)
+{
+  EXPECT_TRUE(Lua::StartFile(Write("events.lua", R"(
+    keys = 0
+    zeplor.input_event.new('key_F1', function(h) keys = keys + 1 print('key', keys) end)
+    zeplor.input_event.new('gesture_DU', function(h) print('gesture') end)
+    zeplor.input_event.new('gce_takeoff', function(h) error('takeoff failed') end)
+    zeplor.input_event.new('ne_down_in_flap_pos', function(h)
+      print('flap') h:cancel() end)
+  )").c_str()));
+
+  EXPECT_TRUE(Lua::FireKeyEvent(0x4000003A));
+  EXPECT_FALSE(Lua::FireKeyEvent(0x4000003B));
+  EXPECT_TRUE(Lua::HasGestureHandler("DU"));
+  EXPECT_FALSE(Lua::HasGestureHandler("UD"));
+  EXPECT_TRUE(Lua::FireGesture("DU"));
+  EXPECT_FALSE(Lua::FireGesture("UD"));
+  EXPECT_EQ(log.Count("key 1\r\n"), 1u);
+  EXPECT_EQ(log.Count("gesture\r\n"), 1u);
+
+  /* an error reaches the catch callback; the handler stays */
+  EXPECT_TRUE(Lua::FireGlideComputerEvent(19));
+  EXPECT_TRUE(Lua::FireGlideComputerEvent(19));
+  EXPECT_EQ(boxes.size(), 2u);
+
+  /* a handler that cancels itself while fired */
+  EXPECT_TRUE(Lua::FireNMEAEvent(0));
+  EXPECT_FALSE(Lua::FireNMEAEvent(0));
+  EXPECT_EQ(log.Count("flap\r\n"), 1u);
+  EXPECT_EQ(Lua::CountBackground(), 1u);
+
+  Lua::StopAllBackground();
+  EXPECT_TRUE(Lua::HasNoInputEventHandlers());
+  EXPECT_FALSE(Lua::FireKeyEvent(0x4000003A));
+}
+
+TEST_F(LuaStateTest, LastHandlerCancelledClosesTheScript)
+{
+  EXPECT_TRUE(Lua::StartFile(Write("last.lua", R"(
+    zeplor.input_event.new('key_F2', function(h) print('last') h:cancel() end)
+    local other = zeplor.input_event.new('key_F3', print)
+    zeplor.input_event.clear('key_F3')
+  )").c_str()));
+  EXPECT_FALSE(Lua::FireKeyEvent(0x4000003C));
+  EXPECT_EQ(Lua::CountBackground(), 1u);
+  EXPECT_TRUE(Lua::FireKeyEvent(0x4000003B));
+  EXPECT_EQ(Lua::CountBackground(), 0u);
+  EXPECT_TRUE(Lua::HasNoInputEventHandlers());
+
+  /* a script that only clears what it made ends at once */
+  EXPECT_FALSE(Lua::StartFile(Write("cleared.lua",
+    "zeplor.input_event.new('gesture_L', print) zeplor.input_event.clear('gesture_L')").c_str()));
+  EXPECT_TRUE(Lua::HasNoInputEventHandlers());
+}
+
+TEST_F(LuaStateTest, ManyHandlersOfOneKeyAndOneCancellingTheRest)
+{
+  /* twenty handlers; the fifth clears the key, so the rest stay silent */
+  EXPECT_TRUE(Lua::StartFile(Write("many.lua", R"(
+    n = 0
+    for i = 1, 20 do
+      zeplor.input_event.new('key_F6', function()
+        n = n + 1 print('many', n)
+        if n == 5 then zeplor.input_event.clear('key_F6') end
+      end)
+    end
+    zeplor.input_event.new('key_F7', function() end)
+  )").c_str()));
+  EXPECT_TRUE(Lua::FireKeyEvent(0x4000003F));
+  EXPECT_EQ(log.Count("many 5\r\n"), 1u);
+  EXPECT_EQ(log.Count("many 6\r\n"), 0u);
+  EXPECT_FALSE(Lua::FireKeyEvent(0x4000003F));
+  EXPECT_EQ(Lua::CountBackground(), 1u);
+}
+
+#include "Lua/Install.hpp"
+#include "Shell/Input/EventSeams.hpp"
+#include "Shell/LuaHooks.hpp"
+
+TEST_F(LuaStateTest, RunLuaFileSeam)
+{
+  InstallLua();
+
+  /* nothing to pick */
+  InputEvents::RunEventSeam("RunLuaFile", "");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "RunLuaFile: Not found");
+
+  /* a failing script: its message under the file's caption */
+  const std::string bad = Write("bad.lua", "x = 1\nerror('no good')\n");
+  InputEvents::RunEventSeam("RunLuaFile", bad);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].rfind("RunLuaFile " + bad + ": ", 0), 0u) << boxes[1];
+  EXPECT_NE(boxes[1].find("bad.lua:2: no good"), std::string::npos) << boxes[1];
+
+  /* one that stays, through the start-up's hook */
+  EXPECT_TRUE(LuaHooks::start_file(Write("stay.lua",
+    "zeplor.input_event.new('gce_landing', print)").c_str()));
+  EXPECT_TRUE(LuaHooks::fire_event(16));
+  LuaHooks::stop_all_background();
+  EXPECT_FALSE(LuaHooks::fire_event(16));
+}

@@ -1,0 +1,231 @@
+#include "support/ProgramHarness.hpp"
+#include "support/DialogProbe.hpp"
+#include "Lua/InputEvent.hpp"
+#include "Lua/State.hpp"
+#include "Shell/Input/InputEvents.hpp"
+#include "Shell/MainWindow.hpp"
+#include "MovingMap/GlueMapWindow.hpp"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+#include "Shell/Input/InputNames.hpp"
+
+#include <SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+void
+WriteScript(E2E::Program &program, const std::string &name, const std::string &text)
+{
+  const auto folder = std::filesystem::path(program.DataPath()) / "lua";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / name) << text;
+}
+
+bool
+WaitForLog(E2E::Program &program, const std::string &what)
+{
+  return E2E::Program::WaitFor([&] {
+    return program.Log().find(what) != std::string::npos;
+  }, 30s);
+}
+
+} // namespace
+
+/* "init.lua" runs at start-up and stays: its timer prints the altitude
+   that came over TCP, its F1 handler runs; "Lua" in the "Config3" menu
+   lists the scripts and runs the chosen one; shutdown ends the script. */
+TEST(ProgramLua, InitScriptTimerKeyAndRunLuaFile)
+{
+  E2E::Program program;
+  WriteScript(program, "init.lua", R"(
+    zeplor.timer.new(0.2, function()
+      local a = zeplor.blackboard.altitude
+      if a then print(string.format('init altitude %.0f', a)) end
+    end)
+    zeplor.input_event.new('key_F1', function() print('init F1 pressed') end)
+    zeplor.input_event.new('gesture_DU', function() print('init gesture DU') end)
+    print('init started', zeplor.VERSION)
+  )");
+  WriteScript(program, "hello.lua", "print('hello from the picker')\n");
+  ASSERT_TRUE(program.Start()) << program.Log();
+  EXPECT_TRUE(WaitForLog(program, "init started")) << program.Log();
+  ASSERT_TRUE(program.WaitForDevice());
+
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    program.SendNMEA("GPGGA,120000,5006.000,N,00836.000,E,1,05,0.9,1234.0,M,47.0,M,,");
+    program.SendNMEA("GPRMC,120000,A,5006.000,N,00836.000,E,0.0,90.0,180626,,");
+    std::this_thread::sleep_for(200ms);
+    return program.Log().find("init altitude 1234") != std::string::npos;
+  }, 30s)) << program.Log();
+
+  program.Key(SDLK_F1);
+  EXPECT_TRUE(WaitForLog(program, "init F1 pressed")) << program.Log();
+  /* once per press, however many windows pass the key on */
+  program.OnUI([] {});
+  const std::string log = program.Log();
+  EXPECT_EQ(log.find("init F1 pressed"), log.rfind("init F1 pressed"));
+  /* and the key's own event ran as well: F1 opens the quick menu */
+  EXPECT_TRUE(E2E::Program::WaitFor([&] {
+    return E2E::TopCaption(program).starts_with("Quick Menu");
+  }, 20s)) << E2E::TopCaption(program);
+  program.Key(SDLK_ESCAPE);
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    return E2E::TopCaption(program).empty();
+  }, 10s)) << E2E::TopCaption(program);
+
+  /* "Config3" holds "Lua" on its key 7: the picker, sorted by name */
+  /* the script's gesture handler takes "DU" from its "Mode Menu" */
+  bool consumed = false, default_mode = false;
+  program.OnUI([&] {
+    consumed = InputEvents::ProcessGesture("DU");
+    default_mode = InputEvents::IsDefaultMode();
+  });
+  EXPECT_TRUE(consumed);
+  EXPECT_TRUE(default_mode);
+  EXPECT_TRUE(WaitForLog(program, "init gesture DU")) << program.Log();
+
+  /* as the "Config 3" button of the menu opens it */
+  program.OnUI([] { InputEvents::FindEventHandler("Mode")("Config3"); });
+  bool config3 = false;
+  program.OnUI([&] { config3 = InputEvents::IsMode("Config3"); });
+  EXPECT_TRUE(config3);
+  program.Key(SDLK_7);
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    return E2E::TopCaption(program) == "Select a file";
+  }, 20s)) << E2E::TopCaption(program) << program.Log();
+  program.Key(SDLK_RETURN);
+  EXPECT_TRUE(WaitForLog(program, "hello from the picker")) << program.Log();
+  EXPECT_TRUE(E2E::Program::WaitFor([&] {
+    return E2E::TopCaption(program).empty();
+  }, 10s)) << E2E::TopCaption(program);
+
+  /* the map table on the running map: zoom clamps at both ends,
+     pancursor does nothing outside pan mode, panto pans */
+  std::string map_result;
+  program.OnUI([&] {
+    auto state = Lua::NewFullState();
+    lua_State *L = state.get();
+    const char *code = R"(
+      local m = zeplor.map
+      local before = m.location
+      m.pancursor(1, 1)
+      local same = math.abs(m.location.latitude - before.latitude) < 1e-9
+      m.zoom(100)
+      m.zoom(-100)
+      m.panto(50, 7)
+      result = string.format('%s %s %.3f %.3f', tostring(same),
+        tostring(m.is_panning), m.location.latitude, m.location.longitude)
+      m.leavepan()
+      result = result .. ' ' .. tostring(m.is_panning)
+    )";
+    if (luaL_dostring(L, code) != LUA_OK) {
+      map_result = lua_tostring(L, -1);
+      return;
+    }
+    lua_getglobal(L, "result");
+    map_result = lua_tostring(L, -1) != nullptr ? lua_tostring(L, -1) : "nil";
+  });
+  EXPECT_EQ(map_result, "true true 50.000 7.000 false");
+
+  /* the scale steps: in to the first, out to the last */
+  std::string scales;
+  program.OnUI([&] {
+    auto state = Lua::NewFullState();
+    auto *map = GetMainWindow()->GetMap();
+    const auto &p = map->VisibleProjection();
+    luaL_dostring(state.get(), "zeplor.map.zoom(100)");
+    const double smallest = p.GetMapScale();
+    luaL_dostring(state.get(), "zeplor.map.zoom(-100)");
+    const double largest = p.GetMapScale();
+    scales = std::to_string(p.StepMapScale(smallest, -1) == smallest) + " " +
+      std::to_string(p.StepMapScale(largest, 1) == largest) + " " +
+      std::to_string(smallest < largest);
+  });
+  EXPECT_EQ(scales, "1 1 1");
+
+  unsigned background = 0;
+  program.OnUI([&] { background = Lua::CountBackground(); });
+  EXPECT_EQ(background, 1u);
+
+  EXPECT_EQ(program.Stop(), 0);
+  EXPECT_EQ(Lua::CountBackground(), 0u);
+  EXPECT_TRUE(Lua::HasNoInputEventHandlers());
+}
+
+/* a failing "init.lua" is logged and the program starts all the same */
+TEST(ProgramLua, FailingInitScriptIsLogged)
+{
+  E2E::Program program;
+  WriteScript(program, "init.lua", "local x = 1\nerror('broken script')\n");
+  ASSERT_TRUE(program.Start()) << program.Log();
+  EXPECT_TRUE(WaitForLog(program, "Lua init script failed: ")) << program.Log();
+  EXPECT_NE(program.Log().find("init.lua:2: broken script"), std::string::npos)
+    << program.Log();
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+/* a script plays a recorded flight through the program at once */
+TEST(ProgramLua, ReplayFromAScript)
+{
+  E2E::Program program;
+  program.Profile("EnableFlightLogger", "0");
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  const std::string igc = ZEPLOR_SHARED_DATA_DIR "/igc/lad_lod_extensions.igc";
+  std::string result;
+  program.OnUI([&] {
+    auto state = Lua::NewFullState();
+    lua_State *L = state.get();
+    lua_pushstring(L, igc.c_str());
+    lua_setglobal(L, "igc");
+    const char *code = R"(
+      local r = zeplor.replay
+      local ok = pcall(r.start, '')
+      r.start(igc)
+      local active = r.is_active
+      local n = r.process_all()
+      result = string.format('%s %s %s', tostring(ok), tostring(active),
+        tostring(n > 100))
+    )";
+    if (luaL_dostring(L, code) != LUA_OK) {
+      result = lua_tostring(L, -1);
+      return;
+    }
+    lua_getglobal(L, "result");
+    result = lua_tostring(L, -1) != nullptr ? lua_tostring(L, -1) : "nil";
+  });
+  EXPECT_EQ(result, "false true true") << program.Log();
+
+  /* the processed fixes reach the UI's copy of the flight data */
+  auto location_known = [&] {
+    bool known = false;
+    program.OnUI([&] {
+      auto state = Lua::NewFullState();
+      luaL_dostring(state.get(), "known = zeplor.blackboard.location ~= nil");
+      lua_getglobal(state.get(), "known");
+      known = lua_toboolean(state.get(), -1);
+    });
+    return known;
+  };
+  EXPECT_TRUE(E2E::Program::WaitFor(location_known, 20s));
+
+  program.OnUI([&] {
+    auto state = Lua::NewFullState();
+    luaL_dostring(state.get(), "zeplor.replay.stop() active = zeplor.replay.is_active");
+    lua_getglobal(state.get(), "active");
+    result = lua_toboolean(state.get(), -1) ? "active" : "stopped";
+  });
+  EXPECT_EQ(result, "stopped");
+  EXPECT_EQ(program.Stop(), 0);
+}
