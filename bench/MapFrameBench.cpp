@@ -72,6 +72,10 @@
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 
 #include "GLBench.hpp"
+#include "DenseTopography.hpp"
+#include "Terrain/Display/Topography/XShape.hpp"
+#include "Toolkit/Canvas/ShapeGeometry.hpp"
+#include "Toolkit/Window/Layout.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -189,9 +193,13 @@ try {
   if (frames.empty())
     return;
   std::sort(frames.begin(), frames.end());
-  state.counters["median_ms"] = frames[frames.size() / 2];
+  const double median = frames[frames.size() / 2];
+  state.counters["median_ms"] = median;
   state.counters["p95_ms"] = frames[std::min(frames.size() - 1,
                                              frames.size() * 95 / 100)];
+  state.counters["max_ms"] = frames.back();
+  /* steadiness: the slowest frame against the median (target 3) */
+  state.counters["max/median"] = frames.back() / median;
   double total = 0;
   for (const auto &[name, ms] : stages)
     total += ms;
@@ -205,6 +213,221 @@ BENCHMARK(BM_MapFrame)
   ->ArgNames({"w", "h", "gpu"})
   ->Args({800, 480, 0})->Args({800, 480, 1})
   ->Args({1920, 1080, 0})->Args({1920, 1080, 1})
+  ->Unit(benchmark::kMillisecond);
+
+/* ------------------------------------------- topography layer vs limit */
+
+/* One style's vertices, already on the screen, for the limit: the same
+   vertices, colour and pen in one draw call. */
+struct LimitStyle {
+  GLuint buffer = 0;
+  GLsizei count = 0;
+  GLenum mode = GL_LINES;
+  float color[4];
+  unsigned width = 1;
+};
+
+std::vector<LimitStyle>
+MakeTopographyLimit(TopographyRenderer &renderer, const TopographyStore &store,
+                    const WindowProjection &view)
+{
+  std::vector<LimitStyle> styles;
+  for (std::size_t i = 0; i < store.size(); ++i) {
+    TopographyFileRenderer &f = renderer.GetFileRenderer(i);
+    const TopographyFile &file = store[i];
+    const auto lock = file.Lock();
+    f.UpdateVisible(view);
+    auto screen = [&](FloatPoint2D p) {
+      const auto s = view.GeoToScreen(TopographyPlaneToGeo(p, file.GetCenter(),
+                                                           file.GetCenterY()));
+      return FloatPoint2D{float(s.x), float(s.y)};
+    };
+
+    /* the thinning level and tolerance the layer renderer uses */
+    const double range = file.GetScaleThreshold();
+    const double map_scale = view.GetMapScale();
+    if (map_scale > range)
+      continue;
+    const unsigned level = TopographyThinningLevel(range, map_scale);
+    static constexpr double factors[] = {0, 0.13333333333333333, 0.2, 0.3};
+    const float threshold =
+      float(factors[level] * range / (std::max(Layout::scale, 1u) * 6371000.));
+
+    std::vector<FloatPoint2D> lines, triangles;
+    for (const XShape *shape : f.GetVisibleShapes()) {
+      const auto points = shape->GetPoints();
+      if (shape->GetType() == ShapeKind::LINE) {
+        if (level == 0) {
+          std::size_t first = 0;
+          for (const uint16_t n : shape->GetLines()) {
+            for (std::size_t j = 1; j < n; ++j) {
+              lines.push_back(screen(points[first + j - 1]));
+              lines.push_back(screen(points[first + j]));
+            }
+            first += n;
+          }
+          continue;
+        }
+        ShapeGeometry g(ShapeGeometry::Kind::LINE, shape->GetLines(), points);
+        const auto kept = g.GetIndices(level, threshold);
+        const unsigned parts = shape->GetLineCount();
+        if (kept.size() < parts)
+          continue;
+        const uint16_t *p = kept.data() + parts;
+        for (unsigned k = 0; k < parts; ++k) {
+          for (unsigned j = 1; j < kept[k]; ++j) {
+            lines.push_back(screen(points[p[j - 1]]));
+            lines.push_back(screen(points[p[j]]));
+          }
+          p += kept[k];
+        }
+        continue;
+      }
+      ShapeGeometry g(ShapeGeometry::Kind::AREA, shape->GetLines(), points);
+      const auto strip = g.GetIndices(level, threshold);
+      if (strip.size() < 2)
+        continue;
+      const unsigned n = std::min<unsigned>(strip[0], unsigned(strip.size() - 1));
+      for (unsigned k = 1; k + 2 <= n; ++k) {
+        const uint16_t a = strip[k], b = strip[k + 1], c = strip[k + 2];
+        if (a == b || b == c || a == c)
+          continue;
+        for (const uint16_t v : {a, b, c})
+          triangles.push_back(screen(points[v]));
+      }
+    }
+
+    const TopographyColor &c = file.GetColor();
+    for (auto *v : {&lines, &triangles}) {
+      if (v->empty())
+        continue;
+      LimitStyle style;
+      style.mode = v == &lines ? GL_LINES : GL_TRIANGLES;
+      style.count = GLsizei(v->size());
+      style.color[0] = c.red / 255.f;
+      style.color[1] = c.green / 255.f;
+      style.color[2] = c.blue / 255.f;
+      style.color[3] = c.alpha / 255.f;
+      style.width = std::max(f.GetPenWidth(), 1u);
+      glGenBuffers(1, &style.buffer);
+      glBindBuffer(GL_ARRAY_BUFFER, style.buffer);
+      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v->size() * sizeof(FloatPoint2D)),
+                   v->data(), GL_STATIC_DRAW);
+      glBindBuffer(GL_ARRAY_BUFFER, 0);
+      styles.push_back(style);
+    }
+  }
+  return styles;
+}
+
+void
+DrawLimit(const std::vector<LimitStyle> &styles)
+{
+  OpenGL::solid_shader.Use();
+  glEnableVertexAttribArray(OpenGL::ATTRIB_POSITION);
+  for (const LimitStyle &s : styles) {
+    glVertexAttrib4f(OpenGL::ATTRIB_COLOR, s.color[0], s.color[1], s.color[2],
+                     s.color[3]);
+    glLineWidth(GLfloat(s.width));
+    const bool blend = s.color[3] < 0.99f;
+    if (blend)
+      OpenGL::EnableAlphaBlend();
+    glBindBuffer(GL_ARRAY_BUFFER, s.buffer);
+    glVertexAttribPointer(OpenGL::ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0,
+                          nullptr);
+    glDrawArrays(s.mode, 0, s.count);
+    if (blend)
+      glDisable(GL_BLEND);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glDisableVertexAttribArray(OpenGL::ATTRIB_POSITION);
+}
+
+/* The dense topography (4000 roads of 60 points, 400 lakes) drawn by the
+   layer renderer (mode 0), by its per-shape path (1: one call per shape
+   and part, as before batching) and as its limit (2). */
+void
+BM_TopographyLayer(benchmark::State &state)
+try {
+  if (!GLBench::StartGL(state, "MapFrameBench", 1920, 1080))
+    return;
+  const PixelSize size{unsigned(state.range(0)), unsigned(state.range(1))};
+  const double map_scale = double(state.range(2));
+  const unsigned mode = unsigned(state.range(3));
+
+  static DenseTopography::DenseLayers layers;
+  if (layers.store.size() != 2) {
+    state.SkipWithError("layers not loaded");
+    return;
+  }
+
+  WindowProjection view;
+  view.SetScreenSize(size);
+  view.SetScreenOrigin({int(size.width / 2), int(size.height / 2)});
+  view.SetGeoLocation(GeoPoint::FromDegrees(10, 45));
+  /* map_scale metres per 60 pixels */
+  view.SetScale(60 / map_scale);
+  view.UpdateScreenBounds();
+
+  const TopographyLook look;
+  TopographyRenderer renderer(layers.store, look);
+  for (std::size_t i = 0; i < layers.store.size(); ++i)
+    renderer.GetFileRenderer(i).SetBatching(mode == 0);
+
+  BufferCanvas canvas{size, GL_RGBA};
+  canvas.Begin();
+  std::vector<LimitStyle> limit;
+  if (mode == 2)
+    limit = MakeTopographyLimit(renderer, layers.store, view);
+
+  std::vector<double> frames;
+  for (auto _ : state) {
+    canvas.Clear(COLOR_WHITE);
+    const auto start = ScreenStopWatch::Now();
+    if (mode == 2)
+      DrawLimit(limit);
+    else
+      renderer.Draw(canvas, view);
+    glFinish();
+    frames.push_back((ScreenStopWatch::Now() - start) / 1e6);
+  }
+  /* what the last frame covered, to see that all three draw alike */
+  std::vector<uint32_t> pixels(std::size_t(size.width) * size.height);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, GLsizei(size.width), GLsizei(size.height), GL_RGBA,
+               GL_UNSIGNED_BYTE, pixels.data());
+  state.counters["drawn_px"] = double(std::count_if(
+    pixels.begin(), pixels.end(),
+    [](uint32_t p) { return (p & 0xffffff) != 0xffffff; }));
+  if (const char *dump = std::getenv("MAPFRAMEBENCH_DUMP")) {
+    const std::string name = std::string(dump) + "-" + std::to_string(size.width) + "-" + std::to_string(mode) + ".ppm";
+    FILE *f = std::fopen(name.c_str(), "wb");
+    std::fprintf(f, "P6 %u %u 255\n", size.width, size.height);
+    for (uint32_t px : pixels)
+      std::fwrite(&px, 1, 3, f);
+    std::fclose(f);
+  }
+  canvas.End();
+  for (const LimitStyle &s : limit)
+    glDeleteBuffers(1, &s.buffer);
+
+  std::sort(frames.begin(), frames.end());
+  state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["shapes"] =
+    double(renderer.GetFileRenderer(0).GetVisibleShapes().size() +
+           renderer.GetFileRenderer(1).GetVisibleShapes().size());
+  state.SetLabel(mode == 0 ? "ours" : mode == 1 ? "per shape" : "limit");
+} catch (const std::exception &e) {
+  state.SkipWithError(e.what());
+}
+BENCHMARK(BM_TopographyLayer)
+  ->ArgNames({"w", "h", "scale", "mode"})
+  ->Args({800, 480, 20000, 0})->Args({800, 480, 20000, 1})
+  ->Args({800, 480, 20000, 2})
+  ->Args({800, 480, 8000, 0})->Args({800, 480, 8000, 1})
+  ->Args({800, 480, 8000, 2})
+  ->Args({1920, 1080, 20000, 0})->Args({1920, 1080, 20000, 1})
+  ->Args({1920, 1080, 20000, 2})
   ->Unit(benchmark::kMillisecond);
 
 std::string
