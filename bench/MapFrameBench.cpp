@@ -87,6 +87,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -168,6 +169,8 @@ try {
   canvas.Begin();
 
   std::vector<double> frames;
+  /* per frame: the terrain stage and the driver's deferred work */
+  std::vector<std::pair<double, double>> parts;
   std::map<std::string, double> stages;
   unsigned i = 0;
   for (auto _ : state) {
@@ -181,19 +184,40 @@ try {
     frames.push_back((end - start) / 1e6);
 
     const ScreenStopWatch &w = map.GetStopWatch();
+    double terrain_ms = 0;
     for (unsigned m = 0; m < w.GetMarkerCount(); ++m) {
       const auto stop = m + 1 < w.GetMarkerCount()
         ? w.GetMarker(m + 1).time : rendered;
-      stages[w.GetMarker(m).name] += (stop - w.GetMarker(m).time) / 1e6;
+      const double ms = (stop - w.GetMarker(m).time) / 1e6;
+      stages[w.GetMarker(m).name] += ms;
+      if (std::string_view(w.GetMarker(m).name) == "RenderTerrain")
+        terrain_ms = ms;
     }
     stages["GLFinish"] += (end - rendered) / 1e6;
+    parts.emplace_back(terrain_ms, (end - rendered) / 1e6);
   }
   canvas.End();
 
   if (frames.empty())
     return;
-  std::sort(frames.begin(), frames.end());
-  const double median = frames[frames.size() / 2];
+  std::vector<double> sorted = frames;
+  std::sort(sorted.begin(), sorted.end());
+  const double median = sorted[sorted.size() / 2];
+  /* the frames beyond 3 × the median: how many, and where they go */
+  unsigned spikes = 0;
+  double spike_terrain = 0, spike_finish = 0;
+  for (std::size_t k = 0; k < frames.size(); ++k)
+    if (frames[k] > 3 * median) {
+      ++spikes;
+      spike_terrain += parts[k].first;
+      spike_finish += parts[k].second;
+    }
+  state.counters["spikes"] = spikes;
+  if (spikes > 0) {
+    state.counters["spike_terrain_ms"] = spike_terrain / spikes;
+    state.counters["spike_glfinish_ms"] = spike_finish / spikes;
+  }
+  frames = std::move(sorted);
   state.counters["median_ms"] = median;
   state.counters["p95_ms"] = frames[std::min(frames.size() - 1,
                                              frames.size() * 95 / 100)];

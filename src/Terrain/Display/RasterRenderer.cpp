@@ -11,13 +11,52 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
+
+/* below this many cells a matrix is done on the calling thread alone */
+constexpr std::size_t kBandMinCells = 32768;
+
+/**
+ * Runs @p f (first row, end row) over bands of the rows [0, @p rows)
+ * on up to four threads, the calling one included, and returns when all
+ * are done.  Every row is written by one band only, so the result is
+ * the same as one pass over all rows.
+ */
+template<typename F>
+void
+ForEachRowBand(unsigned rows, std::size_t cells, unsigned max_bands, F &&f)
+{
+  unsigned bands = std::min({std::max(std::thread::hardware_concurrency(), 1u),
+                             max_bands, 4u});
+  if (cells < kBandMinCells || rows < 2 * bands)
+    bands = 1;
+
+  std::vector<std::thread> helpers;
+  unsigned first = 0;
+  for (unsigned b = 1; b < bands; ++b) {
+    const unsigned end = unsigned(std::size_t(rows) * b / bands);
+    try {
+      helpers.emplace_back([&f, first, end] { f(first, end); });
+    } catch (const std::system_error &) {
+      /* no thread to be had: this band on the calling thread */
+      f(first, end);
+    }
+    first = end;
+  }
+  f(first, rows);
+  for (auto &t : helpers)
+    t.join();
+}
 
 /* the 4096-step sine table over a full turn */
 double
@@ -337,14 +376,19 @@ RasterRenderer::Sample(const RasterHeightMap &map, unsigned x0, unsigned x1,
     fine_x[x - x0] = unsigned(p.ProjectFine(g).x);
   }
 
-  for (unsigned y = y0; y < y1; ++y) {
-    const GeoPoint g(Angle::Radians(west),
-                     Angle::Radians(north - (y + 0.5) * dlat));
-    const unsigned fine_y = unsigned(p.ProjectFine(g).y);
-    int16_t *row = matrix.GetRow(y);
-    for (unsigned x = x0; x < x1; ++x)
-      row[x] = cache.GetInterpolatedHeight(fine_x[x - x0], fine_y).GetValue();
-  }
+  /* the caller's shared lock on the terrain covers the helpers: they
+     only read the tiles and are joined before this returns */
+  ForEachRowBand(y1 - y0, std::size_t(x1 - x0) * (y1 - y0), max_bands,
+                 [&](unsigned b0, unsigned b1) {
+    for (unsigned y = y0 + b0; y < y0 + b1; ++y) {
+      const GeoPoint g(Angle::Radians(west),
+                       Angle::Radians(north - (y + 0.5) * dlat));
+      const unsigned fine_y = unsigned(p.ProjectFine(g).y);
+      int16_t *row = matrix.GetRow(y);
+      for (unsigned x = x0; x < x1; ++x)
+        row[x] = cache.GetInterpolatedHeight(fine_x[x - x0], fine_y).GetValue();
+    }
+  });
 }
 
 bool
@@ -503,9 +547,13 @@ RasterRenderer::GenerateCPU()
   const int sd = int(slope_distance);
   const double lx = light.x, ly = light.y, lz = light.z;
   const double f = height_slope_factor;
-  bool any_contour = false;
+  std::atomic<bool> band_contour{false};
 
-  for (unsigned y = 0; y < H; ++y) {
+  /* each cell reads only the matrix and writes its own pixel and mark */
+  ForEachRowBand(H, std::size_t(W) * H, max_bands,
+                 [&](unsigned y0, unsigned y1) {
+  bool any_contour = false;
+  for (unsigned y = y0; y < y1; ++y) {
     const int16_t *row = matrix.GetRow(y);
     const int16_t *above_row = y > 0 ? matrix.GetRow(y - 1) : nullptr;
     uint8_t *out = &image[std::size_t(y) * W * 4];
@@ -561,6 +609,10 @@ RasterRenderer::GenerateCPU()
       std::memcpy(out, GetTableEntry(s, idx), 4);
     }
   }
+  if (any_contour)
+    band_contour.store(true, std::memory_order_relaxed);
+  });
+  const bool any_contour = band_contour.load(std::memory_order_relaxed);
 
   if (!any_contour)
     return;

@@ -4,6 +4,7 @@
 #include "Foundation/Geo/Angle.hpp"
 #include "Toolkit/Look/ColorRamp.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -137,6 +138,9 @@ private:
   bool matrix_changed = false;
 
   unsigned scanned_cells = 0;
+
+  /* threads (the caller's included) that share a scan or an image */
+  unsigned max_bands = 4;
 
   /* the shader may be used by this renderer */
   bool gpu_allowed = true;
@@ -278,6 +282,9 @@ public:
 
   /** The number of cells the last ScanMap() sampled. */
   unsigned GetScannedCells() const noexcept { return scanned_cells; }
+
+  /** At most @p n threads for a scan or an image (1: the caller's only). */
+  void SetMaxBands(unsigned n) noexcept { max_bands = std::max(n, 1u); }
 
   /* the image */
 

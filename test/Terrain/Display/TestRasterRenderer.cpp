@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace RasterTest;
@@ -520,4 +521,54 @@ TEST(RasterRendererScan, OutsideAndClamp)
   EXPECT_EQ(q2.GetMatrix().GetWidth(), 300u);
   EXPECT_EQ(q2.GetMatrix().GetHeight(), 150u);
   EXPECT_DOUBLE_EQ(q2.GetPixelSize(), 2000);
+}
+
+/* A large matrix scanned and coloured in bands on several threads is
+   the same, cell for cell and pixel for pixel, as on one thread: with
+   shading, wide contours and water, after a full scan and a scroll. */
+TEST(RasterRendererImage, BandsEqualOneThread)
+{
+  Terrain t([](unsigned x, unsigned y) {
+    const int h = int(900 + 700 * std::sin(x * 0.05) * std::cos(y * 0.07));
+    return h < 350 ? -31000 : h;
+  });
+  const auto view = MakeView(kCenter, 1 / 300., 400, 300);
+  const auto panned = MakeView(GeoPoint::FromDegrees(7.503, 45.998), 1 / 300.,
+                               400, 300);
+
+  auto make = [](unsigned bands) {
+    auto r = std::make_unique<RasterRenderer>();
+    r->SetGPUAllowed(false);
+    r->SetMaxBands(bands);
+    r->FixQuantisation(1);
+    r->ColorTable(GetTerrainRamp(0));
+    r->SetContourInterval(64, 4);
+    return r;
+  };
+  const auto one = make(1), several = make(4);
+
+  for (const WindowProjection *v : {&view, &panned}) {
+    ASSERT_TRUE(one->ScanMap(t.Map(), *v));
+    ASSERT_TRUE(several->ScanMap(t.Map(), *v));
+    EXPECT_EQ(one->GetScannedCells(), several->GetScannedCells());
+    one->GenerateImage(true, 4, 65, 192, Angle::Degrees(-45));
+    several->GenerateImage(true, 4, 65, 192, Angle::Degrees(-45));
+
+    const HeightMatrix &a = one->GetMatrix(), &b = several->GetMatrix();
+    ASSERT_EQ(a.GetWidth(), b.GetWidth());
+    ASSERT_EQ(a.GetHeight(), b.GetHeight());
+    ASSERT_GE(std::size_t(a.GetWidth()) * a.GetHeight(), 100000u);
+    unsigned cells = 0, pixels = 0, water = 0, contour = 0;
+    for (unsigned y = 0; y < a.GetHeight(); ++y)
+      for (unsigned x = 0; x < a.GetWidth(); ++x) {
+        cells += a.Get(x, y) != b.Get(x, y);
+        pixels += !(Pixel(*one, x, y) == Pixel(*several, x, y));
+        water += a.Get(x, y) <= -30000;
+        contour += Pixel(*one, x, y) == Entry(*one, -64, ColumnOf(a.Get(x, y)));
+      }
+    EXPECT_EQ(cells, 0u);
+    EXPECT_EQ(pixels, 0u);
+    EXPECT_GT(water, 1000u);
+    EXPECT_GT(contour, 1000u);
+  }
 }
