@@ -72,6 +72,7 @@
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 
 #include "GLBench.hpp"
+#include "GLCallCount.hpp"
 #include "DenseTopography.hpp"
 #include "Terrain/Display/Topography/XShape.hpp"
 #include "Toolkit/Canvas/ShapeGeometry.hpp"
@@ -84,6 +85,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -173,6 +175,7 @@ try {
   std::vector<std::pair<double, double>> parts;
   std::map<std::string, double> stages;
   unsigned i = 0;
+  [[maybe_unused]] const unsigned long calls0 = GLCallCount::draw_calls;
   for (auto _ : state) {
     SetFrame(map, size, t.terrain.GetBounds(), i++);
     const auto start = ScreenStopWatch::Now();
@@ -219,6 +222,8 @@ try {
   }
   frames = std::move(sorted);
   state.counters["median_ms"] = median;
+  state.counters["calls/frame"] =
+    double(GLCallCount::draw_calls - calls0) / double(state.iterations());
   state.counters["p95_ms"] = frames[std::min(frames.size() - 1,
                                              frames.size() * 95 / 100)];
   state.counters["max_ms"] = frames.back();
@@ -405,6 +410,7 @@ try {
     limit = MakeTopographyLimit(renderer, layers.store, view);
 
   std::vector<double> frames;
+  [[maybe_unused]] const unsigned long calls0 = GLCallCount::draw_calls;
   for (auto _ : state) {
     canvas.Clear(COLOR_WHITE);
     const auto start = ScreenStopWatch::Now();
@@ -437,6 +443,8 @@ try {
 
   std::sort(frames.begin(), frames.end());
   state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["calls/frame"] =
+    double(GLCallCount::draw_calls - calls0) / double(state.iterations());
   state.counters["shapes"] =
     double(renderer.GetFileRenderer(0).GetVisibleShapes().size() +
            renderer.GetFileRenderer(1).GetVisibleShapes().size());
@@ -548,6 +556,7 @@ try {
   canvas.Begin();
   auto renderer = std::make_unique<TrailRenderer>(look);
   std::vector<double> frames;
+  [[maybe_unused]] const unsigned long calls0 = GLCallCount::draw_calls;
   for (auto _ : state) {
     if (!steady)
       renderer = std::make_unique<TrailRenderer>(look);
@@ -561,6 +570,8 @@ try {
   canvas.End();
   std::sort(frames.begin(), frames.end());
   state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["calls/frame"] =
+    double(GLCallCount::draw_calls - calls0) / double(state.iterations());
   state.counters["budget_%"] = 100 * frames[frames.size() / 2] / 16;
   state.counters["points"] = double(renderer->GetVisibleTrace().size());
 } catch (const std::exception &e) {
@@ -568,6 +579,186 @@ try {
 }
 BENCHMARK(BM_Trail)
   ->ArgNames({"steady"})->Arg(0)->Arg(1)
+  ->Unit(benchmark::kMillisecond);
+
+/* ---------------------------------------------------- trail vs limit */
+
+/* the fixes of the B records of an IGC file: time, location, altitude */
+struct BenchFix {
+  unsigned time;
+  GeoPoint location;
+  int altitude;
+};
+
+std::vector<BenchFix>
+ReadIgcFixes(const std::string &path)
+{
+  std::vector<BenchFix> fixes;
+  std::ifstream file(path);
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.size() < 35 || line[0] != 'B')
+      continue;
+    auto num = [&](std::size_t at, std::size_t n) {
+      return std::atoi(line.substr(at, n).c_str());
+    };
+    double lat = num(7, 2) + num(9, 5) / 60000.;
+    if (line[14] == 'S')
+      lat = -lat;
+    double lon = num(15, 3) + num(18, 5) / 60000.;
+    if (line[23] == 'W')
+      lon = -lon;
+    fixes.push_back({unsigned(num(1, 2) * 3600 + num(3, 2) * 60 + num(5, 2)),
+                     GeoPoint(Angle::Degrees(lon), Angle::Degrees(lat)),
+                     num(30, 5)});
+  }
+  return fixes;
+}
+
+/* the whole flight of 654G6NG1.IGC in a recorder, with its last fix */
+struct IgcTrail {
+  TraceRecorder recorder{false};
+  BenchFix last{};
+
+  IgcTrail() {
+    const auto fixes = ReadIgcFixes(DataFile("/igc/654G6NG1.IGC"));
+    ContestSettings contest;
+    contest.SetDefaults();
+    contest.enable = false;
+    DerivedInfo calculated;
+    calculated.Reset();
+    calculated.flight.flying = true;
+    for (std::size_t i = 1; i < fixes.size(); ++i) {
+      const auto &f = fixes[i];
+      if (f.time <= fixes[i - 1].time)
+        continue;
+      const double vario = double(f.altitude - fixes[i - 1].altitude) /
+        (f.time - fixes[i - 1].time);
+      MoreData basic;
+      basic.Reset();
+      basic.time = f.time;
+      basic.time_available.Update(f.time);
+      basic.location = f.location;
+      basic.location_available.Update(f.time);
+      basic.gps_altitude = basic.nav_altitude = f.altitude;
+      basic.gps_altitude_available.Update(f.time);
+      basic.netto_vario = basic.brutto_vario = vario;
+      recorder.Update(contest, basic, calculated);
+      recorder.AddVarioSample(f.time, vario);
+      last = f;
+    }
+  }
+};
+
+/* The trail of the IGC flight (the last two hours, vario colours; a
+   ribbon with round joins at the smaller scale, lines at the larger):
+   drawn by the renderer (mode 0), by its path of one call per colour run
+   (1), and as its limit (2): the segments between the trail's screen
+   points in their colours and the base pen, in one call. */
+void
+BM_TrailLayer(benchmark::State &state)
+try {
+  if (!GLBench::StartGL(state, "MapFrameBench", 1920, 1080))
+    return;
+  const PixelSize size{unsigned(state.range(0)), unsigned(state.range(1))};
+  const double map_scale = double(state.range(2));
+  const unsigned mode = unsigned(state.range(3));
+
+  static IgcTrail igc;
+  if (igc.last.time == 0) {
+    state.SkipWithError("flight not loaded");
+    return;
+  }
+
+  TrailLook look;
+  look.Initialise(0, true);
+  MapSettings::Trail settings;
+  settings.SetDefaults();
+  settings.type = 0;
+  settings.length = 2;
+
+  MoreData basic;
+  basic.Reset();
+  basic.time = igc.last.time;
+  basic.location = igc.last.location;
+  basic.location_available.Update(basic.time);
+  DerivedInfo calculated;
+  calculated.Reset();
+
+  WindowProjection view;
+  view.SetScreenSize(size);
+  view.SetScreenOrigin({int(size.width / 2), int(size.height / 2)});
+  view.SetGeoLocation(igc.last.location);
+  view.SetMapScale(map_scale);
+  view.UpdateScreenBounds();
+  const PixelPoint aircraft = view.GeoToScreen(igc.last.location);
+  const double earliest = igc.last.time - 7200.;
+
+  BufferCanvas canvas{size, GL_RGBA};
+  canvas.Begin();
+  TrailRenderer renderer(look);
+  renderer.SetBatching(mode == 0);
+
+  /* the limit: every segment of the screen points, one call */
+  std::vector<BulkPixelPoint> points;
+  std::vector<float> colours;
+  if (mode == 2) {
+    renderer.Draw(canvas, igc.recorder, view, earliest, false, aircraft,
+                  basic, calculated, settings);
+    const auto ramp = TrailColourRamp::FromTrace(renderer.GetVisibleTrace(),
+                                                 false);
+    const auto &sp = renderer.GetScreenPoints();
+    for (std::size_t k = 1; k < sp.size(); ++k) {
+      const Color c = look.colors[ramp.Index(sp[k].value)];
+      for (const PixelPoint &p : {sp[k - 1].point, sp[k].point}) {
+        points.push_back({std::int16_t(std::clamp(p.x, -32768, 32767)),
+                          std::int16_t(std::clamp(p.y, -32768, 32767))});
+        colours.insert(colours.end(), {c.Red(), c.Green(), c.Blue(), c.Alpha()});
+      }
+    }
+  }
+
+  std::vector<double> frames;
+  [[maybe_unused]] const unsigned long calls0 = GLCallCount::draw_calls;
+  for (auto _ : state) {
+    canvas.Clear(COLOR_WHITE);
+    const auto start = ScreenStopWatch::Now();
+    if (mode == 2) {
+      glLineWidth(GLfloat(look.trail_pens[0].width));
+      glEnableVertexAttribArray(OpenGL::ATTRIB_COLOR);
+      glVertexAttribPointer(OpenGL::ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0,
+                            colours.data());
+      {
+        const OpenGL::ScopeVertexPointer vp(points.data());
+        glDrawArrays(GL_LINES, 0, GLsizei(points.size()));
+      }
+      glDisableVertexAttribArray(OpenGL::ATTRIB_COLOR);
+    } else
+      renderer.Draw(canvas, igc.recorder, view, earliest, false, aircraft,
+                    basic, calculated, settings);
+    glFinish();
+    frames.push_back((ScreenStopWatch::Now() - start) / 1e6);
+  }
+  canvas.End();
+  std::sort(frames.begin(), frames.end());
+  state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["calls/frame"] =
+    double(GLCallCount::draw_calls - calls0) / double(state.iterations());
+  state.counters["points"] = double(renderer.GetScreenPoints().size());
+  state.SetLabel(mode == 0 ? "ours" : mode == 1 ? "per run" : "limit");
+} catch (const std::exception &e) {
+  state.SkipWithError(e.what());
+}
+BENCHMARK(BM_TrailLayer)
+  ->ArgNames({"w", "h", "scale", "mode"})
+  ->Args({800, 480, 10000, 0})->Args({800, 480, 10000, 1})
+  ->Args({800, 480, 10000, 2})
+  ->Args({800, 480, 40000, 0})->Args({800, 480, 40000, 1})
+  ->Args({800, 480, 40000, 2})
+  ->Args({1920, 1080, 10000, 0})->Args({1920, 1080, 10000, 1})
+  ->Args({1920, 1080, 10000, 2})
+  ->Args({1920, 1080, 40000, 0})->Args({1920, 1080, 40000, 1})
+  ->Args({1920, 1080, 40000, 2})
   ->Unit(benchmark::kMillisecond);
 
 Airspaces &
@@ -618,6 +809,7 @@ try {
   BufferCanvas canvas{size, GL_RGBA};
   canvas.Begin();
   std::vector<double> frames;
+  [[maybe_unused]] const unsigned long calls0 = GLCallCount::draw_calls;
   for (auto _ : state) {
     canvas.Clear(COLOR_WHITE);
     const auto start = ScreenStopWatch::Now();
@@ -628,6 +820,8 @@ try {
   canvas.End();
   std::sort(frames.begin(), frames.end());
   state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["calls/frame"] =
+    double(GLCallCount::draw_calls - calls0) / double(state.iterations());
   state.counters["budget_%"] = 100 * frames[frames.size() / 2] / 16;
   state.counters["renders"] = renderer.GetCounters().renders;
 } catch (const std::exception &e) {
@@ -655,6 +849,7 @@ BM_PaddingBand(benchmark::State &state)
                        std::int16_t(std::lround(240 + r * std::sin(a)))});
   }
   std::vector<FloatPoint2D> band;
+  [[maybe_unused]] const unsigned long calls0 = GLCallCount::draw_calls;
   for (auto _ : state) {
     BuildPaddingBand(polygon.data(), polygon.size(), 10, band);
     benchmark::DoNotOptimize(band.data());
@@ -727,6 +922,7 @@ try {
   BufferCanvas canvas{size, GL_RGBA};
   canvas.Begin();
   std::vector<double> frames;
+  [[maybe_unused]] const unsigned long calls0 = GLCallCount::draw_calls;
   for (auto _ : state) {
     canvas.Clear(COLOR_WHITE);
     const auto start = ScreenStopWatch::Now();
@@ -739,6 +935,8 @@ try {
   canvas.End();
   std::sort(frames.begin(), frames.end());
   state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["calls/frame"] =
+    double(GLCallCount::draw_calls - calls0) / double(state.iterations());
   state.counters["budget_%"] = 100 * frames[frames.size() / 2] / 16;
   state.counters["visible"] = double(renderer.GetVisible().size());
   state.counters["labels"] = double(labels.GetLabels().size());
@@ -774,6 +972,7 @@ try {
   canvas.Select(font);
   std::vector<double> frames;
   unsigned drawn = 0;
+  [[maybe_unused]] const unsigned long calls0 = GLCallCount::draw_calls;
   for (auto _ : state) {
     canvas.Clear(COLOR_WHITE);
     const auto start = ScreenStopWatch::Now();
@@ -794,6 +993,8 @@ try {
   std::sort(frames.begin(), frames.end());
   const double median = frames[frames.size() / 2];
   state.counters["median_ms"] = median;
+  state.counters["calls/frame"] =
+    double(GLCallCount::draw_calls - calls0) / double(state.iterations());
   state.counters["us_per_label"] = median * 1000 / labels.size();
   state.counters["budget_%"] = 100 * median / 16;
   state.counters["drawn"] = drawn;
@@ -856,6 +1057,7 @@ try {
   BufferCanvas canvas{size, GL_RGBA};
   canvas.Begin();
   std::vector<double> frames;
+  [[maybe_unused]] const unsigned long calls0 = GLCallCount::draw_calls;
   for (auto _ : state) {
     canvas.Clear(COLOR_WHITE);
     const auto start = ScreenStopWatch::Now();
@@ -869,6 +1071,8 @@ try {
   canvas.End();
   std::sort(frames.begin(), frames.end());
   state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["calls/frame"] =
+    double(GLCallCount::draw_calls - calls0) / double(state.iterations());
   state.counters["budget_%"] = 100 * frames[frames.size() / 2] / 16;
 } catch (const std::exception &e) {
   state.SkipWithError(e.what());
@@ -929,6 +1133,7 @@ try {
   canvas.Begin();
   std::vector<double> frames;
   unsigned drawn = 0;
+  [[maybe_unused]] const unsigned long calls0 = GLCallCount::draw_calls;
   for (auto _ : state) {
     canvas.Clear(COLOR_WHITE);
     const auto start = ScreenStopWatch::Now();
@@ -940,6 +1145,8 @@ try {
   canvas.End();
   std::sort(frames.begin(), frames.end());
   state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["calls/frame"] =
+    double(GLCallCount::draw_calls - calls0) / double(state.iterations());
   state.counters["budget_%"] = 100 * frames[frames.size() / 2] / 16;
   state.counters["targets"] = drawn;
 } catch (const std::exception &e) {
@@ -971,6 +1178,7 @@ BM_WaypointReach(benchmark::State &state)
 
   const Waypoints &waypoints = GetManyWaypoints();
   VisibleWaypoints visible;
+  [[maybe_unused]] const unsigned long calls0 = GLCallCount::draw_calls;
   for (auto _ : state) {
     visible.Clear();
     visible.AddInRange(view, waypoints);
@@ -1015,6 +1223,7 @@ try {
   canvas.Begin();
   std::vector<double> frames;
   std::size_t polygons = 0;
+  [[maybe_unused]] const unsigned long calls0 = GLCallCount::draw_calls;
   for (auto _ : state) {
     canvas.Clear(Color(0, 120, 0));
     const auto start = ScreenStopWatch::Now();
@@ -1029,6 +1238,8 @@ try {
   canvas.End();
   std::sort(frames.begin(), frames.end());
   state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["calls/frame"] =
+    double(GLCallCount::draw_calls - calls0) / double(state.iterations());
   state.counters["budget_%"] = 100 * frames[frames.size() / 2] / 16;
   state.counters["polygons"] = double(polygons);
 } catch (const std::exception &e) {

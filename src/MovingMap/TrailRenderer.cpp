@@ -5,6 +5,8 @@
 #include "FlightData/MoreData.hpp"
 #include "Foundation/Geo/Geodesy.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
+#include "Toolkit/Canvas/GLState.hpp"
+#include "Toolkit/Canvas/Shaders.hpp"
 #include "Toolkit/Look/TrailLook.hpp"
 
 #include <algorithm>
@@ -419,6 +421,59 @@ TrailRenderer::DrawPolyline(Canvas &canvas, const PixelPoint *points,
 }
 
 void
+TrailRenderer::BatchPolyline(Canvas &canvas, const Pen &pen,
+                             const PixelPoint *points, std::size_t n)
+{
+  if (n < 2 || pen.width == 0)
+    return;
+  if (!batch_points.empty() && pen.width != batch_width)
+    FlushBatch(canvas);
+  batch_width = pen.width;
+  batch_pen = &pen;
+
+  MapVertexClip::ClipPolylineToShort(points, n,
+                                     MapVertexClip::GetBox(canvas.GetSize()),
+                                     point_buffer, piece_lengths);
+  /* the floats the pen would set as the constant colour */
+  const Color &c = pen.color;
+  const float rgba[4] = {c.Red(), c.Green(), c.Blue(), c.Alpha()};
+  const BulkPixelPoint *p = point_buffer.data();
+  for (unsigned length : piece_lengths) {
+    for (unsigned i = 1; i < length; ++i) {
+      batch_points.push_back(p[i - 1]);
+      batch_points.push_back(p[i]);
+      batch_colours.insert(batch_colours.end(), rgba, rgba + 4);
+      batch_colours.insert(batch_colours.end(), rgba, rgba + 4);
+    }
+    p += length;
+  }
+}
+
+void
+TrailRenderer::FlushBatch(Canvas &canvas)
+{
+  if (batch_pen != nullptr)
+    /* the canvas ends with the pen of the last run, as one call per run
+       leaves it */
+    canvas.Select(*batch_pen);
+  if (batch_points.empty())
+    return;
+
+  glLineWidth(GLfloat(batch_width));
+  glEnableVertexAttribArray(OpenGL::ATTRIB_COLOR);
+  glVertexAttribPointer(OpenGL::ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0,
+                        batch_colours.data());
+  {
+    const OpenGL::ScopeVertexPointer vp(batch_points.data());
+    glDrawArrays(GL_LINES, 0, GLsizei(batch_points.size()));
+  }
+  glDisableVertexAttribArray(OpenGL::ATTRIB_COLOR);
+
+  batch_points.clear();
+  batch_colours.clear();
+}
+
+void
 TrailRenderer::DrawRibbon(Canvas &canvas, unsigned colour,
                           const PixelPoint *points, std::size_t n,
                           bool large_screen)
@@ -636,11 +691,17 @@ TrailRenderer::DrawSegments(Canvas &canvas,
 
   const bool skip_sink = IsDotsType(type);
   unsigned pending_colour = ~0u;
+  batch_pen = nullptr;
   auto flush = [&]() {
     if (scratch.size() > 1 && pending_colour < TrailLook::NUMSNAILCOLORS) {
-      canvas.Select(scaled ? look.scaled_trail_pens[pending_colour]
-                           : look.trail_pens[pending_colour]);
-      DrawPolyline(canvas, scratch.data(), scratch.size());
+      const Pen &pen = scaled ? look.scaled_trail_pens[pending_colour]
+        : look.trail_pens[pending_colour];
+      if (batching)
+        BatchPolyline(canvas, pen, scratch.data(), scratch.size());
+      else {
+        canvas.Select(pen);
+        DrawPolyline(canvas, scratch.data(), scratch.size());
+      }
     }
     scratch.clear();
   };
@@ -670,6 +731,7 @@ TrailRenderer::DrawSegments(Canvas &canvas,
       }
     }
   flush();
+  FlushBatch(canvas);
 }
 
 void
