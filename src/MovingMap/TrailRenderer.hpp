@@ -166,6 +166,11 @@ private:
   unsigned batch_width = 0;
   const Pen *batch_pen = nullptr;
 
+  /* Ribbon pieces and their round joins in the same order, one call:
+     position, colour, and the disc (centre, radius; -1 for triangles) */
+  std::vector<FloatPoint2D> ribbon_vertices;
+  std::vector<float> ribbon_colours, ribbon_discs;
+
   /* off: one call per colour run and piece (the reference for tests) */
   bool batching = true;
 
@@ -221,6 +226,7 @@ private:
   void BatchPolyline(Canvas &canvas, const Pen &pen, const PixelPoint *points,
                      std::size_t n);
   void FlushBatch(Canvas &canvas);
+  void FlushRibbons(Canvas &canvas);
   void ExtractVisible(const TrailTraceFilter &filter);
 
   GeoPoint DriftedLocation(const GeoPoint &location, unsigned time,
