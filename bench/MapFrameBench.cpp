@@ -244,6 +244,102 @@ BENCHMARK(BM_MapFrame)
   ->Args({1920, 1080, 0})->Args({1920, 1080, 1})
   ->Unit(benchmark::kMillisecond);
 
+/* The map panned east at a constant 4 pixels a frame over the terrain
+   (north up, 2 km map scale): the frames that re-sample and re-shade
+   the terrain against the others. */
+void
+BM_MapPan(benchmark::State &state)
+try {
+  if (!GLBench::StartGL(state, "MapFrameBench", 1920, 1080))
+    return;
+
+  const PixelSize size{unsigned(state.range(0)), unsigned(state.range(1))};
+  const bool gpu = state.range(2) != 0;
+  if (gpu && !OpenGL::hillshade_shader.IsDefined()) {
+    state.SkipWithError("no hill-shade shader");
+    return;
+  }
+
+  Terrain &t = GetTerrain();
+  if (!t.terrain.IsDefined()) {
+    state.SkipWithError("terrain file not loaded");
+    return;
+  }
+
+  MapWindow map(kTopographyLook);
+  map.SetTerrainCPUOnly(!gpu);
+  map.SetTerrain(&t.terrain);
+
+  BufferCanvas canvas{size, GL_RGBA};
+  canvas.Begin();
+
+  const GeoBounds bounds = t.terrain.GetBounds();
+  const GeoPoint start_location(bounds.GetWest() + bounds.GetWidth() * 0.2,
+                                bounds.GetCenter().latitude);
+  std::vector<double> frames, terrain;
+  unsigned i = 0;
+  for (auto _ : state) {
+    MapWindowProjection &p = map.SetVisibleProjection();
+    p.SetScreenSize(size);
+    p.SetScreenOrigin({int32_t(size.width / 2), int32_t(size.height / 2)});
+    p.SetMapScale(2000);
+    p.SetScreenAngle(Angle::Zero());
+    /* 4 pixels further east each frame; back to the start at the east */
+    const double metres = 4. * (i++ % 600) / p.GetScale();
+    p.SetGeoLocation(FindLatitudeLongitude(start_location, Angle::Degrees(90),
+                                           metres));
+    p.UpdateScreenBounds();
+
+    const auto start = ScreenStopWatch::Now();
+    map.Render(canvas, canvas.GetRect());
+    glFinish();
+    const auto end = ScreenStopWatch::Now();
+    frames.push_back((end - start) / 1e6);
+
+    const ScreenStopWatch &w = map.GetStopWatch();
+    double terrain_ms = 0;
+    for (unsigned m = 0; m + 1 < w.GetMarkerCount(); ++m)
+      if (std::string_view(w.GetMarker(m).name) == "RenderTerrain")
+        terrain_ms = (w.GetMarker(m + 1).time - w.GetMarker(m).time) / 1e6;
+    terrain.push_back(terrain_ms);
+  }
+  canvas.End();
+
+  if (const char *dump = std::getenv("MAPFRAMEBENCH_DUMP")) {
+    std::ofstream f(std::string(dump) + "-pan-" + std::to_string(size.width) +
+                    "-" + std::to_string(gpu) + ".txt");
+    for (std::size_t k = 0; k < frames.size(); ++k)
+      f << frames[k] << ' ' << terrain[k] << '\n';
+  }
+
+  std::vector<double> sorted = frames;
+  std::sort(sorted.begin(), sorted.end());
+  const double median = sorted[sorted.size() / 2];
+  unsigned spikes = 0;
+  double spike_terrain = 0;
+  for (std::size_t k = 0; k < frames.size(); ++k)
+    if (frames[k] > 3 * median) {
+      ++spikes;
+      spike_terrain += terrain[k];
+    }
+  state.counters["median_ms"] = median;
+  state.counters["p95_ms"] = sorted[std::min(sorted.size() - 1,
+                                             sorted.size() * 95 / 100)];
+  state.counters["max_ms"] = sorted.back();
+  state.counters["max/median"] = sorted.back() / median;
+  state.counters["spikes_%"] = 100. * spikes / frames.size();
+  if (spikes > 0)
+    state.counters["spike_terrain_ms"] = spike_terrain / spikes;
+} catch (const std::exception &e) {
+  state.SkipWithError(e.what());
+}
+BENCHMARK(BM_MapPan)
+  ->ArgNames({"w", "h", "gpu"})
+  ->Args({800, 480, 0})->Args({800, 480, 1})
+  ->Args({1920, 1080, 0})->Args({1920, 1080, 1})
+  ->Unit(benchmark::kMillisecond);
+
+
 /* ------------------------------------------- topography layer vs limit */
 
 /* One style's vertices, already on the screen, for the limit: the same

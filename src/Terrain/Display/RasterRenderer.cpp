@@ -173,6 +173,7 @@ RasterRenderer::ColorTable(std::span<const ColorRamp> ramp, bool draw_water,
   }
 
   color_table_changed = true;
+  ++table_serial;
 }
 
 void
@@ -212,6 +213,7 @@ RasterRenderer::ColorTable(std::span<const ColorRampAlpha> ramp,
   }
 
   color_table_changed = true;
+  ++table_serial;
 }
 
 TerrainLight
@@ -295,6 +297,7 @@ RasterRenderer::Invalidate() noexcept
   matrix.SetSize(0, 0);
   quantisation_effective = 0;
   matrix_changed = true;
+  image_valid = false;
 }
 
 bool
@@ -445,6 +448,8 @@ RasterRenderer::ScanMap(const RasterHeightMap &map,
                                     bounds.GetSouth() - cell_h * double(dy),
                                     bounds.GetNorth() - cell_h * double(dy));
       ScrollMatrix(dx, dy);
+      image_dx += dx;
+      image_dy += dy;
 
       /* the rows that came in, then the columns of the other rows */
       unsigned ry0 = 0, ry1 = height;
@@ -470,6 +475,7 @@ RasterRenderer::ScanMap(const RasterHeightMap &map,
     matrix.SetSize(width, height);
     Sample(map, 0, width, 0, height);
     matrix_changed = true;
+    image_valid = false;
   }
 
   quantisation_effective = q;
@@ -524,17 +530,135 @@ RasterRenderer::GenerateImage(bool shading, unsigned _height_shift,
   matrix_changed = false;
 }
 
+RasterRenderer::ImageKey
+RasterRenderer::MakeImageKey() const noexcept
+{
+  ImageKey k;
+  k.width = matrix.GetWidth();
+  k.height = matrix.GetHeight();
+  k.slope_distance = slope_distance;
+  k.height_shift = height_shift;
+  k.height_slope_factor = height_slope_factor;
+  k.contour_shift = contour_shift;
+  k.contour_thickness = contour_thickness;
+  k.table_serial = table_serial;
+  k.contrast = contrast;
+  k.light = light;
+  k.shading = do_shading;
+  return k;
+}
+
+namespace {
+
+/* new element (x, y) = old (x + dx, y + dy), n bytes an element */
+void
+ScrollCells(std::uint8_t *data, unsigned w, unsigned h, unsigned n, int dx,
+            int dy) noexcept
+{
+  const int x0 = std::max(0, -dx), x1 = std::min(int(w), int(w) - dx);
+  if (x1 <= x0)
+    return;
+  const std::size_t bytes = std::size_t(x1 - x0) * n;
+  auto move_row = [&](int y) {
+    std::memmove(data + (std::size_t(y) * w + unsigned(x0)) * n,
+                 data + (std::size_t(y + dy) * w + unsigned(x0 + dx)) * n,
+                 bytes);
+  };
+  if (dy >= 0) {
+    for (int y = 0; y + dy < int(h); ++y)
+      move_row(y);
+  } else {
+    for (int y = int(h) - 1; y + dy >= 0; --y)
+      move_row(y);
+  }
+}
+
+/* marks [a, b) of [0, n) */
+void
+MarkRange(std::vector<bool> &v, int a, int b) noexcept
+{
+  a = std::max(a, 0);
+  b = std::min(b, int(v.size()));
+  for (int i = a; i < b; ++i)
+    v[std::size_t(i)] = true;
+}
+
+} // namespace
+
 void
 RasterRenderer::GenerateCPU()
 {
   const unsigned W = matrix.GetWidth(), H = matrix.GetHeight();
-  image.resize(std::size_t(W) * H * 4);
+  const bool contours = contour_shift < NO_CONTOURS;
+  const ImageKey key = MakeImageKey();
+
+  /* After a scroll with nothing else changed, only the cells near the
+     new strips and near the edges (where the shading's neighbourhood is
+     cut) differ, widened by the contour thickness twice: once for the
+     cells a changed line start paints, once for the starts that paint
+     them. */
+  const int sd = int(slope_distance);
+  const int t = int(contour_thickness);
+  const int before = t / 2, after = t >= 3 ? (t - 1) / 2 : 0;
+  const int reach = sd + 1, widen = std::max(before, after);
+  const bool partial = partial_images && image_valid && key == image_key &&
+    image.size() == std::size_t(W) * H * 4 &&
+    (!contours || contour_marks.size() == std::size_t(W) * H) &&
+    2 * unsigned(std::abs(image_dx)) < W && 2 * unsigned(std::abs(image_dy)) < H;
+
+  /* the rows done whole and the columns done in every other row */
+  std::vector<bool> all_rows(H, !partial), all_cols(W, false);
+  if (partial) {
+    ScrollCells(image.data(), W, H, 4, image_dx, image_dy);
+    if (contours)
+      ScrollCells(contour_marks.data(), W, H, 1, image_dx, image_dy);
+
+    const int w = int(W), h = int(H), r = reach + widen;
+    MarkRange(all_cols, 0, r);
+    MarkRange(all_cols, w - r, w);
+    MarkRange(all_rows, 0, r);
+    MarkRange(all_rows, h - r, h);
+    if (image_dx > 0)
+      MarkRange(all_cols, w - image_dx - r, w);
+    else if (image_dx < 0)
+      MarkRange(all_cols, 0, -image_dx + r);
+    if (image_dy > 0)
+      MarkRange(all_rows, h - image_dy - r, h);
+    else if (image_dy < 0)
+      MarkRange(all_rows, 0, -image_dy + r);
+  } else {
+    image.resize(std::size_t(W) * H * 4);
+    if (contours)
+      contour_marks.assign(std::size_t(W) * H, 0);
+  }
+
+  image_key = key;
+  image_valid = true;
+  image_dx = image_dy = 0;
+  coloured_cells = 0;
   if (W == 0 || H == 0)
     return;
 
-  const bool contours = contour_shift < NO_CONTOURS;
-  if (contours)
-    contour_marks.assign(std::size_t(W) * H, 0);
+  /* the column ranges of the rows not done whole */
+  std::vector<std::pair<unsigned, unsigned>> col_ranges;
+  for (unsigned x = 0; x < W;) {
+    if (!all_cols[x]) {
+      ++x;
+      continue;
+    }
+    const unsigned a = x;
+    while (x < W && all_cols[x])
+      ++x;
+    col_ranges.emplace_back(a, x);
+  }
+  const std::pair<unsigned, unsigned> whole_row[] = {{0, W}};
+  for (unsigned y = 0; y < H; ++y) {
+    if (all_rows[y])
+      coloured_cells += W;
+    else
+      for (const auto &[a, b] : col_ranges)
+        coloured_cells += b - a;
+  }
 
   const unsigned shift = height_shift, cshift = contour_shift;
   auto color_index = [shift](int h) -> unsigned {
@@ -544,7 +668,6 @@ RasterRenderer::GenerateCPU()
     return h < 1 ? 0 : std::min(unsigned(h) >> cshift, 254u);
   };
 
-  const int sd = int(slope_distance);
   const double lx = light.x, ly = light.y, lz = light.z;
   const double f = height_slope_factor;
   std::atomic<bool> band_contour{false};
@@ -556,9 +679,15 @@ RasterRenderer::GenerateCPU()
   for (unsigned y = y0; y < y1; ++y) {
     const int16_t *row = matrix.GetRow(y);
     const int16_t *above_row = y > 0 ? matrix.GetRow(y - 1) : nullptr;
-    uint8_t *out = &image[std::size_t(y) * W * 4];
+    const std::span<const std::pair<unsigned, unsigned>> ranges =
+      all_rows[y] ? std::span<const std::pair<unsigned, unsigned>>(whole_row)
+                  : std::span<const std::pair<unsigned, unsigned>>(col_ranges);
 
-    for (unsigned x = 0; x < W; ++x, out += 4) {
+    for (const auto &[xa, xb] : ranges)
+    for (unsigned x = xa; x < xb; ++x) {
+      uint8_t *out = &image[(std::size_t(y) * W + x) * 4];
+      if (contours)
+        contour_marks[std::size_t(y) * W + x] = 0;
       const int h = row[x];
       if (IsSpecial(h)) {
         std::memcpy(out, GetTableEntry(0, COLUMN_SPECIAL), 4);
@@ -596,8 +725,8 @@ RasterRenderer::GenerateCPU()
           if (length >= 1)
             dot /= length;
 
-          const long t = (long(dot) - light.z) * long(contrast);
-          s = t < -8191 ? -63 : t > 8191 ? 63 : int(t / 128);
+          const long tt = (long(dot) - light.z) * long(contrast);
+          s = tt < -8191 ? -63 : tt > 8191 ? 63 : int(tt / 128);
         }
       }
 
@@ -612,15 +741,16 @@ RasterRenderer::GenerateCPU()
   if (any_contour)
     band_contour.store(true, std::memory_order_relaxed);
   });
-  const bool any_contour = band_contour.load(std::memory_order_relaxed);
 
+  /* after a scroll, lines may also start in the cells kept */
+  const bool any_contour = contours &&
+    (partial || band_contour.load(std::memory_order_relaxed));
   if (!any_contour)
     return;
 
   /* contour lines, widened: t / 2 cells left and up, (t - 1) / 2 right
-     and down */
-  const int t = int(contour_thickness);
-  const int before = t / 2, after = t >= 3 ? (t - 1) / 2 : 0;
+     and down; in order, so that a later line covers an earlier one, and
+     after a scroll only into the cells coloured again */
   for (unsigned y = 0; y < H; ++y) {
     for (unsigned x = 0; x < W; ++x) {
       const uint8_t mark = contour_marks[std::size_t(y) * W + x];
@@ -634,8 +764,9 @@ RasterRenderer::GenerateCPU()
       const unsigned xb = unsigned(std::min(int(x) + after, int(W) - 1));
       for (unsigned yy = ya; yy <= yb; ++yy) {
         const int16_t *mrow = matrix.GetRow(yy);
+        const bool whole = all_rows[yy];
         for (unsigned xx = xa; xx <= xb; ++xx)
-          if (!IsSpecial(mrow[xx]))
+          if ((whole || all_cols[xx]) && !IsSpecial(mrow[xx]))
             std::memcpy(&image[(std::size_t(yy) * W + xx) * 4], color, 4);
       }
     }
