@@ -23,7 +23,16 @@
    hill-shade shader.  Besides Google Benchmark's mean, each run reports
    the median and 95th percentile of its frames in milliseconds and the
    share of each timed stage.  The GL parts run on Mesa's software
-   renderer; without a display the program runs itself under xvfb-run. */
+   renderer; without a display the program runs itself under xvfb-run.
+
+   Layers against their limit (the same vertices, colours and pens in
+   one draw call per style, drawn by the benchmark itself): the dense
+   topography of 4000 roads and 400 lakes and the trail of the flight
+   654G6NG1.IGC, each also through its old path of one call per shape or
+   colour run.  The map panned at constant speed over the terrain.
+   Every benchmark counts its draw calls per frame ("calls/frame");
+   MAPFRAMEBENCH_DUMP=prefix writes the last topography frame and the
+   pan's frame times to files of that prefix. */
 
 #include "MovingMap/AirspaceRenderer.hpp"
 #include "MovingMap/MapWindow.hpp"
@@ -84,6 +93,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -527,11 +537,13 @@ try {
     [](uint32_t p) { return (p & 0xffffff) != 0xffffff; }));
   if (const char *dump = std::getenv("MAPFRAMEBENCH_DUMP")) {
     const std::string name = std::string(dump) + "-" + std::to_string(size.width) + "-" + std::to_string(mode) + ".ppm";
-    FILE *f = std::fopen(name.c_str(), "wb");
-    std::fprintf(f, "P6 %u %u 255\n", size.width, size.height);
-    for (uint32_t px : pixels)
-      std::fwrite(&px, 1, 3, f);
-    std::fclose(f);
+    /* a PPM, bottom row first as GL reads it */
+    if (FILE *f = std::fopen(name.c_str(), "wb")) {
+      std::fprintf(f, "P6 %u %u 255\n", size.width, size.height);
+      for (uint32_t px : pixels)
+        std::fwrite(&px, 1, 3, f);
+      std::fclose(f);
+    }
   }
   canvas.End();
   for (const LimitStyle &s : limit)
