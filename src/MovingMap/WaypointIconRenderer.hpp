@@ -6,9 +6,11 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class Canvas;
 class Brush;
+class Color;
 struct Waypoint;
 struct WaypointLook;
 struct WaypointRendererSettings;
@@ -58,6 +60,63 @@ RunwayShape(PixelPoint p, double e, double g, Angle direction,
             std::array<PixelPoint, 4> &out) noexcept;
 
 /**
+ * Vector landables gathered for a few draw calls.  Consecutive symbols
+ * whose boxes do not overlap form one batch, drawn in four steps (the
+ * rings and symbol fills, the symbol outlines, the runway fills, the
+ * runway outlines); a symbol that overlaps one of its batch starts the
+ * next batch, so every overlap keeps the order of one call per shape.
+ */
+class WaypointIconBatch {
+  /* the fill steps: position, colour, disc (centre, radius; -1 for
+     triangles) per vertex */
+  struct Fills {
+    std::vector<BulkPixelPoint> points;
+    std::vector<float> colours, discs;
+  };
+  /* the outline steps: segments in the pen's colour */
+  struct Outlines {
+    std::vector<BulkPixelPoint> points;
+    std::vector<float> colours;
+  };
+
+  Fills symbol_fills, runway_fills;
+  Outlines symbol_outlines, runway_outlines;
+
+  /* cells of CELL pixels marked by the boxes of this batch */
+  static constexpr int CELL = 16;
+  int columns = 0, rows = 0;
+  std::vector<std::uint8_t> cells;
+  std::vector<unsigned> marked;
+
+  /* draw everything in one call per kind, order and overlaps ignored */
+  bool merge_all = false;
+
+public:
+  /** The benchmark's limit: the same vertices in two calls. */
+  void SetMergeAll(bool on) noexcept { merge_all = on; }
+
+  /**
+   * Starts a symbol that covers [x0,x1)×[y0,y1): draws the batch first
+   * when the box overlaps one of it.  False when the box lies beyond
+   * the 16-bit range (then the caller draws the symbol itself).
+   */
+  bool BeginSymbol(Canvas &canvas, int x0, int y0, int x1, int y1);
+
+  /** A filled circle with its outline, as Canvas::DrawCircle(). */
+  void AddCircle(PixelPoint center, unsigned radius, const Color &fill,
+                 const Color &outline, unsigned pen_width);
+  /** A filled polygon and its outline, as Canvas::DrawPolygon(). */
+  void AddPolygon(bool runway, const PixelPoint *points, std::size_t n,
+                  const Color &fill, const Color &outline);
+
+  void Flush(Canvas &canvas);
+  bool IsEmpty() const noexcept {
+    return symbol_fills.points.empty() && symbol_outlines.points.empty() &&
+      runway_fills.points.empty() && runway_outlines.points.empty();
+  }
+};
+
+/**
  * Draws one waypoint's icon by its kind; landables show whether they can
  * be reached.  Used by the map and by the waypoint lists.
  */
@@ -69,6 +128,8 @@ class WaypointIconRenderer {
   Angle screen_rotation;
   /* 0: from the look and the settings */
   unsigned fixed_size;
+  /* vector landables go here when set, other icons flush it first */
+  WaypointIconBatch *batch = nullptr;
 
 public:
   WaypointIconRenderer(const WaypointRendererSettings &_settings,
@@ -80,6 +141,8 @@ public:
      small_icons(_small_icons), screen_rotation(_screen_rotation),
      fixed_size(_fixed_size) {}
 
+  void SetBatch(WaypointIconBatch *_batch) noexcept { batch = _batch; }
+
   void Draw(const Waypoint &waypoint, PixelPoint point,
             WaypointReachability state = WaypointReachability::NONE,
             bool in_task = false);
@@ -89,5 +152,8 @@ private:
                     WaypointReachability state);
   void DrawVectorLandable(const Waypoint &waypoint, PixelPoint point,
                           WaypointReachability state);
+  bool BatchVectorLandable(PixelPoint point, bool airport,
+                           const LandableFills &fills, double g,
+                           const PixelPoint *runway);
   const Brush &GetBrush(LandableFill fill) const noexcept;
 };
