@@ -55,6 +55,8 @@
 #include "Toolkit/Look/VarioBarLook.hpp"
 #include "Geodata/Waypoint/WaypointLabelList.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
+#include "Geodata/Waypoint/Factory.hpp"
+#include "Geodata/Waypoint/WaypointReader.hpp"
 #include "Task/Glide/TaskBehaviour.hpp"
 #include "Toolkit/Look/WaypointLook.hpp"
 #include "Foundation/Geo/Geodesy.hpp"
@@ -1053,6 +1055,124 @@ try {
 }
 BENCHMARK(BM_WaypointFrame)
   ->ArgNames({"bitmaps"})->Arg(0)->Arg(1)
+  ->Unit(benchmark::kMillisecond);
+
+/* ------------------------------------------------ waypoints vs limit */
+
+/* the 1887 points of cu20.cup */
+Waypoints &
+GetCupWaypoints()
+{
+  static Waypoints *waypoints = [] {
+    auto *db = new Waypoints();
+    NullOperationEnvironment env;
+    const std::string path = DataFile("/waypoints/cu20.cup");
+    ReadWaypointFile(Path(path.c_str()), *db,
+                     WaypointFactory(Waypoint::Origin::Primary), env);
+    db->Optimise();
+    return db;
+  }();
+  return *waypoints;
+}
+
+/* The waypoint layer's icons (vector landables) and then its labels:
+   the points of cu20.cup over south-west France (data 0) or the 10,000
+   landables of the grid (1) at 20 km map scale, drawn by the renderer
+   (mode 0), by its path of one call per shape (1), and as its limit
+   (2): the same vertices and colours, all fills in one call and all
+   outlines in another, their order ignored (bitmap icons one call
+   each, as in every mode).  "label_ms" and "label_calls" are the labels
+   placed and drawn after the icons. */
+void
+BM_WaypointLayer(benchmark::State &state)
+try {
+  if (!GLBench::StartGL(state, "MapFrameBench", 1920, 1080))
+    return;
+  const PixelSize size{unsigned(state.range(0)), unsigned(state.range(1))};
+  const bool grid = state.range(2) != 0;
+  const unsigned mode = unsigned(state.range(3));
+
+  Waypoints &db = grid ? GetManyWaypoints() : GetCupWaypoints();
+  if (db.IsEmpty()) {
+    state.SkipWithError("waypoint file not loaded");
+    return;
+  }
+  const GeoPoint centre = grid ? kWaypointCentre
+    : GeoPoint(Angle::Degrees(0.8), Angle::Degrees(43.7));
+
+  InitialiseFonts();
+  Font font;
+  font.Load(FontDescription(12));
+  Font bold;
+  bold.Load(FontDescription(12, true));
+  MapSettings map_settings;
+  map_settings.SetDefaults();
+  map_settings.waypoint.vector_landable_rendering = true;
+  WaypointLook look;
+  look.Initialise(map_settings.waypoint, font, bold);
+  ComputerSettings computer;
+  computer.SetDefaults();
+  computer.polar.glide_polar_task = GlidePolar(1);
+
+  MoreData basic;
+  basic.Reset();
+  basic.location = centre;
+  basic.location_available.Update(1);
+  basic.nav_altitude = basic.gps_altitude = 1500;
+  basic.gps_altitude_available.Update(1);
+  DerivedInfo calculated;
+  calculated.Reset();
+
+  const auto view = BenchView(size, centre, 20000);
+  WaypointRenderer renderer(&db, look);
+  renderer.SetBatching(mode != 1);
+  renderer.GetIconBatch().SetMergeAll(mode == 2);
+  WaypointLabelList labels(-2, -2, int(size.width) + 2,
+                           int(size.height) + 2);
+  LabelBlock block;
+  BufferCanvas canvas{size, GL_RGBA};
+  canvas.Begin();
+  std::vector<double> frames, label_frames;
+  unsigned long calls = 0, label_calls = 0;
+  for (auto _ : state) {
+    canvas.Clear(COLOR_WHITE);
+    const unsigned long c0 = GLCallCount::draw_calls;
+    const auto start = ScreenStopWatch::Now();
+    renderer.Render(canvas, view, map_settings.waypoint, computer.polar,
+                    computer.task, basic, calculated, nullptr, nullptr,
+                    labels);
+    glFinish();
+    const auto icons_done = ScreenStopWatch::Now();
+    const unsigned long c1 = GLCallCount::draw_calls;
+    block.Reset();
+    DrawWaypointLabels(canvas, look, PixelRect{size}, labels, block);
+    glFinish();
+    frames.push_back((icons_done - start) / 1e6);
+    label_frames.push_back((ScreenStopWatch::Now() - icons_done) / 1e6);
+    calls += c1 - c0;
+    label_calls += GLCallCount::draw_calls - c1;
+  }
+  canvas.End();
+  std::sort(frames.begin(), frames.end());
+  std::sort(label_frames.begin(), label_frames.end());
+  state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["calls/frame"] = double(calls) / double(state.iterations());
+  state.counters["label_ms"] = label_frames[label_frames.size() / 2];
+  state.counters["label_calls"] =
+    double(label_calls) / double(state.iterations());
+  state.counters["visible"] = double(renderer.GetVisible().size());
+  state.SetLabel(mode == 0 ? "ours" : mode == 1 ? "per shape" : "limit");
+} catch (const std::exception &e) {
+  state.SkipWithError(e.what());
+}
+BENCHMARK(BM_WaypointLayer)
+  ->ArgNames({"w", "h", "grid", "mode"})
+  ->Args({800, 480, 0, 0})->Args({800, 480, 0, 1})->Args({800, 480, 0, 2})
+  ->Args({1920, 1080, 0, 0})->Args({1920, 1080, 0, 1})
+  ->Args({1920, 1080, 0, 2})
+  ->Args({800, 480, 1, 0})->Args({800, 480, 1, 1})->Args({800, 480, 1, 2})
+  ->Args({1920, 1080, 1, 0})->Args({1920, 1080, 1, 1})
+  ->Args({1920, 1080, 1, 2})
   ->Unit(benchmark::kMillisecond);
 
 /* the part without drawing: query and reachability of 1024 landables */

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 LandableFills
 ChooseLandableFills(std::uint8_t landable_style, bool airport,
@@ -121,8 +122,13 @@ WaypointIconBatch::BeginSymbol(Canvas &canvas, int x0, int y0, int x1,
   if (x0 < -LIMIT || y0 < -LIMIT || x1 > LIMIT || y1 > LIMIT || x1 <= x0 ||
       y1 <= y0)
     return false;
-  if (merge_all)
+  if (merge_all) {
+    if (levels.empty())
+      levels.resize(1);
+    current = 0;
+    used = 1;
     return true;
+  }
 
   const PixelSize size = canvas.GetSize();
   const int c = int((size.width + CELL - 1) / CELL);
@@ -141,24 +147,26 @@ WaypointIconBatch::BeginSymbol(Canvas &canvas, int x0, int y0, int x1,
   const int cx0 = column(std::max(x0, 0)), cx1 = column(std::max(x1 - 1, 0));
   const int cy0 = row(std::max(y0, 0)), cy1 = row(std::max(y1 - 1, 0));
 
-  bool overlaps = false;
-  for (int y = cy0; y <= cy1 && !overlaps; ++y)
+  unsigned level = 0;
+  for (int y = cy0; y <= cy1; ++y)
     for (int x = cx0; x <= cx1; ++x)
-      if (cells[std::size_t(y) * columns + x] != 0) {
-        overlaps = true;
-        break;
-      }
-  if (overlaps)
+      level = std::max<unsigned>(level, cells[std::size_t(y) * columns + x]);
+  if (level >= MAX_LEVELS) {
     Flush(canvas);
+    level = 0;
+  }
 
   for (int y = cy0; y <= cy1; ++y)
     for (int x = cx0; x <= cx1; ++x) {
       const unsigned i = unsigned(y * columns + x);
-      if (cells[i] == 0) {
-        cells[i] = 1;
+      if (cells[i] == 0)
         marked.push_back(i);
-      }
+      cells[i] = std::uint8_t(level + 1);
     }
+  current = level;
+  if (levels.size() <= level)
+    levels.resize(level + 1);
+  used = std::max(used, level + 1);
   return true;
 }
 
@@ -186,10 +194,11 @@ WaypointIconBatch::AddCircle(PixelPoint center, unsigned radius,
   const BulkPixelPoint lb(std::int16_t(center.x - r), std::int16_t(center.y + r));
   const BulkPixelPoint rb(std::int16_t(center.x + r), std::int16_t(center.y + r));
   auto disc = [&](const Color &colour, float disc_radius) {
+    Fills &fills = levels[current].symbol_fills;
     for (const BulkPixelPoint &p : {lt, rt, lb, lb, rt, rb}) {
-      symbol_fills.points.push_back(p);
-      PushColour(symbol_fills.colours, colour);
-      symbol_fills.discs.insert(symbol_fills.discs.end(),
+      fills.points.push_back(p);
+      PushColour(fills.colours, colour);
+      fills.discs.insert(fills.discs.end(),
                                 {float(center.x), float(center.y),
                                  disc_radius, 0.f});
     }
@@ -213,7 +222,8 @@ WaypointIconBatch::AddPolygon(bool runway, const PixelPoint *points,
   for (std::size_t i = 0; i < n; ++i)
     bulk[i] = CanvasClip::Narrow(points[i]);
 
-  Fills &fills = runway ? runway_fills : symbol_fills;
+  Level &level = levels[current];
+  Fills &fills = runway ? level.runway_fills : level.symbol_fills;
   if (n > 2) {
     GLushort indices[PolygonIndexCapacity(16)];
     const unsigned count = PolygonToTriangles(bulk, unsigned(n), indices, 1);
@@ -224,55 +234,31 @@ WaypointIconBatch::AddPolygon(bool runway, const PixelPoint *points,
     }
   }
 
-  Outlines &lines = runway ? runway_outlines : symbol_outlines;
+  Outlines &lines = runway ? level.runway_outlines : level.symbol_outlines;
   for (std::size_t i = 0; i < n; ++i) {
     for (const BulkPixelPoint &p : {bulk[i], bulk[(i + 1) % n]}) {
       lines.points.push_back(p);
       PushColour(lines.colours, outline);
+      lines.discs.insert(lines.discs.end(), {0.f, 0.f, -1.f, 0.f});
     }
   }
 }
 
 namespace {
 
+/* with the disc program in use and its attributes enabled */
 void
-DrawFillsNow(const std::vector<BulkPixelPoint> &points,
-             const std::vector<float> &colours,
-             const std::vector<float> &discs)
+DrawNow(GLenum mode, const std::vector<BulkPixelPoint> &points,
+        const std::vector<float> &colours, const std::vector<float> &discs)
 {
   if (points.empty())
     return;
-  OpenGL::disc_shader.Use();
-  glEnableVertexAttribArray(OpenGL::ATTRIB_COLOR);
   glVertexAttribPointer(OpenGL::ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0,
                         colours.data());
-  glEnableVertexAttribArray(OpenGL::ATTRIB_TEXCOORD);
   glVertexAttribPointer(OpenGL::ATTRIB_TEXCOORD, 4, GL_FLOAT, GL_FALSE, 0,
                         discs.data());
-  {
-    const OpenGL::ScopeVertexPointer vp(points.data());
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(points.size()));
-  }
-  glDisableVertexAttribArray(OpenGL::ATTRIB_TEXCOORD);
-  glDisableVertexAttribArray(OpenGL::ATTRIB_COLOR);
-  OpenGL::solid_shader.Use();
-}
-
-void
-DrawLinesNow(const std::vector<BulkPixelPoint> &points,
-             const std::vector<float> &colours)
-{
-  if (points.empty())
-    return;
-  glLineWidth(1);
-  glEnableVertexAttribArray(OpenGL::ATTRIB_COLOR);
-  glVertexAttribPointer(OpenGL::ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0,
-                        colours.data());
-  {
-    const OpenGL::ScopeVertexPointer vp(points.data());
-    glDrawArrays(GL_LINES, 0, GLsizei(points.size()));
-  }
-  glDisableVertexAttribArray(OpenGL::ATTRIB_COLOR);
+  const OpenGL::ScopeVertexPointer vp(points.data());
+  glDrawArrays(mode, 0, GLsizei(points.size()));
 }
 
 template<typename T>
@@ -288,30 +274,42 @@ void
 WaypointIconBatch::Flush(Canvas &canvas)
 {
   (void)canvas;
-  if (merge_all) {
-    Append(symbol_fills.points, runway_fills.points);
-    Append(symbol_fills.colours, runway_fills.colours);
-    Append(symbol_fills.discs, runway_fills.discs);
-    Append(symbol_outlines.points, runway_outlines.points);
-    Append(symbol_outlines.colours, runway_outlines.colours);
-    runway_fills = {};
-    runway_outlines = {};
-  }
+  if (used == 0)
+    return;
 
-  DrawFillsNow(symbol_fills.points, symbol_fills.colours, symbol_fills.discs);
-  DrawLinesNow(symbol_outlines.points, symbol_outlines.colours);
-  DrawFillsNow(runway_fills.points, runway_fills.colours, runway_fills.discs);
-  DrawLinesNow(runway_outlines.points, runway_outlines.colours);
+  OpenGL::disc_shader.Use();
+  glEnableVertexAttribArray(OpenGL::ATTRIB_COLOR);
+  glEnableVertexAttribArray(OpenGL::ATTRIB_TEXCOORD);
+  glLineWidth(1);
+  for (unsigned i = 0; i < used; ++i) {
+    Level &l = levels[i];
+    if (merge_all) {
+      Append(l.symbol_fills.points, l.runway_fills.points);
+      Append(l.symbol_fills.colours, l.runway_fills.colours);
+      Append(l.symbol_fills.discs, l.runway_fills.discs);
+      Append(l.symbol_outlines.points, l.runway_outlines.points);
+      Append(l.symbol_outlines.colours, l.runway_outlines.colours);
+      Append(l.symbol_outlines.discs, l.runway_outlines.discs);
+      l.runway_fills = {};
+      l.runway_outlines = {};
+    }
 
-  for (Fills *f : {&symbol_fills, &runway_fills}) {
-    f->points.clear();
-    f->colours.clear();
-    f->discs.clear();
+    const std::pair<GLenum, Fills *> steps[] = {
+      {GL_TRIANGLES, &l.symbol_fills}, {GL_LINES, &l.symbol_outlines},
+      {GL_TRIANGLES, &l.runway_fills}, {GL_LINES, &l.runway_outlines},
+    };
+    for (const auto &[mode, f] : steps) {
+      DrawNow(mode, f->points, f->colours, f->discs);
+      f->points.clear();
+      f->colours.clear();
+      f->discs.clear();
+    }
   }
-  for (Outlines *o : {&symbol_outlines, &runway_outlines}) {
-    o->points.clear();
-    o->colours.clear();
-  }
+  glDisableVertexAttribArray(OpenGL::ATTRIB_TEXCOORD);
+  glDisableVertexAttribArray(OpenGL::ATTRIB_COLOR);
+  OpenGL::solid_shader.Use();
+  used = 0;
+  current = 0;
   for (unsigned i : marked)
     cells[i] = 0;
   marked.clear();
@@ -425,7 +423,7 @@ WaypointIconRenderer::DrawVectorLandable(const Waypoint &waypoint,
     if (BatchVectorLandable(point, airport, fills, g,
                             has_runway ? runway.data() : nullptr))
       return;
-    batch->Flush(canvas);
+    batch->Interrupt(canvas);
   }
 
   if (fills.ring) {
@@ -468,7 +466,7 @@ WaypointIconRenderer::DrawLandable(const Waypoint &waypoint, PixelPoint point,
   const unsigned size = fixed_size > 0 ? fixed_size
     : ScaledIconSize(icon->GetSize().height, settings.waypoint_icon_scale);
   if (batch != nullptr)
-    batch->Flush(canvas);
+    batch->Interrupt(canvas);
   icon->DrawScaled(canvas, point, size);
 }
 
@@ -513,6 +511,6 @@ WaypointIconRenderer::Draw(const Waypoint &waypoint, PixelPoint point,
   const unsigned size = fixed_size > 0 ? fixed_size
     : nominal == 0 ? 0 : ScaledIconSize(nominal, settings.waypoint_icon_scale);
   if (batch != nullptr)
-    batch->Flush(canvas);
+    batch->Interrupt(canvas);
   icon->DrawScaled(canvas, point, size);
 }

@@ -60,30 +60,36 @@ RunwayShape(PixelPoint p, double e, double g, Angle direction,
             std::array<PixelPoint, 4> &out) noexcept;
 
 /**
- * Vector landables gathered for a few draw calls.  Consecutive symbols
- * whose boxes do not overlap form one batch, drawn in four steps (the
- * rings and symbol fills, the symbol outlines, the runway fills, the
- * runway outlines); a symbol that overlaps one of its batch starts the
- * next batch, so every overlap keeps the order of one call per shape.
+ * Vector landables gathered for a few draw calls.  Each symbol goes to
+ * the level after the highest level of the earlier symbols its box
+ * overlaps; the levels are drawn in turn, each in four steps (the rings
+ * and symbol fills, the symbol outlines, the runway fills, the runway
+ * outlines).  Symbols of one level never overlap, and a symbol that
+ * overlaps an earlier one is drawn after it, so the pixels are those of
+ * one call per shape in the given order.
  */
 class WaypointIconBatch {
-  /* the fill steps: position, colour, disc (centre, radius; -1 for
-     triangles) per vertex */
+  /* position, colour, disc (centre, radius; -1 for triangles and
+     lines) per vertex; the outlines are segments, drawn by the same
+     program */
   struct Fills {
     std::vector<BulkPixelPoint> points;
     std::vector<float> colours, discs;
   };
-  /* the outline steps: segments in the pen's colour */
-  struct Outlines {
-    std::vector<BulkPixelPoint> points;
-    std::vector<float> colours;
+  using Outlines = Fills;
+  struct Level {
+    Fills symbol_fills, runway_fills;
+    Outlines symbol_outlines, runway_outlines;
   };
 
-  Fills symbol_fills, runway_fills;
-  Outlines symbol_outlines, runway_outlines;
+  /* more levels than this draw what is gathered and start again */
+  static constexpr unsigned MAX_LEVELS = 250;
+  std::vector<Level> levels;
+  unsigned used = 0, current = 0;
 
-  /* cells of CELL pixels marked by the boxes of this batch */
-  static constexpr int CELL = 16;
+  /* cells of CELL pixels: one more than the highest level covering
+     them, 0 for none */
+  static constexpr int CELL = 8;
   int columns = 0, rows = 0;
   std::vector<std::uint8_t> cells;
   std::vector<unsigned> marked;
@@ -96,8 +102,8 @@ public:
   void SetMergeAll(bool on) noexcept { merge_all = on; }
 
   /**
-   * Starts a symbol that covers [x0,x1)×[y0,y1): draws the batch first
-   * when the box overlaps one of it.  False when the box lies beyond
+   * Starts a symbol that covers [x0,x1)×[y0,y1) and chooses its level
+   * (draws what is gathered first when the levels run out).  False when the box lies beyond
    * the 16-bit range (then the caller draws the symbol itself).
    */
   bool BeginSymbol(Canvas &canvas, int x0, int y0, int x1, int y1);
@@ -110,10 +116,13 @@ public:
                   const Color &fill, const Color &outline);
 
   void Flush(Canvas &canvas);
-  bool IsEmpty() const noexcept {
-    return symbol_fills.points.empty() && symbol_outlines.points.empty() &&
-      runway_fills.points.empty() && runway_outlines.points.empty();
+  /** Before a shape drawn by itself: draws the batch (but not for the
+      limit). */
+  void Interrupt(Canvas &canvas) {
+    if (!merge_all)
+      Flush(canvas);
   }
+  bool IsEmpty() const noexcept { return used == 0; }
 };
 
 /**
