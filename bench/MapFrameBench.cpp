@@ -37,6 +37,12 @@
 #include "MovingMap/AirspaceRenderer.hpp"
 #include "MovingMap/MapWindow.hpp"
 #include "MovingMap/TrailRenderer.hpp"
+#include "MovingMap/AirspaceFillRenderer.hpp"
+#include "MovingMap/TaskRenderer.hpp"
+#include "Task/File/IGCTask.hpp"
+#include "Task/Manager/ProtectedTaskManager.hpp"
+#include "Task/Manager/TaskManager.hpp"
+#include "Task/Ordered/OrderedTask.hpp"
 #include "MovingMap/ReachCompound.hpp"
 #include "MovingMap/ReachShading.hpp"
 #include "MovingMap/WaypointRenderer.hpp"
@@ -944,6 +950,232 @@ BENCHMARK(BM_Airspace)
   ->Args({30000, 0, 0})->Args({30000, 1, 0})
   ->Args({150000, 0, 0})->Args({150000, 1, 0})
   ->Args({30000, 0, 1})->Args({30000, 0, 3})
+  ->Unit(benchmark::kMillisecond);
+
+/* The limit of a layer's outlines and fills: segments and triangles
+   with a colour per vertex, one call each. */
+struct LimitGeometry {
+  std::vector<BulkPixelPoint> lines, triangles;
+  std::vector<float> line_colours, triangle_colours;
+
+  static BulkPixelPoint Bulk(PixelPoint p) noexcept {
+    return {std::int16_t(std::clamp(p.x, -32768, 32767)),
+            std::int16_t(std::clamp(p.y, -32768, 32767))};
+  }
+
+  static void Push(std::vector<float> &v, const Color &c) {
+    v.insert(v.end(), {c.Red(), c.Green(), c.Blue(), c.Alpha()});
+  }
+
+  /* a closed outline and its fan */
+  void AddShape(const std::vector<PixelPoint> &points, const Color &border,
+                const Color &fill) {
+    const std::size_t n = points.size();
+    for (std::size_t i = 0; i < n; ++i)
+      for (const PixelPoint &p : {points[i], points[(i + 1) % n]}) {
+        lines.push_back(Bulk(p));
+        Push(line_colours, border);
+      }
+    if (fill.Alpha() <= 0)
+      return;
+    for (std::size_t i = 1; i + 1 < n; ++i)
+      for (const PixelPoint &p : {points[0], points[i], points[i + 1]}) {
+        triangles.push_back(Bulk(p));
+        Push(triangle_colours, fill);
+      }
+  }
+
+  void Draw() const {
+    glEnableVertexAttribArray(OpenGL::ATTRIB_COLOR);
+    if (!triangles.empty()) {
+      glVertexAttribPointer(OpenGL::ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0,
+                            triangle_colours.data());
+      const OpenGL::ScopeVertexPointer vp(triangles.data());
+      glDrawArrays(GL_TRIANGLES, 0, GLsizei(triangles.size()));
+    }
+    if (!lines.empty()) {
+      glLineWidth(2);
+      glVertexAttribPointer(OpenGL::ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0,
+                            line_colours.data());
+      const OpenGL::ScopeVertexPointer vp(lines.data());
+      glDrawArrays(GL_LINES, 0, GLsizei(lines.size()));
+    }
+    glDisableVertexAttribArray(OpenGL::ATTRIB_COLOR);
+  }
+};
+
+/* Ours (mode 0) and the limit (1) of a layer drawn by @p draw: frame
+   times, calls per frame. */
+template<typename D>
+void
+RunLayer(benchmark::State &state, PixelSize size, unsigned mode, D &&draw,
+         const LimitGeometry &limit)
+{
+  BufferCanvas canvas{size, GL_RGBA};
+  canvas.Begin();
+  std::vector<double> frames;
+  const unsigned long calls0 = GLCallCount::draw_calls;
+  for (auto _ : state) {
+    canvas.Clear(COLOR_WHITE);
+    const auto start = ScreenStopWatch::Now();
+    if (mode == 1)
+      limit.Draw();
+    else
+      draw(canvas);
+    glFinish();
+    frames.push_back((ScreenStopWatch::Now() - start) / 1e6);
+  }
+  canvas.End();
+  std::sort(frames.begin(), frames.end());
+  state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["calls/frame"] =
+    double(GLCallCount::draw_calls - calls0) / double(state.iterations());
+  state.counters["vertices"] =
+    double(limit.lines.size() + limit.triangles.size());
+  state.SetLabel(mode == 0 ? "ours" : "limit");
+}
+
+/* The German airspace over Frankfurt (default fill mode, drawn
+   directly) against its limit: the border of every airspace in range as
+   segments in its class colour and its fan in its fill colour, one call
+   each (fewer than the real fill needs: its stencil passes are left
+   out). */
+void
+BM_AirspaceLayer(benchmark::State &state)
+try {
+  if (!GLBench::StartGL(state, "MapFrameBench", 1920, 1080))
+    return;
+  const PixelSize size{unsigned(state.range(0)), unsigned(state.range(1))};
+  const double half_side = double(state.range(2));
+  const unsigned mode = unsigned(state.range(3));
+
+  Airspaces &airspaces = GetGermany();
+  if (airspaces.IsEmpty()) {
+    state.SkipWithError("airspace file not loaded");
+    return;
+  }
+  AirspaceRendererSettings settings;
+  settings.SetDefaults();
+  static const Font font;
+  AirspaceLook look;
+  look.Initialise(settings, font);
+  AirspaceRenderer renderer(look);
+  renderer.SetAirspaces(&airspaces);
+  renderer.ForceOffscreenStencil(false);
+
+  const auto view = BenchView(size, GeoPoint(Angle::Degrees(8.68),
+                                             Angle::Degrees(50.11)),
+                              half_side);
+  LimitGeometry limit;
+  std::vector<PixelPoint> screen;
+  airspaces.QueryWithinRange(view.GetGeoScreenCenter(),
+                             view.GetScreenDistanceMeters(),
+                             [&](const auto &a) {
+    const AbstractAirspace &as = a.GetAirspace();
+    const auto &entry = look.classes[GetAirspaceEntryIndex(as, settings)];
+    screen.clear();
+    for (const auto &p : as.GetPoints())
+      screen.push_back(view.GeoToScreen(p.GetLocation()));
+    limit.AddShape(screen, entry.border_pen.color, entry.fill_color);
+  });
+
+  RunLayer(state, size, mode, [&](Canvas &canvas) {
+    renderer.Draw(canvas, view, settings);
+  }, limit);
+} catch (const std::exception &e) {
+  state.SkipWithError(e.what());
+}
+BENCHMARK(BM_AirspaceLayer)
+  ->ArgNames({"w", "h", "half_side_m", "mode"})
+  ->Args({800, 480, 30000, 0})->Args({800, 480, 30000, 1})
+  ->Args({800, 480, 150000, 0})->Args({800, 480, 150000, 1})
+  ->Args({1920, 1080, 30000, 0})->Args({1920, 1080, 30000, 1})
+  ->Unit(benchmark::kMillisecond);
+
+/* the task declared in 654G6NG1.IGC, active in a task manager */
+struct DeclaredTask {
+  TaskBehaviour behaviour;
+  Waypoints db;
+  std::unique_ptr<OrderedTask> task;
+  std::unique_ptr<TaskManager> manager;
+  std::unique_ptr<ProtectedTaskManager> protected_manager;
+
+  DeclaredTask() {
+    behaviour.SetDefaults();
+    const std::string path = DataFile("/igc/654G6NG1.IGC");
+    task = LoadIGCTask(Path(path.c_str()), behaviour);
+    if (task == nullptr)
+      return;
+    manager = std::make_unique<TaskManager>(behaviour, db);
+    manager->Commit(*task);
+    protected_manager =
+      std::make_unique<ProtectedTaskManager>(*manager, behaviour);
+  }
+};
+
+/* The declared task of the IGC flight (legs, zones, the bearing to the
+   active point) against its limit: the legs and every zone's boundary
+   as segments and the zones' fans, one call each. */
+void
+BM_TaskLayer(benchmark::State &state)
+try {
+  if (!GLBench::StartGL(state, "MapFrameBench", 1920, 1080))
+    return;
+  const PixelSize size{unsigned(state.range(0)), unsigned(state.range(1))};
+  const double half_side = double(state.range(2));
+  const unsigned mode = unsigned(state.range(3));
+
+  static DeclaredTask declared;
+  if (declared.task == nullptr || declared.task->TaskSize() < 2) {
+    state.SkipWithError("no declared task");
+    return;
+  }
+  const OrderedTask &task = *declared.task;
+
+  TaskLook look;
+  look.Initialise();
+  AirspaceRendererSettings airspace_settings;
+  airspace_settings.SetDefaults();
+  static const Font font;
+  AirspaceLook airspace_look;
+  airspace_look.Initialise(airspace_settings, font);
+
+  /* the first turn point in the middle */
+  const GeoPoint centre = task.GetPoint(1)->GetLocation();
+  const auto view = BenchView(size, centre, half_side);
+  DerivedInfo calculated;
+  calculated.Reset();
+  const MapTaskContext context{look, airspace_look, centre, false};
+
+  LimitGeometry limit;
+  std::vector<PixelPoint> screen;
+  for (unsigned i = 0; i < task.TaskSize(); ++i) {
+    const auto &point = *task.GetPoint(i);
+    screen.clear();
+    for (const GeoPoint &p : point.GetObservationZone().GetBoundary())
+      screen.push_back(view.GeoToScreen(p));
+    limit.AddShape(screen, COLOR_BLACK, Color(255, 255, 0, 64));
+    if (i > 0)
+      for (const GeoPoint &p : {task.GetPoint(i - 1)->GetLocation(),
+                                point.GetLocation()}) {
+        limit.lines.push_back(LimitGeometry::Bulk(view.GeoToScreen(p)));
+        LimitGeometry::Push(limit.line_colours, COLOR_BLACK);
+      }
+  }
+
+  RunLayer(state, size, mode, [&](Canvas &canvas) {
+    DrawMapTask(canvas, view, context, *declared.protected_manager,
+                calculated);
+  }, limit);
+  state.counters["points"] = task.TaskSize();
+} catch (const std::exception &e) {
+  state.SkipWithError(e.what());
+}
+BENCHMARK(BM_TaskLayer)
+  ->ArgNames({"w", "h", "half_side_m", "mode"})
+  ->Args({800, 480, 20000, 0})->Args({800, 480, 20000, 1})
+  ->Args({800, 480, 200000, 0})->Args({800, 480, 200000, 1})
+  ->Args({1920, 1080, 200000, 0})->Args({1920, 1080, 200000, 1})
   ->Unit(benchmark::kMillisecond);
 
 void
