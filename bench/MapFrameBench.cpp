@@ -1178,6 +1178,114 @@ BENCHMARK(BM_TaskLayer)
   ->Args({1920, 1080, 200000, 0})->Args({1920, 1080, 200000, 1})
   ->Unit(benchmark::kMillisecond);
 
+Waypoints &GetCupWaypoints();
+
+/* Full frames over Germany: the map window with the German airspace,
+   the waypoints of cu20.cup and the declared task of 654G6NG1.IGC, and
+   the flight's trail of the last two hours drawn into the same frame,
+   the view following the flight 20 fixes a frame at 20 km map scale:
+   median, 95th percentile and maximum. */
+void
+BM_FullFrame(benchmark::State &state)
+try {
+  if (!GLBench::StartGL(state, "MapFrameBench", 1920, 1080))
+    return;
+  const PixelSize size{unsigned(state.range(0)), unsigned(state.range(1))};
+
+  static IgcTrail igc;
+  static DeclaredTask declared;
+  Airspaces &airspaces = GetGermany();
+  if (igc.last.time == 0 || declared.task == nullptr || airspaces.IsEmpty()) {
+    state.SkipWithError("flight, task or airspace not loaded");
+    return;
+  }
+  static const auto fixes = ReadIgcFixes(DataFile("/igc/654G6NG1.IGC"));
+
+  MapWindow map(kTopographyLook);
+  map.SetAirspaces(&airspaces);
+  map.SetWaypoints(&GetCupWaypoints());
+  map.SetTask(declared.protected_manager.get());
+
+  TrailLook trail_look;
+  trail_look.Initialise(0, true);
+  MapSettings::Trail trail_settings;
+  trail_settings.SetDefaults();
+  trail_settings.type = 0;
+  trail_settings.length = 2;
+  TrailRenderer trail(trail_look);
+
+  BufferCanvas canvas{size, GL_RGBA};
+  canvas.Begin();
+  std::vector<double> frames;
+  std::map<std::string, double> stages;
+  unsigned i = 0;
+  const unsigned long calls0 = GLCallCount::draw_calls;
+  for (auto _ : state) {
+    const BenchFix &f = fixes[(i++ * 20) % fixes.size()];
+    MoreData basic;
+    basic.Reset();
+    basic.time = f.time;
+    basic.time_available.Update(f.time);
+    basic.location = f.location;
+    basic.location_available.Update(f.time);
+    basic.gps_altitude = basic.nav_altitude = f.altitude;
+    basic.gps_altitude_available.Update(f.time);
+    DerivedInfo calculated;
+    calculated.Reset();
+    map.GetBlackboard().ReadBlackboard(basic, calculated);
+
+    MapWindowProjection &p = map.SetVisibleProjection();
+    p.SetScreenSize(size);
+    p.SetScreenOrigin({int32_t(size.width / 2), int32_t(size.height / 2)});
+    p.SetMapScale(20000);
+    p.SetScreenAngle(Angle::Zero());
+    p.SetGeoLocation(f.location);
+    p.UpdateScreenBounds();
+
+    const auto start = ScreenStopWatch::Now();
+    map.Render(canvas, canvas.GetRect());
+    const auto rendered = ScreenStopWatch::Now();
+    trail.Draw(canvas, igc.recorder, p, f.time - 7200., false,
+               p.GeoToScreen(f.location), basic, calculated, trail_settings);
+    const auto trailed = ScreenStopWatch::Now();
+    glFinish();
+    const auto end = ScreenStopWatch::Now();
+    frames.push_back((end - start) / 1e6);
+
+    const ScreenStopWatch &w = map.GetStopWatch();
+    for (unsigned m = 0; m < w.GetMarkerCount(); ++m) {
+      const auto stop = m + 1 < w.GetMarkerCount()
+        ? w.GetMarker(m + 1).time : rendered;
+      stages[w.GetMarker(m).name] += (stop - w.GetMarker(m).time) / 1e6;
+    }
+    stages["Trail"] += (trailed - rendered) / 1e6;
+    stages["GLFinish"] += (end - trailed) / 1e6;
+  }
+  canvas.End();
+
+  std::sort(frames.begin(), frames.end());
+  const double median = frames[frames.size() / 2];
+  state.counters["median_ms"] = median;
+  state.counters["p95_ms"] = frames[std::min(frames.size() - 1,
+                                             frames.size() * 95 / 100)];
+  state.counters["max_ms"] = frames.back();
+  state.counters["max/median"] = frames.back() / median;
+  state.counters["calls/frame"] =
+    double(GLCallCount::draw_calls - calls0) / double(state.iterations());
+  double total = 0;
+  for (const auto &[name, ms] : stages)
+    total += ms;
+  for (const auto &[name, ms] : stages)
+    if (total > 0 && ms / total >= 0.02)
+      state.counters[name + "_%"] = 100 * ms / total;
+} catch (const std::exception &e) {
+  state.SkipWithError(e.what());
+}
+BENCHMARK(BM_FullFrame)
+  ->ArgNames({"w", "h"})
+  ->Args({800, 480})->Args({1920, 1080})
+  ->Unit(benchmark::kMillisecond);
+
 void
 BM_PaddingBand(benchmark::State &state)
 {
