@@ -82,7 +82,9 @@ class WaypointIconBatch {
     Outlines symbol_outlines, runway_outlines;
   };
 
-  /* more levels than this draw what is gathered and start again */
+  /* more levels than this draw what is gathered and start again; the
+     buffers hold at most the symbols of one frame (VisibleWaypoints::MAX)
+     and keep their room from frame to frame */
   static constexpr unsigned MAX_LEVELS = 250;
   std::vector<Level> levels;
   unsigned used = 0, current = 0;
@@ -103,8 +105,9 @@ public:
 
   /**
    * Starts a symbol that covers [x0,x1)×[y0,y1) and chooses its level
-   * (draws what is gathered first when the levels run out).  False when the box lies beyond
-   * the 16-bit range (then the caller draws the symbol itself).
+   * (draws what is gathered first when the levels run out).  False when
+   * the box lies beyond the 16-bit range (then the caller draws the
+   * symbol itself).
    */
   bool BeginSymbol(Canvas &canvas, int x0, int y0, int x1, int y1);
 
@@ -122,7 +125,6 @@ public:
     if (!merge_all)
       Flush(canvas);
   }
-  bool IsEmpty() const noexcept { return used == 0; }
 };
 
 /**
