@@ -23,11 +23,26 @@
    hill-shade shader.  Besides Google Benchmark's mean, each run reports
    the median and 95th percentile of its frames in milliseconds and the
    share of each timed stage.  The GL parts run on Mesa's software
-   renderer; without a display the program runs itself under xvfb-run. */
+   renderer; without a display the program runs itself under xvfb-run.
+
+   Layers against their limit (the same vertices, colours and pens in
+   one draw call per style, drawn by the benchmark itself): the dense
+   topography of 4000 roads and 400 lakes and the trail of the flight
+   654G6NG1.IGC, each also through its old path of one call per shape or
+   colour run.  The map panned at constant speed over the terrain.
+   Every benchmark counts its draw calls per frame ("calls/frame");
+   MAPFRAMEBENCH_DUMP=prefix writes the last topography frame and the
+   pan's frame times to files of that prefix. */
 
 #include "MovingMap/AirspaceRenderer.hpp"
 #include "MovingMap/MapWindow.hpp"
 #include "MovingMap/TrailRenderer.hpp"
+#include "MovingMap/AirspaceFillRenderer.hpp"
+#include "MovingMap/TaskRenderer.hpp"
+#include "Task/File/IGCTask.hpp"
+#include "Task/Manager/ProtectedTaskManager.hpp"
+#include "Task/Manager/TaskManager.hpp"
+#include "Task/Ordered/OrderedTask.hpp"
 #include "MovingMap/ReachCompound.hpp"
 #include "MovingMap/ReachShading.hpp"
 #include "MovingMap/WaypointRenderer.hpp"
@@ -46,6 +61,8 @@
 #include "Toolkit/Look/VarioBarLook.hpp"
 #include "Geodata/Waypoint/WaypointLabelList.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
+#include "Geodata/Waypoint/Factory.hpp"
+#include "Geodata/Waypoint/WaypointReader.hpp"
 #include "Task/Glide/TaskBehaviour.hpp"
 #include "Toolkit/Look/WaypointLook.hpp"
 #include "Foundation/Geo/Geodesy.hpp"
@@ -72,6 +89,11 @@
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 
 #include "GLBench.hpp"
+#include "GLCallCount.hpp"
+#include "DenseTopography.hpp"
+#include "Terrain/Display/Topography/XShape.hpp"
+#include "Toolkit/Canvas/ShapeGeometry.hpp"
+#include "Toolkit/Window/Layout.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -79,10 +101,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -164,8 +189,11 @@ try {
   canvas.Begin();
 
   std::vector<double> frames;
+  /* per frame: the terrain stage and the driver's deferred work */
+  std::vector<std::pair<double, double>> parts;
   std::map<std::string, double> stages;
   unsigned i = 0;
+  [[maybe_unused]] const unsigned long calls0 = GLCallCount::draw_calls;
   for (auto _ : state) {
     SetFrame(map, size, t.terrain.GetBounds(), i++);
     const auto start = ScreenStopWatch::Now();
@@ -177,21 +205,48 @@ try {
     frames.push_back((end - start) / 1e6);
 
     const ScreenStopWatch &w = map.GetStopWatch();
+    double terrain_ms = 0;
     for (unsigned m = 0; m < w.GetMarkerCount(); ++m) {
       const auto stop = m + 1 < w.GetMarkerCount()
         ? w.GetMarker(m + 1).time : rendered;
-      stages[w.GetMarker(m).name] += (stop - w.GetMarker(m).time) / 1e6;
+      const double ms = (stop - w.GetMarker(m).time) / 1e6;
+      stages[w.GetMarker(m).name] += ms;
+      if (std::string_view(w.GetMarker(m).name) == "RenderTerrain")
+        terrain_ms = ms;
     }
     stages["GLFinish"] += (end - rendered) / 1e6;
+    parts.emplace_back(terrain_ms, (end - rendered) / 1e6);
   }
   canvas.End();
 
   if (frames.empty())
     return;
-  std::sort(frames.begin(), frames.end());
-  state.counters["median_ms"] = frames[frames.size() / 2];
+  std::vector<double> sorted = frames;
+  std::sort(sorted.begin(), sorted.end());
+  const double median = sorted[sorted.size() / 2];
+  /* the frames beyond 3 × the median: how many, and where they go */
+  unsigned spikes = 0;
+  double spike_terrain = 0, spike_finish = 0;
+  for (std::size_t k = 0; k < frames.size(); ++k)
+    if (frames[k] > 3 * median) {
+      ++spikes;
+      spike_terrain += parts[k].first;
+      spike_finish += parts[k].second;
+    }
+  state.counters["spikes"] = spikes;
+  if (spikes > 0) {
+    state.counters["spike_terrain_ms"] = spike_terrain / spikes;
+    state.counters["spike_glfinish_ms"] = spike_finish / spikes;
+  }
+  frames = std::move(sorted);
+  state.counters["median_ms"] = median;
+  state.counters["calls/frame"] =
+    double(GLCallCount::draw_calls - calls0) / double(state.iterations());
   state.counters["p95_ms"] = frames[std::min(frames.size() - 1,
                                              frames.size() * 95 / 100)];
+  state.counters["max_ms"] = frames.back();
+  /* steadiness: the slowest frame against the median (target 3) */
+  state.counters["max/median"] = frames.back() / median;
   double total = 0;
   for (const auto &[name, ms] : stages)
     total += ms;
@@ -205,6 +260,322 @@ BENCHMARK(BM_MapFrame)
   ->ArgNames({"w", "h", "gpu"})
   ->Args({800, 480, 0})->Args({800, 480, 1})
   ->Args({1920, 1080, 0})->Args({1920, 1080, 1})
+  ->Unit(benchmark::kMillisecond);
+
+/* The map panned east at a constant 4 pixels a frame over the terrain
+   (north up, 2 km map scale): the frames that re-sample and re-shade
+   the terrain against the others. */
+void
+BM_MapPan(benchmark::State &state)
+try {
+  if (!GLBench::StartGL(state, "MapFrameBench", 1920, 1080))
+    return;
+
+  const PixelSize size{unsigned(state.range(0)), unsigned(state.range(1))};
+  const bool gpu = state.range(2) != 0;
+  if (gpu && !OpenGL::hillshade_shader.IsDefined()) {
+    state.SkipWithError("no hill-shade shader");
+    return;
+  }
+
+  Terrain &t = GetTerrain();
+  if (!t.terrain.IsDefined()) {
+    state.SkipWithError("terrain file not loaded");
+    return;
+  }
+
+  MapWindow map(kTopographyLook);
+  map.SetTerrainCPUOnly(!gpu);
+  map.SetTerrain(&t.terrain);
+
+  BufferCanvas canvas{size, GL_RGBA};
+  canvas.Begin();
+
+  const GeoBounds bounds = t.terrain.GetBounds();
+  const GeoPoint start_location(bounds.GetWest() + bounds.GetWidth() * 0.2,
+                                bounds.GetCenter().latitude);
+  std::vector<double> frames, terrain;
+  unsigned i = 0;
+  for (auto _ : state) {
+    MapWindowProjection &p = map.SetVisibleProjection();
+    p.SetScreenSize(size);
+    p.SetScreenOrigin({int32_t(size.width / 2), int32_t(size.height / 2)});
+    p.SetMapScale(2000);
+    p.SetScreenAngle(Angle::Zero());
+    /* 4 pixels further east each frame; back to the start at the east */
+    const double metres = 4. * (i++ % 600) / p.GetScale();
+    p.SetGeoLocation(FindLatitudeLongitude(start_location, Angle::Degrees(90),
+                                           metres));
+    p.UpdateScreenBounds();
+
+    const auto start = ScreenStopWatch::Now();
+    map.Render(canvas, canvas.GetRect());
+    glFinish();
+    const auto end = ScreenStopWatch::Now();
+    frames.push_back((end - start) / 1e6);
+
+    const ScreenStopWatch &w = map.GetStopWatch();
+    double terrain_ms = 0;
+    for (unsigned m = 0; m + 1 < w.GetMarkerCount(); ++m)
+      if (std::string_view(w.GetMarker(m).name) == "RenderTerrain")
+        terrain_ms = (w.GetMarker(m + 1).time - w.GetMarker(m).time) / 1e6;
+    terrain.push_back(terrain_ms);
+  }
+  canvas.End();
+
+  if (const char *dump = std::getenv("MAPFRAMEBENCH_DUMP")) {
+    std::ofstream f(std::string(dump) + "-pan-" + std::to_string(size.width) +
+                    "-" + std::to_string(gpu) + ".txt");
+    for (std::size_t k = 0; k < frames.size(); ++k)
+      f << frames[k] << ' ' << terrain[k] << '\n';
+  }
+
+  std::vector<double> sorted = frames;
+  std::sort(sorted.begin(), sorted.end());
+  const double median = sorted[sorted.size() / 2];
+  unsigned spikes = 0;
+  double spike_terrain = 0;
+  for (std::size_t k = 0; k < frames.size(); ++k)
+    if (frames[k] > 3 * median) {
+      ++spikes;
+      spike_terrain += terrain[k];
+    }
+  state.counters["median_ms"] = median;
+  state.counters["p95_ms"] = sorted[std::min(sorted.size() - 1,
+                                             sorted.size() * 95 / 100)];
+  state.counters["max_ms"] = sorted.back();
+  state.counters["max/median"] = sorted.back() / median;
+  state.counters["spikes_%"] = 100. * spikes / frames.size();
+  if (spikes > 0)
+    state.counters["spike_terrain_ms"] = spike_terrain / spikes;
+} catch (const std::exception &e) {
+  state.SkipWithError(e.what());
+}
+BENCHMARK(BM_MapPan)
+  ->ArgNames({"w", "h", "gpu"})
+  ->Args({800, 480, 0})->Args({800, 480, 1})
+  ->Args({1920, 1080, 0})->Args({1920, 1080, 1})
+  ->Unit(benchmark::kMillisecond);
+
+
+/* ------------------------------------------- topography layer vs limit */
+
+/* One style's vertices, already on the screen, for the limit: the same
+   vertices, colour and pen in one draw call. */
+struct LimitStyle {
+  GLuint buffer = 0;
+  GLsizei count = 0;
+  GLenum mode = GL_LINES;
+  float color[4];
+  unsigned width = 1;
+};
+
+std::vector<LimitStyle>
+MakeTopographyLimit(TopographyRenderer &renderer, const TopographyStore &store,
+                    const WindowProjection &view)
+{
+  std::vector<LimitStyle> styles;
+  for (std::size_t i = 0; i < store.size(); ++i) {
+    TopographyFileRenderer &f = renderer.GetFileRenderer(i);
+    const TopographyFile &file = store[i];
+    const auto lock = file.Lock();
+    f.UpdateVisible(view);
+    auto screen = [&](FloatPoint2D p) {
+      const auto s = view.GeoToScreen(TopographyPlaneToGeo(p, file.GetCenter(),
+                                                           file.GetCenterY()));
+      return FloatPoint2D{float(s.x), float(s.y)};
+    };
+
+    /* the thinning level and tolerance the layer renderer uses */
+    const double range = file.GetScaleThreshold();
+    const double map_scale = view.GetMapScale();
+    if (map_scale > range)
+      continue;
+    const unsigned level = TopographyThinningLevel(range, map_scale);
+    static constexpr double factors[] = {0, 0.13333333333333333, 0.2, 0.3};
+    const float threshold =
+      float(factors[level] * range / (std::max(Layout::scale, 1u) * 6371000.));
+
+    std::vector<FloatPoint2D> lines, triangles;
+    for (const XShape *shape : f.GetVisibleShapes()) {
+      const auto points = shape->GetPoints();
+      if (shape->GetType() == ShapeKind::LINE) {
+        if (level == 0) {
+          std::size_t first = 0;
+          for (const uint16_t n : shape->GetLines()) {
+            for (std::size_t j = 1; j < n; ++j) {
+              lines.push_back(screen(points[first + j - 1]));
+              lines.push_back(screen(points[first + j]));
+            }
+            first += n;
+          }
+          continue;
+        }
+        ShapeGeometry g(ShapeGeometry::Kind::LINE, shape->GetLines(), points);
+        const auto kept = g.GetIndices(level, threshold);
+        const unsigned parts = shape->GetLineCount();
+        if (kept.size() < parts)
+          continue;
+        const uint16_t *p = kept.data() + parts;
+        for (unsigned k = 0; k < parts; ++k) {
+          for (unsigned j = 1; j < kept[k]; ++j) {
+            lines.push_back(screen(points[p[j - 1]]));
+            lines.push_back(screen(points[p[j]]));
+          }
+          p += kept[k];
+        }
+        continue;
+      }
+      ShapeGeometry g(ShapeGeometry::Kind::AREA, shape->GetLines(), points);
+      const auto strip = g.GetIndices(level, threshold);
+      if (strip.size() < 2)
+        continue;
+      const unsigned n = std::min<unsigned>(strip[0], unsigned(strip.size() - 1));
+      for (unsigned k = 1; k + 2 <= n; ++k) {
+        const uint16_t a = strip[k], b = strip[k + 1], c = strip[k + 2];
+        if (a == b || b == c || a == c)
+          continue;
+        for (const uint16_t v : {a, b, c})
+          triangles.push_back(screen(points[v]));
+      }
+    }
+
+    const TopographyColor &c = file.GetColor();
+    for (auto *v : {&lines, &triangles}) {
+      if (v->empty())
+        continue;
+      LimitStyle style;
+      style.mode = v == &lines ? GL_LINES : GL_TRIANGLES;
+      style.count = GLsizei(v->size());
+      style.color[0] = c.red / 255.f;
+      style.color[1] = c.green / 255.f;
+      style.color[2] = c.blue / 255.f;
+      style.color[3] = c.alpha / 255.f;
+      style.width = std::max(f.GetPenWidth(), 1u);
+      glGenBuffers(1, &style.buffer);
+      glBindBuffer(GL_ARRAY_BUFFER, style.buffer);
+      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v->size() * sizeof(FloatPoint2D)),
+                   v->data(), GL_STATIC_DRAW);
+      glBindBuffer(GL_ARRAY_BUFFER, 0);
+      styles.push_back(style);
+    }
+  }
+  return styles;
+}
+
+void
+DrawLimit(const std::vector<LimitStyle> &styles)
+{
+  OpenGL::solid_shader.Use();
+  glEnableVertexAttribArray(OpenGL::ATTRIB_POSITION);
+  for (const LimitStyle &s : styles) {
+    glVertexAttrib4f(OpenGL::ATTRIB_COLOR, s.color[0], s.color[1], s.color[2],
+                     s.color[3]);
+    glLineWidth(GLfloat(s.width));
+    const bool blend = s.color[3] < 0.99f;
+    if (blend)
+      OpenGL::EnableAlphaBlend();
+    glBindBuffer(GL_ARRAY_BUFFER, s.buffer);
+    glVertexAttribPointer(OpenGL::ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0,
+                          nullptr);
+    glDrawArrays(s.mode, 0, s.count);
+    if (blend)
+      glDisable(GL_BLEND);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glDisableVertexAttribArray(OpenGL::ATTRIB_POSITION);
+}
+
+/* The dense topography (4000 roads of 60 points, 400 lakes) drawn by the
+   layer renderer (mode 0), by its per-shape path (1: one call per shape
+   and part, as before batching) and as its limit (2). */
+void
+BM_TopographyLayer(benchmark::State &state)
+try {
+  if (!GLBench::StartGL(state, "MapFrameBench", 1920, 1080))
+    return;
+  const PixelSize size{unsigned(state.range(0)), unsigned(state.range(1))};
+  const double map_scale = double(state.range(2));
+  const unsigned mode = unsigned(state.range(3));
+
+  static DenseTopography::DenseLayers layers;
+  if (layers.store.size() != 2) {
+    state.SkipWithError("layers not loaded");
+    return;
+  }
+
+  WindowProjection view;
+  view.SetScreenSize(size);
+  view.SetScreenOrigin({int(size.width / 2), int(size.height / 2)});
+  view.SetGeoLocation(GeoPoint::FromDegrees(10, 45));
+  /* map_scale metres per 60 pixels */
+  view.SetScale(60 / map_scale);
+  view.UpdateScreenBounds();
+
+  const TopographyLook look;
+  TopographyRenderer renderer(layers.store, look);
+  for (std::size_t i = 0; i < layers.store.size(); ++i)
+    renderer.GetFileRenderer(i).SetBatching(mode == 0);
+
+  BufferCanvas canvas{size, GL_RGBA};
+  canvas.Begin();
+  std::vector<LimitStyle> limit;
+  if (mode == 2)
+    limit = MakeTopographyLimit(renderer, layers.store, view);
+
+  std::vector<double> frames;
+  [[maybe_unused]] const unsigned long calls0 = GLCallCount::draw_calls;
+  for (auto _ : state) {
+    canvas.Clear(COLOR_WHITE);
+    const auto start = ScreenStopWatch::Now();
+    if (mode == 2)
+      DrawLimit(limit);
+    else
+      renderer.Draw(canvas, view);
+    glFinish();
+    frames.push_back((ScreenStopWatch::Now() - start) / 1e6);
+  }
+  /* what the last frame covered, to see that all three draw alike */
+  std::vector<uint32_t> pixels(std::size_t(size.width) * size.height);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, GLsizei(size.width), GLsizei(size.height), GL_RGBA,
+               GL_UNSIGNED_BYTE, pixels.data());
+  state.counters["drawn_px"] = double(std::count_if(
+    pixels.begin(), pixels.end(),
+    [](uint32_t p) { return (p & 0xffffff) != 0xffffff; }));
+  if (const char *dump = std::getenv("MAPFRAMEBENCH_DUMP")) {
+    const std::string name = std::string(dump) + "-" + std::to_string(size.width) + "-" + std::to_string(mode) + ".ppm";
+    /* a PPM, bottom row first as GL reads it */
+    if (FILE *f = std::fopen(name.c_str(), "wb")) {
+      std::fprintf(f, "P6 %u %u 255\n", size.width, size.height);
+      for (uint32_t px : pixels)
+        std::fwrite(&px, 1, 3, f);
+      std::fclose(f);
+    }
+  }
+  canvas.End();
+  for (const LimitStyle &s : limit)
+    glDeleteBuffers(1, &s.buffer);
+
+  std::sort(frames.begin(), frames.end());
+  state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["calls/frame"] =
+    double(GLCallCount::draw_calls - calls0) / double(state.iterations());
+  state.counters["shapes"] =
+    double(renderer.GetFileRenderer(0).GetVisibleShapes().size() +
+           renderer.GetFileRenderer(1).GetVisibleShapes().size());
+  state.SetLabel(mode == 0 ? "ours" : mode == 1 ? "per shape" : "limit");
+} catch (const std::exception &e) {
+  state.SkipWithError(e.what());
+}
+BENCHMARK(BM_TopographyLayer)
+  ->ArgNames({"w", "h", "scale", "mode"})
+  ->Args({800, 480, 20000, 0})->Args({800, 480, 20000, 1})
+  ->Args({800, 480, 20000, 2})
+  ->Args({800, 480, 8000, 0})->Args({800, 480, 8000, 1})
+  ->Args({800, 480, 8000, 2})
+  ->Args({1920, 1080, 20000, 0})->Args({1920, 1080, 20000, 1})
+  ->Args({1920, 1080, 20000, 2})
   ->Unit(benchmark::kMillisecond);
 
 std::string
@@ -301,6 +672,7 @@ try {
   canvas.Begin();
   auto renderer = std::make_unique<TrailRenderer>(look);
   std::vector<double> frames;
+  [[maybe_unused]] const unsigned long calls0 = GLCallCount::draw_calls;
   for (auto _ : state) {
     if (!steady)
       renderer = std::make_unique<TrailRenderer>(look);
@@ -314,6 +686,8 @@ try {
   canvas.End();
   std::sort(frames.begin(), frames.end());
   state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["calls/frame"] =
+    double(GLCallCount::draw_calls - calls0) / double(state.iterations());
   state.counters["budget_%"] = 100 * frames[frames.size() / 2] / 16;
   state.counters["points"] = double(renderer->GetVisibleTrace().size());
 } catch (const std::exception &e) {
@@ -321,6 +695,186 @@ try {
 }
 BENCHMARK(BM_Trail)
   ->ArgNames({"steady"})->Arg(0)->Arg(1)
+  ->Unit(benchmark::kMillisecond);
+
+/* ---------------------------------------------------- trail vs limit */
+
+/* the fixes of the B records of an IGC file: time, location, altitude */
+struct BenchFix {
+  unsigned time;
+  GeoPoint location;
+  int altitude;
+};
+
+std::vector<BenchFix>
+ReadIgcFixes(const std::string &path)
+{
+  std::vector<BenchFix> fixes;
+  std::ifstream file(path);
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.size() < 35 || line[0] != 'B')
+      continue;
+    auto num = [&](std::size_t at, std::size_t n) {
+      return std::atoi(line.substr(at, n).c_str());
+    };
+    double lat = num(7, 2) + num(9, 5) / 60000.;
+    if (line[14] == 'S')
+      lat = -lat;
+    double lon = num(15, 3) + num(18, 5) / 60000.;
+    if (line[23] == 'W')
+      lon = -lon;
+    fixes.push_back({unsigned(num(1, 2) * 3600 + num(3, 2) * 60 + num(5, 2)),
+                     GeoPoint(Angle::Degrees(lon), Angle::Degrees(lat)),
+                     num(30, 5)});
+  }
+  return fixes;
+}
+
+/* the whole flight of 654G6NG1.IGC in a recorder, with its last fix */
+struct IgcTrail {
+  TraceRecorder recorder{false};
+  BenchFix last{};
+
+  IgcTrail() {
+    const auto fixes = ReadIgcFixes(DataFile("/igc/654G6NG1.IGC"));
+    ContestSettings contest;
+    contest.SetDefaults();
+    contest.enable = false;
+    DerivedInfo calculated;
+    calculated.Reset();
+    calculated.flight.flying = true;
+    for (std::size_t i = 1; i < fixes.size(); ++i) {
+      const auto &f = fixes[i];
+      if (f.time <= fixes[i - 1].time)
+        continue;
+      const double vario = double(f.altitude - fixes[i - 1].altitude) /
+        (f.time - fixes[i - 1].time);
+      MoreData basic;
+      basic.Reset();
+      basic.time = f.time;
+      basic.time_available.Update(f.time);
+      basic.location = f.location;
+      basic.location_available.Update(f.time);
+      basic.gps_altitude = basic.nav_altitude = f.altitude;
+      basic.gps_altitude_available.Update(f.time);
+      basic.netto_vario = basic.brutto_vario = vario;
+      recorder.Update(contest, basic, calculated);
+      recorder.AddVarioSample(f.time, vario);
+      last = f;
+    }
+  }
+};
+
+/* The trail of the IGC flight (the last two hours, vario colours; a
+   ribbon with round joins at the smaller scale, lines at the larger):
+   drawn by the renderer (mode 0), by its path of one call per colour run
+   (1), and as its limit (2): the segments between the trail's screen
+   points in their colours and the base pen, in one call. */
+void
+BM_TrailLayer(benchmark::State &state)
+try {
+  if (!GLBench::StartGL(state, "MapFrameBench", 1920, 1080))
+    return;
+  const PixelSize size{unsigned(state.range(0)), unsigned(state.range(1))};
+  const double map_scale = double(state.range(2));
+  const unsigned mode = unsigned(state.range(3));
+
+  static IgcTrail igc;
+  if (igc.last.time == 0) {
+    state.SkipWithError("flight not loaded");
+    return;
+  }
+
+  TrailLook look;
+  look.Initialise(0, true);
+  MapSettings::Trail settings;
+  settings.SetDefaults();
+  settings.type = 0;
+  settings.length = 2;
+
+  MoreData basic;
+  basic.Reset();
+  basic.time = igc.last.time;
+  basic.location = igc.last.location;
+  basic.location_available.Update(basic.time);
+  DerivedInfo calculated;
+  calculated.Reset();
+
+  WindowProjection view;
+  view.SetScreenSize(size);
+  view.SetScreenOrigin({int(size.width / 2), int(size.height / 2)});
+  view.SetGeoLocation(igc.last.location);
+  view.SetMapScale(map_scale);
+  view.UpdateScreenBounds();
+  const PixelPoint aircraft = view.GeoToScreen(igc.last.location);
+  const double earliest = igc.last.time - 7200.;
+
+  BufferCanvas canvas{size, GL_RGBA};
+  canvas.Begin();
+  TrailRenderer renderer(look);
+  renderer.SetBatching(mode == 0);
+
+  /* the limit: every segment of the screen points, one call */
+  std::vector<BulkPixelPoint> points;
+  std::vector<float> colours;
+  if (mode == 2) {
+    renderer.Draw(canvas, igc.recorder, view, earliest, false, aircraft,
+                  basic, calculated, settings);
+    const auto ramp = TrailColourRamp::FromTrace(renderer.GetVisibleTrace(),
+                                                 false);
+    const auto &sp = renderer.GetScreenPoints();
+    for (std::size_t k = 1; k < sp.size(); ++k) {
+      const Color c = look.colors[ramp.Index(sp[k].value)];
+      for (const PixelPoint &p : {sp[k - 1].point, sp[k].point}) {
+        points.push_back({std::int16_t(std::clamp(p.x, -32768, 32767)),
+                          std::int16_t(std::clamp(p.y, -32768, 32767))});
+        colours.insert(colours.end(), {c.Red(), c.Green(), c.Blue(), c.Alpha()});
+      }
+    }
+  }
+
+  std::vector<double> frames;
+  [[maybe_unused]] const unsigned long calls0 = GLCallCount::draw_calls;
+  for (auto _ : state) {
+    canvas.Clear(COLOR_WHITE);
+    const auto start = ScreenStopWatch::Now();
+    if (mode == 2) {
+      glLineWidth(GLfloat(look.trail_pens[0].width));
+      glEnableVertexAttribArray(OpenGL::ATTRIB_COLOR);
+      glVertexAttribPointer(OpenGL::ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0,
+                            colours.data());
+      {
+        const OpenGL::ScopeVertexPointer vp(points.data());
+        glDrawArrays(GL_LINES, 0, GLsizei(points.size()));
+      }
+      glDisableVertexAttribArray(OpenGL::ATTRIB_COLOR);
+    } else
+      renderer.Draw(canvas, igc.recorder, view, earliest, false, aircraft,
+                    basic, calculated, settings);
+    glFinish();
+    frames.push_back((ScreenStopWatch::Now() - start) / 1e6);
+  }
+  canvas.End();
+  std::sort(frames.begin(), frames.end());
+  state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["calls/frame"] =
+    double(GLCallCount::draw_calls - calls0) / double(state.iterations());
+  state.counters["points"] = double(renderer.GetScreenPoints().size());
+  state.SetLabel(mode == 0 ? "ours" : mode == 1 ? "per run" : "limit");
+} catch (const std::exception &e) {
+  state.SkipWithError(e.what());
+}
+BENCHMARK(BM_TrailLayer)
+  ->ArgNames({"w", "h", "scale", "mode"})
+  ->Args({800, 480, 10000, 0})->Args({800, 480, 10000, 1})
+  ->Args({800, 480, 10000, 2})
+  ->Args({800, 480, 40000, 0})->Args({800, 480, 40000, 1})
+  ->Args({800, 480, 40000, 2})
+  ->Args({1920, 1080, 10000, 0})->Args({1920, 1080, 10000, 1})
+  ->Args({1920, 1080, 10000, 2})
+  ->Args({1920, 1080, 40000, 0})->Args({1920, 1080, 40000, 1})
+  ->Args({1920, 1080, 40000, 2})
   ->Unit(benchmark::kMillisecond);
 
 Airspaces &
@@ -371,6 +925,7 @@ try {
   BufferCanvas canvas{size, GL_RGBA};
   canvas.Begin();
   std::vector<double> frames;
+  [[maybe_unused]] const unsigned long calls0 = GLCallCount::draw_calls;
   for (auto _ : state) {
     canvas.Clear(COLOR_WHITE);
     const auto start = ScreenStopWatch::Now();
@@ -381,6 +936,8 @@ try {
   canvas.End();
   std::sort(frames.begin(), frames.end());
   state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["calls/frame"] =
+    double(GLCallCount::draw_calls - calls0) / double(state.iterations());
   state.counters["budget_%"] = 100 * frames[frames.size() / 2] / 16;
   state.counters["renders"] = renderer.GetCounters().renders;
 } catch (const std::exception &e) {
@@ -393,6 +950,340 @@ BENCHMARK(BM_Airspace)
   ->Args({30000, 0, 0})->Args({30000, 1, 0})
   ->Args({150000, 0, 0})->Args({150000, 1, 0})
   ->Args({30000, 0, 1})->Args({30000, 0, 3})
+  ->Unit(benchmark::kMillisecond);
+
+/* The limit of a layer's outlines and fills: segments and triangles
+   with a colour per vertex, one call each. */
+struct LimitGeometry {
+  std::vector<BulkPixelPoint> lines, triangles;
+  std::vector<float> line_colours, triangle_colours;
+
+  static BulkPixelPoint Bulk(PixelPoint p) noexcept {
+    return {std::int16_t(std::clamp(p.x, -32768, 32767)),
+            std::int16_t(std::clamp(p.y, -32768, 32767))};
+  }
+
+  static void Push(std::vector<float> &v, const Color &c) {
+    v.insert(v.end(), {c.Red(), c.Green(), c.Blue(), c.Alpha()});
+  }
+
+  /* a closed outline and its fan */
+  void AddShape(const std::vector<PixelPoint> &points, const Color &border,
+                const Color &fill) {
+    const std::size_t n = points.size();
+    for (std::size_t i = 0; i < n; ++i)
+      for (const PixelPoint &p : {points[i], points[(i + 1) % n]}) {
+        lines.push_back(Bulk(p));
+        Push(line_colours, border);
+      }
+    if (fill.Alpha() <= 0)
+      return;
+    for (std::size_t i = 1; i + 1 < n; ++i)
+      for (const PixelPoint &p : {points[0], points[i], points[i + 1]}) {
+        triangles.push_back(Bulk(p));
+        Push(triangle_colours, fill);
+      }
+  }
+
+  void Draw() const {
+    glEnableVertexAttribArray(OpenGL::ATTRIB_COLOR);
+    if (!triangles.empty()) {
+      glVertexAttribPointer(OpenGL::ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0,
+                            triangle_colours.data());
+      const OpenGL::ScopeVertexPointer vp(triangles.data());
+      glDrawArrays(GL_TRIANGLES, 0, GLsizei(triangles.size()));
+    }
+    if (!lines.empty()) {
+      glLineWidth(2);
+      glVertexAttribPointer(OpenGL::ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0,
+                            line_colours.data());
+      const OpenGL::ScopeVertexPointer vp(lines.data());
+      glDrawArrays(GL_LINES, 0, GLsizei(lines.size()));
+    }
+    glDisableVertexAttribArray(OpenGL::ATTRIB_COLOR);
+  }
+};
+
+/* Ours (mode 0) and the limit (1) of a layer drawn by @p draw: frame
+   times, calls per frame. */
+template<typename D>
+void
+RunLayer(benchmark::State &state, PixelSize size, unsigned mode, D &&draw,
+         const LimitGeometry &limit)
+{
+  BufferCanvas canvas{size, GL_RGBA};
+  canvas.Begin();
+  std::vector<double> frames;
+  const unsigned long calls0 = GLCallCount::draw_calls;
+  for (auto _ : state) {
+    canvas.Clear(COLOR_WHITE);
+    const auto start = ScreenStopWatch::Now();
+    if (mode == 1)
+      limit.Draw();
+    else
+      draw(canvas);
+    glFinish();
+    frames.push_back((ScreenStopWatch::Now() - start) / 1e6);
+  }
+  canvas.End();
+  std::sort(frames.begin(), frames.end());
+  state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["calls/frame"] =
+    double(GLCallCount::draw_calls - calls0) / double(state.iterations());
+  state.counters["vertices"] =
+    double(limit.lines.size() + limit.triangles.size());
+  state.SetLabel(mode == 0 ? "ours" : "limit");
+}
+
+/* The German airspace over Frankfurt (default fill mode, drawn
+   directly) against its limit: the border of every airspace in range as
+   segments in its class colour and its fan in its fill colour, one call
+   each (fewer than the real fill needs: its stencil passes are left
+   out). */
+void
+BM_AirspaceLayer(benchmark::State &state)
+try {
+  if (!GLBench::StartGL(state, "MapFrameBench", 1920, 1080))
+    return;
+  const PixelSize size{unsigned(state.range(0)), unsigned(state.range(1))};
+  const double half_side = double(state.range(2));
+  const unsigned mode = unsigned(state.range(3));
+
+  Airspaces &airspaces = GetGermany();
+  if (airspaces.IsEmpty()) {
+    state.SkipWithError("airspace file not loaded");
+    return;
+  }
+  AirspaceRendererSettings settings;
+  settings.SetDefaults();
+  static const Font font;
+  AirspaceLook look;
+  look.Initialise(settings, font);
+  AirspaceRenderer renderer(look);
+  renderer.SetAirspaces(&airspaces);
+  renderer.ForceOffscreenStencil(false);
+
+  const auto view = BenchView(size, GeoPoint(Angle::Degrees(8.68),
+                                             Angle::Degrees(50.11)),
+                              half_side);
+  LimitGeometry limit;
+  std::vector<PixelPoint> screen;
+  airspaces.QueryWithinRange(view.GetGeoScreenCenter(),
+                             view.GetScreenDistanceMeters(),
+                             [&](const auto &a) {
+    const AbstractAirspace &as = a.GetAirspace();
+    const auto &entry = look.classes[GetAirspaceEntryIndex(as, settings)];
+    screen.clear();
+    for (const auto &p : as.GetPoints())
+      screen.push_back(view.GeoToScreen(p.GetLocation()));
+    limit.AddShape(screen, entry.border_pen.color, entry.fill_color);
+  });
+
+  RunLayer(state, size, mode, [&](Canvas &canvas) {
+    renderer.Draw(canvas, view, settings);
+  }, limit);
+} catch (const std::exception &e) {
+  state.SkipWithError(e.what());
+}
+BENCHMARK(BM_AirspaceLayer)
+  ->ArgNames({"w", "h", "half_side_m", "mode"})
+  ->Args({800, 480, 30000, 0})->Args({800, 480, 30000, 1})
+  ->Args({800, 480, 150000, 0})->Args({800, 480, 150000, 1})
+  ->Args({1920, 1080, 30000, 0})->Args({1920, 1080, 30000, 1})
+  ->Unit(benchmark::kMillisecond);
+
+/* the task declared in 654G6NG1.IGC, active in a task manager */
+struct DeclaredTask {
+  TaskBehaviour behaviour;
+  Waypoints db;
+  std::unique_ptr<OrderedTask> task;
+  std::unique_ptr<TaskManager> manager;
+  std::unique_ptr<ProtectedTaskManager> protected_manager;
+
+  DeclaredTask() {
+    behaviour.SetDefaults();
+    const std::string path = DataFile("/igc/654G6NG1.IGC");
+    task = LoadIGCTask(Path(path.c_str()), behaviour);
+    if (task == nullptr)
+      return;
+    manager = std::make_unique<TaskManager>(behaviour, db);
+    manager->Commit(*task);
+    protected_manager =
+      std::make_unique<ProtectedTaskManager>(*manager, behaviour);
+  }
+};
+
+/* The declared task of the IGC flight (legs, zones, the bearing to the
+   active point) against its limit: the legs and every zone's boundary
+   as segments and the zones' fans, one call each. */
+void
+BM_TaskLayer(benchmark::State &state)
+try {
+  if (!GLBench::StartGL(state, "MapFrameBench", 1920, 1080))
+    return;
+  const PixelSize size{unsigned(state.range(0)), unsigned(state.range(1))};
+  const double half_side = double(state.range(2));
+  const unsigned mode = unsigned(state.range(3));
+
+  static DeclaredTask declared;
+  if (declared.task == nullptr || declared.task->TaskSize() < 2) {
+    state.SkipWithError("no declared task");
+    return;
+  }
+  const OrderedTask &task = *declared.task;
+
+  TaskLook look;
+  look.Initialise();
+  AirspaceRendererSettings airspace_settings;
+  airspace_settings.SetDefaults();
+  static const Font font;
+  AirspaceLook airspace_look;
+  airspace_look.Initialise(airspace_settings, font);
+
+  /* the first turn point in the middle */
+  const GeoPoint centre = task.GetPoint(1)->GetLocation();
+  const auto view = BenchView(size, centre, half_side);
+  DerivedInfo calculated;
+  calculated.Reset();
+  const MapTaskContext context{look, airspace_look, centre, false};
+
+  LimitGeometry limit;
+  std::vector<PixelPoint> screen;
+  for (unsigned i = 0; i < task.TaskSize(); ++i) {
+    const auto &point = *task.GetPoint(i);
+    screen.clear();
+    for (const GeoPoint &p : point.GetObservationZone().GetBoundary())
+      screen.push_back(view.GeoToScreen(p));
+    limit.AddShape(screen, COLOR_BLACK, Color(255, 255, 0, 64));
+    if (i > 0)
+      for (const GeoPoint &p : {task.GetPoint(i - 1)->GetLocation(),
+                                point.GetLocation()}) {
+        limit.lines.push_back(LimitGeometry::Bulk(view.GeoToScreen(p)));
+        LimitGeometry::Push(limit.line_colours, COLOR_BLACK);
+      }
+  }
+
+  RunLayer(state, size, mode, [&](Canvas &canvas) {
+    DrawMapTask(canvas, view, context, *declared.protected_manager,
+                calculated);
+  }, limit);
+  state.counters["points"] = task.TaskSize();
+} catch (const std::exception &e) {
+  state.SkipWithError(e.what());
+}
+BENCHMARK(BM_TaskLayer)
+  ->ArgNames({"w", "h", "half_side_m", "mode"})
+  ->Args({800, 480, 20000, 0})->Args({800, 480, 20000, 1})
+  ->Args({800, 480, 200000, 0})->Args({800, 480, 200000, 1})
+  ->Args({1920, 1080, 200000, 0})->Args({1920, 1080, 200000, 1})
+  ->Unit(benchmark::kMillisecond);
+
+Waypoints &GetCupWaypoints();
+
+/* Full frames over Germany: the map window with the German airspace,
+   the waypoints of cu20.cup and the declared task of 654G6NG1.IGC, and
+   the flight's trail of the last two hours drawn into the same frame,
+   the view following the flight 20 fixes a frame at 20 km map scale:
+   median, 95th percentile and maximum. */
+void
+BM_FullFrame(benchmark::State &state)
+try {
+  if (!GLBench::StartGL(state, "MapFrameBench", 1920, 1080))
+    return;
+  const PixelSize size{unsigned(state.range(0)), unsigned(state.range(1))};
+
+  static IgcTrail igc;
+  static DeclaredTask declared;
+  Airspaces &airspaces = GetGermany();
+  if (igc.last.time == 0 || declared.task == nullptr || airspaces.IsEmpty()) {
+    state.SkipWithError("flight, task or airspace not loaded");
+    return;
+  }
+  static const auto fixes = ReadIgcFixes(DataFile("/igc/654G6NG1.IGC"));
+
+  MapWindow map(kTopographyLook);
+  map.SetAirspaces(&airspaces);
+  map.SetWaypoints(&GetCupWaypoints());
+  map.SetTask(declared.protected_manager.get());
+
+  TrailLook trail_look;
+  trail_look.Initialise(0, true);
+  MapSettings::Trail trail_settings;
+  trail_settings.SetDefaults();
+  trail_settings.type = 0;
+  trail_settings.length = 2;
+  TrailRenderer trail(trail_look);
+
+  BufferCanvas canvas{size, GL_RGBA};
+  canvas.Begin();
+  std::vector<double> frames;
+  std::map<std::string, double> stages;
+  unsigned i = 0;
+  const unsigned long calls0 = GLCallCount::draw_calls;
+  for (auto _ : state) {
+    const BenchFix &f = fixes[(i++ * 20) % fixes.size()];
+    MoreData basic;
+    basic.Reset();
+    basic.time = f.time;
+    basic.time_available.Update(f.time);
+    basic.location = f.location;
+    basic.location_available.Update(f.time);
+    basic.gps_altitude = basic.nav_altitude = f.altitude;
+    basic.gps_altitude_available.Update(f.time);
+    DerivedInfo calculated;
+    calculated.Reset();
+    map.GetBlackboard().ReadBlackboard(basic, calculated);
+
+    MapWindowProjection &p = map.SetVisibleProjection();
+    p.SetScreenSize(size);
+    p.SetScreenOrigin({int32_t(size.width / 2), int32_t(size.height / 2)});
+    p.SetMapScale(20000);
+    p.SetScreenAngle(Angle::Zero());
+    p.SetGeoLocation(f.location);
+    p.UpdateScreenBounds();
+
+    const auto start = ScreenStopWatch::Now();
+    map.Render(canvas, canvas.GetRect());
+    const auto rendered = ScreenStopWatch::Now();
+    trail.Draw(canvas, igc.recorder, p, f.time - 7200., false,
+               p.GeoToScreen(f.location), basic, calculated, trail_settings);
+    const auto trailed = ScreenStopWatch::Now();
+    glFinish();
+    const auto end = ScreenStopWatch::Now();
+    frames.push_back((end - start) / 1e6);
+
+    const ScreenStopWatch &w = map.GetStopWatch();
+    for (unsigned m = 0; m < w.GetMarkerCount(); ++m) {
+      const auto stop = m + 1 < w.GetMarkerCount()
+        ? w.GetMarker(m + 1).time : rendered;
+      stages[w.GetMarker(m).name] += (stop - w.GetMarker(m).time) / 1e6;
+    }
+    stages["Trail"] += (trailed - rendered) / 1e6;
+    stages["GLFinish"] += (end - trailed) / 1e6;
+  }
+  canvas.End();
+
+  std::sort(frames.begin(), frames.end());
+  const double median = frames[frames.size() / 2];
+  state.counters["median_ms"] = median;
+  state.counters["p95_ms"] = frames[std::min(frames.size() - 1,
+                                             frames.size() * 95 / 100)];
+  state.counters["max_ms"] = frames.back();
+  state.counters["max/median"] = frames.back() / median;
+  state.counters["calls/frame"] =
+    double(GLCallCount::draw_calls - calls0) / double(state.iterations());
+  double total = 0;
+  for (const auto &[name, ms] : stages)
+    total += ms;
+  for (const auto &[name, ms] : stages)
+    if (total > 0 && ms / total >= 0.02)
+      state.counters[name + "_%"] = 100 * ms / total;
+} catch (const std::exception &e) {
+  state.SkipWithError(e.what());
+}
+BENCHMARK(BM_FullFrame)
+  ->ArgNames({"w", "h"})
+  ->Args({800, 480})->Args({1920, 1080})
   ->Unit(benchmark::kMillisecond);
 
 void
@@ -408,6 +1299,7 @@ BM_PaddingBand(benchmark::State &state)
                        std::int16_t(std::lround(240 + r * std::sin(a)))});
   }
   std::vector<FloatPoint2D> band;
+  [[maybe_unused]] const unsigned long calls0 = GLCallCount::draw_calls;
   for (auto _ : state) {
     BuildPaddingBand(polygon.data(), polygon.size(), 10, band);
     benchmark::DoNotOptimize(band.data());
@@ -480,6 +1372,7 @@ try {
   BufferCanvas canvas{size, GL_RGBA};
   canvas.Begin();
   std::vector<double> frames;
+  [[maybe_unused]] const unsigned long calls0 = GLCallCount::draw_calls;
   for (auto _ : state) {
     canvas.Clear(COLOR_WHITE);
     const auto start = ScreenStopWatch::Now();
@@ -492,6 +1385,8 @@ try {
   canvas.End();
   std::sort(frames.begin(), frames.end());
   state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["calls/frame"] =
+    double(GLCallCount::draw_calls - calls0) / double(state.iterations());
   state.counters["budget_%"] = 100 * frames[frames.size() / 2] / 16;
   state.counters["visible"] = double(renderer.GetVisible().size());
   state.counters["labels"] = double(labels.GetLabels().size());
@@ -500,6 +1395,124 @@ try {
 }
 BENCHMARK(BM_WaypointFrame)
   ->ArgNames({"bitmaps"})->Arg(0)->Arg(1)
+  ->Unit(benchmark::kMillisecond);
+
+/* ------------------------------------------------ waypoints vs limit */
+
+/* the 1887 points of cu20.cup */
+Waypoints &
+GetCupWaypoints()
+{
+  static Waypoints *waypoints = [] {
+    auto *db = new Waypoints();
+    NullOperationEnvironment env;
+    const std::string path = DataFile("/waypoints/cu20.cup");
+    ReadWaypointFile(Path(path.c_str()), *db,
+                     WaypointFactory(Waypoint::Origin::Primary), env);
+    db->Optimise();
+    return db;
+  }();
+  return *waypoints;
+}
+
+/* The waypoint layer's icons (vector landables) and then its labels:
+   the points of cu20.cup over south-west France (data 0) or the 10,000
+   landables of the grid (1) at 20 km map scale, drawn by the renderer
+   (mode 0), by its path of one call per shape (1), and as its limit
+   (2): the same vertices and colours, all fills in one call and all
+   outlines in another, their order ignored (bitmap icons one call
+   each, as in every mode).  "label_ms" and "label_calls" are the labels
+   placed and drawn after the icons. */
+void
+BM_WaypointLayer(benchmark::State &state)
+try {
+  if (!GLBench::StartGL(state, "MapFrameBench", 1920, 1080))
+    return;
+  const PixelSize size{unsigned(state.range(0)), unsigned(state.range(1))};
+  const bool grid = state.range(2) != 0;
+  const unsigned mode = unsigned(state.range(3));
+
+  Waypoints &db = grid ? GetManyWaypoints() : GetCupWaypoints();
+  if (db.IsEmpty()) {
+    state.SkipWithError("waypoint file not loaded");
+    return;
+  }
+  const GeoPoint centre = grid ? kWaypointCentre
+    : GeoPoint(Angle::Degrees(0.8), Angle::Degrees(43.7));
+
+  InitialiseFonts();
+  Font font;
+  font.Load(FontDescription(12));
+  Font bold;
+  bold.Load(FontDescription(12, true));
+  MapSettings map_settings;
+  map_settings.SetDefaults();
+  map_settings.waypoint.vector_landable_rendering = true;
+  WaypointLook look;
+  look.Initialise(map_settings.waypoint, font, bold);
+  ComputerSettings computer;
+  computer.SetDefaults();
+  computer.polar.glide_polar_task = GlidePolar(1);
+
+  MoreData basic;
+  basic.Reset();
+  basic.location = centre;
+  basic.location_available.Update(1);
+  basic.nav_altitude = basic.gps_altitude = 1500;
+  basic.gps_altitude_available.Update(1);
+  DerivedInfo calculated;
+  calculated.Reset();
+
+  const auto view = BenchView(size, centre, 20000);
+  WaypointRenderer renderer(&db, look);
+  renderer.SetBatching(mode != 1);
+  renderer.GetIconBatch().SetMergeAll(mode == 2);
+  WaypointLabelList labels(-2, -2, int(size.width) + 2,
+                           int(size.height) + 2);
+  LabelBlock block;
+  BufferCanvas canvas{size, GL_RGBA};
+  canvas.Begin();
+  std::vector<double> frames, label_frames;
+  unsigned long calls = 0, label_calls = 0;
+  for (auto _ : state) {
+    canvas.Clear(COLOR_WHITE);
+    const unsigned long c0 = GLCallCount::draw_calls;
+    const auto start = ScreenStopWatch::Now();
+    renderer.Render(canvas, view, map_settings.waypoint, computer.polar,
+                    computer.task, basic, calculated, nullptr, nullptr,
+                    labels);
+    glFinish();
+    const auto icons_done = ScreenStopWatch::Now();
+    const unsigned long c1 = GLCallCount::draw_calls;
+    block.Reset();
+    DrawWaypointLabels(canvas, look, PixelRect{size}, labels, block);
+    glFinish();
+    frames.push_back((icons_done - start) / 1e6);
+    label_frames.push_back((ScreenStopWatch::Now() - icons_done) / 1e6);
+    calls += c1 - c0;
+    label_calls += GLCallCount::draw_calls - c1;
+  }
+  canvas.End();
+  std::sort(frames.begin(), frames.end());
+  std::sort(label_frames.begin(), label_frames.end());
+  state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["calls/frame"] = double(calls) / double(state.iterations());
+  state.counters["label_ms"] = label_frames[label_frames.size() / 2];
+  state.counters["label_calls"] =
+    double(label_calls) / double(state.iterations());
+  state.counters["visible"] = double(renderer.GetVisible().size());
+  state.SetLabel(mode == 0 ? "ours" : mode == 1 ? "per shape" : "limit");
+} catch (const std::exception &e) {
+  state.SkipWithError(e.what());
+}
+BENCHMARK(BM_WaypointLayer)
+  ->ArgNames({"w", "h", "grid", "mode"})
+  ->Args({800, 480, 0, 0})->Args({800, 480, 0, 1})->Args({800, 480, 0, 2})
+  ->Args({1920, 1080, 0, 0})->Args({1920, 1080, 0, 1})
+  ->Args({1920, 1080, 0, 2})
+  ->Args({800, 480, 1, 0})->Args({800, 480, 1, 1})->Args({800, 480, 1, 2})
+  ->Args({1920, 1080, 1, 0})->Args({1920, 1080, 1, 1})
+  ->Args({1920, 1080, 1, 2})
   ->Unit(benchmark::kMillisecond);
 
 /* the part without drawing: query and reachability of 1024 landables */
@@ -527,6 +1540,7 @@ try {
   canvas.Select(font);
   std::vector<double> frames;
   unsigned drawn = 0;
+  [[maybe_unused]] const unsigned long calls0 = GLCallCount::draw_calls;
   for (auto _ : state) {
     canvas.Clear(COLOR_WHITE);
     const auto start = ScreenStopWatch::Now();
@@ -547,6 +1561,8 @@ try {
   std::sort(frames.begin(), frames.end());
   const double median = frames[frames.size() / 2];
   state.counters["median_ms"] = median;
+  state.counters["calls/frame"] =
+    double(GLCallCount::draw_calls - calls0) / double(state.iterations());
   state.counters["us_per_label"] = median * 1000 / labels.size();
   state.counters["budget_%"] = 100 * median / 16;
   state.counters["drawn"] = drawn;
@@ -609,6 +1625,7 @@ try {
   BufferCanvas canvas{size, GL_RGBA};
   canvas.Begin();
   std::vector<double> frames;
+  [[maybe_unused]] const unsigned long calls0 = GLCallCount::draw_calls;
   for (auto _ : state) {
     canvas.Clear(COLOR_WHITE);
     const auto start = ScreenStopWatch::Now();
@@ -622,6 +1639,8 @@ try {
   canvas.End();
   std::sort(frames.begin(), frames.end());
   state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["calls/frame"] =
+    double(GLCallCount::draw_calls - calls0) / double(state.iterations());
   state.counters["budget_%"] = 100 * frames[frames.size() / 2] / 16;
 } catch (const std::exception &e) {
   state.SkipWithError(e.what());
@@ -682,6 +1701,7 @@ try {
   canvas.Begin();
   std::vector<double> frames;
   unsigned drawn = 0;
+  [[maybe_unused]] const unsigned long calls0 = GLCallCount::draw_calls;
   for (auto _ : state) {
     canvas.Clear(COLOR_WHITE);
     const auto start = ScreenStopWatch::Now();
@@ -693,6 +1713,8 @@ try {
   canvas.End();
   std::sort(frames.begin(), frames.end());
   state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["calls/frame"] =
+    double(GLCallCount::draw_calls - calls0) / double(state.iterations());
   state.counters["budget_%"] = 100 * frames[frames.size() / 2] / 16;
   state.counters["targets"] = drawn;
 } catch (const std::exception &e) {
@@ -724,6 +1746,7 @@ BM_WaypointReach(benchmark::State &state)
 
   const Waypoints &waypoints = GetManyWaypoints();
   VisibleWaypoints visible;
+  [[maybe_unused]] const unsigned long calls0 = GLCallCount::draw_calls;
   for (auto _ : state) {
     visible.Clear();
     visible.AddInRange(view, waypoints);
@@ -768,6 +1791,7 @@ try {
   canvas.Begin();
   std::vector<double> frames;
   std::size_t polygons = 0;
+  [[maybe_unused]] const unsigned long calls0 = GLCallCount::draw_calls;
   for (auto _ : state) {
     canvas.Clear(Color(0, 120, 0));
     const auto start = ScreenStopWatch::Now();
@@ -782,6 +1806,8 @@ try {
   canvas.End();
   std::sort(frames.begin(), frames.end());
   state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["calls/frame"] =
+    double(GLCallCount::draw_calls - calls0) / double(state.iterations());
   state.counters["budget_%"] = 100 * frames[frames.size() / 2] / 16;
   state.counters["polygons"] = double(polygons);
 } catch (const std::exception &e) {

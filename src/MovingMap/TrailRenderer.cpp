@@ -5,6 +5,9 @@
 #include "FlightData/MoreData.hpp"
 #include "Foundation/Geo/Geodesy.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
+#include "Toolkit/Canvas/GLState.hpp"
+#include "Toolkit/Canvas/Clip.hpp"
+#include "Toolkit/Canvas/Shaders.hpp"
 #include "Toolkit/Look/TrailLook.hpp"
 
 #include <algorithm>
@@ -419,6 +422,87 @@ TrailRenderer::DrawPolyline(Canvas &canvas, const PixelPoint *points,
 }
 
 void
+TrailRenderer::BatchPolyline(Canvas &canvas, const Pen &pen,
+                             const PixelPoint *points, std::size_t n)
+{
+  if (n < 2 || pen.width == 0)
+    return;
+  if (!batch_points.empty() && pen.width != batch_width)
+    FlushBatch(canvas);
+  batch_width = pen.width;
+  batch_pen = &pen;
+
+  MapVertexClip::ClipPolylineToShort(points, n,
+                                     MapVertexClip::GetBox(canvas.GetSize()),
+                                     point_buffer, piece_lengths);
+  /* the floats the pen would set as the constant colour */
+  const Color &c = pen.color;
+  const float rgba[4] = {c.Red(), c.Green(), c.Blue(), c.Alpha()};
+  const BulkPixelPoint *p = point_buffer.data();
+  for (unsigned length : piece_lengths) {
+    for (unsigned i = 1; i < length; ++i) {
+      batch_points.push_back(p[i - 1]);
+      batch_points.push_back(p[i]);
+      batch_colours.insert(batch_colours.end(), rgba, rgba + 4);
+      batch_colours.insert(batch_colours.end(), rgba, rgba + 4);
+    }
+    p += length;
+  }
+}
+
+void
+TrailRenderer::FlushBatch(Canvas &canvas)
+{
+  if (batch_pen != nullptr)
+    /* the canvas ends with the pen of the last run, as one call per run
+       leaves it */
+    canvas.Select(*batch_pen);
+  if (batch_points.empty())
+    return;
+
+  glLineWidth(GLfloat(batch_width));
+  glEnableVertexAttribArray(OpenGL::ATTRIB_COLOR);
+  glVertexAttribPointer(OpenGL::ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0,
+                        batch_colours.data());
+  {
+    const OpenGL::ScopeVertexPointer vp(batch_points.data());
+    glDrawArrays(GL_LINES, 0, GLsizei(batch_points.size()));
+  }
+  glDisableVertexAttribArray(OpenGL::ATTRIB_COLOR);
+
+  batch_points.clear();
+  batch_colours.clear();
+}
+
+namespace {
+
+/* the two triangles of each segment of a ribbon piece of half width h */
+void
+RibbonTriangles(const BulkPixelPoint *piece, unsigned length, double h,
+                std::vector<FloatPoint2D> &triangles)
+{
+  for (unsigned i = 0; i + 1 < length; ++i) {
+    const double px = piece[i].x, py = piece[i].y;
+    const double qx = piece[i + 1].x, qy = piece[i + 1].y;
+    const double d = std::hypot(qx - px, qy - py);
+    if (d <= 0)
+      continue;
+    const double ux = (qx - px) / d, uy = (qy - py) / d;
+    const double nx = -uy * h, ny = ux * h;
+    auto corner = [](double x, double y) {
+      return FloatPoint2D{float(Round(x)), float(Round(y))};
+    };
+    const FloatPoint2D a = corner(px - 0.5 * ux + nx, py - 0.5 * uy + ny);
+    const FloatPoint2D b = corner(px - 0.5 * ux - nx, py - 0.5 * uy - ny);
+    const FloatPoint2D c = corner(qx + 0.5 * ux - nx, qy + 0.5 * uy - ny);
+    const FloatPoint2D e = corner(qx + 0.5 * ux + nx, qy + 0.5 * uy + ny);
+    triangles.insert(triangles.end(), {a, b, c, a, c, e});
+  }
+}
+
+} // namespace
+
+void
 TrailRenderer::DrawRibbon(Canvas &canvas, unsigned colour,
                           const PixelPoint *points, std::size_t n,
                           bool large_screen)
@@ -446,30 +530,89 @@ TrailRenderer::DrawRibbon(Canvas &canvas, unsigned colour,
   for (unsigned length : piece_lengths) {
     triangles.clear();
     triangles.reserve(length * 6);
-    for (unsigned i = 0; i + 1 < length; ++i) {
-      const double px = piece[i].x, py = piece[i].y;
-      const double qx = piece[i + 1].x, qy = piece[i + 1].y;
-      const double d = std::hypot(qx - px, qy - py);
-      if (d <= 0)
-        continue;
-      const double ux = (qx - px) / d, uy = (qy - py) / d;
-      const double nx = -uy * h, ny = ux * h;
-      auto corner = [](double x, double y) {
-        return FloatPoint2D{float(Round(x)), float(Round(y))};
-      };
-      const FloatPoint2D a = corner(px - 0.5 * ux + nx, py - 0.5 * uy + ny);
-      const FloatPoint2D b = corner(px - 0.5 * ux - nx, py - 0.5 * uy - ny);
-      const FloatPoint2D c = corner(qx + 0.5 * ux - nx, qy + 0.5 * uy - ny);
-      const FloatPoint2D e = corner(qx + 0.5 * ux + nx, qy + 0.5 * uy + ny);
-      triangles.insert(triangles.end(), {a, b, c, a, c, e});
-    }
-    canvas.DrawFilledTriangles(triangles.data(), triangles.size());
+    RibbonTriangles(piece, length, h, triangles);
 
-    if (join >= 2)
-      for (unsigned i = 1; i + 1 < length; ++i)
-        canvas.DrawCircle({piece[i].x, piece[i].y}, join);
+    if (!batching) {
+      canvas.DrawFilledTriangles(triangles.data(), triangles.size());
+      if (join >= 2)
+        for (unsigned i = 1; i + 1 < length; ++i)
+          canvas.DrawCircle({piece[i].x, piece[i].y}, join);
+      piece += length;
+      continue;
+    }
+
+    /* the same triangles and round joins, appended in the same order */
+    const Color &c = look.colors[colour];
+    const float rgba[4] = {c.Red(), c.Green(), c.Blue(), c.Alpha()};
+    auto vertex = [&](FloatPoint2D p, float cx, float cy, float r) {
+      ribbon_vertices.push_back(p);
+      ribbon_colours.insert(ribbon_colours.end(), rgba, rgba + 4);
+      ribbon_discs.insert(ribbon_discs.end(), {cx, cy, r, 0.f});
+    };
+    /* what the canvas skips: a hollow brush fills nothing */
+    if (c.Alpha() <= 0) {
+      piece += length;
+      continue;
+    }
+    if (triangles.size() >= 3)
+      for (const FloatPoint2D &p : triangles)
+        vertex(p, 0, 0, -1);
+
+    if (join >= 2) {
+      const CanvasClip::Box box = CanvasClip::GetClipBox(canvas.GetSize());
+      const int64_t r = join;
+      for (unsigned i = 1; i + 1 < length; ++i) {
+        const PixelPoint center{piece[i].x, piece[i].y};
+        if (!canvas.IsCircleVisible(center, join))
+          continue;
+        const PixelRect quad{
+          int32_t(std::max<int64_t>(center.x - r, box.min_x)),
+          int32_t(std::max<int64_t>(center.y - r, box.min_y)),
+          int32_t(std::min<int64_t>(center.x + r, box.max_x)),
+          int32_t(std::min<int64_t>(center.y + r, box.max_y)),
+        };
+        if (quad.IsEmpty())
+          continue;
+        using CanvasClip::Narrow;
+        const BulkPixelPoint lt = Narrow({quad.left, quad.top});
+        const BulkPixelPoint rt = Narrow({quad.right, quad.top});
+        const BulkPixelPoint lb = Narrow({quad.left, quad.bottom});
+        const BulkPixelPoint rb = Narrow({quad.right, quad.bottom});
+        /* the two triangles of the circle's strip */
+        for (const BulkPixelPoint &q : {lt, rt, lb, rt, lb, rb})
+          vertex(FloatPoint2D{float(q.x), float(q.y)}, float(center.x),
+                 float(center.y), float(join));
+      }
+    }
     piece += length;
   }
+}
+
+void
+TrailRenderer::FlushRibbons(Canvas &canvas)
+{
+  if (ribbon_vertices.empty())
+    return;
+
+  OpenGL::disc_shader.Use();
+  glEnableVertexAttribArray(OpenGL::ATTRIB_COLOR);
+  glVertexAttribPointer(OpenGL::ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0,
+                        ribbon_colours.data());
+  glEnableVertexAttribArray(OpenGL::ATTRIB_TEXCOORD);
+  glVertexAttribPointer(OpenGL::ATTRIB_TEXCOORD, 4, GL_FLOAT, GL_FALSE, 0,
+                        ribbon_discs.data());
+  {
+    const OpenGL::ScopeVertexPointer vp(ribbon_vertices.data());
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(ribbon_vertices.size()));
+  }
+  glDisableVertexAttribArray(OpenGL::ATTRIB_TEXCOORD);
+  glDisableVertexAttribArray(OpenGL::ATTRIB_COLOR);
+  OpenGL::solid_shader.Use();
+  (void)canvas;
+
+  ribbon_vertices.clear();
+  ribbon_colours.clear();
+  ribbon_discs.clear();
 }
 
 void
@@ -631,16 +774,23 @@ TrailRenderer::DrawSegments(Canvas &canvas,
         }
         DrawRibbon(canvas, run.colour, scratch.data(), scratch.size(), large);
       }
+    FlushRibbons(canvas);
     return;
   }
 
   const bool skip_sink = IsDotsType(type);
   unsigned pending_colour = ~0u;
+  batch_pen = nullptr;
   auto flush = [&]() {
     if (scratch.size() > 1 && pending_colour < TrailLook::NUMSNAILCOLORS) {
-      canvas.Select(scaled ? look.scaled_trail_pens[pending_colour]
-                           : look.trail_pens[pending_colour]);
-      DrawPolyline(canvas, scratch.data(), scratch.size());
+      const Pen &pen = scaled ? look.scaled_trail_pens[pending_colour]
+        : look.trail_pens[pending_colour];
+      if (batching)
+        BatchPolyline(canvas, pen, scratch.data(), scratch.size());
+      else {
+        canvas.Select(pen);
+        DrawPolyline(canvas, scratch.data(), scratch.size());
+      }
     }
     scratch.clear();
   };
@@ -670,6 +820,7 @@ TrailRenderer::DrawSegments(Canvas &canvas,
       }
     }
   flush();
+  FlushBatch(canvas);
 }
 
 void
@@ -844,6 +995,7 @@ TrailRenderer::Draw(Canvas &canvas, const TraceRecorder &recorder,
 
   DrawSegments(canvas, projection, type, scaled, ribbon);
   DrawNewestPiece(canvas, aircraft, basic.time, ramp, type, scaled, ribbon);
+  FlushRibbons(canvas);
 }
 
 void

@@ -12,6 +12,7 @@
 #include <vector>
 
 class Canvas;
+class Pen;
 class WindowProjection;
 struct TrailLook;
 struct MoreData;
@@ -157,8 +158,27 @@ private:
 
   Counters counters;
 
+  /* The line segments of consecutive colour runs of one pen width, with
+     a colour per vertex, drawn in one call in the order of the trail (a
+     later segment still covers an earlier one where they cross). */
+  std::vector<BulkPixelPoint> batch_points;
+  std::vector<float> batch_colours;
+  unsigned batch_width = 0;
+  const Pen *batch_pen = nullptr;
+
+  /* Ribbon pieces and their round joins in the same order, one call:
+     position, colour, and the disc (centre, radius; -1 for triangles) */
+  std::vector<FloatPoint2D> ribbon_vertices;
+  std::vector<float> ribbon_colours, ribbon_discs;
+
+  /* off: one call per colour run and piece (the reference for tests) */
+  bool batching = true;
+
 public:
   explicit TrailRenderer(const TrailLook &_look) noexcept;
+
+  /** For tests and benchmarks: one call per colour run and piece. */
+  void SetBatching(bool on) noexcept { batching = on; }
 
   /**
    * The map's trail since @p earliest_time (seconds) for the trail
@@ -203,6 +223,10 @@ public:
 
 private:
   void ClearAll() noexcept;
+  void BatchPolyline(Canvas &canvas, const Pen &pen, const PixelPoint *points,
+                     std::size_t n);
+  void FlushBatch(Canvas &canvas);
+  void FlushRibbons(Canvas &canvas);
   void ExtractVisible(const TrailTraceFilter &filter);
 
   GeoPoint DriftedLocation(const GeoPoint &location, unsigned time,

@@ -6,9 +6,11 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class Canvas;
 class Brush;
+class Color;
 struct Waypoint;
 struct WaypointLook;
 struct WaypointRendererSettings;
@@ -58,6 +60,74 @@ RunwayShape(PixelPoint p, double e, double g, Angle direction,
             std::array<PixelPoint, 4> &out) noexcept;
 
 /**
+ * Vector landables gathered for a few draw calls.  Each symbol goes to
+ * the level after the highest level of the earlier symbols its box
+ * overlaps; the levels are drawn in turn, each in four steps (the rings
+ * and symbol fills, the symbol outlines, the runway fills, the runway
+ * outlines).  Symbols of one level never overlap, and a symbol that
+ * overlaps an earlier one is drawn after it, so the pixels are those of
+ * one call per shape in the given order.
+ */
+class WaypointIconBatch {
+  /* position, colour, disc (centre, radius; -1 for triangles and
+     lines) per vertex; the outlines are segments, drawn by the same
+     program */
+  struct Fills {
+    std::vector<BulkPixelPoint> points;
+    std::vector<float> colours, discs;
+  };
+  using Outlines = Fills;
+  struct Level {
+    Fills symbol_fills, runway_fills;
+    Outlines symbol_outlines, runway_outlines;
+  };
+
+  /* more levels than this draw what is gathered and start again; the
+     buffers hold at most the symbols of one frame (VisibleWaypoints::MAX)
+     and keep their room from frame to frame */
+  static constexpr unsigned MAX_LEVELS = 250;
+  std::vector<Level> levels;
+  unsigned used = 0, current = 0;
+
+  /* cells of CELL pixels: one more than the highest level covering
+     them, 0 for none */
+  static constexpr int CELL = 8;
+  int columns = 0, rows = 0;
+  std::vector<std::uint8_t> cells;
+  std::vector<unsigned> marked;
+
+  /* draw everything in one call per kind, order and overlaps ignored */
+  bool merge_all = false;
+
+public:
+  /** The benchmark's limit: the same vertices in two calls. */
+  void SetMergeAll(bool on) noexcept { merge_all = on; }
+
+  /**
+   * Starts a symbol that covers [x0,x1)×[y0,y1) and chooses its level
+   * (draws what is gathered first when the levels run out).  False when
+   * the box lies beyond the 16-bit range (then the caller draws the
+   * symbol itself).
+   */
+  bool BeginSymbol(Canvas &canvas, int x0, int y0, int x1, int y1);
+
+  /** A filled circle with its outline, as Canvas::DrawCircle(). */
+  void AddCircle(PixelPoint center, unsigned radius, const Color &fill,
+                 const Color &outline, unsigned pen_width);
+  /** A filled polygon and its outline, as Canvas::DrawPolygon(). */
+  void AddPolygon(bool runway, const PixelPoint *points, std::size_t n,
+                  const Color &fill, const Color &outline);
+
+  void Flush(Canvas &canvas);
+  /** Before a shape drawn by itself: draws the batch (but not for the
+      limit). */
+  void Interrupt(Canvas &canvas) {
+    if (!merge_all)
+      Flush(canvas);
+  }
+};
+
+/**
  * Draws one waypoint's icon by its kind; landables show whether they can
  * be reached.  Used by the map and by the waypoint lists.
  */
@@ -69,6 +139,8 @@ class WaypointIconRenderer {
   Angle screen_rotation;
   /* 0: from the look and the settings */
   unsigned fixed_size;
+  /* vector landables go here when set, other icons flush it first */
+  WaypointIconBatch *batch = nullptr;
 
 public:
   WaypointIconRenderer(const WaypointRendererSettings &_settings,
@@ -80,6 +152,8 @@ public:
      small_icons(_small_icons), screen_rotation(_screen_rotation),
      fixed_size(_fixed_size) {}
 
+  void SetBatch(WaypointIconBatch *_batch) noexcept { batch = _batch; }
+
   void Draw(const Waypoint &waypoint, PixelPoint point,
             WaypointReachability state = WaypointReachability::NONE,
             bool in_task = false);
@@ -89,5 +163,8 @@ private:
                     WaypointReachability state);
   void DrawVectorLandable(const Waypoint &waypoint, PixelPoint point,
                           WaypointReachability state);
+  bool BatchVectorLandable(PixelPoint point, bool airport,
+                           const LandableFills &fills, double g,
+                           const PixelPoint *runway);
   const Brush &GetBrush(LandableFill fill) const noexcept;
 };

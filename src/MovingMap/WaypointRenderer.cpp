@@ -245,6 +245,7 @@ WaypointRenderer::Render(Canvas &canvas, const WindowProjection &projection,
   WaypointIconRenderer icons(settings, look, canvas,
                              projection.GetMapScale() > 4000,
                              projection.GetScreenAngle());
+  icons.SetBatch(batching ? &batch : nullptr);
 
   WaypointArrivalContext context;
   context.has_altitude = basic.location_available &&
@@ -271,6 +272,7 @@ WaypointRenderer::Render(Canvas &canvas, const WindowProjection &projection,
                ? std::optional<int>(v.reach.straight) : std::nullopt,
                v.in_task, w.IsAirport(), w.IsLandable(), w.flags.watched);
   }
+  batch.Flush(canvas);
 
   labels.Sort();
 }

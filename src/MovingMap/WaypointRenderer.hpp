@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MovingMap/WaypointIconRenderer.hpp"
 #include "MovingMap/WaypointLabels.hpp"
 #include "Geodata/Types/Waypoint.hpp"
 #include "Toolkit/Canvas/PixelTypes.hpp"
@@ -120,6 +121,8 @@ class WaypointRenderer {
   const Waypoints *waypoints;
   const WaypointLook &look;
   VisibleWaypoints visible;
+  WaypointIconBatch batch;
+  bool batching = true;
 
 public:
   WaypointRenderer(const Waypoints *_waypoints,
@@ -131,6 +134,11 @@ public:
   }
 
   const VisibleWaypoints &GetVisible() const noexcept { return visible; }
+
+  /** Off: one call per shape, as the waypoint lists draw, for
+      comparison. */
+  void SetBatching(bool on) noexcept { batching = on; }
+  WaypointIconBatch &GetIconBatch() noexcept { return batch; }
 
   /**
    * Draws the icons and fills @p labels (cleared first, sorted at the

@@ -11,13 +11,52 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
+
+/* below this many cells a matrix is done on the calling thread alone */
+constexpr std::size_t kBandMinCells = 32768;
+
+/**
+ * Runs @p f (first row, end row) over bands of the rows [0, @p rows)
+ * on up to four threads, the calling one included, and returns when all
+ * are done.  Every row is written by one band only, so the result is
+ * the same as one pass over all rows.
+ */
+template<typename F>
+void
+ForEachRowBand(unsigned rows, std::size_t cells, unsigned max_bands, F &&f)
+{
+  unsigned bands = std::min({std::max(std::thread::hardware_concurrency(), 1u),
+                             max_bands, 4u});
+  if (cells < kBandMinCells || rows < 2 * bands)
+    bands = 1;
+
+  std::vector<std::thread> helpers;
+  unsigned first = 0;
+  for (unsigned b = 1; b < bands; ++b) {
+    const unsigned end = unsigned(std::size_t(rows) * b / bands);
+    try {
+      helpers.emplace_back([&f, first, end] { f(first, end); });
+    } catch (const std::system_error &) {
+      /* no thread to be had: this band on the calling thread */
+      f(first, end);
+    }
+    first = end;
+  }
+  f(first, rows);
+  for (auto &t : helpers)
+    t.join();
+}
 
 /* the 4096-step sine table over a full turn */
 double
@@ -134,6 +173,7 @@ RasterRenderer::ColorTable(std::span<const ColorRamp> ramp, bool draw_water,
   }
 
   color_table_changed = true;
+  ++table_serial;
 }
 
 void
@@ -173,6 +213,7 @@ RasterRenderer::ColorTable(std::span<const ColorRampAlpha> ramp,
   }
 
   color_table_changed = true;
+  ++table_serial;
 }
 
 TerrainLight
@@ -256,6 +297,7 @@ RasterRenderer::Invalidate() noexcept
   matrix.SetSize(0, 0);
   quantisation_effective = 0;
   matrix_changed = true;
+  image_valid = false;
 }
 
 bool
@@ -337,14 +379,19 @@ RasterRenderer::Sample(const RasterHeightMap &map, unsigned x0, unsigned x1,
     fine_x[x - x0] = unsigned(p.ProjectFine(g).x);
   }
 
-  for (unsigned y = y0; y < y1; ++y) {
-    const GeoPoint g(Angle::Radians(west),
-                     Angle::Radians(north - (y + 0.5) * dlat));
-    const unsigned fine_y = unsigned(p.ProjectFine(g).y);
-    int16_t *row = matrix.GetRow(y);
-    for (unsigned x = x0; x < x1; ++x)
-      row[x] = cache.GetInterpolatedHeight(fine_x[x - x0], fine_y).GetValue();
-  }
+  /* the caller's shared lock on the terrain covers the helpers: they
+     only read the tiles and are joined before this returns */
+  ForEachRowBand(y1 - y0, std::size_t(x1 - x0) * (y1 - y0), max_bands,
+                 [&](unsigned b0, unsigned b1) {
+    for (unsigned y = y0 + b0; y < y0 + b1; ++y) {
+      const GeoPoint g(Angle::Radians(west),
+                       Angle::Radians(north - (y + 0.5) * dlat));
+      const unsigned fine_y = unsigned(p.ProjectFine(g).y);
+      int16_t *row = matrix.GetRow(y);
+      for (unsigned x = x0; x < x1; ++x)
+        row[x] = cache.GetInterpolatedHeight(fine_x[x - x0], fine_y).GetValue();
+    }
+  });
 }
 
 bool
@@ -401,6 +448,8 @@ RasterRenderer::ScanMap(const RasterHeightMap &map,
                                     bounds.GetSouth() - cell_h * double(dy),
                                     bounds.GetNorth() - cell_h * double(dy));
       ScrollMatrix(dx, dy);
+      image_dx += dx;
+      image_dy += dy;
 
       /* the rows that came in, then the columns of the other rows */
       unsigned ry0 = 0, ry1 = height;
@@ -426,6 +475,7 @@ RasterRenderer::ScanMap(const RasterHeightMap &map,
     matrix.SetSize(width, height);
     Sample(map, 0, width, 0, height);
     matrix_changed = true;
+    image_valid = false;
   }
 
   quantisation_effective = q;
@@ -480,17 +530,135 @@ RasterRenderer::GenerateImage(bool shading, unsigned _height_shift,
   matrix_changed = false;
 }
 
+RasterRenderer::ImageKey
+RasterRenderer::MakeImageKey() const noexcept
+{
+  ImageKey k;
+  k.width = matrix.GetWidth();
+  k.height = matrix.GetHeight();
+  k.slope_distance = slope_distance;
+  k.height_shift = height_shift;
+  k.height_slope_factor = height_slope_factor;
+  k.contour_shift = contour_shift;
+  k.contour_thickness = contour_thickness;
+  k.table_serial = table_serial;
+  k.contrast = contrast;
+  k.light = light;
+  k.shading = do_shading;
+  return k;
+}
+
+namespace {
+
+/* new element (x, y) = old (x + dx, y + dy), n bytes an element */
+void
+ScrollCells(std::uint8_t *data, unsigned w, unsigned h, unsigned n, int dx,
+            int dy) noexcept
+{
+  const int x0 = std::max(0, -dx), x1 = std::min(int(w), int(w) - dx);
+  if (x1 <= x0)
+    return;
+  const std::size_t bytes = std::size_t(x1 - x0) * n;
+  auto move_row = [&](int y) {
+    std::memmove(data + (std::size_t(y) * w + unsigned(x0)) * n,
+                 data + (std::size_t(y + dy) * w + unsigned(x0 + dx)) * n,
+                 bytes);
+  };
+  if (dy >= 0) {
+    for (int y = 0; y + dy < int(h); ++y)
+      move_row(y);
+  } else {
+    for (int y = int(h) - 1; y + dy >= 0; --y)
+      move_row(y);
+  }
+}
+
+/* marks [a, b) of [0, n) */
+void
+MarkRange(std::vector<bool> &v, int a, int b) noexcept
+{
+  a = std::max(a, 0);
+  b = std::min(b, int(v.size()));
+  for (int i = a; i < b; ++i)
+    v[std::size_t(i)] = true;
+}
+
+} // namespace
+
 void
 RasterRenderer::GenerateCPU()
 {
   const unsigned W = matrix.GetWidth(), H = matrix.GetHeight();
-  image.resize(std::size_t(W) * H * 4);
+  const bool contours = contour_shift < NO_CONTOURS;
+  const ImageKey key = MakeImageKey();
+
+  /* After a scroll with nothing else changed, only the cells near the
+     new strips and near the edges (where the shading's neighbourhood is
+     cut) differ, widened by the contour thickness twice: once for the
+     cells a changed line start paints, once for the starts that paint
+     them. */
+  const int sd = int(slope_distance);
+  const int t = int(contour_thickness);
+  const int before = t / 2, after = t >= 3 ? (t - 1) / 2 : 0;
+  const int reach = sd + 1, widen = std::max(before, after);
+  const bool partial = partial_images && image_valid && key == image_key &&
+    image.size() == std::size_t(W) * H * 4 &&
+    (!contours || contour_marks.size() == std::size_t(W) * H) &&
+    2 * unsigned(std::abs(image_dx)) < W && 2 * unsigned(std::abs(image_dy)) < H;
+
+  /* the rows done whole and the columns done in every other row */
+  std::vector<bool> all_rows(H, !partial), all_cols(W, false);
+  if (partial) {
+    ScrollCells(image.data(), W, H, 4, image_dx, image_dy);
+    if (contours)
+      ScrollCells(contour_marks.data(), W, H, 1, image_dx, image_dy);
+
+    const int w = int(W), h = int(H), r = reach + widen;
+    MarkRange(all_cols, 0, r);
+    MarkRange(all_cols, w - r, w);
+    MarkRange(all_rows, 0, r);
+    MarkRange(all_rows, h - r, h);
+    if (image_dx > 0)
+      MarkRange(all_cols, w - image_dx - r, w);
+    else if (image_dx < 0)
+      MarkRange(all_cols, 0, -image_dx + r);
+    if (image_dy > 0)
+      MarkRange(all_rows, h - image_dy - r, h);
+    else if (image_dy < 0)
+      MarkRange(all_rows, 0, -image_dy + r);
+  } else {
+    image.resize(std::size_t(W) * H * 4);
+    if (contours)
+      contour_marks.assign(std::size_t(W) * H, 0);
+  }
+
+  image_key = key;
+  image_valid = true;
+  image_dx = image_dy = 0;
+  coloured_cells = 0;
   if (W == 0 || H == 0)
     return;
 
-  const bool contours = contour_shift < NO_CONTOURS;
-  if (contours)
-    contour_marks.assign(std::size_t(W) * H, 0);
+  /* the column ranges of the rows not done whole */
+  std::vector<std::pair<unsigned, unsigned>> col_ranges;
+  for (unsigned x = 0; x < W;) {
+    if (!all_cols[x]) {
+      ++x;
+      continue;
+    }
+    const unsigned a = x;
+    while (x < W && all_cols[x])
+      ++x;
+    col_ranges.emplace_back(a, x);
+  }
+  const std::pair<unsigned, unsigned> whole_row[] = {{0, W}};
+  for (unsigned y = 0; y < H; ++y) {
+    if (all_rows[y])
+      coloured_cells += W;
+    else
+      for (const auto &[a, b] : col_ranges)
+        coloured_cells += b - a;
+  }
 
   const unsigned shift = height_shift, cshift = contour_shift;
   auto color_index = [shift](int h) -> unsigned {
@@ -500,17 +668,26 @@ RasterRenderer::GenerateCPU()
     return h < 1 ? 0 : std::min(unsigned(h) >> cshift, 254u);
   };
 
-  const int sd = int(slope_distance);
   const double lx = light.x, ly = light.y, lz = light.z;
   const double f = height_slope_factor;
-  bool any_contour = false;
+  std::atomic<bool> band_contour{false};
 
-  for (unsigned y = 0; y < H; ++y) {
+  /* each cell reads only the matrix and writes its own pixel and mark */
+  ForEachRowBand(H, std::size_t(W) * H, max_bands,
+                 [&](unsigned y0, unsigned y1) {
+  bool any_contour = false;
+  for (unsigned y = y0; y < y1; ++y) {
     const int16_t *row = matrix.GetRow(y);
     const int16_t *above_row = y > 0 ? matrix.GetRow(y - 1) : nullptr;
-    uint8_t *out = &image[std::size_t(y) * W * 4];
+    const std::span<const std::pair<unsigned, unsigned>> ranges =
+      all_rows[y] ? std::span<const std::pair<unsigned, unsigned>>(whole_row)
+                  : std::span<const std::pair<unsigned, unsigned>>(col_ranges);
 
-    for (unsigned x = 0; x < W; ++x, out += 4) {
+    for (const auto &[xa, xb] : ranges)
+    for (unsigned x = xa; x < xb; ++x) {
+      uint8_t *out = &image[(std::size_t(y) * W + x) * 4];
+      if (contours)
+        contour_marks[std::size_t(y) * W + x] = 0;
       const int h = row[x];
       if (IsSpecial(h)) {
         std::memcpy(out, GetTableEntry(0, COLUMN_SPECIAL), 4);
@@ -548,8 +725,8 @@ RasterRenderer::GenerateCPU()
           if (length >= 1)
             dot /= length;
 
-          const long t = (long(dot) - light.z) * long(contrast);
-          s = t < -8191 ? -63 : t > 8191 ? 63 : int(t / 128);
+          const long tt = (long(dot) - light.z) * long(contrast);
+          s = tt < -8191 ? -63 : tt > 8191 ? 63 : int(tt / 128);
         }
       }
 
@@ -561,14 +738,19 @@ RasterRenderer::GenerateCPU()
       std::memcpy(out, GetTableEntry(s, idx), 4);
     }
   }
+  if (any_contour)
+    band_contour.store(true, std::memory_order_relaxed);
+  });
 
+  /* after a scroll, lines may also start in the cells kept */
+  const bool any_contour = contours &&
+    (partial || band_contour.load(std::memory_order_relaxed));
   if (!any_contour)
     return;
 
   /* contour lines, widened: t / 2 cells left and up, (t - 1) / 2 right
-     and down */
-  const int t = int(contour_thickness);
-  const int before = t / 2, after = t >= 3 ? (t - 1) / 2 : 0;
+     and down; in order, so that a later line covers an earlier one, and
+     after a scroll only into the cells coloured again */
   for (unsigned y = 0; y < H; ++y) {
     for (unsigned x = 0; x < W; ++x) {
       const uint8_t mark = contour_marks[std::size_t(y) * W + x];
@@ -582,8 +764,9 @@ RasterRenderer::GenerateCPU()
       const unsigned xb = unsigned(std::min(int(x) + after, int(W) - 1));
       for (unsigned yy = ya; yy <= yb; ++yy) {
         const int16_t *mrow = matrix.GetRow(yy);
+        const bool whole = all_rows[yy];
         for (unsigned xx = xa; xx <= xb; ++xx)
-          if (!IsSpecial(mrow[xx]))
+          if ((whole || all_cols[xx]) && !IsSpecial(mrow[xx]))
             std::memcpy(&image[(std::size_t(yy) * W + xx) * 4], color, 4);
       }
     }

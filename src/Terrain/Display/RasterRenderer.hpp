@@ -4,6 +4,7 @@
 #include "Foundation/Geo/Angle.hpp"
 #include "Toolkit/Look/ColorRamp.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -129,6 +130,28 @@ private:
   /* per cell: 1 + the column of a contour line starting there, else 0 */
   std::vector<std::uint8_t> contour_marks;
 
+  /* What the CPU image was made with.  While none of it changes and the
+     matrix only scrolled since, the image scrolls with it and only the
+     cells whose neighbourhood changed are coloured again. */
+  struct ImageKey {
+    unsigned width = 0, height = 0;
+    unsigned slope_distance = 0, height_shift = 0, height_slope_factor = 0;
+    unsigned contour_shift = 0, contour_thickness = 0, table_serial = 0;
+    int contrast = 0;
+    TerrainLight light;
+    bool shading = false;
+    bool operator==(const ImageKey &) const noexcept = default;
+  } image_key;
+  bool image_valid = false;
+  /* the shift of the matrix since the image: new cell (x, y) = old
+     (x + dx, y + dy) */
+  int image_dx = 0, image_dy = 0;
+  unsigned table_serial = 0;
+  /* off: every image is coloured whole (the reference for tests) */
+  bool partial_images = true;
+  /* cells coloured by the last image */
+  std::size_t coloured_cells = 0;
+
   /* the matrix must go to the height texture again */
   bool height_texture_changed = false;
 
@@ -137,6 +160,9 @@ private:
   bool matrix_changed = false;
 
   unsigned scanned_cells = 0;
+
+  /* threads (the caller's included) that share a scan or an image */
+  unsigned max_bands = 4;
 
   /* the shader may be used by this renderer */
   bool gpu_allowed = true;
@@ -279,6 +305,14 @@ public:
   /** The number of cells the last ScanMap() sampled. */
   unsigned GetScannedCells() const noexcept { return scanned_cells; }
 
+  /** For tests: colour every image whole (no reuse after a scroll). */
+  void SetPartialImages(bool on) noexcept { partial_images = on; }
+  /** The cells the last CPU image coloured. */
+  std::size_t GetColouredCells() const noexcept { return coloured_cells; }
+
+  /** At most @p n threads for a scan or an image (1: the caller's only). */
+  void SetMaxBands(unsigned n) noexcept { max_bands = std::max(n, 1u); }
+
   /* the image */
 
   /**
@@ -333,6 +367,7 @@ private:
               unsigned y0, unsigned y1);
 
   void ScrollMatrix(int dx, int dy) noexcept;
+  ImageKey MakeImageKey() const noexcept;
 
   void GenerateCPU();
 

@@ -210,7 +210,7 @@ SetScreenOrientation(ScreenOrientation o) noexcept
 void
 UploadProjection() noexcept
 {
-  ShaderProgram *programs[10];
+  ShaderProgram *programs[11];
   const unsigned n = GetAllPrograms(programs);
   for (unsigned i = 0; i < n; ++i) {
     programs[i]->Use();
@@ -228,7 +228,7 @@ UploadProjection() noexcept
 void
 UploadTranslate() noexcept
 {
-  ShaderProgram *programs[10];
+  ShaderProgram *programs[11];
   const unsigned n = GetAllPrograms(programs);
   for (unsigned i = 0; i < n; ++i) {
     programs[i]->Use();

@@ -15,6 +15,7 @@ TextureProgram modulate_shader;
 DashedProgram dashed_shader;
 CircleProgram circle_shader;
 FilledCircleProgram filled_circle_shader;
+DiscProgram disc_shader;
 SegmentProgram segment_shader;
 HillshadeProgram hillshade_shader;
 
@@ -24,7 +25,7 @@ GetAllPrograms(ShaderProgram **out) noexcept
   ShaderProgram *const all[] = {
     &solid_shader, &texture_shader, &invert_shader, &alpha_shader,
     &modulate_shader, &dashed_shader, &circle_shader, &filled_circle_shader,
-    &segment_shader, &hillshade_shader,
+    &segment_shader, &hillshade_shader, &disc_shader,
   };
 
   unsigned n = 0;
@@ -219,6 +220,39 @@ void main() {
   if (d > radius2)
     discard;
   gl_FragColor = d <= radius1 ? color1 : color2;
+}
+)glsl";
+
+/* The same pixels as the solid program's triangles and the filled circle
+   program's discs (without outline), many of them in one call. */
+constexpr const char *disc_vertex = R"glsl(#version 100
+uniform mat4 projection;
+uniform vec2 translate;
+attribute vec4 position;
+attribute vec4 color;
+attribute vec4 texcoord;
+varying vec2 canvas_position;
+varying vec4 disc;
+varying vec4 colorv;
+void main() {
+  gl_Position = projection * vec4(position.xy + translate, position.zw);
+  canvas_position = position.xy;
+  disc = texcoord;
+  colorv = color;
+}
+)glsl";
+
+constexpr const char *disc_fragment = "#version 100\n"
+  "precision mediump float;\n"
+  HIGH_PRECISION
+  R"glsl(
+varying HIGHP vec2 canvas_position;
+varying HIGHP vec4 disc;
+varying vec4 colorv;
+void main() {
+  if (disc.z >= 0.0 && distance(canvas_position, disc.xy) > disc.z)
+    discard;
+  gl_FragColor = colorv;
 }
 )glsl";
 
@@ -563,6 +597,8 @@ CompileShaderPrograms()
     glGetUniformLocation(segment_shader.id, "min_coverage");
   segment_shader.color = glGetUniformLocation(segment_shader.id, "color");
 
+  Build(disc_shader, disc_vertex, disc_fragment);
+
   try {
     BuildHillshade();
   } catch (...) {
@@ -587,6 +623,7 @@ DeleteShaderPrograms() noexcept
   DeleteProgram(filled_circle_shader);
   DeleteProgram(segment_shader);
   DeleteProgram(hillshade_shader);
+  DeleteProgram(disc_shader);
 }
 
 void

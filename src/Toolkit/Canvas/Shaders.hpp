@@ -49,6 +49,10 @@ struct FilledCircleProgram : ShaderProgram {
   GLint center = -1, radius1 = -1, radius2 = -1, color1 = -1, color2 = -1;
 };
 
+/** Triangles with a colour per vertex; where "texcoord" holds a centre
+    and a radius of at least 0, only the pixels of that disc are drawn. */
+struct DiscProgram : ShaderProgram {};
+
 struct SegmentProgram : ShaderProgram {
   GLint softness = -1, min_coverage = -1, color = -1;
 };
@@ -71,10 +75,11 @@ extern FilledCircleProgram filled_circle_shader;
 extern SegmentProgram segment_shader;
 /** Optional: id 0 when it did not build; terrain then shades on the CPU. */
 extern HillshadeProgram hillshade_shader;
+extern DiscProgram disc_shader;
 
 /**
  * Every existing program in the order the projection and translate
- * uploads visit them; fills @p out (10 entries) and returns the count.
+ * uploads visit them; fills @p out (11 entries) and returns the count.
  */
 unsigned
 GetAllPrograms(ShaderProgram **out) noexcept;

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 #include <set>
 #include <string>
 
@@ -389,4 +391,76 @@ TEST_F(TrailRender, NoSplineAboveSixKilometres)
       EXPECT_EQ(points, c.points_per_segment) << c.map_scale;
     }
   }
+}
+
+/* The segments of a run's colours batched into one call per pen width
+   give exactly the pixels of one call per colour run, in every type and
+   style and with crossing circles of a real flight. */
+TEST_F(TrailRender, BatchedEqualsOneCallPerRun)
+{
+  const auto fixes = ReadB(ZEPLOR_SHARED_DATA_DIR "/igc/654G6NG1.IGC");
+  ASSERT_GT(fixes.size(), 1000u);
+
+  TraceRecorder recorder(false);
+  ContestSettings contest;
+  contest.SetDefaults();
+  contest.enable = false;
+  const std::size_t n = std::min<std::size_t>(fixes.size(), 3000);
+  for (std::size_t i = 1; i < n; ++i) {
+    const auto &f = fixes[i];
+    const unsigned dt = std::max(1u, f.time - fixes[i - 1].time);
+    const double vario = double(f.altitude - fixes[i - 1].altitude) / dt;
+    MoreData basic = Fix(f.time, f.location, vario);
+    basic.gps_altitude = basic.nav_altitude = f.altitude;
+    recorder.Update(contest, basic, Flying());
+    recorder.AddVarioSample(f.time, vario);
+  }
+  const auto &last = fixes[n - 1];
+
+  auto read_all = [this]() {
+    std::vector<uint32_t> pixels(std::size_t(window_size.width) *
+                                 window_size.height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, GLsizei(window_size.width), GLsizei(window_size.height),
+                 GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+  };
+
+  for (double map_scale : {1500., 5000., 20000.})
+    for (unsigned type = 0; type <= 6; ++type)
+      for (bool scaling : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "scale " << map_scale << " type "
+                                        << type << " scaling " << scaling);
+        TrailLook look;
+        look.Initialise(type, scaling);
+        WindowProjection view;
+        view.SetScreenSize(window_size);
+        view.SetScreenOrigin({int(window_size.width / 2),
+                              int(window_size.height / 2)});
+        view.SetGeoLocation(last.location);
+        view.SetMapScale(map_scale);
+        view.UpdateScreenBounds();
+
+        std::vector<uint32_t> images[2];
+        for (bool batching : {false, true}) {
+          TrailRenderer renderer(look);
+          renderer.SetBatching(batching);
+          Surface surface(window_size);
+          renderer.Draw(surface.GetCanvas(), recorder, view,
+                        last.time - 3600., false,
+                        view.GeoToScreen(last.location),
+                        Fix(last.time, last.location, 0), Flying(),
+                        TrailSettings(type, scaling));
+          EXPECT_NO_GL_ERROR();
+          images[batching] = read_all();
+        }
+
+        std::size_t drawn = 0, different = 0;
+        for (std::size_t i = 0; i < images[0].size(); ++i) {
+          drawn += (images[0][i] & 0xffffff) != 0xffffff;
+          different += images[0][i] != images[1][i];
+        }
+        EXPECT_GT(drawn, 30u);
+        EXPECT_EQ(different, 0u) << "of " << drawn;
+      }
 }

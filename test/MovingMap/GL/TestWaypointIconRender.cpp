@@ -1,5 +1,18 @@
 #include "GLImage.hpp"
 #include "MovingMap/WaypointIconRenderer.hpp"
+#include "MovingMap/WaypointRenderer.hpp"
+#include "MovingMap/Projection/WindowProjection.hpp"
+#include "FlightData/DerivedInfo.hpp"
+#include "FlightData/MoreData.hpp"
+#include "FlightData/Settings/ComputerSettings.hpp"
+#include "Foundation/Geo/Geodesy.hpp"
+#include "Foundation/OS/NullOperationEnvironment.hpp"
+#include "Foundation/OS/Path.hpp"
+#include "Geodata/Waypoint/Factory.hpp"
+#include "Geodata/Waypoint/WaypointLabelList.hpp"
+#include "Geodata/Waypoint/WaypointReader.hpp"
+#include "Geodata/Waypoint/Waypoints.hpp"
+#include "Task/Glide/TaskBehaviour.hpp"
 #include "FlightData/Settings/MapSettings.hpp"
 #include "Geodata/Types/Waypoint.hpp"
 #include "Toolkit/Look/WaypointLook.hpp"
@@ -7,6 +20,11 @@
 #include "Toolkit/Window/Layout.hpp"
 
 #include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -77,4 +95,137 @@ TEST_F(WaypointIconRender, VectorLandablesByState)
   EXPECT_TRUE(s(500 + 4, 100 + 4).Near(kLightRed, 10));
   EXPECT_EQ(s(500 + 14, 100 + 14), kWhite);
   EXPECT_NO_GL_ERROR();
+}
+
+namespace {
+
+std::vector<uint32_t>
+ReadAll(PixelSize size)
+{
+  std::vector<uint32_t> pixels(std::size_t(size.width) * size.height);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, GLsizei(size.width), GLsizei(size.height), GL_RGBA,
+               GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
+/* airports and fields with and without runways, and turn points, packed
+   so that many symbols overlap */
+void
+AddDenseScene(Waypoints &db, GeoPoint centre)
+{
+  for (unsigned i = 0; i < 120; ++i) {
+    const GeoPoint row = FindLatitudeLongitude(
+      centre, Angle::Degrees(0), (int(i / 12) - 5) * 900.);
+    Waypoint w(FindLatitudeLongitude(row, Angle::Degrees(90),
+                                     (int(i % 12) - 6) * 700. + (i % 5) * 90));
+    w.type = i % 7 == 3 ? Waypoint::Type::Turnpoint
+      : i % 3 == 0 ? Waypoint::Type::Airport : Waypoint::Type::Landable;
+    w.name = "P" + std::to_string(i);
+    w.SetElevation(200 + (i % 9) * 150);
+    if (i % 4 != 0) {
+      w.runway.direction = std::uint16_t((i * 37) % 360);
+      w.runway.length = std::uint16_t(400 + (i % 6) * 300);
+    }
+    db.Append(std::move(w));
+  }
+}
+
+} // namespace
+
+/* The map's vector landables in a few batched calls give exactly the
+   pixels of one call per shape, with overlapping symbols, every landable
+   style, bitmaps in between, and the real waypoints of a CUP file. */
+TEST_F(WaypointIconRender, BatchedEqualsOneCallPerShape)
+{
+  const GeoPoint dense_centre = GeoPoint::FromDegrees(11, 47.5);
+  Waypoints dense;
+  AddDenseScene(dense, dense_centre);
+  dense.Optimise();
+
+  Waypoints cup;
+  {
+    NullOperationEnvironment env;
+    ReadWaypointFile(Path(ZEPLOR_SHARED_DATA_DIR "/waypoints/cu20.cup"), cup,
+                     WaypointFactory(Waypoint::Origin::Primary), env);
+    cup.Optimise();
+  }
+  ASSERT_GT(cup.size(), 1000u);
+  const GeoPoint cup_centre = GeoPoint::FromDegrees(0.8, 43.7);
+
+  struct Case {
+    const Waypoints *db;
+    GeoPoint centre;
+    double map_scale;
+  };
+  const Case cases[] = {
+    {&dense, dense_centre, 3000},
+    {&dense, dense_centre, 8000},
+    {&cup, GeoPoint::FromDegrees(1.5, 44.0), 20000},
+    {&cup, cup_centre, 20000},
+  };
+
+  ComputerSettings computer;
+  computer.SetDefaults();
+  computer.polar.glide_polar_task = GlidePolar(1);
+  DerivedInfo calculated;
+  calculated.Reset();
+
+  for (const Case &c : cases)
+    for (std::uint8_t style = 0; style <= 2; ++style)
+      for (unsigned scale : {100u, 250u}) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.map_scale
+                                        << " style " << unsigned(style)
+                                        << " landable scale " << scale);
+        MapSettings map_settings;
+        map_settings.SetDefaults();
+        WaypointRendererSettings &settings = map_settings.waypoint;
+        settings.vector_landable_rendering = true;
+        settings.landable_style = style;
+        settings.landable_rendering_scale = scale;
+        settings.scale_runway_length = scale > 100;
+        const Font font;
+        WaypointLook look;
+        look.Initialise(settings, font, font);
+
+        MoreData basic;
+        basic.Reset();
+        basic.location = c.centre;
+        basic.location_available.Update(1);
+        basic.nav_altitude = basic.gps_altitude = 1200;
+        basic.gps_altitude_available.Update(1);
+
+        WindowProjection view;
+        view.SetScreenSize(window_size);
+        view.SetScreenOrigin({int(window_size.width / 2),
+                              int(window_size.height / 2)});
+        view.SetGeoLocation(c.centre);
+        view.SetMapScale(c.map_scale);
+        view.UpdateScreenBounds();
+
+        std::vector<uint32_t> images[2];
+        std::size_t visible = 0;
+        for (bool batching : {false, true}) {
+          WaypointRenderer renderer(c.db, look);
+          renderer.SetBatching(batching);
+          WaypointLabelList labels(-2, -2, int(window_size.width) + 2,
+                                   int(window_size.height) + 2);
+          Surface surface(window_size);
+          renderer.Render(surface.GetCanvas(), view, settings, computer.polar,
+                          computer.task, basic, calculated, nullptr, nullptr,
+                          labels);
+          EXPECT_NO_GL_ERROR();
+          images[batching] = ReadAll(window_size);
+          visible = renderer.GetVisible().size();
+        }
+        EXPECT_GT(visible, 5u);
+
+        std::size_t drawn = 0, different = 0;
+        for (std::size_t i = 0; i < images[0].size(); ++i) {
+          drawn += (images[0][i] & 0xffffff) != 0xffffff;
+          different += images[0][i] != images[1][i];
+        }
+        EXPECT_GT(drawn, 300u);
+        EXPECT_EQ(different, 0u) << "of " << drawn;
+      }
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace RasterTest;
@@ -520,4 +521,135 @@ TEST(RasterRendererScan, OutsideAndClamp)
   EXPECT_EQ(q2.GetMatrix().GetWidth(), 300u);
   EXPECT_EQ(q2.GetMatrix().GetHeight(), 150u);
   EXPECT_DOUBLE_EQ(q2.GetPixelSize(), 2000);
+}
+
+/* A large matrix scanned and coloured in bands on several threads is
+   the same, cell for cell and pixel for pixel, as on one thread: with
+   shading, wide contours and water, after a full scan and a scroll. */
+TEST(RasterRendererImage, BandsEqualOneThread)
+{
+  Terrain t([](unsigned x, unsigned y) {
+    const int h = int(900 + 700 * std::sin(x * 0.05) * std::cos(y * 0.07));
+    return h < 350 ? -31000 : h;
+  });
+  const auto view = MakeView(kCenter, 1 / 300., 400, 300);
+  const auto panned = MakeView(GeoPoint::FromDegrees(7.503, 45.998), 1 / 300.,
+                               400, 300);
+
+  auto make = [](unsigned bands) {
+    auto r = std::make_unique<RasterRenderer>();
+    r->SetGPUAllowed(false);
+    r->SetMaxBands(bands);
+    r->FixQuantisation(1);
+    r->ColorTable(GetTerrainRamp(0));
+    r->SetContourInterval(64, 4);
+    return r;
+  };
+  const auto one = make(1), several = make(4);
+
+  for (const WindowProjection *v : {&view, &panned}) {
+    ASSERT_TRUE(one->ScanMap(t.Map(), *v));
+    ASSERT_TRUE(several->ScanMap(t.Map(), *v));
+    EXPECT_EQ(one->GetScannedCells(), several->GetScannedCells());
+    one->GenerateImage(true, 4, 65, 192, Angle::Degrees(-45));
+    several->GenerateImage(true, 4, 65, 192, Angle::Degrees(-45));
+
+    const HeightMatrix &a = one->GetMatrix(), &b = several->GetMatrix();
+    ASSERT_EQ(a.GetWidth(), b.GetWidth());
+    ASSERT_EQ(a.GetHeight(), b.GetHeight());
+    ASSERT_GE(std::size_t(a.GetWidth()) * a.GetHeight(), 100000u);
+    unsigned cells = 0, pixels = 0, water = 0, contour = 0;
+    for (unsigned y = 0; y < a.GetHeight(); ++y)
+      for (unsigned x = 0; x < a.GetWidth(); ++x) {
+        cells += a.Get(x, y) != b.Get(x, y);
+        pixels += !(Pixel(*one, x, y) == Pixel(*several, x, y));
+        water += a.Get(x, y) <= -30000;
+        contour += Pixel(*one, x, y) == Entry(*one, -64, ColumnOf(a.Get(x, y)));
+      }
+    EXPECT_EQ(cells, 0u);
+    EXPECT_EQ(pixels, 0u);
+    EXPECT_GT(water, 1000u);
+    EXPECT_GT(contour, 1000u);
+  }
+}
+
+/* After a pan that only scrolls the matrix, the image scrolls with it
+   and only the cells near the new strips and the edges are coloured
+   again: pixel for pixel what colouring the whole image gives, with
+   shading, wide contours and water; anything else changed colours all. */
+TEST(RasterRendererImage, ScrolledImageEqualsWholeImage)
+{
+  Terrain t([](unsigned x, unsigned y) {
+    const int h = int(900 + 700 * std::sin(x * 0.05) * std::cos(y * 0.07));
+    return h < 350 ? -31000 : h;
+  });
+
+  auto make = [](bool partial, double pen_scale) {
+    auto r = std::make_unique<RasterRenderer>();
+    r->SetGPUAllowed(false);
+    r->SetPartialImages(partial);
+    r->FixQuantisation(1);
+    r->ColorTable(GetTerrainRamp(0));
+    r->SetContourInterval(64, pen_scale);
+    return r;
+  };
+
+  /* a slope distance of 5 cells; contours 1, 3, 6 and 15 cells wide (the
+     last paints further than the slope reaches) */
+  for (double metres_per_pixel : {300.})
+  for (double pen_scale : {1., 4., 9., 20.}) {
+    SCOPED_TRACE(::testing::Message() << metres_per_pixel << " m " << pen_scale);
+    const auto whole = make(false, pen_scale), partial = make(true, pen_scale);
+    GeoPoint center = kCenter;
+    WindowProjection view = MakeView(center, 1 / metres_per_pixel, 300, 200);
+    Angle azimuth = Angle::Degrees(-45);
+
+    struct Step {
+      int dx, dy;
+      bool light_change;
+    };
+    static constexpr Step steps[] = {
+      {0, 0, false}, {4, 0, false}, {-7, 3, false}, {0, -11, false},
+      {25, 17, false}, {1, 1, true}, {-3, 0, false}, {60, -40, false},
+    };
+    for (const Step &step : steps) {
+      SCOPED_TRACE(::testing::Message() << step.dx << "," << step.dy);
+      const GeoBounds b = partial->GetBounds();
+      if (b.IsValid()) {
+        const unsigned W = partial->GetMatrix().GetWidth();
+        const unsigned H = partial->GetMatrix().GetHeight();
+        center = GeoPoint::FromDegrees(
+          center.longitude.Degrees() + step.dx * b.GetWidth().Degrees() / W,
+          center.latitude.Degrees() - step.dy * b.GetHeight().Degrees() / H);
+        view = MakeView(center, 1 / metres_per_pixel, 300, 200);
+      }
+      if (step.light_change)
+        azimuth = azimuth + Angle::Degrees(15);
+      for (RasterRenderer *r : {whole.get(), partial.get()}) {
+        ASSERT_TRUE(r->ScanMap(t.Map(), view));
+        r->GenerateImage(true, 4, 65, 192, azimuth);
+      }
+
+      const HeightMatrix &m = whole->GetMatrix();
+      ASSERT_EQ(m.GetWidth(), partial->GetMatrix().GetWidth());
+      const std::size_t cells = std::size_t(m.GetWidth()) * m.GetHeight();
+      unsigned different = 0, heights = 0;
+      for (unsigned y = 0; y < m.GetHeight(); ++y)
+        for (unsigned x = 0; x < m.GetWidth(); ++x) {
+          heights += m.Get(x, y) != partial->GetMatrix().Get(x, y);
+          different += !(Pixel(*whole, x, y) == Pixel(*partial, x, y));
+        }
+      EXPECT_EQ(heights, 0u);
+      EXPECT_EQ(different, 0u);
+      EXPECT_EQ(whole->GetColouredCells(), cells);
+      /* a small scroll colours a part; a new light colours everything */
+      if (&step != &steps[0] && !step.light_change &&
+          std::abs(step.dx) < 10 && std::abs(step.dy) < 10) {
+        EXPECT_LT(partial->GetColouredCells(), cells / 2);
+      }
+      if (step.light_change) {
+        EXPECT_EQ(partial->GetColouredCells(), cells);
+      }
+    }
+  }
 }

@@ -116,6 +116,30 @@ TopographyFileRenderer::~TopographyFileRenderer() noexcept
     const GLuint id = vertex_buffer;
     glDeleteBuffers(1, &id);
   }
+  for (const LevelBatch &b : batches)
+    if (b.buffer != 0) {
+      const GLuint id = b.buffer;
+      glDeleteBuffers(1, &id);
+    }
+}
+
+unsigned
+TopographyFileRenderer::GetBatchLevels() const noexcept
+{
+  unsigned n = 0;
+  for (const LevelBatch &b : batches)
+    n += b.valid;
+  return n;
+}
+
+std::size_t
+TopographyFileRenderer::GetBatchIndexCount() const noexcept
+{
+  std::size_t n = 0;
+  for (const LevelBatch &b : batches)
+    if (b.valid)
+      n += b.index_count;
+  return n;
 }
 
 void
@@ -317,6 +341,207 @@ TopographyFileRenderer::DrawShapes(unsigned level, float threshold)
   glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
+namespace {
+
+/* the first vertex of a call and its 16-bit indices above it */
+constexpr unsigned kMaxCallVertices = 65536;
+
+} // namespace
+
+void
+TopographyFileRenderer::DrawShape(const XShape &shape, unsigned level,
+                                  float threshold)
+{
+  const ShapeCache &c = GetCache(shape);
+  glVertexAttribPointer(OpenGL::ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0,
+                        reinterpret_cast<const void *>(std::size_t(c.first_vertex) *
+                                                       sizeof(FloatPoint2D)));
+  if (shape.GetType() == ShapeKind::LINE) {
+    if (level == 0) {
+      GLint first = 0;
+      for (const uint16_t n : shape.GetLines()) {
+        if (n >= 2)
+          glDrawArrays(GL_LINE_STRIP, first, n);
+        first += n;
+      }
+      return;
+    }
+
+    const auto indices = GetGeometry(shape).GetIndices(level, threshold);
+    const unsigned parts = shape.GetLineCount();
+    if (indices.size() < parts)
+      return;
+    const uint16_t *p = indices.data() + parts;
+    for (unsigned i = 0; i < parts; ++i) {
+      const unsigned n = indices[i];
+      if (n >= 2)
+        glDrawElements(GL_LINE_STRIP, GLsizei(n), GL_UNSIGNED_SHORT, p);
+      p += n;
+    }
+    return;
+  }
+
+  const auto indices = GetGeometry(shape).GetIndices(level, threshold);
+  if (indices.size() < 2)
+    return;
+  const unsigned n = std::min<unsigned>(indices[0], unsigned(indices.size() - 1));
+  if (n >= 3)
+    glDrawElements(GL_TRIANGLE_STRIP, GLsizei(n), GL_UNSIGNED_SHORT,
+                   indices.data() + 1);
+}
+
+void
+TopographyFileRenderer::BuildBatch(LevelBatch &batch, unsigned level,
+                                   float threshold)
+{
+  batch.calls.clear();
+  std::vector<uint16_t> indices, local;
+  BatchCall *open = nullptr;
+
+  auto add = [&](const XShape &shape) {
+    const ShapeCache &c = GetCache(shape);
+    const unsigned n_points = unsigned(shape.GetPoints().size());
+    if (n_points > kMaxCallVertices) {
+      /* too many points for 16-bit indices: drawn on its own */
+      batch.calls.push_back({0, 0, 0, 0, &shape});
+      open = nullptr;
+      return;
+    }
+
+    const bool line = shape.GetType() == ShapeKind::LINE;
+    local.clear();
+    if (line && level == 0) {
+      unsigned first = 0;
+      for (const uint16_t n : shape.GetLines()) {
+        for (unsigned i = 1; i < n; ++i) {
+          local.push_back(uint16_t(first + i - 1));
+          local.push_back(uint16_t(first + i));
+        }
+        first += n;
+      }
+    } else if (line) {
+      const auto kept = GetGeometry(shape).GetIndices(level, threshold);
+      const unsigned parts = shape.GetLineCount();
+      if (kept.size() < parts)
+        return;
+      const uint16_t *p = kept.data() + parts;
+      for (unsigned i = 0; i < parts; ++i) {
+        const unsigned n = kept[i];
+        for (unsigned j = 1; j < n; ++j) {
+          local.push_back(p[j - 1]);
+          local.push_back(p[j]);
+        }
+        p += n;
+      }
+    } else {
+      const auto strip = GetGeometry(shape).GetIndices(level, threshold);
+      if (strip.size() < 2)
+        return;
+      const unsigned n = std::min<unsigned>(strip[0], unsigned(strip.size() - 1));
+      if (n < 3)
+        return;
+      local.assign(strip.begin() + 1, strip.begin() + 1 + n);
+    }
+    if (local.empty())
+      return;
+
+    const unsigned mode = line ? GL_LINES : GL_TRIANGLE_STRIP;
+    if (open == nullptr || open->mode != mode || c.first_vertex < open->base ||
+        c.first_vertex + n_points > open->base + kMaxCallVertices) {
+      batch.calls.push_back({mode, c.first_vertex, unsigned(indices.size()),
+                             0, nullptr});
+      open = &batch.calls.back();
+    }
+
+    const unsigned shift = c.first_vertex - open->base;
+    if (mode == GL_TRIANGLE_STRIP && open->count > 0) {
+      /* degenerate triangles (no pixels) from the last strip to this one;
+         an even join keeps every triangle's winding */
+      const uint16_t last = indices.back();
+      if (open->count % 2 != 0)
+        indices.push_back(last);
+      indices.push_back(last);
+      indices.push_back(uint16_t(local.front() + shift));
+    }
+    for (const uint16_t i : local)
+      indices.push_back(uint16_t(i + shift));
+    open->count = unsigned(indices.size()) - open->offset;
+  };
+
+  /* the per-shape path draws the areas after all lines when it joins
+     them into one multi-draw call; keep that order */
+  const bool areas_last = OpenGL::capabilities.multi_draw_elements != nullptr &&
+    vertex_count <= kMaxCallVertices;
+  if (areas_last) {
+    for (const XShape *shape : visible_shapes)
+      if (shape->GetType() == ShapeKind::LINE)
+        add(*shape);
+    open = nullptr;
+    for (const XShape *shape : visible_shapes)
+      if (shape->GetType() != ShapeKind::LINE)
+        add(*shape);
+  } else
+    for (const XShape *shape : visible_shapes)
+      add(*shape);
+
+  if (!indices.empty()) {
+    if (batch.buffer == 0) {
+      GLuint id;
+      glGenBuffers(1, &id);
+      batch.buffer = id;
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batch.buffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 GLsizeiptr(indices.size() * sizeof(uint16_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  }
+
+  batch.index_count = unsigned(indices.size());
+  batch.visible_serial = serial;
+  batch.vertex_serial = vertex_buffer_serial;
+  batch.valid = true;
+}
+
+void
+TopographyFileRenderer::DrawBatched(unsigned level, float threshold)
+{
+  LevelBatch &batch = batches[level];
+  if (!batch.valid || batch.visible_serial != serial ||
+      batch.vertex_serial != vertex_buffer_serial)
+    BuildBatch(batch, level, threshold);
+
+  glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer);
+  glEnableVertexAttribArray(OpenGL::ATTRIB_POSITION);
+  bool indices_bound = false;
+  for (const BatchCall &call : batch.calls) {
+    if (call.shape != nullptr) {
+      /* the per-shape calls read their indices from client memory */
+      if (indices_bound) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        indices_bound = false;
+      }
+      DrawShape(*call.shape, level, threshold);
+      continue;
+    }
+
+    if (!indices_bound) {
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batch.buffer);
+      indices_bound = true;
+    }
+    glVertexAttribPointer(OpenGL::ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0,
+                          reinterpret_cast<const void *>(std::size_t(call.base) *
+                                                         sizeof(FloatPoint2D)));
+    glDrawElements(GLenum(call.mode), GLsizei(call.count), GL_UNSIGNED_SHORT,
+                   reinterpret_cast<const void *>(std::size_t(call.offset) *
+                                                  sizeof(uint16_t)));
+  }
+  if (indices_bound)
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  glDisableVertexAttribArray(OpenGL::ATTRIB_POSITION);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
 void
 TopographyFileRenderer::Paint(Canvas &canvas,
                               const WindowProjection &projection,
@@ -371,7 +596,10 @@ try {
     OpenGL::EnableAlphaBlend();
 
   FillVertexBuffer();
-  DrawShapes(level, threshold);
+  if (batching)
+    DrawBatched(level, threshold);
+  else
+    DrawShapes(level, threshold);
 
   if (blend)
     glDisable(GL_BLEND);

@@ -131,6 +131,33 @@ private:
   unsigned vertex_count = 0;
   bool vertex_buffer_filled = false;
 
+  /* The visible shapes of one thinning level joined into few draw calls:
+     lines as one segment list, areas as one strip with degenerate joins,
+     in the order the per-shape path draws them.  Kept in a GL index
+     buffer while the visible lists and the vertex buffer stay (the
+     projection only changes the matrix).  Bound: one batch per level
+     (four), each at most 6 indices per point of the loaded shapes. */
+  struct BatchCall {
+    /* GL_LINES or GL_TRIANGLE_STRIP; 0: the shape alone, per shape */
+    unsigned mode;
+    /* first vertex of the call (16-bit indices count from here) */
+    unsigned base;
+    /* into the index buffer, in indices */
+    unsigned offset, count;
+    const XShape *shape;
+  };
+  struct LevelBatch {
+    unsigned buffer = 0;
+    unsigned visible_serial = 0, vertex_serial = 0;
+    bool valid = false;
+    unsigned index_count = 0;
+    std::vector<BatchCall> calls;
+  };
+  LevelBatch batches[4];
+
+  /* off: every shape with calls of its own (the reference for tests) */
+  bool batching = true;
+
 public:
   TopographyFileRenderer(const TopographyFile &_file,
                          const TopographyLook &_look) noexcept;
@@ -147,6 +174,17 @@ public:
 
   void PaintLabels(Canvas &canvas, const WindowProjection &projection,
                    TopographyLabelBlock &label_block) noexcept;
+
+  /** For tests and benchmarks: draw every shape with calls of its own. */
+  void SetBatching(bool on) noexcept { batching = on; }
+
+  /** For tests: the levels holding a batch and their index count. */
+  unsigned GetBatchLevels() const noexcept;
+  std::size_t GetBatchIndexCount() const noexcept;
+  /** The draw calls of the batch of @p level (0 when none). */
+  std::size_t GetBatchCallCount(unsigned level) const noexcept {
+    return level < 4 && batches[level].valid ? batches[level].calls.size() : 0;
+  }
 
   /* for tests: the lists of the last Paint() */
   const std::vector<const XShape *> &GetVisibleShapes() const noexcept {
@@ -167,6 +205,9 @@ private:
   ShapeGeometry &GetGeometry(const XShape &shape);
   void FillVertexBuffer();
   void DrawShapes(unsigned level, float threshold);
+  void DrawShape(const XShape &shape, unsigned level, float threshold);
+  void BuildBatch(LevelBatch &batch, unsigned level, float threshold);
+  void DrawBatched(unsigned level, float threshold);
   void UpdateAnchors(const Canvas &canvas, const WindowProjection &projection,
                      unsigned step, bool important);
 };

@@ -3,9 +3,11 @@
 #include "Terrain/Display/Topography/TopographyTestUtil.hpp"
 #include "Terrain/Display/Topography/TopographyRenderer.hpp"
 #include "Terrain/Display/Topography/TopographyStore.hpp"
+#include "Terrain/Display/Topography/XShape.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -259,4 +261,132 @@ TEST_F(GLFixture, TopographyRendererCachedEqualsDirect)
   Surface again({400, 400});
   renderer.DrawCached(again.GetCanvas(), panned, direct_only);
   EXPECT_TRUE(again(200, 200).Near(expected[200 * 400 + 200], 0));
+}
+
+namespace {
+
+/* every pixel of the bound 400 × 400 buffer */
+std::vector<uint32_t>
+ReadAll()
+{
+  std::vector<uint32_t> pixels(400 * 400);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, 400, 400, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
+void
+SetBatching(TopographyRenderer &renderer, std::size_t files, bool on)
+{
+  for (std::size_t i = 0; i < files; ++i)
+    renderer.GetFileRenderer(i).SetBatching(on);
+}
+
+} // namespace
+
+/* The batched drawing (few calls per layer) gives exactly the pixels of
+   one call per shape and part, at every thinning level, for opaque and
+   translucent lines (crossings blended twice) and areas. */
+TEST_F(GLFixture, TopographyBatchedEqualsPerShape)
+{
+  struct Case {
+    const char *line;
+    double lon, lat, map_scale;
+    unsigned level;
+  };
+  static constexpr Case cases[] = {
+    {"grid,400,,1,200,0,0,3", 10, 50, 50000, 0},
+    {"grid,400,,1,200,0,0,3", 10, 50, 110000, 1},
+    {"grid,400,,1,200,0,0,3", 10, 50, 140000, 2},
+    {"grid,400,,1,200,0,0,3", 10, 50, 250000, 3},
+    {"grid,400,,1,0,90,200,1,,,128", 10, 50, 50000, 0},
+    {"grid,400,,1,0,90,200,4,,,128", 10, 50, 250000, 3},
+    {"roads,50,,1,200,0,0,3,20,5", 10.3, 50.25, 5000, 0},
+    {"areas,100,,0,0,0,255,1,,,128", 10.15, 50.15, 2000, 0},
+    {"areas,100,,0,0,0,255,1,,,255", 10.3, 50.3, 20000, 0},
+    {"areas,100,,0,0,0,255,1,,,128", 10.3, 50.3, 60000, 3},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.line);
+    SCOPED_TRACE(c.map_scale);
+    TempDirectory dir;
+    dir.CopyLayer("grid");
+    dir.CopyLayer("roads");
+    dir.CopyLayer("areas");
+    StringLineReader reader{{c.line}};
+    TopographyStore store;
+    store.LoadIndex(reader, dir.Get().c_str(), nullptr);
+    const auto view = MakeProjection(GeoPoint::FromDegrees(c.lon, c.lat),
+                                     c.map_scale);
+    store.ScanVisibility(view);
+    ASSERT_EQ(TopographyThinningLevel(store[0].GetScaleThreshold(),
+                                      view.GetMapScale()), c.level);
+
+    const TopographyLook look;
+    TopographyRenderer reference(store, look), batched(store, look);
+    SetBatching(reference, store.size(), false);
+
+    std::vector<uint32_t> expected, got;
+    {
+      Surface s({400, 400});
+      reference.Draw(s.GetCanvas(), view);
+      expected = ReadAll();
+    }
+    {
+      Surface s({400, 400});
+      /* twice: the second frame draws from the kept batch */
+      batched.Draw(s.GetCanvas(), view);
+      s.GetCanvas().Clear(COLOR_WHITE);
+      batched.Draw(s.GetCanvas(), view);
+      EXPECT_NO_GL_ERROR();
+      got = ReadAll();
+    }
+
+    const auto drawn = std::count_if(expected.begin(), expected.end(),
+                                     [](uint32_t p) { return (p & 0xffffff) != 0xffffff; });
+    EXPECT_GT(drawn, 20);
+    std::size_t different = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      different += expected[i] != got[i];
+    EXPECT_EQ(different, 0u) << "of " << drawn << " drawn";
+
+    /* one call for the whole layer */
+    EXPECT_EQ(batched.GetFileRenderer(0).GetBatchCallCount(c.level), 1u);
+  }
+}
+
+/* Zooming across every thinning level keeps at most one batch per level,
+   each within 6 indices per point of the loaded shapes. */
+TEST_F(GLFixture, TopographyBatchCacheBounded)
+{
+  TempDirectory dir;
+  dir.CopyLayer("grid");
+  StringLineReader reader{{"grid,400,,1,200,0,0,3"}};
+  TopographyStore store;
+  store.LoadIndex(reader, dir.Get().c_str(), nullptr);
+  const TopographyLook look;
+  TopographyRenderer renderer(store, look);
+  TopographyFileRenderer &f = renderer.GetFileRenderer(0);
+
+  std::vector<unsigned> levels_seen(4);
+  Surface s({400, 400});
+  for (int pass = 0; pass < 2; ++pass)
+    for (double scale = 1000; scale <= 400000; scale *= 1.3) {
+      const auto view = MakeProjection(GeoPoint::FromDegrees(10, 50), scale);
+      store.ScanVisibility(view);
+      renderer.Draw(s.GetCanvas(), view);
+      ++levels_seen[TopographyThinningLevel(400000, scale)];
+
+      std::size_t points = 0;
+      {
+        const auto lock = store[0].Lock();
+        for (const XShape &shape : store[0])
+          points += shape.GetPoints().size();
+      }
+      ASSERT_LE(f.GetBatchLevels(), 4u);
+      ASSERT_LE(f.GetBatchIndexCount(), 4 * 6 * points) << scale;
+    }
+  EXPECT_NO_GL_ERROR();
+  for (unsigned n : levels_seen)
+    EXPECT_GT(n, 0u);
 }

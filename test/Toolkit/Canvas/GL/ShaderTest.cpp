@@ -4,21 +4,21 @@
 
 #include <vector>
 
-TEST_F(GLFixture, ShadersAllTenCompile)
+TEST_F(GLFixture, ShadersAllCompile)
 {
   using namespace OpenGL;
   const ShaderProgram *const all[] = {
     &solid_shader, &texture_shader, &invert_shader, &alpha_shader,
     &modulate_shader, &dashed_shader, &circle_shader, &filled_circle_shader,
-    &segment_shader, &hillshade_shader,
+    &segment_shader, &hillshade_shader, &disc_shader,
   };
   for (const ShaderProgram *p : all) {
     EXPECT_TRUE(p->IsDefined());
     EXPECT_GE(p->projection, 0);
     EXPECT_GE(p->translate, 0);
   }
-  ShaderProgram *list[10];
-  EXPECT_EQ(GetAllPrograms(list), 10u);
+  ShaderProgram *list[11];
+  EXPECT_EQ(GetAllPrograms(list), 11u);
   EXPECT_NO_GL_ERROR();
 
   /* compiling again replaces them without leaving errors behind */
