@@ -1,3 +1,4 @@
+#include "Task.hpp"
 #include "State.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
@@ -7,6 +8,8 @@
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Foundation/Time/BrokenTime.hpp"
+#include "Task/Manager/ProtectedTaskManager.hpp"
+#include "Task/Manager/TaskManager.hpp"
 
 extern "C" {
 #include <lauxlib.h>
@@ -18,7 +21,86 @@ extern "C" {
 
 namespace Lua {
 
+bool
+IsTaskManagerKey(std::string_view key) noexcept
+{
+  for (std::string_view k : {"next_distance_nominal", "aat_time", "aat_time_delta",
+                             "aat_speed", "aat_speed_max", "aat_speed_min",
+                             "time_under_max_height"})
+    if (key == k)
+      return true;
+  return false;
+}
+
+std::optional<double>
+GetTaskManagerKey(std::string_view key, const TaskManagerFigures &f,
+                  const MoreData &basic, const DerivedInfo &calculated) noexcept
+{
+  const TaskStats &ordered = calculated.ordered_task_stats;
+  const auto when = [](bool available, double value) -> std::optional<double> {
+    if (!available)
+      return std::nullopt;
+    return value;
+  };
+
+  if (key == "next_distance_nominal") {
+    if (!f.active_waypoint || !calculated.task_stats.task_valid ||
+        !basic.location_available)
+      return std::nullopt;
+    const double d = basic.location.Distance(*f.active_waypoint);
+    return when(d >= 0, d);
+  }
+
+  const bool aat_running = ordered.has_targets && !ordered.task_finished;
+  if (key == "aat_time")
+    return when(aat_running, f.stats.aat_time_remaining);
+  if (key == "aat_time_delta")
+    return when(aat_running,
+                ordered.total.time_planned - f.stats.aat_time_remaining);
+  if (key == "aat_speed")
+    return when(ordered.has_targets && f.stats.aat_speed_target > 0,
+                f.stats.aat_speed_target);
+  if (key == "aat_speed_max")
+    return when(ordered.has_targets && f.stats.aat_speed_max > 0,
+                f.stats.aat_speed_max);
+  if (key == "aat_speed_min")
+    return when(ordered.has_targets && ordered.task_valid &&
+                f.stats.aat_speed_min > 0, f.stats.aat_speed_min);
+  if (key == "time_under_max_height") {
+    if (!ordered.task_valid || f.max_start_height == 0 ||
+        f.stats.time_under_max_start_height < 0)
+      return std::nullopt;
+    const double t = basic.time - f.stats.time_under_max_start_height;
+    return when(t >= 0, t);
+  }
+  return std::nullopt;
+}
+
 namespace {
+
+std::optional<TaskManagerFigures>
+ReadTaskManagerFigures() noexcept
+{
+  if (backend_components == nullptr ||
+      backend_components->protected_task_manager == nullptr)
+    return std::nullopt;
+
+  auto &task_manager = *backend_components->protected_task_manager;
+  try {
+    TaskManagerFigures f;
+    {
+      ProtectedTaskManager::Lease lease(task_manager);
+      f.stats = lease->GetCommonStats();
+    }
+    f.max_start_height =
+      task_manager.GetOrderedTaskSettings().start_constraints.max_height;
+    if (const auto wp = task_manager.GetActiveWaypoint())
+      f.active_waypoint = wp->location;
+    return f;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
 
 /* the time of day at the end of @p solution, seconds since midnight */
 void
@@ -146,11 +228,16 @@ l_task_index(lua_State *L)
                        total.remaining.distance / basic.ground_speed);
   else if (is("cruise_efficiency"))
     PushOptionalNumber(L, valid && total.time_elapsed >= 0, stats.cruise_efficiency);
-  else if (is("next_distance_nominal") || is("aat_time") || is("aat_time_delta") ||
-           is("aat_speed") || is("aat_speed_max") || is("aat_speed_min") ||
-           is("time_under_max_height"))
-    /* not kept by the task statistics */
-    lua_pushnil(L);
+  else if (IsTaskManagerKey(name)) {
+    const auto figures = ReadTaskManagerFigures();
+    const auto value = figures
+      ? GetTaskManagerKey(name, *figures, basic, calculated)
+      : std::nullopt;
+    if (value)
+      lua_pushnumber(L, *value);
+    else
+      lua_pushnil(L);
+  }
   else
     return 0;
   return 1;

@@ -212,3 +212,63 @@ TEST(LuaAirspace, NearestVertical)
   EXPECT_FALSE(Lua::FindNearestVerticalAirspace(basic, calculated, airspaces,
                                                 nullptr).found);
 }
+
+#include "Lua/Task.hpp"
+
+/* the keys that come from the task manager beside the calculated record */
+TEST(LuaTask, TaskManagerKeys)
+{
+  MoreData basic;
+  basic.Reset();
+  basic.time = 36000;
+  DerivedInfo calculated;
+  calculated.Reset();
+  Lua::TaskManagerFigures f;
+  f.stats.Reset();
+
+  const auto key = [&](const char *name) {
+    return Lua::GetTaskManagerKey(name, f, basic, calculated);
+  };
+
+  /* nothing known yet */
+  for (const char *name : {"next_distance_nominal", "aat_time", "aat_time_delta",
+                           "aat_speed", "aat_speed_max", "aat_speed_min",
+                           "time_under_max_height"}) {
+    EXPECT_TRUE(Lua::IsTaskManagerKey(name)) << name;
+    EXPECT_FALSE(key(name)) << name;
+  }
+  EXPECT_FALSE(Lua::IsTaskManagerKey("aat_distance"));
+
+  /* straight to the active point, whatever the leg's vector says */
+  f.active_waypoint = GeoPoint::FromDegrees(7, 50);
+  basic.location = GeoPoint::FromDegrees(7, 50.1);
+  basic.location_available.Update(basic.time);
+  EXPECT_FALSE(key("next_distance_nominal"));
+  calculated.task_stats.task_valid = true;
+  ASSERT_TRUE(key("next_distance_nominal"));
+  EXPECT_NEAR(*key("next_distance_nominal"), 11120, 20);
+
+  /* an area task under way */
+  TaskStats &o = calculated.ordered_task_stats;
+  o.has_targets = true;
+  o.task_valid = true;
+  o.total.time_planned = 4000;
+  f.stats.aat_time_remaining = 3600;
+  f.stats.aat_speed_target = 25;
+  f.stats.aat_speed_max = -1;
+  f.stats.aat_speed_min = 20;
+  EXPECT_EQ(key("aat_time"), 3600.);
+  EXPECT_EQ(key("aat_time_delta"), 400.);
+  EXPECT_EQ(key("aat_speed"), 25.);
+  EXPECT_FALSE(key("aat_speed_max"));
+  EXPECT_EQ(key("aat_speed_min"), 20.);
+  o.task_finished = true;
+  EXPECT_FALSE(key("aat_time"));
+  EXPECT_FALSE(key("aat_time_delta"));
+
+  /* below the start's maximum height since 09:50 */
+  f.stats.time_under_max_start_height = 35400;
+  EXPECT_FALSE(key("time_under_max_height"));
+  f.max_start_height = 1500;
+  EXPECT_EQ(key("time_under_max_height"), 600.);
+}
