@@ -1,4 +1,5 @@
 #include "AirspaceConfigPanels.hpp"
+#include "Dialogs/Config/MapChoices.hpp"
 #include "AirspaceSettingsDialog.hpp"
 #include "Dialogs/Config/ConfigChanges.hpp"
 #include "Dialogs/Config/ConfigurationDialog.hpp"
@@ -50,15 +51,6 @@ constexpr StaticEnumChoice label_formats[] = {
   {2, "First 5 letters", "The first 5 letters of the waypoint name are displayed."},
   {3, "None", "No waypoint name is displayed."},
   {7, "Short Name", "The short name of each waypoint is displayed. If unavailable, the first five letters of the full name are displayed."},
-  {0, nullptr},
-};
-
-constexpr StaticEnumChoice waypoint_label_selections[] = {
-  {0, "All", "All labels will be displayed."},
-  {4, "Task waypoints & airfields", "All waypoints part of a task and all airfields will be displayed."},
-  {1, "Task waypoints & landables", "All waypoints part of a task and all landables will be displayed."},
-  {2, "Task waypoints", "All waypoints part of a task will be displayed."},
-  {3, "None", "No labels will be displayed."},
   {0, nullptr},
 };
 
@@ -301,7 +293,7 @@ WaypointDisplayConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   AddEnum("Label format", "Determines how labels are displayed with each waypoint",
           label_formats, s.display_text_type);
   AddEnum("Label visibility", "Determines what labels are displayed.",
-          waypoint_label_selections, s.label_selection);
+          waypoint_label_selection_choices, s.label_selection);
   SetExpertRow(LABEL_SELECTION);
   AddEnum("Arrival height", "Determines how arrival height is displayed in waypoint labels",
           arrival_heights, s.arrival_height_display);

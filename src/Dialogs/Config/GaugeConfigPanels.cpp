@@ -1,4 +1,5 @@
 #include "GaugeConfigPanels.hpp"
+#include "Dialogs/Config/MapChoices.hpp"
 #include "Shell/Components.hpp"
 #include "InternalLinks.hpp"
 #include "SaveOperations.hpp"
@@ -15,21 +16,6 @@
 #include "Foundation/OS/Translation.hpp"
 
 namespace {
-
-constexpr StaticEnumChoice thermal_assistant_positions[] = {
-  {0, "Off", "Disable thermal assistant."},
-  {1, "Bottom left", "Show thermal assistant in bottom left."},
-  {2, "Bottom left (avoid InfoBoxes)", "Show thermal assistant in bottom left, above or to the right of InfoBoxes (if present)."},
-  {3, "Bottom right", "Show thermal assistant in bottom right."},
-  {4, "Bottom right (avoid InfoBoxes)", "Show thermal assistant in bottom right, above or to the left of InfoBoxes (if present)."},
-  {5, "Top left", "Show thermal assistant in top left."},
-  {6, "Top right", "Show thermal assistant in top right."},
-  {7, "Center top", "Show thermal assistant in center top."},
-  {8, "Top left (avoid InfoBoxes)", "Show thermal assistant in top left (avoid InfoBoxes)."},
-  {9, "Top right (avoid InfoBoxes)", "Show thermal assistant in top right (avoid InfoBoxes)."},
-  {10, "Center top (avoid InfoBoxes)", "Show thermal assistant in center top (avoid InfoBoxes)."},
-  {0, nullptr},
-};
 
 constexpr unsigned RADAR_OFF_ID = unsigned(TrafficConfigPanel::RADAR_OFF);
 
@@ -104,7 +90,7 @@ GaugesConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
 {
   AddEnum("Thermal Assistant",
           "Enable and select the position of the thermal assistant when overlayed on the main screen.",
-          thermal_assistant_positions,
+          thermal_assistant_position_choices,
           GetUISettings().thermal_assistant_position);
 }
 

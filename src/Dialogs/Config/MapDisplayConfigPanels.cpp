@@ -1,4 +1,5 @@
 #include "MapDisplayConfigPanels.hpp"
+#include "Dialogs/Config/MapChoices.hpp"
 #include "SaveOperations.hpp"
 
 #include "Shell/Components.hpp"
@@ -27,14 +28,6 @@ constexpr StaticEnumChoice ground_track_modes[] = {
   {0, "Off", "Disable display of ground track line."},
   {1, "On", "Always display ground track line."},
   {2, "Auto", "Display ground track line if there is a significant difference to plane heading."},
-  {0, nullptr},
-};
-
-constexpr StaticEnumChoice trail_lengths[] = {
-  {0, "Off"},
-  {1, "Long"},
-  {2, "Short"},
-  {3, "Full"},
   {0, nullptr},
 };
 
@@ -202,7 +195,7 @@ SymbolsConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
              s.fade_traffic);
   AddEnum("Trail length",
           "Determines whether and how long a snail trail is drawn behind the glider.",
-          trail_lengths, s.trail.length, this);
+          trail_length_choices, s.trail.length, this);
   SetExpertRow(TRAIL_LENGTH);
   AddBoolean("Trail drift",
              "Determines whether the snail trail is drifted with the wind when displayed in circling mode at near map scales. Switched Off, the snail trail stays uncompensated for wind drift. In circling this also applies to the projected track curve: On keeps it relative to the air mass; Off includes wind.",

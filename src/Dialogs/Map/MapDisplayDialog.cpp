@@ -1,4 +1,5 @@
 #include "MapDisplayDialog.hpp"
+#include "Dialogs/Config/MapChoices.hpp"
 #include "Dialogs/Config/SaveOperations.hpp"
 
 #include "FlightData/Profile/Profile.hpp"
@@ -13,42 +14,6 @@
 #include "Shell/MainWindow.hpp"
 #include "Shell/PageConfig/PageDialogs.hpp"
 #include "Foundation/OS/Translation.hpp"
-
-namespace {
-
-constexpr StaticEnumChoice waypoint_labels[] = {
-  {0, "All", "All labels will be displayed."},
-  {4, "Task waypoints & airfields", "All waypoints part of a task and all airfields will be displayed."},
-  {1, "Task waypoints & landables", "All waypoints part of a task and all landables will be displayed."},
-  {2, "Task waypoints", "All waypoints part of a task will be displayed."},
-  {3, "None", "No labels will be displayed."},
-  {0, nullptr},
-};
-
-constexpr StaticEnumChoice trail_lengths[] = {
-  {0, "Off"},
-  {1, "Long"},
-  {2, "Short"},
-  {3, "Full"},
-  {0, nullptr},
-};
-
-constexpr StaticEnumChoice thermal_assistant_positions[] = {
-  {0, "Off", "Disable thermal assistant."},
-  {1, "Bottom left", "Show thermal assistant in bottom left."},
-  {2, "Bottom left (avoid InfoBoxes)", "Show thermal assistant in bottom left, above or to the right of InfoBoxes (if present)."},
-  {3, "Bottom right", "Show thermal assistant in bottom right."},
-  {4, "Bottom right (avoid InfoBoxes)", "Show thermal assistant in bottom right, above or to the left of InfoBoxes (if present)."},
-  {5, "Top left", "Show thermal assistant in top left."},
-  {6, "Top right", "Show thermal assistant in top right."},
-  {7, "Center top", "Show thermal assistant in center top."},
-  {8, "Top left (avoid InfoBoxes)", "Show thermal assistant in top left (avoid InfoBoxes)."},
-  {9, "Top right (avoid InfoBoxes)", "Show thermal assistant in top right (avoid InfoBoxes)."},
-  {10, "Center top (avoid InfoBoxes)", "Show thermal assistant in center top (avoid InfoBoxes)."},
-  {0, nullptr},
-};
-
-} // namespace
 
 MapDisplayWidget::MapDisplayWidget() noexcept
   :RowFormWidget(UIGlobals::GetDialogLook())
@@ -69,10 +34,10 @@ MapDisplayWidget::Prepare(ContainerWindow &, const PixelRect &)
              map.airspace.label_selection != 0);
   AddEnum(TranslateText("Waypoint labels"),
           TranslateText("Determines what labels are displayed."),
-          waypoint_labels, map.waypoint.label_selection);
+          waypoint_label_selection_choices, map.waypoint.label_selection);
   AddEnum(TranslateText("Trail length"),
           TranslateText("Determines whether and how long a snail trail is drawn behind the glider."),
-          trail_lengths, map.trail.length);
+          trail_length_choices, map.trail.length);
   AddBoolean(TranslateText("Auto zoom"),
              TranslateText("Zoom the map automatically to show the next waypoint."),
              map.auto_zoom_enabled);
@@ -84,7 +49,7 @@ MapDisplayWidget::Prepare(ContainerWindow &, const PixelRect &)
              ui.traffic.enable_gauge);
   AddEnum(TranslateText("Thermal Assistant"),
           TranslateText("Enable and select the position of the thermal assistant when overlayed on the main screen."),
-          thermal_assistant_positions, ui.thermal_assistant_position);
+          thermal_assistant_position_choices, ui.thermal_assistant_position);
   AddButton(TranslateText("Page settings"), [] { ShowPageSettingsDialog(); });
 }
 
