@@ -154,12 +154,8 @@ SkyLinesConfigPanel::Save(bool &_changed) noexcept
     changed |= SaveValueBooleanToProfile(ENABLED, "SkyLinesTrackingEnabled",
                                          s.enabled);
 
-    if (const unsigned interval = GetValueEnum(INTERVAL);
-        interval != s.interval) {
-      s.interval = interval;
-      Profile::SetUnsigned("SkyLinesTrackingInterval", interval);
-      changed = true;
-    }
+    changed |= SaveValueEnumToProfile(INTERVAL, "SkyLinesTrackingInterval",
+                                      s.interval);
 
     changed |= SaveValueBooleanToProfile(TRAFFIC_ENABLED,
                                          "SkyLinesTrafficEnabled",
@@ -386,19 +382,10 @@ LiveTrack24ConfigPanel::Save(bool &_changed) noexcept
     changed |= SaveValueBooleanToProfile(ENABLED, "LiveTrack24Enabled",
                                          l.enabled);
 
-    if (const unsigned interval = GetValueEnum(INTERVAL);
-        interval != l.interval) {
-      l.interval = interval;
-      Profile::SetUnsigned("TrackingInterval", interval);
-      changed = true;
-    }
+    changed |= SaveValueEnumToProfile(INTERVAL, "TrackingInterval", l.interval);
 
-    if (const unsigned type = GetValueEnum(VEHICLE_TYPE);
-        type != l.vehicle_type) {
-      l.vehicle_type = std::uint8_t(type);
-      Profile::SetUnsigned("TrackingVehicleType", type);
-      changed = true;
-    }
+    changed |= SaveValueEnumToProfile(VEHICLE_TYPE, "TrackingVehicleType",
+                                      l.vehicle_type);
 
     changed |= SaveText(*this, VEHICLE_NAME, "TrackingVehicleName",
                         l.vehicle_name);

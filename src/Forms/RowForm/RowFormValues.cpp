@@ -156,6 +156,16 @@ RowFormWidget::SaveValueBooleanToProfile(unsigned i, const char *key,
 }
 
 bool
+RowFormWidget::SaveValueEnumToProfile(unsigned i, const char *key,
+                                      unsigned &value) const
+{
+  if (!SaveValueEnum(i, value))
+    return false;
+  Profile::GetMap().SetUnsigned(key, value);
+  return true;
+}
+
+bool
 RowFormWidget::SaveValueInteger(unsigned i, int &value) const noexcept
 {
   const int v = GetValueInteger(i);

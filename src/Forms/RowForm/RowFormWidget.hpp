@@ -217,6 +217,16 @@ public:
     value = E(v);
     return true;
   }
+  bool SaveValueEnumToProfile(unsigned i, const char *key,
+                              unsigned &value) const;
+  template<typename E>
+  bool SaveValueEnumToProfile(unsigned i, const char *key, E &value) const {
+    unsigned v = unsigned(value);
+    if (!SaveValueEnumToProfile(i, key, v))
+      return false;
+    value = E(v);
+    return true;
+  }
   bool SaveValueDouble(unsigned i, double &value) const noexcept;
   bool SaveValueUserUnit(unsigned i, double &system_value,
                          UnitGroup group) const noexcept;
