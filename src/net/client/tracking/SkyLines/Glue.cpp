@@ -1,4 +1,5 @@
 #include "Glue.hpp"
+#include "Foundation/Time/TimeOfDay.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/NMEAInfo.hpp"
 #include "Foundation/OS/LogFile.hpp"
@@ -59,24 +60,6 @@ GenerateCloudKey()
 }
 
 } // namespace SkyLinesTracking
-
-/** Fires and stores @p now when @p interval passed since @p last; a
-    clock that went back stores now without firing. */
-static bool
-CheckPeriodElapsed(double &last, double now, double interval) noexcept
-{
-  if (now < last) {
-    last = now;
-    return false;
-  }
-
-  if (now >= last + interval) {
-    last = now;
-    return true;
-  }
-
-  return false;
-}
 
 SkyLinesGlue::SkyLinesGlue(EventLoop &event_loop, Cares::Channel &_channel,
                            SkyLinesTracking::Handler *handler,
@@ -192,7 +175,7 @@ SkyLinesGlue::Tick(const NMEAInfo &basic, const DerivedInfo &calculated)
     SendFix(basic);
 
     if (skylines.traffic_enabled &&
-        CheckPeriodElapsed(skylines.last_traffic_request, basic.clock, 60))
+        TimeStamp::CheckUpdate(skylines.last_traffic_request, basic.clock, 60))
       skylines_client.SendTrafficRequest(true, true,
                                          skylines.near_traffic_enabled);
   }
@@ -203,14 +186,14 @@ SkyLinesGlue::Tick(const NMEAInfo &basic, const DerivedInfo &calculated)
     const bool debug = IsCloudDebug();
     if (cloud.show_traffic && basic.location_available &&
         (calculated.flight.flying || debug) &&
-        CheckPeriodElapsed(cloud.last_traffic_request, basic.clock, 60)) {
+        TimeStamp::CheckUpdate(cloud.last_traffic_request, basic.clock, 60)) {
       cloud_client.SendTrafficRequest(false, false, true);
       if (debug)
         LogString("Cloud: sent TRAFFIC_REQUEST (near)");
     }
 
     if (cloud.show_thermals &&
-        CheckPeriodElapsed(cloud.last_thermal_request, basic.clock, 60))
+        TimeStamp::CheckUpdate(cloud.last_thermal_request, basic.clock, 60))
       cloud_client.SendThermalRequest();
   }
 }
@@ -238,9 +221,9 @@ SkyLinesGlue::SendFix(const NMEAInfo &basic)
 
       if (skylines.queue->IsEmpty())
         skylines.queue.reset();
-    } else if (CheckPeriodElapsed(skylines.last_fix, basic.time, interval))
+    } else if (TimeStamp::CheckUpdate(skylines.last_fix, basic.time, interval))
       skylines_client.SendFix(basic);
-  } else if (CheckPeriodElapsed(skylines.last_fix, basic.time, interval)) {
+  } else if (TimeStamp::CheckUpdate(skylines.last_fix, basic.time, interval)) {
     if (!skylines.queue)
       skylines.queue = std::make_unique<FixQueue>();
     skylines.queue->Push(MakeFix(skylines_client.GetKey(), basic));
@@ -272,7 +255,7 @@ SkyLinesGlue::SendCloudFix(const NMEAInfo &basic,
     return;
   }
 
-  if (CheckPeriodElapsed(cloud.last_fix, basic.time, 60)) {
+  if (TimeStamp::CheckUpdate(cloud.last_fix, basic.time, 60)) {
     cloud_client.SendFix(basic);
     if (debug)
       LogFormat("Cloud: sent FIX flying={}", calculated.flight.flying);
