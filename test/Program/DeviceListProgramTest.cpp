@@ -40,6 +40,7 @@ namespace {
 
 using E2E::TopDialog;
 using E2E::TopCaption;
+using E2E::ClickButton;
 
 bool
 WaitForCaption(E2E::Program &program, const std::string &caption)
@@ -54,26 +55,6 @@ WaitForCaptionPrefix(E2E::Program &program, const std::string &prefix)
   return E2E::Program::WaitFor([&]{
     return TopCaption(program).starts_with(prefix);
   }, 20s);
-}
-
-/** Clicks the top dialog's button captioned @p caption, later on the UI
-    thread (it may open a modal dialog). */
-void
-ClickButton(E2E::Program &program, const std::string &caption)
-{
-  program.Post([caption]{
-    auto *d = TopDialog();
-    if (d == nullptr)
-      return;
-    auto &panel = d->GetButtonPanel();
-    for (unsigned i = 0; i < panel.GetCount(); ++i) {
-      Button &b = panel.GetButton(i);
-      if (static_cast<const TextButtonRenderer &>(b.GetRenderer()).GetCaption() == caption) {
-        b.Click();
-        return;
-      }
-    }
-  });
 }
 
 struct ButtonState {

@@ -32,6 +32,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using E2E::TopDialog;
 using E2E::TopCaption;
+using E2E::ClickButton;
 using TestUtil::ReadFile;
 using TestUtil::WriteFile;
 
@@ -78,24 +79,6 @@ bool
 WaitForCaption(E2E::Program &program, const std::string &caption)
 {
   return E2E::Program::WaitFor([&]{ return TopCaption(program) == caption; }, 30s);
-}
-
-void
-ClickButton(E2E::Program &program, const std::string &caption)
-{
-  program.Post([caption]{
-    auto *d = TopDialog();
-    if (d == nullptr)
-      return;
-    auto &panel = d->GetButtonPanel();
-    for (unsigned i = 0; i < panel.GetCount(); ++i) {
-      Button &b = panel.GetButton(i);
-      if (static_cast<const TextButtonRenderer &>(b.GetRenderer()).GetCaption() == caption) {
-        b.Click();
-        return;
-      }
-    }
-  });
 }
 
 /** The backup manager's list, read on the UI thread. */

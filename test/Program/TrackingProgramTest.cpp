@@ -28,6 +28,7 @@
 #include "Shell/MainWindow.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/OnlineServiceGlue.hpp"
+#include "net/client/tracking/TrackingTestUtil.hpp"
 
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
@@ -49,89 +50,18 @@ namespace {
 using E2E::TopCaption;
 using E2E::TopDialog;
 
-/** The tracking server of the test on 127.0.0.1. */
-class UdpPeer {
-  UniqueSocketDescriptor fd;
-  StaticSocketAddress last_sender;
-
-public:
-  UdpPeer() {
-    EXPECT_TRUE(fd.Create(AF_INET, SOCK_DGRAM, 0));
-    EXPECT_TRUE(fd.Bind(StaticSocketAddress::IPv4Loopback(0)));
-  }
-
-  unsigned GetPort() const noexcept {
-    return fd.GetLocalAddress().GetPort();
-  }
-
-  std::optional<std::vector<std::byte>> Receive(std::chrono::milliseconds timeout) {
-    if (fd.WaitReadable(int(timeout.count())) <= 0)
-      return std::nullopt;
-    std::vector<std::byte> buffer(4096);
-    socklen_t size = last_sender.GetCapacity();
-    const ssize_t n = ::recvfrom(fd.Get(), buffer.data(), buffer.size(), 0,
-                                 last_sender.GetAddress(), &size);
-    if (n < 0)
-      return std::nullopt;
-    last_sender.SetSize(size);
-    buffer.resize(std::size_t(n));
-    return buffer;
-  }
-
-  void Send(const std::vector<std::byte> &p) {
-    const SocketAddress to = last_sender;
-    ::sendto(fd.Get(), p.data(), p.size(), 0, to.GetAddress(), to.GetSize());
-  }
-};
-
-unsigned
-Get16(const std::vector<std::byte> &p, std::size_t o)
-{
-  return (unsigned(p[o]) << 8) | unsigned(p[o + 1]);
-}
-
-std::uint32_t
-Get32(const std::vector<std::byte> &p, std::size_t o)
-{
-  return (std::uint32_t(Get16(p, o)) << 16) | Get16(p, o + 2);
-}
-
-void
-Put16(std::byte *p, unsigned v)
-{
-  p[0] = std::byte(v >> 8);
-  p[1] = std::byte(v);
-}
-
-void
-Put32(std::byte *p, std::uint32_t v)
-{
-  Put16(p, v >> 16);
-  Put16(p + 2, v & 0xffff);
-}
-
-/** The peer checks the CRC itself. */
-bool
-HasValidCRC(std::vector<std::byte> p)
-{
-  const unsigned crc = Get16(p, 4);
-  p[4] = p[5] = std::byte{0};
-  return SkyLinesTracking::ComputeCRC(p.data(), p.size()) == crc;
-}
+using TrackingTest::Get16;
+using TrackingTest::Get32;
+using TrackingTest::HasValidCRC;
+using TrackingTest::Put16;
+using TrackingTest::Put32;
+using TrackingTest::Seal;
+using TrackingTest::UdpPeer;
 
 std::vector<std::byte>
 Packet(unsigned type, std::size_t size)
 {
-  std::vector<std::byte> p(size);
-  Put32(p.data(), SkyLinesTracking::MAGIC);
-  Put16(p.data() + 6, type);
-  return p;
-}
-
-void
-Seal(std::vector<std::byte> &p)
-{
-  Put16(p.data() + 4, SkyLinesTracking::ComputeCRC(p.data(), p.size()));
+  return TrackingTest::MakeServerPacket(SkyLinesTracking::Type(type), size);
 }
 
 std::vector<std::byte>
@@ -256,7 +186,7 @@ TEST(ProgramTracking, CloudFixesAndTraffic)
   /* OGN traffic from the cloud (a negative id): the glue asks the cloud
      for its name */
   constexpr std::uint32_t ogn = 0xffffff00;
-  peer.Send(TrafficResponse(ogn, lat - 0.01, lon, 1400));
+  peer.SendToLastSender(TrafficResponse(ogn, lat - 0.01, lon, 1400));
   bool asked = false;
   for (unsigned i = 0; i < 100 && !asked; ++i) {
     auto p = peer.Receive(200ms);
@@ -266,15 +196,15 @@ TEST(ProgramTracking, CloudFixesAndTraffic)
 
   /* a cloud pilot and the name the server tells */
   constexpr std::uint32_t pilot = 4711;
-  peer.Send(UserNameResponse(pilot, "Anna Berg"));
-  peer.Send(TrafficResponse(pilot, lat + 0.01, lon, 1600));
+  peer.SendToLastSender(UserNameResponse(pilot, "Anna Berg"));
+  peer.SendToLastSender(TrafficResponse(pilot, lat + 0.01, lon, 1600));
 
   const FlarmId id(pilot);
   FlarmTraffic merged{};
   ASSERT_TRUE(E2E::Program::WaitFor([&]{
     /* the server repeats its report */
     const auto [la, lo] = feeder.Position();
-    peer.Send(TrafficResponse(pilot, la + 0.01, lo, 1600));
+    peer.SendToLastSender(TrafficResponse(pilot, la + 0.01, lo, 1600));
     bool found = false;
     program.OnUI([&]{
       const FlarmTraffic *t = GetUIBlackboard().Basic().flarm.traffic.FindTraffic(id);

@@ -54,6 +54,7 @@ namespace {
 
 using E2E::TopDialog;
 using E2E::TopCaption;
+using E2E::ClickButton;
 
 const char *const flight_reply = R"([{"id":987654321,"scoring_date":"2016-07-10",
   "registration":"D-KUGL","competition_id":"GL","user":{"id":4711,"name":"Test Pilot"},
@@ -78,25 +79,6 @@ WaitForCaption(E2E::Program &program, const std::string &caption)
 {
   return E2E::Program::WaitFor([&]{ return TopCaption(program) == caption; },
                                30s);
-}
-
-/** Clicks the top dialog's button @p caption later on the UI thread. */
-void
-ClickButton(E2E::Program &program, const std::string &caption)
-{
-  program.Post([caption]{
-    auto *d = TopDialog();
-    if (d == nullptr)
-      return;
-    auto &panel = d->GetButtonPanel();
-    for (unsigned i = 0; i < panel.GetCount(); ++i) {
-      Button &b = panel.GetButton(i);
-      if (static_cast<const TextButtonRenderer &>(b.GetRenderer()).GetCaption() == caption) {
-        b.Click();
-        return;
-      }
-    }
-  });
 }
 
 /** The message boxes the program showed, which it still shows. */

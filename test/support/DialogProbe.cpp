@@ -3,6 +3,9 @@
 
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/Form/Form.hpp"
+#include "Forms/Controls/Button.hpp"
+#include "Forms/Dialog/ButtonPanel.hpp"
+#include "Toolkit/Controls/TextButtonRenderer.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Forms/UIGlobals.hpp"
 
@@ -30,6 +33,24 @@ TopCaption(Program &program)
       caption = f->GetCaption();
   });
   return caption;
+}
+
+void
+ClickButton(Program &program, const std::string &caption)
+{
+  program.Post([caption]{
+    auto *d = TopDialog();
+    if (d == nullptr)
+      return;
+    auto &panel = d->GetButtonPanel();
+    for (unsigned i = 0; i < panel.GetCount(); ++i) {
+      Button &b = panel.GetButton(i);
+      if (static_cast<const TextButtonRenderer &>(b.GetRenderer()).GetCaption() == caption) {
+        b.Click();
+        return;
+      }
+    }
+  });
 }
 
 std::map<std::string, std::string>

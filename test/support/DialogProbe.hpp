@@ -18,6 +18,11 @@ TopDialog() noexcept;
 std::string
 TopCaption(Program &program);
 
+/** Clicks the top dialog's button captioned @p caption, later on the UI
+    thread (the click may run a modal dialog of its own). */
+void
+ClickButton(Program &program, const std::string &caption);
+
 /** The KEY="VALUE" lines of a profile file, quotes removed. */
 std::map<std::string, std::string>
 ReadProfile(const std::string &path);

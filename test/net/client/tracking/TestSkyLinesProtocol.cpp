@@ -1,5 +1,6 @@
 #include "net/client/tracking/SkyLines/Protocol.hpp"
 #include "FlightData/NMEAInfo.hpp"
+#include "TrackingTestUtil.hpp"
 
 #include <boost/crc.hpp>
 #include <gtest/gtest.h>
@@ -9,6 +10,10 @@
 #include <vector>
 
 using namespace SkyLinesTracking;
+using TrackingTest::MakeServerPacket;
+using TrackingTest::Put16;
+using TrackingTest::Put32;
+using TrackingTest::Seal;
 
 namespace {
 
@@ -43,39 +48,6 @@ FromHex(std::string_view hex)
     v.push_back(std::byte(std::stoul(std::string{hex.substr(i, 2)}, nullptr, 16)));
   }
   return v;
-}
-
-void
-Put16(std::byte *p, unsigned v)
-{
-  p[0] = std::byte(v >> 8);
-  p[1] = std::byte(v);
-}
-
-void
-Put32(std::byte *p, std::uint32_t v)
-{
-  Put16(p, v >> 16);
-  Put16(p + 2, v & 0xffff);
-}
-
-/** A server packet of @p type with @p size bytes, sealed. */
-std::vector<std::byte>
-MakeServerPacket(Type type, std::size_t size, unsigned count = 0)
-{
-  std::vector<std::byte> p(size);
-  Put32(p.data(), MAGIC);
-  Put16(p.data() + 6, unsigned(type));
-  if (size > 19)
-    p[19] = std::byte(count);
-  return p;
-}
-
-void
-Seal(std::vector<std::byte> &p)
-{
-  Put16(p.data() + 4, 0);
-  Put16(p.data() + 4, ComputeCRC(p.data(), p.size()));
 }
 
 struct Traffic {
