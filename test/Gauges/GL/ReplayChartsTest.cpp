@@ -60,22 +60,22 @@ protected:
       return computer.GetWindHistory();
     };
     return {
-      {"barograph", [=, &fs, &basic, &calculated](Canvas &c) {
+      {"barograph", [=, this, &fs, &basic, &calculated](Canvas &c) {
         DrawBarographChart(c, kRect, look, cross_section, fs, basic,
                            calculated, nullptr, 60);
       }},
-      {"barogram spark", [=, &fs, &basic, &calculated](Canvas &c) {
+      {"barogram spark", [=, this, &fs, &basic, &calculated](Canvas &c) {
         DrawBarogramSpark(c, kRect, look, cross_section, false, fs, basic,
                           calculated, nullptr);
       }},
-      {"climb history", [=, &fs, &basic, &calculated](Canvas &c) {
+      {"climb history", [=, this, &fs, &basic, &calculated](Canvas &c) {
         DrawClimbHistoryChart(c, kRect, look, fs, polar, basic, calculated,
                               nullptr);
       }},
-      {"vario histogram", [=, &fs](Canvas &c) {
+      {"vario histogram", [=, this, &fs](Canvas &c) {
         DrawVarioHistogramChart(c, kRect, look, fs, polar);
       }},
-      {"wind", [=, &fs, &basic](Canvas &c) {
+      {"wind", [=, this, &fs, &basic](Canvas &c) {
         DrawWindProfileChart(c, kRect, look, fs, basic, wind);
       }},
       {"thermal band", [=, this, &basic, &calculated, &settings](Canvas &c) {
