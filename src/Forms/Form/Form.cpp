@@ -141,6 +141,9 @@ WndForm::SetCaption(std::string_view _caption)
 
   caption.assign(_caption);
   UpdateLayout();
+  /* a title appearing or going changes where the client area starts */
+  if (client_area.IsDefined())
+    client_area.Move(client_rect);
   Invalidate();
 }
 

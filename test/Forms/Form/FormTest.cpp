@@ -240,6 +240,26 @@ TEST(FormsModal, MaximisedAndShrunkenForms)
   EXPECT_EQ(small.GetSize(), (PixelSize{200, 100}));
 }
 
+TEST(FormsModal, ACaptionMovesTheClientAreaBelowTheTitle)
+{
+  UiTest::Driver ui;
+  ButtonForm f(ui, {100, 100, 400, 300}, "");
+  const Window &client = f.form.GetClientAreaWindow();
+  EXPECT_EQ(client.GetPosition().top, 1);
+
+  /* a caption given after the form exists: the title pushes the
+     controls down instead of covering them */
+  f.form.SetCaption("Later");
+  const int title_bottom = f.form.GetTitleRect().bottom;
+  EXPECT_GT(title_bottom, 1);
+  EXPECT_EQ(client.GetPosition(), f.form.GetClientAreaRect());
+  EXPECT_EQ(client.GetPosition().top, title_bottom);
+
+  f.form.SetCaption("");
+  EXPECT_EQ(client.GetPosition(), f.form.GetClientAreaRect());
+  EXPECT_EQ(client.GetPosition().top, 1);
+}
+
 TEST(FormsModal, DragByTitleStaysInArea)
 {
   UiTest::Driver ui;

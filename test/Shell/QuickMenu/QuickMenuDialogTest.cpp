@@ -259,6 +259,88 @@ TEST(ClassicQuickMenu, TheGridLeavesRoomForACaptionLine)
 
 namespace {
 
+/** @p w's rectangle in the main window's coordinates. */
+PixelRect
+InMain(UiTest::Driver &ui, const Window &w)
+{
+  PixelRect r{PixelPoint{0, 0}, w.GetSize()};
+  for (const Window *i = &w; i != nullptr && i != &ui.GetMainWindow();
+       i = i->GetParent())
+    r.Offset(i->GetTopLeft());
+  return r;
+}
+
+bool
+Contains(const PixelRect &outer, const PixelRect &inner) noexcept
+{
+  return inner.left >= outer.left && inner.top >= outer.top &&
+    inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
+
+} // namespace
+
+TEST(QuickMenu, NoButtonHidesUnderTheTitle)
+{
+  /* the caption is set only after the dialog exists: the client area
+     must move down below the title that appears then */
+  struct Case {
+    const char *name;
+    bool dynamic;
+    PixelSize size;
+  };
+  constexpr Case cases[] = {
+    {"classic landscape", false, {1024, 700}},
+    {"classic portrait", false, {480, 800}},
+    {"dynamic landscape", true, {1024, 700}},
+    {"dynamic portrait", true, {480, 800}},
+  };
+
+  InputEvents::GetConfig().Clear();
+  const Menu menu = MakeMenu(Menu::MAX_ITEMS);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    UiTest::Driver ui({.size = c.size});
+    unsigned checked = 0;
+    ui.Then([&] {
+      WidgetDialog &form = Top(ui);
+      ASSERT_FALSE(form.GetCaption().empty());
+      const PixelRect form_rc = InMain(ui, form);
+      PixelRect title = form.GetTitleRect();
+      title.Offset(form_rc.GetTopLeft());
+      ASSERT_GT(title.GetHeight(), 0);
+      const Window &client = form.GetClientAreaWindow();
+      const PixelRect client_rc = InMain(ui, client);
+      EXPECT_GE(client_rc.top, title.bottom);
+
+      auto check = [&](const Window &b) {
+        const PixelRect r = InMain(ui, b);
+        EXPECT_GE(r.top, title.bottom)
+          << r.left << "," << r.top << " under the title ending at "
+          << title.bottom;
+        EXPECT_TRUE(Contains(client_rc, r))
+          << r.left << "," << r.top << ".." << r.right << "," << r.bottom;
+        ++checked;
+      };
+
+      /* the whole first page, its top row among them */
+      for (const auto &b : View(ui).GetButtons())
+        if (b->IsVisible())
+          check(*b);
+      const ButtonPanel &panel = form.GetButtonPanel();
+      for (unsigned i = 0; i < panel.GetCount(); ++i)
+        check(panel.GetButton(i));
+    });
+    ui.Key(SDLK_ESCAPE);
+    ui.RunModal([&] {
+      return c.dynamic ? ShowDynamicQuickMenu(ui.GetMainWindow(), menu)
+                       : ShowClassicQuickMenu(ui.GetMainWindow(), menu);
+    });
+    EXPECT_GE(checked, 4u);
+  }
+}
+
+namespace {
+
 /** A "QuickGround" menu of two items in the process-wide input events,
     the ground phase current; both gone again afterwards. */
 struct GroundPhaseMenu {
