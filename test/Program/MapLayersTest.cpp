@@ -288,7 +288,8 @@ TEST(Program, MapShowsTrailAndAirspaceFill)
   for (int dy = -3; dy <= 3 && !border_after; ++dy)
     border_after = after({probes.border.x, probes.border.y + dy})
       .Near(probes.border_colour, 12);
-  EXPECT_TRUE(border_after);
+  EXPECT_TRUE(border_after) << probes.border.x << "," << probes.border.y << " "
+                            << after(probes.border) << " " << probes.border_colour;
 
   EXPECT_EQ(program.Stop(), 0);
 }
