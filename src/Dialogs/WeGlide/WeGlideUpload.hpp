@@ -68,7 +68,7 @@ ShowExportFlightsDialog(ExportFlightsMode mode);
  * none when cancelled.  Default: none (no storage locations in this
  * build).
  */
-// Not installed yet: the storage management will install it.
+// Not installed yet: installed with export_selected_flights.
 inline Hook<std::optional<std::string>()> pick_storage_location{
   []() -> std::optional<std::string> { return std::nullopt; }};
 
