@@ -1,16 +1,22 @@
 #include "Install.hpp"
 #include "DeviceListDialog.hpp"
 #include "Device/Driver/FlightDownload.hpp"
+#include "Device/Driver/FLARM/FlarmSetup.hpp"
+#include "Device/Driver/FLARM/ManageFLARM.hpp"
 #include "Device/Driver/Vega/VegaDialogs.hpp"
 #include "Device/Manager/MultipleDevices.hpp"
 #include "Forms/List/ListPicker.hpp"
 #include "Forms/UIGlobals.hpp"
+#include "Foundation/OS/Translation.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/Input/EventSeams.hpp"
 #include "Toolkit/Controls/ListItemRenderer.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
 
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -22,9 +28,10 @@ OnDeviceEvent(std::string_view argument)
   ShowDeviceList(backend_components->devices.get());
 }
 
+/** A list of one-line texts; the row picked, or nothing. */
 std::optional<unsigned>
-PickFlight(const char *caption, const std::vector<std::string> &items,
-           unsigned selected)
+PickTextRow(const char *caption, const std::vector<std::string> &items,
+            unsigned selected, ItemHelpCallback item_help = {})
 {
   if (items.empty())
     return std::nullopt;
@@ -39,10 +46,35 @@ PickFlight(const char *caption, const std::vector<std::string> &items,
 
   const int result = ListPicker(caption, unsigned(items.size()),
                                 selected < items.size() ? selected : 0,
-                                row_height, renderer);
+                                row_height, renderer, false, nullptr,
+                                std::move(item_help));
   if (result < 0 || unsigned(result) >= items.size())
     return std::nullopt;
   return unsigned(result);
+}
+
+std::optional<unsigned>
+PickFlight(const char *caption, const std::vector<std::string> &items,
+           unsigned selected)
+{
+  return PickTextRow(caption, items, selected);
+}
+
+/* the FLARM's built-in collision scenarios, each with its help text */
+std::optional<unsigned>
+PickFlarmScenario()
+{
+  std::vector<std::string> items;
+  for (const auto &s : flarm_scenarios)
+    items.push_back(std::to_string(s.number) + " - " + TranslateText(s.title));
+
+  const auto i = PickTextRow(TranslateText("Simulation scenario"), items, 0,
+                             [](unsigned i) -> const char * {
+                               return TranslateText(flarm_scenarios[i].help);
+                             });
+  if (!i)
+    return std::nullopt;
+  return flarm_scenarios[*i].number;
 }
 
 } // namespace
@@ -52,6 +84,7 @@ InstallDeviceDialogs() noexcept
 {
   InputEvents::InstallEventSeam("Device", OnDeviceEvent);
   pick_flight_to_download.Install(PickFlight);
+  pick_flarm_scenario.Install(PickFlarmScenario);
   write_to_vega_slots.Install([](const char *sentence,
                                  OperationEnvironment &env) {
     if (backend_components != nullptr && backend_components->devices)
