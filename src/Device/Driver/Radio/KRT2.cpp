@@ -172,18 +172,9 @@ KRT2Device::Decode(const std::uint8_t *p, std::size_t n, NMEAInfo &info)
 bool
 KRT2Device::DataReceived(std::span<const std::byte> s, NMEAInfo &info)
 {
-  while (!s.empty()) {
-    s = s.subspan(buffer.Append(s));
-
-    while (buffer.Available() > 0) {
-      const std::size_t used = Decode(buffer.Begin(), buffer.Available(),
-                                      info);
-      if (used == 0)
-        break;
-      buffer.Consume(used);
-      info.alive.Update(info.clock);
-    }
-  }
+  buffer.Feed(s, [this, &info](const std::uint8_t *data, std::size_t length) {
+    return Decode(data, length, info);
+  }, [&info]{ info.alive.Update(info.clock); });
   return true;
 }
 

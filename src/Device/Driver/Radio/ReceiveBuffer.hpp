@@ -43,4 +43,25 @@ public:
     if (read == fill)
       read = fill = 0;
   }
+
+  /**
+   * Takes all of @p src, handing the unread bytes to @p decode (data,
+   * length) after each chunk until it uses none; each frame it uses
+   * calls @p on_frame.
+   */
+  template<typename Decode, typename OnFrame>
+  void Feed(std::span<const std::byte> src, Decode &&decode,
+            OnFrame &&on_frame) {
+    while (!src.empty()) {
+      src = src.subspan(Append(src));
+
+      while (Available() > 0) {
+        const std::size_t used = decode(Begin(), Available());
+        if (used == 0)
+          break;
+        Consume(used);
+        on_frame();
+      }
+    }
+  }
 };
