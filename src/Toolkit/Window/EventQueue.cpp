@@ -204,7 +204,8 @@ EventQueue::FilterEvents(Uint32 type,
                          void *ctx) noexcept
 try {
   /* all of them, 256 at a time: an event left behind could outlive the
-     object its callback points to */
+     object its callback points to.  Every type is taken so that the
+     ones put back keep their place among keys and clicks. */
   constexpr int CHUNK = 256;
   std::vector<SDL_Event> taken;
 
@@ -212,7 +213,7 @@ try {
     const std::size_t old_size = taken.size();
     taken.resize(old_size + CHUNK);
     const int n = SDL_PeepEvents(taken.data() + old_size, CHUNK,
-                                 SDL_GETEVENT, type, type);
+                                 SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     taken.resize(old_size + std::size_t(n > 0 ? n : 0));
     if (n < CHUNK)
       break;
@@ -221,7 +222,7 @@ try {
   std::vector<SDL_Event> kept;
   kept.reserve(taken.size());
   for (const SDL_Event &event : taken)
-    if (!predicate(event, ctx))
+    if (event.type != type || !predicate(event, ctx))
       kept.push_back(event);
 
   if (!kept.empty())

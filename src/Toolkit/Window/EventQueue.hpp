@@ -148,9 +148,8 @@ public:
   void PurgeUserEvents(Callback callback, void *ctx) noexcept;
 
   /**
-   * Takes the queued events of @p type out of SDL's queue, drops those
-   * for which @p predicate answers true and puts the others back at the
-   * end in their order.
+   * Drops the queued events of @p type for which @p predicate answers
+   * true; every other event keeps its place in the queue.
    */
   void FilterEvents(Uint32 type,
                     bool (*predicate)(const SDL_Event &event, void *ctx),

@@ -204,6 +204,27 @@ TEST_F(EventQueueTest, PurgeReachesBehindManyEvents)
     EXPECT_NE(d.first, 1);
 }
 
+TEST_F(EventQueueTest, PurgeKeepsTheOrderAmongKeys)
+{
+  /* a step queued before a key press still runs before it */
+  int x, y;
+  delivered.clear();
+  EventQueue::PushUserEvent(CallbackOne, &x);
+  EventQueue::PushUserEvent(CallbackTwo, &y);
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_ESCAPE;
+  ASSERT_EQ(SDL_PushEvent(&key), 1);
+
+  queue.PurgeUserEvents(CallbackOne, &x);
+
+  std::vector<Uint32> order;
+  SDL_Event event;
+  while (queue.Poll(event))
+    order.push_back(event.type);
+  EXPECT_EQ(order, (std::vector<Uint32>{SDL_USEREVENT, SDL_KEYDOWN}));
+}
+
 TEST(EventQueue, DestroyedQueueDropsItsUserEvents)
 {
   delivered.clear();
