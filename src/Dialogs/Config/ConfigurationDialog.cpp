@@ -39,6 +39,7 @@
 #include "Dialogs/System/InterfaceConfigPanel.hpp"
 #include "Dialogs/WeGlide/WeGlideConfigPanel.hpp"
 #include "Dialogs/Tracking/TrackingConfigPanels.hpp"
+#include "Storage/DataManagementDialog.hpp"
 
 #include <SDL_keycode.h>
 
@@ -78,6 +79,8 @@ static constexpr TabMenuPage no_pages[] = {
 static constexpr TabMenuPage system_pages[] = {
   {"Site Files", CreateSiteConfigPanel, nullptr},
   {"System", CreateSystemConfigPanel, nullptr},
+  {"Data Management", CreateDataManagementPanel, nullptr},
+  {"File Manager", CreateFileManagerPanel, nullptr},
   {nullptr, nullptr, nullptr},
 };
 

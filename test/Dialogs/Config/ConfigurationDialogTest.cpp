@@ -108,6 +108,8 @@ TEST(ConfigurationDialog, PagesInTableOrder)
       pages.push_back(std::string(g.caption) + " > " + p->menu_caption);
   EXPECT_EQ(pages, (std::vector<std::string>{"System > Site Files",
                                              "System > System",
+                                             "System > Data Management",
+                                             "System > File Manager",
                                              "Map Display > Airspace",
                                              "Map Display > Elements",
                                              "Map Display > Orientation",
@@ -142,7 +144,7 @@ TEST(ConfigurationDialog, PagesInTableOrder)
   EXPECT_EQ(GetConfigurationGroups().size(), 9u);
   EXPECT_STREQ(GetConfigurationGroups().front().caption, "System");
 
-  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 28u);
+  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 30u);
   EXPECT_EQ(FindConfigurationPage(UnknownPage), 0u);
 }
 
