@@ -23,6 +23,7 @@
 #include "Map/MapDisplayDialog.hpp"
 #include "WeGlide/Install.hpp"
 #include "Tracking/Install.hpp"
+#include "Storage/StorageHooks.hpp"
 
 #include "Shell/DialogEntries.hpp"
 #include "Forms/Markdown/Links.hpp"
@@ -79,4 +80,5 @@ InstallDialogs() noexcept
   InstallMapDisplayDialog();
   InstallWeGlideDialogs();
   InstallTrackingDialogs();
+  profile_files_changed.Install(RaiseFileChangeFlags);
 }

@@ -1,4 +1,4 @@
-#include "Shell/DataLayoutMigration.hpp"
+#include "Storage/DataLayoutMigration.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "TestUtil/LogWatch.hpp"
@@ -120,9 +120,12 @@ TEST_F(Migration, PlanSkipsTakenDestinationsAndNonFiles)
   Put("flight.igc");
 
   const auto plan = BuildMigrationPlan(data.c_str());
-  ASSERT_EQ(plan.size(), 2u);
+  ASSERT_EQ(plan.moves.size(), 2u);
+  EXPECT_EQ(plan.unknown, 1u);    // notes.txt
+  EXPECT_EQ(plan.conflicts, 1u);  // alps.openair
+  EXPECT_EQ(ReadFile(data / "airspace/alps.openair"), "old");
 
-  for (const auto &e : plan) {
+  for (const auto &e : plan.moves) {
     const std::string name = Path(e.source).GetBase().c_str();
     if (name == "home.cup") {
       EXPECT_EQ(e.destination.ToStringView(), (data / "waypoints/home.cup").string());
