@@ -24,6 +24,7 @@
 #include "WeGlide/Install.hpp"
 #include "Tracking/Install.hpp"
 #include "Dialogs/Storage/Install.hpp"
+#include "Storage/StorageHooks.hpp"
 
 #include "Shell/DialogEntries.hpp"
 #include "Forms/Markdown/Links.hpp"
@@ -81,4 +82,5 @@ InstallDialogs() noexcept
   InstallWeGlideDialogs();
   InstallTrackingDialogs();
   InstallStorageDialogs();
+  profile_files_changed.Install(RaiseFileChangeFlags);
 }

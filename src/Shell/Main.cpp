@@ -38,7 +38,7 @@
 #include "ReplayDialogGlue.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "Storage/StorageHooks.hpp"
-#include "DataLayoutMigration.hpp"
+#include "Storage/DataLayoutMigration.hpp"
 #include "Recording/Logger/Logger.hpp"
 #include "Recording/Logger/NMEALogger.hpp"
 #include "Shell/Input/GestureSwipeRecognizer.hpp"

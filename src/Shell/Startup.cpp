@@ -5,7 +5,7 @@
 #include "ExitAction.hpp"
 #include "MainLoop.hpp"
 #include "MainWindow.hpp"
-#include "DataLayoutMigration.hpp"
+#include "Storage/DataLayoutMigration.hpp"
 #include "Pages.hpp"
 #include "StartupDialogs/SimulatorPrompt.hpp"
 #include "StartupDialogs/StartupDialog.hpp"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FlightData/Profile/ProfileFileChanges.hpp"
 #include "Foundation/OS/Path.hpp"
 #include "Foundation/Util/Hook.hpp"
 
@@ -23,3 +24,9 @@ inline Hook<const char *(Path file)> guess_data_file_directory{
 /** Whether the aircraft flies (the UI copy of the calculated data).
     Default: false. */
 inline Hook<bool()> is_flying{[] { return false; }};
+
+/** The kinds of data file whose profile settings a move of the file
+    explorer rewrote, for the configuration's apply step.  Default:
+    nothing. */
+inline Hook<void(const ProfileFileChanges &changes)> profile_files_changed{
+  [](const ProfileFileChanges &) {}};

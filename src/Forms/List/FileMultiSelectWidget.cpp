@@ -13,11 +13,30 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 static bool
 Contains(const std::vector<std::string> &v, const std::string &s) noexcept
 {
   return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+static const char *
+BaseName(const std::string &path) noexcept
+{
+  const Path base = Path(path.c_str()).GetBase();
+  return base.IsNull() ? path.c_str() : base.c_str();
+}
+
+bool
+CompareFileItems(const FileMultiSelectWidget::FileItem &a,
+                 const FileMultiSelectWidget::FileItem &b) noexcept
+{
+  if (a.is_parent != b.is_parent)
+    return a.is_parent;
+  if (a.is_directory != b.is_directory)
+    return a.is_directory;
+  return std::strcoll(BaseName(a.path), BaseName(b.path)) < 0;
 }
 
 FileMultiSelectWidget::FileMultiSelectWidget(ListFunction list,

@@ -127,3 +127,11 @@ private:
   void UpdateRowHeight() noexcept;
   void SetListLength() noexcept;
 };
+
+/**
+ * The order of directory listings: the parent row first, then folders
+ * before files, then by base name in the locale's collation (strcoll).
+ */
+[[gnu::pure]] bool
+CompareFileItems(const FileMultiSelectWidget::FileItem &a,
+                 const FileMultiSelectWidget::FileItem &b) noexcept;

@@ -1,4 +1,6 @@
 #include "DataLayoutMigration.hpp"
+#include "StorageHooks.hpp"
+#include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Profile/ReplaceProfilePath.hpp"
 #include "Foundation/OS/FileUtil.hpp"
 #include "Foundation/OS/LogFile.hpp"
@@ -246,10 +248,10 @@ GetMigrationTarget(Path path) noexcept
   return nullptr;
 }
 
-std::vector<MigrationEntry>
+MigrationPlan
 BuildMigrationPlan(Path data_path)
 {
-  std::vector<MigrationEntry> plan;
+  MigrationPlan plan;
   for (const DirEntry &entry : ListDirEntries(data_path)) {
     const Path name{entry.name.c_str()};
     if (entry.is_directory || !name.IsValidFilename() ||
@@ -258,18 +260,58 @@ BuildMigrationPlan(Path data_path)
 
     auto source = AllocatedPath::Build(data_path, entry.name);
     const char *target = GetMigrationTarget(source);
-    if (target == nullptr)
+    if (target == nullptr) {
+      ++plan.unknown;
       continue;
+    }
 
     auto destination =
       AllocatedPath::Build(AllocatedPath::Build(data_path, target), entry.name);
-    if (File::Exists(destination))
+    if (File::Exists(destination)) {
+      ++plan.conflicts;
       continue;
+    }
 
-    plan.push_back({std::move(source), std::move(destination),
+    plan.moves.push_back({std::move(source), std::move(destination),
                     GetEntryType(entry.name)});
   }
   return plan;
+}
+
+bool
+RelocateProfilePaths(Path old_path, Path new_path) noexcept
+try {
+  ProfileFileChanges changes;
+  bool changed =
+    ReplaceProfilePath(Profile::GetMap(), old_path, new_path, &changes);
+  if (changed)
+    profile_files_changed(changes);
+
+  if (const Path current = Profile::GetCurrentPath();
+      !current.IsNull() && current == old_path) {
+    Profile::SetFiles(AllocatedPath{new_path}.c_str());
+    changed = true;
+  }
+  return changed;
+} catch (...) {
+  LogError(std::current_exception());
+  return false;
+}
+
+OrganizeCounts
+ApplyOrganizePlan(const MigrationPlan &plan) noexcept
+{
+  OrganizeCounts counts;
+  for (const MigrationEntry &e : plan.moves) {
+    if (!MoveOne(e)) {
+      ++counts.failed;
+      continue;
+    }
+    ++counts.organized;
+    if (RelocateProfilePaths(e.source, e.destination))
+      counts.profile_changed = true;
+  }
+  return counts;
 }
 
 void
@@ -322,7 +364,7 @@ MigrateDataLayout(Path data_path) noexcept
     if (File::IsRegular(marker))
       return;
 
-    const auto plan = BuildMigrationPlan(data_path);
+    const auto plan = BuildMigrationPlan(data_path).moves;
     std::vector<MigrationEntry> moved;
     for (const MigrationEntry &e : plan)
       if (MoveOne(e))

@@ -32,12 +32,47 @@ struct MigrationEntry {
 const char *
 GetMigrationTarget(Path path) noexcept;
 
+struct MigrationPlan {
+  /** in directory order */
+  std::vector<MigrationEntry> moves;
+
+  /** top-level files that have no target */
+  unsigned unknown = 0;
+
+  /** top-level files whose destination exists already */
+  unsigned conflicts = 0;
+};
+
 /**
  * The top-level files of @p data_path that have a target and whose
- * destination does not exist yet, in directory order.
+ * destination does not exist yet, and the counts of those left where
+ * they are.
  */
-std::vector<MigrationEntry>
+MigrationPlan
 BuildMigrationPlan(Path data_path);
+
+struct OrganizeCounts {
+  unsigned organized = 0, failed = 0;
+  /** a moved file was named by the profile */
+  bool profile_changed = false;
+};
+
+/**
+ * "Organize files": carries out the moves of @p plan without replacing
+ * anything and makes the loaded profile follow each file that moved
+ * (the caller saves it).
+ */
+OrganizeCounts
+ApplyOrganizePlan(const MigrationPlan &plan) noexcept;
+
+/**
+ * After a data file moved: makes the loaded profile name the new place
+ * (and the change flags of that kind of file go up); when the file was
+ * the current profile file, the new one becomes current, so that the
+ * next save goes there.  Returns whether anything changed.
+ */
+bool
+RelocateProfilePaths(Path old_path, Path new_path) noexcept;
 
 /**
  * Moves plane files from "profiles/planes" to "planes" and rewrites the

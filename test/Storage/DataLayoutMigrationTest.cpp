@@ -1,4 +1,4 @@
-#include "Shell/DataLayoutMigration.hpp"
+#include "Storage/DataLayoutMigration.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "TestUtil/LogWatch.hpp"
@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -120,9 +121,12 @@ TEST_F(Migration, PlanSkipsTakenDestinationsAndNonFiles)
   Put("flight.igc");
 
   const auto plan = BuildMigrationPlan(data.c_str());
-  ASSERT_EQ(plan.size(), 2u);
+  ASSERT_EQ(plan.moves.size(), 2u);
+  EXPECT_EQ(plan.unknown, 1u);    // notes.txt
+  EXPECT_EQ(plan.conflicts, 1u);  // alps.openair
+  EXPECT_EQ(ReadFile(data / "airspace/alps.openair"), "old");
 
-  for (const auto &e : plan) {
+  for (const auto &e : plan.moves) {
     const std::string name = Path(e.source).GetBase().c_str();
     if (name == "home.cup") {
       EXPECT_EQ(e.destination.ToStringView(), (data / "waypoints/home.cup").string());
@@ -233,4 +237,75 @@ TEST_F(Migration, PlanesMoveOnEveryStart)
   MovePlanesFromProfiles(data.c_str());
   EXPECT_NE(ReadFile(data / "profiles/b.prf")
             .find("PlanePath=\"%LOCAL_PATH%/planes/ls4.zpp\""), std::string::npos);
+}
+
+TEST_F(Migration, PlanCountsWhatStays)
+{
+  Put("task.tsk");
+  Put("mylist.cup");
+  Put("notes.bin", "?");
+  Put(DATA_LAYOUT_MARKER, "");
+  Put("tasks/inner.tsk");       // in a folder: never planned
+  Put("waypoints/mylist2.cup");
+  Put("mylist2.cup", "loose");  // its place is taken
+
+  const auto plan = BuildMigrationPlan(data.c_str());
+  std::vector<std::string> moves;
+  for (const auto &e : plan.moves)
+    moves.push_back(Path(e.destination).RelativeTo(Path{data.c_str()}).c_str());
+  std::sort(moves.begin(), moves.end());
+  EXPECT_EQ(moves, (std::vector<std::string>{"tasks/task.tsk",
+                                             "waypoints/mylist.cup"}));
+  EXPECT_EQ(plan.unknown, 1u);
+  EXPECT_EQ(plan.conflicts, 1u);
+}
+
+TEST_F(Migration, OrganizeNeverReplacesAFileThatAppearedMeanwhile)
+{
+  Put("home.cup", "loose");
+  Put("club.cup", "club");
+  Put("profiles/p.prf", "WPFileList=\"%LOCAL_PATH%/home.cup|%LOCAL_PATH%/club.cup\"\n");
+  Profile::SetFiles((data / "profiles/p.prf").c_str());
+  Profile::LoadCurrent();
+
+  const auto plan = BuildMigrationPlan(data.c_str());
+  ASSERT_EQ(plan.moves.size(), 2u);
+  Put("waypoints/home.cup", "arrived");
+
+  const auto counts = ApplyOrganizePlan(plan);
+  EXPECT_EQ(counts.organized, 1u);
+  EXPECT_EQ(counts.failed, 1u);
+  EXPECT_TRUE(counts.profile_changed);
+  EXPECT_EQ(ReadFile(data / "waypoints/home.cup"), "arrived");
+  EXPECT_EQ(ReadFile(data / "home.cup"), "loose");
+  EXPECT_EQ(ReadFile(data / "waypoints/club.cup"), "club");
+  /* only the file that moved is renamed in the profile */
+  EXPECT_STREQ(Profile::Get("WPFileList"),
+               "%LOCAL_PATH%/home.cup|%LOCAL_PATH%/waypoints/club.cup");
+  EXPECT_FALSE(HasMarker());
+}
+
+TEST_F(Migration, MovingTheCurrentProfileMakesTheMovedFileCurrent)
+{
+  Put("pilot.prf", "PilotName=\"Anna\"\n");
+  Profile::SetFiles((data / "pilot.prf").c_str());
+  Profile::LoadCurrent();
+
+  fs::create_directories(data / "profiles");
+  fs::rename(data / "pilot.prf", data / "profiles/pilot.prf");
+  EXPECT_TRUE(RelocateProfilePaths(Path{(data / "pilot.prf").c_str()},
+                                   Path{(data / "profiles/pilot.prf").c_str()}));
+  EXPECT_EQ(Profile::GetCurrentPath(), Path{(data / "profiles/pilot.prf").c_str()});
+
+  /* the next save goes to the new place */
+  Profile::Set("PilotName", "Berta");
+  Profile::Save();
+  EXPECT_FALSE(Has("pilot.prf"));
+  EXPECT_NE(ReadFile(data / "profiles/pilot.prf").find("PilotName=\"Berta\""),
+            std::string::npos);
+
+  /* a file nothing names changes nothing */
+  Put("other.cup");
+  EXPECT_FALSE(RelocateProfilePaths(Path{(data / "other.cup").c_str()},
+                                    Path{(data / "waypoints/other.cup").c_str()}));
 }

@@ -1,0 +1,130 @@
+/*
+ * The file explorer in the running program: "Organize files" sorts the
+ * loose files of the data folder into their type folders, the saved
+ * profile names the new places, and the restart is offered.
+ */
+#include "support/ProgramHarness.hpp"
+#include "support/DialogProbe.hpp"
+#include "TestUtil/TempDir.hpp"
+#include "Forms/Dialog/WidgetDialog.hpp"
+#include "Foundation/OS/LogFile.hpp"
+#include "Storage/AdvancedFileExplorer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using E2E::TopCaption;
+using E2E::ClickButton;
+using E2E::ReadProfile;
+using TestUtil::ReadFile;
+using TestUtil::WriteFile;
+
+namespace {
+
+bool
+WaitForCaption(E2E::Program &program, const std::string &caption)
+{
+  return E2E::Program::WaitFor([&]{ return TopCaption(program) == caption; }, 30s);
+}
+
+/** Every message box: "Yes", except to the restart, which would end the
+    run. */
+struct MessageBoxes {
+  std::mutex mutex;
+  std::vector<std::string> texts;
+  std::optional<decltype(show_message_box)::Scoped> hook;
+
+  void Install(E2E::Program &program) {
+    program.OnUI([this]{
+      hook.emplace(show_message_box, [this](const char *text, const char *caption,
+                                            unsigned) {
+        const std::lock_guard lock{mutex};
+        texts.push_back(std::string{caption} + ": " + text);
+        return std::string_view{text}.find("Restart now?") != std::string_view::npos
+          ? 7 : IDYES;
+      });
+    });
+  }
+
+  bool WaitFor(const std::string &part) {
+    return E2E::Program::WaitFor([&]{
+      const std::lock_guard lock{mutex};
+      return std::any_of(texts.begin(), texts.end(), [&](const std::string &t){
+        return t.find(part) != std::string::npos;
+      });
+    }, 60s);
+  }
+
+  std::string All() {
+    const std::lock_guard lock{mutex};
+    std::string all;
+    for (const auto &t : texts)
+      all += t + "\n---\n";
+    return all;
+  }
+};
+
+/** Opens the explorer as the pilot does. */
+void
+OpenExplorer(E2E::Program &program)
+{
+  program.Post([]{ ShowAdvancedFileExplorerDialog(); });
+}
+
+} // namespace
+
+TEST(FileExplorerProgram, OrganizeFilesMovesLooseFilesAndTheProfileFollows)
+{
+  E2E::Program program;
+  const fs::path data = program.DataPath();
+  const std::string waypoints =
+    ReadFile(ZEPLOR_SHARED_DATA_DIR "/waypoints/cu20.cup");
+  WriteFile(data / "mylist.cup", waypoints);
+  WriteFile(data / "task.tsk", "<Task type=\"RT\"/>\n");
+  /* the start-up's own move ran before: the files stay loose */
+  WriteFile(data / ".zeplor-subdir-layout-v1", "");
+  program.Profile("WPFileList", "%LOCAL_PATH%/mylist.cup");
+  ASSERT_TRUE(program.Start()) << program.Log();
+  ASSERT_TRUE(fs::exists(data / "mylist.cup"));
+
+  MessageBoxes boxes;
+  boxes.Install(program);
+
+  OpenExplorer(program);
+  ASSERT_TRUE(WaitForCaption(program, "Advanced File Explorer")) << program.Log();
+
+  ClickButton(program, "Organize files");
+  ASSERT_TRUE(boxes.WaitFor("Restart now?")) << boxes.All() << program.Log();
+  EXPECT_TRUE(boxes.WaitFor("Organize files: Organize 2 file(s)?")) << boxes.All();
+  EXPECT_TRUE(boxes.WaitFor("Organized 2 file(s). Failed 0.")) << boxes.All();
+
+  EXPECT_EQ(ReadFile(data / "waypoints/mylist.cup"), waypoints);
+  EXPECT_TRUE(fs::exists(data / "tasks/task.tsk"));
+  EXPECT_FALSE(fs::exists(data / "mylist.cup"));
+  EXPECT_FALSE(fs::exists(data / "task.tsk"));
+  EXPECT_EQ(ReadProfile(data.string() + "/profiles/default.prf")["WPFileList"],
+            "%LOCAL_PATH%/waypoints/mylist.cup");
+
+  /* the explorer stays open, and shows the new folders */
+  EXPECT_EQ(TopCaption(program), "Advanced File Explorer");
+  bool listed = false;
+  program.OnUI([&]{
+    auto *d = E2E::TopDialog();
+    auto *c = d != nullptr
+      ? dynamic_cast<AdvancedExplorerContainer *>(&d->GetWidget()) : nullptr;
+    listed = c != nullptr &&
+      c->GetList().FindRow((data / "waypoints").string()) >= 0 &&
+      c->GetList().FindRow((data / "mylist.cup").string()) < 0;
+  });
+  EXPECT_TRUE(listed);
+
+  ClickButton(program, "Back");
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program).empty(); }, 30s));
+  EXPECT_EQ(program.Stop(), 0);
+}
