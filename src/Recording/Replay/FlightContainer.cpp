@@ -190,13 +190,7 @@ FlightContainer::Prepare(ContainerWindow &parent, const PixelRect &rc)
   }
 
   PrepareHeader(parent, rc);
-  if (single_select) {
-    const AllocatedPath igc = LocalPath("igc");
-    SetHeaderText(igc.c_str());
-  } else if (target.empty())
-    SetHeaderText(TranslateText("(none)"));
-  else
-    SetHeaderText((target + "/zeplor_flights").c_str());
+  UpdateHeader();
 
   list.Refresh();
   list.SetCursor(0);
@@ -216,6 +210,26 @@ FlightContainer::StartCache()
     if (!i.is_directory && IsIgcPath(i.path))
       paths.push_back(i.path);
   cache.Start(std::move(paths), &progress_notify, &done_notify);
+}
+
+void
+FlightContainer::SetTarget(std::string path)
+{
+  target = std::move(path);
+  if (GetHeader() != nullptr)
+    UpdateHeader();
+}
+
+void
+FlightContainer::UpdateHeader()
+{
+  if (single_select) {
+    const AllocatedPath igc = LocalPath("igc");
+    SetHeaderText(igc.c_str());
+  } else if (target.empty())
+    SetHeaderText(TranslateText("(none)"));
+  else
+    SetHeaderText((target + "/zeplor_flights").c_str());
 }
 
 void

@@ -60,7 +60,8 @@ public:
 
   FileMultiSelectWidget &GetList() noexcept { return list; }
 
-  void SetTarget(std::string path) { target = std::move(path); }
+  /** The export target; the header follows once it exists. */
+  void SetTarget(std::string path);
   void SetPreselected(std::string path) { preselected = std::move(path); }
 
   /** The summary line (multiple selection); see FormatFlightListSummary. */
@@ -89,6 +90,7 @@ private:
   /** The rectangle of the inner list within the body. */
   PixelRect LayoutBody();
   void StartCache();
+  void UpdateHeader();
   void UpdateSummary();
   void OnRefresh();
 };
