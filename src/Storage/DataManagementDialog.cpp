@@ -1,5 +1,7 @@
 #include "DataManagementDialog.hpp"
+#include "AdvancedFileExplorer.hpp"
 #include "BackupManagerDialog.hpp"
+#include "ImportDataDialog.hpp"
 #include "StorageLocationPicker.hpp"
 #include "FileManager/ManagedFileListWidget.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
@@ -19,8 +21,12 @@ DataManagementWidget::Prepare(ContainerWindow &parent, const PixelRect &rc)
   }
   AddButton(TranslateTextInContext("Button", "Export flights"),
             []{ show_export_flights_dialog(); });
+  AddButton(TranslateTextInContext("Button", "Import data"),
+            ShowImportDataDialog);
   AddButton(TranslateTextInContext("Button", "Backup manager"),
             ShowBackupManagerForChosenLocation);
+  AddButton(TranslateTextInContext("Button", "Advanced File Explorer"),
+            ShowAdvancedFileExplorerDialog);
 }
 
 FileManagerPanel::FileManagerPanel(std::unique_ptr<ManagedFileListWidget> list) noexcept

@@ -71,6 +71,15 @@ try {
   return false;
 }
 
+bool
+LocalFilesystemDevice::Exists(std::string_view path) const noexcept
+try {
+  struct stat st;
+  return lstat(Resolve(path).c_str(), &st) == 0;
+} catch (...) {
+  return false;
+}
+
 void
 LocalFilesystemDevice::CopyOut(std::string_view path, Path local,
                                OperationEnvironment *)

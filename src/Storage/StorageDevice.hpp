@@ -49,6 +49,8 @@ public:
   /** the entries of a directory (empty: the root) */
   virtual std::vector<DirEntry> ListEntries(std::string_view dir) const = 0;
   virtual bool IsDirectory(std::string_view path) const noexcept = 0;
+  /** Whether anything (a file, a directory, a link) has this name. */
+  virtual bool Exists(std::string_view path) const noexcept = 0;
 
   /** Copies a device file to a local path; throws on failure. */
   virtual void CopyOut(std::string_view path, Path local,
@@ -91,6 +93,7 @@ public:
                                           bool replace) override;
   std::vector<DirEntry> ListEntries(std::string_view dir) const override;
   bool IsDirectory(std::string_view path) const noexcept override;
+  bool Exists(std::string_view path) const noexcept override;
   void CopyOut(std::string_view path, Path local,
                OperationEnvironment *env) override;
   void CopyIn(Path local, std::string_view path,

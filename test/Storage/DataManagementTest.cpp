@@ -79,8 +79,10 @@ TEST(DataManagement, ButtonsFollowTheEmbeddedFlag)
     std::vector<std::string> captions;
   } cases[] = {
     {false, {"Navigation & Flight Resources", "Download manager",
-             "Export flights", "Backup manager"}},
-    {true, {"Export flights", "Backup manager"}},
+             "Export flights", "Import data", "Backup manager",
+             "Advanced File Explorer"}},
+    {true, {"Export flights", "Import data", "Backup manager",
+            "Advanced File Explorer"}},
   };
 
   for (const auto &c : cases) {

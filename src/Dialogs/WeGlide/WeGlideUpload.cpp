@@ -19,6 +19,7 @@
 #include "Foundation/Util/TruncateString.hpp"
 #include "Recording/Logbook/LogbookFile.hpp"
 #include "Recording/Replay/FlightContainer.hpp"
+#include "Storage/StorageLocationPicker.hpp"
 #include "Recording/Replay/IgcMetaCache.hpp"
 
 #include <boost/json/value.hpp>
@@ -240,6 +241,11 @@ ShowExportFlightsDialog(ExportFlightsMode mode)
                                                      GetIgcMetaCache());
   FlightContainer &flights = *container;
   std::string target;
+  /* the location chosen earlier in this run is offered again */
+  if (!weglide && !GetLastStorageLocation().IsNull()) {
+    target = GetLastStorageLocation().c_str();
+    flights.SetTarget(target);
+  }
 
   if (weglide) {
     flights.GetList().on_file_activated = [](const std::string &path) {
@@ -269,9 +275,13 @@ ShowExportFlightsDialog(ExportFlightsMode mode)
     });
     dialog.AddButton(TranslateTextInContext("Button", "Export"),
                      [&flights, &target]{
-      /* without a location there is nowhere to copy to */
-      if (!target.empty())
-        export_selected_flights(flights.GetList(), target);
+      /* without a location yet, the export asks for one */
+      export_selected_flights(flights.GetList(), target);
+      if (const Path last = GetLastStorageLocation();
+          !last.IsNull() && target != last.c_str()) {
+        target = last.c_str();
+        flights.SetTarget(target);
+      }
     });
     dialog.AddButton(TranslateTextInContext("Button", "Select all"), [&flights]{
       flights.GetList().SetAllSelected(true);

@@ -68,7 +68,7 @@ ShowExportFlightsDialog(ExportFlightsMode mode);
  * none when cancelled.  Default: none (no storage locations in this
  * build).
  */
-// Not installed yet: installed with export_selected_flights.
+// Installed by InstallStorageDialogs(): PickStorageLocation().
 inline Hook<std::optional<std::string>()> pick_storage_location{
   []() -> std::optional<std::string> { return std::nullopt; }};
 
@@ -76,6 +76,6 @@ inline Hook<std::optional<std::string>()> pick_storage_location{
  * Copies the files selected in @p list to @p target.  Default: nothing,
  * as when no location is chosen.
  */
-// Not installed yet: the flight export will install it.
+// Installed by InstallStorageDialogs(): ExportFlights().
 inline Hook<void(FileMultiSelectWidget &list, const std::string &target)>
   export_selected_flights{[](FileMultiSelectWidget &, const std::string &) {}};
