@@ -7,7 +7,12 @@
 #include "support/ProgramHarness.hpp"
 #include "support/DialogProbe.hpp"
 #include "TestUtil/TempDir.hpp"
+#include "Dialogs/Config/ConfigurationDialog.hpp"
 #include "Forms/Controls/Button.hpp"
+#include "Forms/Dialog/ButtonPanel.hpp"
+#include "Forms/Scroll/VScrollWidget.hpp"
+#include "Forms/Widget/ArrowPagerWidget.hpp"
+#include "Storage/DataManagementDialog.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/RowForm/RowFormWidget.hpp"
 #include "Forms/RowForm/WindowControl.hpp"
@@ -141,7 +146,69 @@ SelectStick(E2E::Program &program)
   ClickButton(program, "Select");
 }
 
+std::string
+CaptionOf(const Button &b)
+{
+  return std::string{static_cast<const TextButtonRenderer &>(b.GetRenderer()).GetCaption()};
+}
+
+/** The configuration dialog's shown page, out of its scroll frame;
+    null when another dialog is on top. */
+Widget *
+ShownPage()
+{
+  auto *d = TopDialog();
+  auto *pager = d != nullptr ? dynamic_cast<ArrowPagerWidget *>(&d->GetWidget())
+                             : nullptr;
+  if (pager == nullptr)
+    return nullptr;
+  Widget &w = pager->GetCurrentWidget();
+  if (auto *scroll = dynamic_cast<VScrollWidget *>(&w))
+    return &scroll->GetWidget();
+  return &w;
+}
+
 } // namespace
+
+TEST(DataManagementProgram, ConfigurationPages)
+{
+  E2E::Program program;
+  ASSERT_TRUE(program.Start()) << program.Log();
+  /* the file list's index download fails here: its box is answered */
+  MessageBoxes boxes;
+  boxes.Install(program);
+
+  program.Post([] { InputEvents::FindEventHandler("Setup")("System"); });
+  ASSERT_TRUE(WaitForCaption(program, "Configuration")) << program.Log();
+
+  /* the embedded buttons start with the export */
+  program.Post([] { OpenConfigurationPage(CreateDataManagementPanel); });
+  ASSERT_TRUE(WaitForCaption(program, "System > Data Management")) << TopCaption(program);
+  std::vector<std::string> rows;
+  program.OnUI([&]{
+    if (auto *form = dynamic_cast<RowFormWidget *>(ShownPage()))
+      for (unsigned i = 0; i < form->GetRowCount(); ++i)
+        if (auto *b = dynamic_cast<Button *>(form->GetRow(i).window.get()))
+          rows.push_back(CaptionOf(*b));
+  });
+  EXPECT_EQ(rows, (std::vector<std::string>{"Export flights", "Import data",
+                                            "Backup manager",
+                                            "Advanced File Explorer"}));
+
+  /* the file manager page keeps one set of buttons, shown again */
+  std::vector<unsigned> counts;
+  for (int pass = 0; pass < 2; ++pass) {
+    program.Post([] { OpenConfigurationPage(CreateFileManagerPanel); });
+    ASSERT_TRUE(WaitForCaption(program, "System > File Manager")) << TopCaption(program);
+    program.OnUI([&]{
+      if (auto *panel = dynamic_cast<FileManagerPanel *>(ShownPage()))
+        counts.push_back(panel->GetButtonPanel().GetCount());
+    });
+    program.Post([] { OpenConfigurationPage(CreateDataManagementPanel); });
+    ASSERT_TRUE(WaitForCaption(program, "System > Data Management")) << TopCaption(program);
+  }
+  EXPECT_EQ(counts, (std::vector<unsigned>{4, 4}));
+}
 
 TEST(DataManagementProgram, ExportSkipsTheFlightAlreadyOnTheStick)
 {
