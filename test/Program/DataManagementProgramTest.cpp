@@ -259,6 +259,17 @@ TEST(DataManagementProgram, ExportSkipsTheFlightAlreadyOnTheStick)
 
   ClickButton(program, "Back");
   ASSERT_TRUE(WaitForCaption(program, "Data Management")) << program.Log();
+  /* the stick chosen for the export is the import's source, unasked */
+  ClickRow(program, "Import data");
+  ASSERT_TRUE(WaitForCaption(program, "Import data - choose files")) << program.Log();
+  std::string source;
+  program.OnUI([&]{
+    if (auto *c = dynamic_cast<ImportContainer *>(&TopDialog()->GetWidget()))
+      source = c->GetRoot().c_str();
+  });
+  EXPECT_EQ(source, stick.path.string());
+  ClickButton(program, "Back");
+  ASSERT_TRUE(WaitForCaption(program, "Data Management")) << program.Log();
   ClickButton(program, "Back");
   EXPECT_TRUE(WaitForCaption(program, "")) << TopCaption(program);
 }
