@@ -98,6 +98,7 @@
 #include "Terrain/Display/Topography/XShape.hpp"
 #include "Toolkit/Canvas/ShapeGeometry.hpp"
 #include "Toolkit/Window/Layout.hpp"
+#include "Toolkit/Window/EventLoop.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -174,6 +175,7 @@ try {
 
   const PixelSize size{unsigned(state.range(0)), unsigned(state.range(1))};
   const bool gpu = state.range(2) != 0;
+  const bool finger = state.range(3) != 0;
   if (gpu && !OpenGL::hillshade_shader.IsDefined()) {
     state.SkipWithError("no hill-shade shader");
     return;
@@ -268,7 +270,10 @@ BENCHMARK(BM_MapFrame)
 
 /* The map panned east at a constant 4 pixels a frame over the terrain
    (north up, 2 km map scale): the frames that re-sample and re-shade
-   the terrain against the others. */
+   the terrain against the others.  With "finger", the pan is a drag:
+   the user counts as active every frame (no idle reuse of the terrain
+   image), and it turns back west after 600 frames instead of jumping
+   back to the start. */
 void
 BM_MapPan(benchmark::State &state)
 try {
@@ -277,6 +282,7 @@ try {
 
   const PixelSize size{unsigned(state.range(0)), unsigned(state.range(1))};
   const bool gpu = state.range(2) != 0;
+  const bool finger = state.range(3) != 0;
   if (gpu && !OpenGL::hillshade_shader.IsDefined()) {
     state.SkipWithError("no hill-shade shader");
     return;
@@ -307,7 +313,10 @@ try {
     p.SetMapScale(2000);
     p.SetScreenAngle(Angle::Zero());
     /* 4 pixels further east each frame; back to the start at the east */
-    const double metres = 4. * (i++ % 600) / p.GetScale();
+    const unsigned k = finger ? i++ % 1200 : i++ % 600;
+    const double metres = 4. * (k < 600 ? k : 1200 - k) / p.GetScale();
+    if (finger)
+      ResetUserIdle();
     p.SetGeoLocation(FindLatitudeLongitude(start_location, Angle::Degrees(90),
                                            metres));
     p.UpdateScreenBounds();
@@ -329,7 +338,8 @@ try {
 
   if (const char *dump = std::getenv("MAPFRAMEBENCH_DUMP")) {
     std::ofstream f(std::string(dump) + "-pan-" + std::to_string(size.width) +
-                    "-" + std::to_string(gpu) + ".txt");
+                    "-" + std::to_string(gpu) + (finger ? "-finger" : "") +
+                    ".txt");
     for (std::size_t k = 0; k < frames.size(); ++k)
       f << frames[k] << ' ' << terrain[k] << '\n';
   }
@@ -356,9 +366,10 @@ try {
   state.SkipWithError(e.what());
 }
 BENCHMARK(BM_MapPan)
-  ->ArgNames({"w", "h", "gpu"})
-  ->Args({800, 480, 0})->Args({800, 480, 1})
-  ->Args({1920, 1080, 0})->Args({1920, 1080, 1})
+  ->ArgNames({"w", "h", "gpu", "finger"})
+  ->Args({800, 480, 0, 0})->Args({800, 480, 1, 0})
+  ->Args({1920, 1080, 0, 0})->Args({1920, 1080, 1, 0})
+  ->Args({800, 480, 0, 1})->Args({1920, 1080, 0, 1})
   ->Unit(benchmark::kMillisecond);
 
 
@@ -1222,6 +1233,7 @@ try {
   canvas.Begin();
   std::vector<double> frames;
   std::map<std::string, double> stages;
+  std::vector<std::pair<std::string, double>> frame_stages;
   unsigned i = 0;
   const unsigned long calls0 = GLCallCount::draw_calls;
   for (auto _ : state) {
@@ -1264,8 +1276,29 @@ try {
     }
     stages["Trail"] += (trailed - rendered) / 1e6;
     stages["GLFinish"] += (end - trailed) / 1e6;
+
+    /* the frame's longest stage, for the dump */
+    double longest = (end - trailed) / 1e6;
+    std::string longest_name = "GLFinish";
+    for (unsigned m = 0; m < w.GetMarkerCount(); ++m) {
+      const auto stop = m + 1 < w.GetMarkerCount()
+        ? w.GetMarker(m + 1).time : rendered;
+      if ((stop - w.GetMarker(m).time) / 1e6 > longest) {
+        longest = (stop - w.GetMarker(m).time) / 1e6;
+        longest_name = w.GetMarker(m).name;
+      }
+    }
+    frame_stages.emplace_back(longest_name, longest);
   }
   canvas.End();
+
+  if (const char *dump = std::getenv("MAPFRAMEBENCH_DUMP")) {
+    std::ofstream f(std::string(dump) + "-full-" +
+                    std::to_string(size.width) + ".txt");
+    for (std::size_t k = 0; k < frames.size(); ++k)
+      f << frames[k] << ' ' << frame_stages[k].first << ' '
+        << frame_stages[k].second << '\n';
+  }
 
   std::sort(frames.begin(), frames.end());
   const double median = frames[frames.size() / 2];
