@@ -30,6 +30,8 @@
    topography of 4000 roads and 400 lakes and the trail of the flight
    654G6NG1.IGC, each also through its old path of one call per shape or
    colour run.  The map panned at constant speed over the terrain.
+   The waypoint labels against theirs: boxes, outlines and texts from
+   one texture in one call each.
    Every benchmark counts its draw calls per frame ("calls/frame");
    MAPFRAMEBENCH_DUMP=prefix writes the last topography frame and the
    pan's frame times to files of that prefix. */
@@ -86,6 +88,8 @@
 #include "Toolkit/Canvas/Display.hpp"
 #include "Toolkit/Canvas/GLState.hpp"
 #include "Toolkit/Canvas/Shaders.hpp"
+#include "Toolkit/Canvas/GLTexture.hpp"
+#include "Toolkit/Text/TextAtlas.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 
 #include "GLBench.hpp"
@@ -94,6 +98,7 @@
 #include "Terrain/Display/Topography/XShape.hpp"
 #include "Toolkit/Canvas/ShapeGeometry.hpp"
 #include "Toolkit/Window/Layout.hpp"
+#include "Toolkit/Window/EventLoop.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -170,6 +175,7 @@ try {
 
   const PixelSize size{unsigned(state.range(0)), unsigned(state.range(1))};
   const bool gpu = state.range(2) != 0;
+  const bool finger = state.range(3) != 0;
   if (gpu && !OpenGL::hillshade_shader.IsDefined()) {
     state.SkipWithError("no hill-shade shader");
     return;
@@ -264,7 +270,10 @@ BENCHMARK(BM_MapFrame)
 
 /* The map panned east at a constant 4 pixels a frame over the terrain
    (north up, 2 km map scale): the frames that re-sample and re-shade
-   the terrain against the others. */
+   the terrain against the others.  With "finger", the pan is a drag:
+   the user counts as active every frame (no idle reuse of the terrain
+   image), and it turns back west after 600 frames instead of jumping
+   back to the start. */
 void
 BM_MapPan(benchmark::State &state)
 try {
@@ -273,6 +282,7 @@ try {
 
   const PixelSize size{unsigned(state.range(0)), unsigned(state.range(1))};
   const bool gpu = state.range(2) != 0;
+  const bool finger = state.range(3) != 0;
   if (gpu && !OpenGL::hillshade_shader.IsDefined()) {
     state.SkipWithError("no hill-shade shader");
     return;
@@ -303,7 +313,10 @@ try {
     p.SetMapScale(2000);
     p.SetScreenAngle(Angle::Zero());
     /* 4 pixels further east each frame; back to the start at the east */
-    const double metres = 4. * (i++ % 600) / p.GetScale();
+    const unsigned k = finger ? i++ % 1200 : i++ % 600;
+    const double metres = 4. * (k < 600 ? k : 1200 - k) / p.GetScale();
+    if (finger)
+      ResetUserIdle();
     p.SetGeoLocation(FindLatitudeLongitude(start_location, Angle::Degrees(90),
                                            metres));
     p.UpdateScreenBounds();
@@ -325,7 +338,8 @@ try {
 
   if (const char *dump = std::getenv("MAPFRAMEBENCH_DUMP")) {
     std::ofstream f(std::string(dump) + "-pan-" + std::to_string(size.width) +
-                    "-" + std::to_string(gpu) + ".txt");
+                    "-" + std::to_string(gpu) + (finger ? "-finger" : "") +
+                    ".txt");
     for (std::size_t k = 0; k < frames.size(); ++k)
       f << frames[k] << ' ' << terrain[k] << '\n';
   }
@@ -352,9 +366,10 @@ try {
   state.SkipWithError(e.what());
 }
 BENCHMARK(BM_MapPan)
-  ->ArgNames({"w", "h", "gpu"})
-  ->Args({800, 480, 0})->Args({800, 480, 1})
-  ->Args({1920, 1080, 0})->Args({1920, 1080, 1})
+  ->ArgNames({"w", "h", "gpu", "finger"})
+  ->Args({800, 480, 0, 0})->Args({800, 480, 1, 0})
+  ->Args({1920, 1080, 0, 0})->Args({1920, 1080, 1, 0})
+  ->Args({800, 480, 0, 1})->Args({1920, 1080, 0, 1})
   ->Unit(benchmark::kMillisecond);
 
 
@@ -1218,6 +1233,7 @@ try {
   canvas.Begin();
   std::vector<double> frames;
   std::map<std::string, double> stages;
+  std::vector<std::pair<std::string, double>> frame_stages;
   unsigned i = 0;
   const unsigned long calls0 = GLCallCount::draw_calls;
   for (auto _ : state) {
@@ -1260,8 +1276,29 @@ try {
     }
     stages["Trail"] += (trailed - rendered) / 1e6;
     stages["GLFinish"] += (end - trailed) / 1e6;
+
+    /* the frame's longest stage, for the dump */
+    double longest = (end - trailed) / 1e6;
+    std::string longest_name = "GLFinish";
+    for (unsigned m = 0; m < w.GetMarkerCount(); ++m) {
+      const auto stop = m + 1 < w.GetMarkerCount()
+        ? w.GetMarker(m + 1).time : rendered;
+      if ((stop - w.GetMarker(m).time) / 1e6 > longest) {
+        longest = (stop - w.GetMarker(m).time) / 1e6;
+        longest_name = w.GetMarker(m).name;
+      }
+    }
+    frame_stages.emplace_back(longest_name, longest);
   }
   canvas.End();
+
+  if (const char *dump = std::getenv("MAPFRAMEBENCH_DUMP")) {
+    std::ofstream f(std::string(dump) + "-full-" +
+                    std::to_string(size.width) + ".txt");
+    for (std::size_t k = 0; k < frames.size(); ++k)
+      f << frames[k] << ' ' << frame_stages[k].first << ' '
+        << frame_stages[k].second << '\n';
+  }
 
   std::sort(frames.begin(), frames.end());
   const double median = frames[frames.size() / 2];
@@ -1513,6 +1550,155 @@ BENCHMARK(BM_WaypointLayer)
   ->Args({800, 480, 1, 0})->Args({800, 480, 1, 1})->Args({800, 480, 1, 2})
   ->Args({1920, 1080, 1, 0})->Args({1920, 1080, 1, 1})
   ->Args({1920, 1080, 1, 2})
+  ->Unit(benchmark::kMillisecond);
+
+/* The waypoint labels of cu20.cup over south-west France at 60 km map
+   scale (the renderer's own styles and fonts), placed through the label
+   block and drawn by the layer (mode 0), one label at a time (1), and
+   as their limit (2): the same boxes (as rectangles), outlines and text
+   quads from one texture, one call each, placed beforehand. */
+void
+BM_WaypointLabelLayer(benchmark::State &state)
+try {
+  if (!GLBench::StartGL(state, "MapFrameBench", 1920, 1080))
+    return;
+  const PixelSize size{unsigned(state.range(0)), unsigned(state.range(1))};
+  const unsigned mode = unsigned(state.range(2));
+
+  Waypoints &db = GetCupWaypoints();
+  if (db.IsEmpty()) {
+    state.SkipWithError("waypoint file not loaded");
+    return;
+  }
+  const GeoPoint centre(Angle::Degrees(0.8), Angle::Degrees(43.7));
+
+  InitialiseFonts();
+  Font font;
+  font.Load(FontDescription(12));
+  Font bold;
+  bold.Load(FontDescription(12, true));
+  MapSettings map_settings;
+  map_settings.SetDefaults();
+  map_settings.waypoint.vector_landable_rendering = true;
+  WaypointLook look;
+  look.Initialise(map_settings.waypoint, font, bold);
+  ComputerSettings computer;
+  computer.SetDefaults();
+  computer.polar.glide_polar_task = GlidePolar(1);
+  MoreData basic;
+  basic.Reset();
+  basic.location = centre;
+  basic.location_available.Update(1);
+  basic.nav_altitude = basic.gps_altitude = 1500;
+  basic.gps_altitude_available.Update(1);
+  DerivedInfo calculated;
+  calculated.Reset();
+
+  const auto view = BenchView(size, centre, 60000);
+  WaypointRenderer renderer(&db, look);
+  WaypointLabelList labels(-2, -2, int(size.width) + 2,
+                           int(size.height) + 2);
+  BufferCanvas canvas{size, GL_RGBA};
+  canvas.Begin();
+  renderer.Render(canvas, view, map_settings.waypoint, computer.polar,
+                  computer.task, basic, calculated, nullptr, nullptr, labels);
+
+  /* the limit: every label the block passes, its box, outline and text */
+  std::vector<BulkPixelPoint> boxes, outlines, quads;
+  std::vector<GLfloat> texcoords;
+  {
+    LabelBlock block;
+    for (const auto &label : labels.GetLabels()) {
+      const Font &f = (label.style & WaypointLabelStyle::BOLD) ? bold : font;
+      canvas.Select(f);
+      TextInBoxMode m;
+      m.shape = label.style & WaypointLabelStyle::STYLE_MASK;
+      m.vertical = TextInBoxMode::BELOW;
+      m.move_in_view = (label.style & WaypointLabelStyle::KEEP_INSIDE) != 0;
+      const std::string_view text = TextInBoxText(label.name);
+      const PixelSize ts = canvas.CalcTextSize(text);
+      const auto [box, point] = PlaceTextInBox(ts, {label.x, label.y}, m,
+                                               PixelRect{size},
+                                               Layout::text_padding);
+      if (!block.Check(box))
+        continue;
+      auto bulk = [](int x, int y) {
+        return BulkPixelPoint{std::int16_t(std::clamp(x, -32768, 32767)),
+                              std::int16_t(std::clamp(y, -32768, 32767))};
+      };
+      const BulkPixelPoint lt = bulk(box.left, box.top),
+        rt = bulk(box.right, box.top), lb = bulk(box.left, box.bottom),
+        rb = bulk(box.right, box.bottom);
+      boxes.insert(boxes.end(), {lt, rt, lb, lb, rt, rb});
+      outlines.insert(outlines.end(), {lt, rt, rt, rb, rb, lb, lb, lt});
+      const auto entry = TextAtlas::Get(f, text);
+      if (!entry)
+        continue;
+      const BulkPixelPoint a = bulk(point.x, point.y),
+        b = bulk(point.x + entry->GetWidth(), point.y),
+        c = bulk(point.x, point.y + entry->GetHeight()),
+        d = bulk(point.x + entry->GetWidth(), point.y + entry->GetHeight());
+      quads.insert(quads.end(), {a, b, c, c, b, d});
+      const float k = 1.f / float(TextAtlas::SIZE);
+      const float u0 = entry->left * k, u1 = entry->right * k,
+        v0 = entry->top * k, v1 = entry->bottom * k;
+      texcoords.insert(texcoords.end(),
+                       {u0, v0, u1, v0, u0, v1, u0, v1, u1, v0, u1, v1});
+    }
+  }
+
+  LabelBlock block;
+  std::vector<double> frames;
+  const unsigned long calls0 = GLCallCount::draw_calls;
+  for (auto _ : state) {
+    canvas.Clear(COLOR_WHITE);
+    const auto start = ScreenStopWatch::Now();
+    if (mode == 2) {
+      OpenGL::EnableAlphaBlend();
+      OpenGL::SetColor(Color(255, 255, 255, 160));
+      {
+        const OpenGL::ScopeVertexPointer vp(boxes.data());
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(boxes.size()));
+      }
+      OpenGL::ApplyPen(Pen(1, Color(0, 0, 0, 160)));
+      {
+        const OpenGL::ScopeVertexPointer vp(outlines.data());
+        glDrawArrays(GL_LINES, 0, GLsizei(outlines.size()));
+      }
+      if (const GLTexture *t = TextAtlas::GetTexture()) {
+        UseAlphaProgram(COLOR_BLACK);
+        t->Bind();
+        const OpenGL::ScopeVertexPointer vp(quads.data());
+        glEnableVertexAttribArray(OpenGL::ATTRIB_TEXCOORD);
+        glVertexAttribPointer(OpenGL::ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE,
+                              0, texcoords.data());
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(quads.size()));
+        glDisableVertexAttribArray(OpenGL::ATTRIB_TEXCOORD);
+        OpenGL::solid_shader.Use();
+      }
+      glDisable(GL_BLEND);
+    } else {
+      block.Reset();
+      DrawWaypointLabels(canvas, look, PixelRect{size}, labels, block,
+                         mode == 0);
+    }
+    glFinish();
+    frames.push_back((ScreenStopWatch::Now() - start) / 1e6);
+  }
+  canvas.End();
+  std::sort(frames.begin(), frames.end());
+  state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["calls/frame"] =
+    double(GLCallCount::draw_calls - calls0) / double(state.iterations());
+  state.counters["labels"] = double(boxes.size() / 6);
+  state.SetLabel(mode == 0 ? "ours" : mode == 1 ? "per label" : "limit");
+} catch (const std::exception &e) {
+  state.SkipWithError(e.what());
+}
+BENCHMARK(BM_WaypointLabelLayer)
+  ->ArgNames({"w", "h", "mode"})
+  ->Args({800, 480, 0})->Args({800, 480, 1})->Args({800, 480, 2})
+  ->Args({1920, 1080, 0})->Args({1920, 1080, 1})->Args({1920, 1080, 2})
   ->Unit(benchmark::kMillisecond);
 
 /* the part without drawing: query and reachability of 1024 landables */

@@ -9,6 +9,10 @@
 #include "FlightData/Settings/MapSettings.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Look/AirspaceLook.hpp"
+#include "Toolkit/Canvas/Clip.hpp"
+#include "Toolkit/Canvas/GLState.hpp"
+#include "Toolkit/Canvas/Shaders.hpp"
+#include "Toolkit/Canvas/Triangulate.hpp"
 
 #include <GLES2/gl2.h>
 
@@ -269,19 +273,24 @@ AirspaceFillRenderer::StencilPolygonFill(unsigned parity, unsigned set,
   canvas.DrawFilledRectangle(r, color);
 }
 
+Pen
+AirspaceFillRenderer::GetBorderPen(const AbstractAirspace &airspace,
+                                   bool thin) const noexcept
+{
+  const unsigned i = GetAirspaceEntryIndex(airspace, settings);
+  if (settings.black_outline)
+    return Pen(1, COLOR_BLACK);
+  if (settings.classes[i].border_width == 0)
+    return Pen();
+  return thin ? look.classes[i].thin_border_pen : look.classes[i].border_pen;
+}
+
 void
 AirspaceFillRenderer::DrawBorder(const AbstractAirspace &airspace,
                                  bool polygon, PixelPoint center,
                                  unsigned radius, bool thin, bool stencil)
 {
-  const unsigned i = GetAirspaceEntryIndex(airspace, settings);
-  Pen pen;
-  if (settings.black_outline)
-    pen = Pen(1, COLOR_BLACK);
-  else if (settings.classes[i].border_width == 0)
-    return;
-  else
-    pen = thin ? look.classes[i].thin_border_pen : look.classes[i].border_pen;
+  const Pen pen = GetBorderPen(airspace, thin);
   if (!pen.IsDefined())
     return;
 
@@ -467,4 +476,366 @@ AirspaceFillRenderer::VisitCleared(const AbstractAirspace &airspace)
       canvas.DrawCircle(center, radius);
   }
   ColourWrites(true);
+}
+
+namespace {
+
+/* the level grid's cell side in pixels */
+constexpr int BATCH_CELL = 16;
+
+void
+PushColour(std::vector<float> &v, const Color &c, unsigned n)
+{
+  for (unsigned i = 0; i < n; ++i)
+    v.insert(v.end(), {c.Red(), c.Green(), c.Blue(), c.Alpha()});
+}
+
+/** One call of independent triangles, with a colour per vertex if any. */
+template<typename P>
+void
+DrawTriangleList(const std::vector<P> &vertices,
+                 const std::vector<float> &colours, GLenum mode = GL_TRIANGLES)
+{
+  if (vertices.empty())
+    return;
+  const bool coloured = !colours.empty();
+  if (coloured) {
+    glEnableVertexAttribArray(OpenGL::ATTRIB_COLOR);
+    glVertexAttribPointer(OpenGL::ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0,
+                          colours.data());
+  }
+  {
+    const OpenGL::ScopeVertexPointer vp(vertices.data());
+    glDrawArrays(mode, 0, GLsizei(vertices.size()));
+  }
+  if (coloured)
+    glDisableVertexAttribArray(OpenGL::ATTRIB_COLOR);
+}
+
+} // namespace
+
+void
+AirspaceFillRenderer::VisitBatched(const std::vector<const AbstractAirspace *> &list)
+{
+  auto &b = buffers;
+  b.items.clear();
+  b.item_points.clear();
+  b.item_bands.clear();
+
+  const bool simple = settings.fill_mode == 1;
+  const PixelSize size = canvas.GetSize();
+  const int columns = (int(size.width) + BATCH_CELL - 1) / BATCH_CELL;
+  const int rows = (int(size.height) + BATCH_CELL - 1) / BATCH_CELL;
+  /* per cell: one more than the highest level that touches it */
+  b.cells.assign(std::size_t(columns) * std::size_t(rows), 0);
+  unsigned levels = 0;
+
+  for (const AbstractAirspace *a : list) {
+    AirspaceFillBuffers::Item item{};
+    item.airspace = a;
+    const bool polygon = a->GetShape() != AirspaceShape::CIRCLE;
+    PixelRect bounds;
+    if (polygon) {
+      if (!ProjectPolygon(*a))
+        continue;
+      bounds = GetBounds(b.points.data(), b.points.size());
+      item.alone = b.points.size() > MAX_STENCIL_POINTS;
+    } else {
+      PixelPoint center;
+      unsigned radius;
+      if (!ProjectCircle(*a, center, radius))
+        continue;
+      const int64_t r = radius;
+      auto clamp = [](int64_t v) {
+        return int(std::clamp<int64_t>(v, -(1 << 30), 1 << 30));
+      };
+      bounds = {clamp(center.x - r), clamp(center.y - r),
+                clamp(center.x + r), clamp(center.y + r)};
+      item.alone = true;
+    }
+
+    const unsigned i = GetAirspaceEntryIndex(*a, settings);
+    if (simple) {
+      item.fill = !IsAcknowledged(*a);
+      item.color = look.classes[i].fill_color.WithAlpha(48);
+    } else {
+      const std::uint8_t entry_mode = settings.classes[i].fill_mode;
+      item.fill = !IsAcknowledged(*a) && entry_mode != 2;
+      const bool whole = IsWarnedOrInside(*a) ||
+        (settings.fill_mode == 0 && entry_mode == 0);
+      item.second = stencil5 && WarnsForClass(*a) && !IsCleared(*a);
+      item.color = look.classes[i].fill_color.WithAlpha(90);
+      if (!item.alone && item.fill && !whole) {
+        BuildPaddingBand(b.points.data(), b.points.size(), band_width,
+                         b.band);
+        item.banded = !b.band.empty();
+        item.band_first = b.item_bands.size();
+        item.band_count = b.band.size();
+        b.item_bands.insert(b.item_bands.end(), b.band.begin(),
+                            b.band.end());
+      }
+    }
+    item.pen = GetBorderPen(*a, false);
+    if (!item.alone) {
+      /* a far view rounds many points onto the one before: they add
+         only empty triangles and segments */
+      item.first = b.item_points.size();
+      for (const BulkPixelPoint &p : b.points)
+        if (b.item_points.size() == item.first || !(p == b.item_points.back()))
+          b.item_points.push_back(p);
+      if (b.item_points.size() - item.first > 1 &&
+          b.item_points.back() == b.item_points[item.first])
+        b.item_points.pop_back();
+      item.count = b.item_points.size() - item.first;
+    }
+
+    /* how far the band's joins and the pen's mitres reach */
+    const int reach = std::max<int>(3 * item.pen.width + 2,
+                                    2 * int(band_width) + 2) + 2;
+    const int left = std::max(0, (bounds.left - reach) / BATCH_CELL);
+    const int top = std::max(0, (bounds.top - reach) / BATCH_CELL);
+    const int right = std::min(columns - 1, (bounds.right + reach) / BATCH_CELL);
+    const int bottom = std::min(rows - 1, (bounds.bottom + reach) / BATCH_CELL);
+    unsigned level = 0;
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= right; ++x)
+        level = std::max(level, b.cells[std::size_t(y * columns + x)]);
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= right; ++x)
+        b.cells[std::size_t(y * columns + x)] = level + 1;
+    item.level = level;
+    levels = std::max(levels, level + 1);
+    b.items.push_back(item);
+  }
+
+  /* the items by level, each level in the list's order */
+  thread_local std::vector<std::size_t> starts, order;
+  starts.assign(levels + 1, 0);
+  for (const auto &item : b.items)
+    ++starts[item.level + 1];
+  for (unsigned l = 0; l < levels; ++l)
+    starts[l + 1] += starts[l];
+  order.resize(b.items.size());
+  {
+    thread_local std::vector<std::size_t> next;
+    next.assign(starts.begin(), starts.end() - 1);
+    for (std::size_t k = 0; k < b.items.size(); ++k)
+      order[next[b.items[k].level]++] = k;
+  }
+
+  for (unsigned l = 0; l < levels; ++l)
+    DrawBatchLevel(order.data() + starts[l], order.data() + starts[l + 1]);
+}
+
+void
+AirspaceFillRenderer::DrawBatchLevel(const std::size_t *first,
+                                     const std::size_t *last)
+{
+  auto &b = buffers;
+  auto &v = b.vertices;
+  auto &c = b.colours;
+  static const std::vector<float> none;
+  const bool simple = settings.fill_mode == 1;
+
+  auto points = [&](const AirspaceFillBuffers::Item &item) {
+    return b.item_points.data() + item.first;
+  };
+  auto bands = [&](auto &&pick) {
+    v.clear();
+    for (auto *k = first; k != last; ++k) {
+      const auto &item = b.items[*k];
+      if (pick(item))
+        v.insert(v.end(), b.item_bands.begin() + item.band_first,
+                 b.item_bands.begin() + item.band_first + item.band_count);
+    }
+    DrawTriangleList(v, none);
+  };
+  /* the fan StencilPolygonMark() draws, as triangles */
+  auto mark = [&](unsigned parity, auto &&pick) {
+    v.clear();
+    for (auto *k = first; k != last; ++k) {
+      const auto &item = b.items[*k];
+      if (!pick(item))
+        continue;
+      const BulkPixelPoint *p = points(item);
+      const std::size_t n = item.count;
+      const PixelRect r = GetBounds(p, n);
+      const FloatPoint2D centre{float((r.left + r.right) / 2.0 + 0.25),
+                                float((r.top + r.bottom) / 2.0 + 0.375)};
+      for (std::size_t i = 0; i < n; ++i) {
+        const BulkPixelPoint &q = p[(i + 1) % n];
+        v.insert(v.end(), {centre, {float(p[i].x), float(p[i].y)},
+                           {float(q.x), float(q.y)}});
+      }
+    }
+    if (v.empty())
+      return false;
+    ColourWrites(false);
+    glStencilFunc(GL_ALWAYS, 0, 0xff);
+    glStencilMask(parity);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INVERT);
+    DrawTriangleList(v, none);
+    ColourWrites(true);
+    return true;
+  };
+  /* The fill StencilPolygonFill() draws over the bounding rectangle:
+     the parity is set only where the mark's fan went, and the first
+     fragment that passes clears it, so the fan itself colours the same
+     pixels once each.  Whichever of the two covers fewer pixels is
+     drawn.  With @p clear_band, the rectangle grows over the band and
+     clears its bit too, in place of drawing the band once more. */
+  auto fill = [&](unsigned parity, unsigned set, unsigned clear,
+                  bool clear_band, auto &&pick) {
+    v.clear();
+    c.clear();
+    const auto box = CanvasClip::GetClipBox(canvas.GetSize());
+    for (auto *k = first; k != last; ++k) {
+      const auto &item = b.items[*k];
+      if (!pick(item))
+        continue;
+      const BulkPixelPoint *p = points(item);
+      const std::size_t n = item.count;
+      const PixelRect bounds = GetBounds(p, n);
+      PixelRect r = bounds;
+      r.Grow(1);
+      r.right += 1;
+      r.bottom += 1;
+      if (clear_band)
+        for (auto i = b.item_bands.begin() + item.band_first,
+               end = i + item.band_count; i != end; ++i) {
+          r.left = std::min(r.left, int(std::floor(i->x)) - 1);
+          r.top = std::min(r.top, int(std::floor(i->y)) - 1);
+          r.right = std::max(r.right, int(std::ceil(i->x)) + 1);
+          r.bottom = std::max(r.bottom, int(std::ceil(i->y)) + 1);
+        }
+      r = {std::max(r.left, box.min_x), std::max(r.top, box.min_y),
+           std::min(r.right, box.max_x), std::min(r.bottom, box.max_y)};
+      if (r.IsEmpty())
+        continue;
+
+      const FloatPoint2D centre{float((bounds.left + bounds.right) / 2.0 + 0.25),
+                                float((bounds.top + bounds.bottom) / 2.0 + 0.375)};
+      double fan_area = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        const BulkPixelPoint &q = p[(i + 1) % n];
+        fan_area += std::fabs((p[i].x - centre.x) * (q.y - centre.y) -
+                              (p[i].y - centre.y) * (q.x - centre.x)) / 2;
+      }
+      if (!clear_band &&
+          fan_area < double(r.GetWidth()) * double(r.GetHeight())) {
+        for (std::size_t i = 0; i < n; ++i) {
+          const BulkPixelPoint &q = p[(i + 1) % n];
+          v.insert(v.end(), {centre, {float(p[i].x), float(p[i].y)},
+                             {float(q.x), float(q.y)}});
+        }
+        PushColour(c, item.color, unsigned(3 * n));
+        continue;
+      }
+
+      const FloatPoint2D lt{float(r.left), float(r.top)},
+        rt{float(r.right), float(r.top)}, lb{float(r.left), float(r.bottom)},
+        rb{float(r.right), float(r.bottom)};
+      /* the strip's two triangles in its vertex order */
+      v.insert(v.end(), {lt, rt, lb, lb, rt, rb});
+      PushColour(c, item.color, 6);
+    }
+    glStencilFunc(GL_EQUAL, GLint(parity | set), parity | set | clear);
+    glStencilMask(clear_band ? parity | BAND : parity);
+    glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
+    DrawTriangleList(v, c);
+  };
+
+  auto banded = [](const auto &item) {
+    return !item.alone && item.fill && item.banded;
+  };
+  auto second = [](const auto &item) {
+    return !item.alone && item.fill && item.banded && item.second;
+  };
+  auto whole = [](const auto &item) {
+    return !item.alone && item.fill && !item.banded;
+  };
+
+  if (std::any_of(first, last, [&](std::size_t k) {
+    return banded(b.items[k]);
+  })) {
+    /* the bands in bit 0, the inner half of each filled */
+    ColourWrites(false);
+    StencilSet(BAND);
+    bands(banded);
+    ColourWrites(true);
+
+    /* the band's bit goes with the last fill of each: the second one
+       needs it still */
+    if (mark(PARITY, banded)) {
+      fill(PARITY, BAND, BORDER | CLEARED, true, [&](const auto &item) {
+        return banded(item) && !item.second;
+      });
+      fill(PARITY, BAND, BORDER | CLEARED, false, second);
+    }
+    if (mark(PARITY, second))
+      fill(PARITY, CLEARED_BAND, BAND | BORDER | CLEARED, true, second);
+  }
+
+  if (mark(BAND, whole))
+    fill(BAND, 0, simple ? BORDER : BORDER | CLEARED, false, whole);
+
+  for (auto *k = first; k != last; ++k) {
+    const auto &item = b.items[*k];
+    if (!item.alone)
+      continue;
+    if (simple)
+      VisitSimple(*item.airspace);
+    else
+      VisitStencil(*item.airspace);
+  }
+
+  /* the borders: lines one call per width, wider pens' strips together */
+  auto width_key = [](const Pen &pen) { return std::min<unsigned>(pen.width, 3); };
+  unsigned widths = 0;
+  for (auto *k = first; k != last; ++k) {
+    const auto &item = b.items[*k];
+    if (!item.alone && item.pen.IsDefined() && item.count >= 2)
+      widths |= 1u << width_key(item.pen);
+  }
+  if (widths == 0)
+    return;
+
+  StencilSet(BORDER);
+  auto &lines = b.strip;
+  thread_local std::vector<BulkPixelPoint> outline;
+  for (unsigned w = 1; w <= 3; ++w) {
+    if ((widths & (1u << w)) == 0)
+      continue;
+    outline.clear();
+    c.clear();
+    for (auto *k = first; k != last; ++k) {
+      const auto &item = b.items[*k];
+      if (item.alone || !item.pen.IsDefined() ||
+          width_key(item.pen) != w || item.count < 2)
+        continue;
+      const BulkPixelPoint *p = points(item);
+      const std::size_t n = item.count;
+      if (item.pen.width < 3) {
+        /* the segments of the outline's loop */
+        for (std::size_t i = 0; i < n; ++i)
+          outline.insert(outline.end(), {p[i], p[(i + 1) % n]});
+        PushColour(c, item.pen.color, unsigned(2 * n));
+        continue;
+      }
+      lines.resize(LineStripCapacity(unsigned(n)));
+      const unsigned count = LineToTriangles(p, unsigned(n), lines.data(),
+                                             item.pen.width, true, false);
+      /* the strip's triangles in its vertex order */
+      for (unsigned i = 0; i + 2 < count; ++i) {
+        if (i % 2 == 0)
+          outline.insert(outline.end(), {lines[i], lines[i + 1], lines[i + 2]});
+        else
+          outline.insert(outline.end(), {lines[i + 1], lines[i], lines[i + 2]});
+      }
+      PushColour(c, item.pen.color, 3 * (count >= 2 ? count - 2 : 0));
+    }
+    if (w < 3)
+      glLineWidth(GLfloat(w));
+    DrawTriangleList(outline, c, w < 3 ? GL_LINES : GL_TRIANGLES);
+  }
 }

@@ -2,6 +2,7 @@
 
 #include "Foundation/Geo/GeoPoint.hpp"
 #include "Toolkit/Canvas/Color.hpp"
+#include "Toolkit/Canvas/Pen.hpp"
 #include "Toolkit/Canvas/PixelTypes.hpp"
 
 #include <cstdint>
@@ -24,6 +25,27 @@ struct AirspaceFillBuffers {
   std::vector<BulkPixelPoint> points;
   std::vector<FloatPoint2D> fan;
   std::vector<FloatPoint2D> band;
+
+  /* the batched pass: every airspace's plan, then its points and band
+     in one pool each, the level of each grid cell, and one call's
+     vertices and colours */
+  struct Item {
+    const AbstractAirspace *airspace;
+    unsigned level;
+    std::size_t first, count, band_first, band_count;
+    Color color;
+    Pen pen;
+    /* drawn by the per-shape path (circles, huge polygons) */
+    bool alone;
+    bool fill, banded, second;
+  };
+  std::vector<Item> items;
+  std::vector<BulkPixelPoint> item_points;
+  std::vector<FloatPoint2D> item_bands;
+  std::vector<unsigned> cells;
+  std::vector<FloatPoint2D> vertices;
+  std::vector<float> colours;
+  std::vector<BulkPixelPoint> strip;
 };
 
 /** The settings entry (and look entry) of @p airspace. */
@@ -90,6 +112,18 @@ public:
   /** Fill modes 0 and 2. */
   void VisitStencil(const AbstractAirspace &airspace);
 
+  /**
+   * Fill modes 0, 1 and 2 with a stencil of at least three bits: the
+   * pixels of VisitSimple() or VisitStencil() on each airspace in turn,
+   * in a few calls per level.  An airspace whose bounds (with its band
+   * and pen) meet one drawn before it goes into a later level than that
+   * one, so every overlap keeps its order: translucent fills blend in
+   * the same sequence and a fill still stays off the borders drawn
+   * before it.  Within a level nothing overlaps, and each step (band,
+   * parity, fill, borders) is one call for all of them.
+   */
+  void VisitBatched(const std::vector<const AbstractAirspace *> &list);
+
   /** Marks an airspace under clearance in the stencil. */
   void VisitCleared(const AbstractAirspace &airspace);
 
@@ -110,6 +144,12 @@ private:
   void StencilPolygonFill(unsigned parity, unsigned set, unsigned clear,
                           Color color);
   void StencilPolygonMark(unsigned parity);
+
+  /** The pen DrawBorder() outlines @p airspace with (undefined: none). */
+  [[gnu::pure]] Pen GetBorderPen(const AbstractAirspace &airspace,
+                                 bool thin) const noexcept;
+
+  void DrawBatchLevel(const std::size_t *first, const std::size_t *last);
 
   void DrawBorder(const AbstractAirspace &airspace, bool polygon,
                   PixelPoint center, unsigned radius, bool thin,

@@ -154,15 +154,22 @@ AirspaceRenderer::RenderPass(Canvas &canvas,
     }
     EnableFillBlend();
 
+    const bool batched = bits >= 3 && !one_call_per_shape;
     if (mode == 1) {
-      for (const auto *a : list)
-        fill.VisitSimple(*a);
+      if (batched)
+        fill.VisitBatched(list);
+      else
+        for (const auto *a : list)
+          fill.VisitSimple(*a);
     } else {
       if (bits >= 4 && !copy.cleared.empty())
         for (const auto *a : list)
           fill.VisitCleared(*a);
-      for (const auto *a : list)
-        fill.VisitStencil(*a);
+      if (batched)
+        fill.VisitBatched(list);
+      else
+        for (const auto *a : list)
+          fill.VisitStencil(*a);
     }
   } else {
     fill.SetStencilBits(0);

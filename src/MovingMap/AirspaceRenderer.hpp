@@ -60,6 +60,7 @@ private:
   /* tests force these */
   std::optional<bool> offscreen_stencil;
   std::optional<unsigned> stencil_bits;
+  bool one_call_per_shape = false;
 
   Counters counters;
 
@@ -107,6 +108,11 @@ public:
   /** Forces the stencil depth the pass sees (tests). */
   void ForceStencilBits(std::optional<unsigned> bits) noexcept {
     stencil_bits = bits;
+  }
+
+  /** Draws each airspace in its own calls, as before batching (tests). */
+  void ForceOneCallPerShape(bool v) noexcept {
+    one_call_per_shape = v;
   }
 
   const Counters &GetCounters() const noexcept { return counters; }

@@ -20,8 +20,21 @@
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Look/WaypointLook.hpp"
 #include "Gauges/TextInBox.hpp"
+#include "Toolkit/Window/Layout.hpp"
+#include "Toolkit/Text/TextClip.hpp"
+#include "Toolkit/Text/TextAtlas.hpp"
+#include "Toolkit/Text/Font.hpp"
+#include "Toolkit/Canvas/Shaders.hpp"
+#include "Toolkit/Canvas/Shadow.hpp"
+#include "Toolkit/Canvas/GLTexture.hpp"
+#include "Toolkit/Canvas/GLState.hpp"
+#include "Toolkit/Canvas/Clip.hpp"
+#include "Toolkit/Canvas/ArcGeometry.hpp"
+
+#include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 
 double
@@ -277,22 +290,266 @@ WaypointRenderer::Render(Canvas &canvas, const WindowProjection &projection,
   labels.Sort();
 }
 
+namespace {
+
+/** A label that passed the block, where it goes. */
+struct PlacedLabel {
+  const Font *font;
+  const char *name;
+  PixelPoint anchor, point;
+  PixelRect box;
+  TextInBoxMode mode;
+};
+
+TextInBoxMode
+LabelMode(std::uint8_t style) noexcept
+{
+  TextInBoxMode mode;
+  mode.shape = style & WaypointLabelStyle::STYLE_MASK;
+  mode.align = TextInBoxMode::LEFT;
+  mode.vertical = TextInBoxMode::BELOW;
+  mode.move_in_view = (style & WaypointLabelStyle::KEEP_INSIDE) != 0;
+  return mode;
+}
+
+const Font *
+LabelFont(const WaypointLook &look, std::uint8_t style) noexcept
+{
+  return (style & WaypointLabelStyle::BOLD) != 0 ? look.bold_font : look.font;
+}
+
+/** Whether two placed boxes share a pixel, their outlines included. */
+bool
+Touch(const PixelRect &a, const PixelRect &b) noexcept
+{
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom &&
+    b.top <= a.bottom;
+}
+
+/** Whether the label's box and text go into the shared calls: shadows
+    and halos are drawn label by label. */
+bool
+Batchable(const TextInBoxMode &mode) noexcept
+{
+  return mode.shape != TextInBoxMode::PILL &&
+    mode.shape != TextInBoxMode::OUTLINED &&
+    mode.shape != TextInBoxMode::OUTLINED_INVERTED;
+}
+
+/** One call of the texts' quads from the atlas, in black. */
+void
+FlushTexts(std::vector<BulkPixelPoint> &vertices,
+           std::vector<GLfloat> &texcoords)
+{
+  const GLTexture *texture = TextAtlas::GetTexture();
+  if (!vertices.empty() && texture != nullptr) {
+    UseAlphaProgram(COLOR_BLACK);
+    OpenGL::EnableAlphaBlend();
+    texture->Bind();
+    const OpenGL::ScopeVertexPointer vp(vertices.data());
+    glEnableVertexAttribArray(OpenGL::ATTRIB_TEXCOORD);
+    glVertexAttribPointer(OpenGL::ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, 0,
+                          texcoords.data());
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
+    glDisableVertexAttribArray(OpenGL::ATTRIB_TEXCOORD);
+    glDisable(GL_BLEND);
+    OpenGL::solid_shader.Use();
+  }
+  vertices.clear();
+  texcoords.clear();
+}
+
+} // namespace
+
 void
 DrawWaypointLabels(Canvas &canvas, const WaypointLook &look,
                    const PixelRect &rc, const WaypointLabelList &labels,
-                   LabelBlock &block)
+                   LabelBlock &block, bool batched)
 {
+  if (!batched) {
+    for (const auto &label : labels.GetLabels()) {
+      if (const Font *font = LabelFont(look, label.style))
+        canvas.Select(*font);
+      TextInBox(canvas, label.name, {label.x, label.y},
+                LabelMode(label.style), rc, &block);
+    }
+    return;
+  }
+
+  /* the block decides in the list's order which labels are drawn */
+  thread_local std::vector<PlacedLabel> placed;
+  placed.clear();
   for (const auto &label : labels.GetLabels()) {
-    const Font *font = (label.style & WaypointLabelStyle::BOLD) != 0
-      ? look.bold_font : look.font;
+    const Font *font = LabelFont(look, label.style);
     if (font != nullptr)
       canvas.Select(*font);
-
-    TextInBoxMode mode;
-    mode.shape = label.style & WaypointLabelStyle::STYLE_MASK;
-    mode.align = TextInBoxMode::LEFT;
-    mode.vertical = TextInBoxMode::BELOW;
-    mode.move_in_view = (label.style & WaypointLabelStyle::KEEP_INSIDE) != 0;
-    TextInBox(canvas, label.name, {label.x, label.y}, mode, rc, &block);
+    const TextInBoxMode mode = LabelMode(label.style);
+    const PixelSize size = canvas.CalcTextSize(TextInBoxText(label.name));
+    const auto [box, point] = PlaceTextInBox(size, {label.x, label.y}, mode,
+                                             rc, Layout::text_padding);
+    if (!block.Check(box))
+      continue;
+    placed.push_back({font, label.name, {label.x, label.y}, point, box, mode});
   }
+
+  /* Boxes first, then texts, in one call each: that keeps each label's
+     order (its translucent box under its text) only while no label
+     touches another.  The block keeps them apart; should two touch all
+     the same, every label is drawn on its own in the list's order. */
+  auto reach = [&](const PlacedLabel &l) {
+    PixelRect r = l.box;
+    int grow = 0;
+    if (l.mode.shape == TextInBoxMode::PILL)
+      /* the shadow around the pill */
+      for (const ShadowLayer &layer : MakeLabelShadow(255))
+        grow = std::max(grow, layer.offset + int(layer.spread) + 1);
+    else if (l.mode.shape == TextInBoxMode::OUTLINED ||
+             l.mode.shape == TextInBoxMode::OUTLINED_INVERTED)
+      /* the halo around the text */
+      grow = l.font != nullptr
+        ? int(OutlineRadius(l.font->GetHeight(), false)) + 1 : 2;
+    r.Grow(grow);
+    return r;
+  };
+  bool apart = true;
+  for (std::size_t i = 0; i < placed.size() && apart; ++i) {
+    const PixelRect a = reach(placed[i]);
+    for (std::size_t j = i + 1; j < placed.size(); ++j)
+      if (Touch(a, reach(placed[j]))) {
+        apart = false;
+        break;
+      }
+  }
+
+  auto draw_alone = [&](const PlacedLabel &l) {
+    if (l.font != nullptr)
+      canvas.Select(*l.font);
+    TextInBox(canvas, l.name, l.anchor, l.mode, rc, nullptr);
+  };
+
+  if (!apart) {
+    for (const PlacedLabel &l : placed)
+      draw_alone(l);
+    return;
+  }
+
+  const CanvasClip::Box clip = CanvasClip::GetClipBox(canvas.GetSize());
+  const CanvasClip::Box visible =
+    CanvasClip::GetVisibleClipBox(OpenGL::translate, OpenGL::screen_size);
+  auto inside = [](const CanvasClip::Box &b, const PixelRect &r) {
+    return b.Contains(CanvasClip::Box{r.left - 2, r.top - 2, r.right + 2,
+                                      r.bottom + 2});
+  };
+
+  thread_local std::vector<BulkPixelPoint> fans, outlines, whites;
+  fans.clear();
+  outlines.clear();
+  whites.clear();
+  for (PlacedLabel &l : placed) {
+    if (!Batchable(l.mode) || !inside(clip, l.box) || !inside(visible, l.box)) {
+      draw_alone(l);
+      /* drawn: no text of its own below */
+      l.font = nullptr;
+      l.name = nullptr;
+      continue;
+    }
+
+    const PixelRect &box = l.box;
+    if (l.mode.shape == TextInBoxMode::WHITE_BOX) {
+      using CanvasClip::Narrow;
+      const BulkPixelPoint lt = Narrow({box.left, box.top}),
+        rt = Narrow({box.right, box.top}), lb = Narrow({box.left, box.bottom}),
+        rb = Narrow({box.right, box.bottom});
+      whites.insert(whites.end(), {lt, rt, lb, lb, rt, rb});
+    } else if (l.mode.shape == TextInBoxMode::ROUNDED_WHITE ||
+               l.mode.shape == TextInBoxMode::ROUNDED_BLACK) {
+      /* the corners TextInBox() rounds the box with, as a fan */
+      const int height = box.bottom - box.top;
+      int radius = height > 5 ? height / 2 : 2;
+      radius = std::min(radius, int(8 * Layout::pt_scale / 1024));
+      const int32_t r = std::min({radius, box.GetHeight(),
+                                  box.GetWidth()}) / 2;
+      std::array<PixelPoint, 4 * ArcGeometry::kMaxArcPoints> p;
+      std::size_t n = 0;
+      ArcGeometry::AppendArc(p.data(), n, {box.left + r, box.top + r}, r,
+                             3072, 4095, true);
+      ArcGeometry::AppendArc(p.data(), n, {box.right - r, box.top + r}, r,
+                             0, 1023, true);
+      ArcGeometry::AppendArc(p.data(), n, {box.right - r, box.bottom - r}, r,
+                             1024, 2047, true);
+      ArcGeometry::AppendArc(p.data(), n, {box.left + r, box.bottom - r}, r,
+                             2048, 3071, true);
+      for (std::size_t i = 1; i + 1 < n; ++i)
+        for (const PixelPoint &q : {p[0], p[i], p[i + 1]})
+          fans.push_back(CanvasClip::Narrow(q));
+      /* a white pen on the white box draws no outline */
+      if (l.mode.shape == TextInBoxMode::ROUNDED_BLACK)
+        for (std::size_t i = 0; i < n; ++i)
+          for (const PixelPoint &q : {p[i], p[(i + 1) % n]})
+            outlines.push_back(CanvasClip::Narrow(q));
+    }
+  }
+
+  auto draw = [](const std::vector<BulkPixelPoint> &v, GLenum mode) {
+    if (v.empty())
+      return;
+    const OpenGL::ScopeVertexPointer vp(v.data());
+    glDrawArrays(mode, 0, GLsizei(v.size()));
+  };
+
+  if (!whites.empty()) {
+    OpenGL::SetColor(COLOR_WHITE);
+    draw(whites, GL_TRIANGLES);
+  }
+  if (!fans.empty() || !outlines.empty()) {
+    OpenGL::EnableAlphaBlend();
+    OpenGL::SetColor(Color(255, 255, 255, 160));
+    draw(fans, GL_TRIANGLES);
+    if (!outlines.empty()) {
+      OpenGL::ApplyPen(Pen(1, Color(0, 0, 0, 160)));
+      draw(outlines, GL_LINES);
+    }
+    glDisable(GL_BLEND);
+  }
+
+  thread_local std::vector<BulkPixelPoint> quads;
+  thread_local std::vector<GLfloat> texcoords;
+  quads.clear();
+  texcoords.clear();
+  canvas.SetBackgroundTransparent();
+  canvas.SetTextColor(COLOR_BLACK);
+  for (const PlacedLabel &l : placed) {
+    if (l.font == nullptr || l.name == nullptr)
+      continue;
+    /* what Canvas::DrawText() would draw */
+    const std::string_view text =
+      ClipTextForWidth(*l.font, TextInBoxText(l.name), l.point.x,
+                       int(canvas.GetWidth()));
+    auto entry = TextAtlas::Get(*l.font, text);
+    if (!entry && !text.empty()) {
+      /* full: draw what it holds, then make room */
+      FlushTexts(quads, texcoords);
+      TextAtlas::Clear();
+      entry = TextAtlas::Get(*l.font, text);
+    }
+    if (!entry) {
+      canvas.Select(*l.font);
+      canvas.DrawText(l.point, text);
+      continue;
+    }
+
+    const PixelPoint a = l.point;
+    const PixelPoint b{a.x + entry->GetWidth(), a.y + entry->GetHeight()};
+    const float s = 1.f / float(TextAtlas::SIZE);
+    const GLfloat u0 = float(entry->left) * s, u1 = float(entry->right) * s;
+    const GLfloat v0 = float(entry->top) * s, v1 = float(entry->bottom) * s;
+    using CanvasClip::Narrow;
+    const BulkPixelPoint lt = Narrow(a), rt = Narrow({b.x, a.y}),
+      lb = Narrow({a.x, b.y}), rb = Narrow(b);
+    /* the strip's two triangles in its vertex order */
+    quads.insert(quads.end(), {lt, rt, lb, lb, rt, rb});
+    texcoords.insert(texcoords.end(),
+                     {u0, v0, u1, v0, u0, v1, u0, v1, u1, v0, u1, v1});
+  }
+  FlushTexts(quads, texcoords);
 }

@@ -165,8 +165,10 @@ WaypointLabelPosition(const WaypointRendererSettings &settings,
                       const VisibleWaypoint &v) noexcept;
 
 /** Places and draws the sorted labels through @p block; a rejected
-    label is not drawn. */
+    label is not drawn.  Batched, the rounded and white boxes go in one
+    call per kind and the texts in one call from the text atlas; without
+    @p batched, each label is drawn on its own (tests compare the two). */
 void
 DrawWaypointLabels(Canvas &canvas, const WaypointLook &look,
                    const PixelRect &rc, const WaypointLabelList &labels,
-                   LabelBlock &block);
+                   LabelBlock &block, bool batched = true);

@@ -1,6 +1,7 @@
 #include "TextCache.hpp"
 #include "Font.hpp"
 #include "Toolkit/Canvas/GLTexture.hpp"
+#include "Toolkit/Text/TextAtlas.hpp"
 
 #include <GLES2/gl2.h>
 
@@ -278,6 +279,7 @@ Flush() noexcept
 {
   GetSizeCache().Clear();
   GetRenderedCache().Clear();
+  TextAtlas::Flush();
 }
 
 void
@@ -287,6 +289,7 @@ Forget(const Font &font) noexcept
   const auto same = [&font](const Font *f) { return f == &font; };
   GetSizeCache().RemoveIf(same);
   GetRenderedCache().RemoveIf(same);
+  TextAtlas::Forget(font);
 }
 
 bool

@@ -20,8 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -411,6 +414,201 @@ TEST_F(AirspaceRender, GermanFileInEveryFillMode)
     EXPECT_GT(coloured, direct.size() / 50);
     /* texture filtering at the edges only */
     EXPECT_LT(differ, direct.size() / 50) << coloured;
+  }
+}
+
+namespace {
+
+/** Every pixel of one direct draw, batched or one call per shape. */
+std::vector<RGB>
+DrawPixels(const AirspaceLook &look, const Airspaces &airspaces,
+           const WindowProjection &view,
+           const AirspaceRendererSettings &settings,
+           const AirspaceWarningCopy &warnings,
+           const AirspaceWarningConfig &config, PixelSize size,
+           bool per_shape, std::optional<unsigned> bits = std::nullopt)
+{
+  AirspaceRenderer renderer(look);
+  renderer.SetAirspaces(&airspaces);
+  renderer.ForceOffscreenStencil(false);
+  renderer.ForceOneCallPerShape(per_shape);
+  renderer.ForceStencilBits(bits);
+  Surface surface(size);
+  AirspaceWarningCopy copy = warnings;
+  renderer.DrawWith(surface.GetCanvas(), view, settings, copy, &config);
+  EXPECT_NO_GL_ERROR();
+  std::vector<RGB> out;
+  for (unsigned y = 0; y < size.height; ++y)
+    for (unsigned x = 0; x < size.width; ++x)
+      out.push_back(surface(int(x), int(y)));
+  return out;
+}
+
+/** The first pixels where @p a and @p b differ, for the failure text. */
+std::string
+Differences(const std::vector<RGB> &a, const std::vector<RGB> &b,
+            unsigned width)
+{
+  std::string s;
+  unsigned n = 0;
+  for (std::size_t i = 0; i < a.size() && n < 5; ++i)
+    if (a[i] != b[i]) {
+      std::ostringstream o;
+      o << " (" << i % width << "," << i / width << ") " << a[i] << " vs "
+        << b[i];
+      s += o.str();
+      ++n;
+    }
+  return s;
+}
+
+} // namespace
+
+/* The batched pass draws the pixels of one call per shape: overlapping
+   translucent fills in their order, borders kept free of later fills, a
+   concave padding band, a circle among polygons, a wide pen, a warned
+   airspace's second band, a cleared and an acknowledged one. */
+TEST_F(AirspaceRender, BatchedDrawsThePixelsOfOneCallPerShape)
+{
+  for (auto [cls, name, square] :
+       {std::tuple{kClassA, "A", std::array{-120, -90, 10, 30}},
+        std::tuple{kClassB, "B", std::array{-40, -50, 90, 70}}}) {
+    auto a = Polygon(cls, {{square[0], square[1]}, {square[2], square[1]},
+                           {square[2], square[3]}, {square[0], square[3]}});
+    a->SetProperties(name, "", cls, AirspaceClass::OTHER,
+                     AirspaceAltitude::MSL(0), AirspaceAltitude::MSL(3000));
+    Add(a);
+  }
+  /* an L with its notch, apart from the others */
+  Add(Polygon(kClassA, {{100, -110}, {150, -110}, {150, -60}, {125, -60},
+                        {125, -20}, {100, -20}}));
+  Add(Circle(kClassB, -60, 70, 30));
+  Add(Polygon(kClassB, {{-150, 60}, {-100, 60}, {-100, 110}, {-150, 110}}));
+  auto warned = Polygon(kClassA, {{20, 80}, {140, 80}, {140, 115},
+                                  {20, 115}});
+  warned->SetProperties("W", "", kClassA, AirspaceClass::OTHER,
+                        AirspaceAltitude::MSL(0), AirspaceAltitude::MSL(3000));
+  Add(warned);
+  auto cleared = Polygon(kClassB, {{-20, -20}, {30, -20}, {30, 20},
+                                   {-20, 20}});
+  cleared->SetProperties("X", "", kClassB, AirspaceClass::OTHER,
+                         AirspaceAltitude::MSL(0), AirspaceAltitude::MSL(3000));
+  Add(cleared);
+
+  AirspaceWarningConfig config;
+  config.SetDefaults();
+  AirspaceWarningCopy copy;
+  copy.warnings.push_back(Find("W"));
+  copy.cleared.push_back(Find("X"));
+  copy.acknowledged.push_back(Find("C"));
+
+  struct Case {
+    unsigned mode, entry_mode, border_width;
+    bool black_outline;
+  };
+  for (const Case &c : {Case{0, 0, 2, false}, Case{0, 1, 2, false},
+                        Case{0, 1, 7, false}, Case{1, 1, 2, false},
+                        Case{1, 1, 5, false}, Case{2, 1, 1, false},
+                        Case{2, 0, 2, true}, Case{0, 1, 0, false}}) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " entry "
+                 << c.entry_mode << " width " << c.border_width);
+    settings.fill_mode = std::uint8_t(c.mode);
+    settings.black_outline = c.black_outline;
+    for (AirspaceClass cls : {kClassA, kClassB}) {
+      settings.classes[unsigned(cls)].fill_mode = std::uint8_t(c.entry_mode);
+      settings.classes[unsigned(cls)].border_width =
+        std::uint8_t(c.border_width);
+    }
+    look.Initialise(settings, font);
+    for (unsigned bits : {8u, 3u}) {
+      SCOPED_TRACE(bits);
+      const auto one = DrawPixels(look, airspaces, view, settings, copy,
+                                  config, window_size, true, bits);
+      const auto batched = DrawPixels(look, airspaces, view, settings, copy,
+                                      config, window_size, false, bits);
+      EXPECT_TRUE(one == batched)
+        << Differences(one, batched, window_size.width);
+    }
+  }
+
+  /* the overlap of the first two blends the second over the first */
+  settings.fill_mode = 1;
+  settings.black_outline = false;
+  for (AirspaceClass cls : {kClassA, kClassB})
+    settings.classes[unsigned(cls)].border_width = 2;
+  look.Initialise(settings, font);
+  const auto batched = DrawPixels(look, airspaces, view, settings, {},
+                                  config, window_size, false);
+  const PixelPoint overlap = Pixel(-30, -35);
+  const RGB seen = batched[std::size_t(overlap.y) * window_size.width +
+                           std::size_t(overlap.x)];
+  /* the range query's order is the drawing order */
+  std::vector<std::string> order;
+  airspaces.QueryWithinRange(view.GetGeoScreenCenter(),
+                             view.GetScreenDistanceMeters(),
+                             [&](const Airspace &a) {
+    const AbstractAirspace &as = a.GetAirspace();
+    if (as.GetName() == "A" || as.GetName() == "B")
+      order.push_back(as.GetName());
+  });
+  ASSERT_FALSE(order.empty());
+  const bool a_first = order.front() == "A";
+  const RGB expected = a_first
+    ? Blend(kFillB, 48, Blend(kFillA, 48))
+    : Blend(kFillA, 48, Blend(kFillB, 48));
+  EXPECT_TRUE(seen.Near(expected, 3)) << seen << " " << expected;
+}
+
+/* The German file over Frankfurt at a close and a far scale, with
+   warned, inside, acknowledged and cleared airspaces: batched and one
+   call per shape give the same pixels in every stencil fill mode. */
+TEST_F(AirspaceRender, GermanFileBatchedAsPerShape)
+{
+  NullOperationEnvironment env;
+  ReadAirspaceFileWithProgress(airspaces, Path(kGermany.c_str()), env);
+  airspaces.Optimise();
+  ASSERT_GT(airspaces.GetSize(), 500u);
+  AirspaceWarningConfig config;
+  config.SetDefaults();
+
+  const PixelSize size{480, 320};
+  view.SetScreenSize(size);
+  view.SetScreenOrigin({int(size.width / 2), int(size.height / 2)});
+  view.SetGeoLocation(GeoPoint(Angle::Degrees(8.68), Angle::Degrees(50.11)));
+  for (double scale : {30000., 300000.}) {
+    view.SetMapScale(scale);
+    view.UpdateScreenBounds();
+    std::vector<const AbstractAirspace *> near;
+    airspaces.QueryWithinRange(view.GetGeoScreenCenter(),
+                               view.GetScreenDistanceMeters(),
+                               [&](const Airspace &a) {
+                                 if (a.GetAirspace().IsActive())
+                                   near.push_back(&a.GetAirspace());
+                               });
+    ASSERT_GE(near.size(), 8u);
+    AirspaceWarningCopy copy;
+    copy.warnings.push_back(near[0]);
+    copy.inside.push_back(near[1]);
+    copy.acknowledged.push_back(near[2]);
+    copy.cleared.push_back(near[3]);
+    copy.warnings.push_back(near[near.size() / 2]);
+
+    for (unsigned mode : {0u, 1u, 2u}) {
+      SCOPED_TRACE(testing::Message() << "scale " << scale << " mode " << mode);
+      settings = AirspaceRendererSettings{};
+      settings.SetDefaults();
+      settings.fill_mode = std::uint8_t(mode);
+      look.Initialise(settings, font);
+      const auto one = DrawPixels(look, airspaces, view, settings, copy,
+                                  config, size, true);
+      const auto batched = DrawPixels(look, airspaces, view, settings, copy,
+                                      config, size, false);
+      unsigned coloured = 0;
+      for (const RGB &c : one)
+        coloured += c != kWhite;
+      EXPECT_GT(coloured, one.size() / 20);
+      EXPECT_TRUE(one == batched) << Differences(one, batched, size.width);
+    }
   }
 }
 

@@ -18,11 +18,15 @@
 #include "Toolkit/Look/WaypointLook.hpp"
 #include "Toolkit/Text/Font.hpp"
 #include "Toolkit/Window/Layout.hpp"
+#include "Toolkit/Text/FontTestUtil.hpp"
+#include "Toolkit/Text/TextAtlas.hpp"
+#include "Gauges/TextInBox.hpp"
 
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -228,4 +232,117 @@ TEST_F(WaypointIconRender, BatchedEqualsOneCallPerShape)
         EXPECT_GT(drawn, 300u);
         EXPECT_EQ(different, 0u) << "of " << drawn;
       }
+}
+
+namespace {
+
+/* the label styles as the renderer packs them */
+constexpr std::uint8_t kKeepInside = WaypointLabelStyle::KEEP_INSIDE,
+  kBold = WaypointLabelStyle::BOLD;
+
+} // namespace
+
+/* The labels through the shared calls draw the pixels of one label at a
+   time: every box style over a coloured map, bold ones, labels the
+   block rejects over others, ones kept inside at the edges, a text cut
+   at the right edge, and more texts than the atlas holds at once. */
+TEST_F(WaypointIconRender, LabelsBatchedAsOneAtATime)
+{
+  Font font, bold;
+  LoadTestFont(font, 14);
+  LoadTestFont(bold, 14, true);
+  WaypointRendererSettings settings;
+  WaypointLook look;
+  look.Initialise(settings, font, bold);
+
+  const Color background(40, 120, 200);
+  const RGB box_over_background{
+    (255 * 160 + 40 * 95) / 255, (255 * 160 + 120 * 95) / 255,
+    (255 * 160 + 200 * 95) / 255};
+
+  struct Case {
+    const char *what;
+    unsigned count;
+    bool long_names;
+    /* with pills and halos, else only the styles of the shared calls */
+    bool every_style;
+  };
+  for (const Case &c : {Case{"few", 40, false, true},
+                        Case{"many", 1024, false, false},
+                        Case{"long", 600, true, false},
+                        Case{"many of every style", 1024, false, true}}) {
+    SCOPED_TRACE(c.what);
+    WaypointLabelList labels(-2, -2, int(window_size.width) + 2,
+                             int(window_size.height) + 2);
+    for (unsigned i = 0; i < c.count; ++i) {
+      std::string name = "WP" + std::to_string(i * 7919 % 100000);
+      if (c.long_names)
+        name += " Aerodrome de la Montagne Noire " + std::to_string(i);
+      static constexpr std::uint8_t shared[] = {
+        TextInBoxMode::PLAIN, TextInBoxMode::WHITE_BOX,
+        TextInBoxMode::ROUNDED_WHITE, TextInBoxMode::ROUNDED_BLACK};
+      const std::uint8_t shape = c.every_style ? std::uint8_t(i % 7)
+        : shared[i % 4];
+      std::uint8_t style = shape;
+      if (i % 3 == 0)
+        style |= kBold;
+      if (i % 5 != 0)
+        style |= kKeepInside;
+      /* a spread over the screen and past its edges, with overlaps */
+      const int x = int((i * 137) % (window_size.width + 60)) - 30;
+      const int y = int((i * 71) % (window_size.height + 40)) - 20;
+      labels.Add(name.c_str(), x, y, style, std::nullopt, false, false,
+                 true, false);
+    }
+
+    std::vector<uint32_t> images[2];
+    TextAtlas::Clear();
+    for (bool batched : {false, true}) {
+      Surface surface(window_size);
+      surface.GetCanvas().Clear(background);
+      LabelBlock block;
+      DrawWaypointLabels(surface.GetCanvas(), look, PixelRect{window_size},
+                         labels, block, batched);
+      EXPECT_NO_GL_ERROR();
+      images[batched] = ReadAll(window_size);
+    }
+
+    /* boxes exactly; a text's edge may round one level apart between
+       a texture of its own and the atlas */
+    std::size_t drawn = 0, different = 0, apart = 0;
+    const uint32_t bg = images[0][0];
+    for (std::size_t i = 0; i < images[0].size(); ++i) {
+      const uint32_t a = images[0][i], b = images[1][i];
+      drawn += a != bg;
+      different += a != b;
+      for (unsigned shift : {0u, 8u, 16u, 24u})
+        if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > 2) {
+          ++apart;
+          break;
+        }
+    }
+    EXPECT_GT(drawn, 2000u);
+    EXPECT_EQ(apart, 0u) << "of " << drawn;
+    EXPECT_LT(different, drawn / 100) << "of " << drawn;
+    /* the texts went through the atlas */
+    if (!c.every_style) {
+      EXPECT_GT(TextAtlas::CountEntries(), 0u);
+    }
+  }
+
+  /* a rounded box alone: its translucent white over the map beside its
+     text, the map around it */
+  WaypointLabelList labels(-2, -2, int(window_size.width) + 2,
+                           int(window_size.height) + 2);
+  labels.Add("ISOLATED", 100, 100, TextInBoxMode::ROUNDED_BLACK,
+             std::nullopt, false, false, true, false);
+  Surface surface(window_size);
+  surface.GetCanvas().Clear(background);
+  LabelBlock block;
+  DrawWaypointLabels(surface.GetCanvas(), look, PixelRect{window_size},
+                     labels, block, true);
+  const int middle = 100 + int(font.GetHeight() / 2);
+  EXPECT_TRUE(surface(99, middle).Near(box_over_background, 2))
+    << surface(99, middle);
+  EXPECT_EQ(surface(80, middle), (RGB{40, 120, 200}));
 }
