@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Toolkit/Image/ImageTestUtil.hpp"
+#include "../Toolkit/Image/ImageTestUtil.hpp"
 
 #include <sqlite3.h>
 

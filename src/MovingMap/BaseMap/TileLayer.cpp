@@ -144,6 +144,10 @@ CoDownloadTile(CurlGlobal &curl, std::string url, AllocatedPath path)
   ApplyDefaultCurlOptions(easy);
   easy.SetOption(CURLOPT_HTTPHEADER, headers.Get());
   easy.SetFollowLocation();
+  /* the server comes from the profile: web addresses only, also for
+     redirects */
+  easy.SetOption(CURLOPT_PROTOCOLS_STR, "http,https");
+  easy.SetOption(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   easy.SetOption(CURLOPT_CONNECTTIMEOUT, 20L);
   easy.SetOption(CURLOPT_TIMEOUT, 60L);
   easy.SetFailOnError(false);
