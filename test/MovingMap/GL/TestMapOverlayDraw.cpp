@@ -1,4 +1,5 @@
 #include "MovingMap/MbTilesFixture.hpp"
+#include "MovingMap/Overlay/GeoImage.hpp"
 #include "MovingMap/Overlay/MapOverlayBitmap.hpp"
 #include "MovingMap/Overlay/MbTiles.hpp"
 #include "MovingMap/Projection/WindowProjection.hpp"
@@ -209,6 +210,68 @@ TEST_F(OverlayDraw, HugeGriddedPicture)
   /* off screen: nothing */
   Surface s(kSize);
   overlay.Draw(s.GetCanvas(), View(d(100, 0), 8));
+  EXPECT_TRUE(s(200, 150).Near(kWhite));
+}
+
+/* Picture files: tile-named PNG and JPEG files lie on their tile,
+   other names are refused after the picture loaded; the real GeoTIFF
+   keeps its corners; a stub TIFF gives no picture. */
+TEST_F(OverlayDraw, PictureFiles)
+{
+  const TestUtil::TempDir dir;
+  const std::string png = EncodeRGB(8, 8, [](unsigned, unsigned) {
+    return std::array<uint8_t, 3>{1, 2, 3};
+  });
+  struct Case {
+    const char *name;
+    const char *error;      /* null: loads */
+    unsigned zoom, x, y;
+  } const cases[] = {
+    {"satellite-7-66-43.png", nullptr, 7, 66, 43},
+    {"7-66-43.PNG", nullptr, 7, 66, 43},
+    {"rain-3-4-2.jpg", nullptr, 3, 4, 2},
+    {"7-66.png", "Unsupported geo image file", 0, 0, 0},
+    {"0-0-0.png", "Unsupported geo image file", 0, 0, 0},
+    {"3-8-1.png", "Unsupported geo image file", 0, 0, 0},
+    {"3-a-1.png", "Unsupported geo image file", 0, 0, 0},
+    {"radar.gif", "Unsupported geo image file", 0, 0, 0},
+  };
+  for (const auto &c : cases) {
+    const std::string path = (dir.Get() / c.name).string();
+    const bool jpeg = std::string_view(c.name).ends_with(".jpg");
+    std::vector<uint8_t> rgb(8 * 8 * 3, 100);
+    TestUtil::WriteFile(path, jpeg ? EncodeJPEG(8, 8, 3, rgb) : png);
+    try {
+      MapOverlayBitmap overlay{Path(path.c_str())};
+      ASSERT_EQ(c.error, nullptr) << c.name;
+      EXPECT_STREQ(overlay.GetLabel(), c.name);
+      EXPECT_TRUE(overlay.GetBitmap().IsDefined()) << c.name;
+      const GeoQuadrilateral expected = TileToGeoQuadrilateral(c.zoom, c.x, c.y);
+      EXPECT_EQ(overlay.GetCorners().top_left, expected.top_left) << c.name;
+      EXPECT_EQ(overlay.GetCorners().bottom_right, expected.bottom_right) << c.name;
+    } catch (const std::runtime_error &e) {
+      ASSERT_NE(c.error, nullptr) << c.name << ": " << e.what();
+      EXPECT_STREQ(e.what(), c.error) << c.name;
+    }
+  }
+
+  MapOverlayBitmap texas{Path(ZEPLOR_SHARED_DATA_DIR "/terrain/texas_3as_367x359.tif")};
+  EXPECT_STREQ(texas.GetLabel(), "texas_3as_367x359.tif");
+  EXPECT_TRUE(texas.GetBitmap().IsDefined());
+  const GeoPoint middle = texas.GetCorners().top_left
+    .Interpolate(texas.GetCorners().bottom_right, 0.5);
+  EXPECT_TRUE(texas.IsInside(middle));
+  EXPECT_TRUE(texas.IsInside(texas.GetCorners().top_left));
+  EXPECT_FALSE(texas.IsInside(GeoPoint::FromDegrees(0, 0)));
+
+  const std::string stub = (dir.Get() / "stub.tif").string();
+  TestUtil::WriteFile(stub, "II*\0");
+  MapOverlayBitmap empty{Path(stub.c_str())};
+  EXPECT_FALSE(empty.GetBitmap().IsDefined());
+  EXPECT_EQ(empty.GetCorners().top_left, GeoPoint(Angle::Zero(), Angle::Zero()));
+  /* nothing to draw, and no failure */
+  Surface s(kSize);
+  empty.Draw(s.GetCanvas(), View(GeoPoint::FromDegrees(0, 0), 8));
   EXPECT_TRUE(s(200, 150).Near(kWhite));
 }
 
