@@ -117,7 +117,7 @@ try {
                          float((flipped ? 1 - v : v) * vs)};
   };
 
-  static thread_local std::vector<TexturedVertex> triangles, piece;
+  static thread_local std::vector<TexturedVertex> triangles, clipped;
   triangles.clear();
 
   /* every quad is clipped to the screen with its texture coordinates:
@@ -130,8 +130,8 @@ try {
     const std::array<TexturedPoint, 4> strip{
       at(tl, u0, v0), at(bl, u0, v1), at(tr, u1, v0), at(br, u1, v1),
     };
-    MapVertexClip::ClipTexturedQuad(strip, box, piece);
-    triangles.insert(triangles.end(), piece.begin(), piece.end());
+    MapVertexClip::ClipTexturedQuad(strip, box, clipped);
+    triangles.insert(triangles.end(), clipped.begin(), clipped.end());
   };
 
   const PixelSize grid = GetGrid(size);
@@ -176,14 +176,14 @@ try {
       boxes.emplace_back(PlanePoint{west, south}, PlanePoint{east, north});
 
     for (const PlaneBox &b : boxes) {
-      std::vector<PlanePolygon> pieces;
+      std::vector<PlanePolygon> inside;
       try {
-        bg::intersection(polygon, b, pieces);
+        bg::intersection(polygon, b, inside);
       } catch (...) {
         continue;
       }
 
-      for (const PlanePolygon &p : pieces) {
+      for (const PlanePolygon &p : inside) {
         const auto &ring = p.outer();
         std::size_t n = ring.size();
         if (n > 1 && bg::equals(ring.front(), ring.back()))
