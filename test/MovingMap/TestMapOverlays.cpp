@@ -181,6 +181,25 @@ TEST(GeoImageLoad, RealGeoTiff)
   EXPECT_LT(q.top_left.latitude.Degrees(), 37);
 }
 
+/* A projected GeoTIFF (UTM zone 32 N) is converted through PROJ: its
+   tie point on the zone's central meridian lies at 9° E. */
+TEST(GeoImageLoad, ProjectedGeoTiff)
+{
+  const TestUtil::TempDir dir;
+  const std::string path = (dir.Get() / "utm.tif").string();
+  WriteGeoTiff(path, 500000, 5650000, ModelTypeProjected, 32632);
+
+  const GeoImage geo = LoadGeoTiff(Path(path.c_str()));
+  const GeoQuadrilateral &q = geo.corners;
+  EXPECT_NEAR(q.top_left.longitude.Degrees(), 9, 1e-6);
+  EXPECT_NEAR(q.top_left.latitude.Degrees(), 51.0, 0.1);
+  /* two metres east and south */
+  EXPECT_GT(q.bottom_right.longitude.Degrees(), 9);
+  EXPECT_LT(q.bottom_right.latitude.Degrees(), q.top_left.latitude.Degrees());
+  EXPECT_NEAR((q.top_left.latitude - q.bottom_left.latitude).Degrees(),
+              2 / 111200., 1e-6);
+}
+
 /* Above 512 pixels a side a picture is cut into cells of about 128
    pixels, at most 32 a side; 512 and below are clipped instead. */
 TEST(MapOverlayBitmap, Grid)
