@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <span>
 
 #include "Foundation/Geo/GeoPoint.hpp"
 
 class MapItemList;
+class MapOverlay;
 class RasterTerrain;
 class ProtectedRoutePlanner;
 class ProtectedTaskManager;
@@ -59,6 +61,9 @@ public:
                     const TaskBehaviour &task_behaviour,
                     const MoreData &basic, const DerivedInfo &calculated);
   void AddTraffic(const TrafficList &traffic);
+  /** The overlays (empty slots skipped) that cover the location, in
+      slot order, with their label and their text there. */
+  void AddOverlays(std::span<const std::unique_ptr<MapOverlay>> overlays);
 };
 
 /**
