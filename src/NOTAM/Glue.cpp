@@ -4,6 +4,7 @@
 #include "Geodata/Hooks.hpp"
 #include "net/client/Curl/Global.hpp"
 #include "Foundation/OS/Event/CoInjectTask.hpp"
+#include "Foundation/OS/Event/Loop.hpp"
 #include "Foundation/OS/FileUtil.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/OperationEnvironment.hpp"
@@ -65,6 +66,14 @@ NOTAMGlue::~NOTAMGlue() noexcept
 {
   Shutdown();
   load_runner->Cancel();
+
+  /* a load that ended just before the shutdown may still be inside its
+     completion on the I/O thread: let that return first */
+  try {
+    curl.GetEventLoop().InjectCall([]{});
+  } catch (...) {
+  }
+
   load_runner.reset();
 }
 
@@ -712,8 +721,11 @@ NOTAMGlue::OnTaskFinished(std::exception_ptr error) noexcept
       return;
     task_error = std::move(error);
     task_finished = true;
+
+    /* under the lock: a shutdown that follows cannot withdraw the
+       notification while it is being raised */
+    load_complete_notify.SendNotification();
   }
-  load_complete_notify.SendNotification();
 }
 
 void
