@@ -3,6 +3,12 @@
 #include "net/client/tim/Glue.hpp"
 #include "net/client/tracking/TrackingGlue.hpp"
 #include "NOTAM/Glue.hpp"
+#include "MainLoop.hpp"
+#include "Geodata/Airspace/Airspaces.hpp"
+#include "Terrain/RasterTerrain.hpp"
+#include "FlightData/Profile/Profile.hpp"
+#include "FlightData/Settings/ComputerSettings.hpp"
+#include "Foundation/OS/LogFile.hpp"
 
 namespace {
 
@@ -99,6 +105,33 @@ GetNOTAMGlue() noexcept
 
   auto *service = dynamic_cast<NOTAMService *>(backend_components->online_services->notam.get());
   return service != nullptr ? &service->glue : nullptr;
+}
+
+void
+ApplyNOTAMQCodeFilter() noexcept
+{
+  const NOTAMSettings &settings = GetComputerSettings().airspace.notam;
+  Profile::Set("NOTAMHiddenQCodes", settings.hidden_qcodes.c_str());
+
+  NOTAMGlue *glue = GetNOTAMGlue();
+  if (glue == nullptr)
+    return;
+
+  glue->SetSettings(settings);
+
+  if (data_components == nullptr || !data_components->airspaces)
+    return;
+
+  SuspendAllThreads();
+  try {
+    glue->UpdateAirspaces(*data_components->airspaces);
+    if (data_components->terrain)
+      data_components->airspaces->SetGroundLevels(*data_components->terrain);
+  } catch (...) {
+    LogErrorWithMessage(std::current_exception(),
+                        "Failed to apply NOTAM Q-code filter");
+  }
+  ResumeAllThreads();
 }
 
 TrackingServers &

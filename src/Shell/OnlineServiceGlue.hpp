@@ -41,6 +41,14 @@ GetTIMGlue() noexcept;
 NOTAMGlue *
 GetNOTAMGlue() noexcept;
 
+/**
+ * Stores the live hidden Q-code list in the profile, hands the NOTAM
+ * settings to the glue and rebuilds the NOTAM airspaces with it (the
+ * NOTAM list calls this after the pilot hid or showed a code).
+ */
+void
+ApplyNOTAMQCodeFilter() noexcept;
+
 /** Where the SkyLines server is (tests point it at a local peer). */
 TrackingServers &
 GetTrackingServers() noexcept;

@@ -11,6 +11,8 @@
 #include "Geodata/Airspace/Airspaces.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
+#include "FlightData/Profile/Profile.hpp"
+#include "FlightData/Settings/ComputerSettings.hpp"
 #include "Shell/OnlineServiceGlue.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "FlightData/NMEAInfo.hpp"
@@ -32,10 +34,11 @@ namespace {
 const std::string openair = ZEPLOR_SHARED_DATA_DIR "/airspace/sample.txt";
 
 std::string
-Notam(std::string_view id, double lon, double lat)
+Notam(std::string_view id, double lon, double lat, std::string_view qcode = "QWPLW")
 {
   return R"({"type":"Feature","properties":{"coreNOTAMData":{"notam":{"id":")" +
-    std::string(id) + R"(","number":")" + std::string(id) +
+    std::string(id) + R"(","selectionCode":")" + std::string(qcode) +
+    R"(","number":")" + std::string(id) +
     R"(/26","lastUpdated":"2026-12-01T10:00:00Z","radius":"3",)"
     R"("effectiveEnd":"PERM","minimumFL":"000","maximumFL":"045"}}},)"
     R"("geometry":{"type":"Point","coordinates":[)" + std::to_string(lon) +
@@ -55,7 +58,7 @@ struct Proxy {
       std::string body = R"({"items":[)" + Notam("A1", 8.56, 47.46) + "," +
         Notam("A2", 8.6, 47.5);
       if (n > 1)
-        body += "," + Notam("B1", 8.55, 47.25);
+        body += "," + Notam("B1", 8.55, 47.25, "QRTCA");
       body += "]}";
       return FakeHttpServer::Response{.status = status.load(),
                                       .headers = {{"Content-Type", "application/json"}},
@@ -206,6 +209,20 @@ TEST(ProgramNOTAMService, NOTAMsBecomeAirspacesAndFollowTheAircraft)
     }, 30s)) << program.Log();
     c = CountAirspaces(program);
     EXPECT_EQ(c.notam, 3u);
+    EXPECT_EQ(c.file, file_airspaces);
+
+    /* the pilot hides the restricted-area codes: that airspace goes, the
+       list is stored */
+    std::string stored;
+    ASSERT_TRUE(program.OnUI([&]{
+      GetComputerSettings().airspace.notam.hidden_qcodes = "qa, QRT";
+      ApplyNOTAMQCodeFilter();
+      if (const char *v = Profile::Get("NOTAMHiddenQCodes"))
+        stored = v;
+    }));
+    EXPECT_EQ(stored, "qa, QRT");
+    c = CountAirspaces(program);
+    EXPECT_EQ(c.notam, 2u);
     EXPECT_EQ(c.file, file_airspaces);
 
     EXPECT_EQ(program.Stop(), 0);
