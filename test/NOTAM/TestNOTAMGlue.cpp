@@ -89,14 +89,17 @@ struct Proxy {
   std::string body = ThreeNOTAMs();
   bool gate_closed = false;
   unsigned answered = 0;
+  /** the answer to a POST (a delta request); empty: as a GET */
+  std::optional<std::pair<unsigned, std::string>> post;
 
   Proxy() {
-    server.Route("/notam.php", [this](const FakeHttpServer::Request &) {
+    server.Route("/notam.php", [this](const FakeHttpServer::Request &request) {
       std::unique_lock lock{mutex};
       cond.wait(lock, [this]{ return !gate_closed; });
-      FakeHttpServer::Response r{.status = status,
+      const bool delta = request.method == "POST" && post;
+      FakeHttpServer::Response r{.status = delta ? post->first : status,
                                  .headers = {{"Content-Type", "application/json"}},
-                                 .body = body};
+                                 .body = delta ? post->second : body};
       ++answered;
       cond.notify_all();
       return r;
@@ -111,6 +114,11 @@ struct Proxy {
     const std::lock_guard lock{mutex};
     status = _status;
     body = std::move(_body);
+  }
+
+  void SetPost(unsigned _status, std::string _body) {
+    const std::lock_guard lock{mutex};
+    post.emplace(_status, std::move(_body));
   }
 
   void Close() {
@@ -610,4 +618,62 @@ TEST_F(NOTAMGlueTest, ListenersChangeTheListInsideTheirCall)
   EXPECT_EQ(listener.changed, 1u);
   EXPECT_EQ(added.changed, 2u);
   glue->RemoveListener(added);
+}
+
+/* A forced load near the held data sends the known ids: a delta answer
+   is merged into the held list and payload and saved; a delta request
+   that fails falls back to the full list in the same load. */
+TEST_F(NOTAMGlueTest, DeltaMergedOrFallsBack)
+{
+  MakeGlue();
+  Tick(zurich);
+  ASSERT_TRUE(WaitLoaded(1));
+
+  const char *perm = R"("effectiveEnd":"PERM","radius":"3")";
+  proxy.SetPost(200, R"({"delta":true,"removedIds":["A2"],"items":[)" +
+                Feature("A4", perm, R"({"type":"Point","coordinates":[8.5,47.4]})") +
+                "]}");
+  {
+    const LogWatch log;
+    EXPECT_TRUE(glue->StartManualRefresh(zurich, false));
+    ASSERT_TRUE(WaitLoaded(2));
+    EXPECT_EQ(log.Count("NOTAM: Delta applied (updates=1, removed=1, total=3)"), 1u);
+    EXPECT_EQ(log.Count("NOTAM: Performing full fetch"), 0u);
+  }
+  EXPECT_EQ(proxy.server.LastRequest().method, "POST");
+
+  std::vector<std::string> ids;
+  for (const auto &n : glue->GetNOTAMs())
+    ids.push_back(n.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"A1", "A3", "A4"}));
+  EXPECT_EQ(NOTAMAirspaces(), 3u);
+
+  /* the file holds the merged payload */
+  const auto saved = boost::json::parse(TestUtil::ReadFile(CacheFile())).as_object();
+  EXPECT_EQ(saved.at("api").at("items").as_array().size(), 3u);
+
+  proxy.SetPost(500, "{}");
+  {
+    const LogWatch log;
+    EXPECT_TRUE(glue->StartManualRefresh(zurich, false));
+    ASSERT_TRUE(WaitLoaded(3));
+    EXPECT_EQ(log.Count("NOTAM: Delta fetch failed: Failed to fetch NOTAMs: HTTP 500"), 1u);
+    EXPECT_EQ(log.Count("NOTAM: Delta not applied"), 0u);
+    EXPECT_EQ(log.Count("NOTAM: Performing full fetch"), 1u);
+  }
+  EXPECT_TRUE(listener.loaded[2].success);
+  EXPECT_EQ(glue->GetNOTAMs().size(), 3u);
+  EXPECT_EQ(proxy.server.LastRequest().method, "GET");
+
+  /* a new address drops the known ids: no delta */
+  NOTAMSettings other = settings;
+  other.api_base_url = proxy.server.Url("/notam.php?key=2");
+  glue->SetSettings(other);
+  {
+    const LogWatch log;
+    EXPECT_TRUE(glue->StartManualRefresh(zurich, false));
+    ASSERT_TRUE(WaitLoaded(4));
+    EXPECT_EQ(log.Count("NOTAM: Attempting delta fetch"), 0u);
+  }
+  EXPECT_EQ(proxy.server.LastRequest().method, "GET");
 }
