@@ -454,6 +454,15 @@ NOTAMGlue::ReplayStartupCache(Airspaces &db, GeoPoint location)
     const std::lock_guard lock{mutex};
     impl->SetData(std::move(list), cached_location, radius_km,
                   std::move(payload));
+
+    /* what the file just said: the first tick need not parse it again
+       on the UI thread */
+    impl->metadata.timestamp = timestamp;
+    impl->metadata.location = cached_location;
+    impl->metadata.radius_km = radius_km;
+    impl->metadata.api_base_url = std::move(url);
+    impl->metadata.valid = true;
+    impl->metadata_loaded = true;
   }
   LogFormat("NOTAM: Loaded {} NOTAMs from cache for startup", count);
 

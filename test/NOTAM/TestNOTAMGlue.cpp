@@ -338,6 +338,15 @@ TEST_F(NOTAMGlueTest, StartupReplay)
 
     DispatchPending();
     EXPECT_EQ(listener.changed, c.applied ? 1u : 0u);
+
+    /* an applied file is fresh for its place: the first tick there
+       loads nothing */
+    if (c.applied) {
+      EXPECT_FALSE(glue->IsCacheExpired());
+      EXPECT_EQ(glue->GetCacheRadius(), 50u);
+      Tick(zurich);
+      EXPECT_FALSE(glue->IsLoading());
+    }
     glue.reset();
   }
 
