@@ -2,6 +2,7 @@
 #include "OnlineServiceGlue.hpp"
 #include "net/client/tim/Glue.hpp"
 #include "net/client/tracking/TrackingGlue.hpp"
+#include "NOTAM/Glue.hpp"
 #include "MainWindow.hpp"
 #include "Components.hpp"
 #include "ExitAction.hpp"
@@ -280,6 +281,17 @@ MainTimerState::UpdateGpsWait(bool connected, bool fix) noexcept
   last_fix = fix;
 }
 
+/** The GPS date and time when it is plausible, else the system clock. */
+static TimePoint
+NOTAMTime(const NMEAInfo &basic) noexcept
+{
+  const BrokenDateTime &t = basic.date_time_utc;
+  if (basic.time_available && t.year >= 1800 && t.year <= 2500 &&
+      t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= 31)
+    return t.ToUnixTime();
+  return std::chrono::system_clock::now();
+}
+
 void
 ProcessTimer()
 {
@@ -387,6 +399,21 @@ ProcessTimer()
   }
   if (TIMGlue *tim = GetTIMGlue(); tim != nullptr && settings.weather.enable_tim)
     tim->OnTimer(GetUIBlackboard().Basic());
+
+  /* 12, NOTAMs: the settings, then the refresh decision for the GPS
+     position at the GPS time when it is plausible */
+  if (NOTAMGlue *notam = GetNOTAMGlue()) {
+    try {
+      notam->SetSettings(settings.airspace.notam);
+      const NMEAInfo &ui_basic = GetUIBlackboard().Basic();
+      if (settings.airspace.notam.enabled && ui_basic.location_available)
+        notam->OnTimer(ui_basic.location, NOTAMTime(ui_basic));
+    } catch (const std::exception &e) {
+      LogFormat("NOTAM: OnTimer failed: {}", e.what());
+    } catch (...) {
+      LogString("NOTAM: OnTimer failed");
+    }
+  }
 }
 
 void

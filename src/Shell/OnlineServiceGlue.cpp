@@ -2,6 +2,13 @@
 #include "Components.hpp"
 #include "net/client/tim/Glue.hpp"
 #include "net/client/tracking/TrackingGlue.hpp"
+#include "NOTAM/Glue.hpp"
+#include "MainLoop.hpp"
+#include "Geodata/Airspace/Airspaces.hpp"
+#include "Terrain/RasterTerrain.hpp"
+#include "FlightData/Profile/Profile.hpp"
+#include "FlightData/Settings/ComputerSettings.hpp"
+#include "Foundation/OS/LogFile.hpp"
 
 namespace {
 
@@ -32,13 +39,27 @@ protected:
   }
 };
 
+class NOTAMService final : public OnlineService {
+public:
+  NOTAMGlue glue;
+
+  NOTAMService(const NOTAMSettings &settings, CurlGlobal &curl)
+    :glue(settings, curl) {}
+
+protected:
+  void OnStop() noexcept override {
+    glue.Shutdown();
+  }
+};
+
 } // namespace
 
 std::unique_ptr<OnlineServiceGlue>
 CreateOnlineServiceGlue(EventLoop &event_loop, CurlGlobal *curl,
                         Cares::Channel &channel,
                         const TrackingSettings &settings,
-                        const TrackingServers &servers)
+                        const TrackingServers &servers,
+                        const NOTAMSettings &notam_settings)
 {
   auto glue = std::make_unique<OnlineServiceGlue>();
   auto tracking = std::make_unique<TrackingService>(event_loop, channel, curl,
@@ -48,6 +69,9 @@ CreateOnlineServiceGlue(EventLoop &event_loop, CurlGlobal *curl,
 
   if (curl != nullptr)
     glue->tim = std::make_unique<TIMService>(*curl);
+
+  if (curl != nullptr)
+    glue->notam = std::make_unique<NOTAMService>(notam_settings, *curl);
 
   tracking_glue.SetSettings(settings);
   return glue;
@@ -71,6 +95,43 @@ GetTIMGlue() noexcept
 
   auto *service = dynamic_cast<TIMService *>(backend_components->online_services->tim.get());
   return service != nullptr ? &service->glue : nullptr;
+}
+
+NOTAMGlue *
+GetNOTAMGlue() noexcept
+{
+  if (backend_components == nullptr || !backend_components->online_services)
+    return nullptr;
+
+  auto *service = dynamic_cast<NOTAMService *>(backend_components->online_services->notam.get());
+  return service != nullptr ? &service->glue : nullptr;
+}
+
+void
+ApplyNOTAMQCodeFilter() noexcept
+{
+  const NOTAMSettings &settings = GetComputerSettings().airspace.notam;
+  Profile::Set("NOTAMHiddenQCodes", settings.hidden_qcodes.c_str());
+
+  NOTAMGlue *glue = GetNOTAMGlue();
+  if (glue == nullptr)
+    return;
+
+  glue->SetSettings(settings);
+
+  if (data_components == nullptr || !data_components->airspaces)
+    return;
+
+  SuspendAllThreads();
+  try {
+    glue->UpdateAirspaces(*data_components->airspaces);
+    if (data_components->terrain)
+      data_components->airspaces->SetGroundLevels(*data_components->terrain);
+  } catch (...) {
+    LogErrorWithMessage(std::current_exception(),
+                        "Failed to apply NOTAM Q-code filter");
+  }
+  ResumeAllThreads();
 }
 
 TrackingServers &

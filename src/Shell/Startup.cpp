@@ -61,6 +61,7 @@
 #include "Forms/List/FilePicker.hpp"
 #include "Input/EventSeams.hpp"
 #include "OnlineServiceGlue.hpp"
+#include "NOTAM/Glue.hpp"
 #include "net/client/Curl/Global.hpp"
 #include "MovingMap/BaseMap/TileLayer.hpp"
 #include "net/client/tracking/TrackingGlue.hpp"
@@ -728,12 +729,22 @@ Startup(UI::Display &display)
         CreateOnlineServiceGlue(asio_thread->GetEventLoop(), global_curl,
                                 *global_cares_channel,
                                 GetComputerSettings().tracking,
-                                GetTrackingServers());
+                                GetTrackingServers(),
+                                GetComputerSettings().airspace.notam);
       if (TrackingGlue *tracking = GetTrackingGlue())
         tracking_import_traffic.Install([tracking](TrafficList &traffic,
                                                    const NMEAInfo &basic) {
           tracking->ImportTraffic(traffic, basic);
         });
+
+      /* loaded NOTAMs replace the NOTAM airspaces; the ground under
+         them is taken when terrain is there */
+      if (NOTAMGlue *notam = GetNOTAMGlue())
+        notam->SetAirspaces(data_components->airspaces.get(),
+                            [](Airspaces &airspaces) {
+                              if (data_components->terrain)
+                                airspaces.SetGroundLevels(*data_components->terrain);
+                            });
 
       /* the map lists the cloud's thermals while they are shown */
       get_cloud_thermals.Install([] {
@@ -808,6 +819,23 @@ Startup(UI::Display &display)
   ForceCalculation();
 
   /* 56: NOTAM cache - online services */
+  if (NOTAMGlue *notam = GetNOTAMGlue(); notam != nullptr &&
+      data_components->airspaces) {
+    const NMEAInfo &basic = GetUIBlackboard().Basic();
+    const GeoPoint location = basic.location_available
+      ? basic.location
+      : GeoPoint::Invalid();
+    SuspendAllThreads();
+    try {
+      if (notam->ReplayStartupCache(*data_components->airspaces, location) &&
+          data_components->terrain)
+        data_components->airspaces->SetGroundLevels(*data_components->terrain);
+    } catch (...) {
+      LogErrorWithMessage(std::current_exception(),
+                          "Failed to apply the cached NOTAMs");
+    }
+    ResumeAllThreads();
+  }
 
   /* 57 */
   DeleteGlobalPopupWindow();

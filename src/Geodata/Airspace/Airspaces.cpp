@@ -63,6 +63,20 @@ Airspaces::Clear() noexcept
   pending.clear();
 }
 
+void
+Airspaces::Swap(Airspaces &other) noexcept
+{
+  using std::swap;
+  swap(qnh, other.qnh);
+  swap(day_mask, other.day_mask);
+  tree.swap(other.tree);
+  swap(projection, other.projection);
+  pending.swap(other.pending);
+
+  ++serial;
+  ++other.serial;
+}
+
 FlatBoundingBox
 Airspaces::RangeBox(const GeoPoint &location, double range) const noexcept
 {

@@ -70,6 +70,13 @@ public:
   /** Drops every airspace; serial, QNH and day mask stay. */
   void Clear() noexcept;
 
+  /**
+   * Exchanges the airspaces, the index, the projection and the applied
+   * QNH and day mask with @p other in one step.  Each database keeps its
+   * own serial and advances it, so readers of either one see a change.
+   */
+  void Swap(Airspaces &other) noexcept;
+
   bool IsEmpty() const noexcept {
     return tree.empty() && pending.empty();
   }

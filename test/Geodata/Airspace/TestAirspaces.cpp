@@ -307,6 +307,52 @@ TEST(Airspaces, FlightLevelsAndActivity)
   EXPECT_FALSE(fl->IsActive());
 }
 
+/* Swap() exchanges the contents, the index and the applied QNH and day
+   mask; each database keeps its own serial and advances it, and the
+   queries of both work in their new projections. */
+TEST(Airspaces, Swap)
+{
+  Database live;
+  live.airspaces.SetFlightLevels(AtmosphericPressure::HectoPascal(1020));
+  live.airspaces.SetActivity(1 << 2);
+  const unsigned live_serial = live.airspaces.GetSerial();
+
+  Airspaces fresh;
+  fresh.Add(Square("N", 50.0, 8.0, 0.1));
+  fresh.Add(Square("M", 50.3, 8.3, 0.1));
+  fresh.Optimise();
+  const unsigned fresh_serial = fresh.GetSerial();
+
+  live.airspaces.Swap(fresh);
+
+  EXPECT_EQ(AllNames(live.airspaces), (std::set<std::string>{"N", "M"}));
+  EXPECT_EQ(AllNames(fresh), (std::set<std::string>{"A", "B", "C", "D"}));
+  EXPECT_EQ(live.airspaces.GetSerial(), live_serial + 1);
+  EXPECT_EQ(fresh.GetSerial(), fresh_serial + 1);
+
+  /* the live one has no QNH and no weekday applied: the next ones
+     apply in full; the old state went with the old contents */
+  EXPECT_EQ(live.airspaces.GetQNH().GetHectoPascal(), 0);
+  EXPECT_EQ(live.airspaces.GetDayMask(), 0xff);
+  EXPECT_EQ(fresh.GetQNH().GetHectoPascal(), 1020);
+  EXPECT_EQ(fresh.GetDayMask(), 1 << 2);
+
+  EXPECT_EQ(Names(live.airspaces.QueryInside(FromDegrees(50.05, 8.05))),
+            (std::set<std::string>{"N"}));
+  EXPECT_EQ(Names(fresh.QueryInside(FromDegrees(47.55, 9.05))),
+            (std::set<std::string>{"A", "D"}));
+
+  /* pending airspaces move with the contents */
+  Airspaces queued;
+  queued.Add(Circle("P", 47.0, 7.0, 1000));
+  live.airspaces.Swap(queued);
+  EXPECT_EQ(live.airspaces.GetSize(), 0u);
+  EXPECT_FALSE(live.airspaces.IsEmpty());
+  live.airspaces.Optimise();
+  EXPECT_EQ(AllNames(live.airspaces), (std::set<std::string>{"P"}));
+  EXPECT_EQ(AllNames(queued), (std::set<std::string>{"N", "M"}));
+}
+
 /* Ground levels come from the terrain under each box's centre; no data
    counts as sea level. */
 TEST(Airspaces, GroundLevels)
