@@ -6,6 +6,8 @@ struct PageLayout;
 struct PageSettings;
 class Widget;
 class UIBlackboard;
+struct MapSettings;
+struct ComputerSettings;
 
 /**
  * What the weather code needs of the pages and the main window, which
@@ -50,6 +52,19 @@ inline Hook<Widget *()> get_bottom_widget{
     the main window exists. */
 inline Hook<UIBlackboard *()> get_ui_blackboard{
   [] { return static_cast<UIBlackboard *>(nullptr); }};
+
+/** The map settings in effect (RASP opacity and contours); null
+    without them. */
+inline Hook<MapSettings *()> get_map_settings{
+  [] { return static_cast<MapSettings *>(nullptr); }};
+
+/** The computer settings in effect (weather accounts, RASP auto
+    update); null without them. */
+inline Hook<ComputerSettings *()> get_computer_settings{
+  [] { return static_cast<ComputerSettings *>(nullptr); }};
+
+/** The UTC offset of the settings in effect, in minutes east. */
+inline Hook<int()> get_utc_offset_minutes{[] { return 0; }};
 
 /** Opens the weather dialog at the tab of that name ("rasp", "edl", ...;
     null for the first tab). */
