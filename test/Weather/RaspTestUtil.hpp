@@ -42,7 +42,7 @@ MakeGrid(unsigned width, unsigned height, const GridFunction &f,
   std::snprintf(comment, sizeof(comment), "Zeplor %g %g %g %g", west, east,
                 south, north);
   const std::string cmd = "opj_compress -i " + raw.string() + " -F " +
-    std::to_string(width) + "," + std::to_string(height) + ",1,16,s -o " +
+    std::to_string(width) + "," + std::to_string(height) + ",1,16,s -n 3 -o " +
     out.string() + " -C '" + comment + "' > /dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0)
     throw std::runtime_error("opj_compress failed: " + cmd);
