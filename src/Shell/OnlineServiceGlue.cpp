@@ -2,6 +2,7 @@
 #include "Components.hpp"
 #include "net/client/tim/Glue.hpp"
 #include "net/client/tracking/TrackingGlue.hpp"
+#include "Weather/Rasp/RaspDownloadGlue.hpp"
 
 namespace {
 
@@ -32,6 +33,29 @@ protected:
   }
 };
 
+/** Keeps the RASP data file current through the download manager. */
+class RaspService final : public OnlineService {
+public:
+  RaspDownloadGlue glue;
+
+  RaspService() noexcept {
+    glue.Register();
+    SetRaspDownloadGlue(&glue);
+  }
+
+  ~RaspService() noexcept override {
+    if (GetRaspDownloadGlue() == &glue)
+      SetRaspDownloadGlue(nullptr);
+  }
+
+protected:
+  void OnStop() noexcept override {
+    if (GetRaspDownloadGlue() == &glue)
+      SetRaspDownloadGlue(nullptr);
+    glue.Stop();
+  }
+};
+
 } // namespace
 
 std::unique_ptr<OnlineServiceGlue>
@@ -48,6 +72,8 @@ CreateOnlineServiceGlue(EventLoop &event_loop, CurlGlobal *curl,
 
   if (curl != nullptr)
     glue->tim = std::make_unique<TIMService>(*curl);
+
+  glue->rasp = std::make_unique<RaspService>();
 
   tracking_glue.SetSettings(settings);
   return glue;

@@ -7,6 +7,7 @@
 #include "MainWindow.hpp"
 #include "DataLayoutMigration.hpp"
 #include "Pages.hpp"
+#include "WeatherGlue.hpp"
 #include "StartupDialogs/SimulatorPrompt.hpp"
 #include "StartupDialogs/StartupDialog.hpp"
 #include "OS/Priority.hpp"
@@ -571,6 +572,7 @@ Startup(UI::Display &display)
   }
 
   /* 36: RASP and SkySight - weather */
+  StartWeatherOverlays();
 
   /* 37: airspaces */
   if (!Continue(37))
@@ -948,6 +950,7 @@ Shutdown() noexcept
   /* 14: the map goes before the terrain and the glide computer it
      reads */
   LogString("delete MapWindow");
+  StopWeatherOverlays();
   if (auto *w = GetMainWindow()) {
     w->StopTerrainLoader();
     w->Deinitialise();

@@ -166,6 +166,18 @@ RegisterRaspOverlay() noexcept
   RegisterControlsModel(WeatherOverlayKind::RASP, [](const PageLayout &) {
     return std::make_unique<RaspControlsModel>();
   });
+  /* a RASP page brings its field and time */
+  RegisterPageApply(WeatherOverlayKind::RASP, [](const PageLayout &layout) {
+    if (!IsMapLikeMain(layout.main) ||
+        layout.overlay != PageLayout::OVERLAY_RASP)
+      return;
+    auto &s = GetRaspSelection();
+    s.field = layout.rasp_field;
+    s.time_auto = layout.rasp_time == -1;
+    s.time = s.time_auto ? BrokenTime::Invalid()
+                         : RaspTimeOfMinutes(layout.rasp_time);
+    s.touched = false;
+  });
   RegisterTitlePart(WeatherOverlayKind::RASP,
                     [](const PageLayout &layout, std::string &title) {
                       title += ", RASP";
