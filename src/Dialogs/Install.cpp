@@ -26,6 +26,10 @@
 
 #include "Shell/DialogEntries.hpp"
 #include "Forms/Markdown/Links.hpp"
+#include "Shell/PageConfig/PageListWidget.hpp"
+#include "Weather/Selection.hpp"
+#include "Weather/Rasp/RaspMap.hpp"
+#include "Weather/Rasp/RaspStore.hpp"
 
 namespace {
 
@@ -79,4 +83,13 @@ InstallDialogs() noexcept
   InstallMapDisplayDialog();
   InstallWeGlideDialogs();
   InstallTrackingDialogs();
+
+  /* the RASP page: a new file reloads the store, "Pages setup" */
+  reload_rasp.Install([] { SetMapOverlay(LoadRaspStore(false)); });
+  WeatherMapOverlay::mark_rasp_changed.Install([] {
+    GetConfigChanges().rasp = true;
+  });
+  WeatherMapOverlay::open_pages_setup.Install([] {
+    OpenConfigurationPage(CreatePagesConfigPanel);
+  });
 }
