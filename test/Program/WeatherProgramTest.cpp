@@ -20,6 +20,8 @@
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
+#include "MovingMap/MapItem.hpp"
+#include "MovingMap/MapItemList.hpp"
 #include "Toolkit/Look/ColorRamp.hpp"
 
 #include <SDL_keycode.h>
@@ -147,6 +149,21 @@ TEST(Program, RaspPageShowsTheForecastAndStepsItsTime)
     seen = ReadMapPixel(program);
     return Near(seen, Predicted(GRID_1100), 3);
   }, 20s)) << seen << " " << Predicted(GRID_1100) << "\n" << program.Log();
+
+  /* a tap there lists the forecast value: W* 1.0 m/s */
+  std::string item_label;
+  double item_value = -99;
+  program.OnUI([&]{
+    MapItemList list;
+    AddRaspMapItem(list, aircraft);
+    if (list.size() == 1 && list[0].type == MapItem::RASP) {
+      const auto &item = static_cast<const RaspMapItem &>(list[0]);
+      item_label = item.label;
+      item_value = item.value.valid ? item.value.value : -98;
+    }
+  });
+  EXPECT_EQ(item_label, "wstar");
+  EXPECT_NEAR(item_value, 1.0, 1e-6);
 
   program.OnUI([]{ InputEvents::FindEventHandler("Mode")("weather"); });
   program.Key(SDLK_RIGHT);
