@@ -35,6 +35,15 @@
    pan's frame times to files of that prefix. */
 
 #include "MovingMap/AirspaceRenderer.hpp"
+#include "MovingMap/BaseMap/TileLayer.hpp"
+#include "MovingMap/Overlay/MapOverlayBitmap.hpp"
+#include "MovingMap/Overlay/MbTiles.hpp"
+#include "Foundation/OS/Event/AsioThread.hpp"
+#include "Foundation/OS/Event/Loop.hpp"
+#include "Toolkit/Image/Bitmap.hpp"
+#include "net/client/Curl/Global.hpp"
+#include "../test/MovingMap/MbTilesFixture.hpp"
+#include "../test/TestUtil/TempDir.hpp"
 #include "MovingMap/MapWindow.hpp"
 #include "MovingMap/TrailRenderer.hpp"
 #include "MovingMap/AirspaceFillRenderer.hpp"
@@ -100,6 +109,8 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -1814,6 +1825,209 @@ try {
   state.SkipWithError(e.what());
 }
 BENCHMARK(BM_ReachShading)->Unit(benchmark::kMillisecond);
+
+/* Map overlays: a full screen of MBTiles tiles read and decoded
+   (cold) and from the cache; a 4096 × 4096 picture drawn through its
+   grid; a base-map frame decoding its six tiles from the disk cache.
+   A cached frame has the 16 ms of a frame, the cold ones the 300 ms
+   after which the map logs a slow frame. */
+
+struct OverlayBenchDir {
+  std::filesystem::path path = TestUtil::MakeTempDirectory("overlay-bench");
+  ~OverlayBenchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+const GeoPoint kOverlayCentre = GeoPoint::FromDegrees(7.3, 51.3);
+
+WindowProjection
+ZoomView(PixelSize size, GeoPoint centre, double zoom)
+{
+  WindowProjection p;
+  p.SetScreenSize(size);
+  p.SetScreenOrigin({int32_t(size.width / 2), int32_t(size.height / 2)});
+  p.SetGeoLocation(centre);
+  p.SetZoomLevel(zoom);
+  p.UpdateScreenBounds();
+  return p;
+}
+
+void
+ReportFrames(benchmark::State &state, const char *what,
+             std::vector<double> &frames, double budget_ms)
+{
+  if (frames.empty())
+    return;
+  std::sort(frames.begin(), frames.end());
+  const double median = frames[frames.size() / 2];
+  state.counters["median_ms"] = median;
+  state.counters["budget_%"] = 100 * median / budget_ms;
+  std::printf("%s: %.2f ms per frame (budget %.0f ms)\n", what, median,
+              budget_ms);
+}
+
+/* mode 0: a new overlay every frame (reads and decodes), 1: cached */
+void
+BM_MbTilesScreen(benchmark::State &state)
+try {
+  if (!GLBench::StartGL(state, "MapFrameBench", 1920, 1080))
+    return;
+  const PixelSize size{800, 480};
+  const bool cached = state.range(0) != 0;
+
+  static OverlayBenchDir dir;
+  static const std::string path = [] {
+    const std::string p = (dir.path / "screen.mbtiles").string();
+    TestUtil::MbTilesWriter w(p);
+    w.Begin();
+    w.Meta("minzoom", "10").Meta("maxzoom", "10");
+    const MbTilesTileKey c = LonLatToTmsTile(kOverlayCentre, 10);
+    for (int y = c.y - 4; y <= c.y + 4; ++y)
+      for (int x = c.x - 4; x <= c.x + 4; ++x)
+        w.Tile(10, x, y, TestUtil::SolidPNG(uint8_t(x * 40), uint8_t(y * 40), 200));
+    w.Commit();
+    return p;
+  }();
+
+  const auto view = ZoomView(size, kOverlayCentre, 10);
+  BufferCanvas canvas{size, GL_RGBA};
+  canvas.Begin();
+  std::optional<MbTilesOverlay> overlay;
+  overlay.emplace(Path(path.c_str()), "bench");
+  overlay->Draw(canvas, view);
+  std::vector<double> frames;
+  for (auto _ : state) {
+    if (!cached) {
+      state.PauseTiming();
+      overlay.reset();
+      overlay.emplace(Path(path.c_str()), "bench");
+      state.ResumeTiming();
+    }
+    canvas.Clear(COLOR_WHITE);
+    const auto start = ScreenStopWatch::Now();
+    overlay->Draw(canvas, view);
+    glFinish();
+    frames.push_back((ScreenStopWatch::Now() - start) / 1e6);
+  }
+  state.counters["tiles"] = double(overlay->GetLoadedTileCount());
+  overlay.reset();
+  canvas.End();
+  ReportFrames(state, cached ? "MBTiles screen, cached" : "MBTiles screen, cold",
+               frames, cached ? 16 : 300);
+} catch (const std::exception &e) {
+  state.SkipWithError(e.what());
+}
+BENCHMARK(BM_MbTilesScreen)->ArgName("cached")->Arg(0)->Arg(1)
+  ->Unit(benchmark::kMillisecond);
+
+/* A 4096² picture over a continent, gridded 32 × 32, viewed at 20 km
+   and at 500 km map scale. */
+void
+BM_GeoPictureGrid(benchmark::State &state)
+try {
+  if (!GLBench::StartGL(state, "MapFrameBench", 1920, 1080))
+    return;
+  const PixelSize size{800, 480};
+
+  constexpr unsigned side = 4096;
+  std::unique_ptr<uint8_t[]> pixels{new uint8_t[std::size_t(side) * side * 4]};
+  for (std::size_t i = 0; i < std::size_t(side) * side; ++i) {
+    pixels[4 * i] = uint8_t(i);
+    pixels[4 * i + 1] = uint8_t(i >> 12);
+    pixels[4 * i + 2] = 128;
+    pixels[4 * i + 3] = 160;
+  }
+  Bitmap bitmap;
+  if (!bitmap.Load(UncompressedImage(UncompressedImage::Format::RGBA, side * 4,
+                                     side, side, std::move(pixels)))) {
+    state.SkipWithError("no texture");
+    return;
+  }
+  const auto d = GeoPoint::FromDegrees;
+  MapOverlayBitmap overlay(std::move(bitmap),
+                           {d(-10, 60), d(30, 61), d(-9, 35), d(31, 36)}, "grid");
+  overlay.SetAlpha(0.7f);
+
+  const auto view = BenchView(size, kOverlayCentre, double(state.range(0)));
+  BufferCanvas canvas{size, GL_RGBA};
+  canvas.Begin();
+  std::vector<double> frames;
+  for (auto _ : state) {
+    canvas.Clear(COLOR_WHITE);
+    const auto start = ScreenStopWatch::Now();
+    overlay.Draw(canvas, view);
+    glFinish();
+    frames.push_back((ScreenStopWatch::Now() - start) / 1e6);
+  }
+  canvas.End();
+  ReportFrames(state, "4096 x 4096 picture, gridded", frames, 16);
+} catch (const std::exception &e) {
+  state.SkipWithError(e.what());
+}
+BENCHMARK(BM_GeoPictureGrid)->ArgName("half_side_m")->Arg(20000)->Arg(500000)
+  ->Unit(benchmark::kMillisecond);
+
+/* The base map's first frame over a full disk cache: six decodes, the
+   rest queued (the downloads go nowhere). */
+void
+BM_BaseMapDecodes(benchmark::State &state)
+try {
+  if (!GLBench::StartGL(state, "MapFrameBench", 1920, 1080))
+    return;
+  const PixelSize size{800, 480};
+
+  static OverlayBenchDir dir;
+  const auto view = ZoomView(size, kOverlayCentre, 12);
+  const BaseMapTileSource source = MakeOsmTileSource("http://127.0.0.1:9/{z}/{x}/{y}.png");
+  const BaseMap::TileGrid grid =
+    BaseMap::GetTileGrid(view.GetScreenBounds(), view.GetWebMapZoom(), source);
+  for (BaseMap::TileKey k : grid.keys) {
+    char name[64];
+    std::snprintf(name, sizeof(name), "%u/%u/%u.png", BaseMap::GetZoom(k),
+                  BaseMap::GetX(k), BaseMap::GetY(k));
+    const auto file = dir.path / name;
+    if (!std::filesystem::exists(file))
+      TestUtil::WriteFile(file, TestUtil::SolidPNG(uint8_t(BaseMap::GetX(k) * 50),
+                                                   120, 200));
+  }
+
+  AsioThread io;
+  io.Start();
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  CurlGlobal *curl = nullptr;
+  io.GetEventLoop().InjectCall([&]{ curl = new CurlGlobal(io.GetEventLoop()); });
+
+  BufferCanvas canvas{size, GL_RGBA};
+  canvas.Begin();
+  std::vector<double> frames;
+  std::size_t decoded = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto layer = std::make_unique<BaseMap::TileLayer>(
+      source, *curl, nullptr, AllocatedPath(dir.path.c_str()));
+    canvas.Clear(COLOR_WHITE);
+    state.ResumeTiming();
+    const auto start = ScreenStopWatch::Now();
+    layer->Draw(canvas, view);
+    glFinish();
+    frames.push_back((ScreenStopWatch::Now() - start) / 1e6);
+    state.PauseTiming();
+    decoded = layer->GetCachedTileCount();
+    layer.reset();
+    state.ResumeTiming();
+  }
+  canvas.End();
+  io.GetEventLoop().InjectCall([&]{ delete curl; });
+  io.Stop();
+  curl_global_cleanup();
+  state.counters["decoded"] = double(decoded);
+  ReportFrames(state, "base map, 6 decodes from the disk cache", frames, 300);
+} catch (const std::exception &e) {
+  state.SkipWithError(e.what());
+}
+BENCHMARK(BM_BaseMapDecodes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

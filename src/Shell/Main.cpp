@@ -25,6 +25,7 @@
 #include "Foundation/Time/TimeZone.hpp"
 #include "net/client/Curl/Global.hpp"
 #include "net/client/Curl/Setup.hpp"
+#include "MovingMap/BaseMap/TileLayer.hpp"
 #include "Forms/Install.hpp"
 #include "Storage/Download/BackgroundDownloadProgress.hpp"
 #include "Device/Driver/Install.hpp"
@@ -313,6 +314,8 @@ InstallBackendHooks() noexcept
     state.page_count = ui_state.page_count_at_switch;
     state.page_index = ui_state.pages.current_index;
     state.page_switched = ui_state.page_switched;
+    state.base_map = BaseMapChoice(
+      PageActions::GetCurrentLayout(ui_state, GetUISettings().pages).base_map);
     /* the RASP stage draws the field while the map shows RASP */
     if (GetWeatherMapSelection().kind == PageLayout::OVERLAY_RASP)
       state.rasp_field = RaspSelection::GetFieldIndex();
@@ -388,6 +391,7 @@ InstallBackendHooks() noexcept
 
   logo_version_text.Install([]{ return std::string(zeplor_full_version); });
   Curl::user_agent_version.Install([]{ return zeplor_version; });
+  BaseMap::user_agent.Install([]{ return zeplor_full_version; });
 }
 
 void

@@ -63,6 +63,7 @@
 #include "Input/EventSeams.hpp"
 #include "OnlineServiceGlue.hpp"
 #include "net/client/Curl/Global.hpp"
+#include "MovingMap/BaseMap/TileLayer.hpp"
 #include "net/client/tracking/TrackingGlue.hpp"
 #include "LuaHooks.hpp"
 #include "Foundation/OS/FileType.hpp"
@@ -625,6 +626,18 @@ Startup(UI::Display &display)
     map->SetRoutePlanner(backend_components->route_planner.get());
     map->SetTopography(data_components->topography.get());
     map->SetTerrain(data_components->terrain.get());
+    /* the street-map tiles, when the HTTP client runs */
+    if (global_curl != nullptr) {
+      try {
+        const char *server = Profile::Get("BaseMapTileServer");
+        map->SetBaseMap(std::make_unique<BaseMap::TileLayer>(
+          MakeOsmTileSource(server != nullptr && *server != 0
+                              ? server : kDefaultTileServer),
+          *global_curl, [map]{ map->Invalidate(); }));
+      } catch (...) {
+        LogError(std::current_exception());
+      }
+    }
     const auto &home = GetComputerSettings();
     if (home.home_location_available)
       map->SetLocation(home.home_location);
