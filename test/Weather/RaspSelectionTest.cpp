@@ -1,5 +1,6 @@
 #include "RaspTestUtil.hpp"
 #include "Weather/ControlsWidget.hpp"
+#include "Weather/OverlayRegistry.hpp"
 #include "Weather/Selection.hpp"
 #include "Weather/Rasp/RaspControls.hpp"
 #include "Weather/Rasp/RaspMap.hpp"
@@ -207,4 +208,42 @@ TEST_F(SelectionFixture, ANewStoreResetsAFieldBeyondItsItems)
   EXPECT_EQ(GetRaspSelection().field, -1);
   EXPECT_EQ(RaspSelection::GetPageField(pages.pages[0]), -1);
   EXPECT_FALSE(RaspSelection::HasField());
+}
+
+TEST_F(SelectionFixture, RegisteredKindGivesModelTitleAndTab)
+{
+  RegisterRaspOverlay();
+
+  PageLayout &page = pages.pages[0];
+  EXPECT_NE(dynamic_cast<RaspControlsModel *>(CreateControlsModel(page).get()),
+            nullptr);
+
+  std::string title = "Map";
+  AppendWeatherOverlayTitle(page, title);
+  EXPECT_EQ(title, "Map, RASP W*");
+
+  /* a field beyond the store's items: the kind alone */
+  page.rasp_field = 7;
+  title = "Map";
+  AppendWeatherOverlayTitle(page, title);
+  EXPECT_EQ(title, "Map, RASP");
+
+  const DialogTab *tab = FindDialogTab(WeatherOverlayKind::RASP);
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(tab->name, "rasp");
+
+  /* applying a RASP page brings its field and time; another page leaves
+     them */
+  page.rasp_field = 1;
+  page.rasp_time = -1;
+  ApplyPageWeather(page);
+  EXPECT_EQ(GetRaspSelection().field, 1);
+  EXPECT_TRUE(GetRaspSelection().time_auto);
+  PageLayout other = page;
+  other.overlay = 0;
+  other.rasp_field = -1;
+  ApplyPageWeather(other);
+  EXPECT_EQ(GetRaspSelection().field, 1);
+
+  ClearRegistry();
 }

@@ -2,6 +2,8 @@
 #include "RaspSelection.hpp"
 #include "RaspMap.hpp"
 #include "RaspStore.hpp"
+#include "RaspSettingsPanel.hpp"
+#include "Forms/Widget/Widget.hpp"
 #include "Weather/OverlayRegistry.hpp"
 #include "Weather/Selection.hpp"
 #include "FlightData/Settings/PageSettings.hpp"
@@ -166,6 +168,10 @@ RegisterRaspOverlay() noexcept
   RegisterControlsModel(WeatherOverlayKind::RASP, [](const PageLayout &) {
     return std::make_unique<RaspControlsModel>();
   });
+  /* the weather dialog's "rasp" tab is the settings page */
+  RegisterDialogTab(WeatherOverlayKind::RASP,
+                    {"rasp", "RASP", [] { return CreateRaspSettingsPanel(); }});
+
   /* a RASP page brings its field and time */
   RegisterPageApply(WeatherOverlayKind::RASP, [](const PageLayout &layout) {
     if (!IsMapLikeMain(layout.main) ||
