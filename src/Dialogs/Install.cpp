@@ -28,6 +28,10 @@
 
 #include "Shell/DialogEntries.hpp"
 #include "Forms/Markdown/Links.hpp"
+#include "Shell/PageConfig/PageListWidget.hpp"
+#include "Weather/Selection.hpp"
+#include "Weather/Rasp/RaspMap.hpp"
+#include "Weather/Rasp/RaspStore.hpp"
 
 namespace {
 
@@ -83,4 +87,13 @@ InstallDialogs() noexcept
   InstallTrackingDialogs();
   InstallStorageDialogs();
   profile_files_changed.Install(RaiseFileChangeFlags);
+
+  /* the RASP page: a new file reloads the store, "Pages setup" */
+  reload_rasp.Install([] { SetMapOverlay(LoadRaspStore(false)); });
+  WeatherMapOverlay::mark_rasp_changed.Install([] {
+    GetConfigChanges().rasp = true;
+  });
+  WeatherMapOverlay::open_pages_setup.Install([] {
+    OpenConfigurationPage(CreatePagesConfigPanel);
+  });
 }

@@ -75,6 +75,8 @@ GlueMapWindow::ShowMapItems(const GeoPoint &location, bool show_empty_message,
 
   builder.AddOverlays(overlays);
 
+  map_add_weather_items(list, location);
+
   list.Sort();
 
   if (!list.empty()) {

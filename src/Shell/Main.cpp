@@ -1,4 +1,8 @@
 #include "Main.hpp"
+#include "WeatherGlue.hpp"
+#include "Weather/Selection.hpp"
+#include "Weather/Rasp/RaspSelection.hpp"
+#include "FlightData/Settings/PageSettings.hpp"
 #include "GaugeInstall.hpp"
 #include "CommandLine.hpp"
 #include "Components.hpp"
@@ -312,6 +316,9 @@ InstallBackendHooks() noexcept
     state.page_switched = ui_state.page_switched;
     state.base_map = BaseMapChoice(
       PageActions::GetCurrentLayout(ui_state, GetUISettings().pages).base_map);
+    /* the RASP stage draws the field while the map shows RASP */
+    if (GetWeatherMapSelection().kind == PageLayout::OVERLAY_RASP)
+      state.rasp_field = RaspSelection::GetFieldIndex();
     map.ReadUIState(state);
   });
 
@@ -418,6 +425,7 @@ InstallProgramHooks() noexcept
     return GetUISettings().dialog;
   });
   InstallFormsHooks();
+  InstallWeatherHooks();
 
   /* the device slots find their drivers and the spectate port */
   InstallDeviceDriverHooks();

@@ -9,6 +9,7 @@
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Foundation/OS/LogFile.hpp"
+#include "Weather/Rasp/RaspDownloadGlue.hpp"
 
 namespace {
 
@@ -52,6 +53,29 @@ protected:
   }
 };
 
+/** Keeps the RASP data file current through the download manager. */
+class RaspService final : public OnlineService {
+public:
+  RaspDownloadGlue glue;
+
+  RaspService() noexcept {
+    glue.Register();
+    SetRaspDownloadGlue(&glue);
+  }
+
+  ~RaspService() noexcept override {
+    if (GetRaspDownloadGlue() == &glue)
+      SetRaspDownloadGlue(nullptr);
+  }
+
+protected:
+  void OnStop() noexcept override {
+    if (GetRaspDownloadGlue() == &glue)
+      SetRaspDownloadGlue(nullptr);
+    glue.Stop();
+  }
+};
+
 } // namespace
 
 std::unique_ptr<OnlineServiceGlue>
@@ -72,6 +96,7 @@ CreateOnlineServiceGlue(EventLoop &event_loop, CurlGlobal *curl,
 
   if (curl != nullptr)
     glue->notam = std::make_unique<NOTAMService>(notam_settings, *curl);
+  glue->rasp = std::make_unique<RaspService>();
 
   tracking_glue.SetSettings(settings);
   return glue;

@@ -14,6 +14,8 @@
 #include "support/UiTestDriver.hpp"
 
 #include <SDL_keycode.h>
+#include "Weather/Rasp/RaspSettingsPanel.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -130,6 +132,7 @@ TEST(ConfigurationDialog, PagesInTableOrder)
                                              "Look > Pages",
                                              "Look > Vario Display",
                                              "Look > Vario",
+                                             "Weather > RASP",
                                              "Services > LiveTrack24",
                                              "Services > SkyLines",
                                              "Services > WeGlide",
@@ -144,7 +147,8 @@ TEST(ConfigurationDialog, PagesInTableOrder)
   EXPECT_EQ(GetConfigurationGroups().size(), 9u);
   EXPECT_STREQ(GetConfigurationGroups().front().caption, "System");
 
-  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 30u);
+  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 31u);
+  EXPECT_EQ(FindConfigurationPage(CreateRaspSettingsPanel), 22u);
   EXPECT_EQ(FindConfigurationPage(UnknownPage), 0u);
 }
 
