@@ -3,6 +3,7 @@
 #include "Foundation/Util/Hook.hpp"
 
 struct PageLayout;
+struct PageSettings;
 class Widget;
 class UIBlackboard;
 
@@ -22,6 +23,11 @@ inline Hook<const PageLayout *()> get_effective_layout{
     pages. */
 inline Hook<PageLayout *()> get_current_page{
   [] { return static_cast<PageLayout *>(nullptr); }};
+
+/** Every page of the UI settings, to be changed in place; null without
+    them. */
+inline Hook<PageSettings *()> get_page_settings{
+  [] { return static_cast<PageSettings *>(nullptr); }};
 
 /** The 1-based number of the current page; 0 without pages. */
 inline Hook<unsigned()> get_current_page_number{[] { return 0u; }};
