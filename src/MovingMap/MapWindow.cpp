@@ -275,6 +275,60 @@ MapWindow::SetMargins(int32_t left, int32_t top, int32_t right,
   Invalidate();
 }
 
+void
+MapWindow::SetOverlay(unsigned slot,
+                      std::unique_ptr<MapOverlay> overlay) noexcept
+{
+  if (slot >= kOverlaySlots)
+    return;
+  overlays[slot] = std::move(overlay);
+  Invalidate();
+}
+
+bool
+MapWindow::ClearOverlayIf(unsigned slot, const MapOverlay *expected) noexcept
+{
+  if (slot >= kOverlaySlots || overlays[slot] == nullptr ||
+      overlays[slot].get() != expected)
+    return false;
+  overlays[slot].reset();
+  Invalidate();
+  return true;
+}
+
+void
+MapWindow::SetCurrentOverlay(std::unique_ptr<MapOverlay> overlay) noexcept
+{
+  current_overlay = std::move(overlay);
+  Invalidate();
+}
+
+std::unique_ptr<MapOverlay>
+MapWindow::TakeCurrentOverlay() noexcept
+{
+  if (current_overlay != nullptr)
+    Invalidate();
+  return std::move(current_overlay);
+}
+
+void
+SetMapWindowOverlay(MapWindow *map,
+                    std::unique_ptr<MapOverlay> overlay) noexcept
+{
+  if (map != nullptr)
+    map->SetCurrentOverlay(std::move(overlay));
+}
+
+void
+MapWindow::RenderOverlays(Canvas &canvas)
+{
+  if (current_overlay != nullptr)
+    current_overlay->Draw(canvas, render_projection);
+  for (auto &overlay : overlays)
+    if (overlay != nullptr)
+      overlay->Draw(canvas, render_projection);
+}
+
 BaseMapChoice
 MapWindow::GetBaseMapChoice(BaseMapChoice choice) const noexcept
 {
@@ -313,6 +367,10 @@ MapWindow::OnDestroy() noexcept
   SetTopography(nullptr);
   SetTerrain(nullptr);
   base_map.reset();
+  /* their textures go with the GL context */
+  current_overlay.reset();
+  for (auto &overlay : overlays)
+    overlay.reset();
   BufferWindow::OnDestroy();
 }
 

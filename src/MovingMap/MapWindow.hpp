@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MovingMap/BackgroundRenderer.hpp"
+#include "MovingMap/MapOverlay.hpp"
 #include "MovingMap/MapFrameData.hpp"
 #include "MovingMap/Projection/MapWindowProjection.hpp"
 #include "MovingMap/ScreenStopWatch.hpp"
@@ -15,6 +16,7 @@
 #include "Toolkit/Look/TrailLook.hpp"
 #include "Toolkit/Window/BufferWindow.hpp"
 
+#include <array>
 #include <memory>
 
 class Canvas;
@@ -31,11 +33,14 @@ class WaypointRenderer;
 class ProtectedTaskManager;
 class ProtectedRoutePlanner;
 
-/** The street-map tile layer drawn for base-map choice 3. */
-class MapTileLayer {
+/**
+ * The street-map tile layer drawn for base-map choice 3 in place of
+ * terrain and topography; it covers the whole map.
+ */
+class MapTileLayer : public MapOverlay {
 public:
-  virtual ~MapTileLayer() noexcept = default;
-  virtual void Draw(Canvas &canvas, const WindowProjection &projection) = 0;
+  const char *GetLabel() const noexcept override { return ""; }
+  bool IsInside(GeoPoint) const noexcept override { return true; }
 };
 
 /**
@@ -47,6 +52,16 @@ public:
 inline Hook<void(Canvas &, const WindowProjection &, const MapUIState &)>
   map_render_weather{[](Canvas &, const WindowProjection &,
                         const MapUIState &) {}};
+
+class MapWindow;
+
+/**
+ * Hands @p overlay (may be null) to @p map as its current overlay,
+ * destroying the previous one; nothing without a map.
+ */
+void
+SetMapWindowOverlay(MapWindow *map,
+                    std::unique_ptr<MapOverlay> overlay) noexcept;
 
 /** The topography's labels through @p block (earlier labels win). */
 void
@@ -97,6 +112,19 @@ protected:
   std::unique_ptr<TopographyRenderer> topography_renderer;
 
   std::unique_ptr<MapTileLayer> base_map;
+
+public:
+  /** The numbered overlay slots the weather layers share. */
+  static constexpr unsigned kOverlaySlots = 25;
+
+protected:
+  /* drawn in slot order after the current overlay; empty slots are
+     skipped */
+  std::array<std::unique_ptr<MapOverlay>, kOverlaySlots> overlays;
+
+  /* the one weather overlay outside the slots (forecast image, isobar
+     tiles, thermal bands) */
+  std::unique_ptr<MapOverlay> current_overlay;
 
   BackgroundRenderer background;
 
@@ -169,10 +197,40 @@ public:
   void SetTerrain(const RasterTerrain *_terrain) noexcept;
   void SetTopography(const TopographyStore *_topography) noexcept;
 
+  const MapTileLayer *GetBaseMap() const noexcept { return base_map.get(); }
+
   /** Takes the tile layer (set once by the start-up code). */
   void SetBaseMap(std::unique_ptr<MapTileLayer> layer) noexcept {
     base_map = std::move(layer);
   }
+
+  /**
+   * Puts @p overlay (may be null) into @p slot (below kOverlaySlots,
+   * others are ignored), destroying what the slot held, and redraws.
+   */
+  void SetOverlay(unsigned slot, std::unique_ptr<MapOverlay> overlay) noexcept;
+
+  /** What @p slot holds (null when empty or out of range). */
+  [[gnu::pure]] MapOverlay *GetOverlay(unsigned slot) const noexcept {
+    return slot < kOverlaySlots ? overlays[slot].get() : nullptr;
+  }
+
+  /**
+   * Empties @p slot only while it still holds @p expected, so that a
+   * layer never removes what another one put there since.
+   * @return whether the slot was emptied
+   */
+  bool ClearOverlayIf(unsigned slot, const MapOverlay *expected) noexcept;
+
+  /** Replaces (and destroys) the current overlay; null clears it. */
+  void SetCurrentOverlay(std::unique_ptr<MapOverlay> overlay) noexcept;
+
+  MapOverlay *GetCurrentOverlay() const noexcept {
+    return current_overlay.get();
+  }
+
+  /** Takes the current overlay out without destroying it. */
+  std::unique_ptr<MapOverlay> TakeCurrentOverlay() noexcept;
 
   /** Also the source of the airspace warnings. */
   void SetGlideComputer(GlideComputer *gc) noexcept;
@@ -222,8 +280,9 @@ public:
   virtual void Render(Canvas &canvas, const PixelRect &rc);
 
 protected:
+  /** The current overlay, then the occupied slots in slot order. */
+  virtual void RenderOverlays(Canvas &canvas);
   /* the stages that later layers fill; nothing here */
-  virtual void RenderOverlays(Canvas &) {}
   virtual void DrawNOAAStations(Canvas &) {}
   /** The terrain and working reach as outlines or shading. */
   virtual void RenderFinalGlideShading(Canvas &canvas);
