@@ -1,0 +1,51 @@
+#pragma once
+
+#include "TileFile.hpp"
+#include "Foundation/Geo/GeoPoint.hpp"
+#include "MovingMap/MapOverlay.hpp"
+#include "Toolkit/Image/Bitmap.hpp"
+
+#include <list>
+#include <string>
+#include <utility>
+
+/**
+ * One EDL cache file on the map: its coloured tiles, and the vertical
+ * speed they encode under a point.
+ */
+class EdlMbTilesOverlay final : public MapOverlay {
+  EDL::TileFile file;
+  std::string label;
+
+  /* the tiles drawn lately, newest first */
+  static constexpr std::size_t MAX_CACHED_TILES = 64;
+  std::list<std::pair<EDL::TileKey, Bitmap>> cache;
+
+  /* the tile of the last lookup, decoded; the label asks each redraw */
+  mutable EDL::TileKey lookup_key{~0u, 0, 0};
+  mutable std::vector<std::byte> lookup_data;
+
+public:
+  /** @throws std::runtime_error when the file cannot be used */
+  EdlMbTilesOverlay(Path path, std::string _label);
+
+  void SetLabel(std::string _label) noexcept {
+    label = std::move(_label);
+  }
+
+  unsigned GetMaxZoom() const noexcept {
+    return file.GetMaxZoom();
+  }
+
+  /** m/s at @p location; false where the file holds no value. */
+  bool GetVerticalSpeedAt(GeoPoint location, double &value) const noexcept;
+
+  /* MapOverlay */
+  const char *GetLabel() const noexcept override { return label.c_str(); }
+  bool IsInside(GeoPoint p) const noexcept override;
+  bool GetInfoAt(GeoPoint p, char *buffer, std::size_t size) const noexcept override;
+  void Draw(Canvas &canvas, const WindowProjection &projection) noexcept override;
+
+private:
+  const Bitmap *GetTileBitmap(const EDL::TileKey &key);
+};
