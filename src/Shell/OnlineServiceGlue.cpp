@@ -1,5 +1,6 @@
 #include "OnlineServiceGlue.hpp"
 #include "Components.hpp"
+#include "EdlGlue.hpp"
 #include "net/client/tim/Glue.hpp"
 #include "net/client/tracking/TrackingGlue.hpp"
 
@@ -48,6 +49,9 @@ CreateOnlineServiceGlue(EventLoop &event_loop, CurlGlobal *curl,
 
   if (curl != nullptr)
     glue->tim = std::make_unique<TIMService>(*curl);
+
+  if (curl != nullptr)
+    glue->edl = CreateEdlService(*curl);
 
   tracking_glue.SetSettings(settings);
   return glue;

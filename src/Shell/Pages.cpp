@@ -1,4 +1,5 @@
 #include "Pages.hpp"
+#include "EdlGlue.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "FlightData/Settings/InfoBoxSettings.hpp"
 #include "Foundation/OS/Translation.hpp"
@@ -253,6 +254,7 @@ Apply(UIState &state, const PageLayout &_layout, PageHost &host)
 
   /* the weather overlays are the weather part's; their controls are
      the page's bottom */
+  ApplyEdlPageLayout(layout);
   host.CreatePageBottomWidget(layout);
 
   state.panel_index = GetPanelInEffect(state);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 
 namespace EDL {
 
@@ -40,7 +41,10 @@ SetEndpoint(std::string_view url)
 AllocatedPath
 GetCacheFolder()
 {
-  auto path = AllocatedPath::Build(GetPrimaryDataPath(), "weather");
+  const Path data = GetPrimaryDataPath();
+  if (data == nullptr)
+    throw std::runtime_error("No data directory");
+  auto path = AllocatedPath::Build(data, "weather");
   for (const char *name : {"edl", "mbtiles"}) {
     std::error_code ec;
     std::filesystem::create_directory(path.c_str(), ec);
