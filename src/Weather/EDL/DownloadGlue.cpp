@@ -161,6 +161,8 @@ void
 DownloadGlue::StartOverlay(const BrokenDateTime &time, unsigned level)
 {
   const Request request{TruncateToHour(time), level};
+  running_time = request.time;
+  running_level = level;
   task->Start(RunOverlay(request), [this](std::exception_ptr e) {
     OnTaskDone(std::move(e));
   });
@@ -177,6 +179,13 @@ DownloadGlue::RequestOverlay(BrokenDateTime time, unsigned level)
 
   const auto hour_text = FormatHourText(time);
   if (IsBusy() || mode != IDLE) {
+    if (mode == OVERLAY && TruncateToHour(time) == running_time &&
+        level == running_level) {
+      /* that file is on its way; an older wish is void */
+      queued = false;
+      return false;
+    }
+
     /* the running download keeps its kind; this one starts when it has
        been reported */
     queued = true;

@@ -57,6 +57,9 @@ private:
   bool queued = false;
   bool shutting_down = false;
   bool progress_shown = false;
+  /* the overlay file being downloaded */
+  BrokenDateTime running_time = BrokenDateTime::Invalid();
+  unsigned running_level = 0;
 
   /* written by the I/O thread's completion, read after complete_notify */
   std::mutex result_mutex;

@@ -107,8 +107,13 @@ Glue::OnGPSUpdate(const MoreData &basic)
     level_changed = s.level != old_level;
   }
 
-  const auto reload = [&s]{
-    ReloadOverlay();
+  const auto reload = [this, &s]{
+    /* with a download glue, a missing file of the new selection is
+       asked for (when "EdlAutoUpdate" is on) */
+    if (download != nullptr && IsEdlActive())
+      Update();
+    else
+      ReloadOverlay();
     s.reloaded = true;
   };
 

@@ -170,6 +170,31 @@ TEST_F(EdlDownloadGlue, RequestsWhileBusyRunOnlyTheLast)
   EXPECT_FALSE(glue->IsQueued());
 }
 
+TEST_F(EdlDownloadGlue, ARequestForTheRunningFileAddsNothing)
+{
+  Gate gate;
+  Serve([&](const FakeHttpServer::Request &) {
+    gate.Wait();
+    return FakeHttpServer::Response{.body = mbtiles};
+  });
+
+  EXPECT_TRUE(glue->RequestOverlay(T10, 50000));
+  ASSERT_TRUE(server.WaitForRequests(1));
+  EXPECT_FALSE(glue->RequestOverlay(T10, 60000));
+  /* back to the running one: the wish for 600 hPa is gone */
+  EXPECT_FALSE(glue->RequestOverlay(BrokenDateTime{2024, 5, 1, 10, 40, 0}, 50000));
+  EXPECT_FALSE(glue->IsQueued());
+  gate.Open();
+
+  ASSERT_TRUE(WaitResults(1));
+  SDL_Event event;
+  while (queue->Poll(event))
+    loop->Dispatch(event);
+  EXPECT_EQ(recorder.results.size(), 1u);
+  EXPECT_EQ(server.CountRequests(), 1u);
+  EXPECT_FALSE(glue->IsBusy());
+}
+
 TEST_F(EdlDownloadGlue, PrecacheFetchesTheWholeDay)
 {
   ServeFiles();
