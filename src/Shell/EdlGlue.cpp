@@ -1,10 +1,12 @@
 #include "EdlGlue.hpp"
+#include "Foundation/OS/LogFile.hpp"
 #include "Components.hpp"
 #include "MainWindow.hpp"
 #include "OnlineServices.hpp"
 #include "Weather/EDL/ControlsModel.hpp"
 #include "Weather/EDL/Glue.hpp"
 #include "Weather/EDL/State.hpp"
+#include "Weather/Selection.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/PageSettings.hpp"
@@ -65,6 +67,8 @@ InstallEdlListener()
   });
   EDL::keeps_edl_page_active.Install([] { return edl_page_active; });
   EDL::get_download_glue.Install(GetEdlDownloadGlue);
+  if (!WeatherMapOverlay::get_ui_blackboard.IsInstalled())
+    WeatherMapOverlay::get_ui_blackboard.Install([] { return &GetUIBlackboard(); });
 
   listener = std::make_unique<EDL::Glue>();
   GetUIBlackboard().AddListener(*listener);
