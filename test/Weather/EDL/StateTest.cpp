@@ -1,6 +1,9 @@
 #include "Weather/EDL/ControlsModel.hpp"
 #include "Weather/EDL/Glue.hpp"
 #include "Weather/EDL/State.hpp"
+#include "Weather/EDL/Overlay.hpp"
+#include "MbTilesFixture.hpp"
+#include "TestUtil/LogWatch.hpp"
 #include "Weather/Selection.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "FlightData/Settings/PageSettings.hpp"
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -208,6 +212,78 @@ TEST_F(EdlState, AManualTimeSwitchesLevelsOnlyAtTheIsobars)
     EXPECT_EQ(EDL::GetSelection().reloaded, s.reloaded) << s.altitude;
     EXPECT_EQ(EDL::GetEdlTime(), (BrokenDateTime{2024, 5, 1, 12, 0, 0}));
   }
+}
+
+} // namespace
+
+namespace {
+
+struct EdlCacheFile : EdlState {
+  std::filesystem::path File(const char *name) const {
+    return dir.Get() / "weather" / "edl" / "mbtiles" / name;
+  }
+};
+
+TEST_F(EdlCacheFile, ABrokenFileIsLoggedAndDeleted)
+{
+  /* the log opens in a folder of its own; then ours again */
+  TestUtil::LogWatch{};
+  SetSingleDataPath(Path{dir.Get().c_str()});
+
+  EDL::SetManualTime({2024, 5, 1, 12, 0, 0});
+  EDL::SetLevel(70000);
+  EDL::GetCacheFolder();
+  const auto path = File("20240501_120000_70000.mbtiles");
+
+  const struct { const char *what; std::string content; } cases[] = {
+    {"error page", "<html><body>502 Bad Gateway</body></html>"},
+    {"cut short", std::string("SQLite format 3\0\x10\0", 19)},
+    {"empty", ""},
+  };
+  for (const auto &c : cases) {
+    TestUtil::WriteFile(path, c.content);
+    TestUtil::LogWatch log;
+    EXPECT_FALSE(EDL::EnsureOverlayLoaded()) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(path)) << c.what;
+    EXPECT_EQ(log.Count("EDL overlay apply failed"), 1u) << c.what;
+    EXPECT_TRUE(EDL::GetSelection().loaded_file.empty()) << c.what;
+  }
+
+  /* a sound file is applied and stays */
+  EdlFixture::WriteMbTiles(path, {{0, 0, 0, EdlFixture::SolidTile(4, {0, 0, 0, 255})}}, 0, 0);
+  EXPECT_TRUE(EDL::EnsureOverlayLoaded());
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(EDL::GetSelection().loaded_file, "20240501_120000_70000.mbtiles");
+}
+
+TEST_F(EdlCacheFile, TheOverlayReadsTheLiftFromItsFile)
+{
+  EDL::GetCacheFolder();
+  const auto path = File("20240501_120000_70000.mbtiles");
+  const GeoPoint where = GeoPoint::FromDegrees(8.5, 47.5);
+  const auto key = EDL::TileForLocation(where, 7);
+  const auto north = EDL::TileForLocation(GeoPoint::FromDegrees(8.5, 89), 7);
+  EdlFixture::WriteMbTiles(path, {
+      {7, key.column, key.tms_row, EdlFixture::SolidTile(8, {0, 0, 0, 255})},
+      {7, north.column, north.tms_row, EdlFixture::SolidTile(8, {255, 255, 0, 255})},
+      {5, 0, 0, EdlFixture::SolidTile(8, {0, 0, 0, 0})},
+    }, 5, 7);
+
+  const EdlMbTilesOverlay overlay{Path{path.c_str()}, "EDL"};
+  EXPECT_EQ(overlay.GetMaxZoom(), 7u);
+
+  double value = 0;
+  ASSERT_TRUE(overlay.GetVerticalSpeedAt(where, value));
+  EXPECT_DOUBLE_EQ(value, 5.0);
+  /* 89° reads the tile of 85.05° */
+  ASSERT_TRUE(overlay.GetVerticalSpeedAt(GeoPoint::FromDegrees(8.5, 89), value));
+  EXPECT_DOUBLE_EQ(value, -5.0);
+  /* no tile there */
+  EXPECT_FALSE(overlay.GetVerticalSpeedAt(GeoPoint::FromDegrees(-60, 10), value));
+
+  char info[32];
+  EXPECT_TRUE(overlay.GetInfoAt(where, info, sizeof(info)));
+  EXPECT_STREQ(info, "+5.0 m/s");
 }
 
 } // namespace
