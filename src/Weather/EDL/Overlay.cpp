@@ -19,14 +19,18 @@ bool
 EdlMbTilesOverlay::GetVerticalSpeedAt(GeoPoint location,
                                       double &value) const noexcept
 {
-  const auto result = EDL::LookupVerticalSpeed(location, file.GetMaxZoom(),
-                                               [this](const EDL::TileKey &key) {
-    /* the aircraft stays on one tile for many redraws */
+  const auto result = EDL::LookupVerticalSpeedInImage(location, file.GetMaxZoom(),
+                                                      [this](const EDL::TileKey &key)
+                                                      -> const UncompressedImage * {
     if (!(key == lookup_key)) {
-      lookup_data = file.ReadTile(key);
+      /* a failed read or decode is not tried again for this tile */
       lookup_key = key;
+      lookup_image = {};
+      const auto data = file.ReadTile(key);
+      if (!data.empty())
+        lookup_image = LoadPNG(data);
     }
-    return lookup_data;
+    return &lookup_image;
   });
   if (!result)
     return false;

@@ -4,6 +4,7 @@
 #include "Foundation/Geo/GeoPoint.hpp"
 #include "MovingMap/MapOverlay.hpp"
 #include "Toolkit/Image/Bitmap.hpp"
+#include "Toolkit/Image/UncompressedImage.hpp"
 
 #include <list>
 #include <string>
@@ -21,9 +22,10 @@ class EdlMbTilesOverlay final : public MapOverlay {
   static constexpr std::size_t MAX_CACHED_TILES = 64;
   std::list<std::pair<EDL::TileKey, Bitmap>> cache;
 
-  /* the tile of the last lookup, decoded; the label asks each redraw */
+  /* the tile of the last lookup, decoded: the aircraft stays on one
+     tile for many lookups, and a decode takes about a millisecond */
   mutable EDL::TileKey lookup_key{~0u, 0, 0};
-  mutable std::vector<std::byte> lookup_data;
+  mutable UncompressedImage lookup_image;
 
 public:
   /** @throws std::runtime_error when the file cannot be used */

@@ -85,26 +85,22 @@ DecodeVerticalSpeed(std::uint8_t r, std::uint8_t g, std::uint8_t b,
 }
 
 std::optional<double>
-LookupVerticalSpeed(GeoPoint location, unsigned max_zoom,
-                    const TileFetcher &fetch) noexcept
+LookupVerticalSpeedInImage(GeoPoint location, unsigned max_zoom,
+                           const ImageFetcher &fetch) noexcept
 try {
   if (!location.IsValid() || max_zoom > 30)
     return std::nullopt;
 
   const TileKey tile = TileForLocation(location, max_zoom);
-  const auto data = fetch(tile);
-  if (data.empty())
-    return std::nullopt;
-
-  const UncompressedImage image = LoadPNG(data);
-  if (!image.IsDefined() ||
-      image.GetFormat() != UncompressedImage::Format::RGBA)
+  const UncompressedImage *image = fetch(tile);
+  if (image == nullptr || !image->IsDefined() ||
+      image->GetFormat() != UncompressedImage::Format::RGBA)
     return std::nullopt;
 
   const GeoPoint nw = TileNorthWest(tile), se = TileSouthEast(tile);
   const double west = nw.longitude.Degrees(), east = se.longitude.Degrees();
   const double north = nw.latitude.Degrees(), south = se.latitude.Degrees();
-  const unsigned width = image.GetWidth(), height = image.GetHeight();
+  const unsigned width = image->GetWidth(), height = image->GetHeight();
   if (east - west <= 0 || north - south <= 0 || width == 0 || height == 0)
     return std::nullopt;
 
@@ -113,12 +109,27 @@ try {
   const unsigned x = std::min(unsigned(std::floor(width * std::clamp((lon - west) / (east - west), 0.0, 1.0))), width - 1);
   const unsigned y = std::min(unsigned(std::floor(height * std::clamp((north - lat) / (north - south), 0.0, 1.0))), height - 1);
 
-  const std::uint8_t *px = image.GetData() + y * image.GetPitch() + x * 4;
+  const std::uint8_t *px = image->GetData() + y * image->GetPitch() + x * 4;
   if (px[0] == 0 && px[1] == 0 && px[2] == 0 && px[3] == 0)
     return std::nullopt;
   return DecodeVerticalSpeed(px[0], px[1], px[2], px[3]);
 } catch (...) {
   return std::nullopt;
+}
+
+std::optional<double>
+LookupVerticalSpeed(GeoPoint location, unsigned max_zoom,
+                    const TileFetcher &fetch) noexcept
+{
+  UncompressedImage image;
+  return LookupVerticalSpeedInImage(location, max_zoom,
+                                    [&](const TileKey &key) -> const UncompressedImage * {
+    const auto data = fetch(key);
+    if (data.empty())
+      return nullptr;
+    image = LoadPNG(data);
+    return &image;
+  });
 }
 
 } // namespace EDL

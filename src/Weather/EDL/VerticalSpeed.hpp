@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+class UncompressedImage;
+
 namespace EDL {
 
 /** A web-map tile with its row counted from the south (TMS). */
@@ -40,6 +42,16 @@ TileSouthEast(const TileKey &tile) noexcept;
 std::optional<double>
 DecodeVerticalSpeed(std::uint8_t r, std::uint8_t g, std::uint8_t b,
                     std::uint8_t a) noexcept;
+
+/** The decoded tile; null when the file has none there or it does not
+    decode. */
+using ImageFetcher = std::function<const UncompressedImage *(const TileKey &)>;
+
+/** LookupVerticalSpeed() over decoded tiles (a caller that keeps the
+    last one decodes it once). */
+std::optional<double>
+LookupVerticalSpeedInImage(GeoPoint location, unsigned max_zoom,
+                           const ImageFetcher &fetch) noexcept;
 
 /** Fetches a tile's image bytes; empty when the file has none there. */
 using TileFetcher = std::function<std::vector<std::byte>(const TileKey &)>;
