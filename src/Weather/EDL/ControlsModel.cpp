@@ -1,5 +1,7 @@
 #include "ControlsModel.hpp"
 #include "Glue.hpp"
+#include "SettingsWidget.hpp"
+#include "Forms/UIGlobals.hpp"
 #include "State.hpp"
 #include "Weather/Labels.hpp"
 #include "Weather/OverlayRegistry.hpp"
@@ -74,6 +76,122 @@ AppendTitle(const PageLayout &layout, std::string &title)
   title += altitude;
 }
 
+BrokenDateTime
+GetLayoutTime(const PageLayout &layout) noexcept
+{
+  if (layout.edl_time >= 0)
+    if (const auto t = EdlTimeFromCode(layout.edl_time); t.IsPlausible())
+      return t;
+  const auto utc = GetBasicUtc();
+  return NextFullHour(utc.IsPlausible() ? utc : get_system_utc());
+}
+
+unsigned
+GetLayoutLevel(const PageLayout &layout) noexcept
+{
+  if (layout.edl_isobar > 0 && IsValidLevel(unsigned(layout.edl_isobar)))
+    return unsigned(layout.edl_isobar);
+  return AutoLevel();
+}
+
+bool
+ShowEdlTimePicker(PageLayout &layout)
+{
+  NormaliseEdl();
+  const auto layout_time = GetLayoutTime(layout);
+  const auto window = MakeHourWindow(layout_time);
+
+  DataFieldEnum field;
+  for (unsigned i = 0; i < window.size(); ++i) {
+    const auto &t = window[i];
+    const auto text = fmt::format("{:04}-{:02}-{:02} {:02}:00", t.year,
+                                  t.month, t.day, t.hour);
+    field.AddChoice(i, text.c_str());
+  }
+  field.SetValue(FindInHourWindow(window, TruncateToHour(layout_time)));
+
+  char caption[64];
+  FormatTwoTexts(caption, "%s %s (UTC)", "EDL",
+                 TranslateTextInContext("Weather control", "Time"));
+  const auto [code, index] = ShowWeatherComboPicker(caption, field, true);
+
+  int new_code = layout.edl_time;
+  switch (code) {
+  case 1:
+    new_code = -1;
+    break;
+  case 2: {
+    const auto utc = GetBasicUtc();
+    new_code = EdlTimeCode(false, NextFullHour(utc.IsPlausible() ? utc
+                                               : get_system_utc()));
+    break;
+  }
+  case 3:
+    if (index < window.size())
+      new_code = EdlTimeCode(false, window[index]);
+    break;
+  default:
+    return false;
+  }
+
+  if (new_code == layout.edl_time)
+    return false;
+  layout.edl_time = new_code;
+  return true;
+}
+
+int
+ShowEdlLevelPicker(PageLayout &layout)
+{
+  DataFieldEnum field;
+  for (unsigned i = 0; i < LEVELS.size(); ++i) {
+    char text[64];
+    FormatLevel(text, false, LEVELS[i]);
+    field.AddChoice(i, text);
+  }
+  const int current = layout.edl_isobar > 0
+    ? LevelIndex(unsigned(layout.edl_isobar)) : -1;
+  field.SetValue(current >= 0 ? unsigned(current) : 0);
+
+  const auto [code, index] = ShowWeatherComboPicker(TranslateText("EDL Level"),
+                                                    field, false);
+  if (code == 0)
+    return 0;
+  layout.edl_isobar = code == 3 && index < LEVELS.size() ? int(LEVELS[index]) : 0;
+  return 1;
+}
+
+void
+FormatLayoutTimeLabel(char buffer[64], const PageLayout &layout) noexcept
+{
+  const auto t = GetLayoutTime(layout);
+  auto now = GetBasicUtc();
+  if (!now.IsPlausible())
+    now = get_system_utc();
+  char relative[16] = "";
+  if (t.IsPlausible() && now.IsPlausible()) {
+    const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(
+      t.ToUnixTime() - now.ToUnixTime()).count();
+    FormatRelativeTime(relative, sizeof(relative), int(minutes));
+  }
+  char label[64];
+  FormatUtcHourLabel(label, layout.edl_time == -1, t.hour, relative);
+  const auto path = MakeCachePath({TruncateToHour(t), GetLayoutLevel(layout)});
+  AppendNoDataMark(buffer, label, File::Exists(path));
+}
+
+void
+FormatLayoutLevelLabel(char buffer[64], const PageLayout &layout) noexcept
+{
+  const unsigned level = GetLayoutLevel(layout);
+  const bool automatic = !(layout.edl_isobar > 0 &&
+                           IsValidLevel(unsigned(layout.edl_isobar)));
+  char label[64];
+  FormatLevel(label, automatic, level);
+  const auto path = MakeCachePath({TruncateToHour(GetLayoutTime(layout)), level});
+  AppendNoDataMark(buffer, label, File::Exists(path));
+}
+
 void
 RegisterEdlOverlay()
 {
@@ -82,6 +200,9 @@ RegisterEdlOverlay()
     return std::make_unique<EdlControlsModel>();
   });
   RegisterTitlePart(WeatherOverlayKind::EDL, AppendTitle);
+  RegisterDialogTab(WeatherOverlayKind::EDL, {"edl", "EDL", []() -> std::unique_ptr<Widget> {
+    return std::make_unique<EdlSettingsWidget>(UIGlobals::GetDialogLook());
+  }});
 }
 
 } // namespace EDL
@@ -232,48 +353,9 @@ EdlControlsModel::ShowTimePicker()
   PageLayout *page = get_current_page();
   if (page == nullptr || page->overlay != PageLayout::OVERLAY_EDL)
     return;
-
-  NormaliseEdl();
-  const auto layout_time = page->edl_time >= 0
-    ? EdlTimeFromCode(page->edl_time) : GetEdlTime();
-  const auto window = MakeHourWindow(layout_time);
-
-  DataFieldEnum field;
-  for (unsigned i = 0; i < window.size(); ++i) {
-    const auto &t = window[i];
-    const auto text = fmt::format("{:04}-{:02}-{:02} {:02}:00", t.year,
-                                  t.month, t.day, t.hour);
-    field.AddChoice(i, text.c_str());
-  }
-  field.SetValue(FindInHourWindow(window, TruncateToHour(layout_time)));
-
-  char caption[64];
-  FormatTwoTexts(caption, "%s %s (UTC)", "EDL",
-                 TranslateTextInContext("Weather control", "Time"));
-  const auto [code, index] = ShowWeatherComboPicker(caption, field, true);
-
-  int new_code = page->edl_time;
-  switch (code) {
-  case 1:
-    new_code = -1;
-    break;
-  case 2:
-    new_code = EdlTimeCode(false, NextFullHour(GetBasicUtc().IsPlausible()
-                                               ? GetBasicUtc()
-                                               : get_system_utc()));
-    break;
-  case 3:
-    if (index < window.size())
-      new_code = EdlTimeCode(false, window[index]);
-    break;
-  default:
-    return;
-  }
-
-  if (new_code == page->edl_time)
+  if (!ShowEdlTimePicker(*page))
     return;
 
-  page->edl_time = new_code;
   page->Normalise();
   save_pages();
   ApplyEdlTime(*page);
@@ -305,22 +387,9 @@ EdlControlsModel::ShowFieldPicker()
   PageLayout *page = get_current_page();
   if (page == nullptr || page->overlay != PageLayout::OVERLAY_EDL)
     return 0;
-
-  DataFieldEnum field;
-  for (unsigned i = 0; i < LEVELS.size(); ++i) {
-    char text[64];
-    FormatLevel(text, false, LEVELS[i]);
-    field.AddChoice(i, text);
-  }
-  const int current = page->edl_isobar > 0 ? LevelIndex(unsigned(page->edl_isobar)) : -1;
-  field.SetValue(current >= 0 ? unsigned(current) : 0);
-
-  const auto [code, index] = ShowWeatherComboPicker(TranslateText("EDL Level"),
-                                                    field, false);
-  if (code == 0)
+  if (ShowEdlLevelPicker(*page) != 1)
     return 0;
 
-  page->edl_isobar = code == 3 && index < LEVELS.size() ? int(LEVELS[index]) : 0;
   page->Normalise();
   save_pages();
   if (page->edl_isobar > 0) {

@@ -63,7 +63,32 @@ unsigned
 FindInHourWindow(const std::array<BrokenDateTime, 24> &window,
                  BrokenDateTime time) noexcept;
 
-/** Registers the EDL model and title part with the weather frame. */
+/** The layout's EDL hour: its hour code, else the next full hour. */
+BrokenDateTime
+GetLayoutTime(const PageLayout &layout) noexcept;
+
+/** The layout's level, else the automatic one. */
+unsigned
+GetLayoutLevel(const PageLayout &layout) noexcept;
+
+/** The EDL time picker over the layout's time; whether it changed. */
+bool
+ShowEdlTimePicker(PageLayout &layout);
+
+/** The level picker; 1 when a choice was stored in the layout ("Auto"
+    as 0), else 0. */
+int
+ShowEdlLevelPicker(PageLayout &layout);
+
+/** The labels of a layout being edited, with the no-data mark. */
+void
+FormatLayoutTimeLabel(char buffer[64], const PageLayout &layout) noexcept;
+
+void
+FormatLayoutLevelLabel(char buffer[64], const PageLayout &layout) noexcept;
+
+/** Registers the EDL model, title part and dialog tab with the weather
+    frame. */
 void
 RegisterEdlOverlay();
 
