@@ -73,6 +73,8 @@ GlueMapWindow::ShowMapItems(const GeoPoint &location, bool show_empty_message,
 
   builder.AddTraffic(basic.flarm.traffic);
 
+  map_add_weather_items(list, location);
+
   list.Sort();
 
   if (!list.empty()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/Util/Hook.hpp"
+
 #include <span>
 
 #include "Foundation/Geo/GeoPoint.hpp"
@@ -27,6 +29,11 @@ class Angle;
  * Collects the items within @p range metres of @p location into a list;
  * each adder stops when the list is full.
  */
+/** Appends the weather items (the RASP value) under a tapped point;
+    installed by the shell's weather glue.  Default: none. */
+inline Hook<void(MapItemList &, const GeoPoint &)> map_add_weather_items{
+  [](MapItemList &, const GeoPoint &) {}};
+
 class MapItemListBuilder {
   MapItemList &list;
   const GeoPoint location;

@@ -48,7 +48,6 @@ public:
  * the per-frame forecast update; installed by the weather code, nothing
  * until then.
  */
-// Not installed yet: the weather services will install it.
 inline Hook<void(Canvas &, const WindowProjection &, const MapUIState &)>
   map_render_weather{[](Canvas &, const WindowProjection &,
                         const MapUIState &) {}};

@@ -1,6 +1,7 @@
 #include "GaugeDialogHooks.hpp"
 #include "Components.hpp"
 #include "MainWindow.hpp"
+#include "WeatherGlue.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "Gauges/Charts/AnalysisDialog.hpp"
 #include "Gauges/Charts/CrossSectionRenderer.hpp"
@@ -134,9 +135,11 @@ ProgramAnalysisDialog analysis_dialog;
 void
 InstallAnalysisDialog() noexcept
 {
-  /* the weather controls (bottom 2) are not built in yet */
+  /* bottom 1 the cross-section, 2 the weather controls */
   create_page_bottom.Install([](const PageLayout &layout)
                              -> std::unique_ptr<Widget> {
+    if (layout.bottom == 2)
+      return CreateWeatherBottomWidget(layout);
     auto *main = GetMainWindow();
     if (layout.bottom != 1 || main == nullptr || main->GetLook() == nullptr)
       return nullptr;

@@ -1,4 +1,8 @@
 #include "Main.hpp"
+#include "WeatherGlue.hpp"
+#include "Weather/Selection.hpp"
+#include "Weather/Rasp/RaspSelection.hpp"
+#include "FlightData/Settings/PageSettings.hpp"
 #include "GaugeInstall.hpp"
 #include "CommandLine.hpp"
 #include "Components.hpp"
@@ -309,6 +313,9 @@ InstallBackendHooks() noexcept
     state.page_count = ui_state.page_count_at_switch;
     state.page_index = ui_state.pages.current_index;
     state.page_switched = ui_state.page_switched;
+    /* the RASP stage draws the field while the map shows RASP */
+    if (GetWeatherMapSelection().kind == PageLayout::OVERLAY_RASP)
+      state.rasp_field = RaspSelection::GetFieldIndex();
     map.ReadUIState(state);
   });
 
@@ -414,6 +421,7 @@ InstallProgramHooks() noexcept
     return GetUISettings().dialog;
   });
   InstallFormsHooks();
+  InstallWeatherHooks();
 
   /* the device slots find their drivers and the spectate port */
   InstallDeviceDriverHooks();

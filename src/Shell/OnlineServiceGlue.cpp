@@ -3,6 +3,7 @@
 #include "EdlGlue.hpp"
 #include "net/client/tim/Glue.hpp"
 #include "net/client/tracking/TrackingGlue.hpp"
+#include "Weather/Rasp/RaspDownloadGlue.hpp"
 
 namespace {
 
@@ -33,6 +34,29 @@ protected:
   }
 };
 
+/** Keeps the RASP data file current through the download manager. */
+class RaspService final : public OnlineService {
+public:
+  RaspDownloadGlue glue;
+
+  RaspService() noexcept {
+    glue.Register();
+    SetRaspDownloadGlue(&glue);
+  }
+
+  ~RaspService() noexcept override {
+    if (GetRaspDownloadGlue() == &glue)
+      SetRaspDownloadGlue(nullptr);
+  }
+
+protected:
+  void OnStop() noexcept override {
+    if (GetRaspDownloadGlue() == &glue)
+      SetRaspDownloadGlue(nullptr);
+    glue.Stop();
+  }
+};
+
 } // namespace
 
 std::unique_ptr<OnlineServiceGlue>
@@ -52,6 +76,8 @@ CreateOnlineServiceGlue(EventLoop &event_loop, CurlGlobal *curl,
 
   if (curl != nullptr)
     glue->edl = CreateEdlService(*curl);
+
+  glue->rasp = std::make_unique<RaspService>();
 
   tracking_glue.SetSettings(settings);
   return glue;

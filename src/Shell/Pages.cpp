@@ -1,5 +1,6 @@
 #include "Pages.hpp"
-#include "EdlGlue.hpp"
+#include "Weather/OverlayRegistry.hpp"
+#include "Weather/Selection.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "FlightData/Settings/InfoBoxSettings.hpp"
 #include "Foundation/OS/Translation.hpp"
@@ -252,9 +253,10 @@ Apply(UIState &state, const PageLayout &_layout, PageHost &host)
     break;
   }
 
-  /* the weather overlays are the weather part's; their controls are
-     the page's bottom */
-  ApplyEdlPageLayout(layout);
+  /* the weather overlays follow the page; their controls are the
+     page's bottom */
+  WeatherMapOverlay::ApplyPageWeather(layout);
+  ApplyWeatherOverlaySelection(false);
   host.CreatePageBottomWidget(layout);
 
   state.panel_index = GetPanelInEffect(state);

@@ -26,7 +26,6 @@ IsMapOnlyPageModeAlt(std::uint8_t main) noexcept
 
 /** The page's weather overlay's description (", RASP ...");  the
     weather part installs it.  Default: nothing. */
-// Not installed yet: the weather services will install it.
 inline Hook<void(const PageLayout &layout, char *buffer, std::size_t size)>
   describe_page_overlay{[](const PageLayout &, char *buffer, std::size_t size) {
     if (size > 0)

@@ -8,6 +8,7 @@
 #include "MainWindow.hpp"
 #include "DataLayoutMigration.hpp"
 #include "Pages.hpp"
+#include "WeatherGlue.hpp"
 #include "StartupDialogs/SimulatorPrompt.hpp"
 #include "StartupDialogs/StartupDialog.hpp"
 #include "OS/Priority.hpp"
@@ -572,6 +573,7 @@ Startup(UI::Display &display)
   }
 
   /* 36: RASP and SkySight - weather */
+  StartWeatherOverlays();
 
   /* 37: airspaces */
   if (!Continue(37))
@@ -956,6 +958,7 @@ Shutdown() noexcept
   /* 14: the map goes before the terrain and the glide computer it
      reads */
   LogString("delete MapWindow");
+  StopWeatherOverlays();
   if (auto *w = GetMainWindow()) {
     w->StopTerrainLoader();
     w->Deinitialise();

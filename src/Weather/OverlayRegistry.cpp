@@ -15,6 +15,7 @@ struct Entry {
   ModelFactory model;
   TitlePart title;
   DialogTab tab;
+  PageApply apply;
 };
 
 std::array<Entry, N_KINDS> &
@@ -51,6 +52,21 @@ RegisterDialogTab(WeatherOverlayKind kind, DialogTab tab) noexcept
 {
   if (auto *e = Find(std::uint8_t(kind)))
     e->tab = std::move(tab);
+}
+
+void
+RegisterPageApply(WeatherOverlayKind kind, PageApply apply) noexcept
+{
+  if (auto *e = Find(std::uint8_t(kind)))
+    e->apply = std::move(apply);
+}
+
+void
+ApplyPageWeather(const PageLayout &layout)
+{
+  for (const auto &e : Registry())
+    if (e.apply)
+      e.apply(layout);
 }
 
 const DialogTab *

@@ -33,6 +33,10 @@ struct DialogTab {
   std::function<std::unique_ptr<Widget>()> create;
 };
 
+/** Run for every page that is applied, whatever its kind, so a kind can
+    follow the page (or stop when it shows another kind). */
+using PageApply = std::function<void(const PageLayout &)>;
+
 /** An empty function removes the entry. */
 void
 RegisterControlsModel(WeatherOverlayKind kind, ModelFactory factory) noexcept;
@@ -42,6 +46,13 @@ RegisterTitlePart(WeatherOverlayKind kind, TitlePart part) noexcept;
 
 void
 RegisterDialogTab(WeatherOverlayKind kind, DialogTab tab) noexcept;
+
+void
+RegisterPageApply(WeatherOverlayKind kind, PageApply apply) noexcept;
+
+/** The weather step of applying a page: every kind's page apply. */
+void
+ApplyPageWeather(const PageLayout &layout);
 
 /** Null when the kind has no tab. */
 [[gnu::pure]] const DialogTab *

@@ -2,10 +2,15 @@
 
 #include "Foundation/Util/Hook.hpp"
 
+#include <cstddef>
+#include <cstdint>
+
 struct PageLayout;
 struct PageSettings;
 class Widget;
 class UIBlackboard;
+struct MapSettings;
+struct ComputerSettings;
 
 /**
  * What the weather code needs of the pages and the main window, which
@@ -51,11 +56,51 @@ inline Hook<Widget *()> get_bottom_widget{
 inline Hook<UIBlackboard *()> get_ui_blackboard{
   [] { return static_cast<UIBlackboard *>(nullptr); }};
 
+/** The map settings in effect (RASP opacity and contours); null
+    without them. */
+inline Hook<MapSettings *()> get_map_settings{
+  [] { return static_cast<MapSettings *>(nullptr); }};
+
+/** The computer settings in effect (weather accounts, RASP auto
+    update); null without them. */
+inline Hook<ComputerSettings *()> get_computer_settings{
+  [] { return static_cast<ComputerSettings *>(nullptr); }};
+
+/** The UTC offset of the settings in effect, in minutes east. */
+inline Hook<int()> get_utc_offset_minutes{[] { return 0; }};
+
+/** The page's title, short (@p concise) or long, into @p buffer. */
+inline Hook<void(const PageLayout &, char *buffer, std::size_t size,
+                 bool concise)>
+  make_page_title{[](const PageLayout &, char *buffer, std::size_t size, bool) {
+    if (size > 0)
+      buffer[0] = 0;
+  }};
+
 /** Opens the weather dialog at the tab of that name ("rasp", "edl", ...;
     null for the first tab). */
 inline Hook<void(const char *tab)> show_weather_dialog{[](const char *) {}};
 
 } // namespace WeatherMapOverlay
+
+/** What the map shows of the pages' weather overlays. */
+struct WeatherMapSelection {
+  std::uint8_t kind = 0;
+  std::uint8_t base_map = 0;
+  /** empty without an overlay */
+  char title[128] = "";
+};
+
+/** The selection of the last UpdateWeatherOverlaySelection(). */
+const WeatherMapSelection &
+GetWeatherMapSelection() noexcept;
+
+/**
+ * Derives the map's selection from the page in effect; a temporary page
+ * without a layout of its own keeps the current page's overlay.
+ */
+void
+UpdateWeatherOverlaySelection();
 
 /** The map's selection from the pages, handed to the map window;
     @p redraw redraws the map at once. */

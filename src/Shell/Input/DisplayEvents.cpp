@@ -766,7 +766,7 @@ eventWeatherOverlay(const char *argument)
     return;
   const PageLayout &layout =
     PageActions::GetCurrentLayout(GetUIState(), GetUISettings().pages);
-  if (layout.main == 0 && layout.overlay >= 1 && layout.overlay <= 4)
+  if (IsMapLikeMain(layout.main) && layout.overlay >= 1 && layout.overlay <= 4)
     RunEventSeam("WeatherOverlay", a);
 }
 

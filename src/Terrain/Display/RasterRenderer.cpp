@@ -216,6 +216,19 @@ RasterRenderer::ColorTable(std::span<const ColorRampAlpha> ramp,
   ++table_serial;
 }
 
+void
+RasterRenderer::ColorTableRGBA(std::span<const std::uint8_t> table,
+                               unsigned _height_shift) noexcept
+{
+  if (table.size() != color_table.size())
+    return;
+  height_shift = _height_shift;
+  alpha_table = true;
+  std::copy(table.begin(), table.end(), color_table.begin());
+  color_table_changed = true;
+  ++table_serial;
+}
+
 TerrainLight
 RasterRenderer::CalcLight(int brightness, Angle azimuth) noexcept
 {

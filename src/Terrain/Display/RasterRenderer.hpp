@@ -237,6 +237,14 @@ public:
   void ColorTable(std::span<const ColorRampAlpha> ramp,
                   unsigned _height_shift, unsigned interpolation_bits) noexcept;
 
+  /**
+   * Takes a complete table made elsewhere: TABLE_ROWS rows (illumination
+   * −64 first) of TABLE_COLUMNS RGBA entries; drawn with its opacity.
+   * A table of another size is ignored.
+   */
+  void ColorTableRGBA(std::span<const std::uint8_t> table,
+                      unsigned _height_shift) noexcept;
+
   /** RGBA of table row @p s (−64..63) and column @p column. */
   const std::uint8_t *GetTableEntry(int s, unsigned column) const noexcept {
     return &color_table[(std::size_t(s + ROW_PLAIN) * TABLE_COLUMNS + column) * 4];
