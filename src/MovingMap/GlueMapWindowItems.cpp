@@ -73,6 +73,8 @@ GlueMapWindow::ShowMapItems(const GeoPoint &location, bool show_empty_message,
 
   builder.AddTraffic(basic.flarm.traffic);
 
+  builder.AddOverlays(overlays);
+
   map_add_weather_items(list, location);
 
   list.Sort();

@@ -1,4 +1,5 @@
 #include "MovingMap/MapItemListBuilder.hpp"
+#include "MovingMap/MapOverlay.hpp"
 #include "MovingMap/MapItemList.hpp"
 #include "MovingMap/WaypointRenderer.hpp"
 #include "Terrain/RasterTerrain.hpp"
@@ -237,6 +238,26 @@ MapItemListBuilder::AddWaypoints(const Waypoints &waypoints,
 
     list.Append(new WaypointMapItem(w, reachability));
   });
+}
+
+void
+MapItemListBuilder::AddOverlays(
+  std::span<const std::unique_ptr<MapOverlay>> overlays)
+{
+  for (const auto &overlay : overlays) {
+    if (list.full())
+      break;
+    if (overlay == nullptr || !overlay->IsInside(location))
+      continue;
+
+    char info[256];
+    const bool has_info = overlay->GetInfoAt(location, info, sizeof(info));
+    if (!has_info)
+      info[0] = 0;
+    info[sizeof(info) - 1] = 0;
+    const char *label = overlay->GetLabel();
+    list.Append(new OverlayMapItem(label != nullptr ? label : "", info));
+  }
 }
 
 void

@@ -2,11 +2,13 @@
 
 #include "Foundation/Util/Hook.hpp"
 
+#include <memory>
 #include <span>
 
 #include "Foundation/Geo/GeoPoint.hpp"
 
 class MapItemList;
+class MapOverlay;
 class RasterTerrain;
 class ProtectedRoutePlanner;
 class ProtectedTaskManager;
@@ -66,6 +68,9 @@ public:
                     const TaskBehaviour &task_behaviour,
                     const MoreData &basic, const DerivedInfo &calculated);
   void AddTraffic(const TrafficList &traffic);
+  /** The overlays (empty slots skipped) that cover the location, in
+      slot order, with their label and their text there. */
+  void AddOverlays(std::span<const std::unique_ptr<MapOverlay>> overlays);
 };
 
 /**

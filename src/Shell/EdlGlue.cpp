@@ -7,6 +7,7 @@
 #include "Weather/EDL/Glue.hpp"
 #include "Weather/EDL/State.hpp"
 #include "Weather/Selection.hpp"
+#include "Weather/OverlayRegistry.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/PageSettings.hpp"
@@ -53,9 +54,11 @@ GetEdlDownloadGlue() noexcept
 }
 
 void
-InstallEdlListener()
+RegisterEdlOverlay()
 {
   EDL::RegisterEdlOverlay();
+  WeatherMapOverlay::RegisterPageApply(WeatherOverlayKind::EDL,
+                                       ApplyEdlPageLayout);
 
   EDL::get_map_window.Install([]() -> MapWindow * {
     auto *main = GetMainWindow();
@@ -69,7 +72,11 @@ InstallEdlListener()
   EDL::get_download_glue.Install(GetEdlDownloadGlue);
   if (!WeatherMapOverlay::get_ui_blackboard.IsInstalled())
     WeatherMapOverlay::get_ui_blackboard.Install([] { return &GetUIBlackboard(); });
+}
 
+void
+InstallEdlListener()
+{
   listener = std::make_unique<EDL::Glue>();
   GetUIBlackboard().AddListener(*listener);
 }

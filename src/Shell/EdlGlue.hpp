@@ -13,6 +13,11 @@ namespace EDL { class DownloadGlue; }
  * among the online services, and the page activation.
  */
 
+/** Start-up step 36: the EDL parts of the weather frame (controls,
+    title, tab, page activation) and what EDL needs of the main window. */
+void
+RegisterEdlOverlay();
+
 /** Creates the EDL listener, registers it with the UI blackboard and
     installs what the EDL code needs of the main window. */
 void

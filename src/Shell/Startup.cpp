@@ -574,6 +574,7 @@ Startup(UI::Display &display)
 
   /* 36: RASP and SkySight - weather */
   StartWeatherOverlays();
+  RegisterEdlOverlay();
 
   /* 37: airspaces */
   if (!Continue(37))

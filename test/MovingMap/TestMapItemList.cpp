@@ -1,6 +1,7 @@
 #include "MovingMap/MapItemList.hpp"
 #include "MovingMap/MapItemListBuilder.hpp"
 #include "MovingMap/MapItemTexts.hpp"
+#include "MovingMap/MapOverlay.hpp"
 #include "Geodata/Airspace/Airspaces.hpp"
 #include "Geodata/Airspace/AirspacePolygon.hpp"
 #include "Geodata/Airspace/AirspaceWarningManager.hpp"
@@ -18,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -235,6 +238,71 @@ TEST(MapItemListBuilder, FullListStopsLaterKinds)
   EXPECT_EQ(list.size(), MapItemList::MAX);
   for (const MapItem *item : list)
     EXPECT_EQ(item->type, MapItem::WAYPOINT);
+}
+
+namespace {
+
+/* Covers the points east of a longitude; says something there when it
+   has a text. */
+class EastOverlay final : public MapOverlay {
+  std::string label;
+  double west;
+  const char *info;
+
+public:
+  EastOverlay(std::string _label, double _west, const char *_info = nullptr)
+    :label(std::move(_label)), west(_west), info(_info) {}
+
+  const char *GetLabel() const noexcept override { return label.c_str(); }
+  bool IsInside(GeoPoint p) const noexcept override {
+    return p.longitude.Degrees() >= west;
+  }
+  bool GetInfoAt(GeoPoint, char *buffer, std::size_t size) const noexcept override {
+    if (info == nullptr)
+      return false;
+    std::snprintf(buffer, size, "%s", info);
+    return true;
+  }
+  void Draw(Canvas &, const WindowProjection &) override {}
+};
+
+} // namespace
+
+/* The overlays under the point are listed in slot order with their
+   texts; empty slots and overlays elsewhere are skipped, and a full
+   list takes no more. */
+TEST(MapItemListBuilder, OverlaysUnderThePoint)
+{
+  std::array<std::unique_ptr<MapOverlay>, 25> slots;
+  slots[20] = std::make_unique<EastOverlay>("Radar", 0, "rain 2 mm/h");
+  slots[3] = std::make_unique<EastOverlay>("Satellite", 7);
+  slots[9] = std::make_unique<EastOverlay>("Elsewhere", 9, "none");
+  slots[24] = std::make_unique<EastOverlay>("\xff", 0, "\xc3");
+
+  MapItemList list;
+  MapItemListBuilder builder(list, kCenter, 1000);
+  builder.AddOverlays(slots);
+  ASSERT_EQ(list.size(), 3u);
+
+  const struct {
+    const char *label, *info;
+  } expected[] = {
+    {"Satellite", ""},
+    {"Radar", "rain 2 mm/h"},
+    {"Map overlay", ""},
+  };
+  for (unsigned i = 0; i < 3; ++i) {
+    ASSERT_EQ(list[i].type, MapItem::OVERLAY);
+    const auto &item = static_cast<const OverlayMapItem &>(list[i]);
+    EXPECT_STREQ(item.label, expected[i].label) << i;
+    EXPECT_STREQ(item.info, expected[i].info) << i;
+  }
+
+  MapItemList full;
+  for (unsigned i = 0; i < MapItemList::MAX; ++i)
+    full.Append(new OverlayMapItem("x", ""));
+  MapItemListBuilder(full, kCenter, 1000).AddOverlays(slots);
+  EXPECT_EQ(full.size(), MapItemList::MAX);
 }
 
 TEST(MapItemListBuilder, HiddenAirspaceListedWithWarning)

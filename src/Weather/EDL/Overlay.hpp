@@ -1,12 +1,10 @@
 #pragma once
 
-#include "TileFile.hpp"
+#include "MovingMap/Overlay/MbTiles.hpp"
 #include "Foundation/Geo/GeoPoint.hpp"
-#include "MovingMap/MapOverlay.hpp"
-#include "Toolkit/Image/Bitmap.hpp"
 #include "Toolkit/Image/UncompressedImage.hpp"
+#include "VerticalSpeed.hpp"
 
-#include <list>
 #include <string>
 #include <utility>
 
@@ -14,13 +12,8 @@
  * One EDL cache file on the map: its coloured tiles, and the vertical
  * speed they encode under a point.
  */
-class EdlMbTilesOverlay final : public MapOverlay {
-  EDL::TileFile file;
+class EdlMbTilesOverlay final : public MbTilesOverlay {
   std::string label;
-
-  /* the tiles drawn lately, newest first */
-  static constexpr std::size_t MAX_CACHED_TILES = 64;
-  std::list<std::pair<EDL::TileKey, Bitmap>> cache;
 
   /* the tile of the last lookup, decoded: the aircraft stays on one
      tile for many lookups, and a decode takes about a millisecond */
@@ -36,7 +29,7 @@ public:
   }
 
   unsigned GetMaxZoom() const noexcept {
-    return file.GetMaxZoom();
+    return GetReader().GetMaxZoom();
   }
 
   /** m/s at @p location; false where the file holds no value. */
@@ -44,10 +37,5 @@ public:
 
   /* MapOverlay */
   const char *GetLabel() const noexcept override { return label.c_str(); }
-  bool IsInside(GeoPoint p) const noexcept override;
   bool GetInfoAt(GeoPoint p, char *buffer, std::size_t size) const noexcept override;
-  void Draw(Canvas &canvas, const WindowProjection &projection) noexcept override;
-
-private:
-  const Bitmap *GetTileBitmap(const EDL::TileKey &key);
 };
