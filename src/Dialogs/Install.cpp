@@ -1,6 +1,8 @@
 #include "Install.hpp"
 #include "Config/ConfigurationDialog.hpp"
 #include "Config/InternalLinks.hpp"
+#include "Weather/EDL/SettingsWidget.hpp"
+#include "Shell/PageConfig/PageListWidget.hpp"
 #include "Airspace/Install.hpp"
 #include "Waypoint/Install.hpp"
 #include "Device/Install.hpp"
@@ -60,6 +62,8 @@ InstallDialogs() noexcept
   run_configuration_dialog.Install(RunConfigurationDialog);
   InstallConfigurationDialogHooks();
   handle_internal_link.Install(HandleInternalLink);
+  /* "Pages setup" of the EDL settings */
+  show_pages_setup.Install([] { OpenConfigurationPage(CreatePagesConfigPanel); });
   InstallAirspaceDialogs();
   /* after the airspace dialogs: its InfoBox dialogs include theirs */
   InstallWaypointDialogs();
