@@ -6,11 +6,15 @@
 #include "Weather/EDL/State.hpp"
 #include "Weather/EDL/VerticalSpeed.hpp"
 #include "Shell/MainWindow.hpp"
+#include "Shell/Input/InputNames.hpp"
+#include "Weather/ControlsWidget.hpp"
 #include "Shell/PopupMessage.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
 #include "TestUtil/TempDir.hpp"
 
 #include <gtest/gtest.h>
+
+#include <SDL_keycode.h>
 
 #include <condition_variable>
 #include <filesystem>
@@ -145,6 +149,15 @@ TEST(ProgramEdl, AnEdlPageFetchesTheNextHourAndShowsTheLiftAtTheAircraft)
   ASSERT_TRUE(program.WaitForDevice()) << program.Log();
   const double dark_before = DarkShare(program);
 
+  /* the controls bar stands under the map */
+  bool bar = false;
+  program.OnUI([&]{
+    auto *main = GetMainWindow();
+    bar = main != nullptr &&
+      dynamic_cast<WeatherMapOverlay::ControlsWidget *>(main->GetBottomWidget()) != nullptr;
+  });
+  EXPECT_TRUE(bar);
+
   /* 13:20 UTC on 1 May 2024: the next full hour is 14:00 */
   const E2E::IgcFix fix{.time = 13 * 3600 + 20 * 60, .latitude = 47.4582,
                         .longitude = 8.5555, .pressure_altitude = 1500,
@@ -182,10 +195,14 @@ TEST(ProgramEdl, AnEdlPageFetchesTheNextHourAndShowsTheLiftAtTheAircraft)
     EDL::Glue::Get()->Precache(EDL::GetEdlTime());
   }));
   ASSERT_TRUE(server.WaitForRequests(before + 1, 20s));
-  ASSERT_TRUE(program.OnUI([]{
-    EDL::SetLevel(60000);
-    EDL::Glue::Update();
-  }));
+  /* "UP" in the "weather" mode: "level +", the next lower pressure */
+  program.OnUI([]{ InputEvents::FindEventHandler("Mode")("weather"); });
+  program.Key(SDLK_UP);
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    unsigned level = 0;
+    program.OnUI([&]{ level = EDL::GetSelection().level; });
+    return level == 60000;
+  }, 20s)) << program.Log();
   gate.Open();
 
   EXPECT_TRUE(E2E::Program::WaitFor([&]{
