@@ -1,5 +1,7 @@
 #include "Glue.hpp"
 #include "State.hpp"
+#include "Overlay.hpp"
+#include "MovingMap/MapWindow.hpp"
 #include "Weather/Selection.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
@@ -89,9 +91,23 @@ try {
   LogErrorWithMessage(std::current_exception(), "EDL update failed");
 }
 
+/** The overlay's label follows the aircraft: its lift changes under it
+    (the overlay keeps the tile it decoded last). */
+static void
+RefreshLabel() noexcept
+{
+  auto *map = get_map_window();
+  if (map == nullptr)
+    return;
+  if (auto *edl = dynamic_cast<EdlMbTilesOverlay *>(map->GetCurrentOverlay()))
+    edl->SetLabel(MakeEdlLabel());
+}
+
 void
 Glue::OnGPSUpdate(const MoreData &basic)
 {
+  RefreshLabel();
+
   if (!basic.time_available || !basic.date_time_utc.IsPlausible())
     return;
 
