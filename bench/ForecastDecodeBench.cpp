@@ -8,9 +8,21 @@
 //
 // The figures printed at the end: cells per second and ms per file for
 // both, and the peak resident set size of this process.
+//
+// RASP: one slot of a RASP data file loaded (the JPEG 2000 grid decoded
+// into the raster), grids per second, beside OpenJPEG's opj_decompress
+// on the same grid (libopenjp2-tools; skipped without it); and the
+// image of one map view of 800 × 480 (RaspRenderer::Generate), ms per
+// call, against the 16-ms frame budget.
 
 #include "Weather/SkySight/Decoder.hpp"
 #include "Weather/SkySight/Legend.hpp"
+#include "Weather/Rasp/RaspRenderer.hpp"
+#include "Weather/Rasp/RaspStore.hpp"
+#include "MovingMap/Projection/WindowProjection.hpp"
+#include "Foundation/Geo/GeoPoint.hpp"
+#include "Foundation/OS/NullOperationEnvironment.hpp"
+#include "../test/TestUtil/ZipBuilder.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +34,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -166,6 +179,162 @@ BM_LegendLookup(benchmark::State &state)
   state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(values.size()));
 }
 BENCHMARK(BM_LegendLookup);
+
+/* RASP: a 512 × 512 W* grid over 7° to 8° east, 46° to 47° north */
+constexpr unsigned RASP_SIZE = 512;
+const std::string rasp_raw = (dir / "rasp.rawl").string();
+const std::string rasp_jp2 = (dir / "wstar.curr.1200lst.d2.jp2").string();
+const std::string rasp_dat = (dir / "zeplor-rasp.dat").string();
+
+double best_rasp_load = std::numeric_limits<double>::infinity();
+double best_opj = std::numeric_limits<double>::infinity();
+double best_generate = std::numeric_limits<double>::infinity();
+
+bool
+HaveTool(const char *name)
+{
+  const std::string cmd = std::string("command -v ") + name + " > /dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+/** The grid, compressed by opj_compress and stored in a ZIP; false
+    without the encoder. */
+bool
+MakeRaspFile()
+{
+  static int made = -1;
+  if (made >= 0)
+    return made == 1;
+  made = 0;
+  if (!HaveTool("opj_compress"))
+    return false;
+
+  std::filesystem::create_directories(dir);
+  std::vector<std::int16_t> samples;
+  samples.reserve(RASP_SIZE * RASP_SIZE);
+  for (unsigned y = 0; y < RASP_SIZE; ++y)
+    for (unsigned x = 0; x < RASP_SIZE; ++x)
+      samples.push_back(std::int16_t(200 + (x * 7 + y * 3) % 400));
+  std::ofstream(rasp_raw, std::ios::binary)
+    .write(reinterpret_cast<const char *>(samples.data()),
+           std::streamsize(samples.size() * 2));
+
+  const std::string encode = "opj_compress -i " + rasp_raw + " -F " +
+    std::to_string(RASP_SIZE) + "," + std::to_string(RASP_SIZE) +
+    ",1,16,s -o " + rasp_jp2 + " -C 'Zeplor 7 8 46 47' > /dev/null 2>&1";
+  if (std::system(encode.c_str()) != 0)
+    return false;
+
+  std::ifstream in(rasp_jp2, std::ios::binary);
+  const std::string grid{std::istreambuf_iterator<char>(in), {}};
+  WaypointTest::ZipBuilder zip;
+  zip.Add("wstar.curr.1200lst.d2.jp2", grid, false);
+  const std::string data = zip.Finish();
+  std::ofstream(rasp_dat, std::ios::binary)
+    .write(data.data(), std::streamsize(data.size()));
+  made = 1;
+  return true;
+}
+
+std::shared_ptr<RaspStore>
+OpenRaspStore()
+{
+  auto store = std::make_shared<RaspStore>(AllocatedPath::FromUTF8(rasp_dat));
+  store->Scan();
+  return store;
+}
+
+void
+BM_RaspSlotLoad(benchmark::State &state)
+{
+  if (!MakeRaspFile()) {
+    state.SkipWithError("opj_compress not installed");
+    return;
+  }
+  const auto store = OpenRaspStore();
+  NullOperationEnvironment env;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    RaspRenderer renderer(store, 0);
+    renderer.Update({12, 0}, env);
+    if (!renderer.HasRaster()) {
+      state.SkipWithError("the grid did not load");
+      return;
+    }
+    const std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
+    best_rasp_load = std::min(best_rasp_load, d.count());
+  }
+  state.SetItemsProcessed(std::int64_t(state.iterations()));
+}
+BENCHMARK(BM_RaspSlotLoad)->Unit(benchmark::kMillisecond);
+
+void
+BM_OpjDecompress(benchmark::State &state)
+{
+  if (!MakeRaspFile() || !HaveTool("opj_decompress")) {
+    state.SkipWithError("opj_decompress not installed");
+    return;
+  }
+  const std::string cmd = "opj_decompress -i " + rasp_jp2 + " -o " +
+    (dir / "rasp.pgm").string() + " > /dev/null 2>&1";
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    if (std::system(cmd.c_str()) != 0) {
+      state.SkipWithError("opj_decompress failed");
+      return;
+    }
+    const std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
+    best_opj = std::min(best_opj, d.count());
+  }
+  state.SetItemsProcessed(std::int64_t(state.iterations()));
+}
+BENCHMARK(BM_OpjDecompress)->Unit(benchmark::kMillisecond);
+
+void
+BM_RaspGenerate(benchmark::State &state)
+{
+  if (!MakeRaspFile()) {
+    state.SkipWithError("opj_compress not installed");
+    return;
+  }
+  const auto store = OpenRaspStore();
+  NullOperationEnvironment env;
+  RaspRenderer renderer(store, 0);
+  renderer.Update({12, 0}, env);
+
+  WindowProjection p;
+  p.SetScreenSize({800, 480});
+  p.SetScreenOrigin({400, 240});
+  p.SetGeoLocation(GeoPoint::FromDegrees(7.5, 46.5));
+  p.SetScale(800 / 60000.);
+  p.UpdateScreenBounds();
+
+  int brightness = 0;
+  for (auto _ : state) {
+    /* another brightness each call: the whole image is made again */
+    brightness ^= 1;
+    const auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(renderer.Generate(p, 0, brightness, 2));
+    const std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
+    best_generate = std::min(best_generate, d.count());
+  }
+}
+BENCHMARK(BM_RaspGenerate)->Unit(benchmark::kMillisecond);
+
+struct RaspSummary {
+  ~RaspSummary() {
+    if (std::isfinite(best_rasp_load))
+      std::printf("RASP slot load, %u x %u grid: %.1f grids/s, %.2f ms\n",
+                  RASP_SIZE, RASP_SIZE, 1 / best_rasp_load,
+                  best_rasp_load * 1000);
+    if (std::isfinite(best_opj))
+      std::printf("opj_decompress, same grid: %.1f grids/s, %.2f ms (ours/opj %.2f)\n",
+                  1 / best_opj, best_opj * 1000, best_rasp_load / best_opj);
+    if (std::isfinite(best_generate))
+      std::printf("RaspRenderer::Generate, 800 x 480: %.2f ms per call (budget 16 ms)\n",
+                  best_generate * 1000);
+  }
+} rasp_summary;
 
 struct Summary {
   ~Summary() {

@@ -1,8 +1,6 @@
 #include "Install.hpp"
 #include "Config/ConfigurationDialog.hpp"
 #include "Config/InternalLinks.hpp"
-#include "Weather/EDL/SettingsWidget.hpp"
-#include "Shell/PageConfig/PageListWidget.hpp"
 #include "Airspace/Install.hpp"
 #include "Waypoint/Install.hpp"
 #include "Device/Install.hpp"
@@ -28,6 +26,10 @@
 
 #include "Shell/DialogEntries.hpp"
 #include "Forms/Markdown/Links.hpp"
+#include "Shell/PageConfig/PageListWidget.hpp"
+#include "Weather/Selection.hpp"
+#include "Weather/Rasp/RaspMap.hpp"
+#include "Weather/Rasp/RaspStore.hpp"
 
 namespace {
 
@@ -62,8 +64,6 @@ InstallDialogs() noexcept
   run_configuration_dialog.Install(RunConfigurationDialog);
   InstallConfigurationDialogHooks();
   handle_internal_link.Install(HandleInternalLink);
-  /* "Pages setup" of the EDL settings */
-  show_pages_setup.Install([] { OpenConfigurationPage(CreatePagesConfigPanel); });
   InstallAirspaceDialogs();
   /* after the airspace dialogs: its InfoBox dialogs include theirs */
   InstallWaypointDialogs();
@@ -83,4 +83,13 @@ InstallDialogs() noexcept
   InstallMapDisplayDialog();
   InstallWeGlideDialogs();
   InstallTrackingDialogs();
+
+  /* the RASP page: a new file reloads the store, "Pages setup" */
+  reload_rasp.Install([] { SetMapOverlay(LoadRaspStore(false)); });
+  WeatherMapOverlay::mark_rasp_changed.Install([] {
+    GetConfigChanges().rasp = true;
+  });
+  WeatherMapOverlay::open_pages_setup.Install([] {
+    OpenConfigurationPage(CreatePagesConfigPanel);
+  });
 }

@@ -70,8 +70,6 @@ RegisterEdlOverlay()
   });
   EDL::keeps_edl_page_active.Install([] { return edl_page_active; });
   EDL::get_download_glue.Install(GetEdlDownloadGlue);
-  if (!WeatherMapOverlay::get_ui_blackboard.IsInstalled())
-    WeatherMapOverlay::get_ui_blackboard.Install([] { return &GetUIBlackboard(); });
 }
 
 void

@@ -77,6 +77,12 @@ inline Hook<void(const PageLayout &, char *buffer, std::size_t size,
       buffer[0] = 0;
   }};
 
+/** Opens the configuration panel of the pages ("Pages setup"). */
+inline Hook<void()> open_pages_setup{[] {}};
+
+/** Marks the RASP file as changed for the configuration dialog. */
+inline Hook<void()> mark_rasp_changed{[] {}};
+
 /** Opens the weather dialog at the tab of that name ("rasp", "edl", ...;
     null for the first tab). */
 inline Hook<void(const char *tab)> show_weather_dialog{[](const char *) {}};

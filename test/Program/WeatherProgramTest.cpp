@@ -1,4 +1,13 @@
 #include "support/ProgramHarness.hpp"
+#include "support/DialogProbe.hpp"
+#include "Dialogs/Config/ConfigurationDialog.hpp"
+#include "Forms/DataField/Enum.hpp"
+#include "Forms/Dialog/WidgetDialog.hpp"
+#include "Forms/RowForm/RowFormWidget.hpp"
+#include "Forms/RowForm/WindowControl.hpp"
+#include "Forms/Scroll/VScrollWidget.hpp"
+#include "Forms/Widget/ArrowPagerWidget.hpp"
+#include "Weather/Rasp/RaspSettingsPanel.hpp"
 #include "Weather/RaspTestUtil.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
@@ -158,5 +167,72 @@ TEST(Program, RaspPageShowsTheForecastAndStepsItsTime)
   program.OnUI([&]{ page_time = GetUISettings().pages.pages[0].rasp_time; });
   EXPECT_EQ(page_time, 675);
 
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+/* The "RASP" page of the configuration's weather group shows the file's
+   layers, and its opacity reaches the map settings and the profile when
+   the dialog closes. */
+TEST(Program, RaspSettingsPageStoresTheOpacity)
+{
+  E2E::Program program;
+  ZipBuilder zip;
+  zip.Add(EntryName("wstar", 11, 0), "x");
+  zip.Add(EntryName("hbl", 11, 0), "x");
+  TestUtil::WriteFile(program.DataPath() + "/weather/rasp/zeplor-rasp.dat",
+                      zip.Finish());
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  program.Post([] { InputEvents::FindEventHandler("Setup")("System"); });
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    return E2E::TopCaption(program) == "Configuration";
+  })) << E2E::TopCaption(program);
+
+  program.OnUI([] {
+    auto &pager = static_cast<ArrowPagerWidget &>(E2E::TopDialog()->GetWidget());
+    pager.SetCurrent(FindConfigurationPage(CreateRaspSettingsPanel) + 1, true);
+  });
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    return E2E::TopCaption(program) == "Weather > RASP";
+  })) << E2E::TopCaption(program);
+
+  unsigned layers = 0;
+  program.OnUI([&] {
+    auto &pager = static_cast<ArrowPagerWidget &>(E2E::TopDialog()->GetWidget());
+    Widget *w = &pager.GetWidget(FindConfigurationPage(CreateRaspSettingsPanel) + 1);
+    if (auto *scroll = dynamic_cast<VScrollWidget *>(w))
+      w = &scroll->GetWidget();
+    auto *form = dynamic_cast<RowFormWidget *>(w);
+    ASSERT_NE(form, nullptr);
+    /* "None" and the two layers */
+    layers = unsigned(static_cast<DataFieldEnum *>(
+      form->GetControl(8).GetDataField())->Count());
+    form->LoadValue(4, 40);
+  });
+  EXPECT_EQ(layers, 3u);
+
+  /* "Back" to the menu, then "Close", as the pilot leaves the dialog */
+  auto click_close = [&] {
+    PixelPoint close;
+    program.OnUI([&] {
+      auto &pager = static_cast<ArrowPagerWidget &>(E2E::TopDialog()->GetWidget());
+      close = E2E::CentreOf(pager.GetCloseButton());
+    });
+    program.Click(close);
+  };
+  click_close();
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    return E2E::TopCaption(program) == "Configuration";
+  })) << E2E::TopCaption(program);
+  click_close();
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    return E2E::TopCaption(program).empty();
+  })) << E2E::TopCaption(program);
+
+  unsigned opacity = 0;
+  program.OnUI([&] { opacity = GetUISettings().map.rasp_layer_opacity; });
+  EXPECT_EQ(opacity, 40u);
+  EXPECT_EQ(E2E::ReadProfile(program.DataPath() + "/profiles/default.prf")
+            ["RaspLayerOpacity"], "40");
   EXPECT_EQ(program.Stop(), 0);
 }

@@ -75,9 +75,8 @@ ShowConfigPanelDialog(std::string_view caption, PageFactory factory);
 
 /**
  * Opens the RASP store again over the configured file and gives the map
- * its overlay.  Default: nothing (no weather overlays in this build).
+ * its overlay.  Installed by InstallDialogs(); default: nothing.
  */
-// Not installed yet: the weather overlays will install it.
 inline Hook<void()> reload_rasp{[] {}};
 
 /**

@@ -39,6 +39,7 @@
 #include "Dialogs/System/InterfaceConfigPanel.hpp"
 #include "Dialogs/WeGlide/WeGlideConfigPanel.hpp"
 #include "Dialogs/Tracking/TrackingConfigPanels.hpp"
+#include "Weather/Rasp/RaspSettingsPanel.hpp"
 
 #include <SDL_keycode.h>
 
@@ -121,6 +122,11 @@ static constexpr TabMenuPage look_pages[] = {
   {nullptr, nullptr, nullptr},
 };
 
+static constexpr TabMenuPage weather_pages[] = {
+  {"RASP", CreateRaspSettingsPanel, nullptr},
+  {nullptr, nullptr, nullptr},
+};
+
 static constexpr TabMenuPage services_pages[] = {
   {"LiveTrack24", CreateLiveTrack24ConfigPanel, nullptr},
   {"SkyLines", CreateSkyLinesConfigPanel, nullptr},
@@ -147,7 +153,7 @@ static constexpr TabMenuGroup config_groups[] = {
   {"Gauges", gauges_pages},
   {"Task", task_pages},
   {"Look", look_pages},
-  {"Weather", no_pages},
+  {"Weather", weather_pages},
   {"Services", services_pages},
   {"Setup", setup_pages},
 };

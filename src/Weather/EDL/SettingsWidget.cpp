@@ -96,7 +96,7 @@ EdlSettingsWidget::Prepare(ContainerWindow &parent, const PixelRect &rc)
   });
   AddSpacer();
   AddButton(TranslateTextInContext("Button", "Pages setup"), [this]{
-    show_pages_setup();
+    WeatherMapOverlay::open_pages_setup();
     editor.Load(PageLayout::OVERLAY_EDL);
     RefreshPageRows();
   });

@@ -3,7 +3,6 @@
 #include "Cache.hpp"
 #include "DownloadGlue.hpp"
 #include "Forms/RowForm/RowFormWidget.hpp"
-#include "Foundation/Util/Hook.hpp"
 #include "Weather/PageEditor.hpp"
 
 #include <vector>
@@ -70,7 +69,3 @@ private:
   void RefreshPageRows() noexcept;
   bool IsAutoUpdate() const noexcept;
 };
-
-/** "Pages setup": opens the page configuration (the dialogs install
-    it). */
-inline Hook<void()> show_pages_setup{[] {}};

@@ -14,6 +14,8 @@
 #include "support/UiTestDriver.hpp"
 
 #include <SDL_keycode.h>
+#include "Weather/Rasp/RaspSettingsPanel.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -128,6 +130,7 @@ TEST(ConfigurationDialog, PagesInTableOrder)
                                              "Look > Pages",
                                              "Look > Vario Display",
                                              "Look > Vario",
+                                             "Weather > RASP",
                                              "Services > LiveTrack24",
                                              "Services > SkyLines",
                                              "Services > WeGlide",
@@ -142,7 +145,8 @@ TEST(ConfigurationDialog, PagesInTableOrder)
   EXPECT_EQ(GetConfigurationGroups().size(), 9u);
   EXPECT_STREQ(GetConfigurationGroups().front().caption, "System");
 
-  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 28u);
+  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 29u);
+  EXPECT_EQ(FindConfigurationPage(CreateRaspSettingsPanel), 22u);
   EXPECT_EQ(FindConfigurationPage(UnknownPage), 0u);
 }
 
