@@ -354,3 +354,173 @@ struct Summary {
 } summary;
 
 } // namespace
+
+// The EDL lift under the aircraft: one lookup reads the tile of the
+// file's maximum zoom from the MBTiles file (SQLite) and decodes its PNG
+// (256 × 256 RGBA, a smooth field like the service's), in tiles per
+// second, over points on different tiles and on one tile; beside
+// "gdallocationinfo -wgs84" on the same file (gdal-bin; skipped when it
+// is not installed).
+
+#include "Weather/EDL/Overlay.hpp"
+
+#include <png.h>
+#include <sqlite3.h>
+
+namespace {
+
+const std::filesystem::path edl_dir =
+  std::filesystem::temp_directory_path() / "zeplor-forecast-bench-edl";
+const std::string edl_path = (edl_dir / "edl.mbtiles").string();
+constexpr unsigned EDL_ZOOM = 8, EDL_TILES = 8;
+double best_edl = std::numeric_limits<double>::infinity();
+double best_edl_gdal = std::numeric_limits<double>::infinity();
+
+std::string
+EncodeTile(unsigned seed)
+{
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr,
+                                            nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::string out;
+  png_set_write_fn(png, &out, [](png_structp p, png_bytep data, size_t n) {
+    static_cast<std::string *>(png_get_io_ptr(p))
+      ->append(reinterpret_cast<const char *>(data), n);
+  }, nullptr);
+  png_set_IHDR(png, info, 256, 256, 8, PNG_COLOR_TYPE_RGB_ALPHA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_byte> row(256 * 4);
+  for (unsigned y = 0; y < 256; ++y) {
+    for (unsigned x = 0; x < 256; ++x) {
+      const double v = std::sin((x + seed * 37) * 0.05) * std::cos((y + seed * 11) * 0.04);
+      row[x * 4 + 0] = v > 0 ? 0 : 255;
+      row[x * 4 + 1] = v > 0 ? 0 : 255;
+      row[x * 4 + 2] = 0;
+      row[x * 4 + 3] = png_byte(std::abs(v) * 255);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+/** An EDL file of EDL_TILES × EDL_TILES tiles around (8°E, 47°N). */
+void
+PrepareEdlFile()
+{
+  if (std::filesystem::exists(edl_path))
+    return;
+  std::filesystem::create_directories(edl_dir);
+  sqlite3 *db = nullptr;
+  sqlite3_open(edl_path.c_str(), &db);
+  sqlite3_exec(db, "CREATE TABLE metadata (name TEXT, value TEXT);"
+               "CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER,"
+               " tile_row INTEGER, tile_data BLOB);"
+               "CREATE UNIQUE INDEX tile_index ON tiles (zoom_level, tile_column, tile_row);"
+               "INSERT INTO metadata VALUES ('name','edl'),('format','png'),"
+               "('minzoom','8'),('maxzoom','8'),('bounds','5,44,11,50');",
+               nullptr, nullptr, nullptr);
+  const auto origin = EDL::TileForLocation(GeoPoint::FromDegrees(8, 47), EDL_ZOOM);
+  sqlite3_stmt *stmt = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO tiles VALUES (?,?,?,?)", -1, &stmt, nullptr);
+  for (unsigned i = 0; i < EDL_TILES; ++i) {
+    for (unsigned j = 0; j < EDL_TILES; ++j) {
+      const auto tile = EncodeTile(i * EDL_TILES + j);
+      sqlite3_bind_int(stmt, 1, int(EDL_ZOOM));
+      sqlite3_bind_int(stmt, 2, int(origin.column + i));
+      sqlite3_bind_int(stmt, 3, int(origin.tms_row - j));
+      sqlite3_bind_blob(stmt, 4, tile.data(), int(tile.size()), SQLITE_TRANSIENT);
+      sqlite3_step(stmt);
+      sqlite3_reset(stmt);
+    }
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+}
+
+/** One point in the middle of each tile. */
+std::vector<GeoPoint>
+EdlPoints()
+{
+  const auto origin = EDL::TileForLocation(GeoPoint::FromDegrees(8, 47), EDL_ZOOM);
+  std::vector<GeoPoint> points;
+  for (unsigned i = 0; i < EDL_TILES; ++i) {
+    for (unsigned j = 0; j < EDL_TILES; ++j) {
+      const EDL::TileKey key{EDL_ZOOM, origin.column + i, origin.tms_row - j};
+      const auto nw = EDL::TileNorthWest(key), se = EDL::TileSouthEast(key);
+      points.push_back(GeoPoint::FromDegrees(
+        (nw.longitude.Degrees() + se.longitude.Degrees()) / 2,
+        (nw.latitude.Degrees() + se.latitude.Degrees()) / 2));
+    }
+  }
+  return points;
+}
+
+void
+BM_EdlTileLookup(benchmark::State &state)
+{
+  PrepareEdlFile();
+  const EdlMbTilesOverlay overlay{Path{edl_path.c_str()}, "EDL"};
+  const auto points = EdlPoints();
+  const bool one_tile = state.range(0) != 0;
+
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto &p : points) {
+      double value;
+      benchmark::DoNotOptimize(overlay.GetVerticalSpeedAt(one_tile ? points[0] : p,
+                                                          value));
+    }
+    const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
+    if (!one_tile)
+      best_edl = std::min(best_edl, d.count() / points.size());
+  }
+  state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(points.size()));
+}
+BENCHMARK(BM_EdlTileLookup)->Arg(0)->Arg(1)->ArgNames({"same_tile"});
+
+void
+BM_EdlGdalLocationInfo(benchmark::State &state)
+{
+  PrepareEdlFile();
+  if (std::system("command -v gdallocationinfo >/dev/null 2>&1") != 0) {
+    state.SkipWithError("gdallocationinfo is not installed (Debian package gdal-bin)");
+    return;
+  }
+
+  const auto points = EdlPoints();
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto &p : points) {
+      const std::string command = "gdallocationinfo -valonly -wgs84 \"" + edl_path +
+        "\" " + std::to_string(p.longitude.Degrees()) + " " +
+        std::to_string(p.latitude.Degrees()) + " >/dev/null 2>&1";
+      if (std::system(command.c_str()) != 0) {
+        state.SkipWithError("gdallocationinfo failed");
+        return;
+      }
+    }
+    const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
+    best_edl_gdal = std::min(best_edl_gdal, d.count() / points.size());
+  }
+  state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(points.size()));
+}
+BENCHMARK(BM_EdlGdalLocationInfo)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+struct EdlSummary {
+  ~EdlSummary() {
+    if (std::isfinite(best_edl))
+      std::printf("EDL lift lookup, 256 x 256 PNG tiles: %.0f tiles/s, %.3f ms per lookup\n",
+                  1 / best_edl, best_edl * 1000);
+    if (std::isfinite(best_edl_gdal))
+      std::printf("gdallocationinfo, same file: %.1f ms per lookup (with process start)\n",
+                  best_edl_gdal * 1000);
+    std::error_code ec;
+    std::filesystem::remove_all(edl_dir, ec);
+  }
+} edl_summary;
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "OnlineServiceGlue.hpp"
 #include "Components.hpp"
+#include "EdlGlue.hpp"
 #include "net/client/tim/Glue.hpp"
 #include "net/client/tracking/TrackingGlue.hpp"
 #include "NOTAM/Glue.hpp"
@@ -96,6 +97,9 @@ CreateOnlineServiceGlue(EventLoop &event_loop, CurlGlobal *curl,
 
   if (curl != nullptr)
     glue->notam = std::make_unique<NOTAMService>(notam_settings, *curl);
+  if (curl != nullptr)
+    glue->edl = CreateEdlService(*curl);
+
   glue->rasp = std::make_unique<RaspService>();
 
   tracking_glue.SetSettings(settings);

@@ -2,6 +2,7 @@
 #include "CommandLine.hpp"
 #include "Components.hpp"
 #include "DivAre.hpp"
+#include "EdlGlue.hpp"
 #include "ExitAction.hpp"
 #include "MainLoop.hpp"
 #include "MainWindow.hpp"
@@ -575,6 +576,7 @@ Startup(UI::Display &display)
 
   /* 36: RASP and SkySight - weather */
   StartWeatherOverlays();
+  RegisterEdlOverlay();
 
   /* 37: airspaces */
   if (!Continue(37))
@@ -688,6 +690,10 @@ Startup(UI::Display &display)
                                                    b.protected_task_manager.get());
   }
 
+  /* 46: the EDL listener; it attaches to its download glue once the
+     online services exist */
+  InstallEdlListener();
+
   /* 47: the flight log, only for real flights */
   if (GetComputerSettings().logger.enable_flight_logger &&
       !GetCommandLineOptions().simulator) {
@@ -747,6 +753,8 @@ Startup(UI::Display &display)
                               if (data_components->terrain)
                                 airspaces.SetGroundLevels(*data_components->terrain);
                             });
+
+      AttachEdlListener();
 
       /* the map lists the cloud's thermals while they are shown */
       get_cloud_thermals.Install([] {
@@ -957,6 +965,7 @@ Shutdown() noexcept
       b.glide_computer_events.reset();
     }
   }
+  DeinstallEdlListener();
 
   /* 8: the profile (saved only when it was loaded), and the task with
      it, before any thread that may change them is stopped: a thread
