@@ -235,6 +235,7 @@ TEST_F(Explorer, RenameRules)
     {"a/b", 7, "Rename|Invalid name.|16", "old", "taken"},
     {"a\\b", 7, "Rename|Invalid name.|16", "old", "taken"},
     {"..", 7, "Rename|Invalid name.|16", "old", "taken"},
+    {".", 7, "Rename|Invalid name.|16", "old", "taken"},
     {std::nullopt, 7, "", "old", "taken"},
     {"", 7, "", "old", "taken"},
     /* onto an existing name: both stay unless the pilot says yes */
