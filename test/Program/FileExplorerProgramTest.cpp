@@ -1,14 +1,18 @@
 /*
- * The file explorer in the running program: "Organize files" sorts the
- * loose files of the data folder into their type folders, the saved
- * profile names the new places, and the restart is offered.
+ * The file explorer in the running program, from "Data Management" of
+ * the "Config2" menu: "Organize files" sorts the loose files of the data
+ * folder into their type folders, the saved profile names the new
+ * places, and the restart is offered.
  */
 #include "support/ProgramHarness.hpp"
 #include "support/DialogProbe.hpp"
 #include "TestUtil/TempDir.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Foundation/OS/LogFile.hpp"
+#include "Shell/Input/InputNames.hpp"
 #include "Storage/AdvancedFileExplorer.hpp"
+
+#include <SDL_keycode.h>
 
 #include <gtest/gtest.h>
 
@@ -70,11 +74,15 @@ struct MessageBoxes {
   }
 };
 
-/** Opens the explorer as the pilot does. */
+/** "Data Management" as the "Config2" menu's key 9 opens it, then its
+    explorer row. */
 void
 OpenExplorer(E2E::Program &program)
 {
-  program.Post([]{ ShowAdvancedFileExplorerDialog(); });
+  program.OnUI([] { InputEvents::FindEventHandler("Mode")("Config2"); });
+  program.Key(SDLK_9);
+  ASSERT_TRUE(WaitForCaption(program, "Data Management")) << program.Log();
+  E2E::ClickRowButton(program, "Advanced File Explorer");
 }
 
 } // namespace
@@ -124,6 +132,9 @@ TEST(FileExplorerProgram, OrganizeFilesMovesLooseFilesAndTheProfileFollows)
   });
   EXPECT_TRUE(listed);
 
+  /* back to the data management dialog, then to the map */
+  ClickButton(program, "Back");
+  EXPECT_TRUE(WaitForCaption(program, "Data Management")) << TopCaption(program);
   ClickButton(program, "Back");
   EXPECT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program).empty(); }, 30s));
   EXPECT_EQ(program.Stop(), 0);

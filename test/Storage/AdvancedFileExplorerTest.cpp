@@ -235,6 +235,7 @@ TEST_F(Explorer, RenameRules)
     {"a/b", 7, "Rename|Invalid name.|16", "old", "taken"},
     {"a\\b", 7, "Rename|Invalid name.|16", "old", "taken"},
     {"..", 7, "Rename|Invalid name.|16", "old", "taken"},
+    {".", 7, "Rename|Invalid name.|16", "old", "taken"},
     {std::nullopt, 7, "", "old", "taken"},
     {"", 7, "", "old", "taken"},
     /* onto an existing name: both stay unless the pilot says yes */
@@ -559,4 +560,47 @@ TEST_F(Explorer, OrganizeFilesSortsLooseFilesAndSavesTheProfile)
   EXPECT_EQ(boxes.shown, (std::vector<std::string>{
     "Organize files|No files to organize.\nSkipped unknown: 1\nSkipped conflicts: 0|64"}));
   EXPECT_FALSE(fs::exists(data / ".zeplor-subdir-layout-v1"));
+}
+
+TEST_F(Explorer, DialogButtonsSelectAndClose)
+{
+  Put("a.cup");
+  Put("b.cup");
+  Put("waypoints/c.cup");
+
+  UiTest::Driver ui;
+  std::vector<std::string> captions;
+  std::string caption;
+  unsigned all = 0, none = 1;
+  ui.Then([&]{
+    auto *d = Top(ui);
+    ASSERT_NE(d, nullptr);
+    caption = d->GetCaption();
+    auto &panel = d->GetButtonPanel();
+    for (unsigned i = 0; i < panel.GetCount(); ++i)
+      captions.emplace_back(static_cast<const TextButtonRenderer &>(
+        panel.GetButton(i).GetRenderer()).GetCaption());
+  });
+  ui.Then([&]{ Click(ui, "Select all"); });
+  ui.Then([&]{
+    auto &explorer = dynamic_cast<AdvancedExplorerContainer &>(Top(ui)->GetWidget());
+    /* the files, never the folder */
+    all = unsigned(explorer.GetList().GetSelectedPaths().size());
+    EXPECT_EQ(explorer.GetList().GetSelectedCount(), 2u);
+  });
+  ui.Then([&]{ Click(ui, "Select none"); });
+  ui.Then([&]{
+    auto &explorer = dynamic_cast<AdvancedExplorerContainer &>(Top(ui)->GetWidget());
+    none = explorer.GetList().GetSelectedCount();
+  });
+  ui.Then([&]{ Click(ui, "Back"); });
+  ui.RunModal([]{ ShowAdvancedFileExplorerDialog(); return 0; });
+  ASSERT_FALSE(ui.TimedOut());
+
+  EXPECT_EQ(caption, "Advanced File Explorer");
+  EXPECT_EQ(captions, (std::vector<std::string>{
+    "Organize files", "Transfer to", "Delete", "Rename", "Select all",
+    "Select none", "Back"}));
+  EXPECT_EQ(all, 2u);
+  EXPECT_EQ(none, 0u);
 }

@@ -5,6 +5,7 @@
 #include "Forms/Form/Form.hpp"
 #include "Forms/Controls/Button.hpp"
 #include "Forms/Dialog/ButtonPanel.hpp"
+#include "Forms/RowForm/RowFormWidget.hpp"
 #include "Toolkit/Controls/TextButtonRenderer.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Forms/UIGlobals.hpp"
@@ -50,6 +51,25 @@ ClickButton(Program &program, const std::string &caption)
         return;
       }
     }
+  });
+}
+
+void
+ClickRowButton(Program &program, const std::string &caption)
+{
+  program.Post([caption]{
+    auto *d = TopDialog();
+    auto *form = d != nullptr ? dynamic_cast<RowFormWidget *>(&d->GetWidget())
+                              : nullptr;
+    if (form == nullptr)
+      return;
+    for (unsigned i = 0; i < form->GetRowCount(); ++i)
+      if (auto *b = dynamic_cast<Button *>(form->GetRow(i).window.get());
+          b != nullptr &&
+          static_cast<const TextButtonRenderer &>(b->GetRenderer()).GetCaption() == caption) {
+        b->Click();
+        return;
+      }
   });
 }
 

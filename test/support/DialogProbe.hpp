@@ -23,6 +23,11 @@ TopCaption(Program &program);
 void
 ClickButton(Program &program, const std::string &caption);
 
+/** Clicks the button row captioned @p caption of the top dialog's row
+    form, later on the UI thread. */
+void
+ClickRowButton(Program &program, const std::string &caption);
+
 /** The KEY="VALUE" lines of a profile file, quotes removed. */
 std::map<std::string, std::string>
 ReadProfile(const std::string &path);
