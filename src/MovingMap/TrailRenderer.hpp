@@ -7,6 +7,7 @@
 #include "Foundation/Geo/GeoPoint.hpp"
 #include "Toolkit/Canvas/PixelTypes.hpp"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -167,9 +168,11 @@ private:
   const Pen *batch_pen = nullptr;
 
   /* Ribbon pieces and their round joins in the same order, one call:
-     position, colour, and the disc (centre, radius; -1 for triangles) */
+     position, colour, and the disc (centre, radius; -1 for triangles);
+     the two triangles of a quad share its corners through the indices */
   std::vector<FloatPoint2D> ribbon_vertices;
   std::vector<float> ribbon_colours, ribbon_discs;
+  std::vector<std::uint16_t> ribbon_indices;
 
   /* off: one call per colour run and piece (the reference for tests) */
   bool batching = true;
@@ -226,7 +229,11 @@ private:
   void BatchPolyline(Canvas &canvas, const Pen &pen, const PixelPoint *points,
                      std::size_t n);
   void FlushBatch(Canvas &canvas);
-  void FlushRibbons(Canvas &canvas);
+  void AddRibbonQuad(const std::array<FloatPoint2D, 4> &corners,
+                     const std::array<std::uint8_t, 6> &order,
+                     const float (&rgba)[4],
+                     const std::array<float, 3> &disc);
+  void FlushRibbons();
   void ExtractVisible(const TrailTraceFilter &filter);
 
   GeoPoint DriftedLocation(const GeoPoint &location, unsigned time,
