@@ -560,13 +560,15 @@ TrailRenderer::DrawRibbon(Canvas &canvas, unsigned colour,
     }
 
     /* the same triangles and round joins, appended in the same order,
-       each pair of triangles as a quad of four shared vertices */
-    const float rgba[4] = {c.Red(), c.Green(), c.Blue(), c.Alpha()};
+       each pair of triangles as a quad of four shared vertices; the
+       look's colours are bytes, which the attribute carries as they are */
+    const std::array<std::uint8_t, 4> rgba{c.RedByte(), c.GreenByte(),
+                                           c.BlueByte(), c.AlphaByte()};
     for (std::size_t t = 0; t + 6 <= triangles.size(); t += 6) {
       const FloatPoint2D *q = &triangles[t];
       /* a, b, c, a, c, e */
-      AddRibbonQuad({q[0], q[1], q[2], q[5]}, {0, 1, 2, 0, 2, 3}, rgba,
-                    {0, 0, -1});
+      AddRibbonVertices<4, 6>({q[0], q[1], q[2], q[5]}, {0, 1, 2, 0, 2, 3},
+                              rgba, {0, 0, -1});
     }
 
     if (join >= 2) {
@@ -584,39 +586,48 @@ TrailRenderer::DrawRibbon(Canvas &canvas, unsigned colour,
         };
         if (quad.IsEmpty())
           continue;
-        using CanvasClip::Narrow;
-        auto corner = [](BulkPixelPoint q) {
-          return FloatPoint2D{float(q.x), float(q.y)};
-        };
-        /* the two triangles of the circle's strip: lt rt lb, rt lb rb */
-        AddRibbonQuad({corner(Narrow({quad.left, quad.top})),
-                       corner(Narrow({quad.right, quad.top})),
-                       corner(Narrow({quad.left, quad.bottom})),
-                       corner(Narrow({quad.right, quad.bottom}))},
-                      {0, 1, 2, 1, 2, 3}, rgba,
-                      {float(center.x), float(center.y), float(join)});
+        /* one triangle holding the square: the disc test leaves the same
+           pixels, since none of them comes near its long side (r * 1.41
+           from the centre) and those beyond the clipped square lie
+           outside the clip box, which holds the whole canvas */
+        const float l = float(quad.left), t = float(quad.top);
+        const float w = float(quad.right - quad.left);
+        const float h = float(quad.bottom - quad.top);
+        AddRibbonVertices<3, 3>({FloatPoint2D{l, t},
+                                 FloatPoint2D{l + 2 * w, t},
+                                 FloatPoint2D{l, t + 2 * h}},
+                                {0, 1, 2}, rgba,
+                                {float(center.x), float(center.y),
+                                 float(join)});
       }
     }
     piece += length;
   }
 }
 
-void
-TrailRenderer::AddRibbonQuad(const std::array<FloatPoint2D, 4> &corners,
-                             const std::array<std::uint8_t, 6> &order,
-                             const float (&rgba)[4],
-                             const std::array<float, 3> &disc)
+template<std::size_t N, std::size_t M>
+inline void
+TrailRenderer::AddRibbonVertices(const std::array<FloatPoint2D, N> &corners,
+                                 const std::array<std::uint8_t, M> &order,
+                                 const std::array<std::uint8_t, 4> &rgba,
+                                 const std::array<float, 3> &disc)
 {
   /* 16-bit indices, which every GL takes: a full buffer is drawn first */
-  if (ribbon_vertices.size() + 4 > 0x10000)
+  if (ribbon_vertices.size() + N > ribbon_capacity)
     FlushRibbons();
 
-  const auto base = std::uint16_t(ribbon_vertices.size());
-  for (const FloatPoint2D &p : corners) {
-    ribbon_vertices.push_back(p);
-    ribbon_colours.insert(ribbon_colours.end(), rgba, rgba + 4);
-    ribbon_discs.insert(ribbon_discs.end(), disc.begin(), disc.end());
+  const std::size_t n = ribbon_vertices.size();
+  ribbon_vertices.insert(ribbon_vertices.end(), corners.begin(),
+                         corners.end());
+  ribbon_colours.resize((n + N) * 4);
+  ribbon_discs.resize((n + N) * 3);
+  std::uint8_t *colour = &ribbon_colours[n * 4];
+  float *d = &ribbon_discs[n * 3];
+  for (std::size_t k = 0; k < N; ++k, colour += 4, d += 3) {
+    std::copy(rgba.begin(), rgba.end(), colour);
+    std::copy(disc.begin(), disc.end(), d);
   }
+  const auto base = std::uint16_t(n);
   for (const std::uint8_t i : order)
     ribbon_indices.push_back(std::uint16_t(base + i));
 }
@@ -629,8 +640,8 @@ TrailRenderer::FlushRibbons()
 
   OpenGL::disc_shader.Use();
   glEnableVertexAttribArray(OpenGL::ATTRIB_COLOR);
-  glVertexAttribPointer(OpenGL::ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0,
-                        ribbon_colours.data());
+  glVertexAttribPointer(OpenGL::ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE,
+                        0, ribbon_colours.data());
   glEnableVertexAttribArray(OpenGL::ATTRIB_TEXCOORD);
   glVertexAttribPointer(OpenGL::ATTRIB_TEXCOORD, 3, GL_FLOAT, GL_FALSE, 0,
                         ribbon_discs.data());
