@@ -186,7 +186,6 @@ try {
 
   const PixelSize size{unsigned(state.range(0)), unsigned(state.range(1))};
   const bool gpu = state.range(2) != 0;
-  const bool finger = state.range(3) != 0;
   if (gpu && !OpenGL::hillshade_shader.IsDefined()) {
     state.SkipWithError("no hill-shade shader");
     return;

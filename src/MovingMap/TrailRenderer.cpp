@@ -43,6 +43,16 @@ Round(double v) noexcept
   return int32_t(std::lround(v));
 }
 
+/** Round() without the library call, for values well inside 32 bits:
+    the fraction after truncation is exact, halves go away from zero. */
+int32_t
+RoundNear(double v) noexcept
+{
+  const int32_t i = int32_t(v);
+  const double f = v - double(i);
+  return i + (f >= 0.5) - (f <= -0.5);
+}
+
 } // namespace
 
 TrailColourRamp
@@ -489,8 +499,9 @@ RibbonTriangles(const BulkPixelPoint *piece, unsigned length, double h,
       continue;
     const double ux = (qx - px) / d, uy = (qy - py) / d;
     const double nx = -uy * h, ny = ux * h;
+    /* within a pixel of the clipped 16-bit points */
     auto corner = [](double x, double y) {
-      return FloatPoint2D{float(Round(x)), float(Round(y))};
+      return FloatPoint2D{float(RoundNear(x)), float(RoundNear(y))};
     };
     const FloatPoint2D a = corner(px - 0.5 * ux + nx, py - 0.5 * uy + ny);
     const FloatPoint2D b = corner(px - 0.5 * ux - nx, py - 0.5 * uy - ny);
@@ -541,22 +552,24 @@ TrailRenderer::DrawRibbon(Canvas &canvas, unsigned colour,
       continue;
     }
 
-    /* the same triangles and round joins, appended in the same order */
-    const Color &c = look.colors[colour];
-    const float rgba[4] = {c.Red(), c.Green(), c.Blue(), c.Alpha()};
-    auto vertex = [&](FloatPoint2D p, float cx, float cy, float r) {
-      ribbon_vertices.push_back(p);
-      ribbon_colours.insert(ribbon_colours.end(), rgba, rgba + 4);
-      ribbon_discs.insert(ribbon_discs.end(), {cx, cy, r, 0.f});
-    };
     /* what the canvas skips: a hollow brush fills nothing */
+    const Color &c = look.colors[colour];
     if (c.Alpha() <= 0) {
       piece += length;
       continue;
     }
-    if (triangles.size() >= 3)
-      for (const FloatPoint2D &p : triangles)
-        vertex(p, 0, 0, -1);
+
+    /* the same triangles and round joins, appended in the same order,
+       each pair of triangles as a quad of four shared vertices; the
+       look's colours are bytes, which the attribute carries as they are */
+    const std::array<std::uint8_t, 4> rgba{c.RedByte(), c.GreenByte(),
+                                           c.BlueByte(), c.AlphaByte()};
+    for (std::size_t t = 0; t + 6 <= triangles.size(); t += 6) {
+      const FloatPoint2D *q = &triangles[t];
+      /* a, b, c, a, c, e */
+      AddRibbonVertices<4, 6>({q[0], q[1], q[2], q[5]}, {0, 1, 2, 0, 2, 3},
+                              rgba, {0, 0, -1});
+    }
 
     if (join >= 2) {
       const CanvasClip::Box box = CanvasClip::GetClipBox(canvas.GetSize());
@@ -573,46 +586,78 @@ TrailRenderer::DrawRibbon(Canvas &canvas, unsigned colour,
         };
         if (quad.IsEmpty())
           continue;
-        using CanvasClip::Narrow;
-        const BulkPixelPoint lt = Narrow({quad.left, quad.top});
-        const BulkPixelPoint rt = Narrow({quad.right, quad.top});
-        const BulkPixelPoint lb = Narrow({quad.left, quad.bottom});
-        const BulkPixelPoint rb = Narrow({quad.right, quad.bottom});
-        /* the two triangles of the circle's strip */
-        for (const BulkPixelPoint &q : {lt, rt, lb, rt, lb, rb})
-          vertex(FloatPoint2D{float(q.x), float(q.y)}, float(center.x),
-                 float(center.y), float(join));
+        /* one triangle holding the square: the disc test leaves the same
+           pixels, since none of them comes near its long side (r * 1.41
+           from the centre) and those beyond the clipped square lie
+           outside the clip box, which holds the whole canvas */
+        const float l = float(quad.left), t = float(quad.top);
+        const float w = float(quad.right - quad.left);
+        const float h = float(quad.bottom - quad.top);
+        AddRibbonVertices<3, 3>({FloatPoint2D{l, t},
+                                 FloatPoint2D{l + 2 * w, t},
+                                 FloatPoint2D{l, t + 2 * h}},
+                                {0, 1, 2}, rgba,
+                                {float(center.x), float(center.y),
+                                 float(join)});
       }
     }
     piece += length;
   }
 }
 
-void
-TrailRenderer::FlushRibbons(Canvas &canvas)
+template<std::size_t N, std::size_t M>
+inline void
+TrailRenderer::AddRibbonVertices(const std::array<FloatPoint2D, N> &corners,
+                                 const std::array<std::uint8_t, M> &order,
+                                 const std::array<std::uint8_t, 4> &rgba,
+                                 const std::array<float, 3> &disc)
 {
-  if (ribbon_vertices.empty())
+  /* 16-bit indices, which every GL takes: a full buffer is drawn first */
+  if (ribbon_vertices.size() + N > ribbon_capacity)
+    FlushRibbons();
+
+  const std::size_t n = ribbon_vertices.size();
+  ribbon_vertices.insert(ribbon_vertices.end(), corners.begin(),
+                         corners.end());
+  ribbon_colours.resize((n + N) * 4);
+  ribbon_discs.resize((n + N) * 3);
+  std::uint8_t *colour = &ribbon_colours[n * 4];
+  float *d = &ribbon_discs[n * 3];
+  for (std::size_t k = 0; k < N; ++k, colour += 4, d += 3) {
+    std::copy(rgba.begin(), rgba.end(), colour);
+    std::copy(disc.begin(), disc.end(), d);
+  }
+  const auto base = std::uint16_t(n);
+  for (const std::uint8_t i : order)
+    ribbon_indices.push_back(std::uint16_t(base + i));
+}
+
+void
+TrailRenderer::FlushRibbons()
+{
+  if (ribbon_indices.empty())
     return;
 
   OpenGL::disc_shader.Use();
   glEnableVertexAttribArray(OpenGL::ATTRIB_COLOR);
-  glVertexAttribPointer(OpenGL::ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0,
-                        ribbon_colours.data());
+  glVertexAttribPointer(OpenGL::ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE,
+                        0, ribbon_colours.data());
   glEnableVertexAttribArray(OpenGL::ATTRIB_TEXCOORD);
-  glVertexAttribPointer(OpenGL::ATTRIB_TEXCOORD, 4, GL_FLOAT, GL_FALSE, 0,
+  glVertexAttribPointer(OpenGL::ATTRIB_TEXCOORD, 3, GL_FLOAT, GL_FALSE, 0,
                         ribbon_discs.data());
   {
     const OpenGL::ScopeVertexPointer vp(ribbon_vertices.data());
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(ribbon_vertices.size()));
+    glDrawElements(GL_TRIANGLES, GLsizei(ribbon_indices.size()),
+                   GL_UNSIGNED_SHORT, ribbon_indices.data());
   }
   glDisableVertexAttribArray(OpenGL::ATTRIB_TEXCOORD);
   glDisableVertexAttribArray(OpenGL::ATTRIB_COLOR);
   OpenGL::solid_shader.Use();
-  (void)canvas;
 
   ribbon_vertices.clear();
   ribbon_colours.clear();
   ribbon_discs.clear();
+  ribbon_indices.clear();
 }
 
 void
@@ -774,7 +819,7 @@ TrailRenderer::DrawSegments(Canvas &canvas,
         }
         DrawRibbon(canvas, run.colour, scratch.data(), scratch.size(), large);
       }
-    FlushRibbons(canvas);
+    FlushRibbons();
     return;
   }
 
@@ -995,7 +1040,7 @@ TrailRenderer::Draw(Canvas &canvas, const TraceRecorder &recorder,
 
   DrawSegments(canvas, projection, type, scaled, ribbon);
   DrawNewestPiece(canvas, aircraft, basic.time, ramp, type, scaled, ribbon);
-  FlushRibbons(canvas);
+  FlushRibbons();
 }
 
 void

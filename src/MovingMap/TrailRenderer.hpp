@@ -7,6 +7,8 @@
 #include "Foundation/Geo/GeoPoint.hpp"
 #include "Toolkit/Canvas/PixelTypes.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -167,9 +169,14 @@ private:
   const Pen *batch_pen = nullptr;
 
   /* Ribbon pieces and their round joins in the same order, one call:
-     position, colour, and the disc (centre, radius; -1 for triangles) */
+     position, colour, and the disc (centre, radius; -1 for triangles);
+     the two triangles of a quad share its corners through the indices */
   std::vector<FloatPoint2D> ribbon_vertices;
-  std::vector<float> ribbon_colours, ribbon_discs;
+  std::vector<std::uint8_t> ribbon_colours;
+  std::vector<float> ribbon_discs;
+  std::vector<std::uint16_t> ribbon_indices;
+  /* the vertices of one call, as many as 16-bit indices reach */
+  std::size_t ribbon_capacity = 0x10000;
 
   /* off: one call per colour run and piece (the reference for tests) */
   bool batching = true;
@@ -179,6 +186,11 @@ public:
 
   /** For tests and benchmarks: one call per colour run and piece. */
   void SetBatching(bool on) noexcept { batching = on; }
+
+  /** For tests: fewer vertices per ribbon call (at least 4). */
+  void SetRibbonCapacity(std::size_t n) noexcept {
+    ribbon_capacity = std::clamp<std::size_t>(n, 4, 0x10000);
+  }
 
   /**
    * The map's trail since @p earliest_time (seconds) for the trail
@@ -226,7 +238,12 @@ private:
   void BatchPolyline(Canvas &canvas, const Pen &pen, const PixelPoint *points,
                      std::size_t n);
   void FlushBatch(Canvas &canvas);
-  void FlushRibbons(Canvas &canvas);
+  template<std::size_t N, std::size_t M>
+  void AddRibbonVertices(const std::array<FloatPoint2D, N> &corners,
+                         const std::array<std::uint8_t, M> &order,
+                         const std::array<std::uint8_t, 4> &rgba,
+                         const std::array<float, 3> &disc);
+  void FlushRibbons();
   void ExtractVisible(const TrailTraceFilter &filter);
 
   GeoPoint DriftedLocation(const GeoPoint &location, unsigned time,

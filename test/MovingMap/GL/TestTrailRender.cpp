@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <vector>
 #include <set>
 #include <string>
@@ -395,7 +396,8 @@ TEST_F(TrailRender, NoSplineAboveSixKilometres)
 
 /* The segments of a run's colours batched into one call per pen width
    give exactly the pixels of one call per colour run, in every type and
-   style and with crossing circles of a real flight. */
+   style and with crossing circles of a real flight, also when the
+   ribbons' vertices take several calls. */
 TEST_F(TrailRender, BatchedEqualsOneCallPerRun)
 {
   const auto fixes = ReadB(ZEPLOR_SHARED_DATA_DIR "/igc/654G6NG1.IGC");
@@ -441,10 +443,18 @@ TEST_F(TrailRender, BatchedEqualsOneCallPerRun)
         view.SetMapScale(map_scale);
         view.UpdateScreenBounds();
 
-        std::vector<uint32_t> images[2];
-        for (bool batching : {false, true}) {
+        /* one call per run, batched, and batched through a buffer of a
+           few vertices that the ribbons fill many times over */
+        struct Path {
+          bool batching;
+          std::size_t capacity;
+        };
+        constexpr Path paths[] = {{false, 0x10000}, {true, 0x10000}, {true, 10}};
+        std::vector<uint32_t> images[std::size(paths)];
+        for (std::size_t k = 0; k < std::size(paths); ++k) {
           TrailRenderer renderer(look);
-          renderer.SetBatching(batching);
+          renderer.SetBatching(paths[k].batching);
+          renderer.SetRibbonCapacity(paths[k].capacity);
           Surface surface(window_size);
           renderer.Draw(surface.GetCanvas(), recorder, view,
                         last.time - 3600., false,
@@ -452,15 +462,19 @@ TEST_F(TrailRender, BatchedEqualsOneCallPerRun)
                         Fix(last.time, last.location, 0), Flying(),
                         TrailSettings(type, scaling));
           EXPECT_NO_GL_ERROR();
-          images[batching] = read_all();
+          images[k] = read_all();
         }
 
-        std::size_t drawn = 0, different = 0;
-        for (std::size_t i = 0; i < images[0].size(); ++i) {
-          drawn += (images[0][i] & 0xffffff) != 0xffffff;
-          different += images[0][i] != images[1][i];
-        }
+        std::size_t drawn = 0;
+        for (const uint32_t pixel : images[0])
+          drawn += (pixel & 0xffffff) != 0xffffff;
         EXPECT_GT(drawn, 30u);
-        EXPECT_EQ(different, 0u) << "of " << drawn;
+        for (std::size_t k = 1; k < std::size(paths); ++k) {
+          std::size_t different = 0;
+          for (std::size_t i = 0; i < images[0].size(); ++i)
+            different += images[0][i] != images[k][i];
+          EXPECT_EQ(different, 0u) << "of " << drawn << ", capacity "
+                                   << paths[k].capacity;
+        }
       }
 }
