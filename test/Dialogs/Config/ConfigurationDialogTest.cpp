@@ -148,7 +148,7 @@ TEST(ConfigurationDialog, PagesInTableOrder)
   EXPECT_STREQ(GetConfigurationGroups().front().caption, "System");
 
   EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 31u);
-  EXPECT_EQ(FindConfigurationPage(CreateRaspSettingsPanel), 22u);
+  EXPECT_EQ(FindConfigurationPage(CreateRaspSettingsPanel), 24u);
   EXPECT_EQ(FindConfigurationPage(UnknownPage), 0u);
 }
 
