@@ -218,6 +218,15 @@ TEST(Program, BaseMapTilesFromServerAndCache)
     return eligible >= 8 && matches >= eligible * 8 / 10;
   }, 60s)) << matches << " of " << eligible << "\n" << program.Log();
 
+  /* most tiles are drawn; the last downloads may still be on their way */
+  const auto all_cached = [&]{
+    for (const Probe &p : probes)
+      if ((!server.GetOversized() || p.key != *server.GetOversized()) &&
+          !std::filesystem::is_regular_file(TileFile(cache, p.key)))
+        return false;
+    return true;
+  };
+  EXPECT_TRUE(E2E::Program::WaitFor(all_cached, 60s));
   for (const Probe &p : probes) {
     if (!server.GetOversized() || p.key != *server.GetOversized()) {
       EXPECT_TRUE(std::filesystem::is_regular_file(TileFile(cache, p.key)))
