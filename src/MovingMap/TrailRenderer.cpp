@@ -804,13 +804,24 @@ TrailRenderer::DrawSegments(Canvas &canvas,
   const bool large = projection.GetMinScreenDistance() > 600;
 
   if (ribbon) {
+    /* a run starts where the one before ends: that point is projected
+       once */
+    const CachedPathPoint *last = nullptr;
+    PixelPoint last_screen{};
+    auto project = [&](const CachedPathPoint &p) {
+      if (last == nullptr || !(p.location == last->location) ||
+          p.time != last->time || p.drift_factor != last->drift_factor)
+        last_screen = Project(projection, p);
+      last = &p;
+      return last_screen;
+    };
     for (const auto &segment : segments)
       for (const auto &run : segment.runs) {
         if (run.points.size() < 2)
           continue;
         scratch.clear();
         for (const auto &p : run.points) {
-          const PixelPoint s = Project(projection, p);
+          const PixelPoint s = project(p);
           if (large) {
             if (scratch.empty() || scratch.back() != s)
               scratch.push_back(s);
