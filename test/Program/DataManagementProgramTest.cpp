@@ -67,61 +67,6 @@ WaitForCaption(E2E::Program &program, const std::string &caption)
   return E2E::Program::WaitFor([&]{ return TopCaption(program) == caption; }, 30s);
 }
 
-/** Every message box, recorded and answered "Yes". */
-struct MessageBoxes {
-  std::mutex mutex;
-  std::vector<std::string> texts;
-  std::optional<decltype(show_message_box)::Scoped> hook;
-
-  void Install(E2E::Program &program) {
-    program.OnUI([this]{
-      hook.emplace(show_message_box, [this](const char *text, const char *caption,
-                                            unsigned) {
-        const std::lock_guard lock{mutex};
-        texts.push_back(std::string{caption} + ": " + text);
-        return IDYES;
-      });
-    });
-  }
-
-  bool WaitFor(const std::string &part) {
-    return E2E::Program::WaitFor([&]{
-      const std::lock_guard lock{mutex};
-      return std::any_of(texts.begin(), texts.end(), [&](const std::string &t){
-        return t.find(part) != std::string::npos;
-      });
-    }, 60s);
-  }
-
-  std::string All() {
-    const std::lock_guard lock{mutex};
-    std::string all;
-    for (const auto &t : texts)
-      all += t + "\n---\n";
-    return all;
-  }
-};
-
-/** Clicks a row button of the data management dialog. */
-void
-ClickRow(E2E::Program &program, const std::string &caption)
-{
-  program.Post([caption]{
-    auto *d = TopDialog();
-    auto *form = d != nullptr ? dynamic_cast<RowFormWidget *>(&d->GetWidget())
-                              : nullptr;
-    if (form == nullptr)
-      return;
-    for (unsigned i = 0; i < form->GetRowCount(); ++i)
-      if (auto *b = dynamic_cast<Button *>(form->GetRow(i).window.get());
-          b != nullptr &&
-          static_cast<const TextButtonRenderer &>(b->GetRenderer()).GetCaption() == caption) {
-        b->Click();
-        return;
-      }
-  });
-}
-
 /** "Data Management" as the "Config2" menu's key 9 opens it. */
 void
 OpenDataManagement(E2E::Program &program)
@@ -175,7 +120,7 @@ TEST(DataManagementProgram, ConfigurationPages)
   E2E::Program program;
   ASSERT_TRUE(program.Start()) << program.Log();
   /* the file list's index download fails here: its box is answered */
-  MessageBoxes boxes;
+  E2E::MessageBoxes boxes;
   boxes.Install(program);
 
   program.Post([] { InputEvents::FindEventHandler("Setup")("System"); });
@@ -226,12 +171,12 @@ TEST(DataManagementProgram, ExportSkipsTheFlightAlreadyOnTheStick)
   /* exported on an earlier day */
   WriteFile(stick.path / "zeplor_flights/2026-05-02-ZEP-01.igc", "the earlier copy");
   ASSERT_TRUE(program.Start()) << program.Log();
-  MessageBoxes boxes;
+  E2E::MessageBoxes boxes;
   boxes.Install(program);
 
   OpenDataManagement(program);
   ASSERT_TRUE(WaitForCaption(program, "Data Management")) << program.Log();
-  ClickRow(program, "Export flights");
+  E2E::ClickRowButton(program, "Export flights");
   ASSERT_TRUE(WaitForCaption(program, "Export flights")) << program.Log();
   ClickButton(program, "Choose location");
   SelectStick(program);
@@ -260,7 +205,7 @@ TEST(DataManagementProgram, ExportSkipsTheFlightAlreadyOnTheStick)
   ClickButton(program, "Back");
   ASSERT_TRUE(WaitForCaption(program, "Data Management")) << program.Log();
   /* the stick chosen for the export is the import's source, unasked */
-  ClickRow(program, "Import data");
+  E2E::ClickRowButton(program, "Import data");
   ASSERT_TRUE(WaitForCaption(program, "Import data - choose files")) << program.Log();
   std::string source;
   program.OnUI([&]{
@@ -285,13 +230,13 @@ TEST(DataManagementProgram, ImportFromADirectoryIntoTypeFolders)
   WriteFile(stick.path / "contest.tsk", "<Task/>\n");
   WriteFile(stick.path / "photos/glider.jpg", "jpeg");
   ASSERT_TRUE(program.Start()) << program.Log();
-  MessageBoxes boxes;
+  E2E::MessageBoxes boxes;
   boxes.Install(program);
 
   OpenDataManagement(program);
   ASSERT_TRUE(WaitForCaption(program, "Data Management")) << program.Log();
   /* no location in this run yet: the picker first */
-  ClickRow(program, "Import data");
+  E2E::ClickRowButton(program, "Import data");
   SelectStick(program);
   ASSERT_TRUE(WaitForCaption(program, "Import data - choose files")) << program.Log();
 

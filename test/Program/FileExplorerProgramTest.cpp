@@ -37,43 +37,6 @@ WaitForCaption(E2E::Program &program, const std::string &caption)
   return E2E::Program::WaitFor([&]{ return TopCaption(program) == caption; }, 30s);
 }
 
-/** Every message box: "Yes", except to the restart, which would end the
-    run. */
-struct MessageBoxes {
-  std::mutex mutex;
-  std::vector<std::string> texts;
-  std::optional<decltype(show_message_box)::Scoped> hook;
-
-  void Install(E2E::Program &program) {
-    program.OnUI([this]{
-      hook.emplace(show_message_box, [this](const char *text, const char *caption,
-                                            unsigned) {
-        const std::lock_guard lock{mutex};
-        texts.push_back(std::string{caption} + ": " + text);
-        return std::string_view{text}.find("Restart now?") != std::string_view::npos
-          ? 7 : IDYES;
-      });
-    });
-  }
-
-  bool WaitFor(const std::string &part) {
-    return E2E::Program::WaitFor([&]{
-      const std::lock_guard lock{mutex};
-      return std::any_of(texts.begin(), texts.end(), [&](const std::string &t){
-        return t.find(part) != std::string::npos;
-      });
-    }, 60s);
-  }
-
-  std::string All() {
-    const std::lock_guard lock{mutex};
-    std::string all;
-    for (const auto &t : texts)
-      all += t + "\n---\n";
-    return all;
-  }
-};
-
 /** "Data Management" as the "Config2" menu's key 9 opens it, then its
     explorer row. */
 void
@@ -101,7 +64,11 @@ TEST(FileExplorerProgram, OrganizeFilesMovesLooseFilesAndTheProfileFollows)
   ASSERT_TRUE(program.Start()) << program.Log();
   ASSERT_TRUE(fs::exists(data / "mylist.cup"));
 
-  MessageBoxes boxes;
+  /* "Yes" to everything but the restart, which would end the run */
+  E2E::MessageBoxes boxes;
+  boxes.answer = [](const std::string &text) {
+    return text.find("Restart now?") != std::string::npos ? 7 /* No */ : IDYES;
+  };
   boxes.Install(program);
 
   OpenExplorer(program);

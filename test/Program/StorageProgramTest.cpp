@@ -97,41 +97,6 @@ ListedBackups(E2E::Program &program)
   return names;
 }
 
-/** Every message box, answered "Yes". */
-struct MessageBoxes {
-  std::mutex mutex;
-  std::vector<std::string> texts;
-  std::optional<decltype(show_message_box)::Scoped> hook;
-
-  void Install(E2E::Program &program) {
-    program.OnUI([this]{
-      hook.emplace(show_message_box, [this](const char *text, const char *caption,
-                                            unsigned) {
-        const std::lock_guard lock{mutex};
-        texts.push_back(std::string{caption} + ": " + text);
-        return IDYES;
-      });
-    });
-  }
-
-  bool WaitFor(const std::string &part) {
-    return E2E::Program::WaitFor([&]{
-      const std::lock_guard lock{mutex};
-      return std::any_of(texts.begin(), texts.end(), [&](const std::string &t){
-        return t.find(part) != std::string::npos;
-      });
-    }, 60s);
-  }
-
-  std::string All() {
-    const std::lock_guard lock{mutex};
-    std::string all;
-    for (const auto &t : texts)
-      all += t + "\n---\n";
-    return all;
-  }
-};
-
 } // namespace
 
 TEST(StorageProgram, StickBackupAndRestore)
@@ -201,7 +166,7 @@ TEST(StorageProgram, StickBackupAndRestore)
   damaged.replace(148, 8, "0001234 ");
   WriteFile(stick / "zeplor_backup_20200101_000000.tar", damaged);
 
-  MessageBoxes boxes;
+  E2E::MessageBoxes boxes;
   boxes.Install(program);
   ClickButton(program, "Create backup");
   ASSERT_TRUE(E2E::Program::WaitFor([&]{
@@ -304,7 +269,7 @@ TEST(StorageProgram, LogbookExportToStick)
   WriteFile(fs::path(program.DataPath()) / "logbook.csv", book);
   ASSERT_TRUE(program.Start()) << program.Log();
 
-  MessageBoxes boxes;
+  E2E::MessageBoxes boxes;
   boxes.Install(program);
   program.Post([]{ InputEvents::FindEventHandler("Logbook")(""); });
   ASSERT_TRUE(WaitForCaption(program, "Log book")) << program.Log();

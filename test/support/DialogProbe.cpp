@@ -10,6 +10,8 @@
 #include "Shell/MainWindow.hpp"
 #include "Forms/UIGlobals.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 
 namespace E2E {
@@ -88,6 +90,40 @@ ReadProfile(const std::string &path)
     values[line.substr(0, eq)] = value;
   }
   return values;
+}
+
+void
+MessageBoxes::Install(Program &program)
+{
+  program.OnUI([this]{
+    hook.emplace(show_message_box, [this](const char *text, const char *caption,
+                                          unsigned) {
+      const std::lock_guard lock{mutex};
+      texts.push_back(std::string{caption} + ": " + text);
+      return answer ? answer(text) : IDYES;
+    });
+  });
+}
+
+bool
+MessageBoxes::WaitFor(const std::string &part)
+{
+  return Program::WaitFor([&]{
+    const std::lock_guard lock{mutex};
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string &t){
+      return t.find(part) != std::string::npos;
+    });
+  }, std::chrono::seconds{60});
+}
+
+std::string
+MessageBoxes::All()
+{
+  const std::lock_guard lock{mutex};
+  std::string all;
+  for (const auto &t : texts)
+    all += t + "\n---\n";
+  return all;
 }
 
 } // namespace E2E
