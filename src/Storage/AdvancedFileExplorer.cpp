@@ -1,4 +1,5 @@
 #include "AdvancedFileExplorer.hpp"
+#include "Foundation/Time/ISO8601.hpp"
 #include "DataLayoutMigration.hpp"
 #include "Forms/DataField/Editors.hpp"
 #include "Forms/Dialog/MessageBox.hpp"
@@ -32,21 +33,6 @@ Format(char (&buffer)[N], const char *format, Args... args) noexcept
 {
   std::snprintf(buffer, N, format, args...);
   CropIncompleteUTF8(buffer);
-}
-
-std::string
-FormatUtcDate(std::int64_t ms)
-{
-  const std::time_t t = std::time_t(ms / 1000);
-  std::tm tm;
-  if (gmtime_r(&t, &tm) == nullptr)
-    return {};
-  char buffer[32];
-  std::snprintf(buffer, sizeof(buffer), "%04u-%02u-%02uT%02u:%02u:%02uZ",
-                unsigned(tm.tm_year + 1900), unsigned(tm.tm_mon + 1),
-                unsigned(tm.tm_mday), unsigned(tm.tm_hour),
-                unsigned(tm.tm_min), unsigned(tm.tm_sec));
-  return buffer;
 }
 
 /** The base name, or the whole path when it has none. */
@@ -163,7 +149,7 @@ ListExplorerDirectory(Path root, Path current, bool folders_only,
         t.size = buffer;
       }
       if (e.last_modified_ms)
-        t.date = FormatUtcDate(*e.last_modified_ms);
+        t.date = FormatISO8601UnixMilliseconds(*e.last_modified_ms);
       texts->emplace(path.c_str(), std::move(t));
     }
     items.push_back({path.c_str(), e.is_directory, false, true});

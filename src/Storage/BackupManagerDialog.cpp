@@ -1,4 +1,5 @@
 #include "BackupManagerDialog.hpp"
+#include "Foundation/Time/ISO8601.hpp"
 #include "Backup.hpp"
 #include "StorageHooks.hpp"
 #include "StorageLocationPicker.hpp"
@@ -34,21 +35,6 @@ try {
   return files;
 } catch (...) {
   return {};
-}
-
-static std::string
-FormatUtcDate(std::int64_t ms)
-{
-  const std::time_t t = std::time_t(ms / 1000);
-  std::tm tm;
-  if (gmtime_r(&t, &tm) == nullptr)
-    return {};
-  char buffer[32];
-  snprintf(buffer, sizeof(buffer), "%04u-%02u-%02uT%02u:%02u:%02uZ",
-           unsigned(tm.tm_year + 1900), unsigned(tm.tm_mon + 1),
-           unsigned(tm.tm_mday), unsigned(tm.tm_hour), unsigned(tm.tm_min),
-           unsigned(tm.tm_sec));
-  return buffer;
 }
 
 void
@@ -121,7 +107,7 @@ BackupContainer::Refresh()
             item.size_text = buffer;
           }
           if (e.last_modified_ms)
-            item.date_text = FormatUtcDate(*e.last_modified_ms);
+            item.date_text = FormatISO8601UnixMilliseconds(*e.last_modified_ms);
           backups.push_back(std::move(item));
         }
       } catch (...) {

@@ -1,4 +1,5 @@
 #include "ImportDataDialog.hpp"
+#include "Foundation/Time/ISO8601.hpp"
 #include "StorageDevice.hpp"
 #include "StorageLocationPicker.hpp"
 #include "StorageManager.hpp"
@@ -17,21 +18,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-
-static std::string
-FormatUtcDate(std::int64_t ms)
-{
-  const std::time_t t = std::time_t(ms / 1000);
-  std::tm tm;
-  if (gmtime_r(&t, &tm) == nullptr)
-    return {};
-  char buffer[21];
-  snprintf(buffer, sizeof(buffer), "%04u-%02u-%02uT%02u:%02u:%02uZ",
-           unsigned(tm.tm_year + 1900) % 10000u, unsigned(tm.tm_mon + 1),
-           unsigned(tm.tm_mday), unsigned(tm.tm_hour), unsigned(tm.tm_min),
-           unsigned(tm.tm_sec));
-  return buffer;
-}
 
 std::vector<FileMultiSelectWidget::FileItem>
 ListImportDirectory(StorageDevice *device, Path root, Path current,
@@ -68,7 +54,7 @@ ListImportDirectory(StorageDevice *device, Path root, Path current,
         info.size_text = buffer;
       }
       if (e.last_modified_ms)
-        info.date_text = FormatUtcDate(*e.last_modified_ms);
+        info.date_text = FormatISO8601UnixMilliseconds(*e.last_modified_ms);
       info.size = e.size;
       table.emplace(path.c_str(), std::move(info));
     }

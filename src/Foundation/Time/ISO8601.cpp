@@ -28,6 +28,14 @@ FormatISO8601DateTime(std::span<char> buffer, const BrokenDateTime &dt) noexcept
                 unsigned(dt.hour), unsigned(dt.minute), unsigned(dt.second));
 }
 
+std::string
+FormatISO8601UnixMilliseconds(std::int64_t ms)
+{
+  char buffer[21];
+  FormatISO8601DateTime(buffer, BrokenDateTime::FromUnixTime(ms / 1000));
+  return buffer;
+}
+
 namespace {
 
 constexpr bool

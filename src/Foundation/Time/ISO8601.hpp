@@ -2,7 +2,9 @@
 
 #include "Clock.hpp"
 
+#include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 struct BrokenDate;
@@ -15,6 +17,11 @@ FormatISO8601Date(std::span<char> buffer, const BrokenDate &date) noexcept;
 /** "YYYY-MM-DDThh:mm:ssZ"; needs 21 bytes, a smaller buffer gets a cut text. */
 void
 FormatISO8601DateTime(std::span<char> buffer, const BrokenDateTime &dt) noexcept;
+
+/** "YYYY-MM-DDThh:mm:ssZ" of a time in milliseconds since the epoch
+    (a file's modification time), the seconds cut off. */
+std::string
+FormatISO8601UnixMilliseconds(std::int64_t ms);
 
 /**
  * Parses a strict UTC timestamp "YYYY-MM-DDThh:mm:ss[.fraction]Z".

@@ -20,6 +20,11 @@ TEST(ISO8601, Format)
   char small[8];
   FormatISO8601DateTime(small, BrokenDateTime(2024, 1, 1, 0, 0, 0));
   EXPECT_STREQ(small, "2024-01");
+
+  // file times in milliseconds: the fraction of a second is cut off
+  EXPECT_EQ(FormatISO8601UnixMilliseconds(0), "1970-01-01T00:00:00Z");
+  EXPECT_EQ(FormatISO8601UnixMilliseconds(1766158199999),
+            "2025-12-19T15:29:59Z");
 }
 
 TEST(ISO8601, ParseValid)
