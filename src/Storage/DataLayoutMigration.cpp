@@ -1,4 +1,5 @@
 #include "DataLayoutMigration.hpp"
+#include "Foundation/Util/StringStrip.hpp"
 #include "StorageHooks.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Profile/ReplaceProfilePath.hpp"
@@ -86,16 +87,6 @@ IsBlank(char ch) noexcept
     ch == '\f' || ch == '\v';
 }
 
-std::string_view
-Trim(std::string_view s) noexcept
-{
-  while (!s.empty() && IsBlank(s.front()))
-    s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back()))
-    s.remove_suffix(1);
-  return s;
-}
-
 /** "AC x": an OpenAir class line. */
 bool
 IsClassLine(std::string_view line) noexcept
@@ -139,7 +130,7 @@ GetTextFileTarget(Path path) noexcept
       if (!any)
         break;
 
-      const std::string_view line = Trim(buffer);
+      const std::string_view line = StripString(buffer);
       if (line.empty())
         continue;
       ++lines;
