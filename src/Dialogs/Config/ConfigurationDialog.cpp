@@ -40,6 +40,7 @@
 #include "Dialogs/WeGlide/WeGlideConfigPanel.hpp"
 #include "Dialogs/Tracking/TrackingConfigPanels.hpp"
 #include "Storage/DataManagementDialog.hpp"
+#include "Dialogs/NOTAM/NOTAMConfigPanel.hpp"
 
 #include <SDL_keycode.h>
 
@@ -87,6 +88,7 @@ static constexpr TabMenuPage system_pages[] = {
 static constexpr TabMenuPage map_display_pages[] = {
   {"Airspace", CreateAirspaceConfigPanel, nullptr},
   {"Elements", CreateSymbolsConfigPanel, nullptr},
+  {"NOTAM", CreateNOTAMConfigPanel, nullptr},
   {"Orientation", CreateMapDisplayConfigPanel, nullptr},
   {"Overlays", CreateMapOverlaysConfigPanel, nullptr},
   {"Terrain", CreateTerrainDisplayConfigPanel, nullptr},

@@ -112,6 +112,7 @@ TEST(ConfigurationDialog, PagesInTableOrder)
                                              "System > File Manager",
                                              "Map Display > Airspace",
                                              "Map Display > Elements",
+                                             "Map Display > NOTAM",
                                              "Map Display > Orientation",
                                              "Map Display > Overlays",
                                              "Map Display > Terrain",
@@ -144,7 +145,7 @@ TEST(ConfigurationDialog, PagesInTableOrder)
   EXPECT_EQ(GetConfigurationGroups().size(), 9u);
   EXPECT_STREQ(GetConfigurationGroups().front().caption, "System");
 
-  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 30u);
+  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 31u);
   EXPECT_EQ(FindConfigurationPage(UnknownPage), 0u);
 }
 
