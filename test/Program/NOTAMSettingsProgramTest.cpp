@@ -1,7 +1,8 @@
 // The "NOTAM" page of the running program against a NOTAM proxy on
 // 127.0.0.1: its counts, "Refresh" announcing the load, a hidden Q-code
 // rebuilding without a fetch, switching off removing the NOTAM
-// airspaces and the cache file, and "Refresh" without a fix.
+// airspaces and the cache file, switching on fetching again, and
+// "Refresh" without a fix.
 
 #include "support/ProgramHarness.hpp"
 #include "support/DialogProbe.hpp"
@@ -257,6 +258,19 @@ TEST(ProgramNOTAMSettings, RefreshAnnouncesTheLoadAndSwitchingOffClearsAll)
   ASSERT_TRUE(profile.contains("NOTAMEnabled"));
   EXPECT_EQ(profile.at("NOTAMEnabled"), "0");
   EXPECT_EQ(proxy.server.CountRequests(), 2u);
+
+  /* on again with the fix still valid: a fetch at once */
+  ASSERT_TRUE(OpenNOTAMPage(program)) << TopCaption(program);
+  program.OnUI([&]{
+    static_cast<DataFieldBoolean &>(Page().GetDataField(NOTAMConfigPanel::ENABLED))
+      .ModifyValue(true);
+    Page().Save(changed);
+  });
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{
+    return CountNOTAMAirspaces(program) == 2;
+  }, 30s)) << program.Log();
+  EXPECT_EQ(proxy.server.CountRequests(), 3u);
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{ return fs::exists(CacheFile(program)); }));
 
   EXPECT_EQ(program.Stop(), 0);
 }
