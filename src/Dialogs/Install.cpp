@@ -25,6 +25,7 @@
 #include "Tracking/Install.hpp"
 #include "Dialogs/Storage/Install.hpp"
 #include "Storage/StorageHooks.hpp"
+#include "Dialogs/NOTAM/NOTAMMessageListener.hpp"
 
 #include "Shell/DialogEntries.hpp"
 #include "Forms/Markdown/Links.hpp"
@@ -96,4 +97,5 @@ InstallDialogs() noexcept
   WeatherMapOverlay::open_pages_setup.Install([] {
     OpenConfigurationPage(CreatePagesConfigPanel);
   });
+  InstallNOTAMMessages();
 }

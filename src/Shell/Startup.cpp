@@ -68,6 +68,7 @@
 #include "MovingMap/BaseMap/TileLayer.hpp"
 #include "net/client/tracking/TrackingGlue.hpp"
 #include "LuaHooks.hpp"
+#include "NOTAMHooks.hpp"
 #include "Foundation/OS/FileType.hpp"
 #include "Input/MenuBar.hpp"
 #include "Forms/Info/QuickGuideDialog.hpp"
@@ -756,6 +757,10 @@ Startup(UI::Display &display)
 
       AttachEdlListener();
 
+      /* the pilot hears of finished loads from now on */
+      if (NOTAMGlue *notam = GetNOTAMGlue())
+        attach_notam_messages(*notam);
+
       /* the map lists the cloud's thermals while they are shown */
       get_cloud_thermals.Install([] {
         std::vector<ThermalSource> result;
@@ -919,6 +924,7 @@ Shutdown() noexcept
   /* 2: the online services stop before anything they report to goes;
      the download bar goes with them while the main window still
      exists (its timer is stopped next) */
+  detach_notam_messages();
   DownloadManagerService download_manager;
   StopOnlineServices(&download_manager,
                      backend_components != nullptr

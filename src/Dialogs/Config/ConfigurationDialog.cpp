@@ -41,6 +41,7 @@
 #include "Dialogs/Tracking/TrackingConfigPanels.hpp"
 #include "Storage/DataManagementDialog.hpp"
 #include "Weather/Rasp/RaspSettingsPanel.hpp"
+#include "Dialogs/NOTAM/NOTAMConfigPanel.hpp"
 
 #include <SDL_keycode.h>
 
@@ -88,6 +89,7 @@ static constexpr TabMenuPage system_pages[] = {
 static constexpr TabMenuPage map_display_pages[] = {
   {"Airspace", CreateAirspaceConfigPanel, nullptr},
   {"Elements", CreateSymbolsConfigPanel, nullptr},
+  {"NOTAM", CreateNOTAMConfigPanel, nullptr},
   {"Orientation", CreateMapDisplayConfigPanel, nullptr},
   {"Overlays", CreateMapOverlaysConfigPanel, nullptr},
   {"Terrain", CreateTerrainDisplayConfigPanel, nullptr},

@@ -114,6 +114,7 @@ TEST(ConfigurationDialog, PagesInTableOrder)
                                              "System > File Manager",
                                              "Map Display > Airspace",
                                              "Map Display > Elements",
+                                             "Map Display > NOTAM",
                                              "Map Display > Orientation",
                                              "Map Display > Overlays",
                                              "Map Display > Terrain",
@@ -147,8 +148,8 @@ TEST(ConfigurationDialog, PagesInTableOrder)
   EXPECT_EQ(GetConfigurationGroups().size(), 9u);
   EXPECT_STREQ(GetConfigurationGroups().front().caption, "System");
 
-  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 31u);
-  EXPECT_EQ(FindConfigurationPage(CreateRaspSettingsPanel), 24u);
+  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 32u);
+  EXPECT_EQ(FindConfigurationPage(CreateRaspSettingsPanel), 25u);
   EXPECT_EQ(FindConfigurationPage(UnknownPage), 0u);
 }
 
