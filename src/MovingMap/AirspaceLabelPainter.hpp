@@ -196,6 +196,13 @@ public:
 
   void ClearMemory() noexcept { memory_count = 0; }
 
+  /** For a frame without labels: nothing drawn, nothing remembered. */
+  void Clear() noexcept {
+    labels.Clear();
+    n_clusters = 0;
+    ClearMemory();
+  }
+
   [[gnu::pure]] std::optional<AirspaceLabelCandidate>
   FindMemory(const AbstractAirspace *airspace) const noexcept;
 

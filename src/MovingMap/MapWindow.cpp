@@ -98,7 +98,7 @@ MapWindow::RenderAirspace(Canvas &canvas)
   const MapSettings &settings = blackboard->GetMapSettings();
   if (airspaces == nullptr || !settings.airspace.enable) {
     if (airspace_label_painter != nullptr)
-      airspace_label_painter->ClearMemory();
+      airspace_label_painter->Clear();
     return;
   }
 
@@ -115,7 +115,7 @@ MapWindow::RenderAirspace(Canvas &canvas)
                          render_projection.GetMapScale());
   AirspaceLabelPainter &painter = GetAirspaceLabelPainter();
   if (!choice.Any()) {
-    painter.ClearMemory();
+    painter.Clear();
     return;
   }
 
