@@ -1,7 +1,6 @@
 #include "MovingMap/AirspaceLabels.hpp"
 #include "FlightData/Settings/MapSettings.hpp"
 #include "Foundation/Formatter/UserUnits.hpp"
-
 #include "Geodata/Airspace/AirspaceAltitude.hpp"
 
 #include <cmath>
