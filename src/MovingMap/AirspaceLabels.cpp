@@ -1,19 +1,10 @@
 #include "MovingMap/AirspaceLabels.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
-#include "Geodata/Airspace/AbstractAirspace.hpp"
-#include "Geodata/Airspace/AirspaceVisibility.hpp"
-#include "Geodata/Airspace/AirspaceWarningCopy.hpp"
-#include "Geodata/Airspace/Airspaces.hpp"
 #include "FlightData/Settings/MapSettings.hpp"
 #include "Foundation/Formatter/UserUnits.hpp"
-#include "Gauges/TextInBox.hpp"
-#include "Toolkit/Canvas/Canvas.hpp"
-#include "Toolkit/Look/AirspaceLook.hpp"
-#include "Toolkit/Text/Font.hpp"
+#include "Geodata/Airspace/AirspaceAltitude.hpp"
 
-#include <algorithm>
 #include <cmath>
-#include <vector>
+#include <cstdio>
 
 AirspaceLabelChoice
 ChooseAirspaceLabels(const AirspaceRendererSettings &settings,
@@ -45,66 +36,4 @@ FormatAirspaceLimit(const AirspaceAltitude &a)
     FormatUserAltitude(a.altitude, buffer);
     return buffer;
   }
-}
-
-std::string
-FormatAirspaceLabel(const AbstractAirspace &airspace)
-{
-  return airspace.GetName() + " " + FormatAirspaceLimit(airspace.GetTop()) +
-    "/" + FormatAirspaceLimit(airspace.GetBase());
-}
-
-unsigned
-DrawAirspaceLabels(Canvas &canvas, const WindowProjection &projection,
-                   const AirspaceLook &look, const Airspaces &airspaces,
-                   const ProtectedAirspaceWarningManager *warnings,
-                   const AirspaceRendererSettings &settings,
-                   const AirspaceWarningConfig &config,
-                   const AircraftState &state, LabelBlock &label_block)
-{
-  const AirspaceLabelChoice choice =
-    ChooseAirspaceLabels(settings,
-                         projection.GetScreenWidth() / projection.GetScale(),
-                         projection.GetMapScale());
-  if (!choice.Any() || airspaces.IsEmpty())
-    return 0;
-
-  AirspaceWarningCopy copy;
-  if (warnings != nullptr)
-    copy.Visit(*warnings);
-
-  const AirspaceVisibility visibility(settings, config, state);
-  std::vector<const AbstractAirspace *> warned, others;
-  airspaces.QueryWithinRange(projection.GetGeoScreenCenter(),
-                             projection.GetScreenDistanceMeters(),
-                             [&](const Airspace &value) {
-    const AbstractAirspace &a = value.GetAirspace();
-    const bool notam = a.GetClassOrType() == AirspaceClass::NOTAM;
-    if (notam ? !choice.notams : !choice.airspaces)
-      return;
-    const bool warning = copy.warnings.contains(&a) || copy.inside.contains(&a);
-    if (!warning && !visibility(a))
-      return;
-    (warning ? warned : others).push_back(&a);
-  });
-
-  if (look.name_font != nullptr)
-    canvas.Select(*look.name_font);
-
-  const PixelRect screen = projection.GetScreenRect();
-  unsigned drawn = 0;
-  /* the warned airspaces first: earlier labels win */
-  for (const auto *list : {&warned, &others})
-    for (const AbstractAirspace *a : *list) {
-      const auto p = projection.GeoToScreenIfVisible(a->GetCenter());
-      if (!p)
-        continue;
-      const std::string text = FormatAirspaceLabel(*a);
-      if (TextInBox(canvas, text.c_str(), *p,
-                    {TextInBoxMode::ROUNDED_WHITE, TextInBoxMode::CENTER,
-                     TextInBoxMode::MIDDLE},
-                    screen, &label_block))
-        ++drawn;
-    }
-  return drawn;
 }

@@ -4,15 +4,6 @@
 
 struct AirspaceAltitude;
 struct AirspaceRendererSettings;
-class AbstractAirspace;
-class Airspaces;
-class Canvas;
-class LabelBlock;
-class ProtectedAirspaceWarningManager;
-class WindowProjection;
-struct AirspaceLook;
-struct AirspaceWarningConfig;
-struct AircraftState;
 
 /** Which labels a frame shows. */
 struct AirspaceLabelChoice {
@@ -32,20 +23,3 @@ ChooseAirspaceLabels(const AirspaceRendererSettings &settings,
 /** A limit as the label shows it: "GND", "FL95", "1500 m", "300 m AGL". */
 [[gnu::pure]] std::string
 FormatAirspaceLimit(const AirspaceAltitude &altitude);
-
-/** "name top/base". */
-[[gnu::pure]] std::string
-FormatAirspaceLabel(const AbstractAirspace &airspace);
-
-/**
- * The names and limits of the visible airspaces at their centres, the
- * warned ones first, placed through @p label_block.  Returns the number
- * drawn.
- */
-unsigned
-DrawAirspaceLabels(Canvas &canvas, const WindowProjection &projection,
-                   const AirspaceLook &look, const Airspaces &airspaces,
-                   const ProtectedAirspaceWarningManager *warnings,
-                   const AirspaceRendererSettings &settings,
-                   const AirspaceWarningConfig &config,
-                   const AircraftState &state, LabelBlock &label_block);

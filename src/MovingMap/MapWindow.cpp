@@ -3,6 +3,9 @@
 #include "MovingMap/TrailRenderer.hpp"
 #include "MovingMap/AirspaceRenderer.hpp"
 #include "MovingMap/AirspaceLabels.hpp"
+#include "MovingMap/AirspaceLabelPainter.hpp"
+#include "Geodata/Airspace/AirspaceVisibility.hpp"
+#include "Geodata/Airspace/AirspaceWarningCopy.hpp"
 #include "FlightData/ToAircraftState.hpp"
 #include "MovingMap/AircraftRenderer.hpp"
 #include "MovingMap/FAIAreaRenderer.hpp"
@@ -61,6 +64,19 @@ MapWindow::SetAirspaces(const Airspaces *_airspaces) noexcept
   airspaces = _airspaces;
   if (airspace_renderer != nullptr)
     airspace_renderer->SetAirspaces(_airspaces);
+  if (airspace_label_painter != nullptr)
+    airspace_label_painter->SetAirspaces(_airspaces);
+}
+
+AirspaceLabelPainter &
+MapWindow::GetAirspaceLabelPainter() noexcept
+{
+  if (airspace_label_painter == nullptr) {
+    airspace_label_painter =
+      std::make_unique<AirspaceLabelPainter>(airspace_look);
+    airspace_label_painter->SetAirspaces(airspaces);
+  }
+  return *airspace_label_painter;
 }
 
 AirspaceRenderer *
@@ -80,8 +96,11 @@ void
 MapWindow::RenderAirspace(Canvas &canvas)
 {
   const MapSettings &settings = blackboard->GetMapSettings();
-  if (airspaces == nullptr || !settings.airspace.enable)
+  if (airspaces == nullptr || !settings.airspace.enable) {
+    if (airspace_label_painter != nullptr)
+      airspace_label_painter->Clear();
     return;
+  }
 
   GetAirspaceRenderer()->DrawFiltered(canvas, render_projection,
                                       blackboard->Basic(),
@@ -89,14 +108,31 @@ MapWindow::RenderAirspace(Canvas &canvas)
                                       blackboard->GetComputerSettings(),
                                       settings.airspace);
 
-  DrawAirspaceLabels(canvas, render_projection, airspace_look, *airspaces,
-                     glide_computer != nullptr
-                     ? glide_computer->GetAirspaceWarnings() : nullptr,
-                     settings.airspace,
-                     blackboard->GetComputerSettings().airspace,
-                     ToAircraftState(blackboard->Basic(),
-                                     blackboard->Calculated()),
-                     label_block);
+  const AirspaceLabelChoice choice =
+    ChooseAirspaceLabels(settings.airspace,
+                         render_projection.GetScreenWidth() /
+                         render_projection.GetScale(),
+                         render_projection.GetMapScale());
+  AirspaceLabelPainter &painter = GetAirspaceLabelPainter();
+  if (!choice.Any()) {
+    painter.Clear();
+    return;
+  }
+
+  const ComputerSettings &computer = blackboard->GetComputerSettings();
+  AirspaceWarningCopy warnings;
+  if (glide_computer != nullptr &&
+      glide_computer->GetAirspaceWarnings() != nullptr)
+    warnings.Visit(*glide_computer->GetAirspaceWarnings());
+  const AirspaceVisibility visibility(settings.airspace, computer.airspace,
+                                      ToAircraftState(blackboard->Basic(),
+                                                      blackboard->Calculated()));
+  const auto visible = [&](const AbstractAirspace &a) noexcept {
+    return visibility(a) || warnings.HasWarning(a) || warnings.IsInside(a);
+  };
+  painter.Draw(canvas, render_projection, visible,
+               computer.airspace.class_warnings,
+               choice.airspaces, choice.notams, label_block);
 }
 
 void

@@ -27,6 +27,7 @@ struct TopographyLook;
 class GlideComputer;
 class TrailRenderer;
 class AirspaceRenderer;
+class AirspaceLabelPainter;
 class Airspaces;
 class Waypoints;
 class WaypointRenderer;
@@ -142,6 +143,8 @@ protected:
   /* the class settings airspace_look was made for; 0 = not yet */
   std::uint64_t airspace_look_hash = 0;
   std::unique_ptr<AirspaceRenderer> airspace_renderer;
+  /* keeps the label placements between frames */
+  std::unique_ptr<AirspaceLabelPainter> airspace_label_painter;
 
   const Waypoints *waypoints = nullptr;
   const ProtectedTaskManager *task = nullptr;
@@ -330,6 +333,7 @@ protected:
 public:
   TrailRenderer *GetTrailRenderer() noexcept { return trail_renderer.get(); }
   LabelBlock &GetLabelBlock() noexcept { return label_block; }
+  AirspaceLabelPainter &GetAirspaceLabelPainter() noexcept;
   const TrailLook &GetTrailLook() const noexcept { return trail_look; }
   const AirspaceLook &GetAirspaceLook() const noexcept { return airspace_look; }
   AirspaceRenderer *GetAirspaceRenderer() noexcept;

@@ -37,6 +37,8 @@ AirspaceLook::Initialise(const AirspaceRendererSettings &settings,
   intercept_pen = Pen(1, Color(0, 0, 255));
   label_background_color = COLOR_WHITE;
   label_text_color = Color(0, 0, 255);
+  label_line_color = Color(96, 96, 96);
 
   name_font = &_name_font;
+  ++serial;
 }

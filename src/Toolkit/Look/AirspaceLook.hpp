@@ -29,6 +29,11 @@ struct AirspaceLook {
   MaskedIcon intercept_icon;
   Pen intercept_pen;
   Color label_background_color, label_text_color;
+  /** the line between top and base of an altitude box */
+  Color label_line_color;
+
+  /** advanced by every Initialise(), so that users see a change */
+  unsigned serial = 0;
 
   /** the bold 10-point font of MapLook */
   const Font *name_font = nullptr;

@@ -4,7 +4,7 @@
 #include "Geodata/Airspace/AirspaceCircle.hpp"
 #include "Geodata/Airspace/AirspacePolygon.hpp"
 #include "Geodata/Airspace/Airspaces.hpp"
-#include "MovingMap/AirspaceLabels.hpp"
+#include "MovingMap/AirspaceLabelPainter.hpp"
 #include "Task/Glide/AircraftState.hpp"
 #include "Gauges/TextInBox.hpp"
 #include "Geodata/Airspace/AirspaceWarningCopy.hpp"
@@ -646,39 +646,45 @@ TEST_F(AirspaceRender, FarVertexDrawsNoStrayFill)
   }
 }
 
-/* Names and limits at the airspaces' centres, through the frame's label
-   block: a label already placed there wins; without the selection no
-   label at all. */
+/* The altitude box at the airspace's centre, through the frame's label
+   block: a label already placed everywhere wins; without the selection
+   no label at all. */
 TEST_F(AirspaceRender, Labels)
 {
   Add(Polygon(kClassA, {{-80, -80}, {80, -80}, {80, 80}, {-80, 80}}));
-  const AircraftState state{};
-  const AirspaceWarningConfig config{};
   Font name_font;
   LoadTestFont(name_font, 14);
   look.name_font = &name_font;
+  const AbstractAirspace *a = &airspaces.QueryAll().front().GetAirspace();
+  const std::array<bool, AIRSPACECLASSCOUNT> ordering{};
+  const auto all = [](const AbstractAirspace &) noexcept { return true; };
 
-  Surface surface(window_size);
+  AirspaceLabelPainter painter(look);
+  painter.SetAirspaces(&airspaces);
+  const PixelPoint centre = view.GeoToScreen(a->GetCenter());
+  const auto frame = [&](bool wanted, LabelBlock &block) {
+    Surface surface(window_size);
+    painter.Draw(surface.GetCanvas(), view, all, ordering, wanted, false,
+                 block);
+    /* dark text just below the centre */
+    bool ink = false;
+    for (int dy = 2; dy <= 30 && !ink; ++dy)
+      for (int dx = -20; dx <= 20 && !ink; ++dx)
+        ink = surface(centre.x + dx, centre.y + dy).Near(kBlue, 100);
+    return ink;
+  };
+
   LabelBlock block;
-  settings.label_selection = 0;
-  EXPECT_EQ(DrawAirspaceLabels(surface.GetCanvas(), view, look, airspaces,
-                               nullptr, settings, config, state, block), 0u);
+  EXPECT_FALSE(frame(false, block));
+  EXPECT_FALSE(painter.FindMemory(a));
+  EXPECT_TRUE(frame(true, block));
+  EXPECT_TRUE(painter.FindMemory(a));
 
-  settings.label_selection = 1;
-  EXPECT_EQ(DrawAirspaceLabels(surface.GetCanvas(), view, look, airspaces,
-                               nullptr, settings, config, state, block), 1u);
-  /* dark text at the airspace's centre */
-  const PixelPoint centre =
-    view.GeoToScreen(airspaces.QueryAll().front().GetAirspace().GetCenter());
-  bool ink = false;
-  for (int dy = -3; dy <= 3 && !ink; ++dy)
-    for (int dx = -30; dx <= 30 && !ink; ++dx)
-      ink = surface(centre.x + dx, centre.y + dy).Near(kBlack, 80);
-  EXPECT_TRUE(ink);
-  /* the same place again: blocked */
-  EXPECT_EQ(DrawAirspaceLabels(surface.GetCanvas(), view, look, airspaces,
-                               nullptr, settings, config, state, block), 0u);
-  block.Reset();
-  EXPECT_EQ(DrawAirspaceLabels(surface.GetCanvas(), view, look, airspaces,
-                               nullptr, settings, config, state, block), 1u);
+  /* the whole screen taken */
+  LabelBlock full;
+  for (unsigned y = 0; y < window_size.height; y += 100)
+    full.Check({0, int(y), int(window_size.width), int(y) + 99});
+  EXPECT_FALSE(frame(true, full));
+  LabelBlock empty;
+  EXPECT_TRUE(frame(true, empty));
 }
