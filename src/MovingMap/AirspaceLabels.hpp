@@ -1,8 +1,5 @@
 #pragma once
 
-#include <string>
-
-struct AirspaceAltitude;
 struct AirspaceRendererSettings;
 
 /** Which labels a frame shows. */
@@ -20,6 +17,3 @@ struct AirspaceLabelChoice {
 ChooseAirspaceLabels(const AirspaceRendererSettings &settings,
                      double screen_width_metres, double map_scale) noexcept;
 
-/** A limit as the label shows it: "GND", "FL95", "1500 m", "300 m AGL". */
-[[gnu::pure]] std::string
-FormatAirspaceLimit(const AirspaceAltitude &altitude);

@@ -187,11 +187,4 @@ TEST(AirspaceLabels, WhenAndWhat)
     EXPECT_EQ(choice.notams, c.notam_labels) << c.map_scale;
   }
 
-  const UnitSetting units = Units::GetUserUnits();
-  Units::SetUserUnits(GetUnitPreset(UnitSystem::EUROPEAN));
-  EXPECT_EQ(FormatAirspaceLimit(AirspaceAltitude::FlightLevel(95)), "FL95");
-  EXPECT_EQ(FormatAirspaceLimit(AirspaceAltitude::AGL(0)), "GND");
-  EXPECT_EQ(FormatAirspaceLimit(AirspaceAltitude::MSL(1500)), "1500 m");
-  EXPECT_EQ(FormatAirspaceLimit(AirspaceAltitude::AGL(300)), "300 m AGL");
-  Units::SetUserUnits(units);
 }
