@@ -25,6 +25,7 @@
 #include "Tracking/Install.hpp"
 #include "Dialogs/Storage/Install.hpp"
 #include "Storage/StorageHooks.hpp"
+#include "Airspace/NOTAMDialogs.hpp"
 
 #include "Shell/DialogEntries.hpp"
 #include "Forms/Markdown/Links.hpp"
@@ -83,4 +84,5 @@ InstallDialogs() noexcept
   InstallTrackingDialogs();
   InstallStorageDialogs();
   profile_files_changed.Install(RaiseFileChangeFlags);
+  InstallNOTAMDialogs();
 }
