@@ -352,6 +352,10 @@ NOTAMGlue::GetSnapshot()
 std::optional<NOTAM>
 NOTAMGlue::FindNOTAM(std::string_view key) const
 {
+  /* an empty key would match every NOTAM without a number */
+  if (key.empty())
+    return std::nullopt;
+
   const std::lock_guard lock{mutex};
   for (const NOTAM &n : impl->notams)
     if (n.number == key || n.id == key)

@@ -212,7 +212,7 @@ public:
   /** The NOTAMs with the cache metadata (read once from the file). */
   NOTAMListSnapshot GetSnapshot();
 
-  /** The first NOTAM whose number or id is @p key. */
+  /** The first NOTAM whose number or id is @p key (none for an empty key). */
   std::optional<NOTAM> FindNOTAM(std::string_view key) const;
 
   std::int64_t GetCacheTimestamp();
