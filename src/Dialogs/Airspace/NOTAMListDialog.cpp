@@ -464,7 +464,7 @@ NOTAMListWidget::ToggleHiddenQCode() noexcept
     const std::string question =
       Format<512>(TranslateText("Show Q-code %s?\nThis will remove matching Q-code filters, which may also show other NOTAMs."),
                   code.c_str());
-    if (ShowMessageBox(question.c_str(), caption,
+    if (show_message_box(question.c_str(), caption,
                        MB_YESNO | MB_ICONQUESTION) != IDYES)
       return;
 
@@ -488,12 +488,12 @@ NOTAMListWidget::ToggleHiddenQCode() noexcept
   const std::string question =
     Format<512>(TranslateText("Hide Q-code %s?\nThis will hide %u currently loaded NOTAM(s) with a matching Q-code prefix from the map and mark them as filtered in the NOTAM list."),
                 code.c_str(), count);
-  if (ShowMessageBox(question.c_str(), caption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+  if (show_message_box(question.c_str(), caption, MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
 
   const auto extended = AppendHiddenQCode(list, code);
   if (!extended) {
-    ShowMessageBox(TranslateText("The hidden Q-code list is full. Remove unused filters in NOTAM settings first."),
+    show_message_box(TranslateText("The hidden Q-code list is full. Remove unused filters in NOTAM settings first."),
                    caption, MB_OK | MB_ICONWARNING);
     return;
   }

@@ -2,6 +2,8 @@
 #include "NOTAM/Glue.hpp"
 #include "NOTAM/NOTAMAirspaces.hpp"
 #include "support/ScopedTimeZone.hpp"
+#include "Toolkit/Canvas/Canvas.hpp"
+#include "Toolkit/Text/FontTestUtil.hpp"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +120,42 @@ TEST(NOTAMListTexts, SanitizeAndTruncate)
     std::string s = c.text;
     TruncateUTF8(s, c.max);
     EXPECT_EQ(s, c.result) << c.text;
+  }
+}
+
+TEST(NOTAMListTexts, FitTextToWidth)
+{
+  SetUpFonts();
+  Font font;
+  font.LoadFile(kDejaVuRegular, 16);
+  Canvas canvas{PixelSize{400, 300}};
+  canvas.Select(font);
+  auto width = [&](const char *text) { return int(canvas.CalcTextWidth(text)); };
+
+  const char *text = "ABCDEFGHIJ";
+  const char *umlauts = "\xc3\xa4\xc3\xb6\xc3\xbc\xc3\xa4\xc3\xb6\xc3\xbc";
+  struct Case { const char *text; int width; const char *result; };
+  const Case cases[] = {
+    {text, 0, ""},
+    {text, -5, ""},
+    {text, width(text), text},
+    {text, width("ABCDEF..."), "ABCDEF..."},
+    {text, width("ABCDEF...") - 1, "ABCDE..."},
+    {text, width("A..."), "A..."},
+    {text, width("A...") - 1, "..."},
+    {text, width("..."), "..."},
+    {text, 2, "..."},
+    /* whole characters only */
+    {umlauts, width("\xc3\xa4\xc3\xb6...") + 1, "\xc3\xa4\xc3\xb6..."},
+    {"", 30, ""},
+  };
+  for (const Case &c : cases) {
+    /* the cases need a result that is itself no wider than the width */
+    if (c.width > 0 && std::string_view(c.result) != "...") {
+      ASSERT_LE(width(c.result), c.width) << c.result;
+    }
+    EXPECT_EQ(FitTextToWidth(canvas, c.text, c.width), c.result)
+      << c.text << " in " << c.width;
   }
 }
 
@@ -329,4 +367,44 @@ TEST(NOTAMDetails, Rows)
                                            GeoPoint::Invalid());
   EXPECT_EQ(d2.header, (std::vector<NOTAMDetailsRow>{{"NOTAM", "id-6"}}));
   EXPECT_EQ(d2.text, "[Invalid text]");
+}
+
+#include "TestUtil/LogWatch.hpp"
+#include "Forms/Dialog/WidgetDialog.hpp"
+#include "Shell/MainWindow.hpp"
+#include "Toolkit/Controls/ListControl.hpp"
+#include "support/UiTestDriver.hpp"
+
+#include <SDL_keycode.h>
+
+/* Without the online services the list has the one empty-list row and
+   says why in the log. */
+TEST(NOTAMListDialog, WithoutTheService)
+{
+  const TestUtil::LogWatch log;
+  UiTest::Driver ui;
+
+  std::size_t items = 99;
+  unsigned length = 0;
+  std::string caption;
+  ui.Then([&]{
+    auto *dialog = dynamic_cast<WidgetDialog *>(ui.GetMainWindow().GetTopDialog());
+    ASSERT_NE(dialog, nullptr);
+    caption = dialog->GetCaption();
+    auto &list = dynamic_cast<NOTAMListWidget &>(dialog->GetWidget());
+    items = list.GetItems().size();
+    length = list.GetList().GetLength();
+    EXPECT_FALSE(list.IsNOTAMRow(0));
+    EXPECT_EQ(list.GetNOTAM(0), nullptr);
+  });
+  ui.Key(SDLK_ESCAPE);
+  ui.RunModal([]{
+    ShowNOTAMListDialog();
+    return 0;
+  });
+  EXPECT_FALSE(ui.TimedOut());
+  EXPECT_EQ(caption, "NOTAMs");
+  EXPECT_EQ(items, 0u);
+  EXPECT_EQ(length, 1u);
+  EXPECT_EQ(log.Count("NOTAM: UpdateList - net_components or notam is null"), 1u);
 }
