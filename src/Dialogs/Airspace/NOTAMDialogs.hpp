@@ -189,6 +189,9 @@ class NOTAMDetailsWidget final : public AirspaceDetailsWidget {
 public:
   using AirspaceDetailsWidget::AirspaceDetailsWidget;
 
+  /** The box of the text; null before Prepare. */
+  VScrollWidget *GetTextScroll() const noexcept { return text_scroll; }
+
   void Prepare(ContainerWindow &parent, const PixelRect &rc) override;
   bool KeyPress(unsigned key_code) noexcept override;
 };

@@ -408,3 +408,61 @@ TEST(NOTAMListDialog, WithoutTheService)
   EXPECT_EQ(length, 1u);
   EXPECT_EQ(log.Count("NOTAM: UpdateList - net_components or notam is null"), 1u);
 }
+
+#include "Forms/Scroll/VScrollWidget.hpp"
+
+/* The airspace details dialog shows a NOTAM airspace in the NOTAM
+   details, whose text box takes the up and down keys while it can
+   scroll. */
+TEST(NOTAMDetailsDialog, TextScrollsByKeys)
+{
+  const decltype(make_notam_details_widget)::Scoped hook(
+    make_notam_details_widget,
+    [](ConstAirspacePtr airspace, ProtectedAirspaceWarningManager *manager)
+    -> std::unique_ptr<Widget> {
+      return std::make_unique<NOTAMDetailsWidget>(std::move(airspace), manager);
+    });
+
+  struct Case { const char *what; std::string text; bool scrolls; };
+  std::string lines;
+  for (unsigned i = 0; i < 80; ++i)
+    lines += "LINE " + std::to_string(i) + "\n";
+  const Case cases[] = {
+    {"many lines", lines, true},
+    {"one line", "OBST CRANE", false},
+  };
+
+  for (const Case &c : cases) {
+    NOTAM n = Circle("id-20", "A0020/26");
+    n.text = c.text;
+    const ConstAirspacePtr airspace = ConvertNOTAMToAirspace(n, true);
+    ASSERT_NE(airspace, nullptr);
+
+    UiTest::Driver ui;
+    std::string caption;
+    bool is_notam = false, down = false, up_after = false;
+    ui.Then([&]{
+      auto *dialog = dynamic_cast<WidgetDialog *>(ui.GetMainWindow().GetTopDialog());
+      ASSERT_NE(dialog, nullptr);
+      caption = dialog->GetCaption();
+      auto *details = dynamic_cast<NOTAMDetailsWidget *>(&dialog->GetWidget());
+      is_notam = details != nullptr;
+      if (details == nullptr)
+        return;
+      ASSERT_NE(details->GetTextScroll(), nullptr);
+      details->GetTextScroll()->GetPanel().SetSmoothScrolling(false);
+      down = details->KeyPress(SDLK_DOWN);
+      up_after = details->KeyPress(SDLK_UP);
+    });
+    ui.Key(SDLK_ESCAPE);
+    ui.RunModal([&]{
+      ShowAirspaceDetailsDialog(airspace, nullptr);
+      return 0;
+    });
+    EXPECT_FALSE(ui.TimedOut()) << c.what;
+    EXPECT_EQ(caption, "NOTAM Details") << c.what;
+    EXPECT_TRUE(is_notam) << c.what;
+    EXPECT_EQ(down, c.scrolls) << c.what;
+    EXPECT_EQ(up_after, c.scrolls) << c.what;
+  }
+}
