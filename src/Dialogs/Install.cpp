@@ -26,6 +26,8 @@
 #include "Dialogs/Storage/Install.hpp"
 #include "Storage/StorageHooks.hpp"
 #include "Dialogs/NOTAM/NOTAMMessageListener.hpp"
+#include "Airspace/NOTAMDialogs.hpp"
+#include "Dialogs/NOTAM/NOTAMConfigPanel.hpp"
 
 #include "Shell/DialogEntries.hpp"
 #include "Forms/Markdown/Links.hpp"
@@ -98,4 +100,6 @@ InstallDialogs() noexcept
     OpenConfigurationPage(CreatePagesConfigPanel);
   });
   InstallNOTAMMessages();
+  InstallNOTAMDialogs();
+  show_notam_list_dialog.Install([] { ShowNOTAMListDialog(); });
 }

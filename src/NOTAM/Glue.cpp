@@ -337,6 +337,32 @@ NOTAMGlue::GetMetadata()
   return impl->metadata;
 }
 
+NOTAMListSnapshot
+NOTAMGlue::GetSnapshot()
+{
+  const CacheMetadata m = GetMetadata();
+  NOTAMListSnapshot snapshot;
+  snapshot.timestamp = m.timestamp;
+  snapshot.location = m.location;
+  const std::lock_guard lock{mutex};
+  snapshot.notams = impl->notams;
+  return snapshot;
+}
+
+std::optional<NOTAM>
+NOTAMGlue::FindNOTAM(std::string_view key) const
+{
+  /* an empty key would match every NOTAM without a number */
+  if (key.empty())
+    return std::nullopt;
+
+  const std::lock_guard lock{mutex};
+  for (const NOTAM &n : impl->notams)
+    if (n.number == key || n.id == key)
+      return n;
+  return std::nullopt;
+}
+
 std::int64_t
 NOTAMGlue::GetCacheTimestamp()
 {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 class Airspaces;
@@ -35,6 +36,15 @@ struct NOTAMSyncSnapshot {
   bool has_payload = false;
   GeoPoint location = GeoPoint::Invalid();
   unsigned radius_km = 0;
+};
+
+/** What the NOTAM list shows: copies taken under the data lock. */
+struct NOTAMListSnapshot {
+  std::vector<NOTAM> notams;
+  /** when the held NOTAMs were stored, seconds since 1970; 0 unknown */
+  std::int64_t timestamp = 0;
+  /** where they were fetched for; invalid when unknown */
+  GeoPoint location = GeoPoint::Invalid();
 };
 
 struct NOTAMSyncResult {
@@ -198,6 +208,12 @@ public:
   std::vector<NOTAM> GetNOTAMs(std::size_t n = 0) const;
 
   NOTAMFilterStats GetFilterStats() const;
+
+  /** The NOTAMs with the cache metadata (read once from the file). */
+  NOTAMListSnapshot GetSnapshot();
+
+  /** The first NOTAM whose number or id is @p key (none for an empty key). */
+  std::optional<NOTAM> FindNOTAM(std::string_view key) const;
 
   std::int64_t GetCacheTimestamp();
   unsigned GetCacheRadius();

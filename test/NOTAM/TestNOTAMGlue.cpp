@@ -686,3 +686,58 @@ TEST_F(NOTAMGlueTest, DeltaMergedOrFallsBack)
   }
   EXPECT_EQ(proxy.server.LastRequest().method, "GET");
 }
+
+/* What the NOTAM list and details read: the held NOTAMs with the cache
+   file's time stamp and position, and one NOTAM found by number or id. */
+TEST_F(NOTAMGlueTest, SnapshotAndLookup)
+{
+  MakeGlue();
+
+  /* nothing held, no file */
+  NOTAMListSnapshot empty = glue->GetSnapshot();
+  EXPECT_TRUE(empty.notams.empty());
+  EXPECT_EQ(empty.timestamp, 0);
+  EXPECT_FALSE(empty.location.IsValid());
+  EXPECT_FALSE(glue->FindNOTAM("A1").has_value());
+
+  const char *perm = R"("effectiveEnd":"PERM","radius":"3")";
+  const std::string payload =
+    Payload({Feature("id-1", std::string(perm) + R"(,"number":"A0001/26")"),
+             Feature("id-2", perm),
+             /* a number that is another NOTAM's id: the first in order wins */
+             Feature("id-3", std::string(perm) + R"(,"number":"id-2")")});
+  NOTAMCache::SaveToFile(NOTAMCache::GetWritePath(), boost::json::parse(payload),
+                         zurich, 50, settings.refresh_interval_min,
+                         settings.api_base_url.c_str());
+
+  glue = std::make_unique<NOTAMGlue>(settings, *global_curl);
+  ASSERT_EQ(glue->LoadCachedNOTAMs(), 3u);
+
+  const NOTAMListSnapshot s = glue->GetSnapshot();
+  ASSERT_EQ(s.notams.size(), 3u);
+  EXPECT_EQ(s.notams[0].id, "id-1");
+  EXPECT_EQ(s.notams[2].id, "id-3");
+  EXPECT_GT(s.timestamp, 0);
+  ASSERT_TRUE(s.location.IsValid());
+  EXPECT_NEAR(s.location.latitude.Degrees(), 47.46, 1e-6);
+
+  struct Case { const char *key; const char *id; };
+  const Case cases[] = {
+    {"A0001/26", "id-1"},
+    {"id-1", "id-1"},
+    {"id-2", "id-2"},
+    {"id-3", "id-3"},
+    {"A0001", nullptr},
+    {"a0001/26", nullptr},
+    {"", nullptr},
+  };
+  for (const Case &c : cases) {
+    const auto found = glue->FindNOTAM(c.key);
+    if (c.id == nullptr)
+      EXPECT_FALSE(found.has_value()) << c.key;
+    else {
+      ASSERT_TRUE(found.has_value()) << c.key;
+      EXPECT_EQ(found->id, c.id) << c.key;
+    }
+  }
+}

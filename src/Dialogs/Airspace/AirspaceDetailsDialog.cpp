@@ -103,48 +103,40 @@ try {
   return false;
 }
 
-namespace {
+AirspaceDetailsWidget::AirspaceDetailsWidget(ConstAirspacePtr _airspace,
+                                             ProtectedAirspaceWarningManager *_manager) noexcept
+  :RowFormWidget(UIGlobals::GetDialogLook()),
+   airspace(std::move(_airspace)), manager(_manager) {}
 
-class AirspaceDetailsWidget final : public RowFormWidget {
-  ConstAirspacePtr airspace;
-  ProtectedAirspaceWarningManager *manager;
+void
+AirspaceDetailsWidget::Prepare(ContainerWindow &, const PixelRect &)
+{
+  const AirspaceDetails d =
+    MakeAirspaceDetails(*airspace, manager, GetUIBlackboard().Basic().location);
 
-public:
-  AirspaceDetailsWidget(ConstAirspacePtr _airspace,
-                        ProtectedAirspaceWarningManager *_manager) noexcept
-    :RowFormWidget(UIGlobals::GetDialogLook()),
-     airspace(std::move(_airspace)), manager(_manager) {}
+  AddMultiLine(d.name.c_str());
+  unsigned row = 0;
+  auto add = [&](const AirspaceDetailsRow &r) {
+    AddReadOnly(r.caption.c_str(), nullptr, r.text.c_str());
+  };
 
-  void Prepare(ContainerWindow &, const PixelRect &) override {
-    const AirspaceDetails d =
-      MakeAirspaceDetails(*airspace, manager, GetUIBlackboard().Basic().location);
-
-    AddMultiLine(d.name.c_str());
-    unsigned row = 0;
-    auto add = [&](const AirspaceDetailsRow &r) {
-      AddReadOnly(r.caption.c_str(), nullptr, r.text.c_str());
-    };
-
-    if (d.squawk_button) {
-      add(d.rows[row++]);
-      AddButton(TranslateText("Set Squawk Code"),
-                [this]{ SetAirspaceSquawk(*airspace); });
-    }
-    if (d.frequency_buttons) {
-      add(d.rows[row++]);
-      if (!airspace->GetStation().empty())
-        add(d.rows[row++]);
-      AddButton(TranslateText("Set Active Frequency"),
-                [this]{ SetAirspaceFrequency(*airspace, true); });
-      AddButton(TranslateText("Set Standby Frequency"),
-                [this]{ SetAirspaceFrequency(*airspace, false); });
-    }
-    for (; row < d.rows.size(); ++row)
-      add(d.rows[row]);
+  if (d.squawk_button) {
+    add(d.rows[row++]);
+    AddButton(TranslateText("Set Squawk Code"),
+              [this]{ SetAirspaceSquawk(*airspace); });
   }
-};
-
-} // namespace
+  if (d.frequency_buttons) {
+    add(d.rows[row++]);
+    if (!airspace->GetStation().empty())
+      add(d.rows[row++]);
+    AddButton(TranslateText("Set Active Frequency"),
+              [this]{ SetAirspaceFrequency(*airspace, true); });
+    AddButton(TranslateText("Set Standby Frequency"),
+              [this]{ SetAirspaceFrequency(*airspace, false); });
+  }
+  for (; row < d.rows.size(); ++row)
+    add(d.rows[row]);
+}
 
 bool
 dlgAirspaceDetailsModal(ConstAirspacePtr airspace,
@@ -161,7 +153,7 @@ dlgAirspaceDetailsModal(ConstAirspacePtr airspace,
   const bool notam = airspace->GetType() == AirspaceClass::NOTAM;
   std::unique_ptr<Widget> widget;
   if (notam)
-    widget = make_notam_details_widget(airspace);
+    widget = make_notam_details_widget(airspace, manager);
   if (widget == nullptr)
     widget = std::make_unique<AirspaceDetailsWidget>(airspace, manager);
 

@@ -3,6 +3,7 @@
 #include "Geodata/Airspace/AbstractAirspace.hpp"
 #include "Foundation/Util/Hook.hpp"
 #include "Forms/Widget/Widget.hpp"
+#include "Forms/RowForm/RowFormWidget.hpp"
 
 #include <memory>
 #include <string>
@@ -48,13 +49,29 @@ SetAirspaceSquawk(const AbstractAirspace &airspace) noexcept;
 bool
 SetAirspaceFrequency(const AbstractAirspace &airspace, bool active) noexcept;
 
+/** The rows of the airspace details dialog. */
+class AirspaceDetailsWidget : public RowFormWidget {
+protected:
+  ConstAirspacePtr airspace;
+  ProtectedAirspaceWarningManager *manager;
+
+public:
+  AirspaceDetailsWidget(ConstAirspacePtr _airspace,
+                        ProtectedAirspaceWarningManager *_manager) noexcept;
+
+  void Prepare(ContainerWindow &, const PixelRect &) override;
+};
+
 /**
  * The widget of a NOTAM's details (type 48); null, the default, shows
- * the plain airspace details.
+ * the plain airspace details.  Installed by the NOTAM dialogs.
  */
-// Not installed yet: the NOTAM dialogs will install it.
-inline Hook<std::unique_ptr<Widget>(ConstAirspacePtr)> make_notam_details_widget{
-  [](ConstAirspacePtr) { return std::unique_ptr<Widget>(); }};
+inline Hook<std::unique_ptr<Widget>(ConstAirspacePtr,
+                                    ProtectedAirspaceWarningManager *)>
+make_notam_details_widget{
+  [](ConstAirspacePtr, ProtectedAirspaceWarningManager *) {
+    return std::unique_ptr<Widget>();
+  }};
 
 /**
  * The "Airspace Details" dialog (for a NOTAM "NOTAM Details"); with a
