@@ -352,6 +352,9 @@ public:
   /** The display mode from the forced and the flight state, applied. */
   void ApplyDisplayModeChange();
 
+  /** Applies the display mode of the UI blackboard's records. */
+  bool UpdateDisplayModeFromState();
+
   /* InputEventsHost */
   bool HasDialog() const noexcept override {
     return UI::SingleWindow::HasDialog();
@@ -403,9 +406,6 @@ private:
   void OnPageActionsUpdateNotify();
   void OnTerrainLoaderNotify() noexcept;
   void OnStorageNotify() noexcept;
-
-  /** Applies the display mode of the UI blackboard's records. */
-  bool UpdateDisplayModeFromState();
 
   void IdleRedraw(std::chrono::steady_clock::time_point now) noexcept;
 

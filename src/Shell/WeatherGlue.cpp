@@ -54,6 +54,10 @@ InstallWeatherHooks() noexcept
     if (auto *main = GetMainWindow())
       PageActions::Update(GetUIState(), GetUISettings().pages, *main);
   });
+  update_display_mode.Install([] {
+    if (auto *main = GetMainWindow())
+      main->UpdateDisplayModeFromState();
+  });
   apply_selection.Install([](bool redraw) {
     UpdateWeatherOverlaySelection();
     if (redraw)

@@ -92,7 +92,8 @@ FormatTwoTexts(char buffer[64], const char *format, const char *text1,
 
 std::pair<int, unsigned>
 ShowWeatherComboPicker(const char *caption, DataFieldEnum &field,
-                       bool with_now)
+                       bool with_now, const char *extra_button,
+                       bool select_auto)
 {
   const char *auto_text = TranslateTextInContext("Weather control", "Auto");
   if (auto_text == nullptr || *auto_text == 0)
@@ -108,9 +109,11 @@ ShowWeatherComboPicker(const char *caption, DataFieldEnum &field,
     list.Append(int(e.id), e.name, e.GetDisplayString(),
                 e.help ? std::string_view{*e.help} : std::string_view{});
   }
-  list.current_index = int(extra + field.GetSelectedIndex());
+  list.current_index = select_auto ? 0 : int(extra + field.GetSelectedIndex());
 
-  const int i = ComboPicker(caption, list);
+  const int i = ComboPicker(caption, list, nullptr, false, extra_button);
+  if (i == -2 && extra_button != nullptr)
+    return {4, 0};
   if (i < 0 || std::size_t(i) >= list.size())
     return {0, 0};
   if (i == 0)

@@ -53,12 +53,14 @@ FormatTwoTexts(char buffer[64], const char *format, const char *text1,
 
 /**
  * The combo picker over @p field with "Auto" first and, with @p with_now,
- * "Now".  Codes: 0 cancelled, 1 "Auto", 2 "Now", 3 an entry (the second
- * value is its position in the field).
+ * "Now"; @p select_auto starts on "Auto" instead of the field's value.
+ * Codes: 0 cancelled, 1 "Auto", 2 "Now", 3 an entry (the second value is
+ * its position in the field), 4 the @p extra_button.
  */
 std::pair<int, unsigned>
 ShowWeatherComboPicker(const char *caption, DataFieldEnum &field,
-                       bool with_now);
+                       bool with_now, const char *extra_button = nullptr,
+                       bool select_auto = false);
 
 /** Makes @p row a read-only row of one entry with @p text. */
 void

@@ -43,6 +43,10 @@ inline Hook<void()> save_pages{[] {}};
 /** Applies the current page again (the bottom widget is made anew). */
 inline Hook<void()> update_current_page{[] {}};
 
+/** Recomputes the display mode (circling, cruise, final glide) from the
+    flight state and the page in effect. */
+inline Hook<void()> update_display_mode{[] {}};
+
 /** Derives the map's overlay selection from the pages and hands the
     map settings to the map window; redraws it when asked. */
 inline Hook<void(bool redraw)> apply_selection{[](bool) {}};

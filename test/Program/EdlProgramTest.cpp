@@ -1,12 +1,17 @@
 #include "support/ProgramHarness.hpp"
+#include "support/DialogProbe.hpp"
 #include "support/FakeHttpServer.hpp"
 #include "Weather/EDL/MbTilesFixture.hpp"
 #include "Weather/EDL/Glue.hpp"
 #include "Weather/EDL/Overlay.hpp"
 #include "Weather/EDL/State.hpp"
 #include "Weather/EDL/VerticalSpeed.hpp"
+#include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
+#include "FlightData/Settings/UISettings.hpp"
+#include "FlightData/Settings/PageSettings.hpp"
 #include "Shell/Input/InputNames.hpp"
+#include "Shell/Input/EventSeams.hpp"
 #include "Weather/ControlsWidget.hpp"
 #include "Shell/PopupMessage.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
@@ -19,6 +24,8 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 using namespace std::chrono_literals;
 
@@ -216,5 +223,64 @@ TEST(ProgramEdl, AnEdlPageFetchesTheNextHourAndShowsTheLiftAtTheAircraft)
   }, 20s)) << OverlayLabel(program);
   EXPECT_EQ(program.Log().find("EDL overlay download failed"), std::string::npos);
 
+  EXPECT_EQ(program.Stop(), 0) << program.Log();
+}
+
+/* The level picker of the controls bar offers "Setup", which leaves the
+   picker for the weather settings of the EDL overlay. */
+TEST(ProgramEdl, LevelPickerSetupOpensTheEdlWeatherSettings)
+{
+  E2E::Program program;
+  program.ProfileUtc();
+  program.Profile("EdlAutoUpdate", "0");
+  program.Profile("Page0Layout", "1");
+  program.Profile("Page0InfoBoxMode", "0");
+  program.Profile("Page0InfoBoxPanel", "0");
+  program.Profile("Page0Main", "0");
+  program.Profile("Page0Bottom", "2");
+  program.Profile("Page0Overlay", "2");
+  program.Profile("Page0EdlTime", "-1");
+  program.Profile("Page0EdlIsobar", "70000");
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  std::mutex mutex;
+  std::string tab;
+  bool opened = false;
+  ASSERT_TRUE(program.OnUI([&]{
+    InputEvents::InstallEventSeam("Weather", [&](std::string_view a) {
+      const std::lock_guard lock{mutex};
+      tab = std::string{a};
+      opened = true;
+    });
+  }));
+
+  ASSERT_TRUE(program.Post([]{
+    auto *w = dynamic_cast<WeatherMapOverlay::ControlsWidget *>(
+      GetMainWindow()->GetBottomWidget());
+    if (w != nullptr)
+      w->PickField();
+  }));
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    return E2E::TopCaption(program) == "EDL Level";
+  }, 20s)) << E2E::TopCaption(program) << "\n" << program.Log();
+
+  E2E::ClickButton(program, "Setup");
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{
+    const std::lock_guard lock{mutex};
+    return opened;
+  }, 20s)) << program.Log();
+  {
+    const std::lock_guard lock{mutex};
+    EXPECT_EQ(tab, "edl");
+  }
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{
+    return E2E::TopCaption(program).empty();
+  }, 20s)) << E2E::TopCaption(program);
+  /* the page keeps its level */
+  int level = 0;
+  program.OnUI([&]{ level = GetUISettings().pages.pages[0].edl_isobar; });
+  EXPECT_EQ(level, 70000);
+
+  program.OnUI([]{ InputEvents::InstallEventSeam("Weather", {}); });
   EXPECT_EQ(program.Stop(), 0) << program.Log();
 }

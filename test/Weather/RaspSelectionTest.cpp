@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using WaypointTest::ZipBuilder;
 using RaspTest::EntryName;
 using namespace WeatherMapOverlay;
@@ -128,6 +130,42 @@ TEST_F(SelectionFixture, FieldStepsWrapAndMoveTheTimeToAGrid)
   pages.pages[0].overlay = 0;
   EXPECT_FALSE(RaspSelection::SelectField(1));
   EXPECT_FALSE(RaspSelection::SelectNoField());
+}
+
+TEST_F(SelectionFixture, ChoosingAFieldRecomputesTheDisplayModeBeforeTheMap)
+{
+  /* the map must see the page's new field with the mode it now has */
+  std::string calls;
+  decltype(update_display_mode)::Scoped mode_hook{update_display_mode,
+                                                  [&] { calls += 'M'; }};
+  decltype(apply_selection)::Scoped map_hook{apply_selection, [&](bool redraw) {
+    calls += redraw ? 'A' : 'a';
+  }};
+
+  const struct {
+    const char *what;
+    unsigned overlay;
+    bool (*action)();
+    bool acted;
+    const char *calls;
+  } cases[] = {
+    {"field", PageLayout::OVERLAY_RASP, [] { return RaspSelection::SelectField(1); },
+     true, "MA"},
+    {"none", PageLayout::OVERLAY_RASP, [] { return RaspSelection::SelectNoField(); },
+     true, "MA"},
+    {"field, other page", 0, [] { return RaspSelection::SelectField(1); },
+     false, ""},
+    {"none, other page", 0, [] { return RaspSelection::SelectNoField(); },
+     false, ""},
+  };
+  for (const auto &c : cases) {
+    calls.clear();
+    pages.pages[0].overlay = c.overlay;
+    GetRaspSelection().touched = false;
+    EXPECT_EQ(c.action(), c.acted) << c.what;
+    EXPECT_EQ(calls, c.calls) << c.what;
+    EXPECT_EQ(GetRaspSelection().touched, c.acted) << c.what;
+  }
 }
 
 TEST_F(SelectionFixture, WeatherOverlayEventNeedsTheBarAndAForecastPage)

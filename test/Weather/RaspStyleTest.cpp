@@ -1,7 +1,9 @@
 #include "Weather/Rasp/RaspStyle.hpp"
+#include "Weather/Rasp/RaspRenderer.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -137,4 +139,49 @@ TEST(RaspStyle, ContourIntervals)
   for (const auto &c : cases)
     EXPECT_EQ(RaspContourInterval(c.shift, c.contours), c.interval)
       << c.shift << " " << c.contours;
+}
+
+TEST(RaspStyle, ColourbarSpansTheRampWithTheMapsContours)
+{
+  constexpr unsigned W = 64, H = 8;
+  const RaspStyle clamped = TestStyle(2, false);
+  const struct {
+    const char *what;
+    const RaspStyle &style;
+    bool translucent;
+  } cases[] = {
+    {"wstar", LookupRaspStyle("wstar"), false},
+    {"overlay ramp", LookupRaspStyle("Convergence"), true},
+    {"beyond 0..32767", clamped, false},
+  };
+  for (const auto &c : cases) {
+    const RaspScaledRamp ramp = BuildScaledRamp(c.style);
+    const int first = c.translucent ? ramp.overlay_ramp.front().h : ramp.ramp.front().h;
+    const int last = c.translucent ? ramp.overlay_ramp.back().h : ramp.ramp.back().h;
+
+    RasterRenderer plain;
+    EXPECT_EQ(GenerateRaspColorbar(plain, c.style, 0, W, H), c.translucent) << c.what;
+    const HeightMatrix &m = plain.GetMatrix();
+    ASSERT_EQ(m.GetWidth(), W) << c.what;
+    ASSERT_EQ(m.GetHeight(), H) << c.what;
+    EXPECT_EQ(m.Get(0, 0), std::clamp(first, 0, 32767)) << c.what;
+    EXPECT_EQ(m.Get(W - 1, 0), std::clamp(last, 0, 32767)) << c.what;
+    for (unsigned x = 1; x < W; ++x)
+      EXPECT_LE(m.Get(x - 1, 0), m.Get(x, 0)) << c.what << " " << x;
+    EXPECT_EQ(plain.IsAlphaTable(), c.translucent) << c.what;
+    ASSERT_EQ(plain.GetImage().size(), std::size_t(W) * H * 4) << c.what;
+
+    /* without contours every row is the same colour run */
+    for (unsigned x = 0; x < W; ++x)
+      EXPECT_EQ(std::memcmp(plain.GetImagePixel(x, 0),
+                            plain.GetImagePixel(x, H - 1), 4), 0)
+        << c.what << " " << x;
+
+    /* the finest contour setting draws lines the plain bar lacks */
+    RasterRenderer lined;
+    GenerateRaspColorbar(lined, c.style, 4, W, H);
+    EXPECT_NE(lined.GetContourInterval(), 0u) << c.what;
+    EXPECT_NE(std::memcmp(lined.GetImage().data(), plain.GetImage().data(),
+                          plain.GetImage().size()), 0) << c.what;
+  }
 }

@@ -313,6 +313,19 @@ RasterRenderer::Invalidate() noexcept
   image_valid = false;
 }
 
+HeightMatrix &
+RasterRenderer::PrepareMatrix(unsigned width, unsigned height) noexcept
+{
+  bounds = GeoBounds::Invalid();
+  matrix.SetSize(width, height);
+  quantisation_effective = 1;
+  slope_distance = 0;
+  pixel_size = 0;
+  matrix_changed = true;
+  image_valid = false;
+  return matrix;
+}
+
 bool
 RasterRenderer::IsScrollPossible(const GeoBounds &new_bounds, unsigned width,
                                  unsigned height, int &dx,
@@ -895,6 +908,24 @@ RasterRenderer::DrawImage(const WindowProjection &projection,
                         texcoords);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   glDisableVertexAttribArray(OpenGL::ATTRIB_TEXCOORD);
+}
+
+void
+RasterRenderer::DrawImage(Canvas &canvas, const PixelRect &dest) noexcept
+{
+  const PixelSize size{matrix.GetWidth(), matrix.GetHeight()};
+  if (gpu_active || size.width == 0 || size.height == 0 ||
+      image.size() != std::size_t(size.width) * size.height * 4)
+    return;
+
+  if (image_texture == nullptr || image_changed) {
+    Upload(image_texture, size, GL_RGBA, image.data());
+    image_changed = false;
+  }
+
+  const ScopeTextureAlpha scope(alpha_table, 1);
+  canvas.Stretch(dest.GetTopLeft(), dest.GetSize(), *image_texture, {0, 0},
+                 size);
 }
 
 void

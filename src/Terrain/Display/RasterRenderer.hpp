@@ -11,6 +11,7 @@
 #include <vector>
 
 class Canvas;
+struct PixelRect;
 class GLTexture;
 class RasterHeightMap;
 class WindowProjection;
@@ -304,6 +305,13 @@ public:
   /** Forgets the matrix: the next scan fills a new one. */
   void Invalidate() noexcept;
 
+  /**
+   * A matrix of @p width × @p height cells for the caller to fill (a
+   * legend rather than a map: no bounds, no shading); colour it with
+   * GenerateImage() and draw it with DrawImage(canvas, rect).
+   */
+  HeightMatrix &PrepareMatrix(unsigned width, unsigned height) noexcept;
+
   const HeightMatrix &GetMatrix() const noexcept { return matrix; }
   const GeoBounds &GetBounds() const noexcept { return bounds; }
   unsigned GetSlopeDistance() const noexcept { return slope_distance; }
@@ -362,6 +370,9 @@ public:
    */
   void Draw(Canvas &canvas, const WindowProjection &projection,
             float alpha = 1) noexcept;
+
+  /** Draws the CPU image stretched over @p dest, with its opacity. */
+  void DrawImage(Canvas &canvas, const PixelRect &dest) noexcept;
 
   /** Drops the GL textures (they are made again on demand). */
   void DeleteTextures() noexcept;

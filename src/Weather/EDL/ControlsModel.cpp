@@ -141,7 +141,7 @@ ShowEdlTimePicker(PageLayout &layout)
 }
 
 int
-ShowEdlLevelPicker(PageLayout &layout)
+ShowEdlLevelPicker(PageLayout &layout, bool with_setup)
 {
   DataFieldEnum field;
   for (unsigned i = 0; i < LEVELS.size(); ++i) {
@@ -153,8 +153,14 @@ ShowEdlLevelPicker(PageLayout &layout)
     ? LevelIndex(unsigned(layout.edl_isobar)) : -1;
   field.SetValue(current >= 0 ? unsigned(current) : 0);
 
-  const auto [code, index] = ShowWeatherComboPicker(TranslateText("EDL Level"),
-                                                    field, false);
+  const auto [code, index] =
+    ShowWeatherComboPicker(TranslateText("EDL Level"), field, false,
+                           with_setup
+                           ? TranslateTextInContext("Button", "Setup")
+                           : nullptr,
+                           current < 0);
+  if (code == 4)
+    return 2;
   if (code == 0)
     return 0;
   layout.edl_isobar = code == 3 && index < LEVELS.size() ? int(LEVELS[index]) : 0;
@@ -387,8 +393,14 @@ EdlControlsModel::ShowFieldPicker()
   PageLayout *page = get_current_page();
   if (page == nullptr || page->overlay != PageLayout::OVERLAY_EDL)
     return 0;
-  if (ShowEdlLevelPicker(*page) != 1)
+  switch (ShowEdlLevelPicker(*page, true)) {
+  case 1:
+    break;
+  case 2:
+    return 1;
+  default:
     return 0;
+  }
 
   page->Normalise();
   save_pages();

@@ -75,10 +75,11 @@ GetLayoutLevel(const PageLayout &layout) noexcept;
 bool
 ShowEdlTimePicker(PageLayout &layout);
 
-/** The level picker; 1 when a choice was stored in the layout ("Auto"
-    as 0), else 0. */
+/** The level picker, with a "Setup" button when @p with_setup; 1 when
+    a choice was stored in the layout ("Auto" as 0), 2 when "Setup" was
+    pressed, else 0. */
 int
-ShowEdlLevelPicker(PageLayout &layout);
+ShowEdlLevelPicker(PageLayout &layout, bool with_setup);
 
 /** The labels of a layout being edited, with the no-data mark. */
 void

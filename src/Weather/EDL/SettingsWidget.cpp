@@ -270,6 +270,6 @@ EdlSettingsWidget::OnTimeClicked()
 void
 EdlSettingsWidget::OnLevelClicked()
 {
-  if (EDL::ShowEdlLevelPicker(editor.edited) == 1)
+  if (EDL::ShowEdlLevelPicker(editor.edited, false) == 1)
     RefreshPageRows();
 }

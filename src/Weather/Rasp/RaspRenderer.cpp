@@ -179,3 +179,39 @@ RaspRenderer::Draw(Canvas &canvas, const WindowProjection &projection,
 {
   renderer.Draw(canvas, projection, opacity);
 }
+
+bool
+GenerateRaspColorbar(RasterRenderer &renderer, const RaspStyle &style,
+                     int contours, unsigned width, unsigned height) noexcept
+{
+  const RaspScaledRamp ramp = BuildScaledRamp(style);
+  renderer.SetGPUAllowed(false);
+  ApplyRaspColorTable(renderer, ramp, style);
+
+  int first = 0, last = 0;
+  if (ramp.use_overlay && !ramp.overlay_ramp.empty()) {
+    first = ramp.overlay_ramp.front().h;
+    last = ramp.overlay_ramp.back().h;
+  } else if (!ramp.ramp.empty()) {
+    first = ramp.ramp.front().h;
+    last = ramp.ramp.back().h;
+  }
+  first = std::clamp(first, 0, 32767);
+  last = std::clamp(last, 0, 32767);
+
+  HeightMatrix &matrix = renderer.PrepareMatrix(width, height);
+  if (!matrix.empty()) {
+    const long span = long(std::max(width, 2u) - 1);
+    std::int16_t *row0 = matrix.GetRow(0);
+    for (unsigned x = 0; x < width; ++x)
+      row0[x] = std::int16_t(first + (long(last) - first) * long(x) / span);
+    for (unsigned y = 1; y < height; ++y)
+      std::copy(row0, row0 + width, matrix.GetRow(y));
+  }
+
+  renderer.SetContourInterval(RaspContourInterval(style.height_shift, contours),
+                              Layout::dpi_scale_160 / 1024.);
+  renderer.GenerateImage(false, unsigned(std::max(style.height_shift, 0)), 0,
+                         0, Angle::Zero());
+  return ramp.use_overlay;
+}

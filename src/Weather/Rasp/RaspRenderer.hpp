@@ -103,3 +103,14 @@ public:
     return renderer;
   }
 };
+
+/**
+ * Colours a legend of @p style into @p renderer: @p width × @p height
+ * cells whose heights run along x from the first threshold to the last,
+ * with the contour lines of @p contours (0..4) as the map draws them.
+ * Kept on the CPU.  Returns whether the overlay ramp (with opacity) was
+ * used, so the caller can paint something behind it.
+ */
+bool
+GenerateRaspColorbar(RasterRenderer &renderer, const RaspStyle &style,
+                     int contours, unsigned width, unsigned height) noexcept;

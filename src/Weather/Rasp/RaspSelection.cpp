@@ -202,6 +202,7 @@ SelectField(int index)
     }
   }
 
+  update_display_mode();
   ApplyWeatherOverlaySelection(true);
   return true;
 }
@@ -219,6 +220,7 @@ SelectNoField()
   auto &s = GetRaspSelection();
   s.field = -1;
   s.touched = true;
+  update_display_mode();
   ApplyWeatherOverlaySelection(true);
   return true;
 }

@@ -1,6 +1,7 @@
 #include "RaspSettingsPanel.hpp"
 #include "RaspDownloadGlue.hpp"
 #include "RaspMap.hpp"
+#include "RaspRenderer.hpp"
 #include "RaspSelection.hpp"
 #include "RaspStore.hpp"
 #include "RaspStyle.hpp"
@@ -34,11 +35,33 @@ using namespace WeatherMapOverlay;
 
 namespace {
 
-/** The ramp of a style from its first to its last threshold, with the
-    end values in the user's unit below. */
+/** Seven rows of grey and white squares, so that the opacity of a
+    translucent ramp shows. */
+static void
+DrawChequerboard(Canvas &canvas, const PixelRect &rc) noexcept
+{
+  constexpr int ROWS = 7;
+  const int height = rc.GetHeight();
+  const int size = std::max(height / ROWS, 1);
+  const Color dark(0xc0, 0xc0, 0xc0), light(0xff, 0xff, 0xff);
+  for (int row = 0; row < ROWS; ++row) {
+    const int top = rc.top + height * row / ROWS;
+    const int bottom = rc.top + height * (row + 1) / ROWS;
+    if (bottom <= top)
+      continue;
+    for (int x = rc.left, column = 0; x < rc.right; x += size, ++column)
+      canvas.DrawFilledRectangle({x, top, std::min(x + size, rc.right), bottom},
+                                 (row + column) % 2 == 0 ? dark : light);
+  }
+}
+
+/** The ramp of a style from its first to its last threshold, coloured
+    as the map colours it (contours included), with the end values in
+    the user's unit below. */
 class RaspColorbarWindow final : public PaintWindow {
   const DialogLook &look;
   const RaspStyle *style = nullptr;
+  RasterRenderer renderer;
 
 public:
   explicit RaspColorbarWindow(const DialogLook &_look) noexcept :look(_look) {}
@@ -63,23 +86,17 @@ public:
     if (width <= 0 || bar_height <= 0)
       return;
 
-    const RaspScaledRamp ramp = BuildScaledRamp(*style);
-    std::vector<ColorRamp> rgb;
-    if (ramp.use_overlay)
-      for (const auto &e : ramp.overlay_ramp)
-        rgb.push_back({e.h, e.r, e.g, e.b});
-    else
-      rgb = ramp.ramp;
+    const MapSettings *map = get_map_settings();
+    const int contours = map != nullptr ? map->rasp_contours : 0;
+    const bool translucent =
+      GenerateRaspColorbar(renderer, *style, contours, unsigned(width),
+                           unsigned(bar_height));
 
-    const int first = std::clamp<int>(rgb.front().h, 0, 32767);
-    const int last = std::clamp<int>(rgb.back().h, 0, 32767);
-    for (int x = 0; x < width; ++x) {
-      const int h = first + (last - first) * x / std::max(width - 1, 1);
-      const RGB8Color c = ColorRampLookup(h, rgb, 5);
-      canvas.DrawFilledRectangle({rc.left + x, rc.top + margin,
-                                  rc.left + x + 1, rc.top + margin + bar_height},
-                                 Color(c.red, c.green, c.blue));
-    }
+    const PixelRect bar{rc.left, rc.top + margin, rc.left + width,
+                        rc.top + margin + bar_height};
+    if (translucent)
+      DrawChequerboard(canvas, bar);
+    renderer.DrawImage(canvas, bar);
 
     auto format = [this](float threshold) {
       const double system = double(threshold) * style->display_factor +
