@@ -1,6 +1,8 @@
 #include "Composite.hpp"
 #include "Foundation/Geo/GeoBounds.hpp"
 #include "Foundation/IO/FileOutputStream.hpp"
+#include "Foundation/OS/DataPath.hpp"
+#include "Foundation/OS/OperationEnvironment.hpp"
 #include "net/client/FetchRange.hpp"
 
 #include <zlib.h>
@@ -641,6 +643,40 @@ CoLoadTile(CurlGlobal &curl, RadarComposite &composite,
     co_return;
 
   composite.AddTile(level, tile, std::as_bytes(std::span{data}));
+}
+
+Co::Task<AllocatedPath>
+CoRenderArea(CurlGlobal &curl, GeoBounds bounds,
+             unsigned width, unsigned height,
+             std::string base_url, std::chrono::system_clock::time_point now,
+             OperationEnvironment &env)
+{
+  width = std::max(width, 1u);
+  height = std::max(height, 1u);
+  if (!bounds.IsValid())
+    Fail("No map area to cover");
+  std::string url = GetCompositeURL(base_url, now);
+  if (url.empty())
+    Fail("The clock is not set");
+
+  RadarComposite composite;
+  co_await CoLoadHeader(curl, composite, std::move(url));
+  const unsigned level = composite.ChooseLevel(bounds, width);
+  const auto tiles = composite.CoveringTiles(level, bounds);
+  if (tiles.empty())
+    Fail("Outside the radar composite");
+
+  env.SetProgressRange(unsigned(tiles.size()));
+  unsigned done = 0;
+  for (unsigned tile : tiles) {
+    co_await CoLoadTile(curl, composite, level, tile);
+    env.SetProgressPosition(++done);
+  }
+
+  AllocatedPath path = AllocatedPath::Build(MakeCacheSubdirectory("opera"),
+                                            "area.png");
+  composite.Render(level, bounds, width, height, path);
+  co_return path;
 }
 
 } // namespace OPERA

@@ -14,6 +14,7 @@
 #include <vector>
 
 class CurlGlobal;
+class OperationEnvironment;
 class GeoBounds;
 struct GeoPoint;
 
@@ -170,6 +171,18 @@ CoLoadHeader(CurlGlobal &curl, RadarComposite &composite, std::string url);
 Co::Task<void>
 CoLoadTile(CurlGlobal &curl, RadarComposite &composite,
            unsigned level, unsigned tile);
+
+/**
+ * Draws the radar picture of @p bounds at @p width x @p height into
+ * "area.png" of the "opera" cache directory with a composite of its own,
+ * fetching the header and the covering tiles of the composite for
+ * @p now below @p base_url.  Progress counts the tiles.
+ */
+Co::Task<AllocatedPath>
+CoRenderArea(CurlGlobal &curl, GeoBounds bounds,
+             unsigned width, unsigned height,
+             std::string base_url, std::chrono::system_clock::time_point now,
+             OperationEnvironment &env);
 
 /** An RGBA PNG (8 bits per channel, one IDAT) of @p rgba. */
 std::string

@@ -2,6 +2,15 @@
 #include "net/client/NetTestUtil.hpp"
 #include "Weather/Radar/Composite.hpp"
 #include "Foundation/Geo/GeoBounds.hpp"
+#include "Foundation/OS/DataPath.hpp"
+#include "Foundation/OS/NullOperationEnvironment.hpp"
+#include "TestUtil/TempDir.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -269,4 +278,99 @@ TEST_F(CompositeLoad, DamagedTileCountsAndServers)
     EXPECT_STREQ(e.what(), "The server does not serve byte ranges");
   }
   EXPECT_FALSE(composite.IsValid());
+}
+
+namespace {
+
+/** $XDG_CACHE_HOME and the data path in a temporary folder. */
+struct ScopedCache {
+  std::filesystem::path root = TestUtil::MakeTempDirectory("radar-cache");
+  std::optional<std::string> old;
+
+  ScopedCache() {
+    if (const char *o = std::getenv("XDG_CACHE_HOME"))
+      old = o;
+    setenv("XDG_CACHE_HOME", root.c_str(), 1);
+    std::filesystem::create_directories(root / "data");
+    SetSingleDataPath((root / "data").c_str());
+    InitialiseDataPath();
+  }
+
+  ~ScopedCache() noexcept {
+    DeinitialiseDataPath();
+    if (old)
+      setenv("XDG_CACHE_HOME", old->c_str(), 1);
+    else
+      unsetenv("XDG_CACHE_HOME");
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+};
+
+struct CountingEnvironment final : NullOperationEnvironment {
+  std::vector<unsigned> ranges, positions;
+
+  void SetProgressRange(unsigned r) noexcept override { ranges.push_back(r); }
+  void SetProgressPosition(unsigned p) noexcept override { positions.push_back(p); }
+};
+
+} // namespace
+
+struct RadarArea : CompositeLoad {
+  ScopedCache cache;
+  CountingEnvironment env;
+  AllocatedPath result;
+
+  const std::chrono::system_clock::time_point now =
+    std::chrono::sys_days{std::chrono::year{2026} / 6 / 1} +
+    std::chrono::hours{12} + std::chrono::minutes{3};
+
+  Co::Task<void> Area(GeoBounds box, unsigned w, unsigned h,
+                      std::chrono::system_clock::time_point t) {
+    result = co_await OPERA::CoRenderArea(curl, box, w, h,
+                                          server.Url("/openradar-24h"), t, env);
+  }
+
+  std::string AreaFailure(GeoBounds box, std::chrono::system_clock::time_point t) {
+    try {
+      EXPECT_TRUE(RunTask(Area(box, 10, 10, t)));
+    } catch (const std::exception &e) {
+      return e.what();
+    }
+    return {};
+  }
+};
+
+TEST_F(RadarArea, FetchesTheCompositeOfTheClockAndDrawsTheArea)
+{
+  const auto file = MakeFile(false);
+  Serve("/openradar-24h/2026/06/01/OPERA/COMP/OPERA@20260601T1155@0@DBZH.tiff",
+        file);
+
+  const GeoBounds box{GeoPoint{Angle::Degrees(13.3), Angle::Degrees(52.56)},
+                      GeoPoint{Angle::Degrees(13.5), Angle::Degrees(52.44)}};
+  ASSERT_TRUE(RunTask(Area(box, 64, 48, now)));
+  EXPECT_EQ(std::string{result.c_str()},
+            (cache.root / "Zeplor" / "opera" / "area.png").string());
+  EXPECT_TRUE(std::filesystem::exists(result.c_str()));
+
+  /* the header and the 3 x 3 tiles around the centre but the empty
+     one, counted */
+  EXPECT_EQ(server.CountRequests(), 9u);
+  EXPECT_EQ(env.ranges, (std::vector<unsigned>{8}));
+  EXPECT_EQ(env.positions, (std::vector<unsigned>{1, 2, 3, 4, 5, 6, 7, 8}));
+
+  struct Case { const char *name; GeoBounds box; std::chrono::system_clock::time_point t;
+                const char *error; };
+  const Case cases[] = {
+    {"no box", GeoBounds::Invalid(), now, "No map area to cover"},
+    {"no clock", box, std::chrono::system_clock::time_point{}, "The clock is not set"},
+    {"elsewhere", GeoBounds{GeoPoint{Angle::Degrees(-10), Angle::Degrees(40)},
+                            GeoPoint{Angle::Degrees(-9), Angle::Degrees(39)}},
+     now, "Outside the radar composite"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(AreaFailure(c.box, c.t), c.error);
+  }
 }
