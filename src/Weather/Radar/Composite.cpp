@@ -151,6 +151,17 @@ ProjectBox(const GeoBounds &bounds) noexcept
   return box;
 }
 
+/** A tile of at least one pixel and sample and at most
+    MAX_TILE_SAMPLES samples; the product must not overflow. */
+bool
+TileSizeIsUsable(const CompositeLevel &level) noexcept
+{
+  const std::uint64_t pixels = std::uint64_t(level.tile_width) * level.tile_length;
+  return pixels > 0 && level.samples_per_pixel > 0 &&
+    pixels <= MAX_TILE_SAMPLES &&
+    level.samples_per_pixel <= MAX_TILE_SAMPLES / pixels;
+}
+
 } // namespace
 
 CompositeHeader
@@ -387,6 +398,8 @@ RadarComposite::AddTile(unsigned level_index, unsigned tile,
 {
   const auto &level = levels.at(level_index);
   const std::size_t pixels = std::size_t(level.tile_width) * level.tile_length;
+  if (!TileSizeIsUsable(level))
+    Fail("Unusable radar image");
   const std::size_t samples = pixels * level.samples_per_pixel;
   std::vector<std::byte> raw(samples * 4);
 
@@ -590,9 +603,7 @@ CheckTileRequest(const RadarComposite &composite,
   if (!level.IsValid() || tile >= level.tile_offsets.size())
     Fail("Unusable radar image");
 
-  const std::uint64_t pixels = std::uint64_t(level.tile_width) * level.tile_length;
-  if (pixels == 0 || level.samples_per_pixel == 0 ||
-      pixels * level.samples_per_pixel > MAX_TILE_SAMPLES)
+  if (!TileSizeIsUsable(level))
     Fail("Unusable radar image");
 
   /* the byte count comes from outside: a damaged header must not make

@@ -462,3 +462,50 @@ TEST(RadarTile, DecodesBigEndianSamplesAndRefusesDamage)
     EXPECT_EQ(composite.source_tiles.size(), 1u);
   }
 }
+
+TEST(RadarTile, SizeAndByteCountAreCheckedBeforeTheFetch)
+{
+  struct Case {
+    const char *name;
+    std::uint32_t tile_width, tile_length, samples, byte_count;
+    bool usable;
+  };
+  const std::uint32_t bound = std::uint32_t(compressBound(4194304 * 4));
+  const Case cases[] = {
+    {"largest tile", 2048, 2048, 1, bound, true},
+    {"one row more", 2048, 2049, 1, 100, false},
+    {"two samples", 2048, 2048, 2, 100, false},
+    {"no samples", 16, 16, 0, 100, false},
+    {"product overflows", 65536, 65536, 0xffffffff, 100, false},
+    {"count above the Deflate bound", 16, 16, 1, bound + 1, false},
+    {"4 GiB", 16, 16, 1, 0xffffffff, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    OPERA::RadarComposite composite;
+    OPERA::CompositeLevel level;
+    level.width = level.height = 4096;
+    level.tile_width = c.tile_width;
+    level.tile_length = c.tile_length;
+    level.samples_per_pixel = c.samples;
+    level.scale = 1;
+    level.tile_offsets = {1};
+    level.tile_byte_counts = {c.byte_count};
+    composite.levels = {level};
+
+    std::string error;
+    try {
+      OPERA::CheckTileRequest(composite, 0, 0);
+    } catch (const std::runtime_error &e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, c.usable ? "" : "Unusable radar image");
+
+    if (!c.usable && c.byte_count < bound) {
+      /* a tile handed over directly is refused as well */
+      const std::string data = "x";
+      EXPECT_THROW(composite.AddTile(0, 0, std::as_bytes(std::span{data})),
+                   std::runtime_error);
+    }
+  }
+}
