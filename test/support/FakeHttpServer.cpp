@@ -136,6 +136,45 @@ public:
   }
 };
 
+/** Cuts @p response's body to the request's "bytes=first-last" range;
+    a request without one gets the whole body. */
+static void
+ApplyByteRange(const FakeHttpServer::Request &request,
+               FakeHttpServer::Response &response)
+{
+  const std::string range = request.Header("Range");
+  if (!range.starts_with("bytes="))
+    return;
+
+  const char *p = range.c_str() + 6;
+  char *end;
+  const unsigned long long first = std::strtoull(p, &end, 10);
+  if (end == p || *end != '-')
+    return;
+  p = end + 1;
+  unsigned long long last = std::strtoull(p, &end, 10);
+  if (end == p)
+    last = ~0ULL;
+
+  const std::size_t size = response.body.size();
+  if (first >= size || last < first) {
+    response.status = 416;
+    response.headers.emplace_back("Content-Range",
+                                  "bytes */" + std::to_string(size));
+    response.body.clear();
+    return;
+  }
+
+  if (last >= size)
+    last = size - 1;
+  response.status = 206;
+  response.headers.emplace_back("Content-Range",
+                                "bytes " + std::to_string(first) + "-" +
+                                std::to_string(last) + "/" +
+                                std::to_string(size));
+  response.body = response.body.substr(first, last - first + 1);
+}
+
 const char *
 ReasonPhrase(unsigned status) noexcept
 {
@@ -143,10 +182,12 @@ ReasonPhrase(unsigned status) noexcept
   case 200: return "OK";
   case 201: return "Created";
   case 204: return "No Content";
+  case 206: return "Partial Content";
   case 301: return "Moved Permanently";
   case 302: return "Found";
   case 401: return "Unauthorized";
   case 404: return "Not Found";
+  case 416: return "Range Not Satisfiable";
   case 500: return "Internal Server Error";
   default: return "Status";
   }
@@ -495,6 +536,9 @@ FakeHttpServer::RunConnection(int fd, std::atomic_bool &done_flag) noexcept
         response.status = 404;
         response.body = "not found";
       }
+
+      if (response.byte_ranges && !response.ranges_as_200)
+        ApplyByteRange(request, response);
 
       if (response.mode == Mode::CLOSE_AT_ONCE)
         goto done;

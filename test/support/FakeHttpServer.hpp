@@ -68,6 +68,23 @@ public:
     std::size_t drip_size = 1;
     std::chrono::milliseconds drip_interval{5};
 
+    /** with a "Range: bytes=first-last" request, answer 206 with that
+        slice of the body and a Content-Range (416 when it starts past
+        the end) */
+    bool byte_ranges = false;
+
+    /** with byte_ranges: ignore the Range header and answer 200 with
+        the whole body, like a server without range support */
+    bool ranges_as_200 = false;
+
+    /** a body served by byte ranges */
+    static Response Ranges(std::string body) {
+      Response r;
+      r.body = std::move(body);
+      r.byte_ranges = true;
+      return r;
+    }
+
     /** a redirect to @p location */
     static Response Redirect(std::string location, unsigned status = 301) {
       Response r;
