@@ -3,8 +3,6 @@
 #include "TestUtil/LogWatch.hpp"
 #include "TestUtil/TempDir.hpp"
 
-#include <zlib.h>
-
 #include <filesystem>
 #include <optional>
 
@@ -19,32 +17,6 @@ constexpr const char *PASSWORD = "s3cret-pass";
 constexpr const char *TOKEN = "tok-abc-123";
 constexpr const char *SLICE_PATH =
   "/forecast/icon-ch/20260601/06/003/vertical_wind_3000amsl.geojson";
-
-/** @p text as a gzip stream. */
-std::string
-Gzip(std::string_view text)
-{
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(compressBound(uLong(text.size())) + 32, '\0');
-  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.data()));
-  z.avail_in = uInt(text.size());
-  z.next_out = reinterpret_cast<Bytef *>(out.data());
-  z.avail_out = uInt(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
-FakeHttpServer::Response
-GzipResponse(std::string_view body)
-{
-  FakeHttpServer::Response r;
-  r.body = Gzip(body);
-  r.headers.emplace_back("Content-Encoding", "gzip");
-  return r;
-}
 
 struct XCThermHttp : LoopFixture {
   TempDir dir{"xctherm-http"};
@@ -120,7 +92,7 @@ TEST_F(XCThermHttp, LoginThenSlice)
   EXPECT_NE(login.body.find("\"email\":\"pilot@example.org\""), std::string::npos);
 
   const std::string slice = "{\"type\":\"Feature\",\"properties\":{\"min\":0.5}}\n";
-  tiles.Route(SLICE_PATH, GzipResponse(slice));
+  tiles.Route(SLICE_PATH, FakeHttpServer::Response::Gzip(slice));
 
   std::string data;
   std::size_t bytes = 0;
@@ -162,7 +134,7 @@ TEST_F(XCThermHttp, IndexFetch)
   const std::string index =
     "{\"parameters\":{\"vertical_wind_3000amsl\":{\"slots\":["
     "{\"run\":\"2026-06-01T06:00:00Z\",\"steps\":{\"min\":0,\"max\":24}}]}}}";
-  tiles.Route("/forecast/icon-ch/index.json", GzipResponse(index));
+  tiles.Route("/forecast/icon-ch/index.json", FakeHttpServer::Response::Gzip(index));
   EXPECT_FALSE(api->IsIndexReady());
   EXPECT_TRUE(Run(api->EnsureIndex(curl)));
   EXPECT_TRUE(api->IsIndexReady());
