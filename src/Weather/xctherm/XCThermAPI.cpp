@@ -243,8 +243,7 @@ HeaderField(std::string_view line, std::string_view key) noexcept
   std::size_t pos = 0;
   while ((pos = line.find(key, pos)) != line.npos) {
     if ((pos == 0 || line[pos - 1] == ' ') &&
-        pos + key.size() < line.size() + 1 &&
-        line.substr(pos + key.size(), 1) == "=") {
+        line.substr(pos + key.size()).starts_with('=')) {
       auto value = line.substr(pos + key.size() + 1);
       return value.substr(0, value.find(' '));
     }
@@ -345,8 +344,7 @@ XCThermAPI::SetModel(std::string_view name)
     recent.clear();
   }
 
-  if (on_forget_stash)
-    on_forget_stash({});
+  XCTherm::forget_page_stash({});
 
   if (!cache_root.empty())
     ReloadDiskIndex();
@@ -972,6 +970,5 @@ XCThermAPI::DeleteParameter(std::string_view parameter)
   for (unsigned h : hours)
     fs::remove(GetSlicePath(parameter, h), ec);
 
-  if (on_forget_stash)
-    on_forget_stash(parameter);
+  XCTherm::forget_page_stash(parameter);
 }

@@ -4,6 +4,7 @@
 #include "net/client/auth/JwtBearerSession.hpp"
 #include "net/client/Curl/CoRequest.hpp"
 #include "Foundation/OS/Event/CoTask.hpp"
+#include "Foundation/Util/Hook.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -46,6 +47,13 @@ GetModel(unsigned index) noexcept;
 /** The model's first layer matching the settings, or -1. */
 int
 FindSettingsLayer(const XCThermSettings &settings) noexcept;
+
+/**
+ * Forgets the page overlay's stashed slice: of @p parameter, or any when
+ * it is empty (a model change).  Default: nothing (no page overlay).
+ */
+inline Hook<void(std::string_view parameter)> forget_page_stash{
+  [](std::string_view){}};
 
 /** Whether the cancel check lets the transfer go on. */
 using CancelCheck = std::function<bool()>;
@@ -174,10 +182,6 @@ public:
   XCThermAPI &operator=(const XCThermAPI &) = delete;
 
   static XCThermAPI &Instance();
-
-  /** Called when the stash of the page overlay must be forgotten (a
-      model change, a deleted parameter). */
-  std::function<void(std::string_view parameter)> on_forget_stash;
 
   /** The server roots from the settings (empty keeps the current). */
   void SetServers(std::string_view account, std::string_view tile);

@@ -242,7 +242,8 @@ TEST_F(XCThermCache, StatsAndDelete)
   EXPECT_EQ(stats.newest_run_date, "");
 
   std::vector<std::string> forgotten;
-  api.on_forget_stash = [&](std::string_view p){ forgotten.emplace_back(p); };
+  decltype(XCTherm::forget_page_stash)::Scoped hook{XCTherm::forget_page_stash,
+    [&](std::string_view p){ forgotten.emplace_back(p); }};
   api.DeleteParameter(P);
   EXPECT_TRUE(api.ListCachedHours(P).empty());
   EXPECT_EQ(api.GetSliceData(P, 13), "");
@@ -262,7 +263,8 @@ TEST_F(XCThermCache, ModelChange)
     std::string{"{\"parameters\":{\""} + P + "\":{\"slots\":[{\"run\":\"2026-06-01T06:00:00Z\"}]}}}"));
 
   unsigned forgotten = 0;
-  api.on_forget_stash = [&](std::string_view){ ++forgotten; };
+  decltype(XCTherm::forget_page_stash)::Scoped hook{XCTherm::forget_page_stash,
+    [&](std::string_view p){ EXPECT_EQ(p, ""); ++forgotten; }};
 
   XCThermSettings settings{};
   settings.model = 1;
