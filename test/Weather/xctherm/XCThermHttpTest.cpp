@@ -1,5 +1,6 @@
 #include "Weather/xctherm/XCThermAPI.hpp"
 #include "net/client/NetTestUtil.hpp"
+#include "FlightData/Profile/ProfileMap.hpp"
 #include "TestUtil/LogWatch.hpp"
 #include "TestUtil/TempDir.hpp"
 
@@ -252,4 +253,32 @@ TEST_F(XCThermHttp, HttpsRedirectToAnotherPortDropsTheToken)
   EXPECT_EQ(secure.LastRequest().Header("Authorization"), "");
   EXPECT_EQ(Flatten(secure.LastRequest()).find(TOKEN), std::string::npos);
   EXPECT_EQ(tiles.LastRequest().Header("Authorization"), std::string{"Bearer "} + TOKEN);
+}
+
+TEST_F(XCThermHttp, ServersFromTheProfile)
+{
+  ProfileMap map;
+  XCThermAPI::Config c;
+  XCThermAPI::LoadServers(map, c);
+  EXPECT_TRUE(c.account_server.starts_with("https://"));
+  EXPECT_TRUE(c.tile_server.starts_with("https://"));
+
+  FakeHttpServer other_account;
+  map.Set("XCThermAccountServer", other_account.Url("").c_str());
+  map.Set("XCThermTileServer", "");
+  const std::string tile_default = c.tile_server;
+  XCThermAPI::LoadServers(map, c);
+  EXPECT_EQ(c.account_server, other_account.Url(""));
+  EXPECT_EQ(c.tile_server, tile_default);
+
+  /* a changed account server takes the next login, and only it */
+  FakeHttpServer::Response login;
+  login.body = "{\"jwtToken\":\"t2\"}";
+  other_account.Route("/api/accounts/authenticate", login);
+  api->SetServers(c.account_server, {});
+  ASSERT_TRUE(api->EnsureAccessToken());
+  EXPECT_EQ(api->GetSession().GetAccessToken(), "t2");
+  EXPECT_EQ(other_account.CountRequests(), 1u);
+  EXPECT_EQ(account.CountRequests(), 0u);
+  EXPECT_EQ(api->GetTileBase(), tiles.Url("/forecast"));
 }
