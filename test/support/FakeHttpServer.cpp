@@ -16,6 +16,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -630,4 +631,30 @@ done:
                    client_fds.end());
   close(fd);
   done_flag = true;
+}
+
+FakeHttpServer::Response
+FakeHttpServer::Response::Gzip(std::string_view body, unsigned status)
+{
+  z_stream z{};
+  /* 16 + 15 window bits: a gzip wrapper */
+  if (deflateInit2(&z, 6, Z_DEFLATED, 16 + 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::runtime_error("deflateInit2() failed");
+
+  std::string out(deflateBound(&z, uLong(body.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(body.data()));
+  z.avail_in = uInt(body.size());
+  z.next_out = reinterpret_cast<Bytef *>(out.data());
+  z.avail_out = uInt(out.size());
+  const int result = deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  if (result != Z_STREAM_END)
+    throw std::runtime_error("deflate() failed");
+
+  Response r;
+  r.status = status;
+  r.body = std::move(out);
+  r.headers.emplace_back("Content-Encoding", "gzip");
+  return r;
 }

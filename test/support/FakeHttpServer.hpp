@@ -92,6 +92,9 @@ public:
       r.headers.emplace_back("Location", std::move(location));
       return r;
     }
+
+    /** @p body gzip-compressed, with "Content-Encoding: gzip" */
+    static Response Gzip(std::string_view body, unsigned status = 200);
   };
 
   using Handler = std::function<Response(const Request &)>;
