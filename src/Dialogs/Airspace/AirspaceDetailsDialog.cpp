@@ -27,6 +27,28 @@ GetAirspaceStationName(const AbstractAirspace &airspace) noexcept
                                         : airspace.GetName().c_str();
 }
 
+std::string
+FormatDistanceToAirspace(const AbstractAirspace &airspace,
+                         const ProtectedAirspaceWarningManager *manager,
+                         const GeoPoint &location)
+{
+  if (manager == nullptr || !location.IsValid())
+    return {};
+
+  GeoPoint closest;
+  {
+    const ProtectedAirspaceWarningManager::Lease lease(*manager);
+    closest = airspace.ClosestPoint(location,
+                                    lease->GetAirspaces().GetProjection());
+  }
+  if (!closest.IsValid())
+    return {};
+
+  char buffer[64];
+  FormatUserDistance(location.Distance(closest), buffer, true, 0);
+  return buffer;
+}
+
 AirspaceDetails
 MakeAirspaceDetails(const AbstractAirspace &airspace,
                     const ProtectedAirspaceWarningManager *manager,
@@ -59,18 +81,9 @@ MakeAirspaceDetails(const AbstractAirspace &airspace,
   FormatAirspaceAltitudeDetailed(buffer, sizeof(buffer), airspace.GetBase());
   d.rows.push_back({TranslateText("Base"), buffer});
 
-  if (manager != nullptr && location.IsValid()) {
-    GeoPoint closest;
-    {
-      const ProtectedAirspaceWarningManager::Lease lease(*manager);
-      closest = airspace.ClosestPoint(location,
-                                      lease->GetAirspaces().GetProjection());
-    }
-    if (closest.IsValid()) {
-      FormatUserDistance(location.Distance(closest), buffer, true, 0);
-      d.rows.push_back({TranslateText("Distance"), buffer});
-    }
-  }
+  if (std::string distance = FormatDistanceToAirspace(airspace, manager, location);
+      !distance.empty())
+    d.rows.push_back({TranslateText("Distance"), std::move(distance)});
 
   return d;
 }

@@ -37,6 +37,15 @@ MakeAirspaceDetails(const AbstractAirspace &airspace,
                     const ProtectedAirspaceWarningManager *manager,
                     const GeoPoint &location);
 
+/**
+ * The "Distance" row's text from @p location to the airspace's nearest
+ * point, or empty without a manager, a valid location or a nearest point.
+ */
+std::string
+FormatDistanceToAirspace(const AbstractAirspace &airspace,
+                         const ProtectedAirspaceWarningManager *manager,
+                         const GeoPoint &location);
+
 /** The station's name for the radio: the station text, else the name. */
 [[gnu::pure]] const char *
 GetAirspaceStationName(const AbstractAirspace &airspace) noexcept;

@@ -119,18 +119,9 @@ MakeNOTAMDetails(const AbstractAirspace &airspace,
   FormatAirspaceAltitudeWithReference(buffer, sizeof(buffer), airspace.GetBase());
   d.footer.push_back({TranslateText("Base"), buffer});
 
-  if (manager != nullptr && location.IsValid()) {
-    GeoPoint closest;
-    {
-      const ProtectedAirspaceWarningManager::Lease lease(*manager);
-      closest = airspace.ClosestPoint(location,
-                                      lease->GetAirspaces().GetProjection());
-    }
-    if (closest.IsValid()) {
-      FormatUserDistance(location.Distance(closest), buffer, true, 0);
-      d.footer.push_back({TranslateText("Distance"), buffer});
-    }
-  }
+  if (std::string distance = FormatDistanceToAirspace(airspace, manager, location);
+      !distance.empty())
+    d.footer.push_back({TranslateText("Distance"), std::move(distance)});
   return d;
 }
 
