@@ -31,7 +31,6 @@ class TopographyThread;
  * radar and satellite layers follow the view; nothing until the weather
  * code installs it.
  */
-// Not installed yet: the weather services will install it.
 inline Hook<void(const MapWindowProjection &)> map_update_weather_views{
   [](const MapWindowProjection &) {}};
 

@@ -1,6 +1,7 @@
 #include "OnlineServiceGlue.hpp"
 #include "Components.hpp"
 #include "EdlGlue.hpp"
+#include "RadarGlue.hpp"
 #include "net/client/tim/Glue.hpp"
 #include "net/client/tracking/TrackingGlue.hpp"
 #include "NOTAM/Glue.hpp"
@@ -99,6 +100,8 @@ CreateOnlineServiceGlue(EventLoop &event_loop, CurlGlobal *curl,
     glue->notam = std::make_unique<NOTAMService>(notam_settings, *curl);
   if (curl != nullptr)
     glue->edl = CreateEdlService(*curl);
+  if (curl != nullptr)
+    glue->radar = CreateRadarService(*curl);
 
   glue->rasp = std::make_unique<RaspService>();
 

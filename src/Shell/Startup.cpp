@@ -3,6 +3,7 @@
 #include "Components.hpp"
 #include "DivAre.hpp"
 #include "EdlGlue.hpp"
+#include "RadarGlue.hpp"
 #include "ExitAction.hpp"
 #include "MainLoop.hpp"
 #include "MainWindow.hpp"
@@ -578,6 +579,7 @@ Startup(UI::Display &display)
   /* 36: RASP and SkySight - weather */
   StartWeatherOverlays();
   RegisterEdlOverlay();
+  RegisterRadarOverlay();
 
   /* 37: airspaces */
   if (!Continue(37))
@@ -972,6 +974,7 @@ Shutdown() noexcept
     }
   }
   DeinstallEdlListener();
+  DeinstallRadarOverlay();
 
   /* 8: the profile (saved only when it was loaded), and the task with
      it, before any thread that may change them is stopped: a thread

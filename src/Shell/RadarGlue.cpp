@@ -1,0 +1,173 @@
+#include "RadarGlue.hpp"
+#include "Components.hpp"
+#include "MainWindow.hpp"
+#include "OnlineServices.hpp"
+#include "Weather/OverlayKind.hpp"
+#include "Weather/OverlayRegistry.hpp"
+#include "Weather/Radar/RadarDownloadGlue.hpp"
+#include "Weather/Selection.hpp"
+#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightData/Profile/Profile.hpp"
+#include "FlightData/Settings/PageSettings.hpp"
+#include "Forms/Dialog/MessageBox.hpp"
+#include "MovingMap/GlueMapWindow.hpp"
+#include "Foundation/OS/Translation.hpp"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+/** The radar slots of the main window's map. */
+struct MapWindowSlots final : OPERA::RadarMapSlots {
+  MapWindow &map;
+
+  explicit MapWindowSlots(MapWindow &_map) noexcept :map(_map) {}
+
+  const MapOverlay *Get(unsigned slot) const noexcept override {
+    return map.GetOverlay(slot);
+  }
+  void Set(unsigned slot, std::unique_ptr<MapOverlay> overlay) noexcept override {
+    map.SetOverlay(slot, std::move(overlay));
+  }
+  void ClearIf(unsigned slot, const MapOverlay *expected) noexcept override {
+    map.ClearOverlayIf(slot, expected);
+  }
+};
+
+class ProgramRadarContext final : public RadarContext {
+  std::unique_ptr<MapWindowSlots> slots;
+
+  MapWindow *GetMap() noexcept {
+    auto *main = GetMainWindow();
+    return main != nullptr ? main->GetMap() : nullptr;
+  }
+
+public:
+  OPERA::RadarMapSlots *GetMapSlots() noexcept override {
+    MapWindow *map = GetMap();
+    if (map == nullptr) {
+      slots.reset();
+      return nullptr;
+    }
+    if (slots == nullptr || &slots->map != map)
+      slots = std::make_unique<MapWindowSlots>(*map);
+    return slots.get();
+  }
+
+  RadarView GetView() noexcept override {
+    RadarView view;
+    MapWindow *map = GetMap();
+    if (map == nullptr)
+      return view;
+    const auto &projection = map->VisibleProjection();
+    if (!projection.IsValid())
+      return view;
+    view.visible = projection.GetScreenBounds();
+    const double zoom = std::round(projection.GetWebMapZoom());
+    view.zoom = zoom > 0 ? unsigned(zoom) : 0;
+    const auto &basic = GetUIBlackboard().Basic();
+    if (basic.location_available)
+      view.location = basic.location;
+    return view;
+  }
+
+  std::optional<TimePoint> Now() noexcept override {
+    return std::chrono::system_clock::now();
+  }
+
+  std::unique_ptr<MapOverlay>
+  LoadOverlay(Path path, const GeoBitmap::TileData &tile) override {
+    return LoadRadarTileOverlay(path, tile);
+  }
+
+  void ShowStaleWarning() noexcept override {
+    bool hidden = false;
+    if (Profile::GetBool("HideRadarStaleWarning", hidden) && hidden)
+      return;
+    if (ShowMessageBox(TranslateText("The radar image could not be refreshed "
+                                     "and has been removed, so that no "
+                                     "outdated echo is shown.\n\n"
+                                     "Warn again when this happens?"),
+                       TranslateText("Radar"),
+                       MB_YESNO | MB_ICONWARNING) == IDNO) {
+      Profile::Set("HideRadarStaleWarning", "1");
+      Profile::Save();
+    }
+  }
+};
+
+class RadarService final : public OnlineService {
+public:
+  ProgramRadarContext context;
+  RadarDownloadGlue glue;
+
+  RadarService(CurlGlobal &curl, std::string base_url)
+    :glue(curl, std::move(base_url), context) {}
+
+protected:
+  void OnStop() noexcept override {
+    glue.Shutdown();
+  }
+};
+
+/** The page in effect shows the radar. */
+bool radar_page_active = false;
+
+} // namespace
+
+std::unique_ptr<OnlineService>
+CreateRadarService(CurlGlobal &curl)
+{
+  std::string store = Profile::Get("RadarObjectStoreUrl",
+                                   DEFAULT_RADAR_OBJECT_STORE);
+  while (!store.empty() && store.back() == '/')
+    store.pop_back();
+  return std::make_unique<RadarService>(curl, store + "/openradar-24h");
+}
+
+RadarDownloadGlue *
+GetRadarDownloadGlue() noexcept
+{
+  if (backend_components == nullptr || !backend_components->online_services)
+    return nullptr;
+
+  auto *service = dynamic_cast<RadarService *>(backend_components->online_services->radar.get());
+  return service != nullptr && !service->IsStopped() ? &service->glue : nullptr;
+}
+
+void
+ApplyRadarPageLayout(const PageLayout &layout) noexcept
+{
+  radar_page_active = layout.valid && IsMapLikeMain(layout.main) &&
+    layout.overlay == std::uint8_t(WeatherOverlayKind::RAIN_RADAR);
+
+  RadarDownloadGlue *glue = GetRadarDownloadGlue();
+  if (glue == nullptr)
+    return;
+
+  if (radar_page_active)
+    glue->Refresh();
+  else if (glue->IsEnabled())
+    glue->Disable();
+}
+
+void
+RegisterRadarOverlay()
+{
+  WeatherMapOverlay::RegisterPageApply(WeatherOverlayKind::RAIN_RADAR,
+                                       ApplyRadarPageLayout);
+
+  map_update_weather_views.Install([](const MapWindowProjection &) {
+    if (RadarDownloadGlue *glue = GetRadarDownloadGlue();
+        glue != nullptr && glue->IsEnabled())
+      glue->Refresh();
+  });
+}
+
+void
+DeinstallRadarOverlay() noexcept
+{
+  map_update_weather_views.Reset();
+  radar_page_active = false;
+}
