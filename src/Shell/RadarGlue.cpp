@@ -171,3 +171,11 @@ DeinstallRadarOverlay() noexcept
   map_update_weather_views.Reset();
   radar_page_active = false;
 }
+
+void
+AttachRadarOverlay() noexcept
+{
+  if (RadarDownloadGlue *glue = GetRadarDownloadGlue();
+      glue != nullptr && radar_page_active)
+    glue->Refresh();
+}

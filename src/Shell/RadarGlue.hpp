@@ -34,3 +34,8 @@ ApplyRadarPageLayout(const PageLayout &layout) noexcept;
 /** Shutdown: withdraws the map-move refresh. */
 void
 DeinstallRadarOverlay() noexcept;
+
+/** Once the online services exist: starts the radar when the first page,
+    applied before them, shows it. */
+void
+AttachRadarOverlay() noexcept;

@@ -758,6 +758,7 @@ Startup(UI::Display &display)
                             });
 
       AttachEdlListener();
+      AttachRadarOverlay();
 
       /* the pilot hears of finished loads from now on */
       if (NOTAMGlue *notam = GetNOTAMGlue())
