@@ -1,4 +1,4 @@
-#include "Weather/xctherm/XCThermDownload.hpp"
+#include "Weather/xctherm/XCThermDownloadGlue.hpp"
 #include "net/client/NetTestUtil.hpp"
 #include "TestUtil/LogWatch.hpp"
 #include "TestUtil/TempDir.hpp"
@@ -352,4 +352,113 @@ TEST_F(XCThermDownload, IndexFailures)
     EXPECT_EQ(bool(job->error), c.error);
     EXPECT_EQ(job->slot.load(), 0u);
   }
+}
+
+namespace {
+
+struct XCThermGlue : XCThermDownload {
+  std::optional<XCThermDownloadGlue> glue;
+
+  XCThermGlue() {
+    XCTherm::RunOptions options;
+    options.second = 20ms;
+    options.update_text = false;
+    static QuietProgress quiet;
+    options.progress = &quiet;
+    glue.emplace(curl, *api, options);
+    XCThermDownloadGlue::Set(&*glue);
+  }
+
+  ~XCThermGlue() override {
+    XCThermDownloadGlue::Set(nullptr);
+  }
+
+  /** Runs the loop until the glue is idle, then the completion pass
+      that the UI notification would run. */
+  bool Finish() {
+    const bool idle = RunUntil([this]{ return !glue->IsBusy(); }, 20s);
+    glue->OnComplete();
+    return idle;
+  }
+};
+
+} // namespace
+
+TEST_F(XCThermGlue, StartLayerDownloadLogsInRunsAndCallsBack)
+{
+  for (int step : {7, 8, 9})
+    Serve(step, {200});
+
+  std::shared_ptr<XCThermDownloadJob> completed;
+  const auto job = XCTherm::StartLayerDownload(settings, 0,
+    [&](std::shared_ptr<XCThermDownloadJob> j){ completed = std::move(j); }, 14);
+  ASSERT_TRUE(job);
+  EXPECT_EQ(logins.load(), 1u) << "the login comes before the run";
+  EXPECT_TRUE(glue->IsBusy());
+
+  /* a second start while busy is ignored */
+  EXPECT_FALSE(XCTherm::StartLayerDownload(settings, 1, {}, 14));
+  EXPECT_FALSE(glue->Start(XCTherm::MakeDownloadJob(settings, 1, 14), {}));
+
+  ASSERT_TRUE(Finish());
+  ASSERT_EQ(completed, job);
+  EXPECT_TRUE(job->done);
+  EXPECT_EQ(job->downloaded.load(), 3u);
+  EXPECT_EQ(Requests(7) + Requests(8) + Requests(9), 3u);
+  EXPECT_FALSE(glue->GetJob());
+}
+
+TEST_F(XCThermGlue, RefusedStarts)
+{
+  XCThermSettings no_span = settings;
+  no_span.span = 0;
+  XCThermSettings no_password = settings;
+  no_password.password.clear();
+
+  TestUtil::LogWatch log;
+  EXPECT_FALSE(XCTherm::StartLayerDownload(no_span, 0, {}, 14));
+  EXPECT_FALSE(XCTherm::StartLayerDownload(no_password, 0, {}, 14));
+  EXPECT_EQ(logins.load(), 0u);
+
+  account.Route("/api/accounts/authenticate", FakeHttpServer::Response{.status = 401});
+  EXPECT_FALSE(XCTherm::StartLayerDownload(settings, 0, {}, 14));
+  EXPECT_EQ(log.Count("xctherm: cannot start download — auth failed"), 1u);
+  EXPECT_FALSE(glue->IsBusy());
+
+  EXPECT_FALSE(glue->Start(nullptr, {}));
+  EXPECT_EQ(log.Count("xctherm: Start() called with null job"), 1u);
+}
+
+TEST_F(XCThermGlue, CancelStopsTheRunAndStopDropsTheCallback)
+{
+  ASSERT_TRUE(api->EnsureAccessToken());
+  Serve(7, {503});
+
+  bool called = false;
+  const auto job = XCTherm::MakeDownloadJob(settings, 0, 14);
+  ASSERT_TRUE(glue->Start(job, [&](auto){ called = true; }));
+  ASSERT_TRUE(RunUntil([&]{ return job->countdown.load() != 0; }));
+  glue->Stop();
+  ASSERT_TRUE(Finish());
+  EXPECT_TRUE(job->done);
+  EXPECT_TRUE(job->cancelled);
+  EXPECT_FALSE(called);
+  EXPECT_EQ(Requests(7), 1u);
+  EXPECT_EQ(Requests(8), 0u);
+}
+
+TEST_F(XCThermGlue, FetchIndexCallsBackOnce)
+{
+  unsigned calls = 0;
+  glue->FetchIndex([&]{ ++calls; });
+  EXPECT_EQ(calls, 0u);
+  ASSERT_TRUE(Finish());
+  EXPECT_EQ(calls, 1u);
+  EXPECT_TRUE(api->IsIndexReady());
+
+  /* ready: at once, without a request */
+  const auto before = tiles.CountRequests();
+  glue->FetchIndex([&]{ ++calls; });
+  EXPECT_EQ(calls, 2u);
+  EXPECT_EQ(tiles.CountRequests(), before);
 }
