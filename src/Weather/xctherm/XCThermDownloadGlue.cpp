@@ -201,15 +201,16 @@ XCTherm::StartLayerDownload(const XCThermSettings &settings, int layer,
       settings.password.empty())
     return nullptr;
 
+  /* checked before the login: a running job reads the session's token
+     on the I/O thread */
   XCThermDownloadGlue *glue = XCThermDownloadGlue::Get();
-  XCThermAPI &api = glue != nullptr ? glue->GetAPI() : XCThermAPI::Instance();
-  if (!api.EnsureAccessToken()) {
+  if (glue == nullptr || glue->IsBusy())
+    return nullptr;
+
+  if (!glue->GetAPI().EnsureAccessToken()) {
     LogString("xctherm: cannot start download — auth failed");
     return nullptr;
   }
-
-  if (glue == nullptr || glue->IsBusy())
-    return nullptr;
 
   auto job = MakeDownloadJob(settings, layer, start_hour);
   if (!job || !glue->Start(job, std::move(callback)))

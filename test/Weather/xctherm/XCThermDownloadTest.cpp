@@ -399,6 +399,7 @@ TEST_F(XCThermGlue, StartLayerDownloadLogsInRunsAndCallsBack)
   /* a second start while busy is ignored */
   EXPECT_FALSE(XCTherm::StartLayerDownload(settings, 1, {}, 14));
   EXPECT_FALSE(glue->Start(XCTherm::MakeDownloadJob(settings, 1, 14), {}));
+  EXPECT_EQ(logins.load(), 1u) << "no login while a run uses the token";
 
   ASSERT_TRUE(Finish());
   ASSERT_EQ(completed, job);
