@@ -12,6 +12,7 @@
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Weather/Rasp/RaspDownloadGlue.hpp"
+#include "Weather/xctherm/XCThermDownloadGlue.hpp"
 
 namespace {
 
@@ -78,6 +79,39 @@ protected:
   }
 };
 
+/** Runs the XC Therm layer downloads on the I/O thread. */
+class XCThermService final : public OnlineService {
+public:
+  XCThermDownloadGlue glue;
+
+  explicit XCThermService(CurlGlobal &curl)
+    :glue(curl) {
+    try {
+      XCThermAPI::Config servers;
+      XCThermAPI::LoadServers(Profile::GetMap(), servers);
+      XCThermAPI &api = glue.GetAPI();
+      api.SetServers(servers.account_server, servers.tile_server);
+      api.Prepare(GetComputerSettings().weather.xctherm);
+    } catch (...) {
+      LogErrorWithMessage(std::current_exception(),
+                          "XC Therm set-up failed");
+    }
+    XCThermDownloadGlue::Set(&glue);
+  }
+
+  ~XCThermService() noexcept override {
+    if (XCThermDownloadGlue::Get() == &glue)
+      XCThermDownloadGlue::Set(nullptr);
+  }
+
+protected:
+  void OnStop() noexcept override {
+    if (XCThermDownloadGlue::Get() == &glue)
+      XCThermDownloadGlue::Set(nullptr);
+    glue.Close();
+  }
+};
+
 } // namespace
 
 std::unique_ptr<OnlineServiceGlue>
@@ -102,6 +136,8 @@ CreateOnlineServiceGlue(EventLoop &event_loop, CurlGlobal *curl,
     glue->edl = CreateEdlService(*curl);
   if (curl != nullptr)
     glue->radar = CreateRadarService(*curl);
+  if (curl != nullptr)
+    glue->xctherm = std::make_unique<XCThermService>(*curl);
 
   glue->rasp = std::make_unique<RaspService>();
 

@@ -59,5 +59,8 @@ struct WeatherSettings {
 
     /** "XCThermVerticalWindAGL", metres */
     std::uint32_t vertical_wind_agl;
+
+    /** forecast hours one download fetches; 0: none (not stored) */
+    std::uint32_t span;
   } xctherm;
 };

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "XCThermDownload.hpp"
+#include "Foundation/OS/Event/CoInjectTask.hpp"
+#include "Toolkit/Window/Notify.hpp"
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class CurlGlobal;
+
+/**
+ * Owns the one XC Therm download run (or background index fetch) at a
+ * time.  The run goes on the I/O loop; its end comes back through a UI
+ * notification, and OnComplete() hands the job to its caller on the UI
+ * thread.
+ */
+class XCThermDownloadGlue {
+public:
+  using JobCallback = std::function<void(std::shared_ptr<XCThermDownloadJob>)>;
+  using IndexCallback = std::function<void()>;
+
+private:
+  CurlGlobal &curl;
+  XCThermAPI &api;
+  XCTherm::RunOptions options;
+
+  Co::InjectTask task;
+  bool closed = false;
+
+  UI::Notify complete_notify;
+
+  std::shared_ptr<XCThermDownloadJob> job;
+  JobCallback on_complete;
+  IndexCallback index_callback;
+  bool index_mode = false;
+
+  /* written on the I/O thread */
+  std::mutex error_mutex;
+  std::exception_ptr error;
+
+public:
+  XCThermDownloadGlue(CurlGlobal &_curl, XCThermAPI &_api,
+                      XCTherm::RunOptions _options = {});
+  explicit XCThermDownloadGlue(CurlGlobal &_curl);
+  ~XCThermDownloadGlue() noexcept;
+
+  XCThermDownloadGlue(const XCThermDownloadGlue &) = delete;
+  XCThermDownloadGlue &operator=(const XCThermDownloadGlue &) = delete;
+
+  /** The instance of the running online services, or null. */
+  static XCThermDownloadGlue *Get() noexcept;
+  static void Set(XCThermDownloadGlue *glue) noexcept;
+
+  CurlGlobal &GetCurl() noexcept {
+    return curl;
+  }
+
+  XCThermAPI &GetAPI() noexcept {
+    return api;
+  }
+
+  /** False (and nothing happens) when closed, busy or without a job. */
+  bool Start(std::shared_ptr<XCThermDownloadJob> job, JobCallback callback);
+
+  void FetchIndex(IndexCallback callback);
+
+  void Cancel() noexcept;
+
+  /** Cancels and drops both callbacks (the dialog closes). */
+  void Stop() noexcept;
+
+  /** The shutdown: nothing runs or completes after it. */
+  void Close() noexcept;
+
+  bool IsBusy() const noexcept {
+    return task.IsPending();
+  }
+
+  const std::shared_ptr<XCThermDownloadJob> &GetJob() const noexcept {
+    return job;
+  }
+
+  /** The completion pass on the UI thread (public for the tests, which
+      run it without an event queue). */
+  void OnComplete();
+
+private:
+  void OnTaskDone(std::exception_ptr e) noexcept;
+};
+
+namespace XCTherm {
+
+/** The current UTC hour of day; 12 when the clock is not set. */
+int
+CurrentUtcHour() noexcept;
+
+/**
+ * Logs in (on the calling thread) and starts a download of @p layer
+ * for the settings' span from the current UTC hour; null when it cannot
+ * start.
+ */
+std::shared_ptr<XCThermDownloadJob>
+StartLayerDownload(const XCThermSettings &settings, int layer,
+                   XCThermDownloadGlue::JobCallback callback,
+                   int start_hour = CurrentUtcHour());
+
+} // namespace XCTherm
