@@ -31,6 +31,11 @@ struct DialogTab {
   /** untranslated caption */
   std::string caption;
   std::function<std::unique_ptr<Widget>()> create;
+  /** Account services only: whether user name and password are known.
+      Until they are, the dialog shows the panel of create_login in the
+      tab's place. */
+  std::function<bool()> has_credentials;
+  std::function<std::unique_ptr<Widget>()> create_login;
 };
 
 /** Run for every page that is applied, whatever its kind, so a kind can
