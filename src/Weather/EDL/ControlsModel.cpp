@@ -208,7 +208,7 @@ RegisterEdlOverlay()
   RegisterTitlePart(WeatherOverlayKind::EDL, AppendTitle);
   RegisterDialogTab(WeatherOverlayKind::EDL, {"edl", "EDL", []() -> std::unique_ptr<Widget> {
     return std::make_unique<EdlSettingsWidget>(UIGlobals::GetDialogLook());
-  }});
+  }, nullptr, nullptr});
 }
 
 } // namespace EDL

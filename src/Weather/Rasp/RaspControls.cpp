@@ -170,7 +170,8 @@ RegisterRaspOverlay() noexcept
   });
   /* the weather dialog's "rasp" tab is the settings page */
   RegisterDialogTab(WeatherOverlayKind::RASP,
-                    {"rasp", "RASP", [] { return CreateRaspSettingsPanel(); }});
+                    {"rasp", "RASP", [] { return CreateRaspSettingsPanel(); },
+                     nullptr, nullptr});
 
   /* a RASP page brings its field and time */
   RegisterPageApply(WeatherOverlayKind::RASP, [](const PageLayout &layout) {
