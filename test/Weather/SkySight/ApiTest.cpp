@@ -710,3 +710,49 @@ TEST_F(SkySightCatalog, LayerDataOnDemand)
   a.MarkMetadataWanted("wstar");
   EXPECT_EQ(a.FindLayer("wstar")->request_state, 0);
 }
+
+TEST_F(SkySightCatalog, DatafileSuffixesFromTheLink)
+{
+  now = T0 + 8 * H;
+  auto &a = Make();
+  ASSERT_TRUE(a.ParseLayers(Json(R"([{"id":"wstar","legend":{"colors":[{"value":1,"color":[200,0,0]}]}}])"),
+                            "layers"));
+
+  /* files already at hand under the names the links give: decoded
+     without a download, each by its own suffix */
+  SkySightTest::Grid grid;
+  grid.variable = "wstar";
+  grid.lats = {47, 46};
+  grid.lons = {5, 6, 7};
+  grid.values = {1, 2, 0, 2, 1, 2};
+  const auto nc = File("made.nc").string();
+  SkySightTest::WriteGrid(nc, grid);
+  const auto gz = FakeHttpServer::Response::Gzip(ReadFile(nc)).body;
+  fs::remove(nc);
+
+  const struct {
+    std::int64_t time;
+    const char *link, *file;
+    std::string body;
+  } cases[] = {
+    {T0 + 9 * H, "https://files.example/eu/w.nc.min?sig=a.b", "EUROPE-wstar-2026-06-01-0900.nc.min", gz},
+    {T0 + 12 * H, "https://files.example/eu.v2/data", "EUROPE-wstar-2026-06-01-1200.zip",
+     MakeForecastZip("wstar")},
+    {T0 + 15 * H, "https://files.example/eu/w.min#x", "EUROPE-wstar-2026-06-01-1500.min", gz},
+  };
+  for (const auto &c : cases) {
+    std::ofstream{File(c.file), std::ios::binary} << c.body;
+    EXPECT_TRUE(a.QueueDatafileById("wstar", c.time, c.link)) << c.link;
+  }
+  EXPECT_FALSE(a.QueueDatafileById("wstar", T0, ""));
+  EXPECT_FALSE(a.QueueDatafileById("nope", T0, "https://files.example/a.zip"));
+
+  ASSERT_TRUE(TickUntil([&]{
+    return fs::exists(File("EUROPE-wstar-2026-06-01-0900.v2.tif")) &&
+      fs::exists(File("EUROPE-wstar-2026-06-01-1200.v2.tif")) &&
+      fs::exists(File("EUROPE-wstar-2026-06-01-1500.v2.tif")) &&
+      !a.FindLayer("wstar")->decoding;
+  }));
+  EXPECT_EQ(server.CountRequests(), 0u);
+  EXPECT_EQ(a.FindLayer("wstar")->live_time, T0 + 15 * H);
+}
