@@ -756,3 +756,38 @@ TEST_F(SkySightCatalog, DatafileSuffixesFromTheLink)
   EXPECT_EQ(server.CountRequests(), 0u);
   EXPECT_EQ(a.FindLayer("wstar")->live_time, T0 + 15 * H);
 }
+
+TEST_F(SkySightCatalog, PreloadOfCachedStepsAsksForLinks)
+{
+  now = T0 + 8 * H;
+  auto &a = Make();
+  ASSERT_TRUE(a.ParseLayers(Json(R"([{"id":"wstar"},{"id":"cape"}])"), "layers"));
+  ASSERT_TRUE(a.SelectLayer("wstar"));
+  ASSERT_TRUE(a.SelectLayer("cape"));
+
+  /* steps known only from cached images cannot be downloaded */
+  SkySight::MergeCachedTimes(*a.FindLayer("wstar"), {T0 + 9 * H, T0 + 12 * H}, now);
+  EXPECT_TRUE(a.PreloadAll());
+  EXPECT_EQ(a.FindLayer("wstar")->request_state, 3);
+  EXPECT_EQ(a.FindLayer("cape")->request_state, 3);
+  ASSERT_FALSE(client.progress.empty());
+  EXPECT_EQ(client.progress.back().phase, 0u) << "waiting for the step lists";
+  EXPECT_TRUE(a.IsPreloadActive());
+
+  /* the answer for one, a refusal for the other */
+  a.OnDatafiles("wstar", Json(fmt::format(
+    R"([{{"layer_id":"wstar","time":{},"link":"https://files.example/a.zip"}}])", T0 + 9 * H)));
+  EXPECT_EQ(client.progress.back().phase, 0u);
+  a.OnDatafilesFailed("cape");
+  EXPECT_EQ(client.progress.back().phase, 1u);
+  EXPECT_EQ(client.progress.back().total, 1u);
+  EXPECT_EQ(client.progress.back().failed, 1u);
+
+  /* a new configuration ends the preload */
+  const unsigned cancelled = client.cancelled;
+  a.Configure("", "", "EUROPE");
+  EXPECT_EQ(client.cancelled, cancelled + 1);
+  EXPECT_FALSE(a.IsPreloadActive());
+  EXPECT_EQ(a.GetLayerCount(), 2u);
+  EXPECT_EQ(a.GetSelectedCount(), 0u);
+}
