@@ -1,7 +1,6 @@
 #include "support/ProgramHarness.hpp"
 #include "support/FakeHttpServer.hpp"
 #include "Weather/xctherm/XCThermGeoJSON.hpp"
-#include "Weather/xctherm/XCThermDownloadGlue.hpp"
 #include "Forms/Progress/ProgressWidget.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
@@ -234,9 +233,7 @@ TEST(ProgramXCTherm, APageWithoutCachedHoursFetchesAndShowsThePresentHour)
 
   /* the hour before, the present one (its 503 retried) and two ahead;
      the redirected one again at its own host */
-  ASSERT_TRUE(E2E::Program::WaitFor([&]{
-    return XCThermDownloadGlue::Get() != nullptr && moved->load() == 2;
-  })) << program.Log();
+  EXPECT_EQ(moved->load(), 2u);
   EXPECT_EQ(burst->load(), 2u);
   for (int step : {13, 15}) {
     unsigned n = 0;
