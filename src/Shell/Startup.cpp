@@ -10,6 +10,7 @@
 #include "Storage/DataLayoutMigration.hpp"
 #include "Pages.hpp"
 #include "WeatherGlue.hpp"
+#include "XCThermGlue.hpp"
 #include "StartupDialogs/SimulatorPrompt.hpp"
 #include "StartupDialogs/StartupDialog.hpp"
 #include "OS/Priority.hpp"
@@ -580,6 +581,7 @@ Startup(UI::Display &display)
   StartWeatherOverlays();
   RegisterEdlOverlay();
   RegisterRadarOverlay();
+  RegisterXCThermOverlay();
 
   /* 37: airspaces */
   if (!Continue(37))
@@ -759,6 +761,7 @@ Startup(UI::Display &display)
 
       AttachEdlListener();
       AttachRadarOverlay();
+      AttachXCThermOverlay();
 
       /* the pilot hears of finished loads from now on */
       if (NOTAMGlue *notam = GetNOTAMGlue())
@@ -976,6 +979,7 @@ Shutdown() noexcept
   }
   DeinstallEdlListener();
   DeinstallRadarOverlay();
+  DeinstallXCThermOverlay();
 
   /* 8: the profile (saved only when it was loaded), and the task with
      it, before any thread that may change them is stopped: a thread

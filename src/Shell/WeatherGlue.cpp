@@ -9,6 +9,7 @@
 #include "Weather/Rasp/RaspControls.hpp"
 #include "Weather/Rasp/RaspMap.hpp"
 #include "Weather/Rasp/RaspStore.hpp"
+#include "Weather/xctherm/XCThermPageOverlay.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
 #include "MovingMap/MapItemListBuilder.hpp"
 #include "MovingMap/MapWindow.hpp"
@@ -104,6 +105,7 @@ InstallWeatherHooks() noexcept
   map_add_weather_items.Install([](MapItemList &list,
                                    const GeoPoint &location) {
     AddRaspMapItem(list, location);
+    XCTherm::AddMapItem(list, location);
   });
 
   InputEvents::InstallEventSeam("WeatherOverlay", [](std::string_view a) {

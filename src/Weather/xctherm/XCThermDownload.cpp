@@ -21,6 +21,30 @@ XCThermDownloadJob::GetSlotHour(unsigned i) const noexcept
   return unsigned((start + int(i) - 1) % 24);
 }
 
+bool
+XCThermDownloadJob::OfferOverlayData(std::string_view text, unsigned hour)
+{
+  const unsigned start = unsigned(((start_hour % 24) + 24) % 24);
+  {
+    const std::lock_guard guard{lock};
+    if (has_overlay && !(hour == start && overlay_hour != int(start)))
+      return false;
+  }
+
+  /* parsed outside the lock: the UI thread only reads the job's data
+     once the run is done */
+  XCThermGeoJSON::Data data = XCThermGeoJSON::Parse(text, true);
+  if (data.empty())
+    return false;
+  data.description = label;
+
+  const std::lock_guard guard{lock};
+  overlay_data = std::move(data);
+  overlay_hour = int(hour);
+  has_overlay = true;
+  return true;
+}
+
 std::shared_ptr<XCThermDownloadJob>
 XCTherm::MakeDownloadJob(const XCThermSettings &settings, int layer,
                          int start_hour)
@@ -205,6 +229,9 @@ RunXCThermDownload(CurlGlobal &curl, XCThermAPI &api,
 
     if (api.IsSliceFromRun(job->parameter, hour, run_date, run_hour)) {
       ++job->present;
+      if (const std::string text = api.GetSliceData(job->parameter, hour);
+          !text.empty())
+        job->OfferOverlayData(text, hour);
       continue;
     }
 
@@ -227,6 +254,7 @@ RunXCThermDownload(CurlGlobal &curl, XCThermAPI &api,
           job->wire_bytes += data.size();
           ++job->present;
           ++job->downloaded;
+          job->OfferOverlayData(data, hour);
           got = true;
           break;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "XCThermAPI.hpp"
+#include "XCThermGeoJSON.hpp"
 #include "Foundation/OS/Event/CoTask.hpp"
 
 #include <atomic>
@@ -32,7 +33,12 @@ struct XCThermDownloadJob {
   std::atomic<unsigned> attempt{0}, countdown{0};
   std::atomic_bool some_unavailable{false}, no_parameters{false};
 
+  /** guards the overlay data and the newest run */
   mutable std::mutex lock;
+  /** the slice to show when the run ends */
+  XCThermGeoJSON::Data overlay_data;
+  int overlay_hour = -1;
+  bool has_overlay = false;
   std::string newest_run_date, newest_run_hour;
 
   std::chrono::steady_clock::time_point started, finished;
@@ -46,6 +52,14 @@ struct XCThermDownloadJob {
 
   /** The UTC hour of day slot @p i (0-based) asks for. */
   unsigned GetSlotHour(unsigned i) const noexcept;
+
+  /**
+   * Parses @p text (weak bands dropped) into the overlay data while it
+   * is empty; the slice of the start hour replaces that of the hour
+   * before it, so the page shows the present hour.  @return whether
+   * the data was taken
+   */
+  bool OfferOverlayData(std::string_view text, unsigned hour);
 };
 
 namespace XCTherm {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-struct BulkPixelPoint;
+struct PixelPoint;
 
 namespace XCThermGeoJSON {
 
@@ -93,7 +93,7 @@ class XCThermGeoJSONOverlay final : public MapOverlay {
   unsigned hour = 0;
 
   /* reused across polygons and frames */
-  std::vector<BulkPixelPoint> points;
+  std::vector<PixelPoint> points;
 
 public:
   XCThermGeoJSONOverlay() noexcept;

@@ -9,7 +9,9 @@
 
 struct PageLayout;
 struct XCThermDownloadJob;
-class MapWindow;
+struct GeoPoint;
+class MapOverlay;
+class MapItemList;
 
 /**
  * What the map shows of XC Therm: the hand-over between the page, the
@@ -30,9 +32,15 @@ struct XCThermViewState {
  */
 namespace XCTherm {
 
-/** The main window's map; installed by the shell.  Default: none. */
-inline Hook<MapWindow *()> get_map_window{
-  [] { return static_cast<MapWindow *>(nullptr); }};
+/** The map's current overlay (not only XC Therm's); null without one
+    or without a map.  Installed by the shell.  Default: no map. */
+inline Hook<MapOverlay *()> get_map_overlay{
+  [] { return static_cast<MapOverlay *>(nullptr); }};
+
+/** Replaces the map's current overlay (null removes it); false without
+    a map.  Installed by the shell.  Default: no map. */
+inline Hook<bool(std::unique_ptr<MapOverlay> overlay)> set_map_overlay{
+  [](std::unique_ptr<MapOverlay>) { return false; }};
 
 /** The one view state. */
 XCThermViewState &
@@ -175,6 +183,11 @@ FormatPageLayerRow(const PageLayout &page, char buffer[64]);
 void
 FormatTimeLabel(char buffer[64], std::string_view parameter, unsigned hour,
                 bool automatic);
+
+/** Appends the value of the bands under a tapped point to the map's
+    item list, while the map shows them there. */
+void
+AddMapItem(MapItemList &list, const GeoPoint &location);
 
 /** The page apply of every page: an XC Therm page loads its state and
     shows its overlay, any other page removes it. */
