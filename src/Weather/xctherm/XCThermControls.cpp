@@ -216,12 +216,13 @@ XCThermControlsModel::Reset()
 }
 
 void
-XCThermControlsModel::SyncSettingsLayer()
+XCThermControlsModel::SyncSettingsLayer(bool fetch)
 {
   const int current = FindSettingsLayer(GetSettings());
   if (current != settings_layer) {
     settings_layer = current;
     ForgetAutoFetch();
+    fetch = true;
   }
 
   if (!GetViewState().set) {
@@ -236,7 +237,7 @@ XCThermControlsModel::SyncSettingsLayer()
     }
   }
 
-  if (index_ready)
+  if (fetch && index_ready)
     MaybeFetch();
 }
 
@@ -489,7 +490,9 @@ XCThermControlsModel::OnGPSUpdate(const MoreData &basic)
   }
 
   auto_switch.SetEnabled(IsEnabled());
-  SyncSettingsLayer();
+  /* a fetch that could not start (no account) is not retried with
+     every fix */
+  SyncSettingsLayer(false);
   if (!IsEnabled())
     return;
 

@@ -138,7 +138,9 @@ private:
   void RefreshCachedHours();
   [[gnu::pure]] bool IsUsable(unsigned i) const;
   [[gnu::pure]] int FirstCachedLayer() const;
-  void SyncSettingsLayer();
+  /** @p fetch: the automatic fetch also when the settings layer
+      stayed */
+  void SyncSettingsLayer(bool fetch = true);
   void MaybeFetch();
   void RefreshEverything();
   void RefreshAfterJob();

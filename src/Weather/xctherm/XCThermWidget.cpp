@@ -198,7 +198,13 @@ XCThermWidget::Show(const PixelRect &rc)
   }
 
   FillLayers();
-  static_cast<DataFieldEnum &>(GetDataField(SPAN)).SetValue(GetSettings().span);
+  auto &span = static_cast<DataFieldEnum &>(GetDataField(SPAN));
+  span.SetValue(GetSettings().span);
+  /* the span is not stored: a fresh start has none, and the row shows
+     its first entry, which the pilot could not choose then; Update
+     fetches what the row shows */
+  if (span.GetValue() != GetSettings().span)
+    GetSettings().span = span.GetValue();
   GetControl(SPAN).RefreshDisplay();
   RefreshStatus();
   UpdateButtons();
