@@ -1,5 +1,6 @@
 #include "XCThermGeoJSON.hpp"
 #include "XCThermAPI.hpp"
+#include "XCThermPageOverlay.hpp"
 #include "MovingMap/Projection/WindowProjection.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Canvas/GLState.hpp"
@@ -372,7 +373,7 @@ try {
   std::string suffix;
   if (!_parameter.empty()) {
     const XCThermCacheStats stats =
-      XCThermAPI::Instance().GetCacheStats(_parameter);
+      XCTherm::GetAPI().GetCacheStats(_parameter);
     if (stats.newest_run_date.size() == 8 && stats.newest_run_hour.size() == 2)
       suffix += fmt::format(" | run {}-{}-{} {}Z",
                             stats.newest_run_date.substr(0, 4),

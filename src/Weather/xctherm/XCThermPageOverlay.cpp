@@ -44,14 +44,6 @@ struct Stash {
 
 std::string last_auto_fetched;
 
-XCThermAPI &
-GetAPI() noexcept
-{
-  if (XCThermDownloadGlue *glue = XCThermDownloadGlue::Get())
-    return glue->GetAPI();
-  return XCThermAPI::Instance();
-}
-
 const XCThermSettings &
 GetSettings() noexcept
 {
@@ -182,6 +174,14 @@ NowSeconds() noexcept
 }
 
 } // namespace
+
+XCThermAPI &
+GetAPI() noexcept
+{
+  if (XCThermDownloadGlue *glue = XCThermDownloadGlue::Get())
+    return glue->GetAPI();
+  return XCThermAPI::Instance();
+}
 
 XCThermViewState &
 GetViewState() noexcept
@@ -446,13 +446,17 @@ MaybeFetchActiveLayerSpan(Callback callback)
 
   last_auto_fetched = l->parameter;
   LogFormat("xctherm: auto-fetching active layer {}", l->parameter);
+  /* the hours around the one the page shows */
+  const BrokenDateTime utc = GetUtcDateTime();
   auto job = StartLayerDownload(settings, layer,
                                 [callback = std::move(callback)]
                                 (std::shared_ptr<XCThermDownloadJob> j) {
                                   OnJobFinished(j);
                                   if (callback)
                                     callback();
-                                });
+                                },
+                                utc.IsPlausible()
+                                ? int(utc.hour) : CurrentUtcHour());
   if (job == nullptr)
     last_auto_fetched.clear();
 }

@@ -9,6 +9,7 @@
 
 struct PageLayout;
 struct XCThermDownloadJob;
+class XCThermAPI;
 struct GeoPoint;
 class MapOverlay;
 class MapItemList;
@@ -41,6 +42,11 @@ inline Hook<MapOverlay *()> get_map_overlay{
     a map.  Installed by the shell.  Default: no map. */
 inline Hook<bool(std::unique_ptr<MapOverlay> overlay)> set_map_overlay{
   [](std::unique_ptr<MapOverlay>) { return false; }};
+
+/** The client of the running download glue, else the process's
+    instance. */
+XCThermAPI &
+GetAPI() noexcept;
 
 /** The one view state. */
 XCThermViewState &
