@@ -1,5 +1,6 @@
 #include "XCThermConfigPanel.hpp"
 #include "XCThermAPI.hpp"
+#include "XCThermDownloadGlue.hpp"
 #include "Weather/Selection.hpp"
 #include "FlightData/Profile/CredentialStore.hpp"
 #include "FlightData/Profile/Profile.hpp"
@@ -101,7 +102,8 @@ XCThermConfigPanel::Save(bool &_changed) noexcept
     }
 
     /* new credentials end the session, a new model drops the index */
-    XCThermAPI::Instance().ApplySettings(s);
+    auto *glue = XCThermDownloadGlue::Get();
+    (glue != nullptr ? glue->GetAPI() : XCThermAPI::Instance()).ApplySettings(s);
   } catch (...) {
     LogError(std::current_exception());
   }

@@ -28,14 +28,6 @@ GetSettings() noexcept
   return fallback;
 }
 
-static XCThermAPI &
-GetAPI() noexcept
-{
-  if (auto *glue = XCThermDownloadGlue::Get())
-    return glue->GetAPI();
-  return XCThermAPI::Instance();
-}
-
 static const Model &
 GetCurrentModel() noexcept
 {

@@ -4,6 +4,7 @@
 #include "XCThermPageOverlay.hpp"
 #include "Weather/Labels.hpp"
 #include "Weather/Selection.hpp"
+#include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "FlightData/Settings/PageSettings.hpp"
@@ -35,13 +36,7 @@ GetSettings() noexcept
   return fallback;
 }
 
-static XCThermAPI &
-GetAPI() noexcept
-{
-  if (auto *glue = XCThermDownloadGlue::Get())
-    return glue->GetAPI();
-  return XCThermAPI::Instance();
-}
+using XCTherm::GetAPI;
 
 static unsigned
 CurrentModelIndex() noexcept
@@ -51,6 +46,19 @@ CurrentModelIndex() noexcept
 }
 
 static constexpr double MIB = 1024. * 1024.;
+
+/** The hour of the UI's UTC clock (the GPS) as the pages use it, else
+    of the system clock. */
+static int
+PresentUtcHour() noexcept
+{
+  if (const auto *bb = WeatherMapOverlay::get_ui_blackboard()) {
+    const auto &basic = bb->Basic();
+    if (basic.time_available && basic.date_time_utc.IsPlausible())
+      return int(basic.date_time_utc.hour);
+  }
+  return XCTherm::CurrentUtcHour();
+}
 
 /** "%H:%M:%S" in local time. */
 static std::string
@@ -393,7 +401,7 @@ XCThermWidget::StartDownload()
   const unsigned model = CurrentModelIndex();
   const auto layers = XCTherm::GetModel(model).layers;
   if (selected >= layers.size()) {
-    ShowMessageBox(TranslateText("No layer selected."), "XC Therm", MB_OK);
+    show_message_box(TranslateText("No layer selected."), "XC Therm", MB_OK);
     return;
   }
 
@@ -406,11 +414,11 @@ XCThermWidget::StartDownload()
   auto started = XCTherm::StartLayerDownload(settings, int(selected),
     [this](std::shared_ptr<XCThermDownloadJob> finished) {
       OnDownloadFinished(std::move(finished));
-    });
+    }, PresentUtcHour());
 
   if (!started) {
     if (glue == nullptr)
-      ShowMessageBox(TranslateText("Network is not available."), "XC Therm",
+      show_message_box(TranslateText("Network is not available."), "XC Therm",
                      MB_OK);
     /* missing credentials, a failed login, a busy glue: the log has it */
     return;
@@ -457,7 +465,6 @@ XCThermWidget::OnDownloadFinished(std::shared_ptr<XCThermDownloadJob> finished)
   const unsigned present = finished->present.load();
   const unsigned downloaded = finished->downloaded.load();
   const bool cancelled = finished->cancelled.load();
-  const unsigned span = GetSettings().span;
 
   status.slot = status.slots = 0;
   status.received = status.expected = 0;
@@ -472,13 +479,13 @@ XCThermWidget::OnDownloadFinished(std::shared_ptr<XCThermDownloadJob> finished)
     if (cancelled)
       return;
     if (finished->no_parameters)
-      ShowMessageBox(TranslateText("Forecast index has no XC Therm parameters."),
+      show_message_box(TranslateText("Forecast index has no XC Therm parameters."),
                      "XC Therm", MB_OK);
     else if (finished->error)
-      ShowMessageBox(GetFullMessage(finished->error).c_str(), "XC Therm",
+      show_message_box(GetFullMessage(finished->error).c_str(), "XC Therm",
                      MB_OK);
     else
-      ShowMessageBox(TranslateText("Forecast download failed.\nKeeping previous data."),
+      show_message_box(TranslateText("Forecast download failed.\nKeeping previous data."),
                      "XC Therm", MB_OK);
     return;
   }
@@ -505,7 +512,7 @@ XCThermWidget::OnDownloadFinished(std::shared_ptr<XCThermDownloadJob> finished)
 
   if (downloaded > 0) {
     const unsigned swept =
-      api.SweepStaleRuns(finished->parameter, unsigned(XCTherm::CurrentUtcHour()));
+      api.SweepStaleRuns(finished->parameter, unsigned(PresentUtcHour()));
     if (swept > 0)
       LogFormat("xctherm: stale-run sweep dropped {} entries for {}", swept,
                 finished->parameter);
@@ -518,12 +525,14 @@ XCThermWidget::OnDownloadFinished(std::shared_ptr<XCThermDownloadJob> finished)
     WeatherMapOverlay::update_current_page();
 
   if (finished->error && !cancelled) {
-    ShowMessageBox(GetFullMessage(finished->error).c_str(), "XC Therm", MB_OK);
+    show_message_box(GetFullMessage(finished->error).c_str(), "XC Therm", MB_OK);
   } else if (!cancelled && finished->some_unavailable) {
+    /* of the slots asked for: the run asks for more hours than the
+       span (the hour before and the present one) */
     StaticString<256> text;
     text.Format(TranslateText("Got %u of %u hourly slices (%u newly downloaded).\nSome slots were unavailable."),
-                present, span, downloaded);
-    ShowMessageBox(text.c_str(), "XC Therm", MB_OK);
+                present, finished->GetSlotCount(), downloaded);
+    show_message_box(text.c_str(), "XC Therm", MB_OK);
   }
 }
 
@@ -536,7 +545,7 @@ XCThermWidget::Delete()
   const unsigned model = CurrentModelIndex();
   const auto layers = XCTherm::GetModel(model).layers;
   if (selected >= layers.size()) {
-    ShowMessageBox(TranslateText("No layer selected."), "XC Therm", MB_OK);
+    show_message_box(TranslateText("No layer selected."), "XC Therm", MB_OK);
     return;
   }
 
