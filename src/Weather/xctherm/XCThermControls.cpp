@@ -563,6 +563,12 @@ XcthermControlsModel::OnShow()
 void
 XcthermControlsModel::OnHide()
 {
+  /* the bar of the page before goes after the new page was applied: an
+     XC Therm page (with a bar or without) keeps what it shows */
+  const PageLayout *layout = get_effective_layout();
+  if (layout != nullptr && layout->valid && IsMapLikeMain(layout->main) &&
+      layout->overlay == PageLayout::OVERLAY_XCTHERM)
+    return;
   XCTherm::DeactivateOverlay();
 }
 

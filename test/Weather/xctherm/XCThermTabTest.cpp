@@ -498,3 +498,25 @@ TEST_F(XCThermTab, AutoSwitchFollowsTheAltitudeOnceTheBandHeld)
   EXPECT_FALSE(m.IsLayerAuto());
   EXPECT_FALSE(m.IsTimeAuto());
 }
+
+TEST_F(XCThermTab, TheBarGoingKeepsTheOverlayOfAnXCThermPage)
+{
+  Cache(P3000, 14);
+  XCTherm::SaveViewState(2, 14, true, true);
+  page.valid = true;
+  page.main = 0;
+
+  /* the next page shows XC Therm too (here without a bar) */
+  {
+    WeatherMapOverlay::XcthermControlsModel bar;
+    ASSERT_TRUE(XCTherm::ShowLayerHour(2, 14));
+    bar.OnHide();
+    EXPECT_NE(Shown(), nullptr);
+  }
+
+  /* any other page: the overlay goes */
+  page.overlay = PageLayout::OVERLAY_NONE;
+  WeatherMapOverlay::XcthermControlsModel bar;
+  bar.OnHide();
+  EXPECT_EQ(Shown(), nullptr);
+}
