@@ -1,6 +1,6 @@
 #include "XCThermConfigPanel.hpp"
 #include "XCThermAPI.hpp"
-#include "XCThermDownloadGlue.hpp"
+#include "XCThermControls.hpp"
 #include "Weather/Selection.hpp"
 #include "FlightData/Profile/CredentialStore.hpp"
 #include "FlightData/Profile/Profile.hpp"
@@ -102,8 +102,7 @@ XCThermConfigPanel::Save(bool &_changed) noexcept
     }
 
     /* new credentials end the session, a new model drops the index */
-    auto *glue = XCThermDownloadGlue::Get();
-    (glue != nullptr ? glue->GetAPI() : XCThermAPI::Instance()).ApplySettings(s);
+    XCTherm::PrepareWhenIdle(s, false);
   } catch (...) {
     LogError(std::current_exception());
   }

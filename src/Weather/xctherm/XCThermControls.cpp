@@ -62,6 +62,18 @@ PressureAltitude(const MoreData &basic) noexcept
   return basic.pressure_altitude_available ? basic.pressure_altitude : -1;
 }
 
+void
+PrepareWhenIdle(const XCThermSettings &settings, bool full)
+{
+  const auto *glue = XCThermDownloadGlue::Get();
+  if (glue != nullptr && glue->IsBusy())
+    return;
+  if (full)
+    GetAPI().Prepare(settings);
+  else
+    GetAPI().ApplySettings(settings);
+}
+
 XCThermControlsModel::~XCThermControlsModel() noexcept
 {
   const std::lock_guard lock{gate->lock};
@@ -187,7 +199,7 @@ XCThermControlsModel::LoadViewState()
 void
 XCThermControlsModel::Reset()
 {
-  GetAPI().Prepare(GetSettings());
+  PrepareWhenIdle(GetSettings());
   UpdateAvailability();
 
   if (GetViewState().set) {
@@ -505,13 +517,16 @@ XCThermControlsModel::OnGPSUpdate(const MoreData &basic)
 void
 AppendTitle(const PageLayout &layout, std::string &title)
 {
-  title += ", XC Therm ";
+  title += ", XC Therm";
   const auto layers = GetCurrentModel().layers;
-  if (layout.xctherm_layer == -1)
+  if (layout.xctherm_layer == -1) {
+    title += ' ';
     title += TranslateTextInContext("Status", "Auto");
-  else if (layout.xctherm_layer >= 0 &&
-           std::size_t(layout.xctherm_layer) < layers.size())
+  } else if (layout.xctherm_layer >= 0 &&
+             std::size_t(layout.xctherm_layer) < layers.size()) {
+    title += ' ';
     title += TranslateText(layers[layout.xctherm_layer].label);
+  }
 }
 
 void

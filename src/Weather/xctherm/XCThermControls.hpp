@@ -1,6 +1,7 @@
 #pragma once
 
 #include "XCThermAutoSwitch.hpp"
+#include "XCThermAPI.hpp"
 #include "Weather/ControlsModel.hpp"
 
 #include <functional>
@@ -153,6 +154,14 @@ private:
   void OnLayerChosen(unsigned i);
   void OnHourChosen(unsigned h);
 };
+
+/**
+ * XCThermAPI::Prepare() (or only ApplySettings() with @p full false)
+ * unless a run is going: it reads the session and the index on the I/O
+ * thread.  Settings changed meanwhile are applied at the next one.
+ */
+void
+PrepareWhenIdle(const XCThermSettings &settings, bool full = true);
 
 /** The controls bar's model, the page title's part and the weather
     dialog's tab of XC Therm, into the weather registry. */

@@ -1,5 +1,6 @@
 #include "XCThermWidget.hpp"
 #include "XCThermAPI.hpp"
+#include "XCThermControls.hpp"
 #include "XCThermDownloadGlue.hpp"
 #include "XCThermPageOverlay.hpp"
 #include "Weather/Labels.hpp"
@@ -199,7 +200,7 @@ void
 XCThermWidget::Show(const PixelRect &rc)
 {
   try {
-    GetAPI().Prepare(GetSettings());
+    XCTherm::PrepareWhenIdle(GetSettings());
     RefreshStatusFromCache();
   } catch (...) {
     LogErrorWithMessage(std::current_exception(), "xctherm: cache status failed");
@@ -406,7 +407,7 @@ XCThermWidget::StartDownload()
   }
 
   try {
-    GetAPI().Prepare(settings);
+    XCTherm::PrepareWhenIdle(settings);
   } catch (...) {
     LogErrorWithMessage(std::current_exception(), "xctherm: set-up failed");
   }

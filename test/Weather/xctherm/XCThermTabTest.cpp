@@ -520,3 +520,46 @@ TEST_F(XCThermTab, TheBarGoingKeepsTheOverlayOfAnXCThermPage)
   bar.OnHide();
   EXPECT_EQ(Shown(), nullptr);
 }
+
+TEST_F(XCThermTab, PageTitles)
+{
+  const struct {
+    int layer;
+    const char *title;
+  } cases[] = {
+    {-1, ", XC Therm Auto"},
+    {0, ", XC Therm Vertical wind 1500 m AMSL"},
+    {9, ", XC Therm Vertical wind 400 m AGL"},
+    {10, ", XC Therm"},
+  };
+  for (const auto &c : cases) {
+    page.xctherm_layer = c.layer;
+    std::string title;
+    XCTherm::AppendTitle(page, title);
+    EXPECT_EQ(title, c.title);
+  }
+
+  /* "met-ukv" names its own layers */
+  computer.weather.xctherm.model = 1;
+  page.xctherm_layer = 1;
+  std::string title;
+  XCTherm::AppendTitle(page, title);
+  EXPECT_EQ(title, ", XC Therm Vertical wind 850 hPa");
+}
+
+TEST_F(XCThermTab, SettingsWaitWhileARunHoldsTheSession)
+{
+  auto &w = Open();
+  w.StartDownload();
+  ASSERT_TRUE(glue->IsBusy());
+
+  /* the pilot changes the region meanwhile: the run keeps its index */
+  computer.weather.xctherm.model = 1;
+  XCTherm::PrepareWhenIdle(computer.weather.xctherm, false);
+  EXPECT_EQ(api->GetModelName(), "icon-ch");
+  ASSERT_TRUE(Finish());
+  EXPECT_EQ(api->ListCachedHours(P3000).size(), 3u);
+
+  XCTherm::PrepareWhenIdle(computer.weather.xctherm);
+  EXPECT_EQ(api->GetModelName(), "met-ukv");
+}
