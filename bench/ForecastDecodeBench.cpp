@@ -14,11 +14,17 @@
 // on the same grid (libopenjp2-tools; skipped without it); and the
 // image of one map view of 800 × 480 (RaspRenderer::Generate), ms per
 // call, against the 16-ms frame budget.
+//
+// XC Therm: a slice of several MB (thousands of wind-band polygons, one
+// GeoJSON feature a line, made here) parsed into bands, MB/s, beside
+// GDAL's "ogrinfo -al -so" reading the same file (gdal-bin; skipped
+// without it); and the band lookup at a point, queries per second.
 
 #include "Weather/SkySight/Decoder.hpp"
 #include "Weather/SkySight/Legend.hpp"
 #include "Weather/Rasp/RaspRenderer.hpp"
 #include "Weather/Rasp/RaspStore.hpp"
+#include "Weather/xctherm/XCThermGeoJSON.hpp"
 #include "MovingMap/Projection/WindowProjection.hpp"
 #include "Foundation/Geo/GeoPoint.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
@@ -28,6 +34,8 @@
 
 #include <netcdf.h>
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -36,6 +44,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -522,5 +531,168 @@ struct EdlSummary {
     std::filesystem::remove_all(edl_dir, ec);
   }
 } edl_summary;
+
+} // namespace
+
+namespace {
+
+/* XC Therm: 60 × 60 cells over 6 × 4 degrees of the Alps, each a band
+   polygon of 96 points with a hole of 24, strengths cycling through the
+   colour steps */
+constexpr unsigned XC_CELLS = 60;
+constexpr unsigned XC_OUTER_POINTS = 96, XC_HOLE_POINTS = 24;
+constexpr double XC_WEST = 5, XC_SOUTH = 44, XC_WIDTH = 6, XC_HEIGHT = 4;
+
+const std::filesystem::path xc_dir =
+  std::filesystem::temp_directory_path() / "zeplor-xctherm-bench";
+const std::string xc_path = (xc_dir / "slice.geojsonl").string();
+
+double best_xc_parse = std::numeric_limits<double>::infinity();
+double best_xc_ogr = std::numeric_limits<double>::infinity();
+double best_xc_lookup = std::numeric_limits<double>::infinity();
+std::size_t xc_bytes = 0, xc_polygons = 0;
+
+void
+AppendRing(std::string &out, double lon, double lat, double radius,
+           unsigned n)
+{
+  out += '[';
+  for (unsigned i = 0; i <= n; ++i) {
+    const double a = 2 * M_PI * (i % n) / n;
+    const double r = radius * (1 + 0.15 * std::sin(5 * a));
+    if (i > 0)
+      out += ',';
+    fmt::format_to(std::back_inserter(out), "[{:.5f},{:.5f}]",
+                   lon + r * std::cos(a), lat + r * std::sin(a) * 0.7);
+  }
+  out += ']';
+}
+
+const std::string &
+XCThermSlice()
+{
+  static const std::string text = []{
+    static constexpr double strengths[] = {
+      -4, -2.5, -1.5, -0.8, -0.3, 0.3, 0.8, 1.5, 2.5, 4, 6, 9,
+    };
+    std::string out;
+    out.reserve(16 << 20);
+    const double cw = XC_WIDTH / XC_CELLS, ch = XC_HEIGHT / XC_CELLS;
+    unsigned k = 0;
+    for (unsigned y = 0; y < XC_CELLS; ++y) {
+      for (unsigned x = 0; x < XC_CELLS; ++x, ++k) {
+        const double lon = XC_WEST + (x + 0.5) * cw;
+        const double lat = XC_SOUTH + (y + 0.5) * ch;
+        const double s = strengths[k % std::size(strengths)];
+        fmt::format_to(std::back_inserter(out),
+                       "{{\"type\":\"Feature\",\"properties\":{{\"min\":{:.1f},"
+                       "\"max\":{:.1f}}},\"geometry\":{{\"type\":\"MultiPolygon\","
+                       "\"coordinates\":[[",
+                       s - 0.25, s + 0.25);
+        AppendRing(out, lon, lat, cw * 0.6, XC_OUTER_POINTS);
+        out += ',';
+        AppendRing(out, lon, lat, cw * 0.15, XC_HOLE_POINTS);
+        out += "]]}}\n";
+      }
+    }
+    xc_bytes = out.size();
+    xc_polygons = std::size_t(XC_CELLS) * XC_CELLS;
+    return out;
+  }();
+  return text;
+}
+
+void
+BM_XCThermParse(benchmark::State &state)
+{
+  const std::string &text = XCThermSlice();
+  std::size_t bands = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    auto data = XCThermGeoJSON::Parse(text, true);
+    const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
+    best_xc_parse = std::min(best_xc_parse, d.count());
+    bands = data.bands.size();
+    benchmark::DoNotOptimize(data);
+  }
+  state.counters["bands"] = double(bands);
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
+}
+BENCHMARK(BM_XCThermParse)->Unit(benchmark::kMillisecond);
+
+void
+BM_XCThermOgrInfo(benchmark::State &state)
+{
+  const std::string &text = XCThermSlice();
+  if (std::system("command -v ogrinfo >/dev/null 2>&1") != 0) {
+    state.SkipWithError("ogrinfo is not installed (Debian package gdal-bin)");
+    return;
+  }
+  std::filesystem::create_directories(xc_dir);
+  if (!std::filesystem::exists(xc_path)) {
+    std::ofstream f(xc_path, std::ios::binary);
+    f.write(text.data(), std::streamsize(text.size()));
+    if (!f) {
+      state.SkipWithError("cannot write the slice file");
+      return;
+    }
+  }
+
+  const std::string command = "ogrinfo -al -so \"" + xc_path + "\" >/dev/null 2>&1";
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) {
+      state.SkipWithError("ogrinfo failed");
+      return;
+    }
+    const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
+    best_xc_ogr = std::min(best_xc_ogr, d.count());
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
+}
+BENCHMARK(BM_XCThermOgrInfo)->Unit(benchmark::kMillisecond);
+
+void
+BM_XCThermFindValueAt(benchmark::State &state)
+{
+  const auto data = XCThermGeoJSON::Parse(XCThermSlice(), true);
+  std::mt19937 random{7};
+  std::uniform_real_distribution<double> lon(XC_WEST, XC_WEST + XC_WIDTH);
+  std::uniform_real_distribution<double> lat(XC_SOUTH, XC_SOUTH + XC_HEIGHT);
+  std::vector<GeoPoint> points;
+  for (unsigned i = 0; i < 256; ++i)
+    points.push_back(GeoPoint::FromDegrees(lon(random), lat(random)));
+
+  std::size_t found = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto &p : points) {
+      double lower, upper;
+      found += XCThermGeoJSON::FindValueAt(data, p, lower, upper);
+    }
+    const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
+    best_xc_lookup = std::min(best_xc_lookup, d.count() / points.size());
+  }
+  benchmark::DoNotOptimize(found);
+  state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(points.size()));
+}
+BENCHMARK(BM_XCThermFindValueAt)->Unit(benchmark::kMicrosecond);
+
+struct XCThermSummary {
+  ~XCThermSummary() {
+    const double mb = xc_bytes / 1e6;
+    if (std::isfinite(best_xc_parse))
+      std::printf("XC Therm slice, %.1f MB, %zu polygons: parsed into bands at %.0f MB/s (%.0f ms)\n",
+                  mb, xc_polygons, mb / best_xc_parse, best_xc_parse * 1000);
+    if (std::isfinite(best_xc_ogr))
+      std::printf("ogrinfo -al -so, same file: %.0f MB/s (%.0f ms, with process start)\n",
+                  mb / best_xc_ogr, best_xc_ogr * 1000);
+    if (std::isfinite(best_xc_lookup))
+      std::printf("XC Therm band lookup (FindValueAt): %.0f queries/s, %.1f us per query\n",
+                  1 / best_xc_lookup, best_xc_lookup * 1e6);
+    std::error_code ec;
+    std::filesystem::remove_all(xc_dir, ec);
+  }
+} xc_summary;
 
 } // namespace
