@@ -11,6 +11,7 @@
 #include "Pages.hpp"
 #include "WeatherGlue.hpp"
 #include "XCThermGlue.hpp"
+#include "Weather/xctherm/XCThermControls.hpp"
 #include "StartupDialogs/SimulatorPrompt.hpp"
 #include "StartupDialogs/StartupDialog.hpp"
 #include "OS/Priority.hpp"
@@ -582,6 +583,7 @@ Startup(UI::Display &display)
   RegisterEdlOverlay();
   RegisterRadarOverlay();
   RegisterXCThermOverlay();
+  XCTherm::RegisterXCThermFrame();
 
   /* 37: airspaces */
   if (!Continue(37))
