@@ -1,5 +1,6 @@
 #include "XCThermPageOverlay.hpp"
 #include "XCThermAPI.hpp"
+#include "XCThermControls.hpp"
 #include "XCThermDownloadGlue.hpp"
 #include "XCThermGeoJSON.hpp"
 #include "Weather/Labels.hpp"
@@ -467,7 +468,9 @@ ActivatePageOverlay()
   if (view_state.layer_fixed || view_state.time_fixed)
     view_state.set = true;
 
-  GetAPI().Prepare(GetSettings());
+  /* a running download reads the session and the model on the I/O
+     thread: settings wait for its end */
+  PrepareWhenIdle(GetSettings());
   RefreshPageOverlay();
 
   FetchIndexThen([] { MaybeFetchActiveLayerSpan({}); });
