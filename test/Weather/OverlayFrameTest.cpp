@@ -116,7 +116,8 @@ TEST_F(RegistryFixture, TitlePartsAndTabs)
 
   EXPECT_EQ(FindDialogTab(WeatherOverlayKind::EDL), nullptr);
   RegisterDialogTab(WeatherOverlayKind::EDL,
-                    {"edl", "EDL", [] { return std::unique_ptr<Widget>{}; }});
+                    {"edl", "EDL", [] { return std::unique_ptr<Widget>{}; },
+                     nullptr, nullptr});
   const DialogTab *tab = FindDialogTab(WeatherOverlayKind::EDL);
   ASSERT_NE(tab, nullptr);
   EXPECT_EQ(tab->name, "edl");

@@ -52,6 +52,9 @@ public:
 
 struct EdlDownloadGlue : ::testing::Test {
   TestUtil::TempDir dir{"edl-glue"};
+  /* outlives the test body: a request still held by the server waits on
+     it until TearDown opens it */
+  Gate gate;
   FakeHttpServer server;
   std::string mbtiles;
   std::optional<EventQueue> queue;
@@ -75,6 +78,7 @@ struct EdlDownloadGlue : ::testing::Test {
   }
 
   void TearDown() override {
+    gate.Open();
     glue.reset();
     server.Stop();
     DrainCurl();
@@ -147,7 +151,6 @@ TEST_F(EdlDownloadGlue, DownloadsTheHourOfTheRequest)
 
 TEST_F(EdlDownloadGlue, RequestsWhileBusyRunOnlyTheLast)
 {
-  Gate gate;
   Serve([&](const FakeHttpServer::Request &) {
     gate.Wait();
     return FakeHttpServer::Response{.body = mbtiles};
@@ -172,7 +175,6 @@ TEST_F(EdlDownloadGlue, RequestsWhileBusyRunOnlyTheLast)
 
 TEST_F(EdlDownloadGlue, ARequestForTheRunningFileAddsNothing)
 {
-  Gate gate;
   Serve([&](const FakeHttpServer::Request &) {
     gate.Wait();
     return FakeHttpServer::Response{.body = mbtiles};
@@ -239,7 +241,6 @@ TEST_F(EdlDownloadGlue, PrecacheStopsAtItsFirstFailure)
 
 TEST_F(EdlDownloadGlue, OverlayRequestDuringPrecacheWaitsForIt)
 {
-  Gate gate;
   Serve([&](const FakeHttpServer::Request &) {
     gate.Wait();
     return FakeHttpServer::Response{.body = mbtiles};
@@ -279,7 +280,6 @@ TEST_F(EdlDownloadGlue, AnErrorPageIsNotCached)
 
 TEST_F(EdlDownloadGlue, ShutdownReportsNothing)
 {
-  Gate gate;
   Serve([&](const FakeHttpServer::Request &) {
     gate.Wait();
     return FakeHttpServer::Response{.body = mbtiles};
