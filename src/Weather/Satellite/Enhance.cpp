@@ -30,6 +30,14 @@ PixelLuminance(const std::uint8_t *p, unsigned bpp) noexcept
   return bpp == 1 ? p[0] : SatelliteLuminance(p[0], p[1], p[2]);
 }
 
+/** Truncates to a byte; the float sums of a flat area land a hair below
+    the whole value, which must not cost it one step. */
+inline std::uint8_t
+Truncate(float v) noexcept
+{
+  return std::uint8_t(std::clamp(v + 1e-3f, 0.f, 255.f));
+}
+
 } // namespace
 
 void
@@ -140,15 +148,15 @@ EnhanceSatelliteImage(UncompressedImage &image, SatelliteRange range) noexcept
                                  0.f, 255.f);
       std::uint8_t *p = pixel(x, y);
       if (bpp == 1) {
-        p[0] = std::uint8_t(s);
+        p[0] = Truncate(s);
         continue;
       }
 
       const unsigned lum = SatelliteLuminance(p[0], p[1], p[2]);
       for (unsigned c = 0; c < 3; ++c)
         p[c] = lum == 0
-          ? std::uint8_t(s)
-          : std::uint8_t(std::min(255.f, s * p[c] / float(lum)));
+          ? Truncate(s)
+          : Truncate(s * p[c] / float(lum));
       /* alpha stays */
     }
 }
