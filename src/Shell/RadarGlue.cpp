@@ -78,7 +78,7 @@ public:
   }
 
   std::optional<TimePoint> Now() noexcept override {
-    return std::chrono::system_clock::now();
+    return weather_image_clock();
   }
 
   std::unique_ptr<MapOverlay>
@@ -130,7 +130,7 @@ public:
   }
 
   std::optional<TimePoint> Now() noexcept override {
-    return std::chrono::system_clock::now();
+    return weather_image_clock();
   }
 
   std::unique_ptr<MapOverlay>

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Foundation/Util/Hook.hpp"
+
+#include <chrono>
 #include <string>
 
 /** The object store of the radar composite when "RadarObjectStoreUrl"
@@ -19,3 +22,8 @@ GetRadarBaseURL() noexcept;
     and "/geoserver/wms". */
 std::string
 GetSatelliteWmsURL() noexcept;
+
+/** The UTC clock of the radar and satellite pictures (tests set their
+    own). */
+inline Hook<std::chrono::system_clock::time_point()> weather_image_clock{
+  [] { return std::chrono::system_clock::now(); }};
