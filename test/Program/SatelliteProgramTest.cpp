@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <set>
 #include <string>
 
 using namespace std::chrono_literals;
@@ -108,13 +109,20 @@ TEST(ProgramSatellite, ASatellitePageShowsTheLayerAndStepsBackInTime)
                                 "Contains modified EUMETSAT Meteosat data "))
     << label;
 
-  /* the newest time first, then the one before; never a third step
-     unless the clock crossed a frame */
+  /* the newest time first (a later one should the clock have crossed a
+     frame), then back to the frame that is there, each tile once */
   const auto requests = server.GetRequests();
   ASSERT_GE(requests.size(), 26u);
-  EXPECT_EQ(QueryValue(requests[0].target, "TIME"), missing_from);
+  EXPECT_GE(QueryValue(requests[0].target, "TIME"), missing_from);
   EXPECT_EQ(QueryValue(requests[0].target, "LAYERS"), "mtg_fd%3Avis06_hrfi");
-  EXPECT_EQ(QueryValue(requests[1].target, "TIME"), WmsTime(shown_frame));
+  std::set<std::string> boxes;
+  for (const auto &r : requests) {
+    if (QueryValue(r.target, "TIME") == WmsTime(shown_frame)) {
+      EXPECT_TRUE(boxes.insert(QueryValue(r.target, "BBOX")).second)
+        << r.target;
+    }
+  }
+  EXPECT_GE(boxes.size(), 25u);
 
   /* the next page has no overlay: the tiles go with the selection */
   program.OnUI([]{
