@@ -694,6 +694,9 @@ struct XCThermSummary {
     std::filesystem::remove_all(xc_dir, ec);
   }
 } xc_summary;
+
+} // namespace
+
 // Rain radar and satellite: one 512 × 512 float32 Deflate tile of the
 // radar composite inflated and classified into the 15 colour levels
 // (RadarComposite::AddTile), tiles per second against a 10-ms budget;
