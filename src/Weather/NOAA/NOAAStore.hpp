@@ -1,6 +1,7 @@
 #pragma once
 
 #include "METAR.hpp"
+#include "MovingMap/MapWeatherStations.hpp"
 
 #include <list>
 #include <string>
@@ -10,7 +11,7 @@
  * The pilot's METAR/TAF stations in list order.  Lives on the UI
  * thread: downloads hand their results over there (NOAA::Apply).
  */
-class NOAAStore {
+class NOAAStore final : public MapWeatherStations {
 public:
   /** "Add" stops at this many stations */
   static constexpr unsigned MAX_STATIONS = 20;
@@ -72,6 +73,11 @@ public:
 
   /** Reads "WeatherStations" from the profile. */
   void LoadFromProfile() noexcept;
+
+  /* MapWeatherStations */
+  void VisitStationLocations(const std::function<void(const GeoPoint &)> &f) const override;
+  void AddMapItems(MapItemList &list, const GeoPoint &location,
+                   double range) const override;
 };
 
 /** Four letters (either case) or digits, then the end. */
