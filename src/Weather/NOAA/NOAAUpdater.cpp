@@ -61,7 +61,7 @@ CopyText(char (&dest)[1024], std::string_view src) noexcept
 {
   if (src.size() > sizeof(dest) - 1)
     src = src.substr(0, sizeof(dest) - 1);
-  CopyASCII(dest, sizeof(dest), src);
+  *CopyASCII(dest, sizeof(dest) - 1, src) = 0;
   StripRight(dest);
 }
 
