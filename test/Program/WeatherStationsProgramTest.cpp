@@ -219,13 +219,30 @@ TEST(ProgramWeatherStations, UpdateListsThemAndTheMapShowsThem)
     ASSERT_TRUE(WaitForCaption(program, "Map elements at this location"))
       << program.Log();
     std::set<std::string> stations;
+    unsigned row = 0;
     program.OnUI([&]{
       if (const MapItemList *list = GetMapItemListDialogItems(*TopDialog()))
-        for (const MapItem *item : *list)
-          if (item->type == MapItem::WEATHER)
-            stations.insert(static_cast<const WeatherStationMapItem *>(item)->station->code);
+        for (unsigned i = 0; i < list->size(); ++i)
+          if ((*list)[i].type == MapItem::WEATHER) {
+            stations.insert(static_cast<const WeatherStationMapItem &>((*list)[i]).station->code);
+            row = i;
+          }
     });
     EXPECT_EQ(stations, std::set<std::string>{code});
+
+    /* its details: the station's name and code in the caption */
+    program.OnUI([&]{
+      static_cast<ListWidget &>(TopDialog()->GetWidget()).GetList()
+        .SetCursorIndex(row);
+    });
+    E2E::ClickButton(program, "Details");
+    ASSERT_TRUE(WaitForCaption(program, std::string("METAR and TAF: ") +
+                               (code == std::string("EDDF")
+                                ? "Frankfurt / M-Flughafen, Germany (EDDF)"
+                                : "Muenchen, Germany (EDDM)")))
+      << TopCaption(program);
+    program.Key(SDLK_ESCAPE);
+    ASSERT_TRUE(WaitForCaption(program, "Map elements at this location"));
     Close(program);
   }
 

@@ -92,18 +92,19 @@ AskRemove(const NOAAStore::Item &station)
                         MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-class NOAADetailsWidget final : public LargeTextWidget {
+/* sized to its text, which it keeps itself */
+class NOAADetailsWidget final : public ScrollableLargeTextWidget {
   WidgetDialog &dialog;
   NOAAStore &store;
   NOAAStore::Item &station;
-  std::string text;
 
 public:
   bool removed = false;
 
   NOAADetailsWidget(WidgetDialog &_dialog, NOAAStore &_store,
-                    NOAAStore::Item &_station) noexcept
-    :LargeTextWidget(UIGlobals::GetDialogLook()),
+                    NOAAStore::Item &_station)
+    :ScrollableLargeTextWidget(UIGlobals::GetDialogLook(),
+                               FormatNOAADetails(_station).c_str()),
      dialog(_dialog), store(_store), station(_station) {}
 
   void CreateButtons() {
@@ -114,13 +115,12 @@ public:
 
   void Show(const PixelRect &rc) override {
     Refresh();
-    LargeTextWidget::Show(rc);
+    ScrollableLargeTextWidget::Show(rc);
   }
 
 private:
   void Refresh() {
-    text = FormatNOAADetails(station);
-    SetText(text.c_str());
+    SetText(FormatNOAADetails(station).c_str());
 
     std::string caption = TranslateText("METAR and TAF");
     caption += ": ";
