@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 #include <string>
 
 using namespace std::chrono_literals;
@@ -245,6 +246,42 @@ TEST(ProgramWeatherStations, UpdateListsThemAndTheMapShowsThem)
     ASSERT_TRUE(WaitForCaption(program, "Map elements at this location"));
     Close(program);
   }
+
+  /* the station stage draws the icon at Frankfurt's pixel: the box
+     around it differs from the same frame without the stations */
+  auto read_box = [&](bool with_stations) {
+    PixelPoint centre{-100, -100};
+    program.OnUI([&]{
+      GlueMapWindow *map = GetMainWindow()->GetMap();
+      map->SetNOAAStore(with_stations ? GetNOAAStore() : nullptr);
+      map->SetLocation(FRANKFURT);
+      map->FullRedraw();
+    });
+    PixelSize size;
+    std::vector<std::uint8_t> rgb;
+    for (int i = 0; i < 3; ++i) {
+      program.OnUI([&]{
+        GlueMapWindow *map = GetMainWindow()->GetMap();
+        centre = map->GetRenderProjection().GeoToScreen(FRANKFURT) +
+          map->GetTopLeft();
+      });
+      rgb = program.ReadFrame(size);
+    }
+    std::vector<std::uint8_t> box;
+    for (int y = centre.y - 6; y <= centre.y + 6; ++y)
+      for (int x = centre.x - 6; x <= centre.x + 6; ++x)
+        if (x >= 0 && y >= 0 && unsigned(x) < size.width &&
+            unsigned(y) < size.height)
+          for (int c = 0; c < 3; ++c)
+            box.push_back(rgb[(std::size_t(y) * size.width + x) * 3 + c]);
+    return box;
+  };
+  const auto without = read_box(false);
+  const auto with = read_box(true);
+  ASSERT_FALSE(with.empty());
+  EXPECT_NE(with, without);
+  /* and that is the icon, not a frame that changes anyway */
+  EXPECT_EQ(read_box(false), without);
 
   /* the list is kept in the profile; "Add" stops at 20 stations */
   program.OnUI([]{
