@@ -272,14 +272,8 @@ private:
                          TranslateText("Airport ICAO code")))
       return;
 
-    if (strlen(code) != 4) {
-      ShowMessageBox(TranslateText("Please enter the FOUR letter code of the desired station."),
-                     TranslateText("Error"), MB_OK);
-      return;
-    }
-    if (!IsValidStationCode(code)) {
-      ShowMessageBox(TranslateText("Please enter four letters or digits only (ICAO station code)."),
-                     TranslateText("Error"), MB_OK);
+    if (const char *problem = CheckNewStationCode(code)) {
+      ShowMessageBox(TranslateText(problem), TranslateText("Error"), MB_OK);
       return;
     }
 
