@@ -311,16 +311,17 @@ TEST(ProgramWeatherStations, UpdateListsThemAndTheMapShowsThem)
 }
 
 /* With "Max. temp. from forecast" on, the flight setup fills its
-   maximum temperature from the loop-back DWD servers once a day; the
-   second opening takes the stored value without a download. */
+   maximum temperature from the loop-back DWD servers once a day: a
+   failed fetch stores nothing and is tried again at the next opening;
+   after a good one the stored value comes without a download. */
 TEST(ProgramWeatherStations, MosmixFillsTheMaximumTemperatureOncePerDay)
 {
   const BrokenDateTime now = BrokenDateTime::NowUTC();
   FakeHttpServer dwd;
-  dwd.Route("/DE/leistungen/opendata/help/stationen/mosmix_stationskatalog.cfg",
-            {.body = "ID    ICAO NAME                 LAT    LON     ELEV\n"
-                     "10637 EDDF FRANKFURT/MAIN      50.03    8.32   112\n"
-                     "10865 EDDM MUENCHEN            48.21   11.49   446\n"});
+  const char *catalogue =
+    "/DE/leistungen/opendata/help/stationen/mosmix_stationskatalog.cfg";
+  /* at first the catalogue is not there */
+  dwd.Route(catalogue, Response{.status = 404, .body = "gone"});
   dwd.Route("/weather/local_forecasts/mos/MOSMIX_L/single_stations/10637/kml/MOSMIX_L_LATEST_10637.kmz",
             {.body = MakeKMZ(fmt::format(
                "<kml><dwd:ForecastTimeSteps>"
@@ -365,15 +366,36 @@ TEST(ProgramWeatherStations, MosmixFillsTheMaximumTemperatureOncePerDay)
     return r;
   };
 
+  std::string last_fetch;
+  auto read_last_fetch = [&]{
+    program.OnUI([&]{ last_fetch = Profile::Get("MosmixLastFetch", ""); });
+    return last_fetch;
+  };
+
+  /* a failed fetch is logged, stores nothing and leaves the row as it
+     was */
+  open();
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    return program.Log().find("MOSMIX forecast temperature: ") !=
+      std::string::npos;
+  }, 30s)) << program.Log();
+  EXPECT_TRUE(row().second);
+  EXPECT_EQ(read_last_fetch(), "");
+  Close(program);
+
+  /* the next opening tries again */
+  dwd.Route(catalogue, Response{.body =
+      "ID    ICAO NAME                 LAT    LON     ELEV\n"
+      "10637 EDDF FRANKFURT/MAIN      50.03    8.32   112\n"
+      "10865 EDDM MUENCHEN            48.21   11.49   446\n"});
+  const auto failed_requests = dwd.CountRequests();
   open();
   ASSERT_TRUE(E2E::Program::WaitFor([&]{ return !row().second; }, 30s))
     << program.Log();
   EXPECT_NEAR(row().first, 22.2, 0.01);
   const auto fetched = dwd.CountRequests();
-  EXPECT_EQ(fetched, 2u);
-  std::string last_fetch;
-  program.OnUI([&]{ last_fetch = Profile::Get("MosmixLastFetch", ""); });
-  EXPECT_EQ(last_fetch, fmt::format("{:04}{:02}{:02}", now.year, now.month,
+  EXPECT_EQ(fetched, failed_requests + 2);
+  EXPECT_EQ(read_last_fetch(), fmt::format("{:04}{:02}{:02}", now.year, now.month,
                                     now.day));
   Close(program);
 
