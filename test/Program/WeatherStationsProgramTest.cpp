@@ -307,7 +307,29 @@ TEST(ProgramWeatherStations, UpdateListsThemAndTheMapShowsThem)
   OpenStationTab(program);
   program.OnUI([&]{ add_enabled = FindTabButton("Add")->IsEnabled(); });
   EXPECT_FALSE(add_enabled);
+
+  /* "Remove" on the first row (EDDF, the list is sorted) asks, then the
+     station leaves the store and the profile, and "Add" is back */
+  E2E::MessageBoxes boxes;
+  boxes.Install(program);
+  Button *remove = nullptr;
+  program.OnUI([&]{ remove = FindTabButton("Remove"); });
+  ASSERT_NE(remove, nullptr);
+  program.Post([remove]{ remove->Click(); });
+  ASSERT_TRUE(boxes.WaitFor("Remove: Do you want to remove station EDDF?"))
+    << boxes.All();
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    bool gone = false;
+    program.OnUI([&]{
+      gone = GetNOAAStore()->FindCode("EDDF") == nullptr &&
+        FindTabButton("Add")->IsEnabled();
+      stored = Profile::Get("WeatherStations", "");
+    });
+    return gone;
+  }, 10s));
+  EXPECT_TRUE(stored.starts_with("EDDM,K002,")) << stored;
   Close(program);
+  program.OnUI([&]{ boxes.hook.reset(); });
 }
 
 /* With "Max. temp. from forecast" on, the flight setup fills its

@@ -88,7 +88,7 @@ AskRemove(const NOAAStore::Item &station)
   char question[256];
   snprintf(question, sizeof(question),
            TranslateText("Do you want to remove station %s?"), station.code);
-  return ShowMessageBox(question, TranslateText("Remove"),
+  return show_message_box(question, TranslateText("Remove"),
                         MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
@@ -273,7 +273,7 @@ private:
       return;
 
     if (const char *problem = CheckNewStationCode(code)) {
-      ShowMessageBox(TranslateText(problem), TranslateText("Error"), MB_OK);
+      show_message_box(TranslateText(problem), TranslateText("Error"), MB_OK);
       return;
     }
 
