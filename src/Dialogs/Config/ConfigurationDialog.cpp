@@ -41,6 +41,7 @@
 #include "Dialogs/Tracking/TrackingConfigPanels.hpp"
 #include "Storage/DataManagementDialog.hpp"
 #include "Weather/Rasp/RaspSettingsPanel.hpp"
+#include "Weather/PCMet/ConfigPanel.hpp"
 #include "Dialogs/NOTAM/NOTAMConfigPanel.hpp"
 
 #include <SDL_keycode.h>
@@ -128,6 +129,7 @@ static constexpr TabMenuPage look_pages[] = {
 };
 
 static constexpr TabMenuPage weather_pages[] = {
+  {"Flugwetter (pc_met)", CreatePCMetConfigPage, nullptr},
   {"RASP", CreateRaspSettingsPanel, nullptr},
   {nullptr, nullptr, nullptr},
 };

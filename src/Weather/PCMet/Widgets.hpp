@@ -16,6 +16,12 @@ CreatePCMetTabWidget();
 [[gnu::pure]] bool
 HasPCMetCredentials() noexcept;
 
+/** Downloads the picture of @p area on @p page under a progress dialog
+    and shows it in BitmapDialog(); errors are shown ("Flugwetter"), a
+    cancelled download does nothing.  What activating an area row does. */
+void
+OpenPCMetImage(const char *page, const char *area) noexcept;
+
 /** The modal "Flugwetter" picture dialog: zoom buttons and, with a
     georeference, the aircraft marked on the picture. */
 void
