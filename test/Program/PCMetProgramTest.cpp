@@ -8,6 +8,8 @@
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
+#include "Forms/Controls/Button.hpp"
+#include "Toolkit/Controls/SymbolButtonRenderer.hpp"
 #include "Forms/List/ListWidget.hpp"
 #include "Forms/RowForm/RowFormWidget.hpp"
 #include "Forms/RowForm/WindowControl.hpp"
@@ -142,9 +144,16 @@ TEST(ProgramPCMet, APictureOpensWithTheAircraftMark)
   EXPECT_EQ(marker.x, int(std::round(p.x)));
   EXPECT_EQ(marker.y, int(std::round(p.y)));
 
-  /* "+" zooms in */
+  /* "+" zooms in (a symbol button: E2E::ClickButton() reads text
+     buttons only) */
   double zoom = 0;
-  E2E::ClickButton(program, "+");
+  program.Post([]{
+    auto &panel = E2E::TopDialog()->GetButtonPanel();
+    for (unsigned i = 0; i < panel.GetCount(); ++i)
+      if (auto *r = dynamic_cast<const SymbolButtonRenderer *>(&panel.GetButton(i).GetRenderer());
+          r != nullptr && r->GetCaption() == "+")
+        panel.GetButton(i).Click();
+  });
   ASSERT_TRUE(E2E::Program::WaitFor([&]{
     program.OnUI([&]{
       if (auto *w = dynamic_cast<PCMetImageWidget *>(&E2E::TopDialog()->GetWidget()))
