@@ -187,7 +187,12 @@ TEST_F(PCMetVerticalWind, DownloadsTheRunOfTheClock)
 
   /* a later download of the same run replaces the file */
   ftp.AddFile(name, tiff + "more");
-  ASSERT_TRUE(RunTask(Download(nord2, now)));
+  ASSERT_TRUE(RunTask(Download(nord2, now))) << [&]{
+    std::string all;
+    for (const auto &c : ftp.GetCommands())
+      all += c + "\n";
+    return all;
+  }();
   EXPECT_EQ(Read(result.path), tiff + "more");
 }
 
