@@ -255,6 +255,17 @@ TEST_F(PCMetDownload, TheLoginGoesOnlyToTheConfiguredServer)
   EXPECT_EQ(other.CountRequests(), 0u);
   EXPECT_EQ(server.LastRequest().target, crafted);
 
+  /* a reference that reads like another host ("//host:port/...") is a
+     path on the configured server as well */
+  const std::string twice = "//127.0.0.1:" + std::to_string(other.GetPort()) + "/z.png";
+  server.Route("/fw/bilder/sat/index.htm",
+               with_login(Response{.body = "<img name=\"bild\" src=\"" + twice + "\">"}));
+  server.Route(twice, with_login(Response{.body = "Z"}));
+  other.Route("/z.png", Response{.body = "EVIL"});
+  ASSERT_TRUE(RunTask(Download("sat/index.htm", "ir_108_eu")));
+  EXPECT_EQ(Read(result), "Z");
+  EXPECT_EQ(other.CountRequests(), 0u);
+
   /* the picture moved to another port, which asks for a login: curl
      follows, but the login stays behind */
   server.Route("/fw/bilder/rad/index.htm",
