@@ -294,6 +294,18 @@ TEST_F(PCMetDownload, LightningMap)
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].target, "/fw/bilder/blitzkarte_bild.htm?maxage=0");
   EXPECT_EQ(requests[1].target, "/fw/scripts/karte.php?blitz=1&amp;k=eu");
+
+  /* its name never changes: a cached map would be an old one */
+  server.Route("/fw/scripts/karte.php", Response{.body = "BLITZ2"});
+  ASSERT_TRUE(RunTask(Download("blitzkarte_bild.htm", "0")));
+  EXPECT_EQ(Read(result), "BLITZ2");
+  EXPECT_EQ(server.CountRequests(), 4u);
+
+  /* a failed refresh keeps the last map and reports the error */
+  server.Route("/fw/scripts/karte.php", Response{.status = 500});
+  EXPECT_NE(DownloadFailure("blitzkarte_bild.htm", "0"), "");
+  EXPECT_EQ(Read(AllocatedPath::Build(Path{cache.Folder().c_str()}, "blitzkarte.png")),
+            "BLITZ2");
 }
 
 /* Errors: no picture in the page, a refused file name, a wrong login;
