@@ -69,9 +69,9 @@ HasLocation(E2E::Program &program)
 
 } // namespace
 
-/* The "Flugwetter" lists: the German radar picture is fetched with the
-   login and opens with the aircraft marked at its place; the log holds
-   no password. */
+/* The "Flugwetter" lists: a failure is shown; the German radar picture
+   is fetched with the login and opens with the aircraft marked at its
+   place; the log holds no password. */
 TEST(ProgramPCMet, APictureOpensWithTheAircraftMark)
 {
   FakeHttpServer server;
@@ -110,20 +110,35 @@ TEST(ProgramPCMet, APictureOpensWithTheAircraftMark)
   bool credentials = false;
   program.OnUI([&]{ credentials = HasPCMetCredentials(); });
   EXPECT_TRUE(credentials);
-  program.OnUI([]{
-    auto &two = static_cast<TwoWidgets &>(E2E::TopDialog()->GetWidget());
-    auto &types = static_cast<ListWidget &>(two.GetFirst());
-    types.GetList().SetCursorIndex(1);
-  });
+  auto select_type = [&](unsigned type){
+    program.OnUI([type]{
+      auto &two = static_cast<TwoWidgets &>(E2E::TopDialog()->GetWidget());
+      static_cast<ListWidget &>(two.GetFirst()).GetList().SetCursorIndex(type);
+    });
+  };
+  auto activate_area = [&]{
+    program.Post([]{
+      auto &two = static_cast<TwoWidgets &>(E2E::TopDialog()->GetWidget());
+      static_cast<ListWidget &>(two.GetSecond()).GetList().ActivateItem();
+    });
+  };
+
+  /* "SAT RAD BLITZ" is not at the fake: the error is shown */
+  E2E::MessageBoxes boxes;
+  boxes.Install(program);
+  select_type(2);
+  activate_area();
+  ASSERT_TRUE(boxes.WaitFor("Flugwetter: ")) << boxes.All();
+  EXPECT_NE(boxes.All().find("404"), std::string::npos) << boxes.All();
+  EXPECT_EQ(E2E::TopCaption(program), "Flugwetter tab");
+
+  select_type(1);
   program.OnUI([&]{
     auto &two = static_cast<TwoWidgets &>(E2E::TopDialog()->GetWidget());
     auto &areas = static_cast<ListWidget &>(two.GetSecond());
     EXPECT_EQ(areas.GetList().GetLength(), 6u);
   });
-  program.Post([]{
-    auto &two = static_cast<TwoWidgets &>(E2E::TopDialog()->GetWidget());
-    static_cast<ListWidget &>(two.GetSecond()).GetList().ActivateItem();
-  });
+  activate_area();
 
   ASSERT_TRUE(E2E::Program::WaitFor([&]{
     return E2E::TopCaption(program) == "Flugwetter";
@@ -171,7 +186,7 @@ TEST(ProgramPCMet, APictureOpensWithTheAircraftMark)
     return E2E::TopCaption(program).empty();
   }));
 
-  EXPECT_EQ(server.CountRequests(), 3u);
+  EXPECT_EQ(server.CountRequests(), 4u);
   EXPECT_EQ(program.Stop(), 0);
   EXPECT_EQ(program.Log().find("geheim"), std::string::npos);
 }
