@@ -48,7 +48,9 @@ ClickButton(Program &program, const std::string &caption)
     auto &panel = d->GetButtonPanel();
     for (unsigned i = 0; i < panel.GetCount(); ++i) {
       Button &b = panel.GetButton(i);
-      if (static_cast<const TextButtonRenderer &>(b.GetRenderer()).GetCaption() == caption) {
+      /* symbol buttons ("+", arrows) have no caption */
+      const auto *text = dynamic_cast<const TextButtonRenderer *>(&b.GetRenderer());
+      if (text != nullptr && text->GetCaption() == caption) {
         b.Click();
         return;
       }
@@ -67,8 +69,10 @@ ClickRowButton(Program &program, const std::string &caption)
       return;
     for (unsigned i = 0; i < form->GetRowCount(); ++i)
       if (auto *b = dynamic_cast<Button *>(form->GetRow(i).window.get());
-          b != nullptr &&
-          static_cast<const TextButtonRenderer &>(b->GetRenderer()).GetCaption() == caption) {
+          b != nullptr) {
+        const auto *text = dynamic_cast<const TextButtonRenderer *>(&b->GetRenderer());
+        if (text == nullptr || text->GetCaption() != caption)
+          continue;
         b->Click();
         return;
       }
