@@ -291,6 +291,11 @@ public:
     return throttled_until;
   }
 
+  /** no datafiles request before this time (0 = none) */
+  std::int64_t GetDatafilesRetryTime() const noexcept {
+    return datafiles_retry_time;
+  }
+
   void PumpQueue();
   void SafePumpQueue() noexcept;
 
