@@ -47,6 +47,7 @@ public:
 private:
   SkySightApiOwner &client;
   AllocatedPath cache_directory;
+  std::string base_url;
   Clock clock;
 
   std::unique_ptr<SkySightRequest> request;
@@ -242,13 +243,17 @@ private:
 
   bool NeedsDatafiles(const SkySight::Layer &layer) const noexcept;
 
+  /** -1 failed, else the request queue's answer */
+  int QueueDatafileAnswer(SkySight::Layer &layer, std::int64_t time,
+                          std::string_view link) noexcept;
   bool QueueDatafile(SkySight::Layer &layer, std::int64_t time,
                      std::string_view link) noexcept;
-  void QueueForecastStep(SkySight::Layer &layer, std::int64_t time,
+  bool QueueForecastStep(SkySight::Layer &layer, std::int64_t time,
                          std::string_view link) noexcept;
 
   void ResetPreload();
-  void CancelPreload() noexcept;
+  void CancelPreload(bool notify = true) noexcept;
+  void CloseQuietly(bool notify) noexcept;
   bool PreloadLayerSteps(std::string_view id, bool reset) noexcept;
   void RemoveWaiting(std::string_view id, bool failed) noexcept;
   void MarkTargetDone(std::string_view id, std::int64_t time,

@@ -480,6 +480,15 @@ SkySightRequest::IsQueued(std::string_view key) const noexcept
 }
 
 bool
+SkySightRequest::IsFilePending(Path path) const noexcept
+{
+  if (path.IsNull())
+    return false;
+  const std::string_view key{path.ToStringView()};
+  return running.contains(key) || IsQueued(key);
+}
+
+bool
 SkySightRequest::IsDownloadAllowed(std::string_view key,
                                    std::int64_t now) const noexcept
 {

@@ -285,6 +285,10 @@ public:
 
   bool HasValidApiKey() const noexcept;
   bool HasPendingLiveTiles() const noexcept;
+
+  /** Whether a download of @p path is queued or running (a refused
+      forecast file that is neither will never be reported). */
+  [[gnu::pure]] bool IsFilePending(Path path) const noexcept;
   bool TakeThrottleEnded();
 
   std::int64_t GetThrottledUntil() const noexcept {
