@@ -4,6 +4,7 @@
 #include "DivAre.hpp"
 #include "EdlGlue.hpp"
 #include "RadarGlue.hpp"
+#include "SkySightGlue.hpp"
 #include "ExitAction.hpp"
 #include "MainLoop.hpp"
 #include "MainWindow.hpp"
@@ -578,6 +579,7 @@ Startup(UI::Display &display)
 
   /* 36: RASP and SkySight - weather */
   StartWeatherOverlays();
+  StartSkySight(global_curl);
   RegisterEdlOverlay();
   RegisterRadarOverlay();
 
@@ -933,7 +935,7 @@ Shutdown() noexcept
                      backend_components != nullptr
                      ? backend_components->online_services.get()
                      : nullptr,
-                     /* SkySight client */ nullptr);
+                     /* SkySight client */ GetSkySightService());
   background_download_progress.Hide();
   have_devices = false;
 
@@ -1011,6 +1013,7 @@ Shutdown() noexcept
      reads */
   LogString("delete MapWindow");
   StopWeatherOverlays();
+  StopSkySight();
   if (auto *w = GetMainWindow()) {
     w->StopTerrainLoader();
     w->Deinitialise();

@@ -9,6 +9,7 @@
 #include "Weather/Rasp/RaspControls.hpp"
 #include "Weather/Rasp/RaspMap.hpp"
 #include "Weather/Rasp/RaspStore.hpp"
+#include "Weather/SkySight/Client.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
 #include "MovingMap/MapItemListBuilder.hpp"
 #include "MovingMap/MapWindow.hpp"
@@ -100,6 +101,8 @@ InstallWeatherHooks() noexcept
                                 const WindowProjection &projection,
                                 const MapUIState &ui) {
     RenderRasp(canvas, projection, ui);
+    if (auto skysight = GetSkySightClient())
+      skysight->UpdateMapOverlay();
   });
   map_add_weather_items.Install([](MapItemList &list,
                                    const GeoPoint &location) {

@@ -15,6 +15,7 @@
 
 #include <SDL_keycode.h>
 #include "Weather/Rasp/RaspSettingsPanel.hpp"
+#include "Weather/SkySight/Widgets.hpp"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,7 @@ TEST(ConfigurationDialog, PagesInTableOrder)
                                              "Look > Vario Display",
                                              "Look > Vario",
                                              "Weather > RASP",
+                                             "Weather > SkySight",
                                              "Services > LiveTrack24",
                                              "Services > SkyLines",
                                              "Services > WeGlide",
@@ -148,8 +150,9 @@ TEST(ConfigurationDialog, PagesInTableOrder)
   EXPECT_EQ(GetConfigurationGroups().size(), 9u);
   EXPECT_STREQ(GetConfigurationGroups().front().caption, "System");
 
-  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 32u);
+  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 33u);
   EXPECT_EQ(FindConfigurationPage(CreateRaspSettingsPanel), 25u);
+  EXPECT_EQ(FindConfigurationPage(CreateSkySightConfigPanel), 26u);
   EXPECT_EQ(FindConfigurationPage(UnknownPage), 0u);
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+
+class Widget;
+
+/** The SkySight tab of the weather dialog: the selected layers with
+    their state, the layer picker, preload, the options and the cache. */
+std::unique_ptr<Widget>
+CreateSkySightWidget();
+
+/** The "SkySight" page of the weather settings: account and region. */
+std::unique_ptr<Widget>
+CreateSkySightConfigPanel();
+
+/** Whether the SkySight e-mail and password are both set. */
+[[gnu::pure]] bool
+HasSkySightCredentials() noexcept;
+
+/** Registers the SkySight controls bar, title part, dialog tab and
+    page apply with the weather frame. */
+void
+RegisterSkySightOverlay() noexcept;
