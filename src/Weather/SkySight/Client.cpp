@@ -139,6 +139,23 @@ MigrateSkySightCacheFiles(Path old_dir, Path new_dir) noexcept
   }
 }
 
+std::unique_ptr<MapOverlayBitmap>
+SkySightMapSlots::MakeOverlay(Path path, const GeoBitmap::TileData &tile)
+{
+  if (!tile.IsDefined())
+    return std::make_unique<MapOverlayBitmap>(path);
+
+  /* the file name carries the time: the tile comes from the caller */
+  Bitmap bitmap;
+  if (!bitmap.LoadFile(path))
+    throw std::runtime_error("Failed to use geo image file");
+  auto overlay = std::make_unique<MapOverlayBitmap>(
+    std::move(bitmap), TileToGeoQuadrilateral(tile.zoom, tile.x, tile.y),
+    std::string{});
+  overlay->SetSimpleQuad(true);
+  return overlay;
+}
+
 SkySightClient::SkySightClient(CurlGlobal &curl, Path _cache_directory,
                                SkySight::ApiSettings settings, Hooks _hooks,
                                std::vector<AllocatedPath> _old_directories,
@@ -677,16 +694,10 @@ SkySightClient::LoadOverlay(unsigned i, Path path,
 
   std::unique_ptr<MapOverlayBitmap> overlay;
   try {
-    if (layer->IsLiveTile()) {
-      Bitmap bitmap;
-      if (!bitmap.LoadFile(path))
-        throw std::runtime_error("Failed to use geo image file");
-      overlay = std::make_unique<MapOverlayBitmap>(
-        std::move(bitmap), TileToGeoQuadrilateral(tile.zoom, tile.x, tile.y),
-        std::string{});
-      overlay->SetSimpleQuad(true);
-    } else
-      overlay = std::make_unique<MapOverlayBitmap>(path);
+    overlay = map->MakeOverlay(path, layer->IsLiveTile()
+                               ? tile : GeoBitmap::TileData{});
+    if (overlay == nullptr)
+      throw std::runtime_error("Failed to use geo image file");
   } catch (...) {
     LogErrorWithMessage(std::current_exception(),
                         "SkySight: failed to load overlay");

@@ -13,6 +13,7 @@
 #include <vector>
 
 class MapOverlay;
+class MapOverlayBitmap;
 class WindowProjection;
 struct PageLayout;
 
@@ -31,6 +32,14 @@ public:
   virtual void ClearIf(unsigned slot, const MapOverlay *expected) noexcept = 0;
 
   virtual void Invalidate() noexcept = 0;
+
+  /**
+   * The picture of a forecast image (a GeoTIFF, @p tile undefined) or of
+   * a live tile; needs the GL context.
+   * @throws std::runtime_error when the file cannot be used
+   */
+  virtual std::unique_ptr<MapOverlayBitmap>
+  MakeOverlay(Path path, const GeoBitmap::TileData &tile);
 };
 
 /** Set by pinning a step; the controls model keeps it in line with the
