@@ -278,6 +278,11 @@ SkySightClient::LoadSelectedLayers()
   api->ClearSelection();
   for (const auto &id : SkySight::ReadSelectedLayers(Profile::GetMap()))
     AddLayer(id, false, false);
+
+  /* a page applied before the catalog knew its layer gets it now */
+  if (active.empty())
+    if (const PageLayout *layout = WeatherMapOverlay::get_effective_layout())
+      SelectForPage(*layout);
 }
 
 void
@@ -643,9 +648,13 @@ SkySightClient::UpdateForecastOverlay()
 
   PumpRequests(*layer);
 
-  if (!reload && !slots[0].path.empty() &&
-      FileExists(Path{slots[0].path.c_str()}))
-    return true;
+  if (!reload) {
+    /* nothing arrived since the last look (a new image invalidates) */
+    if (slots[0].path.empty())
+      return false;
+    if (FileExists(Path{slots[0].path.c_str()}))
+      return true;
+  }
 
   reload = true;
   const std::int64_t wanted = layer->selected_step_time;

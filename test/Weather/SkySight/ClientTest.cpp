@@ -448,7 +448,10 @@ TEST_F(SkySightClientTest, ControlsStepTimeAndLayer)
   auto &c = Make();
   c.GetAPI().OnLayers(boost::json::parse(
     R"([{"id":"wstar","name":"Thermal"},{"id":"pfdtot","name":"Total"}])"));
-  ASSERT_TRUE(c.AddSelectedLayer("wstar"));
+  /* the page's layer, applied before the catalog knew it, is taken up
+     with the catalog */
+  EXPECT_TRUE(c.IsActive("wstar"));
+  EXPECT_TRUE(c.GetAPI().IsSelected("wstar"));
   ASSERT_TRUE(c.AddSelectedLayer("pfdtot"));
   GiveSteps();
   const std::int64_t day = T0 - T0 % 86400;
