@@ -317,6 +317,16 @@ public:
 void
 SkySightWidget::FormatRow(unsigned index, char *first, char *second) noexcept
 {
+  FormatSkySightListRow(*client, index, first, second);
+}
+
+} // namespace
+
+void
+FormatSkySightListRow(SkySightClient &_client, unsigned index, char *first,
+                      char *second) noexcept
+{
+  SkySightClient *client = &_client;
   auto &api = client->GetAPI();
   if (client->GetSelectedCount() == 0) {
     CopyTruncateCString(first, 160, "SkySight");
@@ -388,6 +398,8 @@ SkySightWidget::FormatRow(unsigned index, char *first, char *second) noexcept
 
   CopyTruncateString(second, 256, text);
 }
+
+namespace {
 
 void
 SkySightWidget::SelectClicked()

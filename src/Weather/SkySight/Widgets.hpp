@@ -2,6 +2,7 @@
 
 #include <memory>
 
+class SkySightClient;
 class Widget;
 
 /** The SkySight tab of the weather dialog: the selected layers with
@@ -21,3 +22,12 @@ HasSkySightCredentials() noexcept;
     page apply with the weather frame. */
 void
 RegisterSkySightOverlay() noexcept;
+
+/**
+ * The two texts of row @p index of the tab's list: the layer (with
+ * "[Current page]") and its state; with no selected layers the one row
+ * tells the catalog's state.  @p first holds 160 bytes, @p second 256.
+ */
+void
+FormatSkySightListRow(SkySightClient &client, unsigned index, char *first,
+                      char *second) noexcept;

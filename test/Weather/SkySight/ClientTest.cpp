@@ -1,6 +1,7 @@
 #include "NetCdfFixture.hpp"
 #include "Weather/SkySight/Client.hpp"
 #include "Weather/SkySight/SkySightControls.hpp"
+#include "Weather/SkySight/Widgets.hpp"
 #include "Weather/PageEditor.hpp"
 #include "Weather/Selection.hpp"
 #include "MovingMap/Overlay/GeoImage.hpp"
@@ -573,4 +574,50 @@ TEST_F(SkySightClientTest, CacheMigrationAndClear)
   EXPECT_EQ(usage.files, 1u);
   EXPECT_FALSE(fs::exists(File("new") / "EUROPE-wstar-2026-06-01-1200.v2.tif"));
   EXPECT_TRUE(fs::exists(File("new") / "regions-v1.cache"));
+}
+
+TEST_F(SkySightClientTest, TabListRows)
+{
+  pages.pages[0].overlay = 0;
+  computer.weather.skysight.auto_update = false;
+  auto &c = Make();
+  char first[160], second[256];
+
+  /* one row even without a selection: the catalog's state */
+  FormatSkySightListRow(c, 0, first, second);
+  EXPECT_STREQ(first, "SkySight");
+  EXPECT_STREQ(second, "Loading SkySight catalog...");
+
+  c.GetAPI().OnLayers(boost::json::parse(
+    R"([{"id":"wstar","name":"Thermal"},{"id":"pfdtot","name":"Total"}])"));
+  FormatSkySightListRow(c, 0, first, second);
+  EXPECT_STREQ(second, "No SkySight layers selected. Press Add to list to choose parameters.");
+
+  ASSERT_TRUE(c.AddSelectedLayer("pfdtot"));
+  const std::int64_t day = T0 - T0 % 86400;
+  c.GetAPI().OnDatafiles("pfdtot", boost::json::parse(fmt::format(R"([
+      {{"layer_id":"pfdtot","time":{},"link":"{}"}},
+      {{"layer_id":"pfdtot","time":{},"link":"{}"}}])",
+      day + 9 * H, server.Url("/api/files/p9.zip"),
+      day + 12 * H, server.Url("/api/files/p12.zip"))));
+  auto *layer = c.GetAPI().FindLayer("pfdtot");
+  ASSERT_NE(layer, nullptr);
+  FormatSkySightListRow(c, 0, first, second);
+  EXPECT_STREQ(first, "Total");
+  EXPECT_STREQ(second, "Forecast steps available. Activate or choose Time to download one.");
+
+  /* "pfdtot" shows the date of its step only */
+  layer->update_time = T0 - 120;
+  layer->selected_step_time = day + 9 * H;
+  ASSERT_TRUE(c.SetActiveLayer("pfdtot", false));
+  layer = c.GetAPI().FindLayer("pfdtot");
+  layer->update_time = T0 - 120;
+  FormatSkySightListRow(c, 0, first, second);
+  EXPECT_STREQ(first, "Total [Current page]");
+  EXPECT_STREQ(second, "Step 2026-06-01. Data from 09:00 to 12:00. Updated 2 min ago");
+
+  /* busy: the decoder at work */
+  layer->decoding = true;
+  FormatSkySightListRow(c, 0, first, second);
+  EXPECT_STREQ(second, "Decoding forecast data...");
 }
