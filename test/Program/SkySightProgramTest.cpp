@@ -2,6 +2,8 @@
 #include "support/FakeHttpServer.hpp"
 #include "Weather/SkySight/NetCdfFixture.hpp"
 #include "Weather/SkySight/Client.hpp"
+#include "Weather/SkySight/LiveTiles.hpp"
+#include "Toolkit/Image/ImageTestUtil.hpp"
 #include "Weather/ControlsWidget.hpp"
 #include "Shell/Input/InputNames.hpp"
 #include "Shell/Components.hpp"
@@ -17,6 +19,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 
@@ -199,6 +202,66 @@ TEST(Program, SkySightPageShowsTheForecastAndStepsTimeAndLayer)
     program.OnUI([]{ GetMainWindow()->GetMap()->Invalidate(); });
     return CountRequests(server, "/api/satellite/") > 0;
   }, 20s)) << program.Log();
+
+  /* the tiles of ten minutes ago in the cache, the nearest one only as
+     its coarser parent: the mosaic shows them, the parent first */
+  std::size_t n_targets = 0;
+  GeoBitmap::TileData parent;
+  const std::string jpeg = [] {
+    std::vector<std::uint8_t> pixels(16 * 16 * 3, 90);
+    return EncodeJPEG(16, 16, 3, pixels);
+  }();
+  program.OnUI([&]{
+    auto client = GetSkySightClient();
+    auto *map = GetMainWindow()->GetMap();
+    /* panned to a corner of the layer's tiles, where the view spans
+       four of them or more */
+    map->SetPan(GeoPoint::FromDegrees(0.0, 48.96));
+    std::vector<GeoBitmap::TileData> targets;
+    for (double scale : {100000., 200000., 50000.}) {
+      map->SetMapScaleNow(scale);
+      const auto &projection = map->VisibleProjection();
+      const auto &visible = projection.GetScreenBounds();
+      const double z = std::max(std::round(projection.GetWebMapZoom()), 0.);
+      const unsigned zoom = SkySight::GetLiveTileZoom(unsigned(z), 1, 7);
+      targets = SkySight::CollectLiveTileTargets(GeoBitmap::GetTile(visible, zoom),
+                                                 visible, std::nullopt);
+      if (targets.size() >= 4)
+        break;
+    }
+    auto &api = client->GetAPI();
+    const auto *layer = api.FindLayer("satellite");
+    const std::int64_t t = std::time(nullptr) / 600 * 600 - 600;
+    for (std::size_t i = 1; i < targets.size(); ++i)
+      TestUtil::WriteFile(api.GetLiveTilePath(*layer, t, targets[i]).c_str(), jpeg);
+    if (!targets.empty() && targets[0].zoom > 1) {
+      parent = SkySight::GetAncestorTile(targets[0], 1);
+      TestUtil::WriteFile(api.GetLiveTilePath(*layer, t, parent).c_str(), jpeg);
+    }
+    n_targets = targets.size();
+    client->Invalidate();
+  });
+  ASSERT_GT(n_targets, 1u);
+  ASSERT_TRUE(parent.IsDefined());
+
+  unsigned tiles = 0;
+  std::string first_label;
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{
+    program.OnUI([&]{
+      auto *map = GetMainWindow()->GetMap();
+      map->Invalidate();
+      tiles = 0;
+      for (unsigned i = 0; i < 25; ++i)
+        if (const auto *o = map->GetOverlay(i);
+            o != nullptr && std::string_view{o->GetLabel()}.starts_with("SkySight: Satellite ("))
+          ++tiles;
+      if (const auto *o = map->GetOverlay(0))
+        first_label = o->GetLabel();
+    });
+    return tiles == n_targets;
+  }, 20s)) << tiles << " of " << n_targets << "\n" << program.Log();
+  EXPECT_EQ(first_label, fmt::format("SkySight: Satellite ({}/{}/{})",
+                                     parent.zoom, parent.x, parent.y));
 
   EXPECT_EQ(program.Stop(), 0);
 
