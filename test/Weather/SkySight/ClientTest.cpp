@@ -621,3 +621,36 @@ TEST_F(SkySightClientTest, TabListRows)
   FormatSkySightListRow(c, 0, first, second);
   EXPECT_STREQ(second, "Decoding forecast data...");
 }
+
+TEST_F(SkySightClientTest, CleanUpWaitsForAPlausibleDate)
+{
+  const auto old = File("EUROPE-wstar-2026-05-31-1200.v2.tif");
+  const auto recent = File("EUROPE-wstar-2026-06-01-1200.v2.tif");
+  WriteFile(old, "old");
+  WriteFile(recent, "new");
+
+  bool known = false;
+  SkySightClient::Hooks hooks;
+  hooks.get_map = [this]() -> SkySightMapSlots * { return &map; };
+  hooks.date_known = [&known]{ return known; };
+  client = std::make_shared<SkySightClient>(*global_curl, Path{dir.c_str()},
+                                            settings, std::move(hooks),
+                                            std::vector<AllocatedPath>{},
+                                            [this]{ return now.load(); });
+  /* no date yet: forecast files are not judged by age */
+  EXPECT_TRUE(fs::exists(old));
+
+  known = true;
+  now += 30;
+  EXPECT_FALSE(client->RetryCleanup()) << "tried again only after 60 s";
+  EXPECT_TRUE(fs::exists(old));
+
+  now += 31;
+  EXPECT_TRUE(client->RetryCleanup());
+  EXPECT_FALSE(fs::exists(old));
+  EXPECT_TRUE(fs::exists(recent));
+
+  /* done once: not again */
+  now += 120;
+  EXPECT_FALSE(client->RetryCleanup());
+}
