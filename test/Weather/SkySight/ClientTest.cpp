@@ -10,6 +10,8 @@
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "FlightData/Settings/PageSettings.hpp"
+#include "Forms/Widget/Widget.hpp"
+#include "Storage/Download/BackgroundDownloadProgress.hpp"
 #include "Toolkit/Image/Bitmap.hpp"
 #include "Toolkit/Image/ImageTestUtil.hpp"
 #include "support/FakeHttpServer.hpp"
@@ -653,4 +655,40 @@ TEST_F(SkySightClientTest, CleanUpWaitsForAPlausibleDate)
   /* done once: not again */
   now += 120;
   EXPECT_FALSE(client->RetryCleanup());
+}
+
+TEST_F(SkySightClientTest, PreloadProgressAndMessages)
+{
+  auto &c = Make();
+  const unsigned before = background_download_progress.GetOperationCount();
+
+  c.OnPreloadProgress(0, 0, 0, 0, 0);
+  EXPECT_EQ(background_download_progress.GetOperationCount(), before + 1);
+  c.OnPreloadProgress(1, 3, 1, 0, 0);
+  c.OnPreloadProgress(3, 3, 1, 0, 40);
+  EXPECT_EQ(background_download_progress.GetOperationCount(), before + 1)
+    << "one bar for the whole preload";
+
+  c.OnPreloadProgress(5, 3, 3, 1, 0);
+  EXPECT_EQ(background_download_progress.GetOperationCount(), before);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "SkySight cache finished: 2 of 3 files ready, 1 failed.");
+
+  c.OnPreloadProgress(0, 0, 0, 0, 0);
+  c.OnPreloadProgress(5, 4, 4, 0, 0);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[1], "SkySight offline cache ready: 4 files.");
+
+  /* a cancelled preload takes its bar away */
+  c.OnPreloadProgress(0, 0, 0, 0, 0);
+  c.OnPreloadCancelled();
+  EXPECT_EQ(background_download_progress.GetOperationCount(), before);
+
+  /* the rate-limit notice once per pause, then the resumption */
+  c.OnRateLimited();
+  c.OnRateLimited();
+  c.OnDownloadsResumed();
+  c.OnDownloadsResumed();
+  ASSERT_EQ(messages.size(), 4u);
+  EXPECT_EQ(messages[3], "SkySight downloads resumed.");
 }
