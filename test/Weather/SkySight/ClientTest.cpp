@@ -2,6 +2,7 @@
 #include "Weather/SkySight/Client.hpp"
 #include "Weather/SkySight/SkySightControls.hpp"
 #include "Weather/SkySight/Widgets.hpp"
+#include "Weather/SkySight/Decoder.hpp"
 #include "Weather/PageEditor.hpp"
 #include "Weather/Selection.hpp"
 #include "MovingMap/Overlay/GeoImage.hpp"
@@ -691,4 +692,47 @@ TEST_F(SkySightClientTest, PreloadProgressAndMessages)
   c.OnDownloadsResumed();
   ASSERT_EQ(messages.size(), 4u);
   EXPECT_EQ(messages[3], "SkySight downloads resumed.");
+}
+
+TEST_F(SkySightClientTest, ForecastImageArrivesLater)
+{
+  computer.weather.skysight.auto_update = false;
+  auto &c = Make();
+  c.GetAPI().OnLayers(boost::json::parse(R"([{"id":"wstar","name":"Thermal",
+    "legend":{"colors":[{"value":1,"color":[200,0,0]}]}}])"));
+  ASSERT_TRUE(c.IsActive("wstar"));
+  GiveSteps();
+  SelectSkySightForPage(pages.pages[0]);
+
+  /* nothing cached: looked for once, then nothing until a change */
+  TestUtil::LogWatch log;
+  EXPECT_FALSE(c.UpdateMapOverlay());
+  EXPECT_FALSE(c.UpdateMapOverlay());
+  EXPECT_EQ(log.Count("SkySight: no cached forecast image for EUROPE-wstar"), 1u);
+  EXPECT_EQ(map.decoded, 0u);
+  EXPECT_EQ(Requests("/api/files/"), 0u) << "automatic updates are off";
+
+  /* the image of the selected step appears (a preload, say) */
+  SkySightTest::Grid grid;
+  grid.variable = "wstar";
+  grid.lats = {47, 46};
+  grid.lons = {5, 6};
+  grid.values = {1, 1, 1, 1};
+  const auto nc = File("g.nc").string();
+  SkySightTest::WriteGrid(nc, grid);
+  const SkySight::Legend legend{{1.f, {200, 0, 0}}};
+  ConvertNetCdfToGeoTiff(Path{nc.c_str()},
+                         Path{File("EUROPE-wstar-2026-06-01-1200.v2.tif").c_str()},
+                         "wstar", legend, []{});
+  fs::remove(nc);
+  c.Invalidate();
+  EXPECT_TRUE(c.UpdateMapOverlay());
+  EXPECT_EQ(map.decoded, 1u);
+  ASSERT_NE(map.slots[0], nullptr);
+  EXPECT_STREQ(map.slots[0]->GetLabel(), "SkySight: Thermal (2026-06-01 12:00)");
+
+  /* the file goes (cache cleared elsewhere): the slot empties */
+  fs::remove(File("EUROPE-wstar-2026-06-01-1200.v2.tif"));
+  EXPECT_FALSE(c.UpdateMapOverlay());
+  EXPECT_EQ(map.slots[0], nullptr);
 }
