@@ -5,9 +5,12 @@
 #include "FlightData/Profile/CredentialStore.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
+#include "Forms/DataField/Boolean.hpp"
 #include "Forms/DataField/Enum.hpp"
 #include "Forms/DataField/String.hpp"
 #include "Forms/RowForm/RowFormWidget.hpp"
+#include "Forms/RowForm/WindowControl.hpp"
+#include "Forms/Widget/TwoWidgets.hpp"
 #include "net/client/Curl/Global.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/Event/AsioThread.hpp"
@@ -192,6 +195,54 @@ TEST_F(ConfigPanelFixture, RegionsOfTheClient)
     panel->Hide();
     panel->Unprepare();
     panel.reset();
+    SetSkySightClient(nullptr);
+    client->Stop();
+  }
+  DrainCurl();
+  DeinitialiseAsioThread();
+}
+
+TEST_F(ConfigPanelFixture, TabOptionsAutoUpdateAndCache)
+{
+  InitialiseAsioThread();
+  CreateCurlGlobal(asio_thread->GetEventLoop());
+  {
+    computer.weather.skysight.auto_update = false;
+    TestUtil::WriteFile(std::filesystem::path{cache.c_str()} /
+                        "EUROPE-wstar-2026-06-01-1200.v2.tif",
+                        std::string(2048, 'x'));
+    auto client = std::make_shared<SkySightClient>(*global_curl,
+                                                   Path{cache.c_str()},
+                                                   SkySight::ApiSettings{},
+                                                   SkySightClient::Hooks{});
+    SetSkySightClient(client);
+
+    auto widget = CreateSkySightWidget();
+    const PixelRect rc{0, 0, 600, 400};
+    widget->Initialise(ui->GetMainWindow(), rc);
+    widget->Prepare(ui->GetMainWindow(), rc);
+    widget->Show(rc);
+    auto &options = static_cast<RowFormWidget &>(
+      static_cast<TwoWidgets &>(*widget).GetSecond());
+
+    /* the cache row: the folder's size and files */
+    EXPECT_NE(options.GetControl(1).GetText().find("in 1 files"), std::string::npos)
+      << options.GetControl(1).GetText();
+
+    /* the switch goes to the setting and the profile */
+    static_cast<DataFieldBoolean &>(options.GetDataField(0)).ModifyValue(true);
+    EXPECT_TRUE(computer.weather.skysight.auto_update);
+    bool stored = false;
+    EXPECT_TRUE(Profile::GetBool("SkySightAutoUpdate", stored));
+    EXPECT_TRUE(stored);
+    static_cast<DataFieldBoolean &>(options.GetDataField(0)).ModifyValue(false);
+    EXPECT_FALSE(computer.weather.skysight.auto_update);
+    EXPECT_TRUE(Profile::GetBool("SkySightAutoUpdate", stored));
+    EXPECT_FALSE(stored);
+
+    widget->Hide();
+    widget->Unprepare();
+    widget.reset();
     SetSkySightClient(nullptr);
     client->Stop();
   }
