@@ -1077,3 +1077,216 @@ struct RadarSatelliteSummary {
 } radar_satellite_summary;
 
 } // namespace
+
+// The SkySight client on the map paint: UpdateMapOverlay with nothing
+// changed (a live tile layer whose 25 tiles are installed), µs per
+// paint against a budget of 100 µs; and a full live-tile update, 25
+// tiles of 256 × 256 decoded from JPEG with their ancestor look-ups,
+// ms per update against 100 ms.  The pictures are decoded as the map
+// decodes them (without the GL upload).
+
+#include "Weather/SkySight/Client.hpp"
+#include "Weather/Selection.hpp"
+#include "MovingMap/Overlay/GeoQuadrilateral.hpp"
+#include "MovingMap/Overlay/MapOverlayBitmap.hpp"
+#include "FlightData/Settings/ComputerSettings.hpp"
+#include "Toolkit/Image/Bitmap.hpp"
+#include "Toolkit/Image/UncompressedImage.hpp"
+#include "Toolkit/Window/EventQueue.hpp"
+#include "net/client/Curl/Global.hpp"
+#include "Foundation/OS/Event/AsioThread.hpp"
+
+#include <jpeglib.h>
+
+#include <array>
+#include <memory>
+
+namespace {
+
+const std::filesystem::path skysight_dir =
+  std::filesystem::temp_directory_path() / "zeplor-skysight-bench";
+
+/* 2026-06-01 12:00 UTC */
+constexpr std::int64_t SKYSIGHT_NOW = 1780315200;
+
+double best_unchanged = std::numeric_limits<double>::infinity();
+double best_full = std::numeric_limits<double>::infinity();
+
+struct SkySightBenchMap final : SkySightMapSlots {
+  WindowProjection projection;
+  std::array<std::unique_ptr<MapOverlay>, 25> slots;
+
+  SkySightBenchMap() {
+    /* tiles one zoom level coarser than the map are 512 pixels wide: a
+       screen this large overlaps all 5 x 5 of them */
+    projection.SetScreenSize({2600, 2600});
+    projection.SetScreenOrigin({1300, 1300});
+    projection.SetGeoLocation(GeoPoint::FromDegrees(10, 50));
+    projection.SetZoomLevel(6);
+    projection.UpdateScreenBounds();
+  }
+
+  const WindowProjection *GetProjection() const noexcept override {
+    return &projection;
+  }
+  void Set(unsigned slot, std::unique_ptr<MapOverlay> overlay) noexcept override {
+    slots[slot] = std::move(overlay);
+  }
+  void ClearIf(unsigned slot, const MapOverlay *expected) noexcept override {
+    if (slots[slot].get() == expected)
+      slots[slot].reset();
+  }
+  void Invalidate() noexcept override {}
+
+  std::unique_ptr<MapOverlayBitmap>
+  MakeOverlay(Path path, const GeoBitmap::TileData &tile) override {
+    const auto image = LoadImageFile(path);
+    if (image.GetWidth() == 0)
+      throw std::runtime_error("empty tile");
+    return std::make_unique<MapOverlayBitmap>(
+      Bitmap{}, TileToGeoQuadrilateral(tile.zoom, tile.x, tile.y), "");
+  }
+};
+
+std::string
+EncodeTile()
+{
+  constexpr unsigned size = 256;
+  std::vector<std::uint8_t> pixels(size * size * 3);
+  for (unsigned y = 0; y < size; ++y)
+    for (unsigned x = 0; x < size; ++x) {
+      auto *p = &pixels[(y * size + x) * 3];
+      p[0] = std::uint8_t(x);
+      p[1] = std::uint8_t(y);
+      p[2] = std::uint8_t((x * y) >> 8);
+    }
+
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  unsigned char *buffer = nullptr;
+  unsigned long length = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &length);
+  cinfo.image_width = size;
+  cinfo.image_height = size;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 85, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < size) {
+    JSAMPROW row = &pixels[std::size_t(cinfo.next_scanline) * size * 3];
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::string out{reinterpret_cast<const char *>(buffer), length};
+  std::free(buffer);
+  return out;
+}
+
+/** A client with the live satellite layer active and all 25 tiles of
+    the view in its cache. */
+struct SkySightBench {
+  EventQueue queue;
+  ComputerSettings settings;
+  decltype(WeatherMapOverlay::get_computer_settings)::Scoped hook{
+    WeatherMapOverlay::get_computer_settings, [this] { return &settings; }};
+  SkySightBenchMap map;
+  std::shared_ptr<SkySightClient> client;
+
+  SkySightBench() {
+    std::filesystem::create_directories(skysight_dir);
+    settings.weather.skysight.region = "EUROPE";
+    settings.weather.skysight.auto_update = false;
+    SkySightClient::Hooks hooks;
+    hooks.get_map = [this]() -> SkySightMapSlots * { return &map; };
+    client = std::make_shared<SkySightClient>(
+      *global_curl, Path{skysight_dir.c_str()}, SkySight::ApiSettings{},
+      std::move(hooks), std::vector<AllocatedPath>{},
+      []{ return SKYSIGHT_NOW; });
+    client->SetActiveLayer("satellite", false);
+    client->GetAPI().SetLiveTime("satellite", SKYSIGHT_NOW);
+
+    const std::string tile = EncodeTile();
+    const auto &visible = map.projection.GetScreenBounds();
+    const auto zoom = SkySight::GetLiveTileZoom(6, 1, 7);
+    auto &api = client->GetAPI();
+    const auto *layer = api.FindLayer("satellite");
+    for (const auto &t : SkySight::CollectLiveTileTargets(GeoBitmap::GetTile(visible, zoom),
+                                                          visible, std::nullopt))
+      std::ofstream{api.GetLiveTilePath(*layer, SKYSIGHT_NOW, t).c_str(),
+                    std::ios::binary} << tile;
+  }
+
+  ~SkySightBench() {
+    client->Stop();
+    client.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(skysight_dir, ec);
+  }
+};
+
+void
+WithCurl(const std::function<void()> &f)
+{
+  InitialiseAsioThread();
+  CreateCurlGlobal(asio_thread->GetEventLoop());
+  f();
+  DrainCurl();
+  DeinitialiseAsioThread();
+}
+
+void
+BM_SkySightUnchanged(benchmark::State &state)
+{
+  WithCurl([&]{
+    SkySightBench b;
+    b.client->UpdateMapOverlay();
+    for (auto _ : state) {
+      const auto t0 = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(b.client->UpdateMapOverlay());
+      const std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
+      best_unchanged = std::min(best_unchanged, d.count());
+    }
+  });
+}
+BENCHMARK(BM_SkySightUnchanged)->Unit(benchmark::kMicrosecond);
+
+void
+BM_SkySightLiveTiles(benchmark::State &state)
+{
+  WithCurl([&]{
+    SkySightBench b;
+    for (auto _ : state) {
+      /* every slot emptied: the 25 tiles are decoded again */
+      state.PauseTiming();
+      b.client->ResetOverlays();
+      state.ResumeTiming();
+      const auto t0 = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(b.client->UpdateMapOverlay());
+      const std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
+      best_full = std::min(best_full, d.count());
+    }
+    unsigned filled = 0;
+    for (const auto &slot : b.map.slots)
+      if (slot != nullptr)
+        ++filled;
+    state.counters["tiles"] = filled;
+  });
+}
+BENCHMARK(BM_SkySightLiveTiles)->Unit(benchmark::kMillisecond);
+
+struct SkySightSummary {
+  ~SkySightSummary() {
+    if (std::isfinite(best_unchanged))
+      std::printf("SkySightClient::UpdateMapOverlay, nothing changed: %.2f us per paint (budget 100 us)\n",
+                  best_unchanged * 1e6);
+    if (std::isfinite(best_full))
+      std::printf("SkySight live-tile update, 25 JPEG tiles of 256 x 256: %.2f ms (budget 100 ms)\n",
+                  best_full * 1000);
+  }
+} skysight_summary;
+
+} // namespace

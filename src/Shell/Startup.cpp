@@ -4,6 +4,7 @@
 #include "DivAre.hpp"
 #include "EdlGlue.hpp"
 #include "RadarGlue.hpp"
+#include "SkySightGlue.hpp"
 #include "ExitAction.hpp"
 #include "MainLoop.hpp"
 #include "MainWindow.hpp"
@@ -582,6 +583,7 @@ Startup(UI::Display &display)
 
   /* 36: RASP and SkySight - weather */
   StartWeatherOverlays();
+  StartSkySight(global_curl);
   RegisterEdlOverlay();
   RegisterRadarOverlay();
   RegisterXCThermOverlay();
@@ -942,7 +944,7 @@ Shutdown() noexcept
                      backend_components != nullptr
                      ? backend_components->online_services.get()
                      : nullptr,
-                     /* SkySight client */ nullptr);
+                     /* SkySight client */ GetSkySightService());
   background_download_progress.Hide();
   have_devices = false;
 
@@ -1021,6 +1023,7 @@ Shutdown() noexcept
      reads */
   LogString("delete MapWindow");
   StopWeatherOverlays();
+  StopSkySight();
   if (auto *w = GetMainWindow()) {
     w->StopTerrainLoader();
     w->Deinitialise();

@@ -10,6 +10,7 @@
 #include "Weather/Rasp/RaspMap.hpp"
 #include "Weather/Rasp/RaspStore.hpp"
 #include "Weather/xctherm/XCThermPageOverlay.hpp"
+#include "Weather/SkySight/Client.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
 #include "MovingMap/MapItemListBuilder.hpp"
 #include "MovingMap/MapWindow.hpp"
@@ -101,6 +102,8 @@ InstallWeatherHooks() noexcept
                                 const WindowProjection &projection,
                                 const MapUIState &ui) {
     RenderRasp(canvas, projection, ui);
+    if (auto skysight = GetSkySightClient())
+      skysight->UpdateMapOverlay();
   });
   map_add_weather_items.Install([](MapItemList &list,
                                    const GeoPoint &location) {

@@ -43,6 +43,7 @@
 #include "Weather/Rasp/RaspSettingsPanel.hpp"
 #include "Weather/xctherm/XCThermConfigPanel.hpp"
 #include "Weather/PCMet/ConfigPanel.hpp"
+#include "Weather/SkySight/Widgets.hpp"
 #include "Dialogs/NOTAM/NOTAMConfigPanel.hpp"
 
 #include <SDL_keycode.h>
@@ -132,6 +133,7 @@ static constexpr TabMenuPage look_pages[] = {
 static constexpr TabMenuPage weather_pages[] = {
   {"Flugwetter (pc_met)", CreatePCMetConfigPage, nullptr},
   {"RASP", CreateRaspSettingsPanel, nullptr},
+  {"SkySight", CreateSkySightConfigPanel, nullptr},
   {"XC Therm", CreateXCThermConfigPanel, nullptr},
   {nullptr, nullptr, nullptr},
 };

@@ -15,6 +15,7 @@
 
 #include <SDL_keycode.h>
 #include "Weather/Rasp/RaspSettingsPanel.hpp"
+#include "Weather/SkySight/Widgets.hpp"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,7 @@ TEST(ConfigurationDialog, PagesInTableOrder)
                                              "Look > Vario",
                                              "Weather > Flugwetter (pc_met)",
                                              "Weather > RASP",
+                                             "Weather > SkySight",
                                              "Weather > XC Therm",
                                              "Services > LiveTrack24",
                                              "Services > SkyLines",
@@ -150,8 +152,9 @@ TEST(ConfigurationDialog, PagesInTableOrder)
   EXPECT_EQ(GetConfigurationGroups().size(), 9u);
   EXPECT_STREQ(GetConfigurationGroups().front().caption, "System");
 
-  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 34u);
+  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 35u);
   EXPECT_EQ(FindConfigurationPage(CreateRaspSettingsPanel), 26u);
+  EXPECT_EQ(FindConfigurationPage(CreateSkySightConfigPanel), 27u);
   EXPECT_EQ(FindConfigurationPage(UnknownPage), 0u);
 }
 
