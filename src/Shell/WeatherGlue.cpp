@@ -3,6 +3,9 @@
 #include "MainWindow.hpp"
 #include "Pages.hpp"
 #include "Input/EventSeams.hpp"
+#include "RadarGlue.hpp"
+#include "Weather/Dialog/OverlayList.hpp"
+#include "Weather/Dialog/WeatherDialog.hpp"
 #include "Weather/ControlsWidget.hpp"
 #include "Weather/OverlayRegistry.hpp"
 #include "Weather/Selection.hpp"
@@ -85,7 +88,7 @@ InstallWeatherHooks() noexcept
     MakePageTitle(layout, buffer, size, concise, GetUISettings().info_boxes);
   });
   show_weather_dialog.Install([](const char *tab) {
-    InputEvents::RunEventSeam("Weather", tab != nullptr ? tab : "");
+    ShowWeatherDialog(tab);
   });
 
   describe_page_overlay.Install([](const PageLayout &layout, char *buffer,
@@ -104,6 +107,22 @@ InstallWeatherHooks() noexcept
   map_add_weather_items.Install([](MapItemList &list,
                                    const GeoPoint &location) {
     AddRaspMapItem(list, location);
+  });
+
+  /* "Weather" with the tab's name; "Setup Weather" opens RASP */
+  InputEvents::InstallEventSeam("Weather", [](std::string_view a) {
+    const std::string tab(a);
+    ShowWeatherDialog(tab.empty() ? nullptr : tab.c_str());
+  });
+  InputEvents::InstallEventSeam("Setup Weather", [](std::string_view) {
+    ShowWeatherDialog("rasp");
+  });
+  WeatherDialog::get_radar_base_url.Install([] {
+    std::string store = Profile::Get("RadarObjectStoreUrl",
+                                     DEFAULT_RADAR_OBJECT_STORE);
+    while (!store.empty() && store.back() == '/')
+      store.pop_back();
+    return store + "/openradar-24h";
   });
 
   InputEvents::InstallEventSeam("WeatherOverlay", [](std::string_view a) {

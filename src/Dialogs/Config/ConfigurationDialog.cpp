@@ -41,6 +41,7 @@
 #include "Dialogs/Tracking/TrackingConfigPanels.hpp"
 #include "Storage/DataManagementDialog.hpp"
 #include "Weather/Rasp/RaspSettingsPanel.hpp"
+#include "Weather/Dialog/WeatherConfigPanel.hpp"
 #include "Dialogs/NOTAM/NOTAMConfigPanel.hpp"
 
 #include <SDL_keycode.h>
@@ -129,6 +130,7 @@ static constexpr TabMenuPage look_pages[] = {
 
 static constexpr TabMenuPage weather_pages[] = {
   {"RASP", CreateRaspSettingsPanel, nullptr},
+  {"Thermal Information Map", CreateWeatherConfigPanel, nullptr},
   {nullptr, nullptr, nullptr},
 };
 

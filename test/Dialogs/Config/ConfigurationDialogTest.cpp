@@ -134,6 +134,7 @@ TEST(ConfigurationDialog, PagesInTableOrder)
                                              "Look > Vario Display",
                                              "Look > Vario",
                                              "Weather > RASP",
+                                             "Weather > Thermal Information Map",
                                              "Services > LiveTrack24",
                                              "Services > SkyLines",
                                              "Services > WeGlide",
@@ -148,7 +149,7 @@ TEST(ConfigurationDialog, PagesInTableOrder)
   EXPECT_EQ(GetConfigurationGroups().size(), 9u);
   EXPECT_STREQ(GetConfigurationGroups().front().caption, "System");
 
-  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 32u);
+  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 33u);
   EXPECT_EQ(FindConfigurationPage(CreateRaspSettingsPanel), 25u);
   EXPECT_EQ(FindConfigurationPage(UnknownPage), 0u);
 }
