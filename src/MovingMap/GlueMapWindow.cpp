@@ -1,4 +1,5 @@
 #include "MovingMap/GlueMapWindow.hpp"
+#include "MovingMap/MapWeatherStations.hpp"
 #include "MovingMap/MapBlackboard.hpp"
 #include "Terrain/Display/TerrainThread.hpp"
 #include "Terrain/Display/Topography/TopographyThread.hpp"
@@ -738,6 +739,18 @@ GlueMapWindow::GetStatusLineText() const noexcept
   line.attribution = base_map != nullptr &&
     blackboard->GetUIState().base_map == BaseMapChoice::TILES;
   return FormatMapStatusLine(line);
+}
+
+void
+GlueMapWindow::DrawNOAAStations(Canvas &canvas)
+{
+  if (noaa_store == nullptr || look == nullptr)
+    return;
+
+  noaa_store->VisitStationLocations([&](const GeoPoint &location) {
+    if (auto p = render_projection.GeoToScreenIfVisible(location))
+      look->map.weather_station_icon.Draw(canvas, *p);
+  });
 }
 
 void

@@ -373,6 +373,8 @@ protected:
 
   /** The distance rings, when the map settings show them. */
   void DrawDistanceRings(Canvas &canvas) override;
+  /** The station icon at every weather station with a position. */
+  void DrawNOAAStations(Canvas &canvas) override;
   /** The track line (not while circling). */
   void DrawTrackBearing(Canvas &canvas, PixelPoint aircraft) override;
   /** The best-cruise arrow, the wind, the compass rose, the team mate

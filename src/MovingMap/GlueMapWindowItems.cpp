@@ -2,6 +2,7 @@
 #include "MovingMap/MapBlackboard.hpp"
 #include "MovingMap/MapItemList.hpp"
 #include "MovingMap/MapItemListBuilder.hpp"
+#include "MovingMap/MapWeatherStations.hpp"
 #include "MovingMap/CloudThermals.hpp"
 #include "Forms/Dialog/MessageBox.hpp"
 #include "Foundation/OS/Translation.hpp"
@@ -70,6 +71,9 @@ GlueMapWindow::ShowMapItems(const GeoPoint &location, bool show_empty_message,
   if (waypoints != nullptr)
     builder.AddWaypoints(*waypoints, route_planner, computer.polar,
                          computer.task, basic, calculated);
+
+  if (noaa_store != nullptr)
+    noaa_store->AddMapItems(list, location, range);
 
   builder.AddTraffic(basic.flarm.traffic);
 

@@ -33,6 +33,7 @@ class Waypoints;
 class WaypointRenderer;
 class ProtectedTaskManager;
 class ProtectedRoutePlanner;
+class MapWeatherStations;
 
 /**
  * The street-map tile layer drawn for base-map choice 3 in place of
@@ -112,6 +113,9 @@ protected:
   std::unique_ptr<TopographyRenderer> topography_renderer;
 
   std::unique_ptr<MapTileLayer> base_map;
+
+  /* the METAR/TAF stations; null: none drawn */
+  const MapWeatherStations *noaa_store = nullptr;
 
 public:
   /** The numbered overlay slots the weather layers share. */
@@ -240,6 +244,11 @@ public:
   void SetAirspaces(const Airspaces *_airspaces) noexcept;
 
   void SetWaypoints(const Waypoints *_waypoints) noexcept;
+
+  /** The weather stations drawn and listed; may be null. */
+  void SetNOAAStore(const MapWeatherStations *store) noexcept {
+    noaa_store = store;
+  }
 
   /** The task drawn and the task points among the waypoints; may be
       null. */

@@ -10,6 +10,8 @@
 #include "Storage/DataLayoutMigration.hpp"
 #include "Pages.hpp"
 #include "WeatherGlue.hpp"
+#include "WeatherStationGlue.hpp"
+#include "Weather/NOAA/NOAAStore.hpp"
 #include "StartupDialogs/SimulatorPrompt.hpp"
 #include "StartupDialogs/StartupDialog.hpp"
 #include "OS/Priority.hpp"
@@ -600,7 +602,8 @@ Startup(UI::Display &display)
                                  GetUIBlackboard().Calculated()));
   }
 
-  /* 39: weather stations - with their subsystem */
+  /* 39: the METAR/TAF stations */
+  CreateWeatherStations();
 
   /* 40: sound */
   SetMasterVolume(GetUISettings().sound.master_volume);
@@ -632,6 +635,7 @@ Startup(UI::Display &display)
     map->SetRoutePlanner(backend_components->route_planner.get());
     map->SetTopography(data_components->topography.get());
     map->SetTerrain(data_components->terrain.get());
+    map->SetNOAAStore(GetNOAAStore());
     /* the street-map tiles, when the HTTP client runs */
     if (global_curl != nullptr) {
       try {
@@ -1023,6 +1027,9 @@ Shutdown() noexcept
 
   /* 18, 19: the terrain loader went with the map; the devices, the
      task manager and the route planner go with the back-end */
+
+  /* 20: the METAR/TAF stations */
+  DeleteWeatherStations();
 
   /* 21: the download queue, after its last transfer was cancelled */
   Net::DownloadManager::Deinitialise();

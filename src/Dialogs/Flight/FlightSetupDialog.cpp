@@ -19,11 +19,14 @@
 #include "Shell/Components.hpp"
 #include "Task/Glide/GlidePolar.hpp"
 #include "Toolkit/Window/Timer.hpp"
+#include "Weather/Mosmix/ForecastTemperatureFetcher.hpp"
+#include "net/client/Curl/Global.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Units/Units.hpp"
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -53,6 +56,8 @@ class FlightSetupPanel final : public RowFormWidget, DataFieldListener {
   double created_temperature = 0;
   /* kelvin; put into the Max. temp. row by a forecast */
   std::optional<double> forecast_temperature;
+  /* today's MOSMIX fetch; abandoned with the panel */
+  std::unique_ptr<ForecastTemperatureFetcher> fetcher;
 
 public:
   FlightSetupPanel() noexcept
@@ -61,6 +66,11 @@ public:
   void SetDumpButton(Button *b) noexcept { dump_button = b; }
 
   void Prepare(ContainerWindow &parent, const PixelRect &rc) override;
+  void Unprepare() noexcept override {
+    /* no late forecast into rows that are gone */
+    fetcher.reset();
+    RowFormWidget::Unprepare();
+  }
   void Show(const PixelRect &rc) override;
   void Hide() noexcept override;
   bool Save(bool &changed) noexcept override;
@@ -87,6 +97,8 @@ private:
     return GetControl(i).HasFocus();
   }
 
+  /** Today's MOSMIX maximum temperature: the stored one, else fetched. */
+  void StartForecast();
   void SetBallastTimer(bool on);
   void SetButtons();
   void RefreshPolarRows();
@@ -163,11 +175,33 @@ FlightSetupPanel::Prepare(ContainerWindow &parent, const PixelRect &rc)
   Float(MAX_TEMPERATURE).SetUnits(Units::GetUnitName(t));
   created_temperature = GetValueFloat(MAX_TEMPERATURE);
 
+  if (settings.weather.mosmix_forecast_temperature && global_curl != nullptr)
+    StartForecast();
+}
+
+void
+FlightSetupPanel::StartForecast()
+{
+  const BrokenDateTime now = BrokenDateTime::NowUTC();
+  if (!now.IsPlausible())
+    return;
+
   /* a forecast fetched earlier today */
-  if (settings.weather.mosmix_forecast_temperature)
-    if (const auto kelvin = LoadMosmixForecast(Profile::GetMap(),
-                                               BrokenDateTime::NowUTC()))
-      DeliverForecast(*kelvin);
+  if (const auto kelvin = LoadMosmixForecast(Profile::GetMap(), now)) {
+    DeliverForecast(*kelvin);
+    return;
+  }
+
+  const MoreData &basic = GetUIBlackboard().Basic();
+  if (!CanFetchMosmixForecast(Profile::GetMap(), now) ||
+      !basic.location_available)
+    return;
+
+  fetcher = std::make_unique<ForecastTemperatureFetcher>(
+    *global_curl, MosmixServers::FromProfile(Profile::GetMap()));
+  fetcher->Start(now, basic.location, [this](double kelvin) {
+    DeliverForecast(kelvin);
+  });
 }
 
 void

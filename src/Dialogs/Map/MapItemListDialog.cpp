@@ -37,6 +37,8 @@
 #include "Toolkit/Controls/ListItemRenderer.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
 #include "Toolkit/Look/Look.hpp"
+#include "Weather/NOAA/NOAAListWidget.hpp"
+#include "Weather/NOAA/NOAAMap.hpp"
 #include "Foundation/Formatter/GeoPointFormatter.hpp"
 #include "Foundation/Formatter/UserUnits.hpp"
 #include "FlightData/FLARM/FlarmTraffic.hpp"
@@ -384,6 +386,19 @@ MapItemListWidget::OnPaintItem(Canvas &canvas, const PixelRect &rc,
     break;
   }
 
+  case MapItem::WEATHER: {
+    const auto &weather = static_cast<const WeatherStationMapItem &>(item);
+    NOAAStore *store = GetNOAAStore();
+    const NOAAStore::Item *station = store != nullptr
+      ? store->Find(weather.station) : nullptr;
+    if (station == nullptr)
+      break;
+    if (look != nullptr && icon_fits)
+      look->map.weather_station_icon.Draw(canvas, center);
+    DrawNOAAStationRow(canvas, text_rc, *station, row_renderer);
+    goto separator;
+  }
+
   case MapItem::RASP: {
     const auto &rasp = static_cast<const RaspMapItem &>(item);
     texts.first = rasp.label;
@@ -461,6 +476,14 @@ MapItemListWidget::OnDetails() noexcept
 
     case MapItem::RASP:
       InputEvents::RunEventSeam("Weather", "rasp");
+      break;
+
+    case MapItem::WEATHER:
+      if (NOAAStore *store = GetNOAAStore())
+        if (NOAAStore::Item *station =
+            store->Find(static_cast<const WeatherStationMapItem &>(*item).station))
+          /* a station removed there must leave this list at once */
+          close = ShowNOAADetails(*store, *station);
       break;
 
     default:
