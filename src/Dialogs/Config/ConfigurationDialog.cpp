@@ -42,6 +42,7 @@
 #include "Storage/DataManagementDialog.hpp"
 #include "Weather/Rasp/RaspSettingsPanel.hpp"
 #include "Weather/Dialog/WeatherConfigPanel.hpp"
+#include "Weather/PCMet/ConfigPanel.hpp"
 #include "Dialogs/NOTAM/NOTAMConfigPanel.hpp"
 
 #include <SDL_keycode.h>
@@ -129,6 +130,7 @@ static constexpr TabMenuPage look_pages[] = {
 };
 
 static constexpr TabMenuPage weather_pages[] = {
+  {"Flugwetter (pc_met)", CreatePCMetConfigPage, nullptr},
   {"RASP", CreateRaspSettingsPanel, nullptr},
   {"Thermal Information Map", CreateWeatherConfigPanel, nullptr},
   {nullptr, nullptr, nullptr},

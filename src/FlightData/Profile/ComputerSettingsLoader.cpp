@@ -304,6 +304,8 @@ LoadWeather(ProfileMap &map, WeatherSettings &weather) noexcept
   GetPassword(map, "PCMetPassword", weather.pcmet.password);
   GetText(map, "PCMetFtpUsername", weather.pcmet.ftp_username);
   GetPassword(map, "PCMetFtpPassword", weather.pcmet.ftp_password);
+  GetText(map, "PCMetUrl", weather.pcmet.www_url);
+  GetText(map, "PCMetFtpUrl", weather.pcmet.ftp_url);
 
   map.GetBool("EnableThermalInformationMap", weather.enable_tim);
   map.GetBool("MosmixForecastTemperature", weather.mosmix_forecast_temperature);

@@ -92,6 +92,8 @@ SetWeatherDefaults(WeatherSettings &weather) noexcept
   weather.pcmet.password.clear();
   weather.pcmet.ftp_username.clear();
   weather.pcmet.ftp_password.clear();
+  weather.pcmet.www_url = "https://www.flugwetter.de";
+  weather.pcmet.ftp_url = "ftp://ftp-outgoing2.dwd.de";
 
   weather.skysight.email.clear();
   weather.skysight.password.clear();

@@ -19,6 +19,13 @@ struct WeatherSettings {
 
     /** "PCMetFtpUsername", "PCMetFtpPassword" */
     StaticString<64> ftp_username, ftp_password;
+
+    /** "PCMetUrl": the web server, no trailing slash */
+    StaticString<128> www_url;
+
+    /** "PCMetFtpUrl": the vertical-wind FTP server ("ftp://" or
+        "ftps://"), no trailing slash */
+    StaticString<128> ftp_url;
   } pcmet;
 
   struct SkySight {

@@ -133,6 +133,7 @@ TEST(ConfigurationDialog, PagesInTableOrder)
                                              "Look > Pages",
                                              "Look > Vario Display",
                                              "Look > Vario",
+                                             "Weather > Flugwetter (pc_met)",
                                              "Weather > RASP",
                                              "Weather > Thermal Information Map",
                                              "Services > LiveTrack24",
@@ -149,8 +150,8 @@ TEST(ConfigurationDialog, PagesInTableOrder)
   EXPECT_EQ(GetConfigurationGroups().size(), 9u);
   EXPECT_STREQ(GetConfigurationGroups().front().caption, "System");
 
-  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 33u);
-  EXPECT_EQ(FindConfigurationPage(CreateRaspSettingsPanel), 25u);
+  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 34u);
+  EXPECT_EQ(FindConfigurationPage(CreateRaspSettingsPanel), 26u);
   EXPECT_EQ(FindConfigurationPage(UnknownPage), 0u);
 }
 
