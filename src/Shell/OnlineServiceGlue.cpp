@@ -137,6 +137,8 @@ CreateOnlineServiceGlue(EventLoop &event_loop, CurlGlobal *curl,
   if (curl != nullptr)
     glue->radar = CreateRadarService(*curl);
   if (curl != nullptr)
+    glue->satellite = CreateSatelliteService(*curl);
+  if (curl != nullptr)
     glue->xctherm = std::make_unique<XCThermService>(*curl);
 
   glue->rasp = std::make_unique<RaspService>();

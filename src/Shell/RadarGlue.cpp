@@ -5,14 +5,19 @@
 #include "Weather/OverlayKind.hpp"
 #include "Weather/OverlayRegistry.hpp"
 #include "Weather/Radar/RadarDownloadGlue.hpp"
+#include "Weather/Satellite/SatelliteDownloadGlue.hpp"
+#include "Weather/Satellite/SatelliteOverlay.hpp"
 #include "Weather/Selection.hpp"
+#include "Weather/WebServices.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/PageSettings.hpp"
 #include "Forms/Dialog/MessageBox.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
 #include "Foundation/OS/Translation.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -73,7 +78,7 @@ public:
   }
 
   std::optional<TimePoint> Now() noexcept override {
-    return std::chrono::system_clock::now();
+    return weather_image_clock();
   }
 
   std::unique_ptr<MapOverlay>
@@ -111,19 +116,69 @@ protected:
   }
 };
 
+class ProgramSatelliteContext final : public SatelliteContext {
+  ProgramRadarContext map;
+
+public:
+  OPERA::RadarMapSlots *GetMapSlots() noexcept override {
+    return map.GetMapSlots();
+  }
+
+  SatelliteView GetView() noexcept override {
+    const RadarView radar = map.GetView();
+    return {radar.visible, radar.location};
+  }
+
+  std::optional<TimePoint> Now() noexcept override {
+    return weather_image_clock();
+  }
+
+  std::unique_ptr<MapOverlay>
+  MakeOverlay(const UncompressedImage &image, const GeoBitmap::TileData &tile,
+              std::string label) override {
+    return MakeSatelliteTileOverlay(image, tile, std::move(label));
+  }
+
+  void ShowStatusMessage(const char *text, const char *data) noexcept override {
+    AddStatusMessage(text, data);
+  }
+};
+
+class SatelliteService final : public OnlineService {
+public:
+  ProgramSatelliteContext context;
+  SatelliteDownloadGlue glue;
+
+  SatelliteService(CurlGlobal &curl, std::string base_url)
+    :glue(curl, std::move(base_url), context) {
+    SatelliteDownloadGlue::Set(&glue);
+  }
+
+  ~SatelliteService() noexcept override {
+    if (SatelliteDownloadGlue::Get() == &glue)
+      SatelliteDownloadGlue::Set(nullptr);
+  }
+
+protected:
+  void OnStop() noexcept override {
+    if (SatelliteDownloadGlue::Get() == &glue)
+      SatelliteDownloadGlue::Set(nullptr);
+    glue.Shutdown();
+  }
+};
+
 /** The page in effect shows the radar. */
 bool radar_page_active = false;
+
+/** The satellite layer of the page in effect, -1 when it shows none. */
+int satellite_page_layer = -1;
 
 } // namespace
 
 std::unique_ptr<OnlineService>
 CreateRadarService(CurlGlobal &curl)
 {
-  std::string store = Profile::Get("RadarObjectStoreUrl",
-                                   DEFAULT_RADAR_OBJECT_STORE);
-  while (!store.empty() && store.back() == '/')
-    store.pop_back();
-  return std::make_unique<RadarService>(curl, store + "/openradar-24h");
+  return std::make_unique<RadarService>(curl, GetRadarBaseURL());
 }
 
 RadarDownloadGlue *
@@ -152,16 +207,45 @@ ApplyRadarPageLayout(const PageLayout &layout) noexcept
     glue->Disable();
 }
 
+std::unique_ptr<OnlineService>
+CreateSatelliteService(CurlGlobal &curl)
+{
+  return std::make_unique<SatelliteService>(curl, GetSatelliteWmsURL());
+}
+
+void
+ApplySatellitePageLayout(const PageLayout &layout) noexcept
+{
+  const bool shown = layout.valid && IsMapLikeMain(layout.main) &&
+    layout.overlay == std::uint8_t(WeatherOverlayKind::SATELLITE);
+  satellite_page_layer = shown ? std::max(layout.satellite_layer, 0) : -1;
+
+  SatelliteDownloadGlue *glue = SatelliteDownloadGlue::Get();
+  if (glue == nullptr)
+    return;
+
+  glue->SetPageHolds(shown);
+  if (shown)
+    glue->Show(satellite_page_layer);
+  else if (glue->GetSelectedLayer() >= 0)
+    glue->Hide();
+}
+
 void
 RegisterRadarOverlay()
 {
   WeatherMapOverlay::RegisterPageApply(WeatherOverlayKind::RAIN_RADAR,
                                        ApplyRadarPageLayout);
+  WeatherMapOverlay::RegisterPageApply(WeatherOverlayKind::SATELLITE,
+                                       ApplySatellitePageLayout);
 
   map_update_weather_views.Install([](const MapWindowProjection &) {
     if (RadarDownloadGlue *glue = GetRadarDownloadGlue();
         glue != nullptr && glue->IsEnabled())
       glue->Refresh();
+    if (SatelliteDownloadGlue *glue = SatelliteDownloadGlue::Get();
+        glue != nullptr && glue->GetSelectedLayer() >= 0)
+      glue->Show(glue->GetSelectedLayer());
   });
 }
 
@@ -170,6 +254,7 @@ DeinstallRadarOverlay() noexcept
 {
   map_update_weather_views.Reset();
   radar_page_active = false;
+  satellite_page_layer = -1;
 }
 
 void
@@ -178,4 +263,10 @@ AttachRadarOverlay() noexcept
   if (RadarDownloadGlue *glue = GetRadarDownloadGlue();
       glue != nullptr && radar_page_active)
     glue->Refresh();
+
+  if (SatelliteDownloadGlue *glue = SatelliteDownloadGlue::Get();
+      glue != nullptr && satellite_page_layer >= 0) {
+    glue->SetPageHolds(true);
+    glue->Show(satellite_page_layer);
+  }
 }

@@ -1,5 +1,6 @@
 #include "PageLayoutEditWidget.hpp"
 
+#include "Weather/Satellite/EUMETView.hpp"
 #include "FlightData/Settings/InfoBoxSettings.hpp"
 #include "Forms/DataField/Enum.hpp"
 #include "Forms/Dialog/MessageBox.hpp"
@@ -229,10 +230,11 @@ PageLayoutEditWidget::RebuildLayerRow() noexcept
     break;
 
   case 6:
-    /* the satellite products are not offered in this build */
     control.SetCaption(TranslateTextInContext("Setting", "Satellite layer"));
     control.SetHelpText(TranslateText("Which EUMETView satellite product this page draws under the map."));
-    df.AddChoice(NO_CHOICE, TranslateText("N/A"));
+    for (const auto &layer : EUMETView::GetSatelliteLayers())
+      df.AddChoice(layer.index, TranslateText(layer.label));
+    selected = EUMETView::GetSatelliteLayer(value.satellite_layer).index;
     break;
 
   default:
@@ -332,6 +334,8 @@ PageLayoutEditWidget::OnModified(DataField &df) noexcept
   case LAYER:
     if (value.overlay == PageLayout::OVERLAY_EDL)
       value.edl_isobar = int(choice);
+    else if (value.overlay == 6)
+      value.satellite_layer = int(choice);
     else
       return;
     break;

@@ -156,6 +156,21 @@ TEST(PageLayoutEdit, WeatherControlsSelectTheEdlOverlay)
   EXPECT_EQ(f.recorder.seen.back().edl_isobar, 70000);
 }
 
+TEST(PageLayoutEdit, SatellitePagesOfferTheSixLayers)
+{
+  EditorFixture f(MapPage());
+  Choose(f.edit, Edit::OVERLAY, 6);
+  EXPECT_EQ(f.recorder.seen.back().overlay, 6);
+  EXPECT_STREQ(f.edit.GetControl(Edit::LAYER).GetCaption(), "Satellite layer");
+  EXPECT_TRUE(f.edit.GetControl(Edit::LAYER).IsEnabled());
+  /* the page's default layer */
+  EXPECT_EQ(f.edit.GetValueEnum(Edit::LAYER), 2u);
+
+  Choose(f.edit, Edit::LAYER, 5);
+  EXPECT_EQ(f.recorder.seen.back().satellite_layer, 5);
+  EXPECT_EQ(f.edit.GetValueEnum(Edit::LAYER), 5u);
+}
+
 TEST(PageLayoutEdit, SkySightWithoutLayersKeepsTheOverlay)
 {
   EditorFixture f(MapPage());
