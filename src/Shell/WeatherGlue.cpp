@@ -3,8 +3,6 @@
 #include "MainWindow.hpp"
 #include "Pages.hpp"
 #include "Input/EventSeams.hpp"
-#include "RadarGlue.hpp"
-#include "Weather/Dialog/OverlayList.hpp"
 #include "Weather/Dialog/WeatherDialog.hpp"
 #include "Weather/ControlsWidget.hpp"
 #include "Weather/OverlayRegistry.hpp"
@@ -116,13 +114,6 @@ InstallWeatherHooks() noexcept
   });
   InputEvents::InstallEventSeam("Setup Weather", [](std::string_view) {
     ShowWeatherDialog("rasp");
-  });
-  WeatherDialog::get_radar_base_url.Install([] {
-    std::string store = Profile::Get("RadarObjectStoreUrl",
-                                     DEFAULT_RADAR_OBJECT_STORE);
-    while (!store.empty() && store.back() == '/')
-      store.pop_back();
-    return store + "/openradar-24h";
   });
 
   InputEvents::InstallEventSeam("WeatherOverlay", [](std::string_view a) {

@@ -3,21 +3,30 @@
 #include "Forms/Dialog/ButtonPanel.hpp"
 #include "Forms/Dialog/ButtonPanelWidget.hpp"
 #include "Forms/UIGlobals.hpp"
+#include "Forms/Widget/TwoWidgets.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
 #include "MovingMap/MapWindow.hpp"
 #include "MovingMap/Overlay/MapOverlayBitmap.hpp"
 #include "Weather/Dialog/DownloadDialog.hpp"
 #include "Weather/Radar/Composite.hpp"
+#include "Weather/PCMet/Widgets.hpp"
+#include "Weather/Satellite/EUMETView.hpp"
+#include "Weather/Satellite/SatelliteOverlay.hpp"
+#include "Weather/Selection.hpp"
+#include "Weather/WebServices.hpp"
+#include "FlightData/Settings/ComputerSettings.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/FileUtil.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Util/TruncateString.hpp"
+#include "Foundation/Util/UTF8.hpp"
 #include "net/client/Curl/Global.hpp"
 #include "Toolkit/Controls/ListControl.hpp"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -53,6 +62,27 @@ void
 ReportWeatherError(std::exception_ptr error) noexcept
 {
   ReportError(error, "Weather", TranslateText("Weather"));
+}
+
+/* pc_met's own name, not translated */
+void
+ReportPCMetError(std::exception_ptr error) noexcept
+{
+  ReportError(error, "Flugwetter", "Flugwetter");
+}
+
+const WeatherSettings::PCMet *
+GetPCMetSettings() noexcept
+{
+  const ComputerSettings *settings = WeatherMapOverlay::get_computer_settings();
+  return settings != nullptr ? &settings->weather.pcmet : nullptr;
+}
+
+bool
+HasPCMetFtpCredentials() noexcept
+{
+  const auto *pcmet = GetPCMetSettings();
+  return pcmet != nullptr && PCMet::HasFtpCredentials(*pcmet);
 }
 
 class OverlayFileVisitor final : public File::Visitor {
@@ -155,12 +185,31 @@ WeatherMapOverlayListWidget::UpdateList()
 {
   items.clear();
 
+  const bool pcmet = HasPCMetFtpCredentials();
+  if (pcmet)
+    for (auto &info : PCMet::ListOverlays()) {
+      Item item;
+      CopyTruncateString(item.name, sizeof(item.name), info.label);
+      item.path = info.path.Clone();
+      item.pcmet_page = std::make_unique<PCMet::OverlayInfo>(std::move(info));
+      items.push_back(std::move(item));
+    }
+
   {
     Item radar;
     CopyTruncateString(radar.name, sizeof(radar.name),
                        TranslateText("Radar (EUMETNET OPERA)"));
     radar.is_radar = true;
     items.push_back(std::move(radar));
+  }
+
+  for (const auto &layer : EUMETView::GetSatelliteLayers()) {
+    Item item;
+    std::snprintf(item.name, sizeof(item.name), "%s (%s)",
+                  TranslateText(layer.label), TranslateText("Satellite"));
+    CropIncompleteUTF8(item.name);
+    item.satellite_layer = int(layer.index);
+    items.push_back(std::move(item));
   }
 
   const AllocatedPath folder = LocalPath("weather/overlay");
@@ -183,7 +232,8 @@ WeatherMapOverlayListWidget::UpdateList()
   if (use_button != nullptr)
     use_button->SetEnabled(!items.empty());
   if (update_button != nullptr)
-    update_button->SetEnabled(std::any_of(items.begin(), items.end(),
+    update_button->SetEnabled(pcmet ||
+                              std::any_of(items.begin(), items.end(),
                                           [](const Item &i) {
                                             return i.is_radar;
                                           }));
@@ -195,7 +245,13 @@ WeatherMapOverlayListWidget::UpdateActive() noexcept
 {
   active = -1;
 
-  if (const MapWindow *map = GetMapWindow()) {
+  if (const int layer = GetActiveSatelliteLayer(); layer >= 0) {
+    for (unsigned i = 0; i < items.size(); ++i)
+      if (items[i].satellite_layer == layer) {
+        active = int(i);
+        break;
+      }
+  } else if (const MapWindow *map = GetMapWindow()) {
     const auto *bitmap =
       dynamic_cast<const MapOverlayBitmap *>(map->GetCurrentOverlay());
     if (bitmap != nullptr) {
@@ -238,6 +294,9 @@ WeatherMapOverlayListWidget::OnPaintItem(Canvas &canvas, const PixelRect &rc,
     r.left = row_renderer.DrawColumn(canvas, r, " > ");
     r.right = row_renderer.DrawRightColumn(canvas, r, " < ");
   }
+  if (const int layer = items[index].satellite_layer;
+      layer >= 0 && IsSatelliteLayerWithoutData(layer))
+    r.right = row_renderer.DrawRightColumn(canvas, r, TranslateText("no data"));
   row_renderer.DrawTextRow(canvas, r, items[index].name);
 }
 
@@ -299,11 +358,54 @@ WeatherMapOverlayListWidget::UseItem(unsigned index)
   }
 
   Item &item = items[index];
-  if (item.is_radar) {
+
+  /* one overlay at a time: the satellite tiles go first */
+  if (GetActiveSatelliteLayer() >= 0 && item.satellite_layer < 0)
+    ClearMapOverlay();
+
+  if (item.satellite_layer >= 0) {
+    ShowSatelliteFrame(item.satellite_layer);
+    UpdateActive();
+  } else if (item.pcmet_page != nullptr) {
+    if (item.path.IsNull()) {
+      try {
+        if (!DownloadPCMet(item))
+          return;
+      } catch (...) {
+        ReportPCMetError(std::current_exception());
+      }
+    }
+    if (!item.path.IsNull())
+      ShowImageOverlay(item.path, item.name);
+  } else if (item.is_radar) {
     if (DownloadRadar(item))
       ShowRadarOverlay(item);
   } else if (!item.path.IsNull())
     ShowImageOverlay(item.path, nullptr);
+}
+
+bool
+WeatherMapOverlayListWidget::DownloadPCMet(Item &item)
+{
+  const WeatherSettings::PCMet *settings = GetPCMetSettings();
+  if (settings == nullptr)
+    throw std::runtime_error("No pc_met settings");
+  if (global_curl == nullptr)
+    throw std::runtime_error("No HTTP client");
+
+  CurlGlobal &curl = *global_curl;
+  const PCMet::OverlayInfo &info = *item.pcmet_page;
+  auto result = RunDownloadDialog<PCMet::Overlay>(
+    TranslateText("Download"), [&](OperationEnvironment &env) {
+      return PCMet::CoDownloadOverlay(info, BrokenDateTime::NowUTC(),
+                                      *settings, curl, env);
+    });
+  if (!result)
+    return false;
+
+  item.path = std::move(result->path);
+  Preview(int(&item - items.data()));
+  return true;
 }
 
 void
@@ -350,9 +452,7 @@ WeatherMapOverlayListWidget::DownloadRadar(Item &item)
   try {
     if (global_curl == nullptr)
       throw std::runtime_error("No HTTP client");
-    std::string base_url = WeatherDialog::get_radar_base_url();
-    if (base_url.empty())
-      throw std::runtime_error("No radar address");
+    std::string base_url = GetRadarBaseURL();
 
     CurlGlobal &curl = *global_curl;
     const unsigned width = projection.GetScreenWidth();
@@ -361,7 +461,7 @@ WeatherMapOverlayListWidget::DownloadRadar(Item &item)
       TranslateText("Download"), [&](OperationEnvironment &env) {
         return OPERA::CoRenderArea(curl, bounds, width, height,
                                    std::move(base_url),
-                                   std::chrono::system_clock::now(), env);
+                                   weather_image_clock(), env);
       });
     if (!path)
       return false;
@@ -403,6 +503,8 @@ WeatherMapOverlayListWidget::ShowRadarOverlay(Item &item)
 void
 WeatherMapOverlayListWidget::DisableOverlay() noexcept
 {
+  if (GetActiveSatelliteLayer() >= 0)
+    ClearMapOverlay();
   SetMapWindowOverlay(GetMapWindow(), nullptr);
   UpdateActive();
 }
@@ -412,10 +514,22 @@ WeatherMapOverlayListWidget::UpdateAll()
 {
   for (unsigned i = 0; i < items.size(); ++i) {
     Item &item = items[i];
-    if (item.is_radar && int(i) == active) {
+    if (item.pcmet_page != nullptr) {
+      try {
+        if (!DownloadPCMet(item))
+          /* cancelled: the whole run stops */
+          break;
+      } catch (...) {
+        ReportPCMetError(std::current_exception());
+        break;
+      }
+      if (int(i) == active)
+        ShowImageOverlay(item.path, item.name);
+    } else if (item.is_radar && int(i) == active) {
       if (DownloadRadar(item))
         ShowRadarOverlay(item);
-    }
+    } else if (item.satellite_layer >= 0 && int(i) == active)
+      ShowSatelliteFrame(item.satellite_layer);
   }
 
   PreviewCursor();
@@ -426,7 +540,15 @@ CreateWeatherOverlayTab()
 {
   auto list = std::make_unique<WeatherMapOverlayListWidget>();
   auto &l = *list;
-  auto panel = std::make_unique<ButtonPanelWidget>(std::move(list));
+  auto preview = CreateViewImageWidget(nullptr);
+  Widget &p = *preview;
+  l.SetPreviewFunction([&p](const Bitmap *bitmap) {
+    SetViewImageBitmap(p, bitmap);
+  });
+
+  /* the preview beside the list */
+  auto panel = std::make_unique<ButtonPanelWidget>(
+    std::make_unique<TwoWidgets>(std::move(list), std::move(preview), false));
   l.SetOwner(*panel);
   return panel;
 }

@@ -4,6 +4,7 @@
 #include "Foundation/Geo/GeoBounds.hpp"
 #include "Foundation/OS/Path.hpp"
 #include "Foundation/Util/Hook.hpp"
+#include "Weather/PCMet/Overlays.hpp"
 #include "MovingMap/Overlay/MapOverlayBitmap.hpp"
 #include "Toolkit/Image/Bitmap.hpp"
 
@@ -45,15 +46,13 @@ namespace WeatherDialog {
 inline Hook<std::unique_ptr<MapOverlayBitmap>(Path path, const GeoBounds *bounds)>
   load_overlay{LoadWeatherOverlayFile};
 
-/** The address of the radar composite; empty without one. */
-inline Hook<std::string()> get_radar_base_url{[] { return std::string{}; }};
-
 } // namespace WeatherDialog
 
 /**
  * The weather dialog's "Overlay" tab: the images that can lie over the
- * map (the rain radar, the local "weather/overlay" GeoTIFFs), sorted by
- * name, with "Use", "Disable" and "Update".  UI thread.
+ * map (the pc_met vertical wind, the rain radar, the satellite layers,
+ * the local "weather/overlay" GeoTIFFs), sorted by name, with "Use",
+ * "Disable" and "Update".  UI thread.
  */
 class WeatherMapOverlayListWidget final : public TextListWidget {
 public:
@@ -61,6 +60,8 @@ public:
     char name[80] = "";
     /** the image file; null until it is downloaded */
     AllocatedPath path;
+    /** the vertical-wind forecast of a pc_met item */
+    std::unique_ptr<PCMet::OverlayInfo> pcmet_page;
     bool is_radar = false;
     /** where the last radar picture lies */
     GeoBounds radar_bounds = GeoBounds::Invalid();
@@ -144,6 +145,9 @@ private:
   void PreviewCursor() noexcept;
   void ShowImageOverlay(Path path, const char *label);
   bool DownloadRadar(Item &item);
+  /** The forecast's current run into the item's path; false when
+      cancelled; throws on errors. */
+  bool DownloadPCMet(Item &item);
   void ShowRadarOverlay(Item &item);
 };
 

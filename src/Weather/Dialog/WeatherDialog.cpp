@@ -2,6 +2,9 @@
 #include "CredentialGate.hpp"
 #include "OverlayList.hpp"
 #include "Weather/OverlayRegistry.hpp"
+#include "Weather/NOAA/NOAAListWidget.hpp"
+#include "Weather/PCMet/ConfigPanel.hpp"
+#include "Weather/PCMet/Widgets.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "Forms/Widget/BasicWidgets.hpp"
@@ -48,9 +51,16 @@ GetWeatherDialogTabs()
 
   std::vector<WeatherDialogTab> tabs;
   AddRegisteredTab(tabs, 0, "skysight", WeatherOverlayKind::SKYSIGHT);
+  tabs.push_back({1, "list", TranslateText("METAR and TAF"), CreateNOAAListTab});
   AddRegisteredTab(tabs, 2, "xctherm", WeatherOverlayKind::XCTHERM);
   AddRegisteredTab(tabs, 3, "rasp", WeatherOverlayKind::RASP);
   AddRegisteredTab(tabs, 4, "edl", WeatherOverlayKind::EDL);
+  tabs.push_back({5, "pc_met", "Flugwetter", []() -> std::unique_ptr<Widget> {
+    return std::make_unique<WeatherCredentialGateWidget>(
+      HasPCMetCredentials,
+      [] { return CreatePCMetConfigPanel(false); },
+      CreatePCMetTabWidget);
+  }});
   tabs.push_back({6, "overlay", TranslateText("Overlay"),
                   CreateWeatherOverlayTab});
   return tabs;

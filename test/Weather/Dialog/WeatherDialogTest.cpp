@@ -14,7 +14,11 @@
 #include "MovingMap/GlueMapWindow.hpp"
 #include "MovingMap/Overlay/MapOverlayBitmap.hpp"
 #include "Terrain/Display/Topography/TopographyRenderer.hpp"
+#include "Weather/Satellite/SatelliteDownloadGlue.hpp"
+#include "Weather/Satellite/SatelliteOverlay.hpp"
 #include "Foundation/OS/DataPath.hpp"
+#include "Foundation/OS/Event/AsioThread.hpp"
+#include "net/client/Curl/Global.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Toolkit/Controls/ListControl.hpp"
 #include "support/UiTestDriver.hpp"
@@ -23,7 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <clocale>
+#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -120,15 +127,21 @@ TEST_F(WeatherDialogFixture, TabsInTheirOrderWithoutTheMissingServices)
     names.emplace_back(t.name);
     indices.push_back(t.index);
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"rasp", "edl", "overlay"}));
-  EXPECT_EQ(indices, (std::vector<unsigned>{3, 4, 6}));
+  EXPECT_EQ(names, (std::vector<std::string>{"list", "rasp", "edl", "pc_met",
+                                              "overlay"}));
+  EXPECT_EQ(indices, (std::vector<unsigned>{1, 3, 4, 5, 6}));
+  EXPECT_EQ(tabs[0].caption, "METAR and TAF");
+  EXPECT_EQ(tabs[3].caption, "Flugwetter");
+  /* pc_met sits behind its gate */
+  auto pcmet = tabs[3].create();
+  EXPECT_NE(dynamic_cast<WeatherCredentialGateWidget *>(pcmet.get()), nullptr);
 
   /* an account service comes behind its gate */
   WeatherMapOverlay::RegisterDialogTab(WeatherOverlayKind::SKYSIGHT,
     {"skysight", "SkySight", [] { return std::make_unique<FakePage>(); },
      [] { return false; }, [] { return std::make_unique<FakePage>(); }});
   const auto with_gate = GetWeatherDialogTabs();
-  ASSERT_EQ(with_gate.size(), 4u);
+  ASSERT_EQ(with_gate.size(), 6u);
   EXPECT_STREQ(with_gate[0].name, "skysight");
   EXPECT_EQ(with_gate[0].caption, "SkySight");
   auto w = with_gate[0].create();
@@ -146,8 +159,8 @@ TEST_F(WeatherDialogFixture, ArgumentComparedExactlyAndLastTabRemembered)
   /* "EDL" is no tab's name: the last tab */
   EXPECT_EQ(Open("EDL"), "Weather: Overlay");
 
-  /* closed on EDL (the second tab) ... */
-  EXPECT_EQ(Open("rasp", 1), "Weather: RASP");
+  /* closed on EDL (after "METAR and TAF" and RASP) ... */
+  EXPECT_EQ(Open("rasp", 2), "Weather: RASP");
   EXPECT_EQ(GetWeatherDialogLastTab(), 4u);
   /* ... opens there again without an argument */
   EXPECT_EQ(Open(nullptr), "Weather: EDL");
@@ -278,22 +291,45 @@ struct OverlayListFixture : ::testing::Test {
         base);
     }};
 
+  ComputerSettings settings;
+  decltype(WeatherMapOverlay::get_computer_settings)::Scoped settings_hook{
+    WeatherMapOverlay::get_computer_settings, [this] { return &settings; }};
+  std::optional<std::string> old_cache;
+
   std::unique_ptr<ButtonPanelWidget> panel;
   WeatherMapOverlayListWidget *list = nullptr;
   const PixelRect rc{0, 0, 600, 400};
 
   void SetUp() override {
     std::setlocale(LC_COLLATE, "C");
+    if (const char *c = std::getenv("XDG_CACHE_HOME"))
+      old_cache = c;
+    setenv("XDG_CACHE_HOME", (dir.Get() / "cache").c_str(), 1);
     SetSingleDataPath(Path{dir.Get().c_str()});
     RegisterMapWindow(&map);
+    settings.SetDefaults();
   }
 
   void TearDown() override {
+    Close();
+    RegisterMapWindow(nullptr);
+    if (old_cache)
+      setenv("XDG_CACHE_HOME", old_cache->c_str(), 1);
+    else
+      unsetenv("XDG_CACHE_HOME");
+  }
+
+  void Close() {
     if (panel != nullptr) {
       panel->Hide();
       panel->Unprepare();
+      panel.reset();
     }
-    RegisterMapWindow(nullptr);
+  }
+
+  void SetFtpAccount() {
+    settings.weather.pcmet.ftp_username = "pilot";
+    settings.weather.pcmet.ftp_password = "secret";
   }
 
   void AddFile(const std::string &name) {
@@ -338,15 +374,27 @@ TEST_F(OverlayListFixture, RadarAndTheGeoTiffsSortedByCollation)
   AddFile("sub/d.tif");
   Open();
 
-  /* "C": byte order, capitals first */
-  EXPECT_EQ(Names(), (std::vector<std::string>{"B2.tiff",
-                                               "Radar (EUMETNET OPERA)",
-                                               "a.TIF", "b.tif"}));
-  EXPECT_EQ(list->GetList().GetLength(), 4u);
+  /* "C": byte order, capitals first; no pc_met entries without the FTP
+     account */
+  EXPECT_EQ(Names(), (std::vector<std::string>{
+    "B2.tiff",
+    "European HRV RGB (Satellite)",
+    "Geo colour (MTG) (Satellite)",
+    "Infrared 10.5 \xc2\xb5m (MTG) (Satellite)",
+    "Radar (EUMETNET OPERA)",
+    "Rapid scan natural colour (Satellite)",
+    "True colour (MTG) (Satellite)",
+    "Visible 0.6 \xc2\xb5m (MTG) (Satellite)",
+    "a.TIF", "b.tif"}));
+  EXPECT_EQ(list->GetList().GetLength(), 10u);
   const auto &items = list->GetItems();
-  EXPECT_TRUE(items[1].is_radar);
-  EXPECT_TRUE(items[1].path.IsNull());
-  EXPECT_EQ(fs::path(items[3].path.c_str()),
+  EXPECT_TRUE(items[4].is_radar);
+  EXPECT_TRUE(items[4].path.IsNull());
+  EXPECT_EQ(items[4].satellite_layer, -1);
+  EXPECT_EQ(items[1].satellite_layer, 0);
+  EXPECT_EQ(items[7].satellite_layer, 1);
+  EXPECT_EQ(items[9].satellite_layer, -1);
+  EXPECT_EQ(fs::path(items[9].path.c_str()),
             dir.Get() / "weather" / "overlay" / "b.tif");
   EXPECT_EQ(list->GetActive(), -1);
 
@@ -418,9 +466,7 @@ TEST_F(OverlayListFixture, UseLaysTheFileOverTheMapAndUseOnTheActiveRowRemovesIt
 
   /* a reopened list finds the overlay on the map; "Disable" removes it */
   list->UseItem(sat);
-  panel->Hide();
-  panel->Unprepare();
-  panel.reset();
+  Close();
   Open();
   EXPECT_EQ(list->GetActive(), int(IndexOf("SAT_europe.tif")));
   EXPECT_EQ(list->GetList().GetCursorIndex(), IndexOf("SAT_europe.tif"));
@@ -453,6 +499,131 @@ TEST_F(OverlayListFixture, RadarWithoutAMapAreaDoesNothing)
   list->UseItem(IndexOf("Radar (EUMETNET OPERA)"));
   EXPECT_EQ(map.GetCurrentOverlay(), nullptr);
   EXPECT_TRUE(messages.boxes.empty());
+}
+
+TEST_F(OverlayListFixture, TheFtpAccountBringsTheVerticalWindForecasts)
+{
+  SetFtpAccount();
+  AddFile("a.tif");
+  Open();
+
+  const auto names = Names();
+  ASSERT_EQ(names.size(), 1u + 6u + 1u + 10u);
+  unsigned pcmet = 0;
+  for (const auto &i : list->GetItems())
+    if (i.pcmet_page != nullptr) {
+      ++pcmet;
+      EXPECT_EQ(i.pcmet_page->label, i.name);
+      /* nothing downloaded yet */
+      EXPECT_TRUE(i.path.IsNull());
+    }
+  EXPECT_EQ(pcmet, 10u);
+  /* sorted in with the rest */
+  EXPECT_EQ(names.front(), "European HRV RGB (Satellite)");
+  EXPECT_EQ(names.back(), "a.tif");
+  EXPECT_LT(IndexOf("Vertikal Nord 3000m +2h"), IndexOf("Vertikal Nord 3000m +3h"));
+  EXPECT_LT(IndexOf("True colour (MTG) (Satellite)"),
+            IndexOf("Vertikal Nord 3000m +2h"));
+  EXPECT_TRUE(list->GetUpdateButton()->IsEnabled());
+}
+
+namespace {
+
+/* the HTTP client on an I/O thread of its own */
+struct CurlThread {
+  CurlThread() {
+    InitialiseAsioThread();
+    CreateCurlGlobal(asio_thread->GetEventLoop());
+  }
+  ~CurlThread() {
+    DrainCurl();
+    DeinitialiseAsioThread();
+  }
+};
+
+} // namespace
+
+TEST_F(OverlayListFixture, APcMetDownloadErrorIsShownAndLogged)
+{
+  CurlThread curl;
+  SetFtpAccount();
+  /* nobody listens there */
+  settings.weather.pcmet.ftp_url = "ftp://127.0.0.1:1";
+  Open();
+
+  TestUtil::LogWatch log;
+  const unsigned i = IndexOf("Vertikal Nord 3000m +2h");
+  ui.RunModal([&]{ list->UseItem(i); return 0; });
+  EXPECT_FALSE(ui.TimedOut());
+
+  ASSERT_EQ(messages.boxes.size(), 1u);
+  EXPECT_EQ(messages.boxes[0].rfind("Flugwetter: ", 0), 0u) << messages.boxes[0];
+  EXPECT_GT(messages.boxes[0].size(), std::string("Flugwetter: ").size());
+  EXPECT_EQ(log.Count(messages.boxes[0]), 1u);
+  /* the item keeps no file, the map stays empty */
+  EXPECT_TRUE(list->GetItems()[i].path.IsNull());
+  EXPECT_EQ(map.GetCurrentOverlay(), nullptr);
+  EXPECT_EQ(list->GetActive(), -1);
+  EXPECT_EQ(log.Count("secret"), 0u);
+}
+
+namespace {
+
+struct NoSlots final : OPERA::RadarMapSlots {
+  const MapOverlay *Get(unsigned) const noexcept override { return nullptr; }
+  void Set(unsigned, std::unique_ptr<MapOverlay>) noexcept override {}
+  void ClearIf(unsigned, const MapOverlay *) noexcept override {}
+};
+
+/* a satellite glue that selects layers but, without a position, never
+   downloads */
+struct QuietSatelliteContext final : SatelliteContext {
+  NoSlots slots;
+  OPERA::RadarMapSlots *GetMapSlots() noexcept override { return &slots; }
+  SatelliteView GetView() noexcept override { return {}; }
+  std::optional<TimePoint> Now() noexcept override { return std::nullopt; }
+  std::unique_ptr<MapOverlay>
+  MakeOverlay(const UncompressedImage &, const GeoBitmap::TileData &,
+              std::string) override {
+    return nullptr;
+  }
+  void ShowStatusMessage(const char *, const char *) noexcept override {}
+};
+
+} // namespace
+
+TEST_F(OverlayListFixture, ASatelliteLayerGoesBeforeAGeoTiffIsLaidOver)
+{
+  CurlThread curl;
+  QuietSatelliteContext context;
+  SatelliteDownloadGlue glue{*global_curl, "http://127.0.0.1:1/wms", context};
+  SatelliteDownloadGlue::Set(&glue);
+  AddFile("rain.tif");
+  Open();
+
+  const unsigned sat = IndexOf("Geo colour (MTG) (Satellite)");
+  list->UseItem(sat);
+  EXPECT_EQ(GetActiveSatelliteLayer(), 4);
+  EXPECT_EQ(list->GetActive(), int(sat));
+  EXPECT_TRUE(list->GetDisableButton()->IsEnabled());
+
+  list->UseItem(IndexOf("rain.tif"));
+  EXPECT_EQ(GetActiveSatelliteLayer(), -1);
+  ASSERT_NE(OnMap(), nullptr);
+  EXPECT_STREQ(OnMap()->GetLabel(), "rain.tif");
+  EXPECT_EQ(list->GetActive(), int(IndexOf("rain.tif")));
+
+  /* back to the satellite, then "Disable": both are gone */
+  list->UseItem(sat);
+  EXPECT_EQ(list->GetActive(), int(sat));
+  list->GetDisableButton()->Click();
+  EXPECT_EQ(GetActiveSatelliteLayer(), -1);
+  EXPECT_EQ(map.GetCurrentOverlay(), nullptr);
+  EXPECT_EQ(list->GetActive(), -1);
+
+  Close();
+  SatelliteDownloadGlue::Set(nullptr);
+  glue.Shutdown();
 }
 
 namespace {
