@@ -86,7 +86,7 @@ InstallWeatherHooks() noexcept
     MakePageTitle(layout, buffer, size, concise, GetUISettings().info_boxes);
   });
   show_weather_dialog.Install([](const char *tab) {
-    ShowWeatherDialog(tab);
+    InputEvents::RunEventSeam("Weather", tab != nullptr ? tab : "");
   });
 
   describe_page_overlay.Install([](const PageLayout &layout, char *buffer,

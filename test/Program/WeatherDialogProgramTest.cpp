@@ -109,8 +109,10 @@ TEST(Program, WeatherDialogOpensOnRaspAndLaysAGeoTiffOverTheMap)
     return std::find(captions.begin(), captions.end(), caption) - captions.begin();
   };
   ASSERT_LT(at("RASP"), std::ptrdiff_t(captions.size()));
+  EXPECT_LT(at("METAR and TAF"), at("RASP"));
   EXPECT_LT(at("RASP"), at("EDL"));
-  EXPECT_LT(at("EDL"), at("Overlay"));
+  EXPECT_LT(at("EDL"), at("Flugwetter"));
+  EXPECT_LT(at("Flugwetter"), at("Overlay"));
   EXPECT_EQ(captions.back(), "Overlay");
 
   program.OnUI([&]{
