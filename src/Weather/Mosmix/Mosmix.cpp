@@ -117,6 +117,16 @@ ASCIIOnly(std::string_view s)
   return result;
 }
 
+/** Letters, digits, '-' and '_' (8-bit bytes are dropped later); no
+    '/', '.', '?', '%' or '#' that would change the address. */
+bool
+IsIdCharacter(char c) noexcept
+{
+  return (unsigned char)c >= 0x80 ||
+    (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+    (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
 } // namespace
 
 std::optional<MosmixStation>
@@ -144,8 +154,17 @@ ParseMosmixStationLine(std::string_view line) noexcept
   if (id.empty() || id.size() > 7)
     return std::nullopt;
 
+  /* the id becomes part of the forecast's address: a downloaded
+     catalogue must not be able to steer that request elsewhere */
+  for (char c : id)
+    if (!IsIdCharacter(c))
+      return std::nullopt;
+
   try {
-    return MosmixStation{ASCIIOnly(id),
+    std::string id_ascii = ASCIIOnly(id);
+    if (id_ascii.empty())
+      return std::nullopt;
+    return MosmixStation{std::move(id_ascii),
                          GeoPoint(Angle::Degrees(longitude),
                                   Angle::Degrees(latitude))};
   } catch (...) {

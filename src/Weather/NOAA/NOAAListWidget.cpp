@@ -88,22 +88,23 @@ AskRemove(const NOAAStore::Item &station)
   char question[256];
   snprintf(question, sizeof(question),
            TranslateText("Do you want to remove station %s?"), station.code);
-  return ShowMessageBox(question, TranslateText("Remove"),
+  return show_message_box(question, TranslateText("Remove"),
                         MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-class NOAADetailsWidget final : public LargeTextWidget {
+/* sized to its text, which it keeps itself */
+class NOAADetailsWidget final : public ScrollableLargeTextWidget {
   WidgetDialog &dialog;
   NOAAStore &store;
   NOAAStore::Item &station;
-  std::string text;
 
 public:
   bool removed = false;
 
   NOAADetailsWidget(WidgetDialog &_dialog, NOAAStore &_store,
-                    NOAAStore::Item &_station) noexcept
-    :LargeTextWidget(UIGlobals::GetDialogLook()),
+                    NOAAStore::Item &_station)
+    :ScrollableLargeTextWidget(UIGlobals::GetDialogLook(),
+                               FormatNOAADetails(_station).c_str()),
      dialog(_dialog), store(_store), station(_station) {}
 
   void CreateButtons() {
@@ -114,13 +115,12 @@ public:
 
   void Show(const PixelRect &rc) override {
     Refresh();
-    LargeTextWidget::Show(rc);
+    ScrollableLargeTextWidget::Show(rc);
   }
 
 private:
   void Refresh() {
-    text = FormatNOAADetails(station);
-    SetText(text.c_str());
+    SetText(FormatNOAADetails(station).c_str());
 
     std::string caption = TranslateText("METAR and TAF");
     caption += ": ";
@@ -272,14 +272,8 @@ private:
                          TranslateText("Airport ICAO code")))
       return;
 
-    if (strlen(code) != 4) {
-      ShowMessageBox(TranslateText("Please enter the FOUR letter code of the desired station."),
-                     TranslateText("Error"), MB_OK);
-      return;
-    }
-    if (!IsValidStationCode(code)) {
-      ShowMessageBox(TranslateText("Please enter four letters or digits only (ICAO station code)."),
-                     TranslateText("Error"), MB_OK);
+    if (const char *problem = CheckNewStationCode(code)) {
+      show_message_box(TranslateText(problem), TranslateText("Error"), MB_OK);
       return;
     }
 

@@ -1,6 +1,8 @@
 #include "NOAAStore.hpp"
 #include "FlightData/Profile/Profile.hpp"
+#include "Foundation/OS/Translation.hpp"
 
+#include <cstring>
 #include <string>
 
 bool
@@ -13,6 +15,16 @@ IsValidStationCode(const char *code) noexcept
       return false;
   }
   return code[4] == 0;
+}
+
+const char *
+CheckNewStationCode(const char *code) noexcept
+{
+  if (strlen(code) != 4)
+    return N_("Please enter the FOUR letter code of the desired station.");
+  if (!IsValidStationCode(code))
+    return N_("Please enter four letters or digits only (ICAO station code).");
+  return nullptr;
 }
 
 NOAAStore::Item &

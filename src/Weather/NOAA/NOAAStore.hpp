@@ -84,6 +84,11 @@ public:
 [[gnu::pure]] bool
 IsValidStationCode(const char *code) noexcept;
 
+/** Why a code typed for "Add" is refused (untranslated); null when it
+    is fine. */
+[[gnu::pure]] const char *
+CheckNewStationCode(const char *code) noexcept;
+
 /** The process-wide list: made by start-up, null before and after. */
 [[gnu::pure]] NOAAStore *
 GetNOAAStore() noexcept;

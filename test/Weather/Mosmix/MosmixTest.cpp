@@ -116,6 +116,9 @@ TEST(Mosmix, CatalogueLines)
     {"10637 EDDF FRANKFURT/MAIN      50.75    8.32   112", nullptr, 0, 0},
     /* an id of eight characters */
     {"12345678 EDDF FRANKFURT/MAIN   50.03    8.32   112", nullptr, 0, 0},
+    /* ids that would change the forecast's address */
+    {"../x EDDF FRANKFURT/MAIN      50.03    8.32   112", nullptr, 0, 0},
+    {"a?b EDDF FRANKFURT/MAIN       50.03    8.32   112", nullptr, 0, 0},
     {"ID    ICAO NAME                 LAT    LON     ELEV", nullptr, 0, 0},
     {"----- ---- -------------------- -----  ------- -----", nullptr, 0, 0},
     /* no elevation: the fields shift and the "latitude" is EDDF */

@@ -239,6 +239,13 @@ TEST(NOAAStore, StationCodes)
   EXPECT_FALSE(IsValidStationCode("EDDFX"));
   EXPECT_FALSE(IsValidStationCode("ED-F"));
 
+  EXPECT_EQ(CheckNewStationCode("eddf"), nullptr);
+  EXPECT_EQ(CheckNewStationCode("KAB1"), nullptr);
+  EXPECT_STREQ(CheckNewStationCode("EDD"),
+               "Please enter the FOUR letter code of the desired station.");
+  EXPECT_STREQ(CheckNewStationCode("ED F"),
+               "Please enter four letters or digits only (ICAO station code).");
+
   NOAAStore store;
   EXPECT_EQ(store.MakeProfileValue(), "");
   EXPECT_STREQ(store.AddStation("eddf").code, "EDDF");
