@@ -58,6 +58,8 @@ constexpr ImageArea kSatelliteAreas[] = {
 };
 
 constexpr char kLightningPage[] = "blitzkarte_bild.htm";
+/* the cache name of the lightning script's picture */
+constexpr char kLightningFile[] = "blitzkarte.png";
 
 constexpr ImageType kImageTypes[] = {
   {"rad_lokal/einzelstandorte.htm", "Lokale RADAR-Bilder", kLocalRadarAreas},
@@ -181,7 +183,7 @@ ImageFileName(std::string_view path)
 
   const std::string_view name = path.substr(slash + 1);
   if (name == "karte.php")
-    return "blitzkarte.png";
+    return kLightningFile;
 
   if (name.empty() || name == "." || name == ".." ||
       name.find_first_of("\\:") != name.npos)
@@ -208,7 +210,10 @@ CoDownloadImage(std::string page, std::string area,
 
   const auto dir = MakeCacheSubdirectory("pc_met");
   auto path = AllocatedPath::Build(dir, name);
-  if (File::IsRegular(path))
+  /* the pictures carry their time in the name, so a cached one is the
+     same picture; the lightning map is always "blitzkarte.png" and a
+     cached one would be an old map shown as the current one */
+  if (File::IsRegular(path) && name != kLightningFile)
     co_return path;
 
   /* appended to the configured address, never used as an address of its

@@ -63,8 +63,8 @@ ImageFileName(std::string_view image_path);
 /**
  * Fetches the page of @p page and @p area with the pc_met user name and
  * password, finds the picture in it and downloads the picture into the
- * "pc_met" cache directory (unless a file of that name is there);
- * yields the local path.  The picture is always fetched from the
+ * "pc_met" cache directory (unless a file of that name is there; the
+ * lightning map is always fetched anew); yields the local path.  The picture is always fetched from the
  * configured web server.  Runs on @p curl's loop; the arguments are
  * copied.
  */

@@ -153,6 +153,9 @@ CoDownloadOverlay(OverlayInfo info, BrokenDateTime now_utc,
     easy.SetOption(CURLOPT_PROTOCOLS_STR, "ftp,ftps");
     easy.SetFollowLocation(false);
     easy.SetOption(CURLOPT_FTP_SKIP_PASV_IP, 1L);
+    /* a fresh login each time: a control connection kept for reuse
+       stalled the next passive data connection on the event loop */
+    easy.SetOption(CURLOPT_FORBID_REUSE, 1L);
     if (tls)
       easy.SetOption(CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
     easy.SetOption(CURLOPT_USERNAME, settings.ftp_username.c_str());
