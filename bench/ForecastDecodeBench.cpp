@@ -524,3 +524,384 @@ struct EdlSummary {
 } edl_summary;
 
 } // namespace
+
+// Rain radar and satellite: one 512 × 512 float32 Deflate tile of the
+// radar composite inflated and classified into the 15 colour levels
+// (RadarComposite::AddTile), tiles per second against a 10-ms budget;
+// RadarComposite::Render of a web-map tile (256 × 256) and of a screen
+// (1920 × 1080) into a PNG file, ms; EnhanceSatelliteImage on a
+// 128 × 128 RGBA tile, tiles per second; and the radar refresh plus the
+// satellite view update when nothing changed, as the map runs them after
+// every move, µs against a 100-µs budget (both overlays filled first
+// through a loopback server).  No outside tool decodes or classifies
+// these inputs, so there is nothing to run beside them.
+
+#include "Weather/Radar/Composite.hpp"
+#include "Weather/Radar/RadarDownloadGlue.hpp"
+#include "Weather/Satellite/Enhance.hpp"
+#include "Weather/Satellite/SatelliteDownloadGlue.hpp"
+#include "MovingMap/MapOverlay.hpp"
+#include "Toolkit/Image/UncompressedImage.hpp"
+#include "Toolkit/Window/EventLoop.hpp"
+#include "Toolkit/Window/EventQueue.hpp"
+#include "net/client/Curl/Global.hpp"
+#include "Foundation/OS/DataPath.hpp"
+#include "Foundation/OS/Event/AsioThread.hpp"
+#include "support/FakeHttpServer.hpp"
+
+#include <zlib.h>
+
+#include <array>
+#include <cstring>
+#include <optional>
+#include <thread>
+
+namespace {
+
+constexpr unsigned RADAR_TILE = 512, RADAR_ACROSS = 4;
+
+double best_inflate = std::numeric_limits<double>::infinity();
+double best_render_tile = std::numeric_limits<double>::infinity();
+double best_render_screen = std::numeric_limits<double>::infinity();
+double best_enhance = std::numeric_limits<double>::infinity();
+double best_view_update = std::numeric_limits<double>::infinity();
+
+const std::filesystem::path radar_dir =
+  std::filesystem::temp_directory_path() / "zeplor-radar-bench";
+
+/** A tile of rain cells with gaps, as the composite stores it. */
+std::string
+DeflatedRadarTile()
+{
+  std::vector<float> samples(RADAR_TILE * RADAR_TILE);
+  for (unsigned y = 0; y < RADAR_TILE; ++y)
+    for (unsigned x = 0; x < RADAR_TILE; ++x) {
+      const double v = std::sin(x * 0.05) * std::cos(y * 0.03);
+      samples[y * RADAR_TILE + x] = v < -0.8
+        ? std::numeric_limits<float>::quiet_NaN()
+        : float(10 + 30 * (v + 1));
+    }
+  uLongf size = compressBound(samples.size() * 4);
+  std::string out(size, '\0');
+  compress2(reinterpret_cast<Bytef *>(out.data()), &size,
+            reinterpret_cast<const Bytef *>(samples.data()),
+            samples.size() * 4, 6);
+  out.resize(size);
+  return out;
+}
+
+/** 2048 km square around 52.5 N 13.4 E, 1 km a pixel, in 16 tiles. */
+OPERA::RadarComposite
+MakeRadarComposite(const std::string &tile)
+{
+  OPERA::RadarComposite c;
+  OPERA::CompositeLevel l;
+  l.width = l.height = RADAR_TILE * RADAR_ACROSS;
+  l.tile_width = l.tile_length = RADAR_TILE;
+  l.scale = 1000;
+  const auto centre = OPERA::Project(52.5, 13.4);
+  l.origin_x = centre.x - l.width * 500.;
+  l.origin_y = centre.y + l.height * 500.;
+  l.tile_offsets.assign(RADAR_ACROSS * RADAR_ACROSS, 0);
+  l.tile_byte_counts.assign(RADAR_ACROSS * RADAR_ACROSS, std::uint32_t(tile.size()));
+  c.url = "bench";
+  c.levels.push_back(std::move(l));
+  return c;
+}
+
+const std::string radar_tile = DeflatedRadarTile();
+
+void
+BM_RadarInflateClassify(benchmark::State &state)
+{
+  auto composite = MakeRadarComposite(radar_tile);
+  const auto data = std::as_bytes(std::span{radar_tile});
+  unsigned i = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    composite.AddTile(0, i++ % (RADAR_ACROSS * RADAR_ACROSS), data);
+    const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
+    best_inflate = std::min(best_inflate, d.count());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RadarInflateClassify)->Unit(benchmark::kMillisecond);
+
+GeoBounds
+Box(double north, double west, double south, double east)
+{
+  return {GeoPoint::FromDegrees(west, north), GeoPoint::FromDegrees(east, south)};
+}
+
+void
+BM_RadarRender(benchmark::State &state)
+{
+  auto composite = MakeRadarComposite(radar_tile);
+  const auto data = std::as_bytes(std::span{radar_tile});
+  for (unsigned t = 0; t < RADAR_ACROSS * RADAR_ACROSS; ++t)
+    composite.AddTile(0, t, data);
+
+  const bool screen = state.range(0) != 0;
+  const unsigned width = screen ? 1920 : 256, height = screen ? 1080 : 256;
+  const GeoBounds box = screen
+    ? Box(57, 1, 48, 25)
+    : GeoBitmap::GetTileBounds(GeoBitmap::GetTile(GeoPoint::FromDegrees(13.4, 52.5), 8));
+  std::filesystem::create_directories(radar_dir);
+  const std::string path = (radar_dir / "render.png").string();
+
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(composite.Render(0, box, width, height,
+                                              Path{path.c_str()}));
+    const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
+    double &best = screen ? best_render_screen : best_render_tile;
+    best = std::min(best, d.count());
+  }
+}
+BENCHMARK(BM_RadarRender)->Arg(0)->Arg(1)->ArgNames({"screen"})
+  ->Unit(benchmark::kMillisecond);
+
+void
+BM_EnhanceSatelliteImage(benchmark::State &state)
+{
+  constexpr unsigned N = 128;
+  auto pixels = std::make_unique<std::uint8_t[]>(N * N * 4);
+  for (unsigned y = 0; y < N; ++y)
+    for (unsigned x = 0; x < N; ++x) {
+      std::uint8_t *p = pixels.get() + (y * N + x) * 4;
+      p[0] = std::uint8_t(60 + x);
+      p[1] = std::uint8_t(60 + y);
+      p[2] = std::uint8_t(100 + (x ^ y) % 64);
+      p[3] = 255;
+    }
+  UncompressedImage image{UncompressedImage::Format::RGBA, N * 4, N, N,
+                          std::move(pixels)};
+
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    EnhanceSatelliteImage(image, {50, 200});
+    benchmark::DoNotOptimize(image.GetData());
+    const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
+    best_enhance = std::min(best_enhance, d.count());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EnhanceSatelliteImage)->Unit(benchmark::kMicrosecond);
+
+class BenchOverlay final : public MapOverlay {
+public:
+  const char *GetLabel() const noexcept override { return "bench"; }
+  bool IsInside(GeoPoint) const noexcept override { return false; }
+  void Draw(Canvas &, const WindowProjection &) noexcept override {}
+};
+
+struct BenchMap final : OPERA::RadarMapSlots {
+  std::array<std::unique_ptr<MapOverlay>, OPERA::RADAR_SLOTS> slots;
+
+  const MapOverlay *Get(unsigned slot) const noexcept override {
+    return slots[slot].get();
+  }
+  void Set(unsigned slot, std::unique_ptr<MapOverlay> o) noexcept override {
+    slots[slot] = std::move(o);
+  }
+  void ClearIf(unsigned slot, const MapOverlay *expected) noexcept override {
+    if (slots[slot].get() == expected)
+      slots[slot].reset();
+  }
+};
+
+const std::chrono::system_clock::time_point bench_now =
+  std::chrono::sys_days{std::chrono::year{2026} / 6 / 1} +
+  std::chrono::hours{12} + std::chrono::minutes{3};
+
+const GeoPoint bench_aircraft = GeoPoint::FromDegrees(13.4, 52.5);
+const GeoBounds bench_visible = Box(53, 12.4, 52, 14.4);
+
+struct BenchRadarContext final : RadarContext {
+  BenchMap map;
+
+  OPERA::RadarMapSlots *GetMapSlots() noexcept override { return &map; }
+  RadarView GetView() noexcept override {
+    return {bench_visible, 9, bench_aircraft};
+  }
+  std::optional<TimePoint> Now() noexcept override { return bench_now; }
+  std::unique_ptr<MapOverlay>
+  LoadOverlay(Path, const GeoBitmap::TileData &) override {
+    return std::make_unique<BenchOverlay>();
+  }
+  void ShowStaleWarning() noexcept override {}
+};
+
+struct BenchSatelliteContext final : SatelliteContext {
+  BenchMap map;
+
+  OPERA::RadarMapSlots *GetMapSlots() noexcept override { return &map; }
+  SatelliteView GetView() noexcept override {
+    return {bench_visible, bench_aircraft};
+  }
+  std::optional<TimePoint> Now() noexcept override { return bench_now; }
+  std::unique_ptr<MapOverlay>
+  MakeOverlay(const UncompressedImage &, const GeoBitmap::TileData &,
+              std::string) override {
+    return std::make_unique<BenchOverlay>();
+  }
+  void ShowStatusMessage(const char *, const char *) noexcept override {}
+};
+
+/** The whole composite as the object store serves it: a 16-KiB header
+    of one level, then the tiles. */
+std::string
+ServedComposite()
+{
+  auto c = MakeRadarComposite(radar_tile);
+  const auto &l = c.levels.front();
+  const unsigned n = RADAR_ACROSS * RADAR_ACROSS;
+  std::string h(OPERA::HEADER_SIZE, '\0');
+  std::size_t p = 0;
+  const auto u16 = [&](unsigned v) { h[p++] = char(v); h[p++] = char(v >> 8); };
+  const auto u32 = [&](std::uint32_t v) {
+    for (unsigned i = 0; i < 4; ++i)
+      h[p++] = char(v >> (8 * i));
+  };
+  const auto f64 = [&](std::size_t at, double v) {
+    std::memcpy(&h[at], &v, 8);
+  };
+  h[0] = h[1] = 'I';
+  p = 2;
+  u16(42);
+  u32(8);
+  /* 9 entries; arrays from 1024 on */
+  constexpr std::size_t OFFSETS = 1024, COUNTS = 2048, SCALE = 3072,
+    TIE = 3200;
+  u16(9);
+  const auto entry = [&](unsigned tag, unsigned type, std::uint32_t count,
+                         std::uint32_t value) {
+    u16(tag); u16(type); u32(count); u32(value);
+  };
+  entry(256, 4, 1, l.width);
+  entry(257, 4, 1, l.height);
+  entry(259, 3, 1, 8);
+  entry(322, 4, 1, l.tile_width);
+  entry(323, 4, 1, l.tile_length);
+  entry(324, 4, n, OFFSETS);
+  entry(325, 4, n, COUNTS);
+  entry(33550, 12, 3, SCALE);
+  entry(33922, 12, 6, TIE);
+  u32(0);
+  for (unsigned i = 0; i < n; ++i) {
+    p = OFFSETS + 4 * i;
+    u32(std::uint32_t(OPERA::HEADER_SIZE + i * radar_tile.size()));
+    p = COUNTS + 4 * i;
+    u32(std::uint32_t(radar_tile.size()));
+  }
+  f64(SCALE, l.scale);
+  f64(SCALE + 8, l.scale);
+  f64(TIE + 24, l.origin_x);
+  f64(TIE + 32, l.origin_y);
+  for (unsigned i = 0; i < n; ++i)
+    h += radar_tile;
+  return h;
+}
+
+/** A grey 128 × 128 satellite tile. */
+std::string
+SatelliteTilePNG()
+{
+  std::vector<std::uint8_t> rgba;
+  for (unsigned y = 0; y < 128; ++y)
+    for (unsigned x = 0; x < 128; ++x) {
+      const auto v = std::uint8_t(40 + x);
+      rgba.insert(rgba.end(), {v, v, v, 255});
+    }
+  return OPERA::EncodePNG(rgba, 128, 128);
+}
+
+void
+BM_WeatherViewUpdateUnchanged(benchmark::State &state)
+{
+  std::filesystem::create_directories(radar_dir / "data");
+  setenv("XDG_CACHE_HOME", radar_dir.c_str(), 1);
+  SetSingleDataPath((radar_dir / "data").c_str());
+  InitialiseDataPath();
+
+  FakeHttpServer server;
+  server.Route("/openradar-24h/2026/06/01/OPERA/COMP/OPERA@20260601T1155@0@DBZH.tiff",
+               FakeHttpServer::Response::Ranges(ServedComposite()));
+  server.Route("/geoserver/wms", FakeHttpServer::Response{.body = SatelliteTilePNG()});
+
+  {
+    EventQueue queue;
+    UI::EventLoop loop{queue};
+    InitialiseAsioThread();
+    CreateCurlGlobal(asio_thread->GetEventLoop());
+    {
+      BenchRadarContext radar_context;
+      BenchSatelliteContext satellite_context;
+      RadarDownloadGlue radar{*global_curl, server.Url("/openradar-24h"),
+                              radar_context};
+      SatelliteDownloadGlue satellite{*global_curl,
+                                      server.Url("/geoserver/wms"),
+                                      satellite_context};
+
+      /* fill both overlays */
+      radar.Refresh();
+      satellite.Show(1);
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds{120};
+      while ((radar.IsBusy() || !radar.GetState().IsIdle(radar_context.map) ||
+              satellite.IsBusy() || !satellite.IsComplete()) &&
+             std::chrono::steady_clock::now() < end) {
+        SDL_Event event;
+        while (queue.Poll(event))
+          loop.Dispatch(event);
+        std::this_thread::sleep_for(std::chrono::milliseconds{1});
+      }
+      if (!satellite.IsComplete() || !radar.GetState().IsIdle(radar_context.map))
+        state.SkipWithError("the overlays did not fill");
+
+      const std::size_t requests = server.CountRequests();
+      for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        radar.Refresh();
+        satellite.Show(satellite.GetSelectedLayer());
+        const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
+        best_view_update = std::min(best_view_update, d.count());
+      }
+      if (server.CountRequests() != requests || radar.IsBusy() ||
+          satellite.IsBusy())
+        state.SkipWithError("an unchanged view fetched something");
+
+      radar.Shutdown();
+      satellite.Shutdown();
+    }
+    DrainCurl();
+    server.Stop();
+    DeinitialiseAsioThread();
+  }
+  DeinitialiseDataPath();
+}
+BENCHMARK(BM_WeatherViewUpdateUnchanged)->Unit(benchmark::kMicrosecond);
+
+struct RadarSatelliteSummary {
+  ~RadarSatelliteSummary() {
+    if (std::isfinite(best_inflate))
+      std::printf("Radar tile inflate + classify, 512 x 512 float32: %.0f tiles/s, "
+                  "%.2f ms per tile (budget 10 ms)\n",
+                  1 / best_inflate, best_inflate * 1000);
+    if (std::isfinite(best_render_tile))
+      std::printf("RadarComposite::Render, 256 x 256: %.2f ms\n",
+                  best_render_tile * 1000);
+    if (std::isfinite(best_render_screen))
+      std::printf("RadarComposite::Render, 1920 x 1080: %.1f ms\n",
+                  best_render_screen * 1000);
+    if (std::isfinite(best_enhance))
+      std::printf("EnhanceSatelliteImage, 128 x 128 RGBA: %.0f tiles/s\n",
+                  1 / best_enhance);
+    if (std::isfinite(best_view_update))
+      std::printf("Radar and satellite view update, nothing changed: %.1f us "
+                  "(budget 100 us)\n", best_view_update * 1e6);
+    std::error_code ec;
+    std::filesystem::remove_all(radar_dir, ec);
+  }
+} radar_satellite_summary;
+
+} // namespace

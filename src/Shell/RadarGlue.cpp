@@ -14,6 +14,7 @@
 #include "FlightData/Settings/PageSettings.hpp"
 #include "Forms/Dialog/MessageBox.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
+#include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 #include "Foundation/OS/Translation.hpp"
 
@@ -90,7 +91,7 @@ public:
     bool hidden = false;
     if (Profile::GetBool("HideRadarStaleWarning", hidden) && hidden)
       return;
-    if (ShowMessageBox(TranslateText("The radar image could not be refreshed "
+    if (show_message_box(TranslateText("The radar image could not be refreshed "
                                      "and has been removed, so that no "
                                      "outdated echo is shown.\n\n"
                                      "Warn again when this happens?"),

@@ -24,7 +24,7 @@ struct TileData {
 constexpr unsigned MAX_ZOOM = 20;
 
 /** The tile containing @p point at @p zoom. */
-[[gnu::const]] TileData
+[[gnu::pure]] TileData
 GetTile(const GeoPoint &point, unsigned zoom) noexcept;
 
 /** The tile containing the centre of @p bounds. */
@@ -40,11 +40,11 @@ GetMapTile(const WindowProjection &projection,
            unsigned min_zoom, unsigned max_zoom) noexcept;
 
 /** North-west, north-east, south-east and south-west corners. */
-[[gnu::const]] std::array<GeoPoint, 4>
+[[gnu::pure]] std::array<GeoPoint, 4>
 GetTileCorners(const TileData &tile) noexcept;
 
 /** The box around the tile's corners. */
-[[gnu::const]] GeoBounds
+[[gnu::pure]] GeoBounds
 GetTileBounds(const TileData &tile) noexcept;
 
 } // namespace GeoBitmap

@@ -43,7 +43,7 @@ struct SatelliteLayer {
 GetSatelliteLayers() noexcept;
 
 /** The layer of @p index; an index outside the table gives layer 2. */
-[[gnu::const]] const SatelliteLayer &
+[[gnu::pure]] const SatelliteLayer &
 GetSatelliteLayer(int index) noexcept;
 
 /** The layer's image time for @p now (the minute rounded down to the

@@ -413,8 +413,13 @@ SatelliteDownloadGlue::OnComplete()
     try {
       std::rethrow_exception(e);
     } catch (const EUMETView::MissingFrame &) {
-      /* the newest image is not out yet: try the one before */
-      if (step_back < EUMETView::GetSatelliteLayer(job_layer).MaxStepBack()) {
+      if (job_layer != wanted_layer || job_time != wanted_time) {
+        /* asked for a layer or frame no longer wanted: nothing to step */
+        if (selected >= 0)
+          Show(selected);
+      } else if (step_back <
+                 EUMETView::GetSatelliteLayer(job_layer).MaxStepBack()) {
+        /* the newest image is not out yet: try the one before */
         ++step_back;
         if (selected >= 0)
           Show(selected);
