@@ -21,6 +21,7 @@
 #include "net/client/Curl/Global.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Toolkit/Controls/ListControl.hpp"
+#include "support/FakeFtpServer.hpp"
 #include "support/UiTestDriver.hpp"
 #include "TestUtil/LogWatch.hpp"
 #include "TestUtil/TempDir.hpp"
@@ -565,6 +566,42 @@ TEST_F(OverlayListFixture, APcMetDownloadErrorIsShownAndLogged)
   EXPECT_EQ(map.GetCurrentOverlay(), nullptr);
   EXPECT_EQ(list->GetActive(), -1);
   EXPECT_EQ(log.Count("secret"), 0u);
+}
+
+TEST_F(OverlayListFixture, APcMetForecastIsFetchedOverFtpAndLaidOverTheMap)
+{
+  CurlThread curl;
+  FakeFtpServer ftp;
+  ftp.SetLogin("pilot", "secret");
+  SetFtpAccount();
+  settings.weather.pcmet.ftp_url = ftp.Url("").c_str();
+  Open();
+
+  const unsigned i = IndexOf("Vertikal Nord 3000m +2h");
+  ASSERT_LT(i, list->GetItems().size());
+  const PCMet::OverlayInfo &info = *list->GetItems()[i].pcmet_page;
+  /* the run of now (and of a few seconds later, at a run's turn) */
+  const auto now = BrokenDateTime::NowUTC();
+  ftp.AddFile(PCMet::MakeOverlayFileName(info, now), "vertical wind");
+  ftp.AddFile(PCMet::MakeOverlayFileName(info, now + std::chrono::minutes(1)),
+              "vertical wind");
+
+  ui.RunModal([&]{ list->UseItem(i); return 0; });
+  EXPECT_FALSE(ui.TimedOut());
+  EXPECT_TRUE(messages.boxes.empty()) << messages.boxes.front();
+
+  const auto &item = list->GetItems()[i];
+  ASSERT_FALSE(item.path.IsNull());
+  EXPECT_EQ(TestUtil::ReadFile(item.path.c_str()), "vertical wind");
+  ASSERT_NE(OnMap(), nullptr);
+  /* the forecast's name labels it, so the list finds it again */
+  EXPECT_STREQ(OnMap()->GetLabel(), "Vertikal Nord 3000m +2h");
+  EXPECT_EQ(list->GetActive(), int(i));
+  EXPECT_EQ(loaded.back(), item.path.GetBase().c_str());
+
+  const auto commands = ftp.GetCommands();
+  EXPECT_NE(std::find(commands.begin(), commands.end(), "USER pilot"),
+            commands.end());
 }
 
 namespace {
