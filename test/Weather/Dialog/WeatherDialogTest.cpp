@@ -21,7 +21,11 @@
 #include "net/client/Curl/Global.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Toolkit/Controls/ListControl.hpp"
+#include "Weather/Radar/Composite.hpp"
+#include "Weather/Radar/TiffBuilder.hpp"
+#include "Weather/WebServices.hpp"
 #include "support/FakeFtpServer.hpp"
+#include "support/FakeHttpServer.hpp"
 #include "support/UiTestDriver.hpp"
 #include "TestUtil/LogWatch.hpp"
 #include "TestUtil/TempDir.hpp"
@@ -602,6 +606,75 @@ TEST_F(OverlayListFixture, APcMetForecastIsFetchedOverFtpAndLaidOverTheMap)
   const auto commands = ftp.GetCommands();
   EXPECT_NE(std::find(commands.begin(), commands.end(), "USER pilot"),
             commands.end());
+}
+
+namespace {
+
+/** 160 km square around 52.5 N 13.4 E, 1 km a pixel, 40 dBZ. */
+std::string
+MakeComposite()
+{
+  using namespace TiffBuilder;
+  constexpr unsigned TILE = 32, ACROSS = 5;
+  const Writer w{false};
+  std::vector<std::uint32_t> offsets, counts;
+  std::string data;
+  for (unsigned i = 0; i < ACROSS * ACROSS; ++i) {
+    const std::string tile = DeflatedTile(w, TILE * TILE, 40.f);
+    offsets.push_back(std::uint32_t(16384 + data.size()));
+    counts.push_back(std::uint32_t(tile.size()));
+    data += tile;
+  }
+  const auto centre = OPERA::Project(52.5, 13.4);
+  return w.Build({LevelTags(w, TILE * ACROSS, TILE * ACROSS, TILE, offsets,
+                            counts, 1000, centre.x - 80000, centre.y + 80000)},
+                 data);
+}
+
+} // namespace
+
+TEST_F(OverlayListFixture, TheRadarPictureOfTheVisibleAreaLiesOverTheMap)
+{
+  CurlThread curl;
+  FakeHttpServer server;
+  server.Route("/openradar-24h/2026/06/01/OPERA/COMP/OPERA@20260601T1155@0@DBZH.tiff",
+               FakeHttpServer::Response::Ranges(MakeComposite()));
+  Profile::GetMap().Set("RadarObjectStoreUrl", server.Url("/"));
+  decltype(weather_image_clock)::Scoped clock{weather_image_clock, [] {
+    return std::chrono::sys_days{std::chrono::year{2026} / 6 / 1} +
+      std::chrono::hours{12} + std::chrono::minutes{3};
+  }};
+
+  /* 400 × 300 pixels around Berlin */
+  MapWindowProjection &p = map.SetVisibleProjection();
+  p.SetScreenSize({400, 300});
+  p.SetScreenOrigin({200, 150});
+  p.SetGeoLocation(GeoPoint::FromDegrees(13.4, 52.5));
+  p.SetMapScale(20000);
+  p.UpdateScreenBounds();
+  const GeoBounds visible = p.GetScreenBounds();
+  ASSERT_TRUE(visible.IsValid());
+
+  Open();
+  const unsigned radar = IndexOf("Radar (EUMETNET OPERA)");
+  ui.RunModal([&]{ list->UseItem(radar); return 0; });
+  EXPECT_FALSE(ui.TimedOut());
+  EXPECT_TRUE(messages.boxes.empty()) << messages.boxes.front();
+
+  const auto &item = list->GetItems()[radar];
+  ASSERT_FALSE(item.path.IsNull());
+  EXPECT_STREQ(item.path.GetBase().c_str(), "area.png");
+  EXPECT_EQ(TestUtil::ReadFile(item.path.c_str()).substr(1, 3), "PNG");
+  EXPECT_TRUE(item.radar_bounds.IsValid());
+  EXPECT_DOUBLE_EQ(item.radar_bounds.GetWest().Degrees(), visible.GetWest().Degrees());
+  EXPECT_DOUBLE_EQ(item.radar_bounds.GetNorth().Degrees(), visible.GetNorth().Degrees());
+
+  ASSERT_NE(OnMap(), nullptr);
+  EXPECT_STREQ(OnMap()->GetLabel(), "Radar (EUMETNET OPERA)");
+  EXPECT_FLOAT_EQ(OnMap()->GetAlpha(), 0.6f);
+  EXPECT_TRUE(OnMap()->GetUseBitmapAlpha());
+  EXPECT_EQ(list->GetActive(), int(radar));
+  server.Stop();
 }
 
 namespace {
