@@ -3,6 +3,7 @@
 #include "MainWindow.hpp"
 #include "Pages.hpp"
 #include "Input/EventSeams.hpp"
+#include "Weather/Dialog/WeatherDialog.hpp"
 #include "Weather/ControlsWidget.hpp"
 #include "Weather/OverlayRegistry.hpp"
 #include "Weather/Selection.hpp"
@@ -109,6 +110,15 @@ InstallWeatherHooks() noexcept
                                    const GeoPoint &location) {
     AddRaspMapItem(list, location);
     XCTherm::AddMapItem(list, location);
+  });
+
+  /* "Weather" with the tab's name; "Setup Weather" opens RASP */
+  InputEvents::InstallEventSeam("Weather", [](std::string_view a) {
+    const std::string tab(a);
+    ShowWeatherDialog(tab.empty() ? nullptr : tab.c_str());
+  });
+  InputEvents::InstallEventSeam("Setup Weather", [](std::string_view) {
+    ShowWeatherDialog("rasp");
   });
 
   InputEvents::InstallEventSeam("WeatherOverlay", [](std::string_view a) {

@@ -42,6 +42,7 @@
 #include "Storage/DataManagementDialog.hpp"
 #include "Weather/Rasp/RaspSettingsPanel.hpp"
 #include "Weather/xctherm/XCThermConfigPanel.hpp"
+#include "Weather/Dialog/WeatherConfigPanel.hpp"
 #include "Weather/PCMet/ConfigPanel.hpp"
 #include "Weather/SkySight/Widgets.hpp"
 #include "Dialogs/NOTAM/NOTAMConfigPanel.hpp"
@@ -134,6 +135,7 @@ static constexpr TabMenuPage weather_pages[] = {
   {"Flugwetter (pc_met)", CreatePCMetConfigPage, nullptr},
   {"RASP", CreateRaspSettingsPanel, nullptr},
   {"SkySight", CreateSkySightConfigPanel, nullptr},
+  {"Thermal Information Map", CreateWeatherConfigPanel, nullptr},
   {"XC Therm", CreateXCThermConfigPanel, nullptr},
   {nullptr, nullptr, nullptr},
 };

@@ -42,6 +42,7 @@ public:
   const Bitmap &GetBitmap() const noexcept { return bitmap; }
 
   void SetUseBitmapAlpha(bool value) noexcept { use_bitmap_alpha = value; }
+  bool GetUseBitmapAlpha() const noexcept { return use_bitmap_alpha; }
   void SetSimpleQuad(bool value) noexcept { simple_quad = value; }
   void SetAlpha(float value) noexcept { alpha = value; }
   float GetAlpha() const noexcept { return alpha; }

@@ -137,6 +137,7 @@ TEST(ConfigurationDialog, PagesInTableOrder)
                                              "Weather > Flugwetter (pc_met)",
                                              "Weather > RASP",
                                              "Weather > SkySight",
+                                             "Weather > Thermal Information Map",
                                              "Weather > XC Therm",
                                              "Services > LiveTrack24",
                                              "Services > SkyLines",
@@ -152,7 +153,7 @@ TEST(ConfigurationDialog, PagesInTableOrder)
   EXPECT_EQ(GetConfigurationGroups().size(), 9u);
   EXPECT_STREQ(GetConfigurationGroups().front().caption, "System");
 
-  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 35u);
+  EXPECT_EQ(FindConfigurationPage(CreateLoggerConfigPage), 36u);
   EXPECT_EQ(FindConfigurationPage(CreateRaspSettingsPanel), 26u);
   EXPECT_EQ(FindConfigurationPage(CreateSkySightConfigPanel), 27u);
   EXPECT_EQ(FindConfigurationPage(UnknownPage), 0u);
