@@ -10,6 +10,15 @@
 #include "Shell/MainWindow.hpp"
 #include "Toolkit/Controls/ListControl.hpp"
 #include "Weather/Dialog/OverlayList.hpp"
+#include "Weather/Dialog/CredentialGate.hpp"
+#include "FlightData/Profile/CredentialStore.hpp"
+#include "FlightData/Settings/ComputerSettings.hpp"
+#include "Shell/Components.hpp"
+#include "Forms/Controls/Button.hpp"
+#include "Forms/DataField/String.hpp"
+#include "Forms/RowForm/RowFormWidget.hpp"
+#include "Forms/Scroll/VScrollWidget.hpp"
+#include "Toolkit/Controls/TextButtonRenderer.hpp"
 #include "TestUtil/TempDir.hpp"
 
 #include <SDL_keycode.h>
@@ -177,4 +186,108 @@ TEST(Program, WeatherDialogOpensOnRaspAndLaysAGeoTiffOverTheMap)
     return E2E::TopCaption(program).empty();
   })) << E2E::TopCaption(program);
   EXPECT_EQ(program.Stop(), 0);
+}
+
+/* Every tab opens by its name; the account tabs show their login panel
+   until the account is entered, then the service's own widget, and the
+   password lands only in the credential store. */
+TEST(Program, WeatherDialogOpensEachTabAndGatesTheAccountServices)
+{
+  static constexpr const char *PASSWORD = "sky-secret-7";
+  E2E::Program program;
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  auto open = [&](const char *tab, const char *caption) {
+    program.Post([tab]{ InputEvents::FindEventHandler("Weather")(tab); });
+    ASSERT_TRUE(E2E::Program::WaitFor([&]{
+      return E2E::TopCaption(program) == caption;
+    })) << tab << ": " << E2E::TopCaption(program) << "\n" << program.Log();
+  };
+  auto close = [&] {
+    ClickClose(program);
+    ASSERT_TRUE(E2E::Program::WaitFor([&]{
+      return E2E::TopCaption(program).empty();
+    })) << E2E::TopCaption(program);
+  };
+
+  open("skysight", "Weather: SkySight");
+  EXPECT_EQ(TabCaptions(program),
+            (std::vector<std::string>{"SkySight", "METAR and TAF", "XC Therm",
+                                      "RASP", "EDL", "Flugwetter", "Overlay"}));
+
+  /* no account: the gate shows SkySight's settings with "Continue" */
+  bool gated = false;
+  PixelPoint proceed{-1, -1};
+  program.OnUI([&]{
+    TabWidget *tabs = DialogTabs();
+    auto *gate = tabs != nullptr
+      ? dynamic_cast<WeatherCredentialGateWidget *>(&tabs->GetWidget(0))
+      : nullptr;
+    if (gate == nullptr)
+      return;
+    gated = !gate->IsShowingContent();
+    auto &login = static_cast<ButtonPanelWidget &>(gate->GetLogin());
+    Widget *w = &login.GetWidget();
+    if (auto *scroll = dynamic_cast<VScrollWidget *>(w))
+      w = &scroll->GetWidget();
+    auto *form = dynamic_cast<RowFormWidget *>(w);
+    if (form == nullptr)
+      return;
+    static_cast<DataFieldString &>(form->GetDataField(0)).ModifyValue("pilot@example.org");
+    static_cast<DataFieldString &>(form->GetDataField(1)).ModifyValue(PASSWORD);
+    auto &panel = login.GetButtonPanel();
+    for (unsigned i = 0; i < panel.GetCount(); ++i) {
+      Button &b = panel.GetButton(i);
+      const auto *text = dynamic_cast<const TextButtonRenderer *>(&b.GetRenderer());
+      if (text != nullptr && text->GetCaption() == "Continue")
+        proceed = E2E::CentreOf(b);
+    }
+  });
+  ASSERT_TRUE(gated);
+  ASSERT_GE(proceed.x, 0);
+  program.Click(proceed);
+
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{
+    bool content = false;
+    program.OnUI([&]{
+      TabWidget *tabs = DialogTabs();
+      auto *gate = tabs != nullptr
+        ? dynamic_cast<WeatherCredentialGateWidget *>(&tabs->GetWidget(0))
+        : nullptr;
+      content = gate != nullptr && gate->IsShowingContent();
+    });
+    return content;
+  })) << program.Log();
+
+  std::string email, password;
+  program.OnUI([&]{
+    const auto &s = GetComputerSettings().weather.skysight;
+    email = s.email.c_str();
+    password = s.password.c_str();
+  });
+  EXPECT_EQ(email, "pilot@example.org");
+  EXPECT_EQ(password, PASSWORD);
+  std::map<std::string, std::string> profile;
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{
+    profile = E2E::ReadProfile(program.DataPath() + "/profiles/default.prf");
+    return profile.contains("SkySightPassword");
+  })) << program.Log();
+  EXPECT_EQ(profile["SkySightEmail"], "pilot@example.org");
+  EXPECT_TRUE(CredentialStore::IsReference(profile["SkySightPassword"]));
+  close();
+
+  /* the other tabs by their names; an unknown name keeps the last tab */
+  open("list", "Weather: METAR and TAF");
+  close();
+  open("xctherm", "Weather: XC Therm");
+  close();
+  open("pc_met", "Weather: Flugwetter");
+  close();
+  open("overlay", "Weather: Overlay");
+  close();
+  open("EDL", "Weather: Overlay");
+  close();
+
+  EXPECT_EQ(program.Stop(), 0);
+  EXPECT_EQ(program.Log().find(PASSWORD), std::string::npos);
 }
