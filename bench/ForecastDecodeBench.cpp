@@ -20,6 +20,7 @@
 // GDAL's "ogrinfo -al -so" reading the same file (gdal-bin; skipped
 // without it); and the band lookup at a point, queries per second.
 
+#include "support/FakeMapSlots.hpp"
 #include "Weather/SkySight/Decoder.hpp"
 #include "Weather/SkySight/Legend.hpp"
 #include "Weather/Rasp/RaspRenderer.hpp"
@@ -860,27 +861,9 @@ BM_EnhanceSatelliteImage(benchmark::State &state)
 }
 BENCHMARK(BM_EnhanceSatelliteImage)->Unit(benchmark::kMicrosecond);
 
-class BenchOverlay final : public MapOverlay {
-public:
-  const char *GetLabel() const noexcept override { return "bench"; }
-  bool IsInside(GeoPoint) const noexcept override { return false; }
-  void Draw(Canvas &, const WindowProjection &) noexcept override {}
-};
+using BenchOverlay = StubOverlay;
 
-struct BenchMap final : OPERA::RadarMapSlots {
-  std::array<std::unique_ptr<MapOverlay>, OPERA::RADAR_SLOTS> slots;
-
-  const MapOverlay *Get(unsigned slot) const noexcept override {
-    return slots[slot].get();
-  }
-  void Set(unsigned slot, std::unique_ptr<MapOverlay> o) noexcept override {
-    slots[slot] = std::move(o);
-  }
-  void ClearIf(unsigned slot, const MapOverlay *expected) noexcept override {
-    if (slots[slot].get() == expected)
-      slots[slot].reset();
-  }
-};
+using BenchMap = FakeMapSlots;
 
 const std::chrono::system_clock::time_point bench_now =
   std::chrono::sys_days{std::chrono::year{2026} / 6 / 1} +

@@ -4,6 +4,7 @@
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/Path.hpp"
 #include "TestUtil/TempDir.hpp"
+#include "TestUtil/ScopedCache.hpp"
 
 #include <fmt/format.h>
 #include <zlib.h>
@@ -226,28 +227,8 @@ TEST(Mosmix, StoredForTheDay)
 namespace {
 
 /** $XDG_CACHE_HOME in a temporary folder. */
-struct ScopedCache {
-  std::filesystem::path root = TestUtil::MakeTempDirectory("mosmix-cache");
-  std::optional<std::string> old;
-
-  ScopedCache() {
-    if (const char *o = std::getenv("XDG_CACHE_HOME"))
-      old = o;
-    setenv("XDG_CACHE_HOME", root.c_str(), 1);
-    std::filesystem::create_directories(root / "data");
-    SetSingleDataPath((root / "data").c_str());
-    InitialiseDataPath();
-  }
-
-  ~ScopedCache() noexcept {
-    DeinitialiseDataPath();
-    if (old)
-      setenv("XDG_CACHE_HOME", old->c_str(), 1);
-    else
-      unsetenv("XDG_CACHE_HOME");
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
+struct ScopedCache : TestUtil::ScopedCache {
+  ScopedCache() : TestUtil::ScopedCache("mosmix-cache") {}
 
   std::filesystem::path Stations() const {
     return root / "Zeplor" / "mosmix" / "stations.cfg";

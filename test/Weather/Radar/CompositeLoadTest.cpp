@@ -5,6 +5,7 @@
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 #include "TestUtil/TempDir.hpp"
+#include "TestUtil/ScopedCache.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -283,28 +284,8 @@ TEST_F(CompositeLoad, DamagedTileCountsAndServers)
 namespace {
 
 /** $XDG_CACHE_HOME and the data path in a temporary folder. */
-struct ScopedCache {
-  std::filesystem::path root = TestUtil::MakeTempDirectory("radar-cache");
-  std::optional<std::string> old;
-
-  ScopedCache() {
-    if (const char *o = std::getenv("XDG_CACHE_HOME"))
-      old = o;
-    setenv("XDG_CACHE_HOME", root.c_str(), 1);
-    std::filesystem::create_directories(root / "data");
-    SetSingleDataPath((root / "data").c_str());
-    InitialiseDataPath();
-  }
-
-  ~ScopedCache() noexcept {
-    DeinitialiseDataPath();
-    if (old)
-      setenv("XDG_CACHE_HOME", old->c_str(), 1);
-    else
-      unsetenv("XDG_CACHE_HOME");
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
+struct ScopedCache : TestUtil::ScopedCache {
+  ScopedCache() : TestUtil::ScopedCache("radar-cache") {}
 };
 
 struct CountingEnvironment final : NullOperationEnvironment {

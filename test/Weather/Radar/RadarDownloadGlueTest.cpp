@@ -1,3 +1,4 @@
+#include "support/FakeMapSlots.hpp"
 #include "TiffBuilder.hpp"
 #include "support/FakeHttpServer.hpp"
 #include "Weather/Radar/RadarDownloadGlue.hpp"
@@ -46,33 +47,9 @@ MakeComposite()
                  data);
 }
 
-class DummyOverlay final : public MapOverlay {
-public:
-  const char *GetLabel() const noexcept override { return "dummy"; }
-  bool IsInside(GeoPoint) const noexcept override { return false; }
-  void Draw(Canvas &, const WindowProjection &) noexcept override {}
-};
+using DummyOverlay = StubOverlay;
 
-struct FakeMap final : OPERA::RadarMapSlots {
-  std::array<std::unique_ptr<MapOverlay>, OPERA::RADAR_SLOTS> slots;
-
-  const MapOverlay *Get(unsigned slot) const noexcept override {
-    return slots[slot].get();
-  }
-  void Set(unsigned slot, std::unique_ptr<MapOverlay> o) noexcept override {
-    slots[slot] = std::move(o);
-  }
-  void ClearIf(unsigned slot, const MapOverlay *expected) noexcept override {
-    if (slots[slot].get() == expected)
-      slots[slot].reset();
-  }
-  unsigned Count() const noexcept {
-    unsigned n = 0;
-    for (const auto &s : slots)
-      n += s != nullptr;
-    return n;
-  }
-};
+using FakeMap = FakeMapSlots;
 
 struct FakeContext final : RadarContext {
   FakeMap map;

@@ -1,3 +1,4 @@
+#include "support/FakeMapSlots.hpp"
 #include "Weather/Radar/RadarOverlay.hpp"
 #include "MovingMap/MapOverlay.hpp"
 
@@ -16,27 +17,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class DummyOverlay final : public MapOverlay {
-public:
-  const char *GetLabel() const noexcept override { return "dummy"; }
-  bool IsInside(GeoPoint) const noexcept override { return false; }
-  void Draw(Canvas &, const WindowProjection &) noexcept override {}
-};
+using DummyOverlay = StubOverlay;
 
-struct FakeMap final : OPERA::RadarMapSlots {
-  std::array<std::unique_ptr<MapOverlay>, OPERA::RADAR_SLOTS> slots;
-
-  const MapOverlay *Get(unsigned slot) const noexcept override {
-    return slots[slot].get();
-  }
-  void Set(unsigned slot, std::unique_ptr<MapOverlay> o) noexcept override {
-    slots[slot] = std::move(o);
-  }
-  void ClearIf(unsigned slot, const MapOverlay *expected) noexcept override {
-    if (slots[slot].get() == expected)
-      slots[slot].reset();
-  }
-};
+using FakeMap = FakeMapSlots;
 
 const RadarOverlayState::TimePoint T0 =
   std::chrono::sys_days{std::chrono::year{2026} / 6 / 1} + 11h + 55min;

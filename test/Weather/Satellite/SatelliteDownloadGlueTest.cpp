@@ -1,3 +1,4 @@
+#include "support/FakeMapSlots.hpp"
 #include "SatelliteTestUtil.hpp"
 #include "support/FakeHttpServer.hpp"
 #include "Weather/Satellite/SatelliteDownloadGlue.hpp"
@@ -27,36 +28,9 @@ using Response = FakeHttpServer::Response;
 
 namespace {
 
-class LabelOverlay final : public MapOverlay {
-  std::string label;
+using LabelOverlay = StubOverlay;
 
-public:
-  explicit LabelOverlay(std::string _label) noexcept :label(std::move(_label)) {}
-  const char *GetLabel() const noexcept override { return label.c_str(); }
-  bool IsInside(GeoPoint) const noexcept override { return false; }
-  void Draw(Canvas &, const WindowProjection &) noexcept override {}
-};
-
-struct FakeMap final : OPERA::RadarMapSlots {
-  std::array<std::unique_ptr<MapOverlay>, OPERA::RADAR_SLOTS> slots;
-
-  const MapOverlay *Get(unsigned slot) const noexcept override {
-    return slots[slot].get();
-  }
-  void Set(unsigned slot, std::unique_ptr<MapOverlay> o) noexcept override {
-    slots[slot] = std::move(o);
-  }
-  void ClearIf(unsigned slot, const MapOverlay *expected) noexcept override {
-    if (slots[slot].get() == expected)
-      slots[slot].reset();
-  }
-  unsigned Count() const noexcept {
-    unsigned n = 0;
-    for (const auto &s : slots)
-      n += s != nullptr;
-    return n;
-  }
-};
+using FakeMap = FakeMapSlots;
 
 struct FakeContext final : SatelliteContext {
   FakeMap map;

@@ -3,6 +3,7 @@
 #include "Weather/Radar/Composite.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "TestUtil/TempDir.hpp"
+#include "TestUtil/ScopedCache.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -59,28 +60,8 @@ MissingFrameXML(const std::string &time)
 }
 
 /** $XDG_CACHE_HOME and the data path in a temporary folder. */
-struct ScopedCache {
-  std::filesystem::path root = TestUtil::MakeTempDirectory("satellite-cache");
-  std::optional<std::string> old;
-
-  ScopedCache() {
-    if (const char *o = std::getenv("XDG_CACHE_HOME"))
-      old = o;
-    setenv("XDG_CACHE_HOME", root.c_str(), 1);
-    std::filesystem::create_directories(root / "data");
-    SetSingleDataPath((root / "data").c_str());
-    InitialiseDataPath();
-  }
-
-  ~ScopedCache() noexcept {
-    DeinitialiseDataPath();
-    if (old)
-      setenv("XDG_CACHE_HOME", old->c_str(), 1);
-    else
-      unsetenv("XDG_CACHE_HOME");
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
+struct ScopedCache : TestUtil::ScopedCache {
+  ScopedCache() : TestUtil::ScopedCache("satellite-cache") {}
 };
 
 /** The value of @p name in the query of @p target. */

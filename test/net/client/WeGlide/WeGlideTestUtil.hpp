@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestUtil/ScopedCache.hpp"
 #include "net/client/NetTestUtil.hpp"
 #include "TestUtil/TempDir.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
@@ -49,33 +50,9 @@ struct ServiceFixture : NetTest::LoopFixture {
 
 /** A data folder and $XDG_CACHE_HOME in a temporary folder while it
     lives. */
-class TempCache {
-  std::optional<std::string> old;
-
+class TempCache : public TestUtil::ScopedCache {
 public:
-  fs::path root;
-
-  TempCache() : root(TestUtil::MakeTempDirectory("weglide")) {
-    if (const char *o = std::getenv("XDG_CACHE_HOME"))
-      old = o;
-    setenv("XDG_CACHE_HOME", root.c_str(), 1);
-    fs::create_directories(root / "data");
-    SetSingleDataPath((root / "data").c_str());
-    InitialiseDataPath();
-  }
-
-  ~TempCache() noexcept {
-    DeinitialiseDataPath();
-    if (old)
-      setenv("XDG_CACHE_HOME", old->c_str(), 1);
-    else
-      unsetenv("XDG_CACHE_HOME");
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-
-  TempCache(const TempCache &) = delete;
-  TempCache &operator=(const TempCache &) = delete;
+  TempCache() : TestUtil::ScopedCache("weglide") {}
 
   fs::path File() const {
     return root / "Zeplor" / "weglide-aircraft-v1.json";
