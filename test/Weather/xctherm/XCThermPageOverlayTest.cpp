@@ -1,4 +1,5 @@
 #include "Weather/xctherm/XCThermPageOverlay.hpp"
+#include "XCThermServiceFixture.hpp"
 #include "Weather/xctherm/XCThermDownloadGlue.hpp"
 #include "Weather/xctherm/XCThermGeoJSON.hpp"
 #include "Weather/Selection.hpp"
@@ -53,111 +54,19 @@ constexpr const char *P1500 = "vertical_wind_1500amsl";
 constexpr const char *P2000 = "vertical_wind_2000amsl";
 constexpr const char *P3000 = "vertical_wind_3000amsl";
 
-/** One run at 06 UTC, steps 0..48, for every altitude layer. */
-std::string
-MakeIndex()
-{
-  std::string parameters;
-  for (const auto &layer : XCTherm::GetModel(0).layers) {
-    if (!parameters.empty())
-      parameters += ",";
-    parameters += fmt::format("\"{}\":{{\"slots\":[{{\"run\":\"2026-06-01T06:00:00Z\","
-                              "\"steps\":{{\"min\":0,\"max\":48}}}}]}}",
-                              layer.parameter);
-  }
-  return "{\"parameters\":{" + parameters + "}}";
-}
+using XCThermTest::MakeIndex;
+using XCThermTest::SliceForHour;
 
-/** One band over 7..8 E, 46..47 N whose lower value is @p hour. */
-std::string
-SliceForHour(unsigned hour)
-{
-  return fmt::format("{{\"type\":\"Feature\",\"properties\":{{\"min\":{},\"max\":{}}},"
-                     "\"geometry\":{{\"type\":\"MultiPolygon\",\"coordinates\":"
-                     "[[[[7,46],[8,46],[8,47],[7,47],[7,46]]]]}}}}\n",
-                     hour, hour + 1);
-}
-
-struct XCThermPage : LoopFixture {
-  TempDir dir{"xctherm-page"};
-  FakeHttpServer account, tiles;
-  std::optional<XCThermAPI> api;
-  std::optional<XCThermDownloadGlue> glue;
-
-  ComputerSettings computer{};
-  UIBlackboard blackboard;
-  PageLayout page{};
+struct XCThermPage : XCThermTest::ServiceFixture {
   unsigned saves = 0;
-  std::unique_ptr<MapOverlay> map_overlay;
 
-  Hook<ComputerSettings *()>::Scoped settings_hook{
-    WeatherMapOverlay::get_computer_settings, [this]{ return &computer; }};
-  Hook<UIBlackboard *()>::Scoped blackboard_hook{
-    WeatherMapOverlay::get_ui_blackboard, [this]{ return &blackboard; }};
-  Hook<PageLayout *()>::Scoped page_hook{
-    WeatherMapOverlay::get_current_page, [this]{ return &page; }};
   Hook<void()>::Scoped save_hook{
     WeatherMapOverlay::save_pages, [this]{ ++saves; }};
-  Hook<MapOverlay *()>::Scoped get_overlay_hook{
-    XCTherm::get_map_overlay, [this]{ return map_overlay.get(); }};
-  Hook<bool(std::unique_ptr<MapOverlay>)>::Scoped set_overlay_hook{
-    XCTherm::set_map_overlay, [this](std::unique_ptr<MapOverlay> o) {
-      map_overlay = std::move(o);
-      return true;
-    }};
 
-  XCThermPage() {
-    XCThermAPI::Config c;
-    c.account_server = account.Url("");
-    c.tile_server = tiles.Url("");
-    c.data_dir = dir.c_str();
-    api.emplace(std::move(c));
-
-    account.Route("/api/accounts/authenticate",
-                  FakeHttpServer::Response{.body = "{\"jwtToken\":\"tok-page\"}"});
-    tiles.Route("/forecast/icon-ch/index.json",
-                FakeHttpServer::Response{.body = MakeIndex()});
-    /* hour h of the 06 run is step h - 6 */
-    for (const auto &layer : XCTherm::GetModel(0).layers)
-      for (int step = 0; step <= 17; ++step)
-        tiles.Route(fmt::format("/forecast/icon-ch/20260601/06/{:03}/{}.geojson",
-                                step, layer.parameter),
-                    FakeHttpServer::Response{.body = SliceForHour(unsigned(step + 6))});
-
-    computer.SetDefaults();
-    auto &xc = computer.weather.xctherm;
-    xc.email = "pilot@example.org";
-    xc.password = PASSWORD;
-    xc.span = 1;
-    xc.wave_height = 3000;  // the settings layer: 3000 m AMSL
-    api->Prepare(xc);
-
-    XCTherm::RunOptions options;
-    options.second = 20ms;
-    options.update_text = false;
-    static QuietProgress quiet;
-    options.progress = &quiet;
-    glue.emplace(curl, *api, options);
-    XCThermDownloadGlue::Set(&*glue);
-
-    XCTherm::GetViewState() = {};
-    XCTherm::ClearStash();
-    XCTherm::ForgetAutoFetch();
-
-    page.SetDefaults();
-    page.overlay = PageLayout::OVERLAY_XCTHERM;
-
+  XCThermPage() : ServiceFixture("xctherm-page", PASSWORD, "tok-page") {
     SetClock(14, 20);
     blackboard.SetBasic().gps_altitude_available.Clear();
     blackboard.SetBasic().pressure_altitude_available.Clear();
-  }
-
-  ~XCThermPage() override {
-    XCThermDownloadGlue::Set(nullptr);
-    glue.reset();
-    XCTherm::GetViewState() = {};
-    XCTherm::ClearStash();
-    XCTherm::ForgetAutoFetch();
   }
 
   void SetClock(unsigned hour, unsigned minute) {

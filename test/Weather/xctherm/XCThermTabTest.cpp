@@ -3,6 +3,7 @@
 #include "Weather/xctherm/XCThermDownloadGlue.hpp"
 #include "Weather/xctherm/XCThermGeoJSON.hpp"
 #include "Weather/xctherm/XCThermPageOverlay.hpp"
+#include "XCThermServiceFixture.hpp"
 #include "Weather/Selection.hpp"
 #include "net/client/NetTestUtil.hpp"
 #include "support/UiTestDriver.hpp"
@@ -33,38 +34,12 @@ constexpr const char *PASSWORD = "s3cret-tab";
 constexpr const char *P2000 = "vertical_wind_2000amsl";
 constexpr const char *P3000 = "vertical_wind_3000amsl";
 
-std::string
-MakeIndex()
-{
-  std::string parameters;
-  for (const auto &layer : XCTherm::GetModel(0).layers) {
-    if (!parameters.empty())
-      parameters += ",";
-    parameters += fmt::format("\"{}\":{{\"slots\":[{{\"run\":\"2026-06-01T06:00:00Z\","
-                              "\"steps\":{{\"min\":0,\"max\":48}}}}]}}",
-                              layer.parameter);
-  }
-  return "{\"parameters\":{" + parameters + "}}";
-}
-
-/** One band over 7..8 E, 46..47 N. */
-std::string
-Slice(unsigned hour)
-{
-  return fmt::format("{{\"type\":\"Feature\",\"properties\":{{\"min\":{},\"max\":{}}},"
-                     "\"geometry\":{{\"type\":\"MultiPolygon\",\"coordinates\":"
-                     "[[[[7,46],[8,46],[8,47],[7,47],[7,46]]]]}}}}\n",
-                     hour, hour + 1);
-}
+using XCThermTest::MakeIndex;
+using XCThermTest::SliceForHour;
 
 /** The client, the glue and the frame's hooks around the tab, with the
     service at loop-back servers; 14:20 UTC on 1 June 2026. */
-struct XCThermTab : LoopFixture {
-  TempDir dir{"xctherm-tab"};
-  FakeHttpServer account, tiles;
-  std::optional<XCThermAPI> api;
-  std::optional<XCThermDownloadGlue> glue;
-
+struct XCThermTab : XCThermTest::ServiceFixture {
   UiTest::Driver ui;
   DialogSettings dialog_settings{};
   decltype(get_dialog_settings)::Scoped dialog_hook{
@@ -72,30 +47,13 @@ struct XCThermTab : LoopFixture {
       return dialog_settings;
     }};
 
-  ComputerSettings computer{};
-  UIBlackboard blackboard;
-  PageLayout page{};
-  std::unique_ptr<MapOverlay> map_overlay;
   unsigned page_updates = 0;
   std::vector<std::string> boxes;
 
-  Hook<ComputerSettings *()>::Scoped settings_hook{
-    WeatherMapOverlay::get_computer_settings, [this]{ return &computer; }};
-  Hook<UIBlackboard *()>::Scoped blackboard_hook{
-    WeatherMapOverlay::get_ui_blackboard, [this]{ return &blackboard; }};
-  Hook<PageLayout *()>::Scoped page_hook{
-    WeatherMapOverlay::get_current_page, [this]{ return &page; }};
   Hook<const PageLayout *()>::Scoped effective_hook{
     WeatherMapOverlay::get_effective_layout, [this]{ return &page; }};
   Hook<void()>::Scoped update_hook{
     WeatherMapOverlay::update_current_page, [this]{ ++page_updates; }};
-  Hook<MapOverlay *()>::Scoped get_overlay_hook{
-    XCTherm::get_map_overlay, [this]{ return map_overlay.get(); }};
-  Hook<bool(std::unique_ptr<MapOverlay>)>::Scoped set_overlay_hook{
-    XCTherm::set_map_overlay, [this](std::unique_ptr<MapOverlay> o) {
-      map_overlay = std::move(o);
-      return true;
-    }};
   decltype(show_message_box)::Scoped box_hook{
     show_message_box, [this](const char *text, const char *caption, unsigned) {
       boxes.push_back(std::string{caption} + ": " + text);
@@ -104,47 +62,8 @@ struct XCThermTab : LoopFixture {
 
   std::optional<XCThermWidget> tab;
 
-  XCThermTab() {
-    XCThermAPI::Config c;
-    c.account_server = account.Url("");
-    c.tile_server = tiles.Url("");
-    c.data_dir = dir.c_str();
-    api.emplace(std::move(c));
-
-    account.Route("/api/accounts/authenticate",
-                  FakeHttpServer::Response{.body = "{\"jwtToken\":\"tok-tab\"}"});
-    tiles.Route("/forecast/icon-ch/index.json",
-                FakeHttpServer::Response{.body = MakeIndex()});
-    /* hour h of the 06 run is step h - 6 */
-    for (const auto &layer : XCTherm::GetModel(0).layers)
-      for (int step = 0; step <= 17; ++step)
-        tiles.Route(fmt::format("/forecast/icon-ch/20260601/06/{:03}/{}.geojson",
-                                step, layer.parameter),
-                    FakeHttpServer::Response{.body = Slice(unsigned(step + 6))});
-
+  XCThermTab() : ServiceFixture("xctherm-tab", PASSWORD, "tok-tab") {
     dialog_settings.SetDefaults();
-    computer.SetDefaults();
-    auto &xc = computer.weather.xctherm;
-    xc.email = "pilot@example.org";
-    xc.password = PASSWORD;
-    xc.span = 1;
-    xc.wave_height = 3000;
-    api->Prepare(xc);
-
-    XCTherm::RunOptions options;
-    options.second = 20ms;
-    options.update_text = false;
-    static QuietProgress quiet;
-    options.progress = &quiet;
-    glue.emplace(curl, *api, options);
-    XCThermDownloadGlue::Set(&*glue);
-
-    XCTherm::GetViewState() = {};
-    XCTherm::ClearStash();
-    XCTherm::ForgetAutoFetch();
-
-    page.SetDefaults();
-    page.overlay = PageLayout::OVERLAY_XCTHERM;
 
     auto &basic = blackboard.SetBasic();
     basic.Reset();
@@ -158,11 +77,6 @@ struct XCThermTab : LoopFixture {
       tab->Unprepare();
       tab.reset();
     }
-    XCThermDownloadGlue::Set(nullptr);
-    glue.reset();
-    XCTherm::GetViewState() = {};
-    XCTherm::ClearStash();
-    XCTherm::ForgetAutoFetch();
     for (unsigned m = 0; m < XCThermWidget::MODELS; ++m)
       for (unsigned l = 0; l < XCThermWidget::LAYERS; ++l)
         XCThermWidget::GetStatus(m, l) = {};
@@ -192,7 +106,7 @@ struct XCThermTab : LoopFixture {
     meta.run_hour = "06";
     meta.step = int((hour + 24 - 6) % 24);
     meta.downloaded_at = 1780300000;
-    api->StoreSlice(parameter, hour, meta, Slice(hour));
+    api->StoreSlice(parameter, hour, meta, SliceForHour(hour));
   }
 
   /** Runs the loop until the glue is idle, then the completion pass. */
