@@ -1,5 +1,15 @@
 #include "support/ProgramHarness.hpp"
 #include "support/FakeHttpServer.hpp"
+#include "support/DialogProbe.hpp"
+#include "Weather/Dialog/CredentialGate.hpp"
+#include "Forms/Controls/Button.hpp"
+#include "Forms/Dialog/ButtonPanel.hpp"
+#include "Forms/Dialog/ButtonPanelWidget.hpp"
+#include "Forms/Dialog/WidgetDialog.hpp"
+#include "Forms/RowForm/RowFormWidget.hpp"
+#include "Forms/Widget/TabWidget.hpp"
+#include "Forms/Widget/TwoWidgets.hpp"
+#include "Toolkit/Controls/TextButtonRenderer.hpp"
 #include "Weather/SkySight/NetCdfFixture.hpp"
 #include "Weather/SkySight/Client.hpp"
 #include "Weather/SkySight/LiveTiles.hpp"
@@ -269,4 +279,139 @@ TEST(Program, SkySightPageShowsTheForecastAndStepsTimeAndLayer)
   const std::string log = program.Log();
   EXPECT_EQ(log.find("e2e-Secret-5"), std::string::npos);
   EXPECT_EQ(log.find("KEY-e2e-31"), std::string::npos);
+}
+
+namespace {
+
+/** The centre of the SkySight tab's button @p caption: one of the list's
+    buttons, else a button row of its options panel. */
+PixelPoint
+SkySightTabButton(const std::string &caption)
+{
+  WidgetDialog *d = E2E::TopDialog();
+  auto *tabs = d != nullptr ? dynamic_cast<TabWidget *>(&d->GetWidget()) : nullptr;
+  auto *gate = tabs != nullptr
+    ? dynamic_cast<WeatherCredentialGateWidget *>(&tabs->GetWidget(0))
+    : nullptr;
+  if (gate == nullptr || !gate->IsShowingContent())
+    return {-1, -1};
+  auto *two = dynamic_cast<TwoWidgets *>(&gate->GetContent());
+  if (two == nullptr)
+    return {-1, -1};
+  auto caption_of = [](const Button &b) -> std::string {
+    const auto *text = dynamic_cast<const TextButtonRenderer *>(&b.GetRenderer());
+    return text != nullptr ? std::string{text->GetCaption()} : std::string{};
+  };
+  if (auto *list = dynamic_cast<ButtonPanelWidget *>(&two->GetFirst())) {
+    auto &panel = list->GetButtonPanel();
+    for (unsigned i = 0; i < panel.GetCount(); ++i)
+      if (caption_of(panel.GetButton(i)) == caption)
+        return E2E::CentreOf(panel.GetButton(i));
+  }
+  if (auto *options = dynamic_cast<RowFormWidget *>(&two->GetSecond()))
+    for (unsigned i = 0; i < options->GetRowCount(); ++i)
+      if (auto *b = dynamic_cast<Button *>(options->GetRow(i).window.get());
+          b != nullptr && caption_of(*b) == caption)
+        return E2E::CentreOf(*b);
+  return {-1, -1};
+}
+
+} // namespace
+
+/* "Weather" "skysight" opens the SkySight tab; "Preload Selected" fetches
+   and decodes the selected layer's steps after its question, and "Clear
+   downloaded data" empties the cache after its own. */
+TEST(Program, SkySightTabPreloadsTheSelectionAndClearsTheCache)
+{
+  const std::int64_t now = std::time(nullptr);
+  const std::int64_t day = now - now % 86400;
+  constexpr std::int64_t H = 3600;
+
+  FakeHttpServer server;
+  server.Route("/api/auth", {.body = fmt::format(R"({{"key":"KEY-e2e-32","valid_until":{}}})",
+                                                  now + 10 * 86400)});
+  server.Route("/api/regions", {.body = R"([{"id":"EUROPE","name":"Europe"}])"});
+  server.Route("/api/layers", {.body = R"([{"id":"wstar","name":"Thermal",
+    "legend":{"colors":[{"value":0.5,"color":[220,0,0]},{"value":2,"color":[0,0,220]}]}}])"});
+  server.Route("/api/data", {.body = fmt::format(R"([
+    {{"layer_id":"wstar","time":{},"link":"{}"}},
+    {{"layer_id":"wstar","time":{},"link":"{}"}}])",
+    day + 12 * H, server.Url("/api/files/noon.zip"),
+    day + 15 * H, server.Url("/api/files/later.zip"))});
+  server.Route("/api/data/last_updated", {.body = "[]"});
+  const std::string zip = MakeForecastZip();
+  server.Route("/api/files/noon.zip", {.body = zip});
+  server.Route("/api/files/later.zip", {.body = zip});
+
+  E2E::Program program;
+  program.ProfileUtc();
+  program.Profile("SkySightApiUrl", server.Url("/api"));
+  program.Profile("SkySightEmail", "pilot@example.org");
+  program.Profile("SkySightPassword", "e2e-Secret-6");
+  program.Profile("SkySightRegion", "EUROPE");
+  program.Profile("SkySightAutoUpdate", "0");
+  program.Profile("SkySightSelectedLayers", "wstar");
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    bool loaded = false;
+    program.OnUI([&]{
+      auto client = GetSkySightClient();
+      loaded = client != nullptr && client->GetAPI().AreLayersLoaded() &&
+        client->GetAPI().IsSelected("wstar");
+    });
+    return loaded;
+  }, 30s)) << program.Log();
+  /* automatic update is off: nothing downloaded yet */
+  EXPECT_EQ(CountRequests(server, "/api/files/"), 0u);
+
+  E2E::MessageBoxes boxes;
+  boxes.answer = [](const std::string &) { return IDYES; };
+  boxes.Install(program);
+
+  program.Post([]{ InputEvents::FindEventHandler("Weather")("skysight"); });
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    return E2E::TopCaption(program) == "Weather: SkySight";
+  })) << E2E::TopCaption(program) << "\n" << program.Log();
+
+  PixelPoint preload{-1, -1};
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    program.OnUI([&]{ preload = SkySightTabButton("Preload Selected"); });
+    return preload.x >= 0;
+  })) << "the account is known: the tab shows the SkySight widget";
+  program.Click(preload);
+  ASSERT_TRUE(boxes.WaitFor("SkySight offline cache: ")) << boxes.All();
+
+  /* both of today's steps fetched and decoded into the cache */
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    return CountRequests(server, "/api/files/noon.zip") > 0 &&
+      CountRequests(server, "/api/files/later.zip") > 0;
+  }, 30s)) << program.Log();
+  unsigned files = 0;
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    bool active = true;
+    program.OnUI([&]{
+      auto client = GetSkySightClient();
+      active = client->GetAPI().IsPreloadActive();
+      files = client->GetCacheUsage().files;
+    });
+    return !active && files >= 2;
+  }, 30s)) << files << "\n" << program.Log();
+
+  PixelPoint clear{-1, -1};
+  program.OnUI([&]{ clear = SkySightTabButton("Clear downloaded data"); });
+  ASSERT_GE(clear.x, 0);
+  program.Click(clear);
+  ASSERT_TRUE(boxes.WaitFor("Clear SkySight cache: Delete ")) << boxes.All();
+  EXPECT_TRUE(boxes.WaitFor("Clear SkySight cache: Deleted ")) << boxes.All();
+  unsigned left = 1;
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{
+    program.OnUI([&]{ left = GetSkySightClient()->GetCacheUsage().files; });
+    return left < files;
+  })) << left << " of " << files;
+
+  EXPECT_EQ(program.Stop(), 0);
+  const std::string log = program.Log();
+  EXPECT_EQ(log.find("e2e-Secret-6"), std::string::npos);
+  EXPECT_EQ(log.find("KEY-e2e-32"), std::string::npos);
 }

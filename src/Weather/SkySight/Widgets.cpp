@@ -451,7 +451,7 @@ SkySightWidget::SelectClicked()
         failed = true;
 
     if (failed)
-      ShowMessageBox(TranslateText("Some selected layers couldn't be added (the list may be full)."),
+      show_message_box(TranslateText("Some selected layers couldn't be added (the list may be full)."),
                      "SkySight", MB_OK);
   }
   p.on_selection_changed = nullptr;
@@ -478,7 +478,7 @@ SkySightWidget::ActivateClicked()
   editor.edited.skysight_overlay = std::string_view{id}.substr(0, 63);
   editor.edited.skysight_time = 0;
   if (editor.HasPendingChanges() && !editor.ApplyToPage())
-    ShowMessageBox(TranslateText("Couldn't apply the selected SkySight layer to the current page."),
+    show_message_box(TranslateText("Couldn't apply the selected SkySight layer to the current page."),
                    "SkySight", MB_OK);
   else
     client->SetActiveLayer(id, true);
@@ -491,7 +491,7 @@ SkySightWidget::PreloadLayerClicked()
   const SkySight::Layer *layer = GetCursorLayer();
   if (layer != nullptr && !layer->IsLiveTile() &&
       !client->PreloadLayer(std::string{layer->id}))
-    ShowMessageBox(TranslateText("Couldn't preload forecast data."), "SkySight",
+    show_message_box(TranslateText("Couldn't preload forecast data."), "SkySight",
                    MB_OK);
   UpdateList();
 }
@@ -511,10 +511,10 @@ SkySightWidget::PreloadSelectedClicked()
   const std::string question = f > 0
     ? FormatSkySightText(256, TranslateText("Cache %u forecast files for %u selected SkySight layers for offline use?"), f, n)
     : FormatSkySightText(256, TranslateText("Discover and cache all forecasts for %u selected SkySight layers for offline use?"), n);
-  if (ShowMessageBox(question.c_str(), TranslateText("SkySight offline cache"),
+  if (show_message_box(question.c_str(), TranslateText("SkySight offline cache"),
                      MB_YESNO) == IDYES &&
       !client->PreloadAll())
-    ShowMessageBox(TranslateText("Couldn't preload forecast data."), "SkySight",
+    show_message_box(TranslateText("Couldn't preload forecast data."), "SkySight",
                    MB_OK);
   UpdateList();
 }
@@ -567,14 +567,14 @@ public:
       FormatSkySightText(256, TranslateText("Delete %s of cached SkySight data? This includes any recently downloaded forecasts and map tiles. The active layer may be downloaded again if Auto update is enabled."),
                          FormatSize(usage.bytes).c_str());
     const char *caption = TranslateText("Clear SkySight cache");
-    if (ShowMessageBox(question.c_str(), caption, MB_YESNO) != IDYES)
+    if (show_message_box(question.c_str(), caption, MB_YESNO) != IDYES)
       return;
     const auto deleted = client->ClearCache();
     UpdateCacheInfo();
     const std::string done =
       FormatSkySightText(96, TranslateText("Deleted %s in %u files."),
                          FormatSize(deleted.bytes).c_str(), deleted.files);
-    ShowMessageBox(done.c_str(), caption, MB_OK);
+    show_message_box(done.c_str(), caption, MB_OK);
   }
 
 private:
