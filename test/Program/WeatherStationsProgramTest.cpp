@@ -10,6 +10,7 @@
 #include "Forms/Dialog/ButtonPanel.hpp"
 #include "Forms/Dialog/ButtonPanelWidget.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
+#include "Forms/Widget/TabWidget.hpp"
 #include "Forms/List/ListWidget.hpp"
 #include "Forms/RowForm/RowFormWidget.hpp"
 #include "Forms/RowForm/WindowControl.hpp"
@@ -76,36 +77,44 @@ Close(E2E::Program &program)
                                     10s));
 }
 
+/** The "METAR and TAF" tab: the weather dialog's current tab (UI
+    thread). */
+ButtonPanelWidget *
+StationTab()
+{
+  WidgetDialog *d = TopDialog();
+  if (d == nullptr)
+    return nullptr;
+  Widget *w = &d->GetWidget();
+  if (auto *tabs = dynamic_cast<TabWidget *>(w))
+    w = &tabs->GetWidget(tabs->GetCurrentIndex());
+  return dynamic_cast<ButtonPanelWidget *>(w);
+}
+
 /** The button of the tab's own panel (UI thread). */
 Button *
 FindTabButton(const char *caption)
 {
-  WidgetDialog *d = TopDialog();
-  auto *panel = d != nullptr
-    ? dynamic_cast<ButtonPanelWidget *>(&d->GetWidget()) : nullptr;
+  ButtonPanelWidget *panel = StationTab();
   if (panel == nullptr)
     return nullptr;
   ButtonPanel &buttons = panel->GetButtonPanel();
   for (unsigned i = 0; i < buttons.GetCount(); ++i) {
     Button &b = buttons.GetButton(i);
-    if (static_cast<const TextButtonRenderer &>(b.GetRenderer()).GetCaption() == caption)
+    const auto *text = dynamic_cast<const TextButtonRenderer *>(&b.GetRenderer());
+    if (text != nullptr && text->GetCaption() == caption)
       return &b;
   }
   return nullptr;
 }
 
-/** The tab in a dialog of its own, as the weather dialog shows it. */
+/** The weather dialog on its "list" tab, as the "Weather" event opens it. */
 void
 OpenStationTab(E2E::Program &program)
 {
-  program.Post([]{
-    WidgetDialog dialog(WidgetDialog::Full{}, *UIGlobals::GetMainWindow(),
-                        UIGlobals::GetDialogLook(), "METAR and TAF",
-                        CreateNOAAListTab());
-    dialog.AddButton("Close", 3);
-    dialog.ShowModal();
-  });
-  ASSERT_TRUE(WaitForCaption(program, "METAR and TAF"));
+  program.Post([]{ InputEvents::FindEventHandler("Weather")("list"); });
+  ASSERT_TRUE(WaitForCaption(program, "Weather: METAR and TAF"))
+    << TopCaption(program);
 }
 
 void
@@ -189,7 +198,7 @@ TEST(ProgramWeatherStations, UpdateListsThemAndTheMapShowsThem)
       NOAAStore *store = GetNOAAStore();
       WidgetDialog *top = TopDialog();
       done = store != nullptr && top != nullptr &&
-        std::string_view(top->GetCaption()).starts_with("METAR") &&
+        std::string_view(top->GetCaption()).starts_with("Weather: METAR") &&
         store->FindCode("EDDF")->parsed_metar_available &&
         store->FindCode("EDDM")->parsed_metar_available &&
         store->FindCode("EDDM")->taf_available;
@@ -202,7 +211,7 @@ TEST(ProgramWeatherStations, UpdateListsThemAndTheMapShowsThem)
   unsigned rows = 0;
   std::string first_name;
   program.OnUI([&]{
-    auto &panel = static_cast<ButtonPanelWidget &>(TopDialog()->GetWidget());
+    auto &panel = *StationTab();
     rows = static_cast<ListWidget &>(panel.GetWidget()).GetList().GetLength();
     first_name = GetNOAAStore()->FindCode("EDDF")->parsed_metar.name;
   });
