@@ -84,6 +84,31 @@ MakeForecastZip()
   return zip.Finish();
 }
 
+/**
+ * The SkySight API: the login answers @p key, one region, the layer
+ * "wstar" and today's 12:00 and 15:00 forecasts (the same file).
+ */
+void
+ServeSkySight(FakeHttpServer &server, const char *key, std::int64_t now)
+{
+  const std::int64_t day = now - now % 86400;
+  constexpr std::int64_t H = 3600;
+  server.Route("/api/auth", {.body = fmt::format(R"({{"key":"{}","valid_until":{}}})",
+                                                  key, now + 10 * 86400)});
+  server.Route("/api/regions", {.body = R"([{"id":"EUROPE","name":"Europe"}])"});
+  server.Route("/api/layers", {.body = R"([{"id":"wstar","name":"Thermal",
+    "legend":{"colors":[{"value":0.5,"color":[220,0,0]},{"value":2,"color":[0,0,220]}]}}])"});
+  server.Route("/api/data", {.body = fmt::format(R"([
+    {{"layer_id":"wstar","time":{},"link":"{}"}},
+    {{"layer_id":"wstar","time":{},"link":"{}"}}])",
+    day + 12 * H, server.Url("/api/files/noon.zip"),
+    day + 15 * H, server.Url("/api/files/later.zip"))});
+  server.Route("/api/data/last_updated", {.body = "[]"});
+  const std::string zip = MakeForecastZip();
+  server.Route("/api/files/noon.zip", {.body = zip});
+  server.Route("/api/files/later.zip", {.body = zip});
+}
+
 unsigned
 CountRequests(const FakeHttpServer &server, std::string_view prefix)
 {
@@ -106,20 +131,7 @@ TEST(Program, SkySightPageShowsTheForecastAndStepsTimeAndLayer)
   constexpr std::int64_t H = 3600;
 
   FakeHttpServer server;
-  server.Route("/api/auth", {.body = fmt::format(R"({{"key":"KEY-e2e-31","valid_until":{}}})",
-                                                  now + 10 * 86400)});
-  server.Route("/api/regions", {.body = R"([{"id":"EUROPE","name":"Europe"}])"});
-  server.Route("/api/layers", {.body = R"([{"id":"wstar","name":"Thermal",
-    "legend":{"colors":[{"value":0.5,"color":[220,0,0]},{"value":2,"color":[0,0,220]}]}}])"});
-  server.Route("/api/data", {.body = fmt::format(R"([
-    {{"layer_id":"wstar","time":{},"link":"{}"}},
-    {{"layer_id":"wstar","time":{},"link":"{}"}}])",
-    day + 12 * H, server.Url("/api/files/noon.zip"),
-    day + 15 * H, server.Url("/api/files/later.zip"))});
-  server.Route("/api/data/last_updated", {.body = "[]"});
-  const std::string zip = MakeForecastZip();
-  server.Route("/api/files/noon.zip", {.body = zip});
-  server.Route("/api/files/later.zip", {.body = zip});
+  ServeSkySight(server, "KEY-e2e-31", now);
 
   E2E::Program program;
   program.ProfileUtc();
@@ -324,24 +336,9 @@ SkySightTabButton(const std::string &caption)
 TEST(Program, SkySightTabPreloadsTheSelectionAndClearsTheCache)
 {
   const std::int64_t now = std::time(nullptr);
-  const std::int64_t day = now - now % 86400;
-  constexpr std::int64_t H = 3600;
 
   FakeHttpServer server;
-  server.Route("/api/auth", {.body = fmt::format(R"({{"key":"KEY-e2e-32","valid_until":{}}})",
-                                                  now + 10 * 86400)});
-  server.Route("/api/regions", {.body = R"([{"id":"EUROPE","name":"Europe"}])"});
-  server.Route("/api/layers", {.body = R"([{"id":"wstar","name":"Thermal",
-    "legend":{"colors":[{"value":0.5,"color":[220,0,0]},{"value":2,"color":[0,0,220]}]}}])"});
-  server.Route("/api/data", {.body = fmt::format(R"([
-    {{"layer_id":"wstar","time":{},"link":"{}"}},
-    {{"layer_id":"wstar","time":{},"link":"{}"}}])",
-    day + 12 * H, server.Url("/api/files/noon.zip"),
-    day + 15 * H, server.Url("/api/files/later.zip"))});
-  server.Route("/api/data/last_updated", {.body = "[]"});
-  const std::string zip = MakeForecastZip();
-  server.Route("/api/files/noon.zip", {.body = zip});
-  server.Route("/api/files/later.zip", {.body = zip});
+  ServeSkySight(server, "KEY-e2e-32", now);
 
   E2E::Program program;
   program.ProfileUtc();
