@@ -5,6 +5,7 @@
 #include "Foundation/IO/GunzipReader.hpp"
 #include "Foundation/IO/Reader.hpp"
 #include "Foundation/Time/BrokenDate.hpp"
+#include "Foundation/Time/BrokenDateTime.hpp"
 
 #include <algorithm>
 #include <array>
@@ -60,18 +61,6 @@ ParseDigits(std::string_view s, unsigned &value) noexcept
   return true;
 }
 
-/** Days since 1970-01-01 of a proleptic Gregorian date. */
-static constexpr std::int64_t
-DaysFromCivil(std::int64_t y, unsigned m, unsigned d) noexcept
-{
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = unsigned(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + std::int64_t(doe) - 719468;
-}
-
 std::int64_t
 ParseForecastTime(std::string_view text) noexcept
 {
@@ -91,7 +80,9 @@ ParseForecastTime(std::string_view text) noexcept
       minute >= 60)
     return 0;
 
-  return DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60;
+  return std::chrono::duration_cast<std::chrono::seconds>(
+    BrokenDateTime(year, month, day, hour, minute, 0).ToUnixTime()
+      .time_since_epoch()).count();
 }
 
 std::string

@@ -200,17 +200,6 @@ ParseInt(std::string_view s, std::int64_t &out) noexcept
   return ec == std::errc{} && p == s.data() + s.size();
 }
 
-static constexpr std::int64_t
-DaysFromCivil(std::int64_t y, unsigned m, unsigned d) noexcept
-{
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = unsigned(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + std::int64_t(doe) - 719468;
-}
-
 bool
 XCThermValidTime(std::string_view run_date, std::string_view run_hour,
                  int step, std::int64_t &out) noexcept
@@ -231,8 +220,9 @@ XCThermValidTime(std::string_view run_date, std::string_view run_hour,
   if (month < 1 || month > 12 || day < 1 || !ymd.ok())
     return false;
 
-  out = (DaysFromCivil(year, unsigned(month), unsigned(day)) * 24
-         + hour + step) * 3600;
+  const std::int64_t days =
+    std::chrono::sys_days{ymd}.time_since_epoch().count();
+  out = (days * 24 + hour + step) * 3600;
   return true;
 }
 
