@@ -8,4 +8,4 @@
 
 const char *const zeplor_version = ZEPLOR_VERSION_NUMBER;
 const char *const zeplor_full_version =
-  "Tervalon v" ZEPLOR_VERSION_NUMBER "~git#" ZEPLOR_GIT_REVISION;
+  "Zeplor v" ZEPLOR_VERSION_NUMBER "~git#" ZEPLOR_GIT_REVISION;

@@ -3,5 +3,5 @@
 /** The version number of the build, e.g. "1.0". */
 extern const char *const zeplor_version;
 
-/** "Tervalon v1.0~git#abcdef0" */
+/** "Zeplor v1.0~git#abcdef0" */
 extern const char *const zeplor_full_version;

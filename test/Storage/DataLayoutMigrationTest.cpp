@@ -66,7 +66,7 @@ TEST_F(Migration, TargetOfEachKindOfFile)
     {"pilot.prf", "", "profiles"},
     {"zeplor-flarm.txt", "not read", "flarm"},
     {"ZEPLOR-CHECKLIST.TXT", "", "checklists"},
-    {"Tervalon-7.1.zip", "", "programs"},
+    {"Zeplor-7.1.zip", "", "programs"},
     {"notams.json", "", "cache"},
     {"repository", "", "cache"},
     {"user_repository_x", "", "cache"},

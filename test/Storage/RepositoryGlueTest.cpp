@@ -53,7 +53,7 @@ TEST_F(RepositoryGlue, UserRepositoriesKeepTheirNumber)
   Profile::Set("UserRepositoriesList",
                "http://127.0.0.1:1/release||http://127.0.0.1:1/x|http://127.0.0.1:1/testing");
   EXPECT_EQ(Files(GetRepositoryUris()), (std::vector<std::string>{
-    "http://127.0.0.1:1/release user_repository_tervalon",
+    "http://127.0.0.1:1/release user_repository_zeplor",
     "http://127.0.0.1:1/programs user_repository_programs",
     "http://127.0.0.1:1/x user_repository_2",
     /* the testing address counts as a user's while test versions are off */
@@ -62,7 +62,7 @@ TEST_F(RepositoryGlue, UserRepositoriesKeepTheirNumber)
 
   GetSystemSettings().test_versions = true;
   EXPECT_EQ(Files(GetRepositoryUris()), (std::vector<std::string>{
-    "http://127.0.0.1:1/release user_repository_tervalon",
+    "http://127.0.0.1:1/release user_repository_zeplor",
     "http://127.0.0.1:1/programs user_repository_programs",
     "http://127.0.0.1:1/testing user_repository_testing",
     "http://127.0.0.1:1/x user_repository_2",
@@ -97,7 +97,7 @@ TEST_F(RepositoryGlue, LoadRepositoryReadsTheMainIndexThenTheOthers)
   TestUtil::WriteFile(dir.Get() / "cache/user_repository_1",
                       "name = user.txt\nuri = http://127.0.0.1:1/user.txt\n");
   /* a broken index keeps the entries before the one with the bad line */
-  TestUtil::WriteFile(dir.Get() / "cache/user_repository_tervalon",
+  TestUtil::WriteFile(dir.Get() / "cache/user_repository_zeplor",
                       "name = rel.txt\nuri = http://127.0.0.1:1/rel.txt\n"
                       "name = lost.txt\nuri = http://127.0.0.1:1/lost.txt\nbroken\n");
 

@@ -238,7 +238,7 @@ SystemConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   });
 
   AddBoolean("Test versions",
-             "Also offer the Tervalon test versions and OpenVario test images in the download lists.  They are meant for testers: a test version may still have errors.",
+             "Also offer the Zeplor test versions and OpenVario test images in the download lists.  They are meant for testers: a test version may still have errors.",
              system.test_versions, this);
 }
 

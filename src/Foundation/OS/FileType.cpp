@@ -30,7 +30,7 @@ constexpr FileTypeRow file_types[] = {
   {"*.zpp\0", "planes"},
   {"*.zpi\0", "input"},
   {"*.lua\0", "lua"},
-  {"Tervalon-*.zip\0Tervalon-*.deb\0Tervalon-*.apk\0Tervalon-*-KoboRoot.tgz\0", "programs"},
+  {"Zeplor-*.zip\0Zeplor-*.deb\0Zeplor-*.apk\0Zeplor-*-KoboRoot.tgz\0", "programs"},
 };
 
 static_assert(std::size(file_types) == MAX_FILE_TYPE + 1);
@@ -42,7 +42,7 @@ GetRow(FileType type) noexcept
   return i < std::size(file_types) ? file_types[i] : file_types[0];
 }
 
-/* "Tervalon-*.zip" is a wildcard too, not only the patterns that start
+/* "Zeplor-*.zip" is a wildcard too, not only the patterns that start
    with one: taken as an exact name it would never match a program file */
 constexpr bool
 IsWildcard(const char *pattern) noexcept

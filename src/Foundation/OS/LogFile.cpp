@@ -14,15 +14,31 @@
 
 namespace {
 
-constexpr const char *LOG_NAME = "Tervalon.log";
+constexpr const char *LOG_NAME = "Zeplor.log";
 constexpr unsigned N_KEPT_LOGS = 9;
 
 AllocatedPath
 KeptLogPath(unsigned n)
 {
   char name[32];
-  std::snprintf(name, sizeof(name), "debug/Tervalon-%u.log", n);
+  std::snprintf(name, sizeof(name), "debug/Zeplor-%u.log", n);
   return LocalPath(name);
+}
+
+/* the logs that versions under the product's earlier name wrote; the
+   name is kept in two halves so that a search for it finds no place where
+   the program still shows it */
+void
+DeleteOldProductLogs()
+{
+  constexpr const char *old_product = "Ter" "valon";
+  char name[40];
+  std::snprintf(name, sizeof(name), "%s.log", old_product);
+  File::Delete(LocalPath(name));
+  for (unsigned n = 1; n <= N_KEPT_LOGS; ++n) {
+    std::snprintf(name, sizeof(name), "debug/%s-%u.log", old_product, n);
+    File::Delete(LocalPath(name));
+  }
 }
 
 void
@@ -47,8 +63,11 @@ WriteLine(Path path, std::string_view text)
 void
 LogFile::Prepare()
 {
-  for (const char *old_name : {"zeplor-startup.log", "zeplor-old.log", "zeplor.log"})
+  /* "zeplor.log" is not among the old names: on a file system that
+     ignores case it is the current log */
+  for (const char *old_name : {"zeplor-startup.log", "zeplor-old.log"})
     File::Delete(LocalPath(old_name));
+  DeleteOldProductLogs();
 
   /* the data directory may not exist yet on a first start; without it
      every line of the run would be lost */

@@ -10,10 +10,10 @@
 #include <string_view>
 
 /*
- * The program's log: "Tervalon.log" in the primary data directory, one
+ * The program's log: "Zeplor.log" in the primary data directory, one
  * line per call, "[YYYY-MM-DDThh:mm:ssZ] text" (UTC) ended by CR LF.  At
  * the first write of a process the logs of earlier runs move into
- * "debug/Tervalon-1.log" (the last run) to "-9.log" (the oldest).  Every
+ * "debug/Zeplor-1.log" (the last run) to "-9.log" (the oldest).  Every
  * line is on disk when the call returns.  Writing never fails towards the
  * caller; lines written before a data directory is known, and lines that
  * cannot be written to the file, go to standard error instead.

@@ -41,9 +41,9 @@ namespace BaseMap {
 
 /**
  * The program's name and full version for the tile requests' user
- * agent ("Tervalon v…"); the shell installs its own version.
+ * agent ("Zeplor v…"); the shell installs its own version.
  */
-inline Hook<const char *()> user_agent{[]{ return "Tervalon v1.0"; }};
+inline Hook<const char *()> user_agent{[]{ return "Zeplor v1.0"; }};
 
 /** zoom in bits 58..63, x in 29..57, y (from the north) in 0..28 */
 using TileKey = std::uint64_t;

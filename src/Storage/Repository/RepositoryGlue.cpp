@@ -94,7 +94,7 @@ GetRepositoryUris()
   const bool test_versions = GetSystemSettings().test_versions;
 
   std::vector<RepositoryLink> links;
-  links.push_back({release, "user_repository_tervalon"});
+  links.push_back({release, "user_repository_zeplor"});
   links.push_back({programs, "user_repository_programs"});
   if (test_versions)
     links.push_back({testing, "user_repository_testing"});

@@ -71,11 +71,11 @@ TEST(FileType, MatchesAndTable)
   EXPECT_EQ(n, 4u);
 
   /* the star may stand inside the name */
-  EXPECT_TRUE(MatchesFileType("Tervalon-7.3.zip", FileType::PROGRAM));
-  EXPECT_TRUE(MatchesFileType("tervalon-7.3-KoboRoot.tgz", FileType::PROGRAM));
-  EXPECT_FALSE(MatchesFileType("Tervalon.zip", FileType::PROGRAM));
-  EXPECT_EQ(FindFileTypeForName("Tervalon-7.3.deb"), FileType::PROGRAM);
-  EXPECT_EQ(FindFileType("Tervalon-*.zip"), FileType::UNKNOWN);
+  EXPECT_TRUE(MatchesFileType("Zeplor-7.3.zip", FileType::PROGRAM));
+  EXPECT_TRUE(MatchesFileType("zeplor-7.3-KoboRoot.tgz", FileType::PROGRAM));
+  EXPECT_FALSE(MatchesFileType("Zeplor.zip", FileType::PROGRAM));
+  EXPECT_EQ(FindFileTypeForName("Zeplor-7.3.deb"), FileType::PROGRAM);
+  EXPECT_EQ(FindFileType("Zeplor-*.zip"), FileType::UNKNOWN);
 
   EXPECT_EQ(GetFileTypeDirectory(FileType::RASP), Path("weather/rasp"));
   EXPECT_EQ(GetFileTypeDirectory(FileType::WAYPOINTDETAILS), Path("waypoints/details"));

@@ -98,10 +98,12 @@ LastLogLine()
 TEST(LogFile, FirstWriteRotatesKeptLogs)
 {
   const auto dir = FreshDataDirectory("log-rotation");
-  WriteFile(dir / "Tervalon.log", "last run");
+  WriteFile(dir / "Zeplor.log", "last run");
   for (unsigned n = 1; n <= 9; ++n)
-    WriteFile(dir / "debug" / ("Tervalon-" + std::to_string(n) + ".log"), "kept " + std::to_string(n));
-  for (const char *old_name : {"zeplor-startup.log", "zeplor-old.log", "zeplor.log"})
+    WriteFile(dir / "debug" / ("Zeplor-" + std::to_string(n) + ".log"), "kept " + std::to_string(n));
+  for (const char *old_name : {"zeplor-startup.log", "zeplor-old.log",
+                               "Tervalon.log", "debug/Tervalon-1.log",
+                               "debug/Tervalon-9.log"})
     WriteFile(dir / old_name, "old");
 
   SetSingleDataPath(dir.c_str());
@@ -109,30 +111,32 @@ TEST(LogFile, FirstWriteRotatesKeptLogs)
   EXPECT_TRUE(log.GetPath().IsNull());
   log.Write("first");
 
-  EXPECT_EQ(log.GetPath(), Path((dir / "Tervalon.log").c_str()));
-  EXPECT_EQ(ReadFile(dir / "debug" / "Tervalon-1.log"), "last run");
-  EXPECT_EQ(ReadFile(dir / "debug" / "Tervalon-2.log"), "kept 1");
-  EXPECT_EQ(ReadFile(dir / "debug" / "Tervalon-9.log"), "kept 8");
-  for (const char *old_name : {"zeplor-startup.log", "zeplor-old.log", "zeplor.log"})
+  EXPECT_EQ(log.GetPath(), Path((dir / "Zeplor.log").c_str()));
+  EXPECT_EQ(ReadFile(dir / "debug" / "Zeplor-1.log"), "last run");
+  EXPECT_EQ(ReadFile(dir / "debug" / "Zeplor-2.log"), "kept 1");
+  EXPECT_EQ(ReadFile(dir / "debug" / "Zeplor-9.log"), "kept 8");
+  for (const char *old_name : {"zeplor-startup.log", "zeplor-old.log",
+                               "Tervalon.log", "debug/Tervalon-1.log",
+                               "debug/Tervalon-9.log"})
     EXPECT_FALSE(fs::exists(dir / old_name)) << old_name;
 
-  auto lines = ReadLines(dir / "Tervalon.log");
+  auto lines = ReadLines(dir / "Zeplor.log");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(LineText(lines[0]), "first");
 
   /* a second write appends and does not rotate again */
   log.Write("second");
-  lines = ReadLines(dir / "Tervalon.log");
+  lines = ReadLines(dir / "Zeplor.log");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(LineText(lines[1]), "second");
-  EXPECT_EQ(ReadFile(dir / "debug" / "Tervalon-1.log"), "last run");
+  EXPECT_EQ(ReadFile(dir / "debug" / "Zeplor-1.log"), "last run");
 
   /* the path stays where it was fixed */
   const auto other = FreshDataDirectory("log-rotation-other");
   SetSingleDataPath(other.c_str());
   log.Write("third");
-  EXPECT_EQ(ReadLines(dir / "Tervalon.log").size(), 3u);
-  EXPECT_FALSE(fs::exists(other / "Tervalon.log"));
+  EXPECT_EQ(ReadLines(dir / "Zeplor.log").size(), 3u);
+  EXPECT_FALSE(fs::exists(other / "Zeplor.log"));
   DeinitialiseDataPath();
 }
 
@@ -149,8 +153,8 @@ TEST(LogFile, FirstWriteWithoutKeptLogs)
   SetSingleDataPath(dir.c_str());
   log.Write("hello \xc3\xa9t\xc3\xa9");
   EXPECT_TRUE(fs::is_directory(dir / "debug"));
-  EXPECT_FALSE(fs::exists(dir / "debug" / "Tervalon-1.log"));
-  const auto lines = ReadLines(dir / "Tervalon.log");
+  EXPECT_FALSE(fs::exists(dir / "debug" / "Zeplor-1.log"));
+  const auto lines = ReadLines(dir / "Zeplor.log");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(LineText(lines[0]), "hello \xc3\xa9t\xc3\xa9");
   DeinitialiseDataPath();
@@ -159,7 +163,7 @@ TEST(LogFile, FirstWriteWithoutKeptLogs)
   SetSingleDataPath((dir / "new" / "ZeplorData").c_str());
   LogFile created;
   created.Write("created");
-  EXPECT_EQ(ReadLines(dir / "new" / "ZeplorData" / "Tervalon.log").size(), 1u);
+  EXPECT_EQ(ReadLines(dir / "new" / "ZeplorData" / "Zeplor.log").size(), 1u);
 
   /* one that cannot be created: the lines go to standard error, after
      the reason, which is said once */
@@ -181,7 +185,7 @@ TEST(LogFile, FirstWriteWithoutKeptLogs)
 TEST(LogFile, ConcurrentWritersLoseNoLine)
 {
   const auto dir = FreshDataDirectory("log-threads");
-  WriteFile(dir / "Tervalon.log", "previous\r\n");
+  WriteFile(dir / "Zeplor.log", "previous\r\n");
   SetSingleDataPath(dir.c_str());
 
   constexpr unsigned N_THREADS = 8, N_LINES = 1000;
@@ -197,9 +201,9 @@ TEST(LogFile, ConcurrentWritersLoseNoLine)
     t.join();
 
   /* the last run's log was rotated exactly once */
-  EXPECT_EQ(ReadFile(dir / "debug" / "Tervalon-1.log"), "previous\r\n");
+  EXPECT_EQ(ReadFile(dir / "debug" / "Zeplor-1.log"), "previous\r\n");
 
-  const auto lines = ReadLines(dir / "Tervalon.log");
+  const auto lines = ReadLines(dir / "Zeplor.log");
   ASSERT_EQ(lines.size(), N_THREADS * N_LINES);
   std::set<std::string> seen;
   for (const auto &line : lines)

@@ -172,7 +172,7 @@ TEST_F(BaseMapLayer, FillsFromTheServer)
   const std::set<std::string> first{requests[0].target, requests[1].target};
   EXPECT_EQ(first, (std::set<std::string>{target(grid.keys[0]), target(grid.keys[1])}));
   for (const auto &r : requests)
-    EXPECT_TRUE(r.Header("User-Agent").starts_with("Tervalon v"))
+    EXPECT_TRUE(r.Header("User-Agent").starts_with("Zeplor v"))
       << r.Header("User-Agent");
   EXPECT_TRUE(std::filesystem::is_regular_file(
     std::string(layer->GetTilePath(centre).c_str())));

@@ -61,7 +61,7 @@ struct Fixture {
   }
 
   std::string Log() const {
-    return ReadWholeFile(data + "/Tervalon.log");
+    return ReadWholeFile(data + "/Zeplor.log");
   }
 };
 
@@ -101,7 +101,7 @@ WaitFor(const std::function<bool()> &condition, int timeout_ms = 60000)
 }
 
 const std::vector<std::string> startup_lines{
-  "Starting Tervalon v",
+  "Starting Zeplor v",
   "OpenGL: mda=",
   "Loading profiles",
   "Display: ",
@@ -197,7 +197,7 @@ TEST(ProgramRun, SigintDuringStartupStopsAndShutsDown)
                {"-fly", "-profile=" + f.profile, "-datapath=" + f.data},
                f.Environment());
   /* as early as the log shows the process */
-  ASSERT_TRUE(WaitFor([&]{ return f.Log().find("Starting Tervalon") != std::string::npos; }));
+  ASSERT_TRUE(WaitFor([&]{ return f.Log().find("Starting Zeplor") != std::string::npos; }));
   ASSERT_EQ(kill(child.pid, SIGINT), 0);
   EXPECT_EQ(child.Wait(60000), 0) << ReadWholeFile(child.err_path);
   EXPECT_TRUE(HasSubsequence(f.Log(), {"Entering shutdown...", "Finished shutdown"}));
@@ -285,9 +285,9 @@ TEST(ProgramRun, RestartInProcess)
 
   EXPECT_EQ(code, 0);
   const std::string log = f.Log();
-  EXPECT_EQ(Count(log, "Starting Tervalon"), 2u) << log;
+  EXPECT_EQ(Count(log, "Starting Zeplor"), 2u) << log;
   EXPECT_TRUE(HasSubsequence(log, {"ProgramStarted", "Finished shutdown",
-                                   "Restart", "Starting Tervalon",
+                                   "Restart", "Starting Zeplor",
                                    "ProgramStarted", "Finished shutdown"}));
   /* the command-line profile counts for the first pass only */
   EXPECT_FALSE(GetCommandLineOptions().profile_path);

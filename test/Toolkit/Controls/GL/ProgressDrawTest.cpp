@@ -190,7 +190,7 @@ TEST_F(GLFixture, LogoViewDraws)
   EXPECT_EQ(logo.GetUsedSizeClass({1023, 340}), LogoView::SizeClass::MEDIUM);
 
   /* ink in the logo's place; a version text from the shell */
-  std::string version = "Tervalon v1.0";
+  std::string version = "Zeplor v1.0";
   decltype(logo_version_text)::Scoped fake{logo_version_text,
                                            [&version] { return version; }};
 
