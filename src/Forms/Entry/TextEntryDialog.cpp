@@ -305,6 +305,15 @@ TouchTextEntryForm::OnKey(unsigned key_code)
     }
     return false;
 
+  case SDLK_RETURN:
+  case SDLK_KP_ENTER:
+    /* a focused key or button takes Return as its own click; otherwise
+       (typing on a hardware keyboard) Return confirms the text */
+    if (focused != nullptr && focused != &ok_button && focused != &editor)
+      return false;
+    SetModalResult(RESULT_OK);
+    return true;
+
   default:
     return false;
   }

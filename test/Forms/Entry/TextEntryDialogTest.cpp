@@ -86,6 +86,36 @@ TEST_F(TextEntryDialogTest, CancelKeepsTheText)
   EXPECT_STREQ(buffer, "keep");
 }
 
+TEST_F(TextEntryDialogTest, ReturnConfirmsUnlessAKeyHasTheFocus)
+{
+  for (const unsigned key : {unsigned(SDLK_RETURN), unsigned(SDLK_KP_ENTER)}) {
+    char buffer[32] = "";
+    const bool ok = Run(buffer, sizeof(buffer), [&](TouchTextEntryForm &) {
+      ui.Text("abc");
+      ui.Key(key);
+    });
+    EXPECT_TRUE(ok) << key;
+    EXPECT_STREQ(buffer, "abc") << key;
+  }
+
+  /* a focused key of the on-screen keyboard is pressed, the entry stays */
+  char buffer[32] = "";
+  const bool ok = Run(buffer, sizeof(buffer), [this](TouchTextEntryForm &f) {
+    KeyboardWidget &kb = *f.GetKeyboard();
+    ASSERT_NE(kb.FindButton('Q'), nullptr);
+    kb.FindButton('Q')->SetFocus();
+    ui.Key(SDLK_RETURN);
+    ui.Then([&f, this]{
+      EXPECT_EQ(f.GetState().GetText(), "Q");
+      EXPECT_EQ(Form(), &f);
+      f.GetOkButton().SetFocus();
+      ui.Key(SDLK_RETURN);
+    });
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_STREQ(buffer, "Q");
+}
+
 TEST_F(TextEntryDialogTest, BackspaceOnStoredUmlaut)
 {
   char buffer[32] = "Z\xc3\xbc";           // "Zü"
