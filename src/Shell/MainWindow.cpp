@@ -253,7 +253,12 @@ MainWindow::LoadTerrain() noexcept
     ZipArchive test(map_path);
   } catch (...) {
     LogPrintf("Failed to open map file: %s", map_path.c_str());
-    AddStatusMessage(TranslateText("Failed to open configured map file"));
+    /* named, so that the pilot knows which file to replace */
+    std::string_view name = map_path.ToStringView();
+    if (const auto slash = name.find_last_of('/'); slash != name.npos)
+      name.remove_prefix(slash + 1);
+    AddStatusMessage(TranslateText("Failed to open configured map file"),
+                     std::string{name}.c_str());
     return;
   }
 

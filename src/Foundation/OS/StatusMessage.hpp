@@ -2,6 +2,8 @@
 
 #include "Foundation/Util/Hook.hpp"
 
+#include <string_view>
+
 /*
  * Status messages: short pop-up texts over the map ("Polar received from
  * device", device errors, ...).  Every subsystem may add one; the shell
@@ -23,6 +25,17 @@ extern Hook<void(const char *text, const char *data)> add_status_message;
  */
 void
 AddStatusMessage(const char *text, const char *data = nullptr) noexcept;
+
+/**
+ * Tells the pilot that a data file (a map, waypoint or airspace file, or
+ * an entry of the map file) could not be read, whole or in part: one
+ * status message "Error in file NAME", NAME without its folders, with
+ * @p problem (the first bad line, or why the file failed) as its data.
+ * The loaders log every error and go on with the rest; this is what the
+ * pilot sees of it, once per file.
+ */
+void
+AddFileErrorMessage(std::string_view name, std::string_view problem) noexcept;
 
 /**
  * Plays a built-in sound resource by name ("IDR_WAV_..."), for the status

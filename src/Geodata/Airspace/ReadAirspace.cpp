@@ -10,7 +10,9 @@
 #include "Foundation/IO/ZipReader.hpp"
 #include "Foundation/OS/FileType.hpp"
 #include "Foundation/OS/LogFile.hpp"
+#include "Foundation/OS/FileUtil.hpp"
 #include "Foundation/OS/OperationEnvironment.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Util/Exception.hpp"
 
@@ -41,15 +43,34 @@ ReportFileError(std::exception_ptr error, const char *file_name,
   env.SetError(wrapped);
 }
 
+/** The pilot hears of a file's first error only, the log of every one. */
+class FileErrors {
+  const char *const file_name;
+  OperationEnvironment &env;
+  bool shown = false;
+
+public:
+  FileErrors(const char *_file_name, OperationEnvironment &_env) noexcept
+    :file_name(_file_name), env(_env) {}
+
+  void operator()(std::exception_ptr error) noexcept {
+    ReportFileError(error, file_name, env);
+    if (!shown) {
+      shown = true;
+      AddFileErrorMessage(file_name, GetFullMessage(error));
+    }
+  }
+};
+
 void
-ParseWithProgress(Airspaces &airspaces, Reader &reader, const char *file_name,
+ParseWithProgress(Airspaces &airspaces, Reader &reader, FileErrors &errors,
                   OperationEnvironment &env)
 {
   ProgressReader progress(reader, reader.GetSize(), env);
   BufferedReader buffered(progress);
   AirspaceParser::Parse(airspaces, buffered,
-                        [file_name, &env](std::exception_ptr error) {
-                          ReportFileError(error, file_name, env);
+                        [&errors](std::exception_ptr error) {
+                          errors(error);
                         });
 }
 
@@ -69,12 +90,13 @@ ReadMapFileAirspace(Airspaces &airspaces, OperationEnvironment &env) noexcept
   if (!archive || !archive->Exists(MAP_FILE_ENTRY))
     return false;
 
+  FileErrors errors{MAP_FILE_ENTRY, env};
   try {
     ZipReader reader(*archive, MAP_FILE_ENTRY);
-    ParseWithProgress(airspaces, reader, MAP_FILE_ENTRY, env);
+    ParseWithProgress(airspaces, reader, errors, env);
     return true;
   } catch (...) {
-    ReportFileError(std::current_exception(), MAP_FILE_ENTRY, env);
+    errors(std::current_exception());
     return false;
   }
 }
@@ -91,14 +113,20 @@ ReadAirspaceFileWithProgress(Airspaces &airspaces, Path path,
   } catch (...) {
     LogError(std::current_exception());
     env.SetError(std::current_exception());
+    /* a file that is there but does not open is one the pilot must hear
+       of; a missing one is only logged */
+    if (File::Exists(path))
+      AddFileErrorMessage(path.c_str(),
+                          GetFullMessage(std::current_exception()));
     return false;
   }
 
+  FileErrors errors{path.c_str(), env};
   try {
-    ParseWithProgress(airspaces, *file, path.c_str(), env);
+    ParseWithProgress(airspaces, *file, errors, env);
     return true;
   } catch (...) {
-    ReportFileError(std::current_exception(), path.c_str(), env);
+    errors(std::current_exception());
     return false;
   }
 }

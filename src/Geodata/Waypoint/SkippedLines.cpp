@@ -1,5 +1,8 @@
 #include "SkippedLines.hpp"
 #include "Foundation/OS/LogFile.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 
@@ -19,9 +22,13 @@ SkippedLines::~SkippedLines() noexcept
     if (count > n)
       list += ", ...";
 
+    const std::string_view name = source.empty()
+      ? std::string_view{"waypoint file"} : std::string_view{source};
     LogFormat("{}: skipped {} unreadable line{}: {}",
-              source.empty() ? std::string_view{"waypoint file"} : std::string_view{source},
-              count, count == 1 ? "" : "s", list);
+              name, count, count == 1 ? "" : "s", list);
+    AddFileErrorMessage(name,
+                        fmt::format("skipped {} unreadable line{}, the first is line {}",
+                                    count, count == 1 ? "" : "s", lines[0]));
   } catch (...) {
   }
 }

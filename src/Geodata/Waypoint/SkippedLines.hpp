@@ -8,7 +8,8 @@
  * Collects the lines of one file that a reader had to skip and logs them
  * as one line when the file is done (also when an error ended it):
  * "{source}: skipped {n} unreadable line(s): 3, 7, 12".  At most ten
- * line numbers are listed.
+ * line numbers are listed.  The pilot gets one status message naming
+ * the file and its first skipped line.
  */
 class SkippedLines {
   std::string source;

@@ -9,6 +9,8 @@
 #include "Foundation/IO/ZipReader.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/FileType.hpp"
+#include "Foundation/OS/FileUtil.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/Util/Exception.hpp"
 #include "Foundation/Util/StringCompare.hpp"
@@ -20,11 +22,21 @@
 
 namespace {
 
+/** Logs the error being handled; the pilot hears of it when the file
+    (@p exists) is there but could not be read. */
 void
-LogFileError(std::string_view name)
+LogFileError(std::string_view name, bool exists)
 {
-  LogFormat("Failed to read waypoint file: {}: {}", name,
-            GetFullMessage(std::current_exception()));
+  const std::string message = GetFullMessage(std::current_exception());
+  LogFormat("Failed to read waypoint file: {}: {}", name, message);
+  if (exists)
+    AddFileErrorMessage(name, message);
+}
+
+void
+LogFileError(Path path)
+{
+  LogFileError(path.ToStringView(), File::Exists(path));
 }
 
 /** the list's files that have a waypoint file name */
@@ -47,7 +59,7 @@ LoadWaypointFileList(Waypoints &waypoints, const RasterTerrain *terrain,
       ReadWaypointFile(paths[i], waypoints, factory, env);
       loaded = true;
     } catch (...) {
-      LogFileError(paths[i].ToStringView());
+      LogFileError(paths[i]);
     }
   }
   return loaded;
@@ -85,7 +97,7 @@ LoadMapFileWaypoints(Waypoints &waypoints, const RasterTerrain *terrain,
                        env, entry.name);
       loaded = true;
     } catch (...) {
-      LogFileError(entry.name);
+      LogFileError(entry.name, archive->Exists(entry.name));
     }
   }
 
@@ -113,7 +125,7 @@ LoadWaypoints(Waypoints &waypoints, const RasterTerrain *terrain,
     ReadWaypointFile(user_path, waypoints,
                      WaypointFactory(Waypoint::Origin::User, terrain, 0), env);
   } catch (...) {
-    LogFileError(user_path.ToStringView());
+    LogFileError(user_path);
   }
 
   waypoints.Optimise();

@@ -2,6 +2,8 @@
 #include "Terrain/OpenTerrain.hpp"
 #include "Toolkit/Job/Job.hpp"
 #include "Foundation/OS/LogFile.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
+#include "Foundation/Util/Exception.hpp"
 
 class AsyncTerrainOverviewLoader::LoaderJob final : public Job {
   const AllocatedPath cache_directory;
@@ -39,12 +41,13 @@ AsyncTerrainOverviewLoader::~AsyncTerrainOverviewLoader() noexcept
 }
 
 void
-AsyncTerrainOverviewLoader::Start(Path cache_directory, Path map_path,
+AsyncTerrainOverviewLoader::Start(Path cache_directory, Path _map_path,
                                   OperationEnvironment &env,
                                   UI::Notify *notify,
                                   RasterTerrain::TileDecoder decoder)
 {
-  runner.Start(std::make_unique<LoaderJob>(cache_directory, map_path,
+  map_path = AllocatedPath(_map_path);
+  runner.Start(std::make_unique<LoaderJob>(cache_directory, _map_path,
                                            std::move(decoder)),
                env, notify);
 }
@@ -69,6 +72,9 @@ FinishTerrainLoader(std::unique_ptr<AsyncTerrainOverviewLoader> loader) noexcept
     return loader->Wait();
   } catch (...) {
     LogErrorWithMessage(std::current_exception(), "LoadTerrain failed");
+    if (const Path path = loader->GetMapPath(); !path.IsNull())
+      AddFileErrorMessage(path.c_str(),
+                          GetFullMessage(std::current_exception()));
     return nullptr;
   }
 }

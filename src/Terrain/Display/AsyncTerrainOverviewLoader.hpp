@@ -19,6 +19,9 @@ class AsyncTerrainOverviewLoader final {
 
   AsyncJobRunner runner;
 
+  /** the map file of the running load, for the pilot's error message */
+  AllocatedPath map_path;
+
 public:
   AsyncTerrainOverviewLoader() noexcept;
 
@@ -52,13 +55,17 @@ public:
    * @throws the load's error
    */
   std::unique_ptr<RasterTerrain> Wait();
+
+  Path GetMapPath() const noexcept {
+    return map_path;
+  }
 };
 
 /**
  * The end of a load, in the notification's handler: waits for the
  * loader, destroys it and returns its terrain.  A failed load is logged
- * as "LoadTerrain failed" with its messages and gives null (the old
- * terrain stays).
+ * as "LoadTerrain failed" with its messages, shown to the pilot as an
+ * error in the map file, and gives null (the old terrain stays).
  */
 std::unique_ptr<RasterTerrain>
 FinishTerrainLoader(std::unique_ptr<AsyncTerrainOverviewLoader> loader) noexcept;

@@ -5,6 +5,7 @@
 #include "Foundation/IO/ZipArchive.hpp"
 #include "Foundation/IO/ZipLineReader.hpp"
 #include "Foundation/OS/LogFile.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
 #include "Foundation/Util/Exception.hpp"
 
 #include <algorithm>
@@ -219,6 +220,19 @@ TopographyStore::LoadIndex(NLineReader &reader, const char *directory,
     ? std::string{directory} + "/"
     : std::string{};
 
+  /* the pilot hears of the index's first bad line, the log of all */
+  bool index_error_shown = false;
+  const auto index_error = [&index_error_shown](unsigned number,
+                                                std::string_view line,
+                                                std::string_view why) {
+    const std::string message = fmt::format("line {} ('{}'){}", number, line, why);
+    LogFormat("Error in topology.tpl {}", message);
+    if (!index_error_shown) {
+      index_error_shown = true;
+      AddFileErrorMessage("topology.tpl", message);
+    }
+  };
+
   unsigned number = 0;
   char *raw;
   while ((raw = reader.ReadLine()) != nullptr) {
@@ -230,15 +244,14 @@ TopographyStore::LoadIndex(NLineReader &reader, const char *directory,
 
     const auto parsed = ParseTopographyLine(line);
     if (!parsed) {
-      LogFormat("Error in topology.tpl line {} ('{}')", number, line);
+      index_error(number, line, "");
       continue;
     }
 
     /* names from the map file must stay inside the folder they are
        read from */
     if (archive == nullptr && !IsPlainFileName(parsed->file)) {
-      LogFormat("Error in topology.tpl line {} ('{}'): not a plain file name",
-                number, line);
+      index_error(number, line, ": not a plain file name");
       continue;
     }
 
@@ -254,8 +267,9 @@ TopographyStore::LoadIndex(NLineReader &reader, const char *directory,
         parsed->label_field > 0 ? parsed->label_field - 1 : -1,
         parsed->icon, parsed->pen_width));
     } catch (...) {
-      LogFormat("Failed to load topography file {}: {}", path,
-                GetFullMessage(std::current_exception()));
+      const std::string message = GetFullMessage(std::current_exception());
+      LogFormat("Failed to load topography file {}: {}", path, message);
+      AddFileErrorMessage(path, message);
     }
   }
 }
