@@ -1,5 +1,6 @@
 #include "InfoBoxWindow.hpp"
 #include "InfoBoxLayout.hpp"
+#include "InfoBoxTextFit.hpp"
 #include "InfoBoxManager.hpp"
 #include "Hooks.hpp"
 #include "Content/Base.hpp"
@@ -130,16 +131,6 @@ InfoBoxWindow::FocusParent() noexcept
   focus_timer.Cancel();
   if (ContainerWindow *parent = GetParent(); parent != nullptr && HasFocus())
     parent->SetFocus();
-}
-
-const Font &
-InfoBoxWindow::GetValueFont(const InfoBoxLook &look, std::string_view value,
-                            unsigned unit_width, unsigned width) noexcept
-{
-  const Font &font = *look.value.font;
-  if (width < font.TextSize(value).width + unit_width)
-    return *look.value.small_font;
-  return font;
 }
 
 unsigned
@@ -621,16 +612,17 @@ InfoBoxWindow::PaintTitle(Canvas &canvas) noexcept
   if (settings.border_style == STYLE_SHADED)
     canvas.DrawFilledRectangle(title_rect, look.caption_background_color);
 
-  const Font &font = *look.title.font;
+  const InfoBoxLineFit fit = FitInfoBoxLine(look, data.title, title_rect);
+  const Font &font = *fit.font;
   canvas.Select(font);
   canvas.SetTextColor(IsSelected()
                       ? look.title.fg_color
                       : GetColor(look, data.title_color, look.title.fg_color));
   canvas.SetBackgroundTransparent();
 
-  const int text_width = int(font.TextSize(data.title).width);
-  const int x = std::max(1, (title_rect.left + title_rect.right - text_width) / 2);
-  canvas.DrawText({x, title_rect.top}, data.title);
+  const int text_width = int(fit.size.width);
+  const int x = fit.position.x;
+  canvas.DrawText(fit.position, data.title);
 
   if (settings.border_style == STYLE_TAB && x - title_rect.left > int(Scaled(3))) {
     const int pen_width = std::max<int>(1, look.border_pen.width);
@@ -665,16 +657,11 @@ InfoBoxWindow::PaintComment(Canvas &canvas) noexcept
     return;
 
   /* the comment uses the title's font */
-  const Font &font = look.title.font != nullptr ? *look.title.font
-    : *look.comment.font;
-  canvas.Select(font);
+  const InfoBoxLineFit fit = FitInfoBoxLine(look, data.comment, comment_rect);
+  canvas.Select(fit.font != nullptr ? *fit.font : *look.comment.font);
   canvas.SetTextColor(GetColor(look, data.comment_color, look.comment.fg_color));
   canvas.SetBackgroundTransparent();
-
-  const int text_width = int(font.TextSize(data.comment).width);
-  const int room = comment_rect.left + comment_rect.right - text_width;
-  const int x = room < 4 ? 1 : room / 2;
-  canvas.DrawText({x, comment_rect.top}, data.comment);
+  canvas.DrawText(fit.position, data.comment);
 }
 
 void
@@ -684,25 +671,17 @@ InfoBoxWindow::PaintValue(Canvas &canvas) noexcept
     return;
 
   const Color color = GetColor(look, data.value_color, look.value.fg_color);
-  const Font &font = GetValueFont(look, data.value, unit_width,
-                                  unsigned(value_rect.GetWidth()));
-  canvas.Select(font);
+  const InfoBoxValueFit fit = FitInfoBoxValue(look, data.value,
+                                              data.value_unit, value_rect);
+  canvas.Select(*fit.font);
   canvas.SetTextColor(color);
   canvas.SetBackgroundTransparent();
+  canvas.DrawText(fit.position, data.value);
 
-  const PixelSize size = font.TextSize(data.value);
-  const int y = (value_rect.top + value_rect.bottom - int(size.height)) / 2;
-  const int x = std::max(0, (value_rect.left + value_rect.right -
-                             int(size.width) - int(unit_width)) / 2);
-  canvas.DrawText({x, y}, data.value);
-
-  if (unit_width > 0 && look.value.unit_font != nullptr) {
-    const Font &unit_font = *look.value.unit_font;
-    const int dy = int(look.value.font->GetAscentHeight()) -
-      int(unit_font.GetAscentHeight());
-    canvas.Select(unit_font);
-    UnitSymbolRenderer::Draw(canvas, {x + int(size.width), y + dy},
-                             data.value_unit, Pen(1, color));
+  if (fit.unit_font != nullptr) {
+    canvas.Select(*fit.unit_font);
+    UnitSymbolRenderer::Draw(canvas, fit.unit_position, data.value_unit,
+                             Pen(1, color));
   }
 }
 

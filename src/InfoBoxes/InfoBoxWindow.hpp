@@ -107,14 +107,6 @@ public:
   /** Gives the focus back to the parent window. */
   void FocusParent() noexcept;
 
-  /**
-   * The value font, or the small one when the value and its unit symbol
-   * do not fit into a rectangle @p width pixels wide.
-   */
-  [[gnu::pure]] static const Font &
-  GetValueFont(const InfoBoxLook &look, std::string_view value,
-               unsigned unit_width, unsigned width) noexcept;
-
   /** The width of the unit symbol in the look's unit font; 0 without. */
   [[gnu::pure]] static unsigned
   GetUnitWidth(const InfoBoxLook &look, Unit unit) noexcept;

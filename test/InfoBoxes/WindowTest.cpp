@@ -1,4 +1,6 @@
 #include "InfoBoxes/InfoBoxWindow.hpp"
+#include "InfoBoxes/InfoBoxTextFit.hpp"
+#include "InfoBoxes/InfoBoxLayout.hpp"
 #include "InfoBoxes/InfoBoxManager.hpp"
 #include "InfoBoxes/InfoBoxFactory.hpp"
 #include "InfoBoxes/Hooks.hpp"
@@ -297,12 +299,17 @@ TEST_F(InfoBoxWindowTest, ValueFontAndRectangles)
   EXPECT_GT(unit, 0u);
   EXPECT_EQ(InfoBoxWindow::GetUnitWidth(look, Unit::UNDEFINED), 0u);
 
+  /* the value font while value and unit fit, a smaller face below */
   const unsigned text = look.value.font->TextSize("1234").width;
-  EXPECT_EQ(&InfoBoxWindow::GetValueFont(look, "1234", unit, text + unit),
+  const int tall = 200;
+  EXPECT_EQ(FitInfoBoxValue(look, "1234", Unit::KNOTS,
+                            {0, 0, int(text + unit), tall}).font,
             look.value.font);
-  EXPECT_EQ(&InfoBoxWindow::GetValueFont(look, "1234", unit, text + unit - 1),
-            look.value.small_font);
-  EXPECT_EQ(&InfoBoxWindow::GetValueFont(look, "1234", 0, text),
+  EXPECT_EQ(FitInfoBoxValue(look, "1234", Unit::KNOTS,
+                            {0, 0, int(text + unit) - 1, tall}).font,
+            &look.smaller_value_fonts[0]);
+  EXPECT_EQ(FitInfoBoxValue(look, "1234", Unit::UNDEFINED,
+                            {0, 0, int(text), tall}).font,
             look.value.font);
 
   EXPECT_EQ(InfoBoxWindow::GetProgressFraction(100ms), 0u);
@@ -325,6 +332,67 @@ TEST_F(InfoBoxWindowTest, ValueFontAndRectangles)
   const PixelRect v = tiny.GetValueRect();
   EXPECT_LE(v.left, v.right);
   EXPECT_LE(v.top, v.bottom);
+}
+
+/* On the screens a pilot meets, the longest titles and comments and the
+   widest values with their units lie inside their boxes, above the
+   comment line. */
+TEST_F(InfoBoxWindowTest, TextsFitTheirBoxes)
+{
+  struct Value {
+    const char *text;
+    Unit unit;
+  };
+  static constexpr Value values[] = {
+    {"-18347", Unit::METER}, {"10716", Unit::FEET}, {"9999", Unit::KILOMETER},
+    {"-12.3", Unit::METER_PER_SECOND}, {"-1999", Unit::FEET_PER_MINUTE},
+    {"126", Unit::KILOMETER_PER_HOUR}, {"23:59", Unit::UNDEFINED},
+    {"359", Unit::UNDEFINED},
+  };
+  static constexpr const char *lines[] = {
+    "AATdeltaOrETA", "Altn 1 GR AUT", "Fin MC0 AltD", "126 km/h",
+    "12:34:56", "-1234 m",
+  };
+
+  for (const PixelSize screen : {PixelSize{800, 480}, PixelSize{1280, 800},
+                                 PixelSize{480, 800}}) {
+    const ScopedLayout scoped{screen, 96};
+    for (const unsigned geometry : {0u, 8u, 26u}) {
+      const auto layout = InfoBoxLayout::Calculate(PixelRect{screen}, geometry, 100);
+      look.ReinitialiseLayout(layout.control_width);
+      const PixelRect rc = layout.positions[0];
+      CountingInfoBox box(top, rc, InfoBoxLayout::GetBorder(layout.geometry,
+                                                            layout.landscape, 0),
+                          settings, look, 0);
+      const PixelRect value_rect = box.GetValueRect();
+      const PixelRect client{PixelSize{rc.GetWidth(), rc.GetHeight()}};
+      const auto where = [&]{
+        return ::testing::Message() << screen.width << "x" << screen.height
+                                    << " geometry " << geometry;
+      };
+
+      for (const Value &v : values) {
+        const InfoBoxValueFit fit = FitInfoBoxValue(look, v.text, v.unit,
+                                                    value_rect);
+        const PixelRect e = fit.GetExtent();
+        EXPECT_GE(e.left, value_rect.left) << where() << " " << v.text;
+        EXPECT_LE(e.right, value_rect.right) << where() << " " << v.text;
+        EXPECT_GE(e.top, value_rect.top) << where() << " " << v.text;
+        EXPECT_LE(e.bottom, value_rect.bottom) << where() << " " << v.text;
+        EXPECT_EQ(fit.unit_font != nullptr, v.unit != Unit::UNDEFINED);
+      }
+
+      for (const char *text : lines) {
+        const PixelRect line_rect{client.left, client.top, client.right,
+                                  client.top + int(look.title.font->GetHeight())};
+        const InfoBoxLineFit fit = FitInfoBoxLine(look, text, line_rect);
+        EXPECT_GE(fit.position.x, line_rect.left) << where() << " " << text;
+        EXPECT_LE(fit.position.x + int(fit.size.width), line_rect.right)
+          << where() << " " << text;
+        EXPECT_LE(fit.size.height, look.title.font->GetHeight());
+      }
+    }
+  }
 }
 
 TEST_F(InfoBoxWindowTest, FocusMovesByDirection)

@@ -101,5 +101,15 @@ InfoBoxLook::ReinitialiseLayout(unsigned width, unsigned scale)
   small_font.Load(FontDescription(2 * title_height < 36
                                   ? 7 : title_height * 2 / 5));
 
+  for (unsigned i = 0; i < N_SMALLER; ++i) {
+    /* eighths: 7/8 down to 2/8 */
+    const unsigned eighths = 7 - i;
+    const unsigned v = std::max(6u, value_height * eighths / 8);
+    smaller_value_fonts[i].Load(FontDescription(v));
+    smaller_unit_fonts[i].Load(FontDescription(2 * v < 22 ? 7 : v / 2));
+    smaller_title_fonts[i].Load(
+      FontDescription(std::max(6u, title_height * eighths / 8), true));
+  }
+
   TextCache::Flush();
 }

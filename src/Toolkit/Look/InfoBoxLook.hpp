@@ -44,6 +44,16 @@ struct InfoBoxLook {
     small_font;
 
   /**
+   * Smaller faces for texts that do not fit their box with the fonts
+   * above, largest first: the value font (each with its unit font) and
+   * the title font (also for the comment) at 7/8, 3/4, 5/8, 1/2, 3/8 and
+   * 1/4 of their heights.
+   */
+  static constexpr unsigned N_SMALLER = 6;
+  std::array<Font, N_SMALLER> smaller_value_fonts, smaller_unit_fonts,
+    smaller_title_fonts;
+
+  /**
    * Builds everything for boxes @p width pixels wide at @p scale percent.
    * Throws when a font cannot be loaded.
    */
