@@ -134,6 +134,60 @@ struct Image {
       for (unsigned x = x0; x < x1 && x < width; ++x)
         Blend(x, y, rgba, 1);
   }
+
+  /* An anti-aliased circle line of radius r. */
+  void Ring(double cx, double cy, double r, double thickness,
+            const unsigned char rgba[4]) noexcept {
+    for (unsigned y = 0; y < height; ++y)
+      for (unsigned x = 0; x < width; ++x) {
+        const double d = std::hypot(x + .5 - cx, y + .5 - cy);
+        Blend(x, y, rgba, thickness / 2 + .5 - std::abs(d - r));
+      }
+  }
+
+  /* Makes the pixel transparent by the given coverage (0..1). */
+  void Erase(unsigned x, unsigned y, double coverage) noexcept {
+    if (x >= width || y >= height || coverage <= 0 || (channels != 2 && channels != 4))
+      return;
+    unsigned char *p = &pixels[(std::size_t(y) * width + x) * channels];
+    unsigned char &alpha = p[channels - 1];
+    alpha = (unsigned char)std::lround(alpha * (1 - std::min(coverage, 1.0)));
+  }
+
+  void EraseDisc(double cx, double cy, double r) noexcept {
+    for (unsigned y = 0; y < height; ++y)
+      for (unsigned x = 0; x < width; ++x)
+        Erase(x, y, r + .5 - std::hypot(x + .5 - cx, y + .5 - cy));
+  }
+
+  /* A filled polygon (even-odd rule), 4 x 4 samples per pixel. */
+  void Polygon(const std::vector<std::pair<double, double>> &points,
+               const unsigned char rgba[4]) noexcept {
+    if (points.size() < 3)
+      return;
+    auto inside = [&points](double px, double py) {
+      bool in = false;
+      for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+        const auto [xi, yi] = points[i];
+        const auto [xj, yj] = points[j];
+        if ((yi > py) != (yj > py) &&
+            px < (xj - xi) * (py - yi) / (yj - yi) + xi)
+          in = !in;
+      }
+      return in;
+    };
+    for (unsigned y = 0; y < height; ++y)
+      for (unsigned x = 0; x < width; ++x) {
+        unsigned n = 0;
+        for (unsigned sy = 0; sy < 4; ++sy)
+          for (unsigned sx = 0; sx < 4; ++sx)
+            n += inside(x + (sx + .5) / 4, y + (sy + .5) / 4);
+        if (rgba == nullptr)
+          Erase(x, y, n / 16.);
+        else
+          Blend(x, y, rgba, n / 16.);
+      }
+  }
 };
 
 void
@@ -189,9 +243,10 @@ NameColour(std::string_view name, unsigned char rgba[4]) noexcept
 }
 
 /* A round icon: a coloured (or grey) disc with a light ring and a mark
-   whose angle depends on the name, so icons differ from each other. */
+   whose angle depends on the name; for names without a picture of
+   their own. */
 Image
-DrawIcon(std::string_view name, unsigned size, bool grey)
+DrawDiscIcon(std::string_view name, unsigned size, bool grey)
 {
   Image image(size, size, grey ? 2 : 4);
   unsigned char colour[4];
@@ -520,6 +575,462 @@ DrawLauncher(bool simulator, unsigned width, unsigned height, bool alpha)
   return image;
 }
 
+/* ------------------------------------------------------------- pictograms */
+
+using Points = std::vector<std::pair<double, double>>;
+
+/* Draws in a square of side 1 (y down) scaled to the icon's size. */
+struct Sketch {
+  Image &image;
+  double s;
+
+  double T(double t) const noexcept {
+    return std::max(1., t * s);
+  }
+
+  void Line(double x0, double y0, double x1, double y1, double t,
+            const unsigned char c[4]) {
+    image.Line(x0 * s, y0 * s, x1 * s, y1 * s, T(t), c);
+  }
+
+  void Lines(const Points &p, double t, const unsigned char c[4]) {
+    for (std::size_t i = 1; i < p.size(); ++i)
+      Line(p[i - 1].first, p[i - 1].second, p[i].first, p[i].second, t, c);
+  }
+
+  void Closed(const Points &p, double t, const unsigned char c[4]) {
+    Lines(p, t, c);
+    Line(p.back().first, p.back().second, p.front().first, p.front().second,
+         t, c);
+  }
+
+  void Fill(const Points &p, const unsigned char c[4]) {
+    Points scaled;
+    for (auto [x, y] : p)
+      scaled.emplace_back(x * s, y * s);
+    image.Polygon(scaled, c);
+  }
+
+  /* a filled shape with an outline */
+  void Shape(const Points &p, const unsigned char fill[4],
+             const unsigned char outline[4], double t = .07) {
+    Fill(p, fill);
+    Closed(p, t, outline);
+  }
+
+  void Erase(const Points &p) {
+    Points scaled;
+    for (auto [x, y] : p)
+      scaled.emplace_back(x * s, y * s);
+    image.Polygon(scaled, nullptr);
+  }
+
+  void Disc(double cx, double cy, double r, const unsigned char c[4]) {
+    image.Disc(cx * s, cy * s, r * s, c);
+  }
+
+  void Ring(double cx, double cy, double r, double t, const unsigned char c[4]) {
+    image.Ring(cx * s, cy * s, r * s, T(t), c);
+  }
+
+  void EraseDisc(double cx, double cy, double r) {
+    image.EraseDisc(cx * s, cy * s, r * s);
+  }
+
+  /* a disc with an outline */
+  void Dot(double cx, double cy, double r, const unsigned char fill[4],
+           const unsigned char outline[4], double t = .07) {
+    Disc(cx, cy, r, outline);
+    Disc(cx, cy, r - t, fill);
+  }
+
+  /* an arrow from (x0, y0) to (x1, y1) with its head at the end */
+  void Arrow(double x0, double y0, double x1, double y1, double t,
+             const unsigned char c[4]) {
+    Line(x0, y0, x1, y1, t, c);
+    const double a = std::atan2(y1 - y0, x1 - x0), h = .25;
+    Fill({{x1 + std::cos(a) * t, y1 + std::sin(a) * t},
+          {x1 - h * std::cos(a - .5), y1 - h * std::sin(a - .5)},
+          {x1 - h * std::cos(a + .5), y1 - h * std::sin(a + .5)}}, c);
+  }
+};
+
+constexpr unsigned char ink[4] = {40, 40, 40, 255};
+constexpr unsigned char white[4] = {255, 255, 255, 255};
+constexpr unsigned char reachable[4] = {0, 180, 0, 255};
+constexpr unsigned char marginal[4] = {255, 150, 0, 255};
+constexpr unsigned char unreachable[4] = {190, 60, 200, 255};
+constexpr unsigned char red[4] = {220, 30, 30, 255};
+constexpr unsigned char blue[4] = {30, 90, 210, 255};
+constexpr unsigned char brown[4] = {140, 90, 40, 255};
+constexpr unsigned char task_colour[4] = {150, 40, 170, 255};
+constexpr unsigned char yellow[4] = {250, 210, 0, 255};
+constexpr unsigned char water[4] = {80, 150, 230, 255};
+
+Points
+Rectangle(double x0, double y0, double x1, double y1)
+{
+  return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+/* An airfield: a disc with a runway; @p hollow draws it white with a
+   coloured rim, the second landing-field style. */
+void
+Airport(Sketch &k, const unsigned char colour[4], bool hollow)
+{
+  if (hollow) {
+    k.Dot(.5, .5, .44, white, colour, .12);
+    k.Line(.22, .66, .78, .34, .13, ink);
+  } else {
+    k.Dot(.5, .5, .44, colour, ink, .06);
+    k.Line(.22, .66, .78, .34, .13, white);
+  }
+}
+
+/* An outlanding field: a square with a runway. */
+void
+Outfield(Sketch &k, const unsigned char colour[4], bool hollow)
+{
+  const Points square = Rectangle(.12, .12, .88, .88);
+  if (hollow) {
+    k.Shape(square, white, colour, .12);
+    k.Line(.26, .5, .74, .5, .13, ink);
+  } else {
+    k.Shape(square, colour, ink, .06);
+    k.Line(.26, .5, .74, .5, .13, white);
+  }
+}
+
+/* A satellite: a body with two solar panels. */
+void
+Satellite(Sketch &k)
+{
+  k.Fill({{.42, .3}, {.62, .5}, {.5, .62}, {.3, .42}}, ink);
+  k.Fill({{.3, .18}, {.42, .3}, {.3, .42}, {.18, .3}, {.08, .2}, {.2, .08}},
+         blue);
+  k.Fill({{.62, .5}, {.74, .62}, {.84, .72}, {.72, .84}, {.62, .74}, {.5, .62}},
+         blue);
+}
+
+/* A paraglider's canopy over an arrow up (take-off) or down (landing). */
+void
+Paraglider(Sketch &k, bool takeoff)
+{
+  k.Lines(Arc(.5, .42, .38, .26, 200, 340, 16), .12, blue);
+  if (takeoff)
+    k.Arrow(.5, .92, .5, .45, .1, ink);
+  else
+    k.Arrow(.5, .45, .5, .92, .1, ink);
+}
+
+/* The pictogram of @p name; false for a name that has none. */
+bool
+DrawPictogram(Image &image, std::string_view name)
+{
+  Sketch k{image, double(image.width)};
+  const auto is = [name](std::string_view n) { return name == n; };
+
+  /* menu and dialog icons, dark on transparent */
+  if (is("IDB_FOLDER")) {
+    k.Fill({{.06, .22}, {.38, .22}, {.46, .32}, {.94, .32}, {.94, .84}, {.06, .84}}, ink);
+    k.Line(.1, .43, .9, .43, .05, white);
+  } else if (is("IDB_SETTINGS")) {
+    k.Ring(.5, .5, .25, .16, ink);
+    for (unsigned i = 0; i < 8; ++i) {
+      const double a = i * pi / 4;
+      k.Line(.5 + .3 * std::cos(a), .5 + .3 * std::sin(a),
+             .5 + .44 * std::cos(a), .5 + .44 * std::sin(a), .14, ink);
+    }
+  } else if (is("IDB_TASK")) {
+    const Points course{{.16, .8}, {.48, .16}, {.86, .66}};
+    k.Closed(course, .08, ink);
+    for (auto [x, y] : course)
+      k.Dot(x, y, .13, white, ink, .07);
+  } else if (is("IDB_CALCULATOR")) {
+    k.Fill(Rectangle(.2, .06, .8, .94), ink);
+    k.Fill(Rectangle(.29, .15, .71, .35), white);
+    for (unsigned row = 0; row < 3; ++row)
+      for (unsigned col = 0; col < 3; ++col) {
+        const double x = .29 + col * .155, y = .45 + row * .155;
+        k.Fill(Rectangle(x, y, x + .11, y + .11), white);
+      }
+  } else if (is("IDB_WRENCH")) {
+    k.Line(.6, .4, .16, .84, .17, ink);
+    k.Disc(.64, .36, .27, ink);
+    /* the open jaw */
+    k.Erase({{.6, .28}, {.72, .16}, {1, .44}, {.84, .6}, {.72, .48}});
+    k.Erase({{.58, .3}, {.9, -.02}, {1.02, .1}, {.7, .42}});
+  } else if (is("IDB_GLOBE")) {
+    k.Ring(.5, .5, .4, .08, ink);
+    k.Lines(Arc(.5, .5, .17, .4, 0, 360, 32), .07, ink);
+    k.Line(.1, .5, .9, .5, .07, ink);
+    k.Line(.18, .3, .82, .3, .06, ink);
+    k.Line(.18, .7, .82, .7, .06, ink);
+    k.Line(.5, .1, .5, .9, .07, ink);
+  } else if (is("IDB_DEVICE")) {
+    k.Fill(Rectangle(.1, .22, .9, .82), ink);
+    k.Fill(Rectangle(.19, .31, .6, .73), white);
+    k.Lines({{.24, .62}, {.33, .48}, {.42, .56}, {.55, .38}}, .06, ink);
+    k.Disc(.75, .42, .07, white);
+    k.Disc(.75, .63, .07, white);
+  } else if (is("IDB_RULES")) {
+    k.Fill({{.18, .06}, {.64, .06}, {.82, .24}, {.82, .94}, {.18, .94}}, ink);
+    for (double y : {.36, .52, .68, .82})
+      k.Line(.3, y, .7, y, .07, white);
+    k.Fill({{.64, .06}, {.64, .24}, {.82, .24}}, white);
+  } else if (is("IDB_CLOCK")) {
+    k.Ring(.5, .5, .4, .1, ink);
+    k.Line(.5, .5, .5, .2, .09, ink);
+    k.Line(.5, .5, .72, .6, .09, ink);
+    k.Disc(.5, .5, .07, ink);
+  } else if (is("IDB_WEGLIDE")) {
+    DrawGliderTop(image, k.s * .5, k.s * .38, k.s * .96, ink);
+
+  /* landing places */
+  } else if (is("IDB_AIRPORT_REACHABLE")) {
+    Airport(k, reachable, false);
+  } else if (is("IDB_AIRPORT_MARGINAL")) {
+    Airport(k, marginal, false);
+  } else if (is("IDB_AIRPORT_UNREACHABLE")) {
+    Airport(k, unreachable, false);
+  } else if (is("IDB_AIRPORT_MARGINAL2")) {
+    Airport(k, marginal, true);
+  } else if (is("IDB_AIRPORT_UNREACHABLE2")) {
+    Airport(k, unreachable, true);
+  } else if (is("IDB_OUTFIELD_REACHABLE")) {
+    Outfield(k, reachable, false);
+  } else if (is("IDB_OUTFIELD_MARGINAL")) {
+    Outfield(k, marginal, false);
+  } else if (is("IDB_OUTFIELD_UNREACHABLE")) {
+    Outfield(k, unreachable, false);
+  } else if (is("IDB_OUTFIELD_MARGINAL2")) {
+    Outfield(k, marginal, true);
+  } else if (is("IDB_OUTFIELD_UNREACHABLE2")) {
+    Outfield(k, unreachable, true);
+  } else if (is("IDB_REACHABLE")) {
+    k.Dot(.5, .5, .42, reachable, ink);
+  } else if (is("IDB_MARGINAL")) {
+    k.Dot(.5, .5, .42, marginal, ink);
+  } else if (is("IDB_LANDABLE")) {
+    k.Dot(.5, .5, .42, white, unreachable, .14);
+
+  /* flight modes */
+  } else if (is("IDB_CRUISE")) {
+    k.Arrow(.08, .62, .84, .4, .12, blue);
+  } else if (is("IDB_CLIMB")) {
+    k.Lines(Arc(.5, .66, .34, .16, 0, 330, 24), .09, reachable);
+    k.Arrow(.5, .72, .5, .14, .11, reachable);
+  } else if (is("IDB_FINALGLIDE")) {
+    k.Arrow(.06, .26, .72, .7, .11, blue);
+    k.Line(.86, .3, .86, .94, .07, ink);
+    k.Fill({{.86, .3}, {.86, .56}, {.56, .43}}, red);
+  } else if (is("IDB_ABORT")) {
+    k.Dot(.5, .5, .44, red, ink, .05);
+    k.Line(.3, .3, .7, .7, .13, white);
+    k.Line(.7, .3, .3, .7, .13, white);
+
+  /* map overlays */
+  } else if (is("IDB_AIRSPACEI")) {
+    const Points area{{.5, .08}, {.92, .38}, {.76, .9}, {.24, .9}, {.08, .38}};
+    const unsigned char tint[4] = {220, 30, 30, 80};
+    k.Fill(area, tint);
+    k.Closed(area, .1, red);
+  } else if (is("IDB_TRAFFIC_SAFE") || is("IDB_TRAFFIC_WARNING") ||
+             is("IDB_TRAFFIC_ALARM")) {
+    const unsigned char *c = is("IDB_TRAFFIC_SAFE") ? reachable
+      : is("IDB_TRAFFIC_WARNING") ? marginal : red;
+    k.Shape({{.5, .06}, {.88, .9}, {.5, .68}, {.12, .9}}, c, ink, .06);
+  } else if (is("IDB_GPSSTATUS1")) {
+    Satellite(k);
+    k.Line(.14, .86, .86, .14, .1, red);
+  } else if (is("IDB_GPSSTATUS2")) {
+    Satellite(k);
+    k.Lines(Arc(.2, .8, .28, .28, -90, 0, 8), .07, marginal);
+    k.Lines(Arc(.2, .8, .14, .14, -90, 0, 6), .07, marginal);
+  } else if (is("IDB_MAPSCALE_LEFT")) {
+    k.Line(.3, .2, .3, .8, .12, ink);
+    k.Line(.3, .5, 1, .5, .12, ink);
+  } else if (is("IDB_MAPSCALE_RIGHT")) {
+    k.Line(.7, .2, .7, .8, .12, ink);
+    k.Line(0, .5, .7, .5, .12, ink);
+  } else if (is("IDB_CONTOUR_SPACING")) {
+    for (double y : {.28, .5, .72}) {
+      Points wave;
+      for (unsigned i = 0; i <= 12; ++i)
+        wave.emplace_back(.08 + i * .07, y + .08 * std::sin(i * pi / 3));
+      k.Lines(wave, .07, brown);
+    }
+  } else if (is("IDB_MARK")) {
+    k.Line(.28, .08, .28, .94, .08, ink);
+    k.Fill({{.28, .1}, {.86, .28}, {.28, .48}}, red);
+  } else if (is("IDB_TARGET")) {
+    k.Ring(.5, .5, .34, .08, task_colour);
+    k.Line(.5, .04, .5, .96, .07, task_colour);
+    k.Line(.04, .5, .96, .5, .07, task_colour);
+    k.Disc(.5, .5, .08, task_colour);
+  } else if (is("IDB_TEAMMATE_POS")) {
+    k.Shape({{.5, .06}, {.94, .5}, {.5, .94}, {.06, .5}}, blue, ink, .06);
+    k.Disc(.5, .5, .12, white);
+  } else if (is("IDB_TERRAINWARNING")) {
+    k.Shape({{.5, .06}, {.96, .9}, {.04, .9}}, yellow, red, .09);
+    k.Fill({{.2, .8}, {.42, .42}, {.54, .6}, {.62, .5}, {.8, .8}}, brown);
+  } else if (is("IDB_THERMALSOURCE")) {
+    k.Lines(Arc(.5, .72, .3, .14, 0, 330, 24), .08, red);
+    k.Lines(Arc(.5, .46, .22, .1, 0, 330, 20), .08, red);
+    k.Arrow(.5, .8, .5, .06, .09, red);
+
+  /* waypoint kinds */
+  } else if (is("IDB_SMALL")) {
+    k.Dot(.5, .5, .2, white, ink, .08);
+  } else if (is("IDB_TURNPOINT")) {
+    k.Dot(.5, .5, .36, white, ink, .1);
+    k.Disc(.5, .5, .1, ink);
+  } else if (is("IDB_TASKTURNPOINT")) {
+    k.Dot(.5, .5, .44, white, task_colour, .14);
+    k.Disc(.5, .5, .13, task_colour);
+  } else if (is("IDB_MOUNTAIN_TOP")) {
+    k.Shape({{.06, .86}, {.5, .14}, {.94, .86}}, brown, ink, .05);
+    k.Fill({{.5, .14}, {.64, .37}, {.55, .33}, {.5, .4}, {.45, .33}, {.36, .37}}, white);
+  } else if (is("IDB_MOUNTAIN_PASS")) {
+    k.Shape({{.02, .86}, {.28, .22}, {.5, .56}, {.72, .22}, {.98, .86}}, brown, ink, .05);
+    k.Line(.5, .56, .5, .86, .07, white);
+  } else if (is("IDB_TOWN")) {
+    k.Fill({{.06, .9}, {.06, .5}, {.27, .3}, {.48, .5}, {.48, .9}}, ink);
+    k.Fill({{.52, .9}, {.52, .36}, {.73, .14}, {.94, .36}, {.94, .9}}, ink);
+    k.Fill(Rectangle(.2, .66, .34, .9), white);
+    k.Fill(Rectangle(.66, .56, .8, .7), white);
+  } else if (is("IDB_BRIDGE")) {
+    k.Line(.04, .38, .96, .38, .1, ink);
+    k.Lines(Arc(.5, .86, .4, .42, 180, 360, 16), .09, ink);
+    k.Line(.04, .86, .96, .86, .07, water);
+  } else if (is("IDB_TUNNEL")) {
+    Points portal = Arc(.5, .56, .4, .4, 180, 360, 16);
+    portal.emplace_back(.9, .92);
+    portal.emplace_back(.1, .92);
+    k.Fill(portal, ink);
+    Points hole = Arc(.5, .6, .22, .24, 180, 360, 12);
+    hole.emplace_back(.72, .92);
+    hole.emplace_back(.28, .92);
+    k.Erase(hole);
+  } else if (is("IDB_TOWER")) {
+    k.Lines({{.28, .94}, {.5, .3}, {.72, .94}}, .08, ink);
+    k.Line(.36, .7, .64, .7, .07, ink);
+    k.Disc(.5, .26, .08, red);
+    k.Lines(Arc(.5, .26, .22, .22, 200, 250, 4), .06, ink);
+    k.Lines(Arc(.5, .26, .22, .22, 290, 340, 4), .06, ink);
+  } else if (is("IDB_POWER_PLANT")) {
+    k.Shape({{.58, .04}, {.22, .56}, {.46, .56}, {.36, .96}, {.8, .4},
+             {.56, .4}, {.74, .04}}, yellow, ink, .05);
+  } else if (is("IDB_OBSTACLE")) {
+    k.Lines({{.26, .94}, {.5, .16}, {.74, .94}}, .09, ink);
+    k.Line(.34, .66, .66, .66, .07, ink);
+    k.Dot(.5, .16, .12, red, ink, .04);
+  } else if (is("IDB_THERMAL_HOTSPOT")) {
+    for (unsigned i = 0; i < 8; ++i) {
+      const double a = i * pi / 4;
+      k.Line(.5 + .3 * std::cos(a), .5 + .3 * std::sin(a),
+             .5 + .46 * std::cos(a), .5 + .46 * std::sin(a), .09, marginal);
+    }
+    k.Dot(.5, .5, .24, marginal, red, .06);
+  } else if (is("IDB_VOR")) {
+    Points hexagon;
+    for (unsigned i = 0; i < 6; ++i)
+      hexagon.emplace_back(.5 + .42 * std::cos(i * pi / 3),
+                           .5 + .42 * std::sin(i * pi / 3));
+    k.Closed(hexagon, .09, blue);
+    k.Disc(.5, .5, .1, blue);
+  } else if (is("IDB_NDB")) {
+    for (unsigned i = 0; i < 10; ++i)
+      k.Disc(.5 + .38 * std::cos(i * pi / 5), .5 + .38 * std::sin(i * pi / 5),
+             .06, unreachable);
+    k.Disc(.5, .5, .14, unreachable);
+  } else if (is("IDB_DAM")) {
+    k.Fill(Rectangle(.04, .3, .5, .9), water);
+    k.Shape({{.46, .16}, {.64, .16}, {.9, .9}, {.46, .9}}, ink, ink, .04);
+  } else if (is("IDB_CASTLE")) {
+    k.Fill({{.1, .92}, {.1, .2}, {.26, .2}, {.26, .32}, {.42, .32}, {.42, .2},
+            {.58, .2}, {.58, .32}, {.74, .32}, {.74, .2}, {.9, .2}, {.9, .92}}, ink);
+    Points gate = Arc(.5, .7, .13, .14, 180, 360, 8);
+    gate.emplace_back(.63, .92);
+    gate.emplace_back(.37, .92);
+    k.Erase(gate);
+  } else if (is("IDB_INTERSECTION")) {
+    k.Line(.1, .1, .9, .9, .18, ink);
+    k.Line(.9, .1, .1, .9, .18, ink);
+    k.Line(.16, .16, .84, .84, .04, white);
+    k.Line(.84, .16, .16, .84, .04, white);
+  } else if (is("IDB_REPORTING_POINT")) {
+    k.Shape({{.5, .08}, {.94, .86}, {.06, .86}}, blue, ink, .05);
+    k.Disc(.5, .6, .09, white);
+  } else if (is("IDB_PGTAKEOFF")) {
+    Paraglider(k, true);
+  } else if (is("IDB_PGLANDING")) {
+    Paraglider(k, false);
+  } else if (is("IDB_WEATHER_STATION")) {
+    k.Line(.16, .06, .16, .96, .08, ink);
+    k.Shape({{.16, .1}, {.9, .22}, {.9, .38}, {.16, .5}}, marginal, ink, .04);
+    k.Fill({{.42, .14}, {.6, .17}, {.6, .43}, {.42, .46}}, white);
+
+  /* the single icons */
+  } else if (is("IDB_LOCATION_PIN")) {
+    k.Fill({{.22, .42}, {.5, .96}, {.78, .42}}, red);
+    k.Disc(.5, .36, .3, red);
+    k.Disc(.5, .36, .12, white);
+  } else if (is("IDB_NOTIFICATION_BELL")) {
+    Points bell = Arc(.5, .42, .26, .28, 180, 360, 12);
+    bell.emplace_back(.8, .76);
+    bell.emplace_back(.2, .76);
+    k.Fill(bell, ink);
+    k.Fill(Rectangle(.24, .42, .76, .76), ink);
+    k.Disc(.5, .84, .09, ink);
+    k.Disc(.5, .12, .06, ink);
+  } else if (is("IDB_BLUETOOTH")) {
+    k.Disc(.5, .5, .46, blue);
+    k.Lines({{.32, .34}, {.66, .64}, {.5, .8}, {.5, .2}, {.66, .36}, {.32, .66}},
+            .07, white);
+  } else if (is("IDB_WARNING_TRIANGLE")) {
+    k.Shape({{.5, .06}, {.96, .9}, {.04, .9}}, yellow, ink, .06);
+    k.Line(.5, .34, .5, .62, .1, ink);
+    k.Disc(.5, .76, .06, ink);
+  } else if (is("IDB_ROTATE")) {
+    k.Lines(Arc(.5, .54, .32, .32, -60, 210, 24), .1, ink);
+    const double a = -60 * pi / 180;
+    const double x = .5 + .32 * std::cos(a), y = .54 + .32 * std::sin(a);
+    k.Fill({{x - .2, y - .08}, {x + .14, y - .14}, {x + .04, y + .2}}, ink);
+  } else
+    return false;
+
+  return true;
+}
+
+/* A plain strip shaded from @p top to @p bottom: stretched to any width
+   it stays calm behind the text over it. */
+Image
+DrawStrip(unsigned width, unsigned height, const unsigned char top[3],
+          const unsigned char bottom[3])
+{
+  Image image(width, height, 3);
+  for (unsigned y = 0; y < height; ++y) {
+    const double f = height > 1 ? double(y) / (height - 1) : 0;
+    const unsigned char row[4] = {
+      (unsigned char)std::lround(top[0] * (1 - f) + bottom[0] * f),
+      (unsigned char)std::lround(top[1] * (1 - f) + bottom[1] * f),
+      (unsigned char)std::lround(top[2] * (1 - f) + bottom[2] * f), 255};
+    image.Rect(0, y, width, y + 1, row);
+  }
+  return image;
+}
+
+/* The icon @p size pixels square; the menu and dialog icons are grey. */
+Image
+DrawIcon(std::string_view name, unsigned size, bool grey)
+{
+  Image image(size, size, grey ? 2 : 4);
+  if (!DrawPictogram(image, name))
+    return DrawDiscIcon(name, size, grey);
+  return image;
+}
+
 struct BitmapSpec {
   std::string name;
   std::string file;
@@ -616,7 +1127,14 @@ GenerateBitmaps(const fs::path &dir)
       emit(p.name, DrawLogo(p.width, rgba));
     else if (name.starts_with("IDB_TITLE"))
       emit(p.name, DrawTitle(p.width, p.height, rgba, name.ends_with("_WHITE")));
-    else if (name.starts_with("IDB_LAUNCHER"))
+    else if (name == "IDB_DIALOGTITLE") {
+      /* the caption's white title needs a dark ground */
+      static constexpr unsigned char top[3] = {40, 92, 140}, bottom[3] = {0, 49, 94};
+      emit(p.name, DrawStrip(p.width, p.height, top, bottom));
+    } else if (name == "IDB_PROGRESSBORDER") {
+      static constexpr unsigned char top[3] = {214, 214, 214}, bottom[3] = {250, 250, 250};
+      emit(p.name, DrawStrip(p.width, p.height, top, bottom));
+    } else if (name.starts_with("IDB_LAUNCHER"))
       emit(p.name, DrawLauncher(name.starts_with("IDB_LAUNCHER2"), p.width,
                                 p.height, rgba));
     else

@@ -26,6 +26,7 @@
 #include "Forms/Widget/TabWidget.hpp"
 #include "Geodata/Types/Waypoint.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
+#include "Toolkit/Look/IconLook.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "Recording/Logger/Logger.hpp"
 #include "Shell/Components.hpp"
@@ -675,12 +676,18 @@ dlgStatusShowModal(int page)
                                        dialog_ptr->SetModalResult(2);
                                    }));
   TabWidget &tabs = *tabs_widget;
+  const bool icons = UIGlobals::GetDialogSettings().tab_style == 1;
+  const IconLook &icon = GetIconLook();
   tabs.AddTab(std::make_unique<FlightStatusPanel>(nearest),
-              TranslateText("Flight"));
-  tabs.AddTab(std::make_unique<SystemStatusPanel>(), TranslateText("System"));
-  tabs.AddTab(std::make_unique<TaskStatusPanel>(), TranslateText("Task"));
-  tabs.AddTab(std::make_unique<RulesStatusPanel>(), TranslateText("Rules"));
-  tabs.AddTab(std::make_unique<TimesStatusPanel>(), TranslateText("Times"));
+              TranslateText("Flight"), icons ? &icon.globe : nullptr);
+  tabs.AddTab(std::make_unique<SystemStatusPanel>(), TranslateText("System"),
+              icons ? &icon.device : nullptr);
+  tabs.AddTab(std::make_unique<TaskStatusPanel>(), TranslateText("Task"),
+              icons ? &icon.task : nullptr);
+  tabs.AddTab(std::make_unique<RulesStatusPanel>(), TranslateText("Rules"),
+              icons ? &icon.rules : nullptr);
+  tabs.AddTab(std::make_unique<TimesStatusPanel>(), TranslateText("Times"),
+              icons ? &icon.clock : nullptr);
 
   if (page >= 0)
     status_page = unsigned(page);
