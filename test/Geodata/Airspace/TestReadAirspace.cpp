@@ -5,6 +5,7 @@
 #include "TestUtil/ZipBuilder.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,44 @@ TEST(ReadAirspace, Files)
 
   /* the progress of the last file */
   EXPECT_EQ(env.range, 1024u);
+}
+
+/* The pilot sees one status message per file that is there but has
+   errors, naming the file and its first bad line; a good file and a
+   missing one show nothing. */
+TEST(ReadAirspace, StatusMessagePerFailedFile)
+{
+  TempDir dir;
+  const ProfileKeys keys;
+
+  WriteFile(dir / "two-bad.txt",
+            Record("Before", 48) +
+            "AC R\nAN B1\nAL GND\nAH FL100\nDP 48.6 N 8 X\n" +
+            "AC R\nAN B2\nAL GND\nAH FL100\nDP 48.7 N 9 X\n");
+  WriteFile(dir / "good.txt", Record("Good", 47));
+  WriteFile(dir / "unknown.txt", "nothing to see\n");
+  Profile::Set("AirspaceFileList",
+               (dir / "two-bad.txt") + "|" + (dir / "good.txt") + "|" +
+               (dir / "missing.txt") + "|" + (dir / "unknown.txt"));
+
+  std::vector<std::string> messages;
+  const decltype(add_status_message)::Scoped capture{
+    add_status_message, [&](const char *text, const char *data) {
+      messages.push_back(std::string{text} + (data != nullptr ? " " : "") +
+                         (data != nullptr ? data : ""));
+    }};
+
+  Airspaces airspaces;
+  RecordingEnvironment env;
+  ReadAirspace(airspaces, AtmosphericPressure::Standard(), env);
+
+  ASSERT_EQ(messages.size(), 2u) << ::testing::PrintToString(messages);
+  EXPECT_TRUE(messages[0].starts_with("Error in file two-bad.txt: ")) << messages[0];
+  EXPECT_NE(messages[0].find("line 12"), std::string::npos) << messages[0];
+  EXPECT_EQ(messages[0].find(dir.Path().string()), std::string::npos)
+    << "the folder is left out";
+  EXPECT_TRUE(messages[1].starts_with("Error in file unknown.txt: ")) << messages[1];
+  EXPECT_NE(messages[1].find("Unknown airspace filetype"), std::string::npos);
 }
 
 /* A file that is read to its end counts even when all its records are

@@ -165,6 +165,11 @@ TEST(CupReader, Coordinates)
   }
 
   const LogWatch log;
+  std::vector<std::string> messages;
+  const decltype(add_status_message)::Scoped capture{
+    add_status_message, [&](const char *text, const char *data) {
+      messages.push_back(std::string{text} + " " + (data != nullptr ? data : ""));
+    }};
   const auto r = ReadCup(std::string(NEW_HEADER) +
                          "\"A\",,,4807.500N,01131.250E,,1\n"
                          "\"B\",,,4875.000N,01131.250E,,1\n"
@@ -174,6 +179,9 @@ TEST(CupReader, Coordinates)
                          "\"F\",,,4807.500N\n");
   EXPECT_EQ(r->list.size(), 2u);
   EXPECT_EQ(log.Count("test.cup: skipped 4 unreadable lines: 3, 5, 6, 7"), 1u) << log.Text();
+  /* the pilot hears of it once, with the first skipped line */
+  EXPECT_EQ(messages, (std::vector<std::string>{
+    "Error in file test.cup: skipped 4 unreadable lines, the first is line 3"}));
 }
 
 /* Elevation units, the style map, runway data of landables only. */
