@@ -86,11 +86,13 @@ InfoBoxLineFit
 FitInfoBoxLine(const InfoBoxLook &look, std::string_view text,
                const PixelRect &rc) noexcept
 {
+  /* the text keeps a pixel from the window's left edge */
+  const int min_left = std::max(1, rc.left);
   InfoBoxLineFit fit{nullptr, {rc.left, rc.top}, {0, 0}};
   ForEachTitleFont(look, [&](const Font &font) {
     fit.font = &font;
     fit.size = font.TextSize(text);
-    return int(fit.size.width) <= rc.GetWidth();
+    return min_left + int(fit.size.width) <= rc.right;
   });
 
   fit.position.x = std::max(1, (rc.left + rc.right - int(fit.size.width)) / 2);

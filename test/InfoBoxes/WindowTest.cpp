@@ -365,7 +365,8 @@ TEST_F(InfoBoxWindowTest, TextsFitTheirBoxes)
                                                             layout.landscape, 0),
                           settings, look, 0);
       const PixelRect value_rect = box.GetValueRect();
-      const PixelRect client{PixelSize{rc.GetWidth(), rc.GetHeight()}};
+      const PixelRect client{PixelSize{unsigned(rc.GetWidth()),
+                                        unsigned(rc.GetHeight())}};
       const auto where = [&]{
         return ::testing::Message() << screen.width << "x" << screen.height
                                     << " geometry " << geometry;
