@@ -173,17 +173,18 @@ struct Frames {
       }
   }
 
-  /** Waits for a frame whose swap ended after @p after; its end. */
-  std::optional<Clock::time_point> WaitFrameAfter(Clock::time_point after,
-                                                  Clock::duration timeout) {
+  /** Waits for a frame whose paint began after @p after; its paint's
+      begin and the swap's end. */
+  std::optional<std::pair<Clock::time_point, Clock::time_point>>
+  WaitFrameAfter(Clock::time_point after, Clock::duration timeout) {
     std::unique_lock lock{mutex};
-    std::optional<Clock::time_point> result;
+    std::optional<std::pair<Clock::time_point, Clock::time_point>> result;
     cond.wait_for(lock, timeout, [&] {
       for (auto i = presented.rbegin(); i != presented.rend(); ++i) {
         if (i->second <= after)
           break;
         if (i->first >= after)
-          result = i->second;
+          result = *i;
       }
       return result.has_value();
     });
@@ -291,6 +292,7 @@ BenchFullFrame(unsigned n_frames, int step)
 struct Result {
   double median = 0, p95 = 0, max = 0, first = 0, bench = 0;
   double stall_startup = 0, stall_pan = 0, longest_map = 0;
+  double paint_median = 0, map_median = 0;
   std::map<std::string, double> stages;
   unsigned frames = 0;
   std::vector<std::string> slow_lines;
@@ -382,7 +384,12 @@ RunCase(const std::function<void(E2E::Program &)> &setup, bool feed,
   }
   probe.Reset();
 
-  std::vector<double> latencies;
+  std::vector<double> latencies, paints;
+  std::size_t map_frames0;
+  {
+    const std::lock_guard lock{frames.mutex};
+    map_frames0 = frames.map_ms.size();
+  }
   auto next = Clock::now();
   for (unsigned i = 1; i <= n_frames; ++i) {
     const unsigned k = i % 200;
@@ -395,8 +402,9 @@ RunCase(const std::function<void(E2E::Program &)> &setup, bool feed,
       std::fprintf(stderr, "no frame after motion event %u\n", i);
       continue;
     }
-    latencies.push_back(Ms(*end - sent));
-    next = std::max(sent + 16ms, *end);
+    latencies.push_back(Ms(end->second - sent));
+    paints.push_back(Ms(end->second - end->first));
+    next = std::max(sent + 16ms, end->second);
   }
   r.stall_pan = probe.Reset();
   program.MouseUp({origin.x + step * int(n_frames % 200 < 100 ? n_frames % 200 : 200 - n_frames % 200), origin.y});
@@ -404,12 +412,15 @@ RunCase(const std::function<void(E2E::Program &)> &setup, bool feed,
     const std::lock_guard lock{frames.mutex};
     frames.collect_stages = false;
     r.stages = frames.stages;
+    r.map_median = Percentile({frames.map_ms.begin() + map_frames0,
+                               frames.map_ms.end()}, 50);
   }
 
   r.frames = latencies.size();
   r.median = Percentile(latencies, 50);
   r.p95 = Percentile(latencies, 95);
   r.max = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
+  r.paint_median = Percentile(paints, 50);
 
   program.OnUI([&] { r.bench = BenchFullFrame(n_frames, step); });
   probe.Stop();
@@ -439,7 +450,9 @@ Print(const char *name, const Result &r)
   double total = 0;
   for (const auto &[stage, ms] : r.stages)
     total += ms;
-  std::printf("  %s: %u frames; map stages per frame:", name, r.frames);
+  std::printf("  %s: %u frames; median paint to swap %.1f ms, map %.1f ms;"
+              " map stages per frame:", name, r.frames, r.paint_median,
+              r.map_median);
   for (const auto &[stage, ms] : r.stages)
     if (total > 0 && ms / total >= 0.02)
       std::printf(" %s %.1f ms", stage.c_str(), ms / std::max(r.frames, 1u));
