@@ -25,9 +25,19 @@
 
 namespace {
 
+/* one display for the whole program, as the other GL benchmarks keep
+   their GL session: SDL's video does not start again after SDL_Quit()
+   under Xvfb ("x11 not available") */
+UI::Display &
+GetDisplay()
+{
+  static UI::Display display;
+  return display;
+}
+
 /** The main window as the start-up builds it, with a fixed record. */
 class Session {
-  UI::Display display;
+  UI::Display &display = GetDisplay();
   std::unique_ptr<MainWindow> window;
 
 public:

@@ -36,10 +36,15 @@ CachedLayer::Action
 CachedLayer::Decide(const WindowProjection &projection,
                     std::uint64_t content_hash) noexcept
 {
+  /* a pan keeps size, scale and angle: what is rendered into the layer
+     now serves the frames that follow, moved with the view; while the
+     view zooms or turns, each frame is drawn directly */
+  const int max_side = int(std::max(projection.GetScreenWidth(),
+                                    projection.GetScreenHeight()));
   const bool steady = has_previous &&
     previous.GetScreenWidth() == projection.GetScreenWidth() &&
     previous.GetScreenHeight() == projection.GetScreenHeight() &&
-    projection.IsCloseTo(previous, 2, 0.5);
+    projection.IsCloseTo(previous, max_side, 0.5);
   previous = projection;
   has_previous = true;
 

@@ -11,7 +11,9 @@ class BufferCanvas;
 /**
  * A map layer rendered into a texture a margin larger than the screen,
  * drawn again while the view stays near the projection it was made for
- * and its content hash is unchanged.  UI thread only.
+ * and its content hash is unchanged.  A still or panning view renders
+ * into the layer; a zooming or turning one draws directly.  UI thread
+ * only.
  */
 class CachedLayer {
 public:

@@ -2,6 +2,7 @@
 #include "MovingMap/MapBlackboard.hpp"
 #include "MovingMap/TrailRenderer.hpp"
 #include "MovingMap/AirspaceRenderer.hpp"
+#include "MovingMap/CachedLayer.hpp"
 #include "MovingMap/AirspaceLabels.hpp"
 #include "MovingMap/AirspaceLabelPainter.hpp"
 #include "Geodata/Airspace/AirspaceVisibility.hpp"
@@ -18,6 +19,8 @@
 #include "Toolkit/Text/Font.hpp"
 #include "GlideComputer/GlideComputer.hpp"
 #include "Terrain/Display/Topography/TopographyRenderer.hpp"
+#include "Terrain/Display/Topography/TopographyStore.hpp"
+#include "Terrain/Display/Topography/TopographyFile.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Canvas/GLState.hpp"
 #include "Toolkit/Window/Layout.hpp"
@@ -43,9 +46,12 @@ MapWindow::SetTopography(const TopographyStore *_topography) noexcept
 {
   topography = _topography;
   topography_renderer.reset();
-  if (topography != nullptr)
+  topography_layer.reset();
+  if (topography != nullptr) {
     topography_renderer =
       std::make_unique<TopographyRenderer>(*topography, *topography_look);
+    topography_layer = std::make_unique<CachedLayer>(false);
+  }
 }
 
 void
@@ -440,7 +446,37 @@ MapWindow::RenderTerrain(Canvas &canvas, BaseMapChoice choice)
 void
 MapWindow::RenderTopography(Canvas &canvas)
 {
-  topography_renderer->Draw(canvas, render_projection);
+  /* the shapes once into a texture a margin larger than the screen,
+     moved with the view while it pans over shapes that did not change */
+  struct LayerCheck final : TopographyCacheCheck {
+    CachedLayer &layer;
+    std::uint64_t hash;
+
+    LayerCheck(CachedLayer &_layer, std::uint64_t _hash) noexcept
+      :layer(_layer), hash(_hash) {}
+
+    Result Check(const WindowProjection &projection, unsigned) noexcept override {
+      switch (layer.Decide(projection, hash)) {
+      case CachedLayer::Action::RENDER:
+        layer.SetRenderedFor(projection);
+        return Result::RENDER;
+      case CachedLayer::Action::REUSE:
+        return Result::REUSE;
+      case CachedLayer::Action::DIRECT:
+        break;
+      }
+      return Result::DIRECT;
+    }
+  };
+
+  LayerHash hash;
+  for (std::size_t i = 0; i < topography->size(); ++i) {
+    const TopographyFile &file = (*topography)[i];
+    const auto lock = file.Lock();
+    hash.Add(file.GetSerial());
+  }
+  LayerCheck check(*topography_layer, hash.value);
+  topography_renderer->DrawCached(canvas, render_projection, check);
 }
 
 void

@@ -23,6 +23,7 @@ class Canvas;
 class RasterTerrain;
 class TopographyStore;
 class TopographyRenderer;
+class CachedLayer;
 struct TopographyLook;
 class GlideComputer;
 class TrailRenderer;
@@ -111,6 +112,8 @@ protected:
   const RasterTerrain *terrain = nullptr;
   const TopographyStore *topography = nullptr;
   std::unique_ptr<TopographyRenderer> topography_renderer;
+  /* when the topography's off-screen texture is drawn again */
+  std::unique_ptr<CachedLayer> topography_layer;
 
   std::unique_ptr<MapTileLayer> base_map;
 

@@ -1,4 +1,5 @@
 #include "MovingMap/ScreenStopWatch.hpp"
+#include "MovingMap/MapFrameTimed.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/Util/UTF8.hpp"
 
@@ -34,6 +35,8 @@ ScreenStopWatch::Finish(TimePoint now) noexcept
 {
   if (n_markers == 0)
     return;
+
+  map_frame_timed(*this, now);
 
   const int64_t d = now - markers[0].time;
   if (d < kSlowFrame) {

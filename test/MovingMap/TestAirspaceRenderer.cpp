@@ -148,14 +148,39 @@ TEST(CachedLayer, PanWithinHalfTheMarginReusesTheLayer)
     EXPECT_EQ(layer.Decide(moved, c.hash), c.action) << c.pan_pixels;
   }
 
-  /* beyond half the margin: the layer is dropped; a moving view draws
-     directly */
+  /* beyond half the margin: the layer is dropped; a pan renders it
+     again around the new view */
   layer.SetRenderedFor(view);
   WindowProjection far = view;
   far.SetGeoLocation(view.ScreenToGeo(400 + 30, 240));
   far.UpdateScreenBounds();
-  EXPECT_EQ(layer.Decide(far, 2), CachedLayer::Action::DIRECT);
-  EXPECT_FALSE(layer.IsValid());
+  EXPECT_EQ(layer.Decide(far, 2), CachedLayer::Action::RENDER);
+}
+
+TEST(CachedLayer, ZoomOrTurnDrawsDirectly)
+{
+  const auto view = View(8, 47);
+  struct Case {
+    double scale_factor;
+    double turn_degrees;
+    CachedLayer::Action action;
+  };
+  const Case cases[] = {
+    {1, 0, CachedLayer::Action::RENDER},
+    {1.2, 0, CachedLayer::Action::DIRECT},
+    {1, 10, CachedLayer::Action::DIRECT},
+  };
+  for (const auto &c : cases) {
+    CachedLayer layer(true);
+    layer.Decide(view, 1);
+    WindowProjection next = view;
+    next.SetScale(view.GetScale() * c.scale_factor);
+    next.SetScreenAngle(view.GetScreenAngle() + Angle::Degrees(c.turn_degrees));
+    next.UpdateScreenBounds();
+    EXPECT_EQ(layer.Decide(next, 1), c.action)
+      << c.scale_factor << " " << c.turn_degrees;
+    EXPECT_FALSE(layer.IsValid());
+  }
 }
 
 #include "MovingMap/AirspaceLabels.hpp"

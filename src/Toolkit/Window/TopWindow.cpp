@@ -1,4 +1,5 @@
 #include "TopWindow.hpp"
+#include "FramePresented.hpp"
 #include "UTF8Decoder.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 
@@ -144,9 +145,11 @@ TopWindow::Expose()
   if (screen == nullptr)
     return;
 
+  const auto begin = std::chrono::steady_clock::now();
   Canvas canvas(screen->GetSize());
   OnPaint(canvas);
   screen->Flip();
+  frame_presented(begin, std::chrono::steady_clock::now());
 }
 
 PixelPoint

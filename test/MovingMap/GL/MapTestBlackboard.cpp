@@ -16,6 +16,13 @@ SetPlainTerrain(MapBlackboard &blackboard, bool terrain_enabled)
 }
 
 void
+SetTopographyOnly(MapBlackboard &blackboard)
+{
+  SetPlainTerrain(blackboard, false);
+  blackboard.SetMapSettings().topography_enabled = true;
+}
+
+void
 SetBaseMap(MapBlackboard &blackboard, BaseMapChoice choice)
 {
   MapUIState state = blackboard.GetUIState();

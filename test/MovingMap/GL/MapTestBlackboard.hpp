@@ -14,6 +14,10 @@ namespace MapTest {
 void
 SetPlainTerrain(MapBlackboard &blackboard, bool terrain_enabled = true);
 
+/** No terrain, the topography on. */
+void
+SetTopographyOnly(MapBlackboard &blackboard);
+
 void
 SetBaseMap(MapBlackboard &blackboard, BaseMapChoice choice);
 

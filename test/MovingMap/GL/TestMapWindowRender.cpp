@@ -4,6 +4,8 @@
 #include "Terrain/Display/RasterRenderer.hpp"
 #include "Terrain/Display/TerrainRamps.hpp"
 #include "Terrain/Display/Topography/TopographyRenderer.hpp"
+#include "Terrain/Display/Topography/TopographyStore.hpp"
+#include "Terrain/Display/Topography/TopographyTestUtil.hpp"
 #include "Terrain/LoadTerrainOverview.hpp"
 #include "Terrain/RasterTerrain.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
@@ -240,4 +242,104 @@ TEST_F(MapWindowGL, ZoomedInTerrainProbePixels)
       EXPECT_EQ(matching, probes);
     }
   }
+}
+
+namespace {
+
+/* the topography fixture: a blue area crossed by a red road */
+struct Topography {
+  TopographyTest::TempDirectory dir;
+  TopographyStore store;
+
+  Topography() {
+    dir.CopyLayer("roads", {".shp", ".shx", ".dbf", ".qix"});
+    dir.CopyLayer("areas");
+    TopographyTest::StringLineReader reader{{"areas,100,,0,0,0,255,1,,,255",
+                                             "roads,50,,1,200,0,0,3,20,5"}};
+    store.LoadIndex(reader, dir.Get().c_str(), nullptr);
+  }
+};
+
+/* the pixels of the map's frame at @p center (400 × 400) */
+std::vector<RGB>
+DrawFrame(MapWindow &map, GeoPoint center, double map_scale)
+{
+  SetView(map, {400, 400}, center, map_scale);
+  Surface s({400, 400});
+  map.Render(s.GetCanvas(), s.GetCanvas().GetRect());
+  std::vector<RGB> pixels;
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 400; ++x)
+      pixels.push_back(s(x, y));
+  return pixels;
+}
+
+unsigned
+CountDifferent(const std::vector<RGB> &a, const std::vector<RGB> &b)
+{
+  unsigned n = 0;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    n += !a[i].Near(b[i], 8);
+  return n;
+}
+
+} // namespace
+
+/* A pan moves the topography drawn into the layer with the view: the
+   same pixels as a fresh map at the new place; a zoom and new shapes
+   draw it again. */
+TEST_F(MapWindowGL, PannedTopographyLayerMatchesAFreshDraw)
+{
+  Topography t;
+  const GeoPoint c = GeoPoint::FromDegrees(10.15, 50.15);
+  t.store.ScanVisibility(TopographyTest::MakeProjection(c, 3000));
+
+  MapWindow map(kTopographyLook);
+  MapTest::SetTopographyOnly(map.GetBlackboard());
+  map.SetTopography(&t.store);
+
+  /* still: drawn directly, then into the layer */
+  DrawFrame(map, c, 3000);
+  const auto still = DrawFrame(map, c, 3000);
+
+  struct Case {
+    double dlon, dlat, map_scale;
+  };
+  const Case cases[] = {
+    /* pans of a few pixels, each drawn from the layer */
+    {0.0004, 0, 3000},
+    {0.0008, -0.0003, 3000},
+    /* beyond the layer's reach: rendered again */
+    {0.01, -0.004, 3000},
+    /* a zoom: drawn directly */
+    {0.01, -0.004, 2000},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.dlon);
+    SCOPED_TRACE(k.map_scale);
+    const GeoPoint p = GeoPoint::FromDegrees(10.15 + k.dlon, 50.15 + k.dlat);
+    const auto cached = DrawFrame(map, p, k.map_scale);
+
+    MapWindow fresh(kTopographyLook);
+    MapTest::SetTopographyOnly(fresh.GetBlackboard());
+    fresh.SetTopography(&t.store);
+    const auto expected = DrawFrame(fresh, p, k.map_scale);
+
+    unsigned blue = 0;
+    for (const RGB &e : expected)
+      blue += e.Near({0, 0, 255}, 3);
+    EXPECT_GT(blue, 10000u);
+    EXPECT_LE(CountDifferent(cached, expected), 400u * 400u / 100);
+  }
+
+  /* the same view with more shapes loaded: drawn again, not reused */
+  const auto before = DrawFrame(map, c, 3000);
+  EXPECT_LE(CountDifferent(before, still), 400u * 400u / 100);
+  t.store.ScanVisibility(TopographyTest::MakeProjection(
+    GeoPoint::FromDegrees(10.25, 50.1), 20000));
+  const auto after = DrawFrame(map, c, 3000);
+  MapWindow fresh(kTopographyLook);
+  MapTest::SetTopographyOnly(fresh.GetBlackboard());
+  fresh.SetTopography(&t.store);
+  EXPECT_LE(CountDifferent(after, DrawFrame(fresh, c, 3000)), 400u * 400u / 100);
 }

@@ -1,0 +1,537 @@
+// The whole program in process (E2E::Program) under Xvfb and Mesa's
+// software renderer at 800 × 480, panned with the pointer at a steady
+// speed: every real frame timed from the motion event to the return of
+// the buffer swap.
+//
+// Cases:
+//  - demo: the demo folder (demo/: map, waypoints, airspace, task);
+//  - germany: the demo folder with the German airspace
+//    (germany_2026_03.txt) and cu20.cup in place of its own, home over
+//    the flight 654G6NG1.IGC (outside the map's terrain) and two minutes
+//    of that flight fed as NMEA over the TCP device, so that the trail
+//    shows.
+//
+// In the same run, on the program's UI thread and GL context, the map
+// frame benchmark's full frame: a map window of its own with the
+// program's terrain, topography, airspace, waypoints, task and settings,
+// drawn into an off-screen buffer along the same pan (glFinish inside the
+// timing).  One line per case:
+//
+//   program-frame CASE: median M ms p95 P ms max X ms first F ms
+//     bench-full-frame B ms ratio R
+//
+// with R = M / B, then the share of each map stage in the pan's frames,
+// the longest wait of a task posted to the UI thread (start-up and pan)
+// and the load average.  PROGRAMFRAMEBENCH_FRAMES sets the number of
+// pan frames (default 240).
+//
+// The shared data folder is $ZEPLOR_SHARED_DATA_DIR, else the build's
+// setting of that name, else ../shared/data next to the repository.
+
+#include "support/ProgramHarness.hpp"
+#include "Shell/Components.hpp"
+#include "Shell/MainWindow.hpp"
+#include "MovingMap/GlueMapWindow.hpp"
+#include "MovingMap/MapWindow.hpp"
+#include "MovingMap/MapFrameTimed.hpp"
+#include "Toolkit/Canvas/BufferCanvas.hpp"
+#include "Toolkit/Window/FramePresented.hpp"
+#include "Foundation/Util/Hook.hpp"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string
+BuildSetting(std::string_view key)
+{
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec)
+    return {};
+  std::ifstream cache(self.parent_path().parent_path() / "CMakeCache.txt");
+  for (std::string line; std::getline(cache, line);)
+    if (line.starts_with(key) && line.size() > key.size() && line[key.size()] == ':')
+      if (const auto equals = line.find('='); equals != line.npos)
+        return line.substr(equals + 1);
+  return {};
+}
+
+/* __FILE__ may be relative when the compiler cache rewrote the paths */
+fs::path
+SourceRoot()
+{
+  if (std::string dir = BuildSetting("CMAKE_HOME_DIRECTORY"); !dir.empty())
+    return dir;
+  return fs::absolute(fs::path(__FILE__)).parent_path().parent_path();
+}
+
+fs::path
+SharedData()
+{
+  if (const char *dir = std::getenv("ZEPLOR_SHARED_DATA_DIR"))
+    return dir;
+  if (std::string dir = BuildSetting("ZEPLOR_SHARED_DATA_DIR"); !dir.empty())
+    return dir;
+  return SourceRoot().parent_path() / "shared/data";
+}
+
+double
+Ms(Clock::duration d)
+{
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+/** The demo folder's files and profile, but for the files in @p skip. */
+void
+SetUpDemo(E2E::Program &program, const std::vector<std::string> &skip = {})
+{
+  const fs::path demo = SourceRoot() / "demo";
+  for (const auto &entry : fs::recursive_directory_iterator(demo)) {
+    if (!entry.is_regular_file())
+      continue;
+    const fs::path relative = fs::relative(entry.path(), demo);
+    if (relative == "profiles/default.prf")
+      continue;
+    program.AddFile(entry.path().string(), relative.parent_path().string());
+  }
+
+  std::ifstream profile(demo / "profiles/default.prf");
+  for (std::string line; std::getline(profile, line);) {
+    const auto equals = line.find('=');
+    if (equals == line.npos)
+      continue;
+    const std::string key = line.substr(0, equals);
+    if (std::find(skip.begin(), skip.end(), key) != skip.end())
+      continue;
+    std::string value = line.substr(equals + 1);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
+    program.Profile(key, value);
+  }
+}
+
+double
+Percentile(std::vector<double> v, unsigned percent)
+{
+  if (v.empty())
+    return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, v.size() * percent / 100)];
+}
+
+/** What the hooks saw, filled on the UI thread. */
+struct Frames {
+  std::mutex mutex;
+  std::condition_variable cond;
+
+  /* presented frames: paint begin, swap end */
+  std::vector<std::pair<Clock::time_point, Clock::time_point>> presented;
+
+  /* map frames: total ms, and ms per stage of those after pan_begin */
+  std::vector<double> map_ms;
+  std::map<std::string, double> stages;
+  bool collect_stages = false;
+
+  void OnPresented(Clock::time_point begin, Clock::time_point end) {
+    {
+      const std::lock_guard lock{mutex};
+      presented.emplace_back(begin, end);
+    }
+    cond.notify_all();
+  }
+
+  void OnMapFrame(const ScreenStopWatch &w, ScreenStopWatch::TimePoint end) {
+    const unsigned n = w.GetMarkerCount();
+    const std::lock_guard lock{mutex};
+    map_ms.push_back((end - w.GetMarker(0).time) / 1e6);
+    if (collect_stages)
+      for (unsigned i = 0; i < n; ++i) {
+        const auto stop = i + 1 < n ? w.GetMarker(i + 1).time : end;
+        stages[w.GetMarker(i).name] += (stop - w.GetMarker(i).time) / 1e6;
+      }
+  }
+
+  /** Waits for a frame whose paint began after @p after; its paint's
+      begin and the swap's end. */
+  std::optional<std::pair<Clock::time_point, Clock::time_point>>
+  WaitFrameAfter(Clock::time_point after, Clock::duration timeout) {
+    std::unique_lock lock{mutex};
+    std::optional<std::pair<Clock::time_point, Clock::time_point>> result;
+    cond.wait_for(lock, timeout, [&] {
+      for (auto i = presented.rbegin(); i != presented.rend(); ++i) {
+        if (i->second <= after)
+          break;
+        if (i->first >= after)
+          result = *i;
+      }
+      return result.has_value();
+    });
+    return result;
+  }
+};
+
+/**
+ * Posts a task to the UI thread every 2 ms and keeps the longest wait
+ * until one ran: the longest stall of the UI thread.
+ */
+class StallProbe {
+  E2E::Program &program;
+  std::atomic_bool stop{false};
+  std::atomic<double> longest{0};
+  std::thread thread;
+
+public:
+  explicit StallProbe(E2E::Program &_program) :program(_program) {
+    thread = std::thread([this] { Run(); });
+  }
+
+  ~StallProbe() { Stop(); }
+
+  void Stop() {
+    stop = true;
+    if (thread.joinable())
+      thread.join();
+  }
+
+  double Reset() { return longest.exchange(0); }
+
+private:
+  void Run() {
+    while (!stop) {
+      if (!program.IsRunning()) {
+        std::this_thread::sleep_for(1ms);
+        continue;
+      }
+      auto done = std::make_shared<std::atomic_bool>(false);
+      const auto posted = Clock::now();
+      if (!program.Post([done] { *done = true; })) {
+        std::this_thread::sleep_for(1ms);
+        continue;
+      }
+      while (!*done && !stop)
+        std::this_thread::sleep_for(200us);
+      const double ms = Ms(Clock::now() - posted);
+      double old = longest;
+      while (ms > old && !longest.compare_exchange_weak(old, ms)) {}
+      std::this_thread::sleep_for(2ms);
+    }
+  }
+};
+
+/** The map frame benchmark's full frame over the program's data, panned
+    like the program's map (UI thread); the median ms. */
+double
+BenchFullFrame(unsigned n_frames, int step)
+{
+  auto *main = GetMainWindow();
+  GlueMapWindow *program_map = GetMapWindow();
+  if (main == nullptr || program_map == nullptr || data_components == nullptr)
+    return 0;
+
+  MapWindow map(main->GetTopographyLook());
+  map.SetTerrain(data_components->terrain.get());
+  map.SetTopography(data_components->topography.get());
+  map.SetAirspaces(data_components->airspaces.get());
+  map.SetWaypoints(data_components->waypoints.get());
+  if (backend_components != nullptr) {
+    map.SetGlideComputer(backend_components->glide_computer.get());
+    map.SetTask(backend_components->protected_task_manager.get());
+    map.SetRoutePlanner(backend_components->route_planner.get());
+  }
+  map_read_blackboard(map.GetBlackboard());
+
+  const MapWindowProjection start = program_map->VisibleProjection();
+  const PixelSize size{start.GetScreenWidth(), start.GetScreenHeight()};
+  BufferCanvas canvas{size, GL_RGBA};
+  canvas.Begin();
+
+  std::vector<double> frames;
+  for (unsigned i = 0; i < n_frames + 1; ++i) {
+    MapWindowProjection &p = map.SetVisibleProjection();
+    p = start;
+    /* the pointer's way: right by step pixels a frame, then back */
+    const unsigned k = i % (2 * 100);
+    const int dx = step * int(k < 100 ? k : 200 - k);
+    const PixelPoint o = start.GetScreenOrigin();
+    p.SetGeoLocation(start.ScreenToGeo({o.x - dx, o.y}));
+    p.UpdateScreenBounds();
+
+    const auto t0 = Clock::now();
+    map.Render(canvas, canvas.GetRect());
+    glFinish();
+    /* the first frame fills the caches, as the program's first does */
+    if (i > 0)
+      frames.push_back(Ms(Clock::now() - t0));
+  }
+  canvas.End();
+  return Percentile(frames, 50);
+}
+
+struct Result {
+  double median = 0, p95 = 0, max = 0, first = 0, bench = 0;
+  double stall_startup = 0, stall_pan = 0, longest_map = 0;
+  double paint_median = 0, map_median = 0;
+  std::map<std::string, double> stages;
+  unsigned frames = 0;
+  std::vector<std::string> slow_lines;
+};
+
+bool
+FeedFlight(E2E::Program &program)
+{
+  const auto fixes = E2E::ReadIgcFixes((SharedData() / "igc/654G6NG1.IGC").string());
+  if (fixes.size() < 400)
+    return false;
+  /* two minutes of the climb out at 1 s a fix, sent in a few seconds */
+  const auto sampled = E2E::ResampleFixes(fixes, 300, 1000, 120);
+  if (!program.WaitForDevice())
+    return false;
+  const E2E::IgcFix *previous = nullptr;
+  for (const auto &fix : sampled) {
+    for (const auto &s : E2E::FixSentences(fix, previous, "180526"))
+      if (!program.SendNMEA(s))
+        return false;
+    previous = &fix;
+    std::this_thread::sleep_for(20ms);
+  }
+  return E2E::WaitForCalculatedTime(program, sampled.back().time);
+}
+
+bool
+RunCase(const std::function<void(E2E::Program &)> &setup, bool feed,
+        unsigned n_frames, Result &r)
+{
+  Frames frames;
+  Hook<void(Clock::time_point, Clock::time_point)>::Scoped presented{
+    UI::frame_presented,
+    [&](Clock::time_point b, Clock::time_point e) { frames.OnPresented(b, e); }};
+  Hook<void(const ScreenStopWatch &, ScreenStopWatch::TimePoint)>::Scoped mapped{
+    map_frame_timed,
+    [&](const ScreenStopWatch &w, ScreenStopWatch::TimePoint e) { frames.OnMapFrame(w, e); }};
+
+  E2E::Program program;
+  setup(program);
+  StallProbe probe(program);
+  if (!program.Start()) {
+    std::fprintf(stderr, "the program did not start\n");
+    return false;
+  }
+
+  /* until the map drew and the loaders (terrain, topography) went quiet */
+  if (!E2E::Program::WaitFor([&] {
+        const std::lock_guard lock{frames.mutex};
+        return !frames.map_ms.empty();
+      }, 30s)) {
+    std::fprintf(stderr, "no map frame\n");
+    return false;
+  }
+  if (feed && !FeedFlight(program)) {
+    std::fprintf(stderr, "feeding the flight failed\n");
+    return false;
+  }
+  std::this_thread::sleep_for(3s);
+  r.stall_startup = probe.Reset();
+  {
+    const std::lock_guard lock{frames.mutex};
+    r.first = frames.map_ms.front();
+    r.longest_map = *std::max_element(frames.map_ms.begin(), frames.map_ms.end());
+  }
+
+  PixelPoint centre{400, 240};
+  program.OnUI([&] {
+    if (auto *map = GetMapWindow()) {
+      centre = E2E::CentreOf(*map);
+      /* a drag pans in pan mode */
+      if (!map->IsPanning())
+        map->TogglePan();
+    }
+  });
+
+  /* the pan: 4 px a frame to the right for 100 frames, then back, at
+     most 60 motion events a second */
+  constexpr int step = 4;
+  const PixelPoint origin{centre.x - 200, centre.y};
+  program.MouseDown(origin);
+  std::this_thread::sleep_for(100ms);
+  program.MouseMove({origin.x + 1, origin.y});
+  frames.WaitFrameAfter(Clock::now() - 1ms, 2s);
+  std::this_thread::sleep_for(200ms);
+  {
+    const std::lock_guard lock{frames.mutex};
+    frames.collect_stages = true;
+  }
+  probe.Reset();
+
+  std::vector<double> latencies, paints;
+  std::size_t map_frames0;
+  {
+    const std::lock_guard lock{frames.mutex};
+    map_frames0 = frames.map_ms.size();
+  }
+  auto next = Clock::now();
+  for (unsigned i = 1; i <= n_frames; ++i) {
+    const unsigned k = i % 200;
+    const int dx = step * int(k < 100 ? k : 200 - k);
+    std::this_thread::sleep_until(next);
+    const auto sent = Clock::now();
+    program.MouseMove({origin.x + dx, origin.y});
+    const auto end = frames.WaitFrameAfter(sent, 5s);
+    if (!end) {
+      std::fprintf(stderr, "no frame after motion event %u\n", i);
+      continue;
+    }
+    latencies.push_back(Ms(end->second - sent));
+    paints.push_back(Ms(end->second - end->first));
+    next = std::max(sent + 16ms, end->second);
+  }
+  r.stall_pan = probe.Reset();
+  program.MouseUp({origin.x + step * int(n_frames % 200 < 100 ? n_frames % 200 : 200 - n_frames % 200), origin.y});
+  {
+    const std::lock_guard lock{frames.mutex};
+    frames.collect_stages = false;
+    r.stages = frames.stages;
+    r.map_median = Percentile({frames.map_ms.begin() + map_frames0,
+                               frames.map_ms.end()}, 50);
+  }
+
+  r.frames = latencies.size();
+  r.median = Percentile(latencies, 50);
+  r.p95 = Percentile(latencies, 95);
+  r.max = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
+  r.paint_median = Percentile(paints, 50);
+
+  program.OnUI([&] { r.bench = BenchFullFrame(n_frames, step); });
+  probe.Stop();
+  program.Stop();
+
+  /* the program's own slow-frame lines */
+  const std::string log = program.Log();
+  for (std::size_t pos = 0; pos < log.size();) {
+    std::size_t end = log.find('\n', pos);
+    if (end == log.npos)
+      end = log.size();
+    const std::string_view line(log.data() + pos, end - pos);
+    if (line.find("Slow map frames") != line.npos)
+      r.slow_lines.emplace_back(line);
+    pos = end + 1;
+  }
+  return true;
+}
+
+void
+Print(const char *name, const Result &r)
+{
+  std::printf("program-frame %s: median %.1f ms p95 %.1f ms max %.1f ms first %.1f ms"
+              " bench-full-frame %.1f ms ratio %.2f\n",
+              name, r.median, r.p95, r.max, r.first, r.bench,
+              r.bench > 0 ? r.median / r.bench : 0.);
+  double total = 0;
+  for (const auto &[stage, ms] : r.stages)
+    total += ms;
+  std::printf("  %s: %u frames; median paint to swap %.1f ms, map %.1f ms;"
+              " map stages per frame:", name, r.frames, r.paint_median,
+              r.map_median);
+  for (const auto &[stage, ms] : r.stages)
+    if (total > 0 && ms / total >= 0.02)
+      std::printf(" %s %.1f ms", stage.c_str(), ms / std::max(r.frames, 1u));
+  std::printf("\n  %s: longest UI-thread wait %.1f ms at start-up, %.1f ms"
+              " panning; slowest map frame before the pan %.1f ms\n",
+              name, r.stall_startup, r.stall_pan, r.longest_map);
+  for (const auto &line : r.slow_lines)
+    std::printf("  %s: %s\n", name, line.c_str());
+}
+
+void
+PrintLoad()
+{
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) > 0)
+    std::printf("load average %.2f %.2f %.2f on %ld cores\n", load[0], load[1],
+                load[2], sysconf(_SC_NPROCESSORS_ONLN));
+}
+
+} // namespace
+
+int
+main(int argc, char **argv)
+{
+  /* needs a display: run again under a private Xvfb (or the one named by
+     ZEPLOR_TEST_DISPLAY), which also sets SDL's dummy audio */
+  if (std::getenv("ZEPLOR_FRAME_BENCH_XVFB") == nullptr) {
+    setenv("ZEPLOR_FRAME_BENCH_XVFB", "1", 1);
+    const std::string script = (SourceRoot() / "cmake/RunWithXvfb.sh").string();
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (n > 0) {
+      self[n] = 0;
+      std::vector<char *> args{const_cast<char *>(script.c_str()), self};
+      for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i]);
+      args.push_back(nullptr);
+      std::fflush(stdout);
+      execv(script.c_str(), args.data());
+    }
+  }
+
+  unsigned n_frames = 240;
+  if (const char *s = std::getenv("PROGRAMFRAMEBENCH_FRAMES"))
+    n_frames = std::max(10, std::atoi(s));
+  std::vector<std::string> only;
+  for (int i = 1; i < argc; ++i)
+    only.emplace_back(argv[i]);
+  const auto wanted = [&](const char *name) {
+    return only.empty() || std::find(only.begin(), only.end(), name) != only.end();
+  };
+
+  PrintLoad();
+  int status = 0;
+  if (wanted("demo")) {
+    Result r;
+    if (RunCase([](E2E::Program &p) { SetUpDemo(p); }, false, n_frames, r))
+      Print("demo", r);
+    else
+      status = 1;
+  }
+
+  if (wanted("germany")) {
+    Result r;
+    const auto setup = [](E2E::Program &p) {
+      SetUpDemo(p, {"WPFileList", "AirspaceFileList", "HomeWaypoint",
+                    "HomeLocation", "TeamcodeRefWaypoint"});
+      p.AddFile((SharedData() / "airspace/germany_2026_03.txt").string(), "airspace");
+      p.AddFile((SharedData() / "waypoints/cu20.cup").string(), "waypoints");
+      p.Profile("AirspaceFileList", p.DataPath() + "/airspace/germany_2026_03.txt");
+      p.Profile("WPFileList", p.DataPath() + "/waypoints/cu20.cup");
+      p.Profile("HomeLocation", "6.183000 50.822000");
+      p.ProfileUtc();
+    };
+    if (RunCase(setup, true, n_frames, r))
+      Print("germany", r);
+    else
+      status = 1;
+  }
+  PrintLoad();
+  return status;
+}
