@@ -20,6 +20,7 @@
 #include "FlightData/Profile/SystemSettings.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "Foundation/OS/DataPath.hpp"
+#include "Foundation/OS/FileUtil.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/Event/AsioThread.hpp"
 #include "Foundation/Time/TimeZone.hpp"
@@ -125,10 +126,24 @@ RunPass()
 {
   auto &options = GetCommandLineOptions();
 
-  /* 1, 2: the data path */
-  if (options.data_path)
-    SetSingleDataPath(Path(options.data_path->c_str()));
+  /* 1, 2: the data path; a folder named on the command line is created
+     when missing, and said so, so that a typo is seen */
+  bool created = false;
+  if (options.data_path) {
+    const Path path{options.data_path->c_str()};
+    if (!path.empty() && !Directory::Exists(path) && !File::Exists(path)) {
+      Directory::CreateRecursive(path);
+      created = Directory::Exists(path);
+    }
+    if (created) {
+      std::fprintf(stderr, "Created data folder %s\n", path.c_str());
+      std::fflush(stderr);
+    }
+    SetSingleDataPath(path);
+  }
   InitialiseDataPath();
+  if (created)
+    LogFormat("Created data folder {}", options.data_path->c_str());
 
   /* 3: the command-line profile counts for the first pass only */
   if (options.profile_path) {
