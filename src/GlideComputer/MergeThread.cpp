@@ -210,7 +210,7 @@ try {
     /* the lowest slot with a position is the one the merge takes */
     bool lower = false;
     for (unsigned i = 0; i < c.slot && i < DeviceBlackboard::NUMDEV && !lower; ++i)
-      lower = device_blackboard.RealState(i).location_available;
+      lower = bool(device_blackboard.RealState(i).location_available);
     if (lower)
       continue;
 
