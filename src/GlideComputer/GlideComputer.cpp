@@ -308,7 +308,6 @@ void
 GlideComputer::ProcessIdle(bool exhaustive)
 {
   FlightStatisticsSample();
-  logger_tick(basic, calculated, settings);
   task_glue.IdleStep(basic, calculated, settings, exhaustive);
   AirspaceWarnings();
   AirspaceEvents();

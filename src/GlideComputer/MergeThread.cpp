@@ -2,6 +2,7 @@
 #include "Device/Manager/MultipleDevices.hpp"
 #include "FlightData/Blackboard/DeviceBlackboard.hpp"
 #include "FlightData/DerivedInfo.hpp"
+#include "FlightData/Settings/ComputerSettings.hpp"
 #include "Foundation/OS/DisplayCapabilities.hpp"
 #include "Task/Glide/AircraftState.hpp"
 #include "Task/Glide/GlideResult.hpp"
@@ -174,6 +175,78 @@ MergeThread::FeedTrail(const Outcome &outcome) noexcept
 }
 
 void
+MergeThread::AddCompletedFix(unsigned slot, const NMEAInfo &fix) noexcept
+try {
+  const std::lock_guard lock{completed_mutex};
+  if (completed_fixes.size() >= MAX_COMPLETED_FIXES)
+    completed_fixes.erase(completed_fixes.begin());
+  completed_fixes.push_back({slot, fix});
+} catch (...) {
+  /* out of memory: this fix is not logged */
+}
+
+void
+MergeThread::CollectLoggerFixes(Outcome &outcome) noexcept
+try {
+  std::vector<CompletedFix> completed;
+  {
+    const std::lock_guard lock{completed_mutex};
+    completed.swap(completed_fixes);
+  }
+  const MoreData &basic = device_blackboard.Basic();
+  const ComputerSettings &settings = device_blackboard.GetComputerSettings();
+
+  if (basic.gps.replay || basic.gps.simulator) {
+    /* these come one record per merge */
+    if (basic.time_available && basic.time != last_logged_time) {
+      last_logged_time = basic.time;
+      outcome.logger_fixes.push_back(basic);
+    }
+    return;
+  }
+
+  last_logged_time = -1;
+  for (auto &c : completed) {
+    /* the lowest slot with a position is the one the merge takes */
+    bool lower = false;
+    for (unsigned i = 0; i < c.slot && i < DeviceBlackboard::NUMDEV && !lower; ++i)
+      lower = bool(device_blackboard.RealState(i).location_available);
+    if (lower)
+      continue;
+
+    MoreData fix;
+    fix.Reset();
+    NMEAInfo &info = fix;
+    info = c.fix;
+    /* what this device lacks, the others give, as in the merge */
+    info.Complement(device_blackboard.GetMergedData());
+    FillPressures(fix, settings);
+    outcome.logger_fixes.push_back(std::move(fix));
+  }
+} catch (...) {
+  /* out of memory: these fixes are not logged */
+  outcome.logger_fixes.clear();
+}
+
+void
+MergeThread::FeedLogger(const Outcome &outcome) noexcept
+{
+  if (outcome.logger_fixes.empty())
+    return;
+
+  DerivedInfo calculated;
+  ComputerSettings settings;
+  {
+    const std::lock_guard lock{device_blackboard.mutex};
+    calculated = device_blackboard.Calculated();
+    settings = device_blackboard.GetComputerSettings();
+  }
+
+  for (const auto &fix : outcome.logger_fixes)
+    logger_tick(fix, calculated, settings);
+}
+
+void
 MergeThread::MergeWithoutLock() noexcept
 {
   Process();
@@ -188,10 +261,12 @@ MergeThread::ReplayMerge() noexcept
     const std::lock_guard lock{device_blackboard.mutex};
     Process();
     outcome.trail_sample = TrailSample();
+    CollectLoggerFixes(outcome);
     UpdateSnapshots();
   }
 
   FeedTrail(outcome);
+  FeedLogger(outcome);
 }
 
 void
@@ -210,10 +285,12 @@ MergeThread::Tick() noexcept
         (*devices)[i].OnSensorUpdate(device_blackboard.Basic());
 
     Decide(outcome);
+    CollectLoggerFixes(outcome);
     UpdateSnapshots();
   }
 
   FeedTrail(outcome);
+  FeedLogger(outcome);
   audio_vario_update(outcome.audio);
 
   if (outcome.trigger_calculation && calculation_thread != nullptr)

@@ -6,7 +6,9 @@
 #include "FlightData/MoreData.hpp"
 #include "Foundation/OS/Thread/WorkerThread.hpp"
 
+#include <mutex>
 #include <optional>
+#include <vector>
 
 class DeviceBlackboard;
 class MultipleDevices;
@@ -51,6 +53,12 @@ public:
     computer.SetClock(std::move(clock));
   }
 
+  /**
+   * Keeps a fix that slot @p slot completed for the logger, until the
+   * next merge; beyond #MAX_COMPLETED_FIXES the oldest goes.  Any thread.
+   */
+  void AddCompletedFix(unsigned slot, const NMEAInfo &fix) noexcept;
+
   /** Start-up only: one merge without the lock, snapshots or notifications. */
   void MergeWithoutLock() noexcept;
 
@@ -61,7 +69,28 @@ protected:
   void Tick() noexcept override;
 
 private:
+  /** the fix time the logger was given last (replay and simulator) */
+  double last_logged_time = -1;
+
+public:
+  /** A fix a device slot completed. */
+  struct CompletedFix {
+    unsigned slot;
+    NMEAInfo fix;
+  };
+
+  /** completed fixes kept until the next merge at most */
+  static constexpr std::size_t MAX_COMPLETED_FIXES = 256;
+
+private:
+  /** the fixes completed since the last merge: a fast feed completes
+      several between two merges */
+  std::mutex completed_mutex;
+  std::vector<CompletedFix> completed_fixes;
+
   struct Outcome {
+    /** for the IGC logger, in their order */
+    std::vector<MoreData> logger_fixes;
     std::optional<std::pair<unsigned, double>> trail_sample;
     AudioVarioInput audio;
     bool data_notify = false;
@@ -81,4 +110,11 @@ private:
   void UpdateSnapshots() noexcept;
 
   void FeedTrail(const Outcome &outcome) noexcept;
+
+  /** Collects what the logger gets of this merge (the caller holds the
+      lock). */
+  void CollectLoggerFixes(Outcome &outcome) noexcept;
+
+  /** Hands the collected fixes to the logger (without the lock). */
+  void FeedLogger(const Outcome &outcome) noexcept;
 };

@@ -113,6 +113,14 @@ ParseDecimal(std::string_view &s) noexcept
   return value;
 }
 
+/* unknown words do not stop the program, but a typo must be seen */
+static void
+IgnoredWord(const std::string &word) noexcept
+{
+  std::fprintf(stderr, "Ignored command-line word: %s\n", word.c_str());
+  std::fflush(stderr);
+}
+
 static bool
 IsDigit(char ch) noexcept
 {
@@ -130,8 +138,10 @@ ParseCommandLine(Args &args, CommandLineOptions &o)
     args.words.erase(args.words.begin());
 
     std::string_view s = word;
-    if (!s.starts_with('-'))
+    if (!s.starts_with('-')) {
+      IgnoredWord(word);
       continue;
+    }
     if (s.starts_with("--"))
       s.remove_prefix(1);
 
@@ -207,7 +217,8 @@ ParseCommandLine(Args &args, CommandLineOptions &o)
         UsageError(args);
       o.dpi_x = *x;
       o.dpi_y = *y;
-    }
+    } else
+      IgnoredWord(word);
   }
 
   if (o.width < 240 || o.width > 4096 || o.height < 240 || o.height > 4096)

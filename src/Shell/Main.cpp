@@ -20,6 +20,7 @@
 #include "FlightData/Profile/SystemSettings.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "Foundation/OS/DataPath.hpp"
+#include "Foundation/OS/FileUtil.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/Event/AsioThread.hpp"
 #include "Foundation/Time/TimeZone.hpp"
@@ -29,6 +30,7 @@
 #include "Forms/Install.hpp"
 #include "Storage/Download/BackgroundDownloadProgress.hpp"
 #include "Device/Driver/Install.hpp"
+#include "Device/Descriptor/FixHook.hpp"
 #include "Recording/Replay/IgcMetaCache.hpp"
 #include "Recording/Replay/Replay.hpp"
 #include "InfoBoxes/AccessDialog.hpp"
@@ -125,10 +127,24 @@ RunPass()
 {
   auto &options = GetCommandLineOptions();
 
-  /* 1, 2: the data path */
-  if (options.data_path)
-    SetSingleDataPath(Path(options.data_path->c_str()));
+  /* 1, 2: the data path; a folder named on the command line is created
+     when missing, and said so, so that a typo is seen */
+  bool created = false;
+  if (options.data_path) {
+    const Path path{options.data_path->c_str()};
+    if (!path.empty() && !Directory::Exists(path) && !File::Exists(path)) {
+      Directory::CreateRecursive(path);
+      created = Directory::Exists(path);
+    }
+    if (created) {
+      std::fprintf(stderr, "Created data folder %s\n", path.c_str());
+      std::fflush(stderr);
+    }
+    SetSingleDataPath(path);
+  }
   InitialiseDataPath();
+  if (created)
+    LogFormat("Created data folder {}", options.data_path->c_str());
 
   /* 3: the command-line profile counts for the first pass only */
   if (options.profile_path) {
@@ -262,6 +278,13 @@ InstallBackendHooks() noexcept
   vario_bar_notify.Install([](bool redraw){
     if (auto *w = GetMainWindow())
       w->SendGPSUpdate(redraw);
+  });
+
+  /* every fix reaches the logger, also when they come faster than the
+     merge thread runs */
+  device_fix_completed.Install([](unsigned slot, const NMEAInfo &fix){
+    if (auto *t = GetMergeThread(); t != nullptr && t->IsDefined())
+      t->AddCompletedFix(slot, fix);
   });
 
   suspend_merge_thread.Install([]{

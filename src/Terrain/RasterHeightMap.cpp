@@ -10,17 +10,24 @@ RasterHeightMap::UpdateProjection() noexcept
                  tile_cache.GetFineHeight());
 }
 
-void
+bool
 RasterHeightMap::LoadCache(BufferedReader &reader)
 {
+  bool loaded;
   try {
-    tile_cache.LoadCache(reader);
+    loaded = tile_cache.LoadCache(reader);
   } catch (...) {
     tile_cache.Reset();
     throw;
   }
 
+  if (!loaded) {
+    tile_cache.Reset();
+    return false;
+  }
+
   UpdateProjection();
+  return true;
 }
 
 TerrainHeight

@@ -58,9 +58,10 @@ public:
   /**
    * Reads a terrain cache file's content and sets the projection.
    *
+   * @return false (the map reset) for a file of another version
    * @throws std::runtime_error (the map is then reset)
    */
-  void LoadCache(BufferedReader &reader);
+  bool LoadCache(BufferedReader &reader);
 
   /** height at whole-pixel resolution; -32768 outside the raster */
   [[gnu::pure]]

@@ -99,8 +99,7 @@ RasterTerrain::LoadCache(Path cache_directory, Path map_path)
     return false;
 
   BufferedReader reader{*file};
-  map.LoadCache(reader);
-  return true;
+  return map.LoadCache(reader);
 }
 
 void

@@ -126,7 +126,8 @@ public:
    * Fills the raster from the cache file when it is current for the map
    * file (not yet shared: no lock).
    *
-   * @return false when there is no current cache file
+   * @return false when there is no current cache file, or one of
+   * another version
    * @throws std::runtime_error when the cache file is malformed (the
    * raster is then reset)
    */

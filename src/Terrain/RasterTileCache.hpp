@@ -300,13 +300,16 @@ public:
   /**
    * Reads the content of a terrain cache file (after its stamp).
    *
+   * @return false when the file was written by another version (the
+   * cache is then empty)
    * @throws std::runtime_error on a malformed or short file (the cache
    * is then left in an unspecified state; reset it)
    */
-  void LoadCache(BufferedReader &reader);
+  bool LoadCache(BufferedReader &reader);
 
   /**
-   * @throws std::runtime_error "Terrain invalid" without valid bounds, or
+   * @throws std::runtime_error "Terrain invalid" without valid bounds,
+   * "Terrain too large for the cache" beyond what LoadCache() reads, or
    * the stream's error
    */
   void SaveCache(BufferedOutputStream &os) const;

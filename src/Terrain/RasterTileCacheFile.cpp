@@ -21,10 +21,13 @@ namespace {
 constexpr uint32_t CACHE_VERSION = 11;
 constexpr uint32_t END_MARK = 0xffffffff;
 
-constexpr unsigned MIN_SIZE = 1024, MAX_SIZE = 1024 * 1024;
-constexpr unsigned MIN_TILE_SIZE = 16, MAX_TILE_SIZE = 16 * 1024;
+/* the limits of what is read back, which the writer checks too: a small
+   map (the loader takes any raster from one pixel on) is cached like a
+   large one */
+constexpr unsigned MIN_SIZE = 1, MAX_SIZE = 1024 * 1024;
+constexpr unsigned MIN_TILE_SIZE = 1, MAX_TILE_SIZE = 16 * 1024;
 constexpr unsigned MAX_TILE_GRID = 1024;
-constexpr unsigned MIN_SEGMENTS = 4;
+constexpr unsigned MIN_SEGMENTS = 1;
 
 struct CacheHeader {
   uint32_t version;
@@ -83,9 +86,24 @@ InRange(unsigned value, unsigned min, unsigned max) noexcept
   return value >= min && value <= max;
 }
 
+/** The header rules after the version. */
+bool
+IsValidHeader(const CacheHeader &header) noexcept
+{
+  return InRange(header.width, MIN_SIZE, MAX_SIZE) &&
+    InRange(header.height, MIN_SIZE, MAX_SIZE) &&
+    InRange(header.tile_width, MIN_TILE_SIZE, MAX_TILE_SIZE) &&
+    InRange(header.tile_height, MIN_TILE_SIZE, MAX_TILE_SIZE) &&
+    InRange(header.tile_columns, 1, MAX_TILE_GRID) &&
+    InRange(header.tile_rows, 1, MAX_TILE_GRID) &&
+    InRange(header.num_marker_segments, MIN_SEGMENTS,
+            RasterTileCache::MAX_MARKER_SEGMENTS) &&
+    header.west != header.east && header.south != header.north;
+}
+
 } // namespace
 
-void
+bool
 RasterTileCache::LoadCache(BufferedReader &reader)
 {
   Reset();
@@ -93,15 +111,12 @@ RasterTileCache::LoadCache(BufferedReader &reader)
   CacheHeader header;
   ReadT(reader, header);
 
-  if (header.version != CACHE_VERSION ||
-      !InRange(header.width, MIN_SIZE, MAX_SIZE) ||
-      !InRange(header.height, MIN_SIZE, MAX_SIZE) ||
-      !InRange(header.tile_width, MIN_TILE_SIZE, MAX_TILE_SIZE) ||
-      !InRange(header.tile_height, MIN_TILE_SIZE, MAX_TILE_SIZE) ||
-      !InRange(header.tile_columns, 1, MAX_TILE_GRID) ||
-      !InRange(header.tile_rows, 1, MAX_TILE_GRID) ||
-      !InRange(header.num_marker_segments, MIN_SEGMENTS, MAX_MARKER_SEGMENTS) ||
-      header.west == header.east || header.south == header.north)
+  /* written by another version of the program: not an error, the full
+     pass replaces it */
+  if (header.version != CACHE_VERSION)
+    return false;
+
+  if (!IsValidHeader(header))
     MalformedHeader();
 
   /* a tiling with too many tiles or one that leaves pixels uncovered */
@@ -152,6 +167,7 @@ RasterTileCache::LoadCache(BufferedReader &reader)
   ReadExact(reader, std::as_writable_bytes(std::span{
         overview.GetData(),
         std::size_t(overview.GetWidth()) * overview.GetHeight()}));
+  return true;
 }
 
 void
@@ -175,6 +191,11 @@ RasterTileCache::SaveCache(BufferedOutputStream &os) const
   header.east = bounds.GetEast().Radians();
   header.south = bounds.GetSouth().Radians();
   header.north = bounds.GetNorth().Radians();
+
+  /* a cache that would never be read back is not written */
+  if (!IsValidHeader(header))
+    throw std::runtime_error("Terrain too large for the cache");
+
   WriteT(os, header);
 
   os.Write(std::as_bytes(std::span{segments}));

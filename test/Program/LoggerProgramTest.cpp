@@ -2,6 +2,7 @@
 #include "support/IgcChecker.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
+#include "Shell/Input/InputNames.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Recording/IGC/GRecord.hpp"
@@ -201,4 +202,81 @@ TEST(Program, ShortFlightIsRecorded)
   const std::string log = program.Log();
   EXPECT_EQ(log.find(key.substr(0, 16)), std::string::npos);
   EXPECT_NE(log.find("Started logger"), std::string::npos);
+}
+
+/* A glide fed a hundred times faster than real time, in bursts as after
+   a link drop: the IGC file has a fix for every interval the data
+   covers, none skipped as a jump. */
+TEST(Program, FastFeedLogsEveryInterval)
+{
+  E2E::Program program;
+  program.ProfileUtc();
+  program.Profile("EnableFlightLogger", "0");
+  program.Profile("LoggerTimeStepCruise", "2");
+  program.Profile("LoggerTimeStepCircling", "2");
+  program.Profile("LoggerID", "e2e");
+  ASSERT_TRUE(program.Start()) << program.Log();
+  ASSERT_TRUE(program.WaitForDevice()) << program.Log();
+
+  constexpr double lat0 = 47, lon0 = 8;
+  constexpr double metres_per_degree = 6371000 * M_PI / 180;
+  constexpr unsigned t0 = 10 * 3600;
+  E2E::IgcFix last{};
+  bool have_last = false;
+  unsigned t = t0;
+  /* 40 m/s to the north, one fix a second */
+  const auto send = [&]{
+    const E2E::IgcFix fix{t, lat0 + 40. * (t - t0) / metres_per_degree, lon0,
+                          1500, 1500, true};
+    for (const auto &s : E2E::FixSentences(fix, have_last ? &last : nullptr, "010624"))
+      ASSERT_TRUE(program.SendNMEA(s));
+    last = fix;
+    have_last = true;
+    ++t;
+  };
+
+  for (unsigned i = 0; i < 5; ++i) {
+    send();
+    std::this_thread::sleep_for(200ms);
+  }
+  ASSERT_TRUE(program.Post([]{ InputEvents::FindEventHandler("Logger")("start"); }));
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    bool active = false;
+    program.OnUI([&]{ active = backend_components->igc_logger->IsLoggerActive(); });
+    return active;
+  }));
+
+  /* half an hour of data in bursts of 100 s, one a second */
+  const unsigned first = t;
+  for (unsigned burst = 0; burst < 18; ++burst) {
+    for (unsigned i = 0; i < 100; ++i)
+      send();
+    std::this_thread::sleep_for(1s);
+  }
+  const unsigned end = t;
+  for (unsigned i = 0; i < 3; ++i) {
+    send();
+    std::this_thread::sleep_for(300ms);
+  }
+  ASSERT_TRUE(program.Post([]{ InputEvents::FindEventHandler("Logger")("stop"); }));
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    bool active = true;
+    program.OnUI([&]{ active = backend_components->igc_logger->IsLoggerActive(); });
+    return !active;
+  }));
+  EXPECT_EQ(program.Stop(), 0);
+
+  const auto igc = FilesIn(std::filesystem::path(program.DataPath()) / "igc");
+  ASSERT_EQ(igc.size(), 1u);
+  const auto fixes = E2E::ReadIgcFixes(
+    (std::filesystem::path(program.DataPath()) / "igc" / igc[0]).string());
+  unsigned covered = 0, widest = 0;
+  for (std::size_t i = 1; i < fixes.size(); ++i)
+    if (fixes[i].time > first && fixes[i].time <= end) {
+      ++covered;
+      widest = std::max(widest, fixes[i].time - fixes[i - 1].time);
+    }
+  /* 1800 s at 2 s steps */
+  EXPECT_GE(covered, 895u);
+  EXPECT_LE(widest, 2u);
 }

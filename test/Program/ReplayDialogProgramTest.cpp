@@ -8,6 +8,7 @@
 #include "InfoBoxes/InfoBoxWindow.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "FlightData/Settings/UISettings.hpp"
+#include "Forms/DataField/File.hpp"
 #include "Forms/DataField/Number.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/Markdown/Links.hpp"
@@ -310,6 +311,50 @@ TEST(ProgramReplayDialog, TapeDeckPlaysAFlightChosenInThePicker)
       !v.basic.gps.replay &&
       v.basic.location.Distance(GeoPoint::FromDegrees(8, 47)) < 1;
   }, 20s));
+
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+/* A flight picked while the demo runs takes over at "play": the demo
+   stops and the file plays. */
+TEST(ProgramReplayDialog, PlayAfterAnotherPickSwitchesFromTheDemo)
+{
+  E2E::Program program;
+  program.Profile("EnableFlightLogger", "0");
+  const std::string igc = program.AddFile(igc_source, "igc");
+  ASSERT_TRUE(program.Start()) << program.Log();
+  View v;
+
+  ASSERT_TRUE(program.Post([]{ InputEvents::FindEventHandler("Setup")("Replay"); }));
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return Read(program, v) && v.dialog; }));
+
+  /* an empty "Flight" row: the demo */
+  ASSERT_TRUE(ClickButton(program, "play"));
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    return Read(program, v) && v.active && v.time_scale > 0;
+  }));
+  bool demo = false;
+  ASSERT_TRUE(program.OnUI([&]{
+    demo = backend_components->replay->GetPath().empty();
+  }));
+  EXPECT_TRUE(demo);
+
+  ASSERT_TRUE(program.OnUI([&]{
+    auto &df = static_cast<FileDataField &>(
+      ReplayWidget()->GetDataField(ReplayControlWidget::FLIGHT));
+    df.SetValueByPath(igc);
+  }));
+  ASSERT_TRUE(ClickButton(program, "play"));
+  std::string playing;
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    program.OnUI([&]{
+      const auto &replay = *backend_components->replay;
+      if (replay.IsActive() && replay.GetTimeScale() > 0 && !replay.GetPath().empty())
+        playing = replay.GetPath().ToStringView();
+    });
+    return !playing.empty();
+  })) << program.Log();
+  EXPECT_EQ(playing, igc);
 
   EXPECT_EQ(program.Stop(), 0);
 }

@@ -1,5 +1,6 @@
 #include "RunProgram.hpp"
 #include "Shell/CommandLine.hpp"
+#include "Foundation/OS/FileUtil.hpp"
 
 #include <gtest/gtest.h>
 
@@ -38,5 +39,38 @@ TEST(Program, HelpVersionAndUsageError)
     EXPECT_EQ(err, std::string("Usage: ") + ZEPLOR_PROGRAM + " \n" +
               usage_text + "\n");
     EXPECT_EQ(ReadWholeFile(child.out_path), "");
+  }
+}
+
+/* Without a display the program ends at once with the display error and
+   exit code 1; a missing data folder named on the command line is
+   created and said so; unknown words are named, not acted on. */
+TEST(Program, NoDisplayNewDataFolderAndIgnoredWords)
+{
+  TempDir dir;
+  const std::vector<std::string> env{"DISPLAY=", "WAYLAND_DISPLAY=",
+                                     "SDL_VIDEODRIVER=",
+                                     "HOME=" + dir.path};
+  const std::string data = dir.path + "/new/ZeplorData";
+
+  {
+    ChildProcess child;
+    StartProgram(child, dir.path, {"-datapath=" + data, "-fly"}, env);
+    EXPECT_EQ(child.Wait(60000), 1);
+    const std::string err = ReadWholeFile(child.err_path);
+    EXPECT_NE(err.find("Created data folder " + data + "\n"), err.npos) << err;
+    EXPECT_NE(err.find("SDL_Init() has failed: "), err.npos) << err;
+    EXPECT_TRUE(Directory::Exists(Path(data.c_str())));
+  }
+
+  {
+    /* the folder is there now: nothing to say about it */
+    ChildProcess child;
+    StartProgram(child, dir.path,
+                 {"flight.igc", "-datapath=" + data, "-bogus", "-h"}, env);
+    EXPECT_EQ(child.Wait(20000), 0);
+    const std::string err = ReadWholeFile(child.err_path);
+    EXPECT_EQ(err, "Ignored command-line word: flight.igc\n"
+                   "Ignored command-line word: -bogus\n");
   }
 }

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -98,15 +99,15 @@ SaveContent(const RasterTileCache &cache)
   return out.data;
 }
 
-/* loads content; the error text, or "" */
+/* loads content; the error text, "refused" for a file of another
+   version, or "" */
 std::string
 LoadContent(RasterHeightMap &map, const std::string &content)
 {
   MemoryReader r(content.data(), content.size());
   BufferedReader br(r);
   try {
-    map.LoadCache(br);
-    return {};
+    return map.LoadCache(br) ? std::string{} : std::string{"refused"};
   } catch (const std::exception &e) {
     return e.what();
   }
@@ -301,15 +302,17 @@ TEST(TerrainCacheFile, Damage)
   const char *const eof = "Unexpected end of file";
 
   const Case cases[] = {
-    {"version 10", [](std::string &c) { Poke<uint32_t>(c, 0, 10); }, header},
-    {"width 1023", [](std::string &c) { Poke<uint32_t>(c, 4, 1023); }, header},
+    /* another version is refused without an error */
+    {"version 10", [](std::string &c) { Poke<uint32_t>(c, 0, 10); }, "refused"},
+    {"version 12", [](std::string &c) { Poke<uint32_t>(c, 0, 12); }, "refused"},
+    {"width 0", [](std::string &c) { Poke<uint32_t>(c, 4, 0); }, header},
     {"width 1048577", [](std::string &c) { Poke<uint32_t>(c, 4, 1048577); }, header},
-    {"height 1023", [](std::string &c) { Poke<uint32_t>(c, 8, 1023); }, header},
-    {"tile width 15", [](std::string &c) { Poke<uint16_t>(c, 12, 15); }, header},
+    {"height 0", [](std::string &c) { Poke<uint32_t>(c, 8, 0); }, header},
+    {"tile width 0", [](std::string &c) { Poke<uint16_t>(c, 12, 0); }, header},
     {"tile height 16385", [](std::string &c) { Poke<uint16_t>(c, 14, 16385); }, header},
     {"1025 columns", [](std::string &c) { Poke<uint32_t>(c, 16, 1025); }, header},
     {"0 rows", [](std::string &c) { Poke<uint32_t>(c, 20, 0); }, header},
-    {"3 segments", [](std::string &c) { Poke<uint32_t>(c, 24, 3); }, header},
+    {"0 segments", [](std::string &c) { Poke<uint32_t>(c, 24, 0); }, header},
     {"8193 segments", [](std::string &c) { Poke<uint32_t>(c, 24, 8193); }, header},
     {"west = east", [](std::string &c) { Poke<double>(c, 40, 0.2); Poke<double>(c, 32, 0.2); }, header},
     {"south = north", [](std::string &c) { Poke<double>(c, 48, 0.8); Poke<double>(c, 56, 0.8); }, header},
@@ -353,15 +356,37 @@ TEST(TerrainCacheFile, Damage)
   EXPECT_EQ(LoadContent(map, fine), "");
 }
 
-/* A raster narrower than 1024 pixels is written but never read back;
-   a raster without bounds is not written at all. */
+/* What is written is read back, a small raster too (the demo map has
+   720 × 360 pixels in one row of tiles); what could not be read back is
+   not written, nor is a raster without bounds. */
 TEST(TerrainCacheFile, Limits)
 {
-  RasterHeightMap narrow;
-  MakeRaster(narrow, 1023);
-  const std::string content = SaveContent(narrow.GetTileCache());
-  RasterHeightMap map;
-  EXPECT_EQ(LoadContent(map, content), "Malformed terrain cache header");
+  for (const auto &[width, height, tile] : {std::tuple{720u, 360u, 256u},
+                                           std::tuple{100u, 40u, 64u},
+                                           std::tuple{1023u, 1100u, 256u}}) {
+    FakeCodeStream stream(width, height, tile, tile,
+                          [](unsigned x, unsigned y) { return int(x + 2 * y); });
+    RasterHeightMap small;
+    LoadOverview(small, stream);
+    ASSERT_TRUE(small.IsDefined()) << width;
+    RasterHeightMap map;
+    EXPECT_EQ(LoadContent(map, SaveContent(small.GetTileCache())), "") << width;
+    ExpectSameRaster(small, map);
+  }
+
+  {
+    /* 1025 tile columns */
+    FakeCodeStream stream(1025, 16, 1, 16, Plane);
+    RasterHeightMap wide;
+    LoadOverview(wide, stream);
+    ASSERT_TRUE(wide.IsDefined());
+    try {
+      SaveContent(wide.GetTileCache());
+      FAIL();
+    } catch (const std::runtime_error &e) {
+      EXPECT_STREQ(e.what(), "Terrain too large for the cache");
+    }
+  }
 
   FakeCodeStream stream(1100, 1100, 256, 256, Plane, "no bounds here");
   RasterHeightMap unbounded;

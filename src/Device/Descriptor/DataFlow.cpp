@@ -1,5 +1,6 @@
 #include "DeviceDescriptor.hpp"
 #include "DeviceDispatcher.hpp"
+#include "FixHook.hpp"
 #include "NmeaLogger.hpp"
 #include "Device/Interface/Device.hpp"
 #include "Device/Interface/DriverRegistry.hpp"
@@ -12,6 +13,7 @@
 
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string_view>
 
 bool
@@ -47,7 +49,12 @@ DeviceDescriptor::DataReceived(std::span<const std::byte> src) noexcept
       auto slot = blackboard.LockSlot(index);
       if (!config.sync_from_device)
         copy.settings = old_settings;
+      /* a binary record carries a whole fix */
+      const bool new_fix = copy.time_available && copy.location_available &&
+        (!slot->time_available || slot->time != copy.time);
       *slot = copy;
+      if (new_fix)
+        device_fix_completed(index, copy);
       blackboard.ScheduleMerge();
     }
 
@@ -58,6 +65,18 @@ DeviceDescriptor::DataReceived(std::span<const std::byte> src) noexcept
     PortLineSplitter::DataReceived(src);
 
   return true;
+}
+
+/** Whether @p line is one of the sentences with which a GPS begins the
+    fix of a new second. */
+static bool
+MayBeginFix(const char *line) noexcept
+{
+  if (std::strlen(line) < 7 || line[0] != '$' || line[6] != ',')
+    return false;
+  const std::string_view type{line + 3, 3};
+  return type == "RMC" || type == "GGA" || type == "GLL" ||
+    type == "GNS" || type == "ZDA";
 }
 
 bool
@@ -72,7 +91,20 @@ DeviceDescriptor::LineReceived(const char *line) noexcept
 
   auto slot = blackboard.LockSlot(index);
   slot->UpdateClock();
+
+  /* a fix is complete when the next one begins: kept for the merge
+     thread, which a fast feed outruns */
+  const bool had_fix = slot->time_available && slot->location_available;
+  const double old_time = slot->time;
+  std::optional<NMEAInfo> before;
+  if (had_fix && MayBeginFix(line))
+    before.emplace(*slot);
+
   ParseNMEA(line, *slot);
+
+  if (had_fix && slot->time_available && slot->time != old_time)
+    device_fix_completed(index, before ? *before : *slot);
+
   blackboard.ScheduleMerge();
   return true;
 }

@@ -374,6 +374,11 @@ DeviceEditWidget::Prepare(ContainerWindow &, const PixelRect &)
              config.k6bt, this);
   SetExpertRow(K6BT);
 
+  /* the choice rows got their values after their controls were made:
+     show the configured ones */
+  for (unsigned i = 0; i < NUM_DEVICE_EDIT_ROWS; ++i)
+    GetControl(i).RefreshDisplay();
+
   UpdateVisibilities();
 }
 

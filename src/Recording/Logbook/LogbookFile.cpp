@@ -525,14 +525,19 @@ MergeLogbookEntry(std::vector<LogbookEntry> &list, const LogbookEntry &e,
 
 bool
 MergeIntoLogbook(Path path, const std::vector<LogbookEntry> &entries,
-                 const std::vector<std::string> &recorder_ids)
+                 const std::vector<std::string> &recorder_ids,
+                 unsigned *added)
 {
   bool changed = !File::Exists(path);
   auto list = ReadLogbook(path);
+  const std::size_t before = list.size();
 
   for (const auto &e : entries)
     if (MergeLogbookEntry(list, e, recorder_ids))
       changed = true;
+
+  if (added != nullptr)
+    *added = unsigned(list.size() - before);
 
   if (!changed)
     return false;

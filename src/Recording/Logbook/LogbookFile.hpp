@@ -53,12 +53,14 @@ FormatLogbookRow(const LogbookEntry &entry);
  * Merges new flights: a flight already there is completed (or replaced
  * by a better recording); the file is written only when it changed.
  *
+ * @param added if not null, gets the number of rows the file gained
  * @return whether the file was written
  * @throws std::exception
  */
 bool
 MergeIntoLogbook(Path path, const std::vector<LogbookEntry> &entries,
-                 const std::vector<std::string> &recorder_ids);
+                 const std::vector<std::string> &recorder_ids,
+                 unsigned *added = nullptr);
 
 /** Merges one entry into @p list; true when the list changed. */
 bool

@@ -589,12 +589,13 @@ LogbookUpdateJob::Run(OperationEnvironment &parent_env)
   }
 
   const auto flights = Logbook::GroupRecordings(recordings, settings.recorder_ids);
-  result.flights = flights.size();
 
   std::vector<LogbookEntry> entries;
   for (const auto &f : flights)
     entries.push_back(f.entry);
-  MergeIntoLogbook(logbook, entries, settings.recorder_ids);
+  /* the flights the pilot finds as rows: recordings that merge into one
+     row, or into a row already there, count once or not at all */
+  MergeIntoLogbook(logbook, entries, settings.recorder_ids, &result.flights);
 
   AppendLogbookIndex(index, keys);
 }

@@ -444,6 +444,8 @@ void
 LoggerTimer::Tick(const NMEAInfo &basic, const DerivedInfo &calculated,
                   const LoggerSettings &settings) noexcept
 {
+  const std::lock_guard lock{mutex};
+
   if (basic.location_available) {
     const bool jump = last_location.IsValid() &&
       last_location.Distance(basic.location) > 200;

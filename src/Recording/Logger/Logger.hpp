@@ -163,6 +163,10 @@ private:
 /** When the calculation thread hands the logger a fix. */
 class LoggerTimer {
   Logger &logger;
+
+  /* the merge thread ticks, the calculation thread resets and asks for
+     fast ticks */
+  std::mutex mutex;
   GeoPoint last_location = GeoPoint::Invalid();
   double last_logged = -99999;
   unsigned fast_ticks = 0;
@@ -170,15 +174,18 @@ class LoggerTimer {
 public:
   explicit LoggerTimer(Logger &_logger) noexcept :logger(_logger) {}
 
+  /** Every fix, in its order. */
   void Tick(const NMEAInfo &basic, const DerivedInfo &calculated,
             const LoggerSettings &settings) noexcept;
 
   /** One-second steps for the next five ticks (a zone was entered). */
   void FastTicks() noexcept {
+    const std::lock_guard lock{mutex};
     fast_ticks = 5;
   }
 
   void Reset() noexcept {
+    const std::lock_guard lock{mutex};
     last_location = GeoPoint::Invalid();
     fast_ticks = 0;
   }

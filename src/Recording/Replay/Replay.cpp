@@ -9,6 +9,8 @@
 #include "Geodata/Hooks.hpp"
 #include "GlideComputer/CalculationThread.hpp"
 #include "GlideComputer/MergeThread.hpp"
+#include "Task/Manager/ProtectedTaskManager.hpp"
+#include "Task/Manager/TaskManager.hpp"
 
 #include <algorithm>
 
@@ -84,7 +86,14 @@ Replay::ReleaseThreads() noexcept
 void
 Replay::Start(Path _path, const DeviceConfig &config)
 {
+  /* the demo flies the task: its progress must not pass to the flight
+     that takes over */
+  const bool after_demo = replay != nullptr && path.IsNull();
   Stop();
+  if (after_demo && task_manager != nullptr) {
+    ProtectedTaskManager::ExclusiveLease lease(*task_manager);
+    lease->Reset();
+  }
   if (logger != nullptr)
     logger->ClearBuffer();
 

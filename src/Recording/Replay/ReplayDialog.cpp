@@ -139,6 +139,15 @@ ReplayControlWidget::SetFlightPath(const std::string &path)
 }
 
 bool
+ReplayControlWidget::IsOtherFlightPicked() const
+{
+  const std::string picked = GetFlightPath();
+  const std::string_view running = replay.GetPath().empty()
+    ? std::string_view{} : replay.GetPath().ToStringView();
+  return picked != running;
+}
+
+bool
 ReplayControlWidget::StartFile()
 {
   const std::string path = GetFlightPath();
@@ -213,8 +222,9 @@ ReplayControlWidget::OnForward()
 void
 ReplayControlWidget::OnPlayPause()
 {
-  /* a file started here plays, whatever the rate it left off with */
-  const bool started = !replay.IsActive();
+  /* a file started here plays, whatever the rate it left off with; a
+     flight picked while another one runs takes over */
+  const bool started = !replay.IsActive() || IsOtherFlightPicked();
   if (started && !StartFile()) {
     UpdateStatus();
     return;

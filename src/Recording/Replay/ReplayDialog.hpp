@@ -91,6 +91,9 @@ public:
 
 private:
   /** The dialog's file; false when it did not start. */
+  /** Whether the "Flight" row names another file than the running replay. */
+  bool IsOtherFlightPicked() const;
+
   bool StartFile();
   /** Restarts the running replay (or starts the dialog's file); a
       paused or new replay stays paused. */

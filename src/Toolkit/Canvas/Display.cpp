@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 void
 SetupSdl()
@@ -19,6 +20,22 @@ SetupSdl()
 
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     throw FmtRuntimeError("SDL_Init() has failed: {}", SDL_GetError());
+
+  /* SDL falls back to a driver without a screen when no display opens;
+     only a pilot who asked for one gets it */
+  const char *const driver = SDL_GetCurrentVideoDriver();
+  const char *const requested = SDL_getenv("SDL_VIDEODRIVER");
+  const bool screenless = driver == nullptr ||
+    SDL_strcasecmp(driver, "offscreen") == 0 ||
+    SDL_strcasecmp(driver, "dummy") == 0;
+  if ((screenless && (requested == nullptr || driver == nullptr ||
+                      SDL_strcasecmp(requested, driver) != 0)) ||
+      SDL_GetNumVideoDisplays() < 1) {
+    const std::string error = SDL_GetError();
+    SDL_Quit();
+    throw FmtRuntimeError("SDL_Init() has failed: {}",
+                          error.empty() ? "no display" : "no display (" + error + ")");
+  }
 
   /* without a sound card the program runs on, silent: the player logs
      why it cannot open a device */

@@ -195,6 +195,9 @@ TEST(LogbookUpdate, OneFlightInTwoFilesAndTidyingUp)
 
   auto rows = ReadLogbook(dir.Book());
   ASSERT_EQ(rows.size(), 2u);
+  /* the count in the status message is the rows: two files of one
+     flight and two copies of another give two */
+  EXPECT_EQ(result.flights, 2u);
   EXPECT_EQ(rows[0].log_file, "2024-07-14-LXV-JNI-01.igc");
   EXPECT_EQ(rows[0].other_files, "2024-07-14-ZPL-AAA-01.igc");
   EXPECT_EQ(rows[0].pilot, "Test Pilot");
@@ -208,6 +211,7 @@ TEST(LogbookUpdate, OneFlightInTwoFilesAndTidyingUp)
   WriteFile(dir / "igc" / "2024-07-14-LXV-JNI-01.igc", flight + "LXXXgrown\r\n");
   result = dir.Update();
   EXPECT_EQ(result.files_read, 1u);
+  EXPECT_EQ(result.flights, 0u);
   EXPECT_EQ(ReadLogbook(dir.Book()).size(), 2u);
 }
 
