@@ -44,7 +44,11 @@ public:
   /** writes @p n tab characters */
   void WriteIndent(unsigned n);
 
-  /** writes the pending bytes to the stream */
+  /**
+   * Writes the pending bytes to the stream.  When that fails they are
+   * dropped: part of them may have reached the stream, and a second
+   * attempt would write that part twice.
+   */
   void Flush();
 
   template<typename... Args>

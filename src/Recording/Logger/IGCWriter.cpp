@@ -2,11 +2,16 @@
 #include "Recording/IGC/IGCFormat.hpp"
 #include "FlightData/NMEAInfo.hpp"
 #include "Foundation/Geo/Geoid.hpp"
+#include "Foundation/IO/BufferedOutputStream.hpp"
+#include "Foundation/IO/StringOutputStream.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <span>
+#include <system_error>
 
 namespace {
 
@@ -34,7 +39,6 @@ Clamp(int value, int min, int max) noexcept
 
 IGCWriter::IGCWriter(Path path, const IGCKey &key)
   :file(path, FileOutputStream::Mode::CreateInPlace),
-   buffered(file),
    grecord(key)
 {
 }
@@ -44,9 +48,28 @@ IGCWriter::WriteLine(std::string_view prefix, std::string_view value)
 {
   std::string line{prefix.substr(0, MAX_LINE)};
   AppendCleaned(line, value);
-  buffered.Write(line);
-  buffered.WriteChar('\n');
-  grecord.AppendRecordToBuffer(line);
+  pending += line;
+  pending += '\n';
+  pending_ends.push_back(pending.size());
+}
+
+void
+IGCWriter::WriteWhole(std::string_view text)
+{
+  try {
+    file.Write(std::as_bytes(std::span{text}));
+  } catch (...) {
+    try {
+      file.Truncate(written);
+    } catch (...) {
+      /* the next good write still starts at the cut */
+      std::throw_with_nested(std::system_error(
+        std::make_error_code(std::errc::io_error),
+        "Failed to cut the IGC file back to its whole records"));
+    }
+    throw;
+  }
+  written += off_t(text.size());
 }
 
 void
@@ -174,7 +197,7 @@ IGCWriter::WriteFix(const NMEAInfo &basic)
                         Clamp(gnss, -9999, 99999),
                         Clamp(fxa, 0, 999), Clamp(siu, 0, 99)));
 
-  buffered.Flush();
+  Flush();
   if (sync_fixes)
     file.Sync();
 }
@@ -232,12 +255,37 @@ IGCWriter::LogGPSSourceChange(const BrokenTime &time, char device,
 void
 IGCWriter::Flush()
 {
-  buffered.Flush();
+  if (pending.empty())
+    return;
+
+  /* dropped also on failure: the same records must never reach the
+     file twice */
+  const std::string text = std::move(pending);
+  const std::vector<std::size_t> ends = std::move(pending_ends);
+  pending.clear();
+  pending_ends.clear();
+
+  WriteWhole(text);
+
+  std::size_t start = 0;
+  for (const std::size_t end : ends) {
+    grecord.AppendRecordToBuffer(std::string_view{text}.substr(start, end - 1 - start));
+    start = end;
+  }
 }
 
 void
 IGCWriter::Sign()
 {
-  grecord.FinalizeBuffer();
-  grecord.WriteTo(buffered);
+  Flush();
+
+  GRecord signature = grecord;
+  signature.FinalizeBuffer();
+  StringOutputStream lines;
+  {
+    BufferedOutputStream os{lines};
+    signature.WriteTo(os);
+    os.Flush();
+  }
+  WriteWhole(lines.GetValue());
 }
