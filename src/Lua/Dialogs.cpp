@@ -1,6 +1,6 @@
 #include "State.hpp"
 #include "Foundation/OS/LogFile.hpp"
-#include "Shell/Input/InputEvents.hpp"
+#include "Shell/Input/EventOrigin.hpp"
 #include "Shell/Input/InputNames.hpp"
 
 extern "C" {

@@ -7,7 +7,7 @@
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 #include "Foundation/OS/Translation.hpp"
-#include "Toolkit/Window/EventLoop.hpp"
+#include "Toolkit/Window/EventLoopTurns.hpp"
 
 extern "C" {
 #include <lauxlib.h>

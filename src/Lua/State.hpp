@@ -50,8 +50,11 @@ constexpr std::chrono::milliseconds CALL_BUDGET{2000};
  * the outer one's time.
  */
 class ScopeCallBudget {
-  lua_State *const L;
+public:
   struct Budget;
+
+private:
+  lua_State *const L;
   Budget *const previous;
 
 public:

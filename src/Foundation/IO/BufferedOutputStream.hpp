@@ -44,11 +44,7 @@ public:
   /** writes @p n tab characters */
   void WriteIndent(unsigned n);
 
-  /**
-   * Writes the pending bytes to the stream.  When that fails they are
-   * dropped: part of them may have reached the stream, and a second
-   * attempt would write that part twice.
-   */
+  /** writes the pending bytes to the stream */
   void Flush();
 
   template<typename... Args>

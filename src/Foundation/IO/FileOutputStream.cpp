@@ -101,13 +101,6 @@ FileOutputStream::Write(std::span<const std::byte> src)
 }
 
 void
-FileOutputStream::Truncate(off_t size)
-{
-  if (ftruncate(fd, size) < 0 || lseek(fd, size, SEEK_SET) < 0)
-    throw FormatSystemError(errno, "Failed to truncate {}", path);
-}
-
-void
 FileOutputStream::Sync()
 {
   if (fsync(fd) < 0)

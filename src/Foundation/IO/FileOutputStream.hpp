@@ -62,14 +62,6 @@ public:
   void Sync();
 
   /**
-   * Cuts the file back to @p size bytes; the next write goes there.
-   * Takes back what a write that failed half-way left behind.
-   *
-   * @throws std::system_error "Failed to truncate {}"
-   */
-  void Truncate(off_t size);
-
-  /**
    * Closes the file; in mode CreateViaTemporary, syncs it and renames it
    * over the target.
    *

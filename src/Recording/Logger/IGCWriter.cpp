@@ -4,14 +4,19 @@
 #include "Foundation/Geo/Geoid.hpp"
 #include "Foundation/IO/BufferedOutputStream.hpp"
 #include "Foundation/IO/StringOutputStream.hpp"
+#include "Foundation/OS/SystemError.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <exception>
 #include <span>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,9 +42,52 @@ Clamp(int value, int min, int max) noexcept
 
 } // namespace
 
+IGCWriter::File::File(Path _path)
+  :path(_path),
+   fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY,
+           0666))
+{
+  if (fd < 0)
+    throw FormatSystemError(errno, "Failed to create {}", path);
+}
+
+IGCWriter::File::~File() noexcept
+{
+  close(fd);
+}
+
+void
+IGCWriter::File::Write(std::string_view text)
+{
+  while (!text.empty()) {
+    const ssize_t n = write(fd, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      throw FormatSystemError(errno, "Failed to write to {}", path);
+    }
+    if (n == 0)
+      throw FormatSystemError(ENOSPC, "Failed to write to {}", path);
+    text.remove_prefix(std::size_t(n));
+  }
+}
+
+void
+IGCWriter::File::Sync()
+{
+  if (fsync(fd) < 0)
+    throw FormatSystemError(errno, "Failed to sync {}", path);
+}
+
+void
+IGCWriter::File::Truncate(off_t size)
+{
+  if (ftruncate(fd, size) < 0 || lseek(fd, size, SEEK_SET) < 0)
+    throw FormatSystemError(errno, "Failed to truncate {}", path);
+}
+
 IGCWriter::IGCWriter(Path path, const IGCKey &key)
-  :file(path, FileOutputStream::Mode::CreateInPlace),
-   grecord(key)
+  :file(path), grecord(key)
 {
 }
 
@@ -57,7 +105,7 @@ void
 IGCWriter::WriteWhole(std::string_view text)
 {
   try {
-    file.Write(std::as_bytes(std::span{text}));
+    file.Write(text);
   } catch (...) {
     try {
       file.Truncate(written);

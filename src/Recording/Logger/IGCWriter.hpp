@@ -2,10 +2,11 @@
 
 #include "Recording/IGC/GRecord.hpp"
 #include "Recording/IGC/IGCFix.hpp"
-#include "Foundation/IO/FileOutputStream.hpp"
+#include "Foundation/OS/Path.hpp"
 #include "Foundation/Time/BrokenDateTime.hpp"
 
 #include <string>
+#include <sys/types.h>
 #include <string_view>
 #include <vector>
 
@@ -26,7 +27,28 @@ constexpr std::string_view IGC_VERSION_TEXT = "Linux 1.0";
  * are digested, and the signature stays valid.
  */
 class IGCWriter {
-  FileOutputStream file;
+  /** the file, written in place */
+  class File {
+    AllocatedPath path;
+    int fd;
+
+  public:
+    /** @throws std::system_error "Failed to create {}" */
+    explicit File(Path path);
+    ~File() noexcept;
+    File(const File &) = delete;
+    File &operator=(const File &) = delete;
+
+    /** @throws std::system_error "Failed to write to {}" */
+    void Write(std::string_view text);
+    /** @throws std::system_error "Failed to sync {}" */
+    void Sync();
+    /** Cuts the file to @p size; the next write goes there.
+        @throws std::system_error "Failed to truncate {}" */
+    void Truncate(off_t size);
+  };
+
+  File file;
   GRecord grecord;
   IGCFix fix;
 

@@ -1,4 +1,5 @@
 #include "InputEvents.hpp"
+#include "EventOrigin.hpp"
 #include "InputNames.hpp"
 
 #include "FlightData/Settings/UISettings.hpp"

@@ -1,6 +1,7 @@
 #include "EventHandlers.hpp"
 #include "EventSeams.hpp"
 #include "InputEvents.hpp"
+#include "EventOrigin.hpp"
 
 #include "Device/Manager/MultipleDevices.hpp"
 #include "FlightData/Blackboard/SettingsActions.hpp"

@@ -1,4 +1,5 @@
 #include "EventLoop.hpp"
+#include "EventLoopTurns.hpp"
 #include "EventQueue.hpp"
 #include "TopWindow.hpp"
 

@@ -38,13 +38,6 @@ public:
   void Dispatch(const SDL_Event &event);
 };
 
-/**
- * How many events the UI thread's loops dispatched so far: a change shows
- * that a loop (the main one or a dialog's) ran in the meantime.
- */
-[[gnu::pure]] unsigned long
-GetEventLoopTurns() noexcept;
-
 } // namespace UI
 
 /** Notes a user interaction now. */

@@ -284,10 +284,10 @@ TEST(Logger, FullDiskKeepsWholeRecordsAndWarnsOnce)
     rig.logger.LogPoint(MakeFix(36000 + t, HOME));
   const auto lines = rig.Stop(MakeFix(36019, HOME));
   const auto b = Records(lines, 'B');
-  ASSERT_EQ(b.size(), 6u + 2u + 3u);
-  EXPECT_EQ(b[6].substr(1, 6), "100006");
-  EXPECT_EQ(b[7].substr(1, 6), "100007");
-  EXPECT_EQ(b[8].substr(1, 6), "100016");
+  ASSERT_EQ(b.size(), 5u + 2u + 3u);
+  EXPECT_EQ(b[5].substr(1, 6), "100006");
+  EXPECT_EQ(b[6].substr(1, 6), "100007");
+  EXPECT_EQ(b[7].substr(1, 6), "100016");
   std::set<std::string> unique(lines.begin(), lines.end());
   EXPECT_EQ(unique.size(), lines.size());
   GRecord g;

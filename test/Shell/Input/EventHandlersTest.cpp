@@ -1,4 +1,5 @@
 #include "Shell/Components.hpp"
+#include "Shell/Input/EventOrigin.hpp"
 #include "Shell/Input/EventSeams.hpp"
 #include "Shell/Input/InputEvents.hpp"
 #include "Shell/Input/InputNames.hpp"
