@@ -78,6 +78,32 @@ BudgetHook(lua_State *L, lua_Debug *ar)
   luaL_error(L, "script stopped: %s", budget->stop_reason);
 }
 
+/* the message handler of xpcall: not run for a stop, which raises its
+   error inside the hook, where no hook would end an endless handler */
+int
+l_handler_guard(lua_State *L)
+{
+  if (current_budget != nullptr && current_budget->stop_reason != nullptr)
+    return 1;
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, 1);
+  return 1;
+}
+
+int
+l_xpcall(lua_State *L)
+{
+  luaL_checktype(L, 2, LUA_TFUNCTION);
+  lua_pushvalue(L, 2);
+  lua_pushcclosure(L, l_handler_guard, 1);
+  lua_replace(L, 2);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
 } // namespace
 
 ScopeCallBudget::ScopeCallBudget(lua_State *_L) noexcept
@@ -278,6 +304,9 @@ NewBasicState()
 
   ReplaceLoaders(L);
   RestrictPackage(L);
+  lua_getglobal(L, "xpcall");
+  lua_pushcclosure(L, l_xpcall, 1);
+  lua_setglobal(L, "xpcall");
   lua_sethook(L, BudgetHook, LUA_MASKCOUNT, HOOK_COUNT);
 
   lua_newtable(L);

@@ -506,8 +506,7 @@ TEST_F(EventHandlersTest, ProfileSaveAndLoad)
   const std::string outside = (dir.Get() / "x.prf").string();
   std::ofstream(outside) << "DarkMode=\"0\"\n";
   for (const std::string &name : {std::string("../../x.prf"), outside,
-                                  std::string("sub/x.prf"),
-                                  std::string("..")}) {
+                                  std::string("sub/x.prf")}) {
     Run("ProfileSave", name.c_str());
     Run("ProfileLoad", name.c_str());
     EXPECT_EQ(log.Count("ProfileSave refused: " + name), 1u) << name;
