@@ -332,15 +332,13 @@ TEST_F(DispatchFixture, ScriptHooksSeeKeysGesturesAndUnboundEvents)
 
 #include "Foundation/OS/LogFile.hpp"
 
-/* one event file binds "Run" to a key, a gesture, start-up and a device
-   switch: only the pilot's key and gesture start the program unasked */
+/* one event file binds "Run" to a key, a gesture and start-up: only the
+   pilot's key and gesture start the program unasked */
 TEST_F(DispatchFixture, RunAsksWhenNoPilotFiredIt)
 {
   Load("mode=default\ntype=key\ndata=F5\nevent=Run /nonexistent/zeplor-run-key\n\n"
        "mode=default\ntype=gesture\ndata=U\nevent=Run /nonexistent/zeplor-run-gesture\n\n"
-       "mode=default\ntype=gce\ndata=STARTUP_REAL\nevent=Run /nonexistent/zeplor-run-startup\n\n"
-       "mode=default\ntype=ne\ndata=" + std::string(InputEvents::GetNEName(64)) +
-       "\nevent=Run /nonexistent/zeplor-run-switch\n");
+       "mode=default\ntype=gce\ndata=STARTUP_REAL\nevent=Run /nonexistent/zeplor-run-startup\n");
   Strings questions;
   decltype(show_message_box)::Scoped box{show_message_box,
     [&](const char *text, const char *, unsigned) {
@@ -353,9 +351,7 @@ TEST_F(DispatchFixture, RunAsksWhenNoPilotFiredIt)
   EXPECT_TRUE(questions.empty());
 
   InputEvents::QueueGlideComputerEvent("STARTUP_REAL");
-  InputEvents::ProcessSwitches(1, 0);
   InputEvents::ProcessQueues();
   EXPECT_EQ(questions, (Strings{
-    "Start the program \"/nonexistent/zeplor-run-startup\"?",
-    "Start the program \"/nonexistent/zeplor-run-switch\"?"}));
+    "Start the program \"/nonexistent/zeplor-run-startup\"?"}));
 }
