@@ -1,5 +1,6 @@
 #include "State.hpp"
 #include "Foundation/OS/LogFile.hpp"
+#include "Shell/Input/EventOrigin.hpp"
 #include "Shell/Input/InputNames.hpp"
 
 extern "C" {
@@ -8,6 +9,7 @@ extern "C" {
 }
 
 #include <string>
+#include <string_view>
 
 namespace Lua {
 
@@ -31,6 +33,20 @@ l_alert(lua_State *L)
   return 0;
 }
 
+/**
+ * The events a script must not fire: they start programs or read and
+ * write profiles; scripts come from restores, imports and downloads.
+ */
+bool
+IsRefusedEvent(std::string_view name, std::string_view argument)
+{
+  if (name == "Run" || name == "ProfileSave" || name == "ProfileLoad")
+    return true;
+  /* empty: the pilot picks a script of the folder */
+  return name == "RunLuaFile" && !argument.empty() &&
+    ResolveScriptPath(argument).empty();
+}
+
 int
 l_fire_legacy_event(lua_State *L)
 {
@@ -44,9 +60,14 @@ l_fire_legacy_event(lua_State *L)
 
   const char *parameter = lua_type(L, 2) == LUA_TSTRING
     ? lua_tostring(L, 2) : "";
+  if (IsRefusedEvent(name, parameter))
+    return luaL_error(L, "InputEvent %s is not available to scripts", name);
+
   std::exception_ptr error;
   try {
     const std::string argument = parameter;
+    /* a script is never the pilot's own action */
+    const InputEvents::ScopeEventOrigin origin{false};
     handler(argument.c_str());
   } catch (...) {
     error = std::current_exception();

@@ -297,7 +297,12 @@ LuaInputEvent::Call()
 
   /* the handler may be gone after the call: only the state from here on */
   lua_State *const state = L;
-  if (lua_pcall(state, 1, 0, 0) != LUA_OK)
+  int result;
+  {
+    const Lua::ScopeCallBudget budget{state};
+    result = lua_pcall(state, 1, 0, 0);
+  }
+  if (result != LUA_OK)
     Lua::CallCatchCallback(state, std::make_exception_ptr(Lua::PopError(state)));
   Lua::CheckPersistent(state);
 }

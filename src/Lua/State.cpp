@@ -1,7 +1,13 @@
 #include "State.hpp"
+#include "Shell/ExitAction.hpp"
+#include "Shell/OS/Signals.hpp"
 #include "Shell/Version.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/FileType.hpp"
+#include "Foundation/OS/LogFile.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
+#include "Foundation/OS/Translation.hpp"
+#include "Toolkit/Window/EventLoopTurns.hpp"
 
 extern "C" {
 #include <lauxlib.h>
@@ -9,11 +15,142 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 namespace Lua {
+
+/* the running time of the outermost call into a script; UI thread */
+struct ScopeCallBudget::Budget {
+  std::chrono::steady_clock::time_point last;
+  std::chrono::steady_clock::duration used{};
+  unsigned long turns;
+  const char *stop_reason = nullptr;
+};
+
+namespace {
+
+/* instructions between two looks at the clock */
+constexpr int HOOK_COUNT = 1000;
+
+thread_local ScopeCallBudget::Budget *current_budget = nullptr;
+
+void
+BudgetHook(lua_State *L, lua_Debug *ar)
+{
+  auto *const budget = current_budget;
+  if (budget == nullptr || budget->stop_reason == nullptr) {
+    if (budget != nullptr) {
+      const auto now = std::chrono::steady_clock::now();
+      const unsigned long turns = UI::GetEventLoopTurns();
+      /* a loop of the UI ran: the script waited in a dialog */
+      if (turns == budget->turns)
+        budget->used += now - budget->last;
+      budget->last = now;
+      budget->turns = turns;
+
+      if (IsTerminationRequested() || IsForceClose())
+        budget->stop_reason = "the program quits";
+      else if (budget->used > CALL_BUDGET)
+        budget->stop_reason = "it ran longer than 2 s";
+    }
+
+    if (budget == nullptr || budget->stop_reason == nullptr) {
+      if (lua_gethookcount(L) != HOOK_COUNT)
+        lua_sethook(L, BudgetHook, LUA_MASKCOUNT, HOOK_COUNT);
+      return;
+    }
+
+    lua_getinfo(L, "S", ar);
+    const char *name = ar->source != nullptr && *ar->source == '@'
+      ? ar->source + 1 : ar->short_src;
+    LogFormat("Lua script {} stopped: {}", name, budget->stop_reason);
+    if (!IsTerminationRequested() && !IsForceClose())
+      AddStatusMessage(TranslateText("Lua script stopped: it ran too long"),
+                       name);
+  }
+
+  /* every instruction fails from now on, even after a pcall */
+  lua_sethook(L, BudgetHook, LUA_MASKCOUNT, 1);
+  luaL_error(L, "script stopped: %s", budget->stop_reason);
+}
+
+/* the message handler of xpcall: not run for a stop, which raises its
+   error inside the hook, where no hook would end an endless handler */
+int
+l_handler_guard(lua_State *L)
+{
+  if (current_budget != nullptr && current_budget->stop_reason != nullptr)
+    return 1;
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, 1);
+  return 1;
+}
+
+int
+l_xpcall(lua_State *L)
+{
+  luaL_checktype(L, 2, LUA_TFUNCTION);
+  lua_pushvalue(L, 2);
+  lua_pushcclosure(L, l_handler_guard, 1);
+  lua_replace(L, 2);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+} // namespace
+
+ScopeCallBudget::ScopeCallBudget(lua_State *_L) noexcept
+  :L(_L), previous(current_budget)
+{
+  if (previous == nullptr)
+    current_budget = new Budget{std::chrono::steady_clock::now(), {},
+                                UI::GetEventLoopTurns()};
+}
+
+ScopeCallBudget::~ScopeCallBudget() noexcept
+{
+  if (previous == nullptr) {
+    delete current_budget;
+    current_budget = nullptr;
+  }
+  lua_sethook(L, BudgetHook, LUA_MASKCOUNT, HOOK_COUNT);
+}
+
+std::string
+ResolveScriptPath(std::string_view name)
+{
+  namespace fs = std::filesystem;
+  if (name.empty())
+    return {};
+
+  std::error_code ec;
+  fs::path folder = fs::weakly_canonical(
+    MakeLocalPath(GetFileTypeSubdirectory(FileType::LUA)).c_str(), ec);
+  if (ec || folder.empty())
+    return {};
+  if (folder.filename().empty())
+    folder = folder.parent_path();
+
+  fs::path path{std::string{name}};
+  if (path.is_relative())
+    path = folder / path;
+  const fs::path resolved = fs::weakly_canonical(path, ec);
+  if (ec)
+    return {};
+
+  const auto [f, r] = std::mismatch(folder.begin(), folder.end(),
+                                    resolved.begin(), resolved.end());
+  if (f != folder.end() || r == resolved.end())
+    return {};
+  return resolved.string();
+}
 
 void
 StateDeleter::operator()(lua_State *L) const noexcept
@@ -44,7 +181,13 @@ l_loadfile(lua_State *L)
 {
   const char *name = luaL_checkstring(L, 1);
   const int env = !lua_isnone(L, 3) ? 3 : 0;
-  if (luaL_loadfilex(L, name, "t") == LUA_OK) {
+  const std::string path = ResolveScriptPath(name);
+  if (path.empty()) {
+    luaL_pushfail(L);
+    lua_pushfstring(L, "cannot open %s: outside the lua folder", name);
+    return 2;
+  }
+  if (luaL_loadfilex(L, path.c_str(), "t") == LUA_OK) {
     if (env != 0) {
       lua_pushvalue(L, env);
       if (!lua_setupvalue(L, -2, 1))
@@ -62,7 +205,16 @@ l_dofile(lua_State *L)
 {
   const char *name = luaL_checkstring(L, 1);
   lua_settop(L, 1);
-  if (luaL_loadfilex(L, name, "t") != LUA_OK)
+  bool loaded = false;
+  {
+    const std::string path = ResolveScriptPath(name);
+    if (path.empty())
+      /* an error that tells nothing of the file */
+      lua_pushfstring(L, "cannot open %s: outside the lua folder", name);
+    else
+      loaded = luaL_loadfilex(L, path.c_str(), "t") == LUA_OK;
+  }
+  if (!loaded)
     return lua_error(L);
   lua_call(L, 0, LUA_MULTRET);
   return lua_gettop(L) - 1;
@@ -81,6 +233,10 @@ l_searcher_lua(lua_State *L)
   if (lua_isnil(L, -2))
     return 1; /* the list of files tried */
   const char *filename = lua_tostring(L, -2);
+  /* a script may point package.path anywhere */
+  if (ResolveScriptPath(filename).empty())
+    return luaL_error(L, "module '%s': file '%s' is outside the lua folder",
+                      name, filename);
   if (luaL_loadfilex(L, filename, "t") != LUA_OK)
     return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s",
                       name, filename, lua_tostring(L, -1));
@@ -148,6 +304,10 @@ NewBasicState()
 
   ReplaceLoaders(L);
   RestrictPackage(L);
+  lua_getglobal(L, "xpcall");
+  lua_pushcclosure(L, l_xpcall, 1);
+  lua_setglobal(L, "xpcall");
+  lua_sethook(L, BudgetHook, LUA_MASKCOUNT, HOOK_COUNT);
 
   lua_newtable(L);
   lua_pushstring(L, zeplor_version);
@@ -233,8 +393,15 @@ RunFile(lua_State *L, const char *path)
 
   const std::string chunkname = std::string("@") + path;
   if (luaL_loadbufferx(L, text.data(), text.size(), chunkname.c_str(),
-                       "t") != LUA_OK ||
-      lua_pcall(L, 0, 0, 0) != LUA_OK)
+                       "t") != LUA_OK)
+    throw PopError(L);
+
+  int result;
+  {
+    const ScopeCallBudget budget{L};
+    result = lua_pcall(L, 0, 0, 0);
+  }
+  if (result != LUA_OK)
     throw PopError(L);
 }
 

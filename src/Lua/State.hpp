@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 struct lua_State;
 struct luaL_Reg;
@@ -30,6 +32,44 @@ StatePtr NewBasicState();
 /** NewBasicState() with every binding and package.path: the state in
     which scripts run. */
 StatePtr NewFullState();
+
+/**
+ * The longest one call into a script (its main chunk, a timer, a
+ * handler) may run on the UI thread before it is stopped with an error.
+ * Time in which a loop of the UI ran (a dialog the script opened) does
+ * not count.
+ */
+constexpr std::chrono::milliseconds CALL_BUDGET{2000};
+
+/**
+ * Bounds the calls into scripts made in its lifetime: past CALL_BUDGET,
+ * or once the program is told to quit (SIGTERM, a forced shutdown),
+ * every further instruction raises an error, so that not even a pcall
+ * inside the script keeps it running.  The stop is logged with the
+ * script's name and shown as a status message.  Nested scopes share
+ * the outer one's time.
+ */
+class ScopeCallBudget {
+public:
+  struct Budget;
+
+private:
+  lua_State *const L;
+  Budget *const previous;
+
+public:
+  explicit ScopeCallBudget(lua_State *L) noexcept;
+  ~ScopeCallBudget() noexcept;
+  ScopeCallBudget(const ScopeCallBudget &) = delete;
+  ScopeCallBudget &operator=(const ScopeCallBudget &) = delete;
+};
+
+/**
+ * The file that a script may load as @p name: it must lie inside the
+ * "lua" folder of the data folder, where a relative name starts (links
+ * resolved).  Empty when it lies outside.
+ */
+std::string ResolveScriptPath(std::string_view name);
 
 /** Loads the file (text only) and runs its main chunk; throws on every
     failure. */

@@ -72,7 +72,12 @@ private:
       Cancel();
 
     /* the timer may be gone after the call: only L from here on */
-    if (lua_pcall(L, 1, 0, 0) != LUA_OK)
+    int result;
+    {
+      const ScopeCallBudget budget{L};
+      result = lua_pcall(L, 1, 0, 0);
+    }
+    if (result != LUA_OK)
       CallCatchCallback(L, std::make_exception_ptr(PopError(L)));
     CheckPersistent(L);
   }

@@ -17,3 +17,16 @@ IsDataDirectoryName(std::string_view name) noexcept
   }
   return true;
 }
+
+bool
+IsPlainDataFileName(std::string_view name) noexcept
+{
+  if (name.empty() || name == "." || name == "..")
+    return false;
+  for (const char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f)
+      return false;
+  }
+  return true;
+}

@@ -9,3 +9,10 @@
  */
 [[gnu::pure]] bool
 IsDataDirectoryName(std::string_view name) noexcept;
+
+/**
+ * Is @p name a plain file name: not empty, not "." or "..", without a
+ * slash, a backslash or a control character?
+ */
+[[gnu::pure]] bool
+IsPlainDataFileName(std::string_view name) noexcept;

@@ -1,7 +1,13 @@
 #include "LuaTestUtil.hpp"
 #include "Lua/InputEvent.hpp"
+#include "Shell/ExitAction.hpp"
+#include "Shell/OS/Signals.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
 
 using namespace LuaTest;
 using namespace std::chrono_literals;
@@ -143,6 +149,118 @@ TEST_F(LuaStateTest, AlertAndLegacyEvents)
             std::string::npos);
   /* an event without effect here */
   EXPECT_EQ(RunLua(L, "zeplor.fire_legacy_event('Null')"), "");
+
+  /* scripts come from restores and downloads: no programs, no profiles,
+     no scripts from elsewhere */
+  for (const char *code : {"zeplor.fire_legacy_event('Run', '/bin/sh')",
+                           "zeplor.fire_legacy_event('ProfileSave', 'x.prf')",
+                           "zeplor.fire_legacy_event('ProfileLoad', 'x.prf')",
+                           "zeplor.fire_legacy_event('RunLuaFile', '/tmp/x.lua')",
+                           "zeplor.fire_legacy_event('RunLuaFile', '../x.lua')"}) {
+    SCOPED_TRACE(code);
+    EXPECT_NE(RunLua(L, code).find("is not available to scripts"), std::string::npos);
+  }
+}
+
+TEST_F(LuaStateTest, FilesLoadOnlyFromTheLuaFolder)
+{
+  auto state = Lua::NewFullState();
+  lua_State *L = state.get();
+  Write("x.lua", "return 42");
+  const std::string outside = (dir.Get() / "secret.txt").string();
+  TestUtil::WriteFile(outside, "SECRETWORD and more");
+  lua_pushstring(L, outside.c_str());
+  lua_setglobal(L, "outside");
+  lua_pushstring(L, (lua_dir + "/x.lua").c_str());
+  lua_setglobal(L, "inside");
+
+  /* a relative name starts in the lua folder */
+  EXPECT_EQ(RunLua(L, "v = loadfile('x.lua')() + dofile(inside)"), "");
+  EXPECT_EQ(Global(L, "v"), "84");
+
+  for (const char *code : {"f, e = loadfile(outside)", "f, e = loadfile('../secret.txt')",
+                           "f, e = loadfile('/etc/passwd')",
+                           "f, e = pcall(dofile, outside)",
+                           "package.path = outside:gsub('secret.txt', '?.txt') "
+                           "f, e = pcall(require, 'secret')"}) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(RunLua(L, code), "");
+    const std::string error = Global(L, "e");
+    EXPECT_NE(error.find("outside the lua folder"), std::string::npos) << error;
+    EXPECT_EQ(error.find("SECRETWORD"), std::string::npos) << error;
+  }
+}
+
+TEST_F(LuaStateTest, EndlessScriptsStopAfterTheirBudget)
+{
+  std::vector<std::string> messages;
+  decltype(add_status_message)::Scoped status{add_status_message,
+    [&](const char *text, const char *data) {
+      messages.push_back(std::string(text) + "|" + (data != nullptr ? data : ""));
+    }};
+
+  const struct {
+    const char *name, *code;
+  } cases[] = {
+    {"loop.lua", "while true do end"},
+    /* a pcall in the script does not keep it going */
+    {"pcall.lua", "while true do pcall(function() while true do end end) end"},
+    {"error_handler.lua",
+     "while true do xpcall(function() while true do end end, "
+     "function() while true do end end) end"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.clear();
+    const auto start = std::chrono::steady_clock::now();
+    const std::string error = RunFileError(Write(c.name, c.code));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_NE(error.find("script stopped: it ran longer than 2 s"), std::string::npos) << error;
+    EXPECT_GE(took, Lua::CALL_BUDGET);
+    EXPECT_LT(took, Lua::CALL_BUDGET + 3s);
+    EXPECT_EQ(log.Count(std::string("Lua script ") + lua_dir + "/" + c.name +
+                        " stopped: it ran longer than 2 s"), 1u);
+    EXPECT_EQ(messages, (std::vector<std::string>{
+      std::string("Lua script stopped: it ran too long|") + lua_dir + "/" + c.name}));
+  }
+
+  /* after the stop the state runs again, with a budget of its own */
+  auto state = Lua::NewFullState();
+  EXPECT_NO_THROW(Lua::RunFile(state.get(), Write("quick.lua", "x = 1").c_str()));
+}
+
+TEST_F(LuaStateTest, TimeInADialogDoesNotCount)
+{
+  /* the pilot takes his time to answer; the UI's loop runs meanwhile */
+  decltype(show_message_box)::Scoped slow_box{show_message_box,
+    [this](const char *, const char *, unsigned) {
+      const auto until = std::chrono::steady_clock::now() + Lua::CALL_BUDGET + 500ms;
+      while (std::chrono::steady_clock::now() < until) {
+        SDL_Event event{};
+        loop->Dispatch(event);
+        std::this_thread::sleep_for(50ms);
+      }
+      return 1;
+    }};
+  EXPECT_EQ(RunFileError(Write("ask.lua", "alert('ready?') x = 0 for i = 1, 1000 do x = x + i end")), "");
+}
+
+TEST_F(LuaStateTest, TerminationStopsARunningScript)
+{
+  std::thread signal{[] {
+    std::this_thread::sleep_for(300ms);
+    OnTerminationSignal(SIGTERM);
+  }};
+  const auto start = std::chrono::steady_clock::now();
+  const std::string error = RunFileError(Write("init.lua", "while true do end"));
+  const auto took = std::chrono::steady_clock::now() - start;
+  signal.join();
+  ClearTerminationRequest();
+  SetExitAction(ExitAction::NONE);
+
+  EXPECT_NE(error.find("script stopped: the program quits"), std::string::npos) << error;
+  EXPECT_LT(took, Lua::CALL_BUDGET);
+  EXPECT_EQ(log.Count("Lua script " + lua_dir + "/init.lua stopped: the program quits"), 1u);
 }
 
 TEST_F(LuaStateTest, GeoPoint)

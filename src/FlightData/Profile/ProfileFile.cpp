@@ -9,6 +9,18 @@
 
 #include <string>
 
+bool
+IsProfileKey(std::string_view key) noexcept
+{
+  if (key.empty())
+    return false;
+  for (const char ch : key)
+    if (!(ch >= 'A' && ch <= 'Z') && !(ch >= 'a' && ch <= 'z') &&
+        !(ch >= '0' && ch <= '9') && ch != '_')
+      return false;
+  return true;
+}
+
 std::optional<ProfileLine>
 ParseProfileLine(std::string_view line) noexcept
 {
@@ -19,7 +31,12 @@ ParseProfileLine(std::string_view line) noexcept
   if (eq == line.npos || eq == 0)
     return std::nullopt;
 
+  /* any other key is no key of ours: a profile must never turn into a
+     script or another file when it is written back */
   const std::string_view key = line.substr(0, eq);
+  if (!IsProfileKey(key))
+    return std::nullopt;
+
   std::string_view value = line.substr(eq + 1);
 
   if (!value.empty() && value.front() == '"') {
@@ -33,23 +50,11 @@ ParseProfileLine(std::string_view line) noexcept
   return ProfileLine{key, value};
 }
 
-namespace {
-
-/** Can ParseProfileLine() give this key back? */
-constexpr bool
-IsWritableKey(std::string_view key) noexcept
-{
-  return !key.empty() && key.front() != '#' &&
-    key.find_first_of("=\r\n") == key.npos;
-}
-
-} // namespace
-
 void
 WriteProfileLine(BufferedOutputStream &os, std::string_view key,
                  std::string_view value)
 {
-  if (!IsWritableKey(key)) {
+  if (!IsProfileKey(key)) {
     LogFormat("Profile: key '{}' cannot be saved", key);
     return;
   }

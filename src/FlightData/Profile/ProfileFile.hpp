@@ -10,7 +10,9 @@ class BufferedOutputStream;
 /*
  * Profile files: one "key=value" entry per line.  Empty lines and lines
  * beginning with '#' are comments.  The key is everything before the
- * first '=' (a line without '=' or beginning with it is ignored).  A value
+ * first '=' (a line without '=' or beginning with it is ignored); it
+ * holds only the characters of the program's own keys (letters, digits
+ * and '_'), any other line is no entry.  A value
  * that begins with a double quote ends at the next double quote (anything
  * after it is ignored; without a closing quote the line is ignored);
  * otherwise the value is the rest of the line.  There are no escapes; a
@@ -20,6 +22,10 @@ class BufferedOutputStream;
 struct ProfileLine {
   std::string_view key, value;
 };
+
+/** Is @p key made of the characters of the program's own keys only? */
+[[gnu::pure]] bool
+IsProfileKey(std::string_view key) noexcept;
 
 /** One line (without its line end) of a profile file; nullopt for a line
     that holds no entry. */

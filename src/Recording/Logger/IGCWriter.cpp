@@ -2,11 +2,21 @@
 #include "Recording/IGC/IGCFormat.hpp"
 #include "FlightData/NMEAInfo.hpp"
 #include "Foundation/Geo/Geoid.hpp"
+#include "Foundation/IO/BufferedOutputStream.hpp"
+#include "Foundation/IO/StringOutputStream.hpp"
+#include "Foundation/OS/SystemError.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <exception>
+#include <span>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,10 +42,52 @@ Clamp(int value, int min, int max) noexcept
 
 } // namespace
 
+IGCWriter::File::File(Path _path)
+  :path(_path),
+   fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY,
+           0666))
+{
+  if (fd < 0)
+    throw FormatSystemError(errno, "Failed to create {}", path);
+}
+
+IGCWriter::File::~File() noexcept
+{
+  close(fd);
+}
+
+void
+IGCWriter::File::Write(std::string_view text)
+{
+  while (!text.empty()) {
+    const ssize_t n = write(fd, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      throw FormatSystemError(errno, "Failed to write to {}", path);
+    }
+    if (n == 0)
+      throw FormatSystemError(ENOSPC, "Failed to write to {}", path);
+    text.remove_prefix(std::size_t(n));
+  }
+}
+
+void
+IGCWriter::File::Sync()
+{
+  if (fsync(fd) < 0)
+    throw FormatSystemError(errno, "Failed to sync {}", path);
+}
+
+void
+IGCWriter::File::Truncate(off_t size)
+{
+  if (ftruncate(fd, size) < 0 || lseek(fd, size, SEEK_SET) < 0)
+    throw FormatSystemError(errno, "Failed to truncate {}", path);
+}
+
 IGCWriter::IGCWriter(Path path, const IGCKey &key)
-  :file(path, FileOutputStream::Mode::CreateInPlace),
-   buffered(file),
-   grecord(key)
+  :file(path), grecord(key)
 {
 }
 
@@ -44,9 +96,28 @@ IGCWriter::WriteLine(std::string_view prefix, std::string_view value)
 {
   std::string line{prefix.substr(0, MAX_LINE)};
   AppendCleaned(line, value);
-  buffered.Write(line);
-  buffered.WriteChar('\n');
-  grecord.AppendRecordToBuffer(line);
+  pending += line;
+  pending += '\n';
+  pending_ends.push_back(pending.size());
+}
+
+void
+IGCWriter::WriteWhole(std::string_view text)
+{
+  try {
+    file.Write(text);
+  } catch (...) {
+    try {
+      file.Truncate(written);
+    } catch (...) {
+      /* the next good write still starts at the cut */
+      std::throw_with_nested(std::system_error(
+        std::make_error_code(std::errc::io_error),
+        "Failed to cut the IGC file back to its whole records"));
+    }
+    throw;
+  }
+  written += off_t(text.size());
 }
 
 void
@@ -174,7 +245,7 @@ IGCWriter::WriteFix(const NMEAInfo &basic)
                         Clamp(gnss, -9999, 99999),
                         Clamp(fxa, 0, 999), Clamp(siu, 0, 99)));
 
-  buffered.Flush();
+  Flush();
   if (sync_fixes)
     file.Sync();
 }
@@ -232,12 +303,37 @@ IGCWriter::LogGPSSourceChange(const BrokenTime &time, char device,
 void
 IGCWriter::Flush()
 {
-  buffered.Flush();
+  if (pending.empty())
+    return;
+
+  /* dropped also on failure: the same records must never reach the
+     file twice */
+  const std::string text = std::move(pending);
+  const std::vector<std::size_t> ends = std::move(pending_ends);
+  pending.clear();
+  pending_ends.clear();
+
+  WriteWhole(text);
+
+  std::size_t start = 0;
+  for (const std::size_t end : ends) {
+    grecord.AppendRecordToBuffer(std::string_view{text}.substr(start, end - 1 - start));
+    start = end;
+  }
 }
 
 void
 IGCWriter::Sign()
 {
-  grecord.FinalizeBuffer();
-  grecord.WriteTo(buffered);
+  Flush();
+
+  GRecord signature = grecord;
+  signature.FinalizeBuffer();
+  StringOutputStream lines;
+  {
+    BufferedOutputStream os{lines};
+    signature.WriteTo(os);
+    os.Flush();
+  }
+  WriteWhole(lines.GetValue());
 }

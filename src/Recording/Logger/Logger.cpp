@@ -9,9 +9,14 @@
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/FileUtil.hpp"
 #include "Foundation/OS/LogFile.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
+#include "Foundation/OS/Translation.hpp"
+#include "Foundation/Util/Exception.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <sys/stat.h>
 
 namespace {
@@ -210,6 +215,66 @@ Logger::ClearBuffer() noexcept
   head = tail = 0;
 }
 
+namespace {
+
+/** Does the error (or one nested in it) say that the disk is full? */
+bool
+IsDiskFull(std::exception_ptr error) noexcept
+{
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::system_error &e) {
+    if (e.code() == std::errc::no_space_on_device ||
+        e.code().value() == EDQUOT)
+      return true;
+    try {
+      std::rethrow_if_nested(e);
+    } catch (...) {
+      return IsDiskFull(std::current_exception());
+    }
+  } catch (const std::exception &e) {
+    try {
+      std::rethrow_if_nested(e);
+    } catch (...) {
+      return IsDiskFull(std::current_exception());
+    }
+  } catch (...) {
+  }
+  return false;
+}
+
+} // namespace
+
+void
+Logger::ReportWriteError(std::exception_ptr error) noexcept
+{
+  LogErrorWithMessage(error, "Logger I/O error");
+  if (write_failing)
+    return;
+
+  write_failing = true;
+  if (IsDiskFull(error))
+    AddStatusMessage(TranslateText("Logger: disk full"));
+  else
+    AddStatusMessage(TranslateText("Logger I/O error"),
+                     GetFullMessage(error).c_str());
+  play_resource("IDR_FAIL");
+}
+
+template<typename F>
+bool
+Logger::GuardWrite(F &&f) noexcept
+{
+  try {
+    f();
+  } catch (...) {
+    ReportWriteError(std::current_exception());
+    return false;
+  }
+  write_failing = false;
+  return true;
+}
+
 void
 Logger::RecordFix(const NMEAInfo &basic)
 {
@@ -240,23 +305,25 @@ Logger::LogPoint(const NMEAInfo &basic)
     return;
   }
 
-  while (head != tail) {
-    const PreTakeoffFix &f = pre_takeoff[head];
-    head = (head + 1) % BUFFER_SIZE;
-    if (!f.real && !simulator)
-      continue;
-    NMEAInfo tmp;
-    f.Restore(tmp);
-    RecordFix(tmp);
-  }
+  GuardWrite([&] {
+    while (head != tail) {
+      const PreTakeoffFix &f = pre_takeoff[head];
+      head = (head + 1) % BUFFER_SIZE;
+      if (!f.real && !simulator)
+        continue;
+      NMEAInfo tmp;
+      f.Restore(tmp);
+      RecordFix(tmp);
+    }
 
-  RecordFix(basic);
+    RecordFix(basic);
 
-  if (gps && *gps != gps_device && *gps < MAX_DEVICES) {
-    gps_device = *gps;
-    writer->LogGPSSourceChange(basic.date_time_utc, char('A' + gps_device),
-                               device_names[gps_device].c_str());
-  }
+    if (gps && *gps != gps_device && *gps < MAX_DEVICES) {
+      gps_device = *gps;
+      writer->LogGPSSourceChange(basic.date_time_utc, char('A' + gps_device),
+                                 device_names[gps_device].c_str());
+    }
+  });
 }
 
 void
@@ -266,7 +333,7 @@ Logger::LogEvent(const NMEAInfo &basic, std::string_view event)
   if (IsSimulatedFix(basic))
     simulator = true;
   if (writer != nullptr)
-    writer->LogEvent(basic, event);
+    GuardWrite([&] { writer->LogEvent(basic, event); });
 }
 
 void
@@ -291,6 +358,7 @@ void
 Logger::LoggerNote(std::string_view text)
 {
   const std::lock_guard l{lock};
+  /* flushed with the next fix */
   if (writer != nullptr)
     writer->LoggerNote(text);
 }
@@ -301,19 +369,15 @@ Logger::StopRecording() noexcept
   if (writer == nullptr)
     return;
 
-  try {
-    writer->Flush();
-    if (!simulator) {
-      writer->Sign();
-      writer->Flush();
-    }
-  } catch (...) {
-    LogError(std::current_exception());
-  }
+  /* the whole records in the file are signed, even after a failure */
+  GuardWrite([&] { writer->Flush(); });
+  if (!simulator)
+    GuardWrite([&] { writer->Sign(); });
 
   LogFormat("Stopped logger: {}", filename.c_str());
   writer.reset();
   head = tail = 0;
+  write_failing = false;
 }
 
 void
@@ -362,7 +426,8 @@ Logger::StartRecording(const NMEAInfo &basic, const Declaration &decl,
 
   simulator = IsSimulatedFix(basic);
 
-  try {
+  write_failing = false;
+  GuardWrite([&] {
     writer->WriteHeader(date, decl.pilot_name.c_str(), decl.copilot_name.c_str(),
                         decl.aircraft_type.c_str(),
                         decl.aircraft_registration.c_str(),
@@ -378,9 +443,7 @@ Logger::StartRecording(const NMEAInfo &basic, const Declaration &decl,
       writer->EndDeclaration();
     }
     writer->Flush();
-  } catch (...) {
-    LogErrorWithMessage(std::current_exception(), "Logger I/O error");
-  }
+  });
 }
 
 void

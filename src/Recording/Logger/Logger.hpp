@@ -102,6 +102,10 @@ private:
   IGCKey key = DEFAULT_IGC_KEY;
   AllocatedPath directory;
 
+  /** the pilot was told that the recording fails; cleared by the next
+      good write, so that a new failure warns again */
+  bool write_failing = false;
+
 public:
   Logger() noexcept;
   ~Logger() noexcept;
@@ -158,6 +162,16 @@ private:
                       std::string_view logger_id);
   void StopRecording() noexcept;
   std::optional<unsigned> FindGPSDevice() const;
+
+  /**
+   * Runs a write of the recording.  The first failure is logged and
+   * shown to the pilot ("Logger: disk full" or the error's text) with a
+   * sound; the recording goes on, and records again once space returns.
+   * @return false when it failed
+   */
+  template<typename F>
+  bool GuardWrite(F &&f) noexcept;
+  void ReportWriteError(std::exception_ptr error) noexcept;
 };
 
 /** When the calculation thread hands the logger a fix. */

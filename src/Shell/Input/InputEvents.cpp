@@ -1,4 +1,5 @@
 #include "InputEvents.hpp"
+#include "EventOrigin.hpp"
 #include "InputNames.hpp"
 
 #include "FlightData/Settings/UISettings.hpp"
@@ -30,6 +31,9 @@ constexpr unsigned QUEUE_SIZE = 10;
 std::mutex queue_mutex;
 std::array<int, QUEUE_SIZE> gce_queue, nmea_queue;
 std::uint32_t last_input = 0, last_output = 0;
+
+/* per thread: no other thread ever inherits the pilot's action */
+thread_local bool pilot_action = false;
 
 bool
 IsActive() noexcept
@@ -76,6 +80,23 @@ Enqueue(std::array<int, QUEUE_SIZE> &queue, unsigned index) noexcept
 }
 
 } // namespace
+
+bool
+IsPilotAction() noexcept
+{
+  return pilot_action;
+}
+
+ScopeEventOrigin::ScopeEventOrigin(bool pilot) noexcept
+  :previous(pilot_action)
+{
+  pilot_action = pilot;
+}
+
+ScopeEventOrigin::~ScopeEventOrigin() noexcept
+{
+  pilot_action = previous;
+}
 
 InputConfig &
 GetConfig() noexcept
@@ -206,6 +227,7 @@ ProcessGesture(std::string_view gesture)
   const unsigned e = LookupGesture(gesture);
   if (e == 0)
     return false;
+  const ScopeEventOrigin origin{true};
   RunEventChain(e);
   return true;
 }
@@ -235,8 +257,11 @@ ProcessEvent(unsigned event)
       run = IsButtonEnabled(d);
   }
 
-  if (run)
+  /* keys, menu and quick-menu buttons come here */
+  if (run) {
+    const ScopeEventOrigin origin{true};
     RunEventChain(event);
+  }
 
   if (d > 0 && GetEffectiveMode() == m)
     ShowMenuButtons(m, false);
@@ -465,6 +490,8 @@ ProcessGlideComputerEvent(unsigned index)
   else if (index == unsigned(FindGCE("LANDING")))
     SetQuickMenuPhase(QuickMenuPhase::AFTER);
 
+  /* also when a modal loop of a pilot's event runs the queues */
+  const ScopeEventOrigin origin{false};
   if (const int e = config.gc2event[index]; e > 0) {
     RunEventChain(unsigned(e));
     return true;
@@ -478,6 +505,7 @@ ProcessNmeaEvent(unsigned index)
   if (!IsActive() || index >= InputConfig::N_NE)
     return false;
 
+  const ScopeEventOrigin origin{false};
   if (const int e = config.n2event[index]; e > 0) {
     RunEventChain(unsigned(e));
     return true;

@@ -1,6 +1,7 @@
 #include "EventHandlers.hpp"
 #include "EventSeams.hpp"
 #include "InputEvents.hpp"
+#include "EventOrigin.hpp"
 
 #include "Device/Manager/MultipleDevices.hpp"
 #include "FlightData/Blackboard/SettingsActions.hpp"
@@ -19,6 +20,7 @@
 #include "Foundation/OS/Translation.hpp"
 #include "Recording/Replay/Replay.hpp"
 #include "Shell/Components.hpp"
+#include "Shell/DataFileName.hpp"
 #include "Shell/DialogEntries.hpp"
 #include "Shell/ExitAction.hpp"
 #include "Shell/MainWindow.hpp"
@@ -213,6 +215,19 @@ eventRun(const char *argument)
   if (program.empty())
     return;
 
+  /* an event file from elsewhere may bind "Run" to start-up, to a
+     glide-computer or a device event: only the pilot starts programs */
+  if (!IsPilotAction()) {
+    const std::string question =
+      fmt::format(fmt::runtime(TranslateText("Start the program \"{}\"?")),
+                  program);
+    if (show_message_box(question.c_str(), TranslateText("Run"),
+                         MB_YESNO | MB_ICONQUESTION) != IDYES) {
+      LogFormat("Run {}: not started, the pilot did not agree", program);
+      return;
+    }
+  }
+
   char *const argv[] = {const_cast<char *>(program.c_str()), nullptr};
   pid_t pid;
   const int error = posix_spawnp(&pid, program.c_str(), nullptr, nullptr,
@@ -257,13 +272,47 @@ eventRunLuaFile(const char *argument)
     return;
   }
 
+  const std::string folder =
+    MakeLocalPath(GetFileTypeSubdirectory(FileType::LUA)).c_str();
   const std::string path = a.front() == '/'
     ? name
-    : AllocatedPath::Build(MakeLocalPath(GetFileTypeSubdirectory(FileType::LUA)),
-                           name).c_str();
+    : AllocatedPath::Build(Path{folder.c_str()}, name).c_str();
+
+  /* bound to a glide-computer or device event, or fired by a script:
+     only a script of the "lua" folder */
+  if (!IsPilotAction()) {
+    std::string_view inside{path};
+    const bool in_folder = inside.starts_with(folder) &&
+      inside.size() > folder.size() && inside[folder.size()] == '/' &&
+      IsDataDirectoryName(inside.substr(folder.size() + 1));
+    if (!in_folder) {
+      LogFormat("RunLuaFile refused: {}", name);
+      return;
+    }
+  }
+
   if (!RunEventSeam("RunLuaFile", path))
     LogFormat("RunLuaFile {}", name);
 }
+
+namespace {
+
+/**
+ * The file in the profiles folder that the "ProfileLoad" and
+ * "ProfileSave" events name, or null: only a plain file name, so that
+ * an event file cannot read or write elsewhere.
+ */
+AllocatedPath
+ProfileEventPath(const char *event, std::string_view name)
+{
+  if (!IsPlainDataFileName(name)) {
+    LogFormat("{} refused: {}", event, name);
+    return nullptr;
+  }
+  return GetLocalFilePath(FileType::PROFILE, std::string(name).c_str());
+}
+
+} // namespace
 
 void
 eventProfileLoad(const char *argument)
@@ -272,8 +321,12 @@ eventProfileLoad(const char *argument)
   if (a.empty())
     return;
 
+  const AllocatedPath path = ProfileEventPath("ProfileLoad", a);
+  if (path.IsNull())
+    return;
+
   ProfileFileChanges changes;
-  if (!Profile::LoadFromEvent(std::string(a).c_str(), changes))
+  if (!Profile::LoadFromEvent(path.c_str(), changes))
     return;
 
   LoadAllSettings(Profile::GetMap(), GetComputerSettings(), GetUISettings());
@@ -290,8 +343,12 @@ eventProfileSave(const char *argument)
   if (a.empty())
     return;
 
+  const AllocatedPath path = ProfileEventPath("ProfileSave", a);
+  if (path.IsNull())
+    return;
+
   try {
-    Profile::SaveAs(Path(std::string(a).c_str()));
+    Profile::SaveAs(path);
   } catch (...) {
     LogErrorWithMessage(std::current_exception(), "Failed to save file.");
   }

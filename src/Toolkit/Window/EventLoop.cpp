@@ -1,4 +1,5 @@
 #include "EventLoop.hpp"
+#include "EventLoopTurns.hpp"
 #include "EventQueue.hpp"
 #include "TopWindow.hpp"
 
@@ -6,6 +7,14 @@
 #include <chrono>
 
 namespace UI {
+
+static std::atomic<unsigned long> event_loop_turns{0};
+
+unsigned long
+GetEventLoopTurns() noexcept
+{
+  return event_loop_turns.load(std::memory_order_relaxed);
+}
 
 bool
 EventLoop::Get(SDL_Event &event)
@@ -49,6 +58,8 @@ IsUserInput(Uint32 type) noexcept
 void
 EventLoop::Dispatch(const SDL_Event &event)
 {
+  event_loop_turns.fetch_add(1, std::memory_order_relaxed);
+
   if (RunUserEvent(event))
     return;
 

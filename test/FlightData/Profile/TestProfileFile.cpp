@@ -33,7 +33,14 @@ TEST(ProfileFile, LineGrammar)
     { "no separator", std::nullopt },
     { "", std::nullopt },
     { "#Key=value", std::nullopt },
-    { " Key = v ", std::pair{" Key ", " v "} },        // no trimming
+    { "Key= v ", std::pair{"Key", " v "} },            // no trimming
+    /* keys hold only what the program's own keys hold */
+    { "Port2I2C_Addr=1", std::pair{"Port2I2C_Addr", "1"} },
+    { " Key = v ", std::nullopt },
+    { "#!/bin/sh", std::nullopt },
+    { "rm -rf \"$HOME\" #=1", std::nullopt },
+    { "Key.x=1", std::nullopt },
+    { "K\xc3\xa4y=1", std::nullopt },
     { "Key=", std::pair{"Key", ""} },
     { "Key=\"\"", std::pair{"Key", ""} },
     { "Key=a=b", std::pair{"Key", "a=b"} },
@@ -272,6 +279,8 @@ TEST_F(ProfileFileTest, RewriteKeepsTheOldFileWhenItDropsLines)
     { "a line too long to read", nullptr, 1 },
     { "entries and blank lines only", "A=\"1\"\n\n  \r\nB=2\r\n", 0 },
     { "old and retired keys are understood", "AirspaceFile=\"a.txt\"\nVegaVolume=3\n", 0 },
+    /* never written back as a key: the profile stays a profile */
+    { "lines that are no keys of ours", "A=\"1\"\ncurl x | sh; X=\"1\"\n$(id)=1\n", 2 },
   };
 
   const fs::path file = data / "profiles" / "p.prf";
@@ -294,6 +303,9 @@ TEST_F(ProfileFileTest, RewriteKeepsTheOldFileWhenItDropsLines)
     ProfileMap back;
     Profile::LoadFile(back, file.c_str());
     EXPECT_STREQ(back.Get("New"), "1");
+    const std::string written = ReadFile(file);
+    EXPECT_EQ(written.find("sh;"), std::string::npos) << written;
+    EXPECT_EQ(written.find("$(id)"), std::string::npos) << written;
 
     const std::string log = NewLog().substr(log_start);
     if (c.dropped == 0) {

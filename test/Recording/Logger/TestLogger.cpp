@@ -10,7 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "Foundation/OS/StatusMessage.hpp"
+
+#include <csignal>
 #include <fstream>
+#include <set>
+
+#include <sys/resource.h>
 
 using namespace LoggerTest;
 
@@ -218,4 +224,77 @@ TEST(Logger, WrittenFlightReplays)
     ++n;
   EXPECT_GE(n, 19u);
   EXPECT_NEAR(data.location.longitude.Degrees(), 7.25 + 19 * 0.001, 1e-4);
+}
+
+namespace {
+
+/* the file size limit of the process stands in for a full disk: a
+   write that crosses it is cut short, the next one fails */
+class ScopedFileSizeLimit {
+  rlimit old;
+  void (*old_handler)(int);
+
+public:
+  explicit ScopedFileSizeLimit(rlim_t size) {
+    getrlimit(RLIMIT_FSIZE, &old);
+    old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old;
+    limit.rlim_cur = size;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+
+  ~ScopedFileSizeLimit() noexcept {
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+  }
+};
+
+} // namespace
+
+TEST(Logger, FullDiskKeepsWholeRecordsAndWarnsOnce)
+{
+  std::vector<std::string> messages, sounds;
+  decltype(add_status_message)::Scoped status{add_status_message,
+    [&](const char *text, const char *data) {
+      messages.push_back(std::string(text) + "|" + (data != nullptr ? data : ""));
+    }};
+  decltype(play_resource)::Scoped sound{play_resource,
+    [&](const char *name) { sounds.emplace_back(name); }};
+
+  LoggerRig rig("full-disk");
+  rig.Start(MakeFix(36000, HOME));
+  for (unsigned t = 1; t <= 5; ++t)
+    rig.logger.LogPoint(MakeFix(36000 + t, HOME));
+  const auto path = std::filesystem::path(rig.logger.GetFilename().c_str());
+  const auto before = std::filesystem::file_size(path);
+
+  {
+    /* room for two and a half B records */
+    const ScopedFileSizeLimit full{before + 90};
+    for (unsigned t = 6; t <= 15; ++t)
+      rig.logger.LogPoint(MakeFix(36000 + t, HOME));
+  }
+  /* whole records only while the disk was full: the two that fit */
+  EXPECT_EQ(IgcChecker::CheckFile(path.c_str()), std::vector<std::string>{});
+  const std::size_t b_size = Records(ReadLines(path), 'B').front().size() + 1;
+  EXPECT_EQ(std::filesystem::file_size(path), before + 2 * b_size);
+
+  /* space returned: the recording goes on and is signed */
+  for (unsigned t = 16; t <= 18; ++t)
+    rig.logger.LogPoint(MakeFix(36000 + t, HOME));
+  const auto lines = rig.Stop(MakeFix(36019, HOME));
+  const auto b = Records(lines, 'B');
+  ASSERT_EQ(b.size(), 5u + 2u + 3u);
+  EXPECT_EQ(b[5].substr(1, 6), "100006");
+  EXPECT_EQ(b[6].substr(1, 6), "100007");
+  EXPECT_EQ(b[7].substr(1, 6), "100016");
+  std::set<std::string> unique(lines.begin(), lines.end());
+  EXPECT_EQ(unique.size(), lines.size());
+  GRecord g;
+  EXPECT_NO_THROW(g.VerifyGRecordInFile(path.c_str()));
+
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("Logger I/O error|Failed to write to " + path.string(), 0), 0u)
+    << messages[0];
+  EXPECT_EQ(sounds, (std::vector<std::string>{"IDR_FAIL"}));
 }

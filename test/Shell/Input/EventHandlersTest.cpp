@@ -1,4 +1,5 @@
 #include "Shell/Components.hpp"
+#include "Shell/Input/EventOrigin.hpp"
 #include "Shell/Input/EventSeams.hpp"
 #include "Shell/Input/InputEvents.hpp"
 #include "Shell/Input/InputNames.hpp"
@@ -8,6 +9,7 @@
 #include "FlightData/Profile/SystemSettings.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "FlightData/Settings/UISettings.hpp"
+#include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 #include "TestUtil/LogWatch.hpp"
@@ -310,9 +312,27 @@ TEST_F(EventHandlersTest, RunLuaFileWantsLuaNames)
       return 0;
     }};
   Run("RunLuaFile", "notes.txt");
-  Run("RunLuaFile", "/abs/script.lua");
+  {
+    const InputEvents::ScopeEventOrigin pilot{true};
+    Run("RunLuaFile", "/abs/script.lua");
+  }
   EXPECT_EQ(boxes, (Strings{"RunLuaFile: RunLuaFile expects *.lua parameter"}));
   EXPECT_EQ(seams, (Strings{"RunLuaFile /abs/script.lua"}));
+
+  /* bound to a computer event, only a script of the lua folder runs */
+  seams.clear();
+  const TestUtil::TempDir dir{"lua-event"};
+  SetSingleDataPath(dir.c_str());
+  const std::string folder = (dir.Get() / "lua").string();
+  for (const std::string &name : {std::string("/abs/script.lua"),
+                                  std::string("../x.lua"),
+                                  folder + "/../x.lua", folder + "x.lua"})
+    Run("RunLuaFile", name.c_str());
+  Run("RunLuaFile", "sub/y.lua");
+  Run("RunLuaFile", (folder + "/z.lua").c_str());
+  EXPECT_EQ(seams, (Strings{"RunLuaFile " + folder + "/sub/y.lua",
+                            "RunLuaFile " + folder + "/z.lua"}));
+  DeinitialiseDataPath();
 }
 
 TEST_F(EventHandlersTest, TrafficNeedsTheTrafficView)
@@ -355,6 +375,7 @@ CountChildren()
 
 TEST_F(EventHandlersTest, RunStartsAndReapsWithoutWaiting)
 {
+  const InputEvents::ScopeEventOrigin pilot{true};
   TestUtil::LogWatch log;
   auto start = std::chrono::steady_clock::now();
   Run("Run", "/nonexistent/zeplor-no-such-program");
@@ -383,6 +404,62 @@ TEST_F(EventHandlersTest, RunStartsAndReapsWithoutWaiting)
   EXPECT_EQ(CountChildren(), before);
 }
 
+/* an event file may bind "Run" to anything: only the pilot's own key,
+   button or gesture starts a program without a question */
+TEST_F(EventHandlersTest, RunAsksUnlessThePilotFiredIt)
+{
+  const TestUtil::TempDir dir{"run-question"};
+  const auto script = dir.Get() / "touch.sh";
+  const auto done = dir.Get() / "done";
+  std::ofstream(script) << "#!/bin/sh\ntouch " << done.string() << "\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+
+  Strings boxes;
+  int answer = 0;
+  decltype(show_message_box)::Scoped box{show_message_box,
+    [&](const char *text, const char *caption, unsigned flags) {
+      boxes.push_back(std::string(caption) + ": " + text);
+      EXPECT_EQ(flags & MB_YESNO, MB_YESNO);
+      return answer;
+    }};
+  auto started = [&] {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!std::filesystem::exists(done) &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(20ms);
+    return std::filesystem::exists(done);
+  };
+
+  for (const int no : {0, 7}) {
+    answer = no;
+    Run("Run", script.c_str());
+  }
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(std::filesystem::exists(done));
+  const std::string question = "Run: Start the program \"" + script.string() + "\"?";
+  EXPECT_EQ(boxes, (Strings{question, question}));
+
+  answer = IDYES;
+  Run("Run", script.c_str());
+  EXPECT_TRUE(started());
+  std::filesystem::remove(done);
+
+  /* a glide-computer event inside the pilot's event is still not his */
+  boxes.clear();
+  answer = 0;
+  {
+    const InputEvents::ScopeEventOrigin pilot{true};
+    {
+      const InputEvents::ScopeEventOrigin computer{false};
+      Run("Run", script.c_str());
+    }
+    EXPECT_EQ(boxes.size(), 1u);
+    Run("Run", script.c_str());
+  }
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(started());
+}
+
 TEST_F(EventHandlersTest, VarioAudioMode)
 {
   auto &automatic = GetUISettings().vario_sound.switching_mode;
@@ -404,25 +481,39 @@ TEST_F(EventHandlersTest, VarioAudioMode)
 TEST_F(EventHandlersTest, ProfileSaveAndLoad)
 {
   const TestUtil::TempDir dir{"profile-event"};
-  const auto path = (dir.Get() / "saved.prf").string();
   TestUtil::LogWatch log;
+  SetSingleDataPath((dir / "data").c_str());
+  const auto profiles = dir.Get() / "data" / "profiles";
+  const auto path = (profiles / "saved.prf").string();
 
   Run("ProfileSave", "");
-  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(std::filesystem::exists(dir / "data"));
 
   Profile::Set("DarkMode", "1");
-  Run("ProfileSave", path.c_str());
+  Run("ProfileSave", "saved.prf");
   EXPECT_EQ(log.Count("Saving profile to " + path), 1u);
   ASSERT_TRUE(std::filesystem::exists(path));
 
   /* the loaded profile's settings are in effect */
   Profile::Set("DarkMode", "0");
   GetUISettings().dark_mode = 0;
-  Run("ProfileLoad", path.c_str());
+  Run("ProfileLoad", "saved.prf");
   EXPECT_GE(log.Count("Loaded profile from " + path), 1u);
   EXPECT_EQ(GetUISettings().dark_mode, 1);
 
-  /* below a plain file no folder can be made */
-  Run("ProfileSave", (path + "/x.prf").c_str());
-  EXPECT_EQ(log.Count("Failed to save file."), 1u);
+  /* an event file names profiles, never other files: no path escapes
+     the profiles folder, not even into a folder of its own */
+  const std::string outside = (dir.Get() / "x.prf").string();
+  std::ofstream(outside) << "DarkMode=\"0\"\n";
+  for (const std::string &name : {std::string("../../x.prf"), outside,
+                                  std::string("sub/x.prf")}) {
+    Run("ProfileSave", name.c_str());
+    Run("ProfileLoad", name.c_str());
+    EXPECT_EQ(log.Count("ProfileSave refused: " + name), 1u) << name;
+    EXPECT_EQ(log.Count("ProfileLoad refused: " + name), 1u) << name;
+  }
+  EXPECT_EQ(GetUISettings().dark_mode, 1);
+  EXPECT_FALSE(std::filesystem::exists(profiles / "sub"));
+  EXPECT_EQ(log.Count("Saving profile to"), 1u);
+  DeinitialiseDataPath();
 }

@@ -329,3 +329,29 @@ TEST_F(DispatchFixture, ScriptHooksSeeKeysGesturesAndUnboundEvents)
 
   EXPECT_EQ(messages, (Strings{"key event", "gesture event", "takeoff event"}));
 }
+
+#include "Foundation/OS/LogFile.hpp"
+
+/* one event file binds "Run" to a key, a gesture and start-up: only the
+   pilot's key and gesture start the program unasked */
+TEST_F(DispatchFixture, RunAsksWhenNoPilotFiredIt)
+{
+  Load("mode=default\ntype=key\ndata=F5\nevent=Run /nonexistent/zeplor-run-key\n\n"
+       "mode=default\ntype=gesture\ndata=U\nevent=Run /nonexistent/zeplor-run-gesture\n\n"
+       "mode=default\ntype=gce\ndata=STARTUP_REAL\nevent=Run /nonexistent/zeplor-run-startup\n");
+  Strings questions;
+  decltype(show_message_box)::Scoped box{show_message_box,
+    [&](const char *text, const char *, unsigned) {
+      questions.emplace_back(text);
+      return 0;
+    }};
+
+  EXPECT_TRUE(InputEvents::ProcessKey(F5));
+  EXPECT_TRUE(InputEvents::ProcessGesture("U"));
+  EXPECT_TRUE(questions.empty());
+
+  InputEvents::QueueGlideComputerEvent("STARTUP_REAL");
+  InputEvents::ProcessQueues();
+  EXPECT_EQ(questions, (Strings{
+    "Start the program \"/nonexistent/zeplor-run-startup\"?"}));
+}
