@@ -1,18 +1,20 @@
-// Contest scoring over a long real flight: every fix goes into the three
-// traces of the recorder (full, contest, sprint); per rule set the mean
-// and maximum in-flight idle step over the whole flight, then one
-// exhaustive step at its end (and one of a fresh scorer over the whole
-// trace) with its time, score and distance (XContest and DHV-XC: free and
-// triangle distances); the per-flight solver set on
-// 2048 points; append throughput with thinning at 25,200 points; peak RSS.
-// Beside XContest it runs (or, without node, prints) the public scorer
-// igc-xc-score on the same file.
+// Contest scoring over long real flights: every fix goes into the three
+// traces of the recorder (full, contest, sprint); per rule set the sum
+// and maximum of the in-flight idle steps over the whole flight (one per
+// fix, and one more after the last, as after landing) with the result
+// they show, then one exhaustive step at its end and one of a fresh
+// scorer over the whole trace (the post-flight solve) with its time and
+// distance (XContest and DHV-XC: free and triangle distances); the
+// per-flight solver set on 2048 points; append throughput with thinning
+// at 25,200 points; peak RSS.  Beside XContest it runs the public
+// optimiser igc-xc-score on the same file (or prints how to install it).
 //
-// ContestBench [IGC file]   (default: 654G6NG1.IGC, 9,762 fixes)
+// ContestBench [IGC file...]   (default: 654G6NG1.IGC and MD_85ugkjj1.IGC)
 
 #include "support/ReplayHarness.hpp"
 #include "GlideComputer/Contest/ContestScorer.hpp"
 #include "GlideComputer/Contest/ContestSolverSet.hpp"
+#include "IgcXcScore.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +29,7 @@
 
 namespace {
 
-std::string igc_path = std::string(ZEPLOR_SHARED_DATA_DIR "/igc/654G6NG1.IGC");
+std::string igc_path;
 
 using Clock = std::chrono::steady_clock;
 
@@ -79,9 +81,11 @@ struct Traces {
 void
 RuleSets(const std::vector<TracePoint> &fixes)
 {
-  std::printf("%-17s %10s %10s %10s %12s %12s %10s  %s\n", "rule set",
-              "step mean", "step max", "at end", "from scratch", "score",
-              "distance", "(ms, ms, ms, ms, points, km)");
+  std::printf("%-17s %10s %9s %10s %10s %12s %10s %10s\n", "rule set",
+              "in flight", "step max", "shown", "at end", "post-flight",
+              "distance", "score");
+  std::printf("%-17s %10s %9s %10s %10s %12s %10s %10s\n", "", "ms (sum)",
+              "ms", "km", "ms", "ms", "km", "points");
   for (unsigned c = 0; c < 15; ++c) {
     Traces traces;
     ContestScorer scorer(Contest(c), traces.full, traces.contest, traces.sprint, true);
@@ -89,14 +93,20 @@ RuleSets(const std::vector<TracePoint> &fixes)
     scorer.SetHandicap(100);
 
     double sum = 0, max = 0;
-    for (const auto &p : fixes) {
-      traces.Append(p);
+    const auto step = [&]{
       const auto start = Clock::now();
       scorer.UpdateIdle(false);
       const double ms = Millis(Clock::now() - start);
       sum += ms;
       max = std::max(max, ms);
+    };
+    for (const auto &p : fixes) {
+      traces.Append(p);
+      step();
     }
+    /* landed: an idle step without new points */
+    step();
+    const ContestStatistics shown = scorer.GetStats();
 
     const auto start = Clock::now();
     scorer.UpdateIdle(true);
@@ -110,18 +120,36 @@ RuleSets(const std::vector<TracePoint> &fixes)
     fresh.UpdateIdle(true);
     const double scratch = Millis(Clock::now() - fresh_start);
 
-    const ContestStatistics &stats = scorer.GetStats();
+    const ContestStatistics &stats = fresh.GetStats();
     const ContestResult &best = stats.GetResult();
-    std::printf("%-17s %10.3f %10.1f %10.1f %12.1f %12.2f %10.2f",
-                ContestToString(Contest(c)), sum / double(fixes.size()), max,
-                exhaustive, scratch, best.score, best.distance / 1000);
+    std::printf("%-17s %10.1f %9.1f %10.2f %10.1f %12.1f %10.2f %10.2f",
+                ContestToString(Contest(c)), sum, max,
+                shown.GetResult().distance / 1000, exhaustive, scratch,
+                best.distance / 1000, best.score);
     if (Contest(c) == Contest::XCONTEST || Contest(c) == Contest::DHV_XC)
-      std::printf("  free %.2f km (%.2f), triangle %.2f km (%.2f)",
-                  stats.result[0].distance / 1000, stats.result[0].score,
-                  stats.result[1].distance / 1000, stats.result[1].score);
+      std::printf("\n%-17s free %.2f km in flight, %.2f km post-flight;"
+                  " triangle %.2f km in flight, %.2f km post-flight",
+                  "", shown.result[0].distance / 1000, stats.result[0].distance / 1000,
+                  shown.result[1].distance / 1000, stats.result[1].distance / 1000);
     std::printf("\n");
     std::fflush(stdout);
   }
+}
+
+/** The post-flight XContest free distance solve alone, for the optimiser's figure. */
+void
+FreeDistance(const std::vector<TracePoint> &fixes)
+{
+  Traces traces;
+  for (const auto &p : fixes)
+    traces.Append(p);
+
+  XContestFree free(traces.full, false);
+  const auto start = Clock::now();
+  free.Solve(true);
+  const double ms = Millis(Clock::now() - start);
+  std::printf("\nXContest free distance alone, post-flight: %.1f ms, %.2f km (%u points)\n",
+              ms, free.GetBestResult().distance / 1000, traces.full.size());
 }
 
 void
@@ -158,23 +186,33 @@ SolverSet(const std::vector<TracePoint> &fixes)
 void
 IgcXcScore()
 {
-  const std::string out = "/tmp/contestbench-igc-xc-score.json";
-  const std::string command = "npx --no-install igc-xc-score \"" + igc_path +
-    "\" out=" + out + " scoring=XContest quiet=true";
-  std::printf("\nigc-xc-score (XContest): %s\n", command.c_str());
-  if (std::system("command -v node >/dev/null 2>&1") != 0 ||
-      std::system("npx --no-install igc-xc-score --help >/dev/null 2>&1") != 0) {
-    std::printf("  node or the igc-xc-score package is missing: run the command above\n"
-                "  and compare its time and distances with the XContest row\n");
+  std::printf("\nigc-xc-score (XContest, all rules at once, the whole process):\n");
+  const auto command = FindIgcXcScore(igc_path);
+  if (!command) {
+    std::printf("  node or the igc-xc-score package is missing: scripts/bench installs\n"
+                "  it with npm (npm install --prefix build/bench/npm igc-xc-score)\n");
     return;
   }
 
+  const std::string out = "/tmp/contestbench-igc-xc-score.json";
+  const std::string run = *command + " \"" + igc_path + "\" out=" + out +
+    " scoring=XContest quiet=true";
   const auto start = Clock::now();
-  const int status = std::system(command.c_str());
-  std::printf("  exit status %d, %.1f ms; result in %s\n", status,
+  const int status = std::system(run.c_str());
+  std::printf("  %s\n  exit status %d, %.1f ms; result in %s\n", run.c_str(), status,
               Millis(Clock::now() - start), out.c_str());
-  std::system(("grep -o '\"\\(score\\|distance\\|code\\)\":[^,]*' " + out +
-               " | head -8").c_str());
+  std::fflush(stdout);
+  std::system(("grep -o '\"\\(score\\|code\\|type\\)\":[^,]*' " + out +
+               " | head -3 | sed 's/^/  /'").c_str());
+
+  /* each rule alone, times inside the process */
+  const char *script = std::getenv("ZEPLOR_IGC_XC_SCORE_RULES");
+  if (script == nullptr)
+    return;
+  std::printf("  each rule alone (code, name, km, points, ms, optimal):\n");
+  std::fflush(stdout);
+  std::system(("node \"" + std::string(script) + "\" \"" + igc_path +
+               "\" | sed 's/^/    /'").c_str());
 }
 
 void
@@ -208,19 +246,28 @@ int
 main(int argc, char **argv)
 {
   benchmark::Initialize(&argc, argv);
-  if (argc > 1)
-    igc_path = argv[1];
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i)
+    files.emplace_back(argv[i]);
+  if (files.empty())
+    files = {ZEPLOR_SHARED_DATA_DIR "/igc/654G6NG1.IGC",
+             ZEPLOR_SHARED_DATA_DIR "/igc/MD_85ugkjj1.IGC"};
 
-  const auto fixes = ReadFixes(igc_path);
-  std::printf("%s: %zu fixes\n\n", igc_path.c_str(), fixes.size());
-  if (fixes.size() < 2)
-    return EXIT_FAILURE;
+  for (const auto &file : files) {
+    igc_path = file;
+    const auto fixes = ReadFixes(igc_path);
+    std::printf("== %s: %zu fixes\n\n", igc_path.c_str(), fixes.size());
+    if (fixes.size() < 2)
+      return EXIT_FAILURE;
 
-  RuleSets(fixes);
-  SolverSet(fixes);
-  IgcXcScore();
+    RuleSets(fixes);
+    FreeDistance(fixes);
+    SolverSet(fixes);
+    IgcXcScore();
+    std::printf("\n");
+  }
 
-  std::printf("\nappend with thinning (25,200 points, 100,000 appends):\n");
+  std::printf("append with thinning (25,200 points, 100,000 appends):\n");
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 

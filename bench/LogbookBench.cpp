@@ -9,6 +9,7 @@
 #include "Recording/Logbook/LogbookFile.hpp"
 #include "Recording/Logbook/LogbookUpdate.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
+#include "IgcXcScore.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -57,23 +58,27 @@ void
 IgcXcScore(const std::vector<std::string> &files)
 {
   std::printf("\nigc-xc-score (XContest), the same files:\n");
-  const bool available = std::system("command -v node >/dev/null 2>&1") == 0 &&
-    std::system("npx --no-install igc-xc-score --help >/dev/null 2>&1") == 0;
+  /* some of the files are broken on purpose: probe with the first it reads */
+  std::optional<std::string> command;
+  for (const auto &path : files)
+    if ((command = FindIgcXcScore(path)))
+      break;
   for (const auto &path : files) {
-    const std::string command = "npx --no-install igc-xc-score \"" + path +
-      "\" out=/tmp/logbookbench-igc-xc-score.json scoring=XContest quiet=true";
-    if (!available) {
-      std::printf("  %s\n", command.c_str());
+    const std::string run = (command ? *command : std::string("igc-xc-score")) +
+      " \"" + path + "\" out=/tmp/logbookbench-igc-xc-score.json scoring=XContest quiet=true";
+    if (!command) {
+      std::printf("  %s\n", run.c_str());
       continue;
     }
     const auto start = Clock::now();
-    const int status = std::system(command.c_str());
+    const int status = std::system(run.c_str());
     std::printf("  %s: exit status %d, %.3f s\n",
                 std::filesystem::path(path).filename().c_str(), status,
                 Seconds(Clock::now() - start));
   }
-  if (!available)
-    std::printf("  node or the igc-xc-score package is missing: run the commands above\n");
+  if (!command)
+    std::printf("  node or the igc-xc-score package is missing: scripts/bench installs it\n"
+                "  with npm; or run the commands above\n");
 }
 
 Logbook::Recording

@@ -8,10 +8,12 @@ ContestDijkstra::ContestDijkstra(const Trace &_trace, bool _continuous,
                                  double _min_leg_distance) noexcept
   :AbstractContest(_finish_alt_diff), TraceManager(_trace),
    num_stages(n_legs + 1), continuous(_continuous),
-   min_leg_distance(_min_leg_distance)
+   min_leg_distance(_min_leg_distance),
+   use_optimiser(_min_leg_distance <= 0)
 {
   weights.fill(5);
   solution.clear();
+  optimiser.Reset(num_stages - 1, finish_alt_diff);
 }
 
 void
@@ -20,7 +22,102 @@ ContestDijkstra::Reset()
   dijkstra.Clear();
   ClearTrace();
   finished = false;
+  optimiser.Reset(num_stages - 1, finish_alt_diff);
+  saved_path.reset();
+  exact_points = 0;
+  exact_time = 0;
   AbstractContest::Reset();
+}
+
+static PathOptimiser::Point
+ToOptimiserPoint(const TracePoint &p) noexcept
+{
+  return {p.flat_location.x, p.flat_location.y, p.altitude};
+}
+
+void
+ContestDijkstra::LoadOptimiser()
+{
+  if (trace.GetAppendSerial() == append_serial && n_points > 0)
+    return;
+
+  if (n_points == 0 || CheckMoveTrace(continuous)) {
+    UpdateTraceFull();
+    optimiser.Reset(num_stages - 1, finish_alt_diff);
+    saved_path.reset();
+    exact_points = 0;
+    exact_time = 0;
+    for (unsigned i = 0; i < n_points; ++i)
+      optimiser.Append(ToOptimiserPoint(GetPoint(i)));
+    return;
+  }
+
+  const unsigned n = n_points;
+  if (UpdateTraceTail())
+    for (unsigned i = n; i < n_points; ++i)
+      optimiser.Append(ToOptimiserPoint(GetPoint(i)));
+}
+
+/* In flight the exact solve, a few passes over the whole trace, runs when
+   the points have doubled since the last one, ten minutes of flight
+   later, or once the trace stops growing; the shown score in between is
+   the best path that keeps the finish height rule. */
+bool
+ContestDijkstra::IsExactSolveDue(bool new_points) const noexcept
+{
+  if (!new_points || n_points >= 2 * exact_points)
+    return true;
+  return GetPoint(n_points - 1).time >= std::uint64_t(exact_time) + 600;
+}
+
+SolverResult
+ContestDijkstra::SolveOptimised(bool exhaustive)
+{
+  if (trace.size() < num_stages) {
+    ClearTrace();
+    optimiser.Reset(num_stages - 1, finish_alt_diff);
+    saved_path.reset();
+    return SolverResult::FAILED;
+  }
+
+  const unsigned before = optimiser.size();
+  LoadOptimiser();
+  if (n_points < num_stages)
+    return SolverResult::FAILED;
+
+  /* a non-exhaustive step goes through a bounded number of new points */
+  const bool caught_up =
+    optimiser.Advance(exhaustive ? std::numeric_limits<unsigned>::max() : 1024);
+  if (caught_up && optimiser.IsPending() &&
+      (exhaustive || IsExactSolveDue(optimiser.size() != before))) {
+    optimiser.SolveExact();
+    exact_points = n_points;
+    exact_time = GetPoint(n_points - 1).time;
+  }
+
+  std::optional<PathOptimiser::Path> path = optimiser.GetBest();
+  if (predicted.HasTime() && caught_up) {
+    auto extra = optimiser.BestToExtra(ToOptimiserPoint(predicted));
+    if (extra && (!path || extra->value > path->value))
+      path = extra;
+  }
+
+  if (!path || (saved_path && saved_path->value == path->value &&
+                saved_path->indices == path->indices))
+    return SolverResult::FAILED;
+  saved_path = path;
+
+  for (unsigned stage = 0; stage < num_stages; ++stage) {
+    const unsigned i = path->indices[stage];
+    solution_indices[stage] = i == PathOptimiser::EXTRA_FINISH ? PREDICTED_INDEX : i;
+  }
+  return SaveSearchSolution() ? SolverResult::VALID : SolverResult::FAILED;
+}
+
+SolverResult
+ContestDijkstra::Solve(bool exhaustive)
+{
+  return use_optimiser ? SolveOptimised(exhaustive) : SolveDijkstra(exhaustive);
 }
 
 void
@@ -82,7 +179,7 @@ ContestDijkstra::AddIncrementalEdges(unsigned first_new)
 }
 
 SolverResult
-ContestDijkstra::Solve(bool exhaustive)
+ContestDijkstra::SolveDijkstra(bool exhaustive)
 {
   if (trace.size() < num_stages) {
     ClearTrace();

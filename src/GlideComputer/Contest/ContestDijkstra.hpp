@@ -3,15 +3,19 @@
 #include "AbstractContest.hpp"
 #include "TraceManager.hpp"
 #include "ContestNodeMap.hpp"
+#include "PathOptimiser.hpp"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 /**
  * The path of a fixed number of legs through a trace's points with the
- * largest weighted length: a Dijkstra search over (stage, point) nodes in
- * which the longest path is the cheapest.  Runs in small steps and, when
- * incremental, extends a finished search as the trace grows.
+ * largest weighted length.  Rules without a minimum leg and with their
+ * own start and finish choice use the exact PathOptimiser, which extends
+ * its programme as the trace grows, in flight and after it alike; the
+ * others run a Dijkstra search over (stage, point) nodes in which the
+ * longest path is the cheapest, in small steps.
  */
 class ContestDijkstra : public AbstractContest, public TraceManager {
 public:
@@ -44,6 +48,15 @@ protected:
   unsigned first_finish_candidate = 0;
 
   std::array<unsigned, MAX_STAGES - 1> weights;
+
+  /** false for a rule that chooses its own starts or finishes */
+  bool use_optimiser;
+  PathOptimiser optimiser;
+  /** what the last saved path was, so that an unchanged one is not scored again */
+  std::optional<PathOptimiser::Path> saved_path;
+  /** points advanced at the last exact solve in flight, and their newest time */
+  unsigned exact_points = 0;
+  std::uint32_t exact_time = 0;
 
 public:
   ContestDijkstra(const Trace &trace, bool continuous, unsigned n_legs,
@@ -93,6 +106,11 @@ protected:
   bool SaveSearchSolution();
 
 private:
+  SolverResult SolveOptimised(bool exhaustive);
+  SolverResult SolveDijkstra(bool exhaustive);
+  void LoadOptimiser();
+  bool IsExactSolveDue(bool new_points) const noexcept;
+
   SolverResult Restart(unsigned budget);
   SolverResult Search(unsigned budget);
   SolverResult Continue(unsigned budget);

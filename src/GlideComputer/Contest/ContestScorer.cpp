@@ -52,6 +52,10 @@ ContestScorer::ContestScorer(Contest _contest, const Trace &full,
    charron_five(contest_trace, false),
    charron_six(contest_trace, true)
 {
+  for (TriangleContest *s : std::initializer_list<TriangleContest *>{
+         &olc_fai, &dmst_triangle, &xcontest_triangle, &dhv_xc_triangle,
+         &weglide_fai})
+    s->SetRefineTrace(&full);
   Reset();
 }
 

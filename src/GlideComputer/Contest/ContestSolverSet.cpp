@@ -16,6 +16,8 @@ ContestSolverSet::ContestSolverSet(const Trace &_full,
                                    const Trace &_contest) noexcept
   :full(_full), contest(_contest)
 {
+  small.triangle.SetRefineTrace(&full);
+  large.triangle.SetRefineTrace(&full);
   Reset();
 }
 

@@ -17,7 +17,10 @@ public:
 class OLCSprint : public ContestDijkstra {
 public:
   explicit OLCSprint(const Trace &trace) noexcept
-    :ContestDijkstra(trace, false, 4, 0) {}
+    :ContestDijkstra(trace, false, 4, 0) {
+    /* its own start and finish */
+    use_optimiser = false;
+  }
 
   void UpdateTrace(bool force) override;
 

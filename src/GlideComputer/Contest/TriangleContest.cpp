@@ -33,6 +33,8 @@ TriangleContest::Reset()
   running = false;
   candidates.clear();
   search_best.reset();
+  refined_cached = false;
+  refined.reset();
   AbstractContest::Reset();
 }
 
@@ -220,6 +222,16 @@ TriangleContest::ComputeBounds(CandidateSet &c) const noexcept
 bool
 TriangleContest::Admit(CandidateSet &c, unsigned bound)
 {
+  if (!IsAdmissible(c, bound))
+    return false;
+
+  candidates.emplace(c.df_max, c);
+  return true;
+}
+
+bool
+TriangleContest::IsAdmissible(const CandidateSet &c, unsigned bound) const noexcept
+{
   if (c.df_max < bound)
     return false;
 
@@ -230,11 +242,7 @@ TriangleContest::Admit(CandidateSet &c, unsigned bound)
   } else if (40 * shortest < 11 * df_min)
     return false;
 
-  if (9 * std::uint64_t(c.df_max) < 19 * std::uint64_t(c.longest_min))
-    return false;
-
-  candidates.emplace(c.df_max, c);
-  return true;
+  return 9 * std::uint64_t(c.df_max) >= 19 * std::uint64_t(c.longest_min);
 }
 
 bool
@@ -381,6 +389,163 @@ TriangleContest::WritePath(const Triangle &t, unsigned start, unsigned finish)
   add(finish);
 }
 
+/**
+ * The thinned points miss the exact places where the legs meet the shape
+ * limit: search the full-resolution points between each turn point's
+ * thinned neighbours (within the triangle's start and finish) for the
+ * largest valid triangle, a small branch and bound that starts from the
+ * found triangle's perimeter.  Keeps the found triangle unless a longer
+ * one turns up.
+ */
+void
+TriangleContest::Refine(const Triangle &t, unsigned start, unsigned finish)
+{
+  if (refine_trace == nullptr || refine_trace->size() < 3 || path.size() != 5)
+    return;
+
+  const std::uint32_t t_start = GetPoint(start).time, t_finish = GetPoint(finish).time;
+  std::array<std::uint32_t, 3> from, to;
+  for (unsigned k = 0; k < 3; ++k) {
+    const unsigned i = t.indices[k];
+    from[k] = i > start ? GetPoint(i - 1).time : t_start;
+    to[k] = i < finish ? GetPoint(i + 1).time : t_finish;
+  }
+
+  /* points appended later lie after every window: only thinning of the
+     full trace changes what a window holds */
+  if (!(refined_cached && from == refined_from && to == refined_to &&
+        refined_serial == refine_trace->GetModifySerial())) {
+    refined_cached = true;
+    refined_from = from;
+    refined_to = to;
+    refined_serial = refine_trace->GetModifySerial();
+    refined.reset();
+
+    std::vector<TracePoint> points;
+    std::array<unsigned, 3> lo{}, hi{};
+    for (const TracePoint &p : *refine_trace) {
+      if (p.time > to[2])
+        break;
+      bool inside = false;
+      for (unsigned k = 0; k < 3; ++k) {
+        if (p.time < from[k] || p.time > to[k])
+          continue;
+        if (!inside) {
+          TracePoint q = p;
+          q.flat_location = trace.GetProjection().ProjectInteger(p.location);
+          points.push_back(q);
+          inside = true;
+        }
+        const unsigned index = unsigned(points.size() - 1);
+        if (hi[k] == 0)
+          lo[k] = index;
+        hi[k] = index + 1;
+      }
+      if (points.size() > 6000)
+        return;
+    }
+
+    if (hi[0] == 0 || hi[1] == 0 || hi[2] == 0)
+      return;
+
+    const auto range = [&points](unsigned l, unsigned h) {
+      Range r{l, h, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+      for (unsigned i = l; i < h; ++i) {
+        const FlatGeoPoint f = points[i].flat_location;
+        r.min_x = std::min(r.min_x, f.x);
+        r.min_y = std::min(r.min_y, f.y);
+        r.max_x = std::max(r.max_x, f.x);
+        r.max_y = std::max(r.max_y, f.y);
+      }
+      return r;
+    };
+
+    /* the found triangle's perimeter in the same projection */
+    const TracePoint &a0 = GetPoint(t.indices[0]), &b0 = GetPoint(t.indices[1]),
+      &c0 = GetPoint(t.indices[2]);
+    unsigned best_key = a0.FlatDistanceTo(b0) + b0.FlatDistanceTo(c0) +
+      c0.FlatDistanceTo(a0);
+    std::optional<std::array<unsigned, 3>> best;
+
+    std::vector<CandidateSet> stack;
+    CandidateSet first;
+    first.tp = {range(lo[0], hi[0]), range(lo[1], hi[1]), range(lo[2], hi[2])};
+    ComputeBounds(first);
+    if (IsOrderPossible(first.tp) && IsAdmissible(first, best_key + 1))
+      stack.push_back(first);
+
+    for (unsigned iteration = 0; !stack.empty() && iteration < 500000; ++iteration) {
+      const CandidateSet c = stack.back();
+      stack.pop_back();
+      if (c.df_max <= best_key)
+        continue;
+
+      if (c.IsLeaf()) {
+        std::array<unsigned, 3> indices{c.tp[0].lo, c.tp[1].lo, c.tp[2].lo};
+        std::sort(indices.begin(), indices.end());
+        const TracePoint &a = points[indices[0]], &b = points[indices[1]],
+          &d = points[indices[2]];
+        const unsigned perimeter = a.FlatDistanceTo(b) + b.FlatDistanceTo(d) +
+          d.FlatDistanceTo(a);
+        if (perimeter > best_key && IsFAITriangle(a, b, d)) {
+          best_key = perimeter;
+          best = indices;
+        }
+        continue;
+      }
+
+      unsigned widest = 3;
+      for (unsigned k = 0; k < 3; ++k) {
+        if (c.tp[k].IsSingle())
+          continue;
+        if (widest == 3 || c.tp[k].Extent() > c.tp[widest].Extent())
+          widest = k;
+      }
+
+      const Range &r = c.tp[widest];
+      const unsigned middle = (r.lo + r.hi) / 2;
+      CandidateSet halves[2] = {c, c};
+      halves[0].tp[widest] = range(r.lo, middle);
+      halves[1].tp[widest] = range(middle, r.hi);
+      bool admitted[2];
+      for (unsigned h = 0; h < 2; ++h) {
+        admitted[h] = IsOrderPossible(halves[h].tp);
+        if (admitted[h]) {
+          ComputeBounds(halves[h]);
+          admitted[h] = IsAdmissible(halves[h], best_key + 1);
+        }
+      }
+      /* the more promising half on top */
+      const unsigned better = halves[1].df_max > halves[0].df_max ? 1 : 0;
+      if (admitted[1 - better])
+        stack.push_back(halves[1 - better]);
+      if (admitted[better])
+        stack.push_back(halves[better]);
+    }
+
+    if (best) {
+      std::array<ContestTracePoint, 3> tp;
+      for (unsigned k = 0; k < 3; ++k)
+        tp[k] = {points[(*best)[k]].time, points[(*best)[k]].location};
+      refined = tp;
+    }
+  }
+
+  if (!refined)
+    return;
+
+  const auto perimeter = [](const ContestTracePoint &a, const ContestTracePoint &b,
+                            const ContestTracePoint &c) {
+    return a.location.EllipsoidDistance(b.location) +
+      b.location.EllipsoidDistance(c.location) +
+      c.location.EllipsoidDistance(a.location);
+  };
+  const auto &r = *refined;
+  if (perimeter(r[0], r[1], r[2]) > perimeter(path[1], path[2], path[3]))
+    for (unsigned k = 0; k < 3; ++k)
+      path[k + 1] = r[k];
+}
+
 void
 TriangleContest::SolveTriangle(bool exhaustive)
 {
@@ -463,6 +628,7 @@ TriangleContest::SolveTriangle(bool exhaustive)
 
   if (found) {
     WritePath(*found, found_start, found_finish);
+    Refine(*found, found_start, found_finish);
     complete = true;
     best_bound = found->key;
   } else if (best_bound > 0)

@@ -75,11 +75,27 @@ protected:
   std::vector<std::array<std::int32_t, 4>> box_table;
   unsigned box_table_points = 0;
 
+  /** the full-resolution trace that found triangles are refined on */
+  const Trace *refine_trace = nullptr;
+
+  /** the last refinement: the windows it searched and what it found */
+  std::array<std::uint32_t, 3> refined_from{}, refined_to{};
+  unsigned refined_serial = 0;
+  bool refined_cached = false;
+  std::optional<std::array<ContestTracePoint, 3>> refined;
+
 public:
   TriangleContest(const Trace &trace, bool open_triangle,
                   int finish_alt_diff) noexcept;
 
   void SetIncremental(bool _incremental) noexcept { incremental = _incremental; }
+
+  /**
+   * The thinned trace finds a triangle, @p full (the calculation
+   * thread's own, or nullptr) then places its turn points exactly among
+   * its points near them.
+   */
+  void SetRefineTrace(const Trace *full) noexcept { refine_trace = full; }
 
   ContestResult CalculateResult() const override;
   const ContestTraceVector &GetCurrentPath() const override { return path; }
@@ -108,7 +124,9 @@ private:
   void BuildBoxTable();
   Range MakeRange(unsigned lo, unsigned hi) const noexcept;
   bool Admit(CandidateSet &c, unsigned bound);
+  bool IsAdmissible(const CandidateSet &c, unsigned bound) const noexcept;
   void ComputeBounds(CandidateSet &c) const noexcept;
   bool InsertClosedRange(unsigned start, unsigned finish);
   void WritePath(const Triangle &t, unsigned start, unsigned finish);
+  void Refine(const Triangle &t, unsigned start, unsigned finish);
 };

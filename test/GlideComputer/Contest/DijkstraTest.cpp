@@ -9,11 +9,18 @@
 
 namespace {
 
-/** A plain free-distance solver of @p legs over a trace. */
+/**
+ * A plain free-distance solver of @p legs over a trace; @p dijkstra: the
+ * stepped Dijkstra search of the rules that choose their own finishes
+ * instead of the exact optimiser.
+ */
 class TestDijkstra : public ContestDijkstra {
 public:
-  TestDijkstra(const Trace &trace, unsigned legs, int finish_alt_diff = 1000)
-    :ContestDijkstra(trace, true, legs, finish_alt_diff) {}
+  TestDijkstra(const Trace &trace, unsigned legs, int finish_alt_diff = 1000,
+               bool dijkstra = false)
+    :ContestDijkstra(trace, true, legs, finish_alt_diff) {
+    use_optimiser = !dijkstra;
+  }
 
   /** Weighted flat length of the last found path. */
   std::uint64_t FoundLength() const {
@@ -97,6 +104,43 @@ BruteForce(const std::vector<const TracePoint *> &pts, unsigned legs, int diff,
   return b;
 }
 
+/**
+ * The largest weighted flat length of @p legs legs through @p pts in
+ * index order whose finish is at most @p diff below its start, or the
+ * point before the finish (after the last turn point) is: every start
+ * tried.
+ */
+std::uint64_t
+ExactBruteForce(const std::vector<const TracePoint *> &pts, unsigned legs, int diff)
+{
+  const unsigned n = pts.size();
+  const auto d = [&](unsigned a, unsigned b) -> std::int64_t {
+    return 5 * pts[a]->FlatDistanceTo(*pts[b]);
+  };
+
+  std::int64_t best = 0;
+  for (unsigned s = 0; s < n; ++s) {
+    std::vector<std::int64_t> cur(n, -1);
+    cur[s] = 0;
+    for (unsigned k = 1; k < legs; ++k) {
+      std::vector<std::int64_t> next(n, -1);
+      for (unsigned i = s; i < n; ++i)
+        if (cur[i] >= 0)
+          for (unsigned j = i; j < n; ++j)
+            next[j] = std::max(next[j], cur[i] + d(i, j));
+      cur = next;
+    }
+
+    const int limit = pts[s]->altitude - diff;
+    for (unsigned i = s; i < n; ++i)
+      if (cur[i] >= 0)
+        for (unsigned f = i; f < n; ++f)
+          if (pts[f]->altitude >= limit || (f > i && pts[f - 1]->altitude >= limit))
+            best = std::max(best, cur[i] + d(i, f));
+  }
+  return std::uint64_t(best);
+}
+
 std::vector<const TracePoint *>
 Pointers(const Trace &trace)
 {
@@ -118,13 +162,20 @@ TEST(ContestDijkstra, ExhaustiveMatchesBruteForce)
       Trace trace(0, Trace::NO_MAX_TIME, 256);
       Fill(trace, points);
 
+      /* the exact optimiser: the best valid path */
       TestDijkstra solver(trace, legs);
       ASSERT_EQ(solver.Solve(true), SolverResult::VALID);
-      const Bounds b = BruteForce(Pointers(trace), legs, 1000);
-      const std::uint64_t found = solver.FoundLength();
-      EXPECT_GE(found, b.lower) << legs << " legs, " << n << " points";
-      EXPECT_LE(found, b.upper) << legs << " legs, " << n << " points";
+      EXPECT_EQ(solver.FoundLength(), ExactBruteForce(Pointers(trace), legs, 1000))
+        << legs << " legs, " << n << " points";
       EXPECT_EQ(solver.GetBestSolution().size(), legs + 1);
+
+      /* the Dijkstra search: the best path through each node's best start */
+      TestDijkstra search(trace, legs, 1000, true);
+      ASSERT_EQ(search.Solve(true), SolverResult::VALID);
+      const Bounds b = BruteForce(Pointers(trace), legs, 1000);
+      EXPECT_GE(search.FoundLength(), b.lower) << legs << " legs, " << n << " points";
+      EXPECT_LE(search.FoundLength(), b.upper) << legs << " legs, " << n << " points";
+      EXPECT_LE(search.FoundLength(), solver.FoundLength());
     }
   }
 }
@@ -136,10 +187,10 @@ TEST(ContestDijkstra, SmallStepsReachTheExhaustiveResult)
   Trace trace(0, Trace::NO_MAX_TIME, 256);
   Fill(trace, points);
 
-  TestDijkstra exhaustive(trace, 6);
+  TestDijkstra exhaustive(trace, 6, 1000, true);
   ASSERT_EQ(exhaustive.Solve(true), SolverResult::VALID);
 
-  TestDijkstra stepped(trace, 6);
+  TestDijkstra stepped(trace, 6, 1000, true);
   unsigned steps = 0;
   SolverResult r;
   while ((r = stepped.Solve(false)) == SolverResult::INCOMPLETE)
@@ -150,53 +201,46 @@ TEST(ContestDijkstra, SmallStepsReachTheExhaustiveResult)
   EXPECT_DOUBLE_EQ(stepped.GetBestResult().score, exhaustive.GetBestResult().score);
 }
 
-TEST(ContestDijkstra, IncrementalExtension)
+/* In flight the trace grows point by point and every step is a small
+   one; the best path found must be the exact optimum of the trace so far
+   (after one step without new points, when the trace stops growing), at
+   any finish, not only the newest point. */
+TEST(ContestDijkstra, InFlightStepsReachTheExactOptimum)
 {
-  std::mt19937 rng(11);
-  /* level flight: the start filter keeps every start */
-  const auto points = RandomFlight(rng, 60, 80, 1000, 1000);
-  const unsigned n1 = 35;
+  struct Case {
+    unsigned legs;
+    int alt_min, alt_max;
+  };
+  for (const Case c : {Case{4, 1000, 1000}, Case{4, 200, 2700}, Case{6, 200, 2700},
+                       Case{2, 500, 2000}}) {
+    std::mt19937 rng(11 + c.legs + c.alt_min);
+    const auto points = RandomFlight(rng, 120, 80, c.alt_min, c.alt_max);
 
-  Trace trace(0, Trace::NO_MAX_TIME, 256);
-  Fill(trace, {points.begin(), points.begin() + n1});
+    Trace trace(0, Trace::NO_MAX_TIME, 256);
+    trace.Clear();
+    TestDijkstra solver(trace, c.legs);
+    solver.SetIncremental(true);
 
-  TestDijkstra solver(trace, 4);
-  solver.SetIncremental(true);
-  ASSERT_EQ(solver.Solve(true), SolverResult::VALID);
-  /* in flight the finish is the newest point */
-  EXPECT_EQ(solver.GetSolutionIndices()[4], n1 - 1);
-  const Bounds first = BruteForce(Pointers(trace), 4, 1000, n1 - 1);
-  EXPECT_EQ(solver.FoundLength(), first.upper);
-  const double first_score = solver.GetBestResult().score;
+    std::uint64_t last = 0;
+    for (unsigned i = 0; i < points.size(); ++i) {
+      trace.Append(points[i]);
+      solver.Solve(false);
+      /* the shown result never shrinks */
+      const std::uint64_t found = solver.GetBestResult().score > 0 ? solver.FoundLength() : 0;
+      EXPECT_GE(found + 1, last);
+      last = std::max(last, found);
 
-  for (unsigned i = n1; i < points.size(); ++i)
-    trace.Append(points[i]);
+      if (i == 60 || i + 1 == points.size()) {
+        solver.Solve(false);
+        const std::uint64_t exact = ExactBruteForce(Pointers(trace), c.legs, 1000);
+        EXPECT_EQ(solver.FoundLength(), exact) << c.legs << " legs, " << i + 1 << " points";
+      }
+    }
 
-  for (unsigned k = 0; k < 3; ++k)
-    solver.Solve(true);
-
-  /* the best path now finishes anywhere from the first part's end on */
-  std::vector<const TracePoint *> all = Pointers(trace);
-  const Bounds both = BruteForce(all, 4, 1000, n1 - 1);
-
-  TestDijkstra fresh(trace, 4);
-  ASSERT_EQ(fresh.Solve(true), SolverResult::VALID);
-  std::uint64_t best_length = 0;
-  {
-    /* the weighted flat length of the best stored path */
-    const auto &path = solver.GetBestSolution();
-    ASSERT_EQ(path.size(), 5u);
-    std::vector<const TracePoint *> chosen;
-    for (const auto &p : path)
-      for (const auto *q : all)
-        if (q->time == p.time)
-          chosen.push_back(q);
-    ASSERT_EQ(chosen.size(), 5u);
-    for (unsigned k = 0; k < 4; ++k)
-      best_length += 5 * chosen[k]->FlatDistanceTo(*chosen[k + 1]);
+    TestDijkstra fresh(trace, c.legs);
+    ASSERT_EQ(fresh.Solve(true), SolverResult::VALID);
+    EXPECT_DOUBLE_EQ(solver.GetBestResult().score, fresh.GetBestResult().score);
   }
-  EXPECT_EQ(best_length, both.upper);
-  EXPECT_GE(solver.GetBestResult().score, first_score);
 }
 
 TEST(ContestDijkstra, AsManyPointsAsStages)

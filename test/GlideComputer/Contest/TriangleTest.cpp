@@ -215,3 +215,70 @@ TEST(TriangleContest, InFlightStepsOverAThinningTraceEndAtTheBruteForce)
   solver.Solve(true);
   EXPECT_EQ(solver.FoundKey(), solver.BruteForce(false));
 }
+
+/* The largest FAI triangle has its third turn point on a straight leg,
+   exactly where the shape limit of 28 % is reached; thinning keeps only
+   the leg's ends and a kink before it.  The thinned search finds the
+   triangle through the kink, the full-resolution points then place the
+   turn point on the limit: the triangle equals the best over every
+   choice of the full points. */
+TEST(TriangleContest, RefinedOnTheFullTraceUpToTheShapeLimit)
+{
+  std::vector<TracePoint> points;
+  std::uint32_t time = 36000;
+  const auto leg = [&](double x0, double y0, double x1, double y1, unsigned n) {
+    for (unsigned i = 0; i < n; ++i) {
+      const double f = double(i) / n;
+      points.push_back(MakeKmPoint(x0 + f * (x1 - x0), y0 + f * (y1 - y0), time));
+      time += 10;
+    }
+  };
+  leg(0, 0, 36, 0, 90);
+  leg(36, 0, 18, 30, 90);
+  leg(18, 30, 18, 60, 150);
+  points.push_back(MakeKmPoint(18, 60, time));
+
+  Trace full(0, Trace::NO_MAX_TIME, 1024), thinned(0, Trace::NO_MAX_TIME, 16);
+  Fill(full, points);
+  Fill(thinned, points);
+  ASSERT_EQ(full.size(), points.size());
+  ASSERT_LT(thinned.size(), 17u);
+
+  std::vector<const TracePoint *> all;
+  full.GetPoints(all);
+  TestTriangle plain(thinned, true);
+  unsigned best = 0;
+  for (unsigned i = 0; i < all.size(); ++i)
+    for (unsigned j = i + 1; j < all.size(); ++j)
+      for (unsigned k = j + 1; k < all.size(); ++k) {
+        const unsigned key = TestTriangle::Key(*all[i], *all[j], *all[k]);
+        if (key > best && plain.IsFAITriangle(*all[i], *all[j], *all[k]))
+          best = key;
+      }
+
+  ASSERT_EQ(plain.Solve(true), SolverResult::VALID);
+  const double thinned_distance = plain.GetBestResult().distance;
+
+  TestTriangle refined(thinned, true);
+  refined.SetRefineTrace(&full);
+  ASSERT_EQ(refined.Solve(true), SolverResult::VALID);
+  const auto &path = refined.GetBestSolution();
+  ASSERT_EQ(path.size(), 5u);
+
+  const FlatProjection &projection = full.GetProjection();
+  const auto flat = [&](unsigned a, unsigned b) {
+    return unsigned(projection.ProjectInteger(path[a].location)
+                    .Distance(projection.ProjectInteger(path[b].location)));
+  };
+  EXPECT_EQ(flat(1, 2) + flat(2, 3) + flat(3, 1), best);
+  EXPECT_GT(refined.GetBestResult().distance, thinned_distance + 5000);
+
+  /* on the limit: the shortest leg is 28 % of the perimeter, a point
+     (0.2 km) further would break it */
+  const double a = path[1].location.EllipsoidDistance(path[2].location),
+    b = path[2].location.EllipsoidDistance(path[3].location),
+    c = path[3].location.EllipsoidDistance(path[1].location);
+  const double share = std::min({a, b, c}) / (a + b + c);
+  EXPECT_GE(share, 0.28);
+  EXPECT_LT(share, 0.2815);
+}

@@ -1,0 +1,345 @@
+#include "PathOptimiser.hpp"
+#include "Foundation/Geo/FlatGeoPoint.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <climits>
+#include <cmath>
+#include <queue>
+
+static constexpr std::int64_t NONE = -1;
+
+static std::int64_t
+FlatDistance(const PathOptimiser::Point &a, const PathOptimiser::Point &b) noexcept
+{
+  return std::int64_t(FlatGeoPoint(a.x, a.y).Distance(FlatGeoPoint(b.x, b.y)));
+}
+
+void
+PathOptimiser::Reset(unsigned _legs, int _finish_alt_diff)
+{
+  assert(_legs >= 1 && _legs <= MAX_LEGS);
+  legs = _legs;
+  finish_alt_diff = _finish_alt_diff;
+  points.clear();
+  capacity = 0;
+  boxes.clear();
+  ResetProgramme(live, INT_MAX, INT_MIN);
+  best.reset();
+  pending = false;
+  first_unchecked = 0;
+}
+
+void
+PathOptimiser::Grow(unsigned min_capacity)
+{
+  const unsigned old_capacity = capacity;
+  capacity = std::max(64u, std::bit_ceil(min_capacity));
+
+  constexpr Box empty{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  boxes.assign(2 * std::size_t(capacity), empty);
+  for (std::size_t i = 0; i < points.size(); ++i)
+    boxes[capacity + i] = {points[i].x, points[i].y, points[i].x, points[i].y};
+  for (std::size_t node = capacity - 1; node >= 1; --node) {
+    const Box &a = boxes[2 * node], &b = boxes[2 * node + 1];
+    boxes[node] = {std::min(a.min_x, b.min_x), std::min(a.min_y, b.min_y),
+                   std::max(a.max_x, b.max_x), std::max(a.max_y, b.max_y)};
+  }
+
+  if (old_capacity != capacity)
+    Resize(live);
+}
+
+void
+PathOptimiser::Resize(Programme &p) const
+{
+  for (unsigned s = 0; s < legs; ++s) {
+    std::vector<std::int64_t> maxima(2 * std::size_t(capacity), NONE);
+    const std::vector<std::int64_t> &old = p.maxima[s];
+    const std::size_t old_capacity = old.size() / 2;
+    for (std::size_t i = 0; i < p.done && i < old_capacity; ++i)
+      maxima[capacity + i] = old[old_capacity + i];
+    for (std::size_t node = capacity - 1; node >= 1; --node)
+      maxima[node] = std::max(maxima[2 * node], maxima[2 * node + 1]);
+    p.maxima[s] = std::move(maxima);
+    p.parents[s].resize(capacity);
+  }
+}
+
+void
+PathOptimiser::ResetProgramme(Programme &p, int start_ceiling,
+                              int finish_floor) const
+{
+  p.start_ceiling = start_ceiling;
+  p.finish_floor = finish_floor;
+  for (unsigned s = 0; s < legs; ++s) {
+    p.maxima[s].assign(2 * std::size_t(capacity), NONE);
+    p.parents[s].resize(capacity);
+  }
+  p.hints.fill(0);
+  p.done = 0;
+  p.best.reset();
+}
+
+void
+PathOptimiser::Append(const Point &p)
+{
+  points.push_back(p);
+  const unsigned n = unsigned(points.size());
+  if (n > capacity) {
+    Grow(n);
+    return;
+  }
+
+  std::size_t node = capacity + n - 1;
+  boxes[node] = {p.x, p.y, p.x, p.y};
+  for (node /= 2; node >= 1; node /= 2) {
+    Box &b = boxes[node];
+    b.min_x = std::min(b.min_x, p.x);
+    b.min_y = std::min(b.min_y, p.y);
+    b.max_x = std::max(b.max_x, p.x);
+    b.max_y = std::max(b.max_y, p.y);
+  }
+}
+
+/** An upper bound of the flat distance from @p q to any point in @p b. */
+static std::int64_t
+MaxDistance(const PathOptimiser::Point &q, std::int32_t min_x, std::int32_t min_y,
+            std::int32_t max_x, std::int32_t max_y) noexcept
+{
+  const std::int64_t dx = std::max(std::int64_t(q.x) - min_x, std::int64_t(max_x) - q.x);
+  const std::int64_t dy = std::max(std::int64_t(q.y) - min_y, std::int64_t(max_y) - q.y);
+  return std::int64_t(std::sqrt(double(dx * dx + dy * dy))) + 1;
+}
+
+std::pair<std::int64_t, unsigned>
+PathOptimiser::Query(const Programme &p, unsigned stage, const Point &q,
+                     unsigned hint, unsigned exclude) const noexcept
+{
+  const std::vector<std::int64_t> &m = p.maxima[stage];
+  std::int64_t best_value = NONE;
+  unsigned best_index = 0;
+  if (hint < points.size() && hint != exclude) {
+    const std::int64_t v = m[capacity + hint];
+    if (v >= 0) {
+      best_value = v + FlatDistance(q, points[hint]);
+      best_index = hint;
+    }
+  }
+
+  struct Entry {
+    std::size_t node;
+    std::int64_t bound;
+  };
+  /* depth first, the better child on top: at most two entries per level */
+  std::array<Entry, 2 * 33> stack;
+  unsigned top = 0;
+  if (m[1] >= 0)
+    stack[top++] = {1, INT64_MAX};
+
+  while (top > 0) {
+    const Entry e = stack[--top];
+    if (e.bound <= best_value)
+      continue;
+
+    if (e.node >= capacity) {
+      const unsigned i = unsigned(e.node - capacity);
+      if (i == exclude)
+        continue;
+      const std::int64_t v = m[e.node] + FlatDistance(q, points[i]);
+      if (v > best_value) {
+        best_value = v;
+        best_index = i;
+      }
+      continue;
+    }
+
+    Entry children[2];
+    for (unsigned c = 0; c < 2; ++c) {
+      const std::size_t child = 2 * e.node + c;
+      const std::int64_t v = m[child];
+      if (v < 0) {
+        children[c] = {child, NONE};
+        continue;
+      }
+      const Box &b = boxes[child];
+      children[c] = {child, v + MaxDistance(q, b.min_x, b.min_y, b.max_x, b.max_y)};
+    }
+    if (children[0].bound > children[1].bound)
+      std::swap(children[0], children[1]);
+    for (const Entry &c : children)
+      if (c.bound > best_value)
+        stack[top++] = c;
+  }
+
+  return {best_value, best_index};
+}
+
+void
+PathOptimiser::SetValue(Programme &p, unsigned stage, unsigned j,
+                        std::int64_t value, unsigned parent) const noexcept
+{
+  p.parents[stage][j] = parent;
+  std::vector<std::int64_t> &m = p.maxima[stage];
+  std::size_t node = capacity + j;
+  m[node] = value;
+  for (node /= 2; node >= 1 && m[node] < value; node /= 2)
+    m[node] = value;
+}
+
+PathOptimiser::Path
+PathOptimiser::Trace(const Programme &p, unsigned finish, unsigned parent,
+                     std::int64_t value) const noexcept
+{
+  Path path;
+  path.value = std::uint64_t(value);
+  path.indices[legs] = finish;
+  path.indices[legs - 1] = parent;
+  for (unsigned s = legs - 1; s > 0; --s)
+    path.indices[s - 1] = p.parents[s][path.indices[s]];
+  return path;
+}
+
+bool
+PathOptimiser::IsValid(const Path &path) const noexcept
+{
+  const unsigned f = path.indices[legs];
+  if (f == EXTRA_FINISH)
+    return true;
+  return points[path.indices[0]].altitude - finish_alt_diff <= PathFinishAltitude(path);
+}
+
+std::optional<PathOptimiser::Path>
+PathOptimiser::Step(Programme &p, unsigned j, unsigned first_finish) const
+{
+  const Point &q = points[j];
+  if (q.altitude <= p.start_ceiling)
+    SetValue(p, 0, j, 0, j);
+
+  for (unsigned s = 1; s < legs; ++s) {
+    const auto [v, i] = Query(p, s - 1, q, p.hints[s]);
+    if (v >= 0) {
+      p.hints[s] = i;
+      SetValue(p, s, j, v, i);
+    }
+  }
+
+  p.done = j + 1;
+
+  if (j < first_finish || FinishAltitude(j, 0) < p.finish_floor)
+    return std::nullopt;
+
+  /* a finish admitted only through its predecessor needs a last turn
+     point before it */
+  const unsigned exclude = q.altitude < p.finish_floor ? j : UINT32_MAX;
+  const auto [v, i] = Query(p, legs - 1, q, p.hints[legs], exclude);
+  if (v < 0)
+    return std::nullopt;
+  p.hints[legs] = i;
+  return Trace(p, j, i, v);
+}
+
+bool
+PathOptimiser::Advance(unsigned max_points)
+{
+  const unsigned n = size();
+  for (unsigned count = 0; live.done < n && count < max_points; ++count) {
+    const auto candidate = Step(live, live.done, 0);
+    if (!candidate || (best && candidate->value <= best->value))
+      continue;
+    if (IsValid(*candidate))
+      best = candidate;
+    else
+      pending = true;
+  }
+  return live.done == n;
+}
+
+std::optional<PathOptimiser::Path>
+PathOptimiser::BestToExtra(const Point &extra) const
+{
+  if (live.done == 0)
+    return std::nullopt;
+  const auto [v, i] = Query(live, legs - 1, extra, 0);
+  if (v < 0)
+    return std::nullopt;
+  return Trace(live, EXTRA_FINISH, i, v);
+}
+
+void
+PathOptimiser::SolveExact()
+{
+  if (pending) {
+    auto found = SolveBands(first_unchecked, best ? best->value : 0);
+    if (found && (!best || found->value > best->value))
+      best = found;
+  }
+  pending = false;
+  first_unchecked = live.done;
+}
+
+std::optional<PathOptimiser::Path>
+PathOptimiser::SolveBands(unsigned first_finish, std::uint64_t floor)
+{
+  const unsigned n = live.done;
+  if (first_finish >= n)
+    return std::nullopt;
+
+  int lowest = INT_MAX, highest = INT_MIN;
+  for (unsigned f = first_finish; f < n; ++f) {
+    lowest = std::min(lowest, points[f].altitude);
+    highest = std::max(highest, FinishAltitude(f, 0));
+  }
+
+  struct Band {
+    std::int64_t bound;
+    int lo, hi;
+    bool operator<(const Band &o) const noexcept { return bound < o.bound; }
+  };
+  std::priority_queue<Band> bands;
+  bands.push({INT64_MAX, lowest, highest});
+
+  std::optional<Path> found;
+  std::int64_t floor_value = std::int64_t(floor);
+  while (!bands.empty()) {
+    const Band band = bands.top();
+    bands.pop();
+    if (band.bound <= floor_value)
+      break;
+
+    /* nothing after the band's last finish or before its first start
+       can be part of its paths */
+    const int ceiling = band.hi >= INT_MAX - finish_alt_diff
+      ? INT_MAX : band.hi + finish_alt_diff;
+    unsigned last = n;
+    while (last > first_finish && FinishAltitude(last - 1, 0) < band.lo)
+      --last;
+    if (last == first_finish)
+      continue;
+
+    ResetProgramme(scratch, ceiling, band.lo);
+    std::optional<Path> top;
+    for (unsigned j = 0; j < last; ++j) {
+      auto c = Step(scratch, j, first_finish);
+      if (c && (!top || c->value > top->value))
+        top = c;
+    }
+
+    if (!top || std::int64_t(top->value) <= floor_value)
+      continue;
+
+    if (IsValid(*top)) {
+      found = top;
+      floor_value = std::int64_t(top->value);
+      continue;
+    }
+
+    const int m = PathFinishAltitude(*top);
+    const std::int64_t bound = std::int64_t(top->value);
+    bands.push({bound, band.lo, m});
+    bands.push({bound, m + 1, band.hi});
+  }
+
+  return found;
+}
