@@ -9,6 +9,7 @@
 #include "Foundation/IO/ZipReader.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/FileType.hpp"
+#include "Foundation/OS/FileUtil.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/Util/Exception.hpp"
 #include "Foundation/Util/StringCompare.hpp"
@@ -108,12 +109,15 @@ LoadWaypoints(Waypoints &waypoints, const RasterTerrain *terrain,
   if (!loaded)
     loaded = LoadMapFileWaypoints(waypoints, terrain, env);
 
+  /* the pilot's own waypoints: the file appears with the first one */
   const auto user_path = FindDataFile(FileType::WAYPOINT, "user.cup");
-  try {
-    ReadWaypointFile(user_path, waypoints,
-                     WaypointFactory(Waypoint::Origin::User, terrain, 0), env);
-  } catch (...) {
-    LogFileError(user_path.ToStringView());
+  if (File::Exists(user_path)) {
+    try {
+      ReadWaypointFile(user_path, waypoints,
+                       WaypointFactory(Waypoint::Origin::User, terrain, 0), env);
+    } catch (...) {
+      LogFileError(user_path.ToStringView());
+    }
   }
 
   waypoints.Optimise();
