@@ -87,8 +87,8 @@ TEST_F(StoreFixture, MissingFileGivesAnEmptyStore)
   EXPECT_EQ(missing.GetItemCount(), 0u);
   /* an optional file that is not there: one plain line, no error */
   EXPECT_EQ(log.Count("No rasp data file"), 1u);
-  EXPECT_EQ(log.Count("Failed"), 0u) << log.Text();
-  EXPECT_EQ(log.Lines(), 1u) << log.Text();
+  EXPECT_EQ(log.Count("Failed"), 0u);
+  EXPECT_EQ(log.Count("\n"), 1u);
   EXPECT_FALSE(missing.GetFileTime().IsPlausible());
 
   TestUtil::WriteFile(dir.Get() / "broken.dat", "PK but not a zip");
