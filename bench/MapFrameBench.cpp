@@ -618,7 +618,7 @@ BenchView(PixelSize size, GeoPoint centre, double half_side)
   p.SetScreenSize(size);
   p.SetScreenOrigin({int32_t(size.width / 2), int32_t(size.height / 2)});
   p.SetGeoLocation(centre);
-  p.SetMapScale(half_side);
+  p.SetScaleToRadius(half_side);
   p.UpdateScreenBounds();
   return p;
 }
@@ -830,7 +830,7 @@ try {
   view.SetScreenSize(size);
   view.SetScreenOrigin({int(size.width / 2), int(size.height / 2)});
   view.SetGeoLocation(igc.last.location);
-  view.SetMapScale(map_scale);
+  view.SetScaleToRadius(map_scale);
   view.UpdateScreenBounds();
   const PixelPoint aircraft = view.GeoToScreen(igc.last.location);
   const double earliest = igc.last.time - 7200.;

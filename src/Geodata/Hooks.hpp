@@ -39,7 +39,7 @@ public:
  * Moves a waypoint id to the front of the recently used waypoints.
  * Default: nothing (the dialogs keep that list).
  */
-// Not installed yet: the dialogs will install it.
+// Installed by InstallWaypointDialogs() (Dialogs/Waypoint/Install.cpp).
 inline Hook<void(unsigned id)> last_used_waypoints_add{[](unsigned) {}};
 
 /**

@@ -133,12 +133,12 @@ inline Hook<TrafficAlarmSounds(std::uint8_t level, std::uint8_t clock,
  * The task-advance monitor's check from the UI monitors (it offers to
  * advance or arm the task).  Default: nothing.
  */
-// Not installed yet: the task dialogs will install it.
+// Installed by InstallWaypointDialogs() (Dialogs/Waypoint/Install.cpp).
 inline Hook<void()> task_advance_monitor_check{[] {}};
 
 /**
  * The MAT task monitor's check from the UI monitors (it offers to add a
  * turn point to a MAT task).  Default: nothing.
  */
-// Not installed yet: the task dialogs will install it.
+// Installed by InstallWaypointDialogs() (Dialogs/Waypoint/Install.cpp).
 inline Hook<void()> mat_task_monitor_check{[] {}};

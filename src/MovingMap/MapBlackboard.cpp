@@ -63,6 +63,8 @@ GetMapFrameData(const MapBlackboard &blackboard) noexcept
   const DerivedInfo &calculated = blackboard.Calculated();
   if (calculated.wind_available.IsValid() && calculated.wind.norm >= 0.5)
     d.wind_bearing = calculated.wind.bearing;
+  if (calculated.sun_data_available.IsValid())
+    d.sun_azimuth = calculated.sun_data.azimuth;
 
   const MapSettings &settings = blackboard.GetMapSettings();
   d.terrain = settings.terrain;

@@ -28,6 +28,9 @@ struct MapFrameData {
   /** wind bearing when the wind is valid and at least 0.5 m/s */
   std::optional<Angle> wind_bearing;
 
+  /** the sun's azimuth when the sun data are valid */
+  std::optional<Angle> sun_azimuth;
+
   TerrainRendererSettings terrain{};
   bool topography_enabled = false;
 

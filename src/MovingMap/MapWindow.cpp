@@ -433,10 +433,9 @@ MapWindow::RenderTerrain(Canvas &canvas, BaseMapChoice choice)
   if (choice != BaseMapChoice::TERRAIN_AND_TOPOGRAPHY)
     settings.enable = false;
 
-  /* no sun position is computed yet: shading by the sun falls back */
   background.SetShadingAngle(BackgroundRenderer::CalcShadingAngle(
     settings.slope_shading, render_projection.GetScreenAngle(),
-    frame.wind_bearing, std::nullopt));
+    frame.wind_bearing, frame.sun_azimuth));
   background.Draw(canvas, render_projection, settings);
 
   if (choice == BaseMapChoice::TILES && base_map != nullptr)

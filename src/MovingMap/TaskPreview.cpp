@@ -30,7 +30,7 @@ FitProjectionToBounds(WindowProjection &projection, const PixelRect &rc,
                                      std::clamp(center.latitude,
                                                 Angle::Degrees(-90),
                                                 Angle::Degrees(90))));
-  projection.SetMapScale(std::max(radius * factor, 10000.));
+  projection.SetScaleToRadius(std::max(radius * factor, 10000.));
   projection.SetScreenOrigin({int((rc.left + rc.right) / 2),
                               int((rc.top + rc.bottom) / 2)});
   projection.UpdateScreenBounds();

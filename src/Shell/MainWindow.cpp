@@ -22,6 +22,7 @@
 #include "InfoBoxes/InfoBoxManager.hpp"
 #include "Toolkit/Canvas/Display.hpp"
 #include "Toolkit/Look/Look.hpp"
+#include "Toolkit/Window/EventLoop.hpp"
 #include "Toolkit/Window/EventQueue.hpp"
 #include "Toolkit/Window/Layout.hpp"
 #include "Toolkit/Window/PaintWindow.hpp"
@@ -1438,8 +1439,9 @@ MainWindow::OnTimer()
 
   ProcessTimer();
 
-  if (popup)
-    popup->Render();
+  /* a new message counts as user activity: idle timers start again */
+  if (popup && popup->Render())
+    ResetUserIdle();
 
   if (InfoBoxManager::IsCreated())
     InfoBoxManager::UpdateAll();

@@ -36,7 +36,7 @@ struct StorageEvent;
 
 /** Builds the full-screen widget of a gauge page (main 1, 2, 3, 6); the
     gauges install it.  Default: none (the map stays). */
-// Not installed yet: the gauges will install it.
+// Installed by InstallGauges() (Shell/GaugeInstall.cpp).
 inline Hook<std::unique_ptr<Widget>(std::uint8_t main)> create_gauge_page{
   [](std::uint8_t) -> std::unique_ptr<Widget> { return nullptr; }};
 
@@ -48,15 +48,14 @@ inline Hook<std::unique_ptr<Widget>()> create_traffic_page{
 
 /** Builds a page's bottom widget (1 cross-section, 2 weather controls).
     Default: none. */
-// Not installed yet: the cross-section and the weather controls
-// will install it.
+// Installed by InstallAnalysisDialog() (Shell/GaugeDialogHooks.cpp).
 inline Hook<std::unique_ptr<Widget>(const PageLayout &layout)>
   create_page_bottom{
   [](const PageLayout &) -> std::unique_ptr<Widget> { return nullptr; }};
 
 /** Builds a floating gauge: 1 the FLARM radar, 2 the thermal
     assistant.  Default: none (the gauges are not built in). */
-// Not installed yet: the gauges will install it.
+// Installed by InstallGauges() (Shell/GaugeInstall.cpp).
 inline Hook<std::unique_ptr<Widget>(unsigned kind)> create_floating_gauge{
   [](unsigned) -> std::unique_ptr<Widget> { return nullptr; }};
 

@@ -1,4 +1,6 @@
 #include "MovingMap/MapBlackboard.hpp"
+#include "MovingMap/BackgroundRenderer.hpp"
+#include "MovingMap/MapFrameData.hpp"
 
 #include <gtest/gtest.h>
 
@@ -97,4 +99,36 @@ TEST(MapRender, FadingTrafficSwitchedOffOrClockBack)
 
   /* the records themselves are copied in either case */
   EXPECT_EQ(f.map->Basic().clock, 202);
+}
+
+TEST(MapRender, SlopeShadingLightFollowsTheSun)
+{
+  /* the light direction of a frame, by the slope-shading setting, with
+     the sun and the wind as the glide computer left them */
+  struct Case {
+    const char *what;
+    unsigned shading;
+    bool sun_valid;
+    double sun_degrees;
+    double expected_degrees;
+  } cases[] = {
+    {"by sun, morning", 2, true, 100, 100},
+    {"by sun, afternoon", 2, true, 250, 250},
+    {"by sun, no sun data", 2, false, 250, -45},
+    {"fixed ignores the sun", 1, true, 250, -45},
+    {"by wind without wind ignores the sun", 3, true, 250, -45},
+  };
+  for (const auto &c : cases) {
+    Fixture f;
+    f.calculated->sun_data.azimuth = Angle::Degrees(c.sun_degrees);
+    if (c.sun_valid)
+      f.calculated->sun_data_available.Update(100);
+    f.Read(100, {});
+
+    const MapFrameData frame = GetMapFrameData(*f.map);
+    EXPECT_EQ(frame.sun_azimuth.has_value(), c.sun_valid) << c.what;
+    const Angle light = BackgroundRenderer::CalcShadingAngle(
+      c.shading, Angle::Zero(), frame.wind_bearing, frame.sun_azimuth);
+    EXPECT_NEAR(light.Degrees(), c.expected_degrees, 1e-9) << c.what;
+  }
 }

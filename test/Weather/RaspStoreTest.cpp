@@ -85,7 +85,10 @@ TEST_F(StoreFixture, MissingFileGivesAnEmptyStore)
   RaspStore missing(AllocatedPath::FromUTF8((dir.Get() / "none.dat").string()));
   missing.Scan();
   EXPECT_EQ(missing.GetItemCount(), 0u);
+  /* an optional file that is not there: one plain line, no error */
   EXPECT_EQ(log.Count("No rasp data file"), 1u);
+  EXPECT_EQ(log.Count("Failed"), 0u);
+  EXPECT_EQ(log.Count("\n"), 1u);
   EXPECT_FALSE(missing.GetFileTime().IsPlausible());
 
   TestUtil::WriteFile(dir.Get() / "broken.dat", "PK but not a zip");

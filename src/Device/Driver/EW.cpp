@@ -252,7 +252,10 @@ private:
     Write("\r\n", env);
   }
 
-  /** Reads the recorder's text; false when it did not come whole. */
+  /**
+   * Reads the recorder's text; false when it did not come whole within
+   * the attempt's 8 s (a slow recorder gets all of them) or had no '-'.
+   */
   bool ReadText(std::string &text, OperationEnvironment &env) {
     ClockStamp deadline;
     deadline.UpdateWithOffset(8s);
@@ -264,9 +267,7 @@ private:
         if (deadline.HasElapsedTime())
           return false;
         try {
-          /* a pause means the text is not coming */
-          port.WaitReadCancellable(env, std::min<std::chrono::steady_clock::duration>(
-                                     2s, deadline.GetRemaining()));
+          port.WaitReadCancellable(env, deadline.GetRemaining());
         } catch (const DeviceTimeout &) {
           return false;
         }
@@ -274,13 +275,14 @@ private:
       }
 
       const char ch = char(b);
+      if (ch == '\x13')
+        /* the end of the text: without a '-' it is not the recorder's */
+        return started;
       if (!started) {
         if (ch != '-')
           continue;
         started = true;
       }
-      if (ch == '\x13')
-        return true;
       text.push_back(ch);
     }
     return false;

@@ -41,7 +41,7 @@ constexpr DriverRegistryEntry rows[] = {
    CreateXCOM760Device},
   {"Condor", N_("Condor Soaring Simulator"), 0, CreateCondorDevice},
   {"Leonardo", N_("Digifly Leonardo"), 0, CreateLeonardoDevice},
-  {"Flytec", N_("Flytec 5030 / Brauniger"), 0, CreateFlytecDevice},
+  {"Flytec", N_("Flytec 5030 / Brauniger"), F::LOGGER, CreateFlytecDevice},
   {"ILEC SN10", N_("ILEC SN10"), 0, CreateILECDevice},
   {"Westerboer VW1150", N_("Westerboer VW1150"),
    F::RECEIVE_SETTINGS | F::SEND_SETTINGS, CreateWesterboerDevice},

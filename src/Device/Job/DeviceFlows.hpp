@@ -25,7 +25,7 @@ DeclareTaskToDevices(MultipleDevices &devices, const Declaration &declaration,
  * borrowed: pick a flight, download it, offer another.  The drivers'
  * dialogs install it.  Default: nothing happens.
  */
-// Not installed yet: the dialogs will install it.
+// Installed by InstallDeviceDriverHooks() (Device/Driver/Install.cpp).
 inline Hook<void(DeviceDescriptor &device, OperationEnvironment &env)>
 run_interactive_flight_download{[](DeviceDescriptor &, OperationEnvironment &) {}};
 
@@ -34,7 +34,7 @@ run_interactive_flight_download{[](DeviceDescriptor &, OperationEnvironment &) {
  * 1), from a slot that the caller borrowed.  The flight recorder
  * installs it.  Default: nothing is downloaded (false).
  */
-// Not installed yet: the flight logger will install it.
+// Installed by Startup() (Shell/Startup.cpp).
 inline Hook<bool(DeviceDescriptor &device, unsigned recorder,
                  OperationEnvironment &env)>
 run_automatic_flight_download{

@@ -112,7 +112,7 @@ public:
  * caption.  The dialog layer installs it.  Default: none, and the job
  * runs on the calling thread without a dialog.
  */
-// Not installed yet: the dialogs will install it.
+// Installed by InstallDialogHooks() (Shell/DialogHooks.cpp).
 inline Hook<std::unique_ptr<JobProgressDialog>(const char *caption)>
 create_job_progress_dialog{
   [](const char *) { return std::unique_ptr<JobProgressDialog>{}; }};

@@ -10,7 +10,7 @@
 
 /** One flight of a recorder's flight list. */
 struct RecordedFlightInfo {
-  static constexpr std::size_t DRIVER_DATA_SIZE = 64;
+  static constexpr std::size_t DRIVER_DATA_SIZE = 72;
 
   /** the day of the flight */
   BrokenDate date;

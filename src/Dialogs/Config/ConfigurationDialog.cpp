@@ -19,6 +19,8 @@
 #include "FlightData/Profile/Language.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/Dialog/MessageBox.hpp"
+#include "Forms/DataField/File.hpp"
+#include "Forms/List/FilePicker.hpp"
 #include "Forms/Controls/Button.hpp"
 #include "Forms/Controls/CheckBoxControl.hpp"
 #include "Forms/Widget/ArrowPagerWidget.hpp"
@@ -54,6 +56,19 @@
 #include <cstdio>
 #include <string>
 
+/* the recorder's own flights lie in the data directory's "igc" folder */
+static AllocatedPath
+PickIGCFile()
+{
+  FileDataField df;
+  df.SetFileType(FileType::IGC);
+  df.ScanDirectoryTop("*.igc");
+  if (!FilePicker(TranslateText("IGC file"), df, nullptr))
+    return nullptr;
+  const char *path = df.GetValue();
+  return path != nullptr && *path != 0 ? AllocatedPath(Path(path)) : nullptr;
+}
+
 std::unique_ptr<Widget>
 CreateLoggerConfigPage()
 {
@@ -65,8 +80,7 @@ CreateLoggerConfigPage()
           backend_components->nmea_logger != nullptr)
         backend_components->nmea_logger->Enable();
     },
-    /* no file picker yet: the recorder id is typed */
-    {},
+    PickIGCFile,
     [](const char *text, const char *caption) {
       ShowMessageBox(text, caption, MB_OK);
     },

@@ -109,7 +109,7 @@ CentreProjection(WindowProjection &projection, const GeoPoint &centre,
   projection.SetScreenAngle(Angle::Zero());
   projection.SetGeoLocation(centre);
   if (radius > 0 && std::min(size.width, size.height) > 0)
-    projection.SetMapScale(radius);
+    projection.SetScaleToRadius(radius);
   projection.UpdateScreenBounds();
 }
 

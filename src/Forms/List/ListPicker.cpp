@@ -13,6 +13,7 @@
 #include "Toolkit/Window/Layout.hpp"
 #include "Toolkit/Window/SingleWindow.hpp"
 #include "Toolkit/Window/Timer.hpp"
+#include "Foundation/OS/DisplayCapabilities.hpp"
 
 #include <chrono>
 #include <cstring>
@@ -28,6 +29,14 @@ class HelpTextWidget final : public TwoWidgets {
   /** a fixed text, set once the text widget exists */
   const char *static_text = nullptr;
 
+  /* the text is set after the dialog has been shown and laid out */
+  UI::Timer set_help_timer{[this] {
+    if (!shown || static_text == nullptr)
+      return;
+    static_cast<TextWidget &>(GetSecond()).SetText(static_text);
+    TwoWidgets::Move(last);
+  }};
+
 public:
   using TwoWidgets::TwoWidgets;
 
@@ -37,13 +46,12 @@ public:
     last = rc;
     shown = true;
     TwoWidgets::Show(rc);
-    if (static_text != nullptr) {
-      static_cast<TextWidget &>(GetSecond()).SetText(static_text);
-      TwoWidgets::Move(last);
-    }
+    if (static_text != nullptr)
+      set_help_timer.Schedule({});
   }
 
   void Hide() noexcept override {
+    set_help_timer.Cancel();
     shown = false;
     TwoWidgets::Hide();
   }
@@ -70,6 +78,11 @@ class ListPickerWidget final : public ListWidget {
   TextRowRenderer text_row;
   bool visible = false;
   unsigned download_height = 1;
+
+  /* refreshes the item help for the list's cursor */
+  UI::Timer postpone_update_help{[this] {
+    UpdateHelp(GetList().GetCursorIndex());
+  }};
 
 public:
   ListPickerWidget(unsigned _num_items, unsigned _initial_value,
@@ -104,11 +117,12 @@ public:
   void Show(const PixelRect &rc) override {
     ListWidget::Show(rc);
     visible = true;
-    UpdateHelp(GetList().GetCursorIndex());
+    postpone_update_help.Schedule({});
   }
 
   void Hide() noexcept override {
     visible = false;
+    postpone_update_help.Cancel();
     ListWidget::Hide();
   }
 
@@ -137,7 +151,11 @@ public:
 
   /* ListCursorHandler */
   void OnCursorMoved(unsigned index) noexcept override {
-    UpdateHelp(index);
+    if (HasEPaper())
+      /* fast cursor moves do not repaint the slow display row by row */
+      postpone_update_help.Schedule(std::chrono::milliseconds{350});
+    else
+      UpdateHelp(index);
   }
 
   bool CanActivateItem(unsigned) const noexcept override {

@@ -120,12 +120,15 @@ LoadWaypoints(Waypoints &waypoints, const RasterTerrain *terrain,
   if (!loaded)
     loaded = LoadMapFileWaypoints(waypoints, terrain, env);
 
+  /* the pilot's own waypoints: the file appears with the first one */
   const auto user_path = FindDataFile(FileType::WAYPOINT, "user.cup");
-  try {
-    ReadWaypointFile(user_path, waypoints,
-                     WaypointFactory(Waypoint::Origin::User, terrain, 0), env);
-  } catch (...) {
-    LogFileError(user_path);
+  if (File::Exists(user_path)) {
+    try {
+      ReadWaypointFile(user_path, waypoints,
+                       WaypointFactory(Waypoint::Origin::User, terrain, 0), env);
+    } catch (...) {
+      LogFileError(user_path);
+    }
   }
 
   waypoints.Optimise();

@@ -41,19 +41,6 @@ InfoBoxContentUpdate::Update(InfoBoxData &data) noexcept
   update(data);
 }
 
-void
-UpdateInfoBoxPlaceholder(InfoBoxData &data) noexcept
-{
-  data.SetValueInvalid();
-  data.SetComment("");
-}
-
-void
-InfoBoxContentPlaceholder::Update(InfoBoxData &data) noexcept
-{
-  UpdateInfoBoxPlaceholder(data);
-}
-
 bool
 InfoBoxContentNextWaypointBase::HandleClick() noexcept
 {

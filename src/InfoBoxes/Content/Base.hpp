@@ -86,18 +86,6 @@ public:
   void Update(InfoBoxData &data) noexcept override;
 };
 
-/**
- * Stands in for a type whose content is not available: always shows the
- * invalid value "---".
- */
-class InfoBoxContentPlaceholder final : public InfoBoxContent {
-public:
-  void Update(InfoBoxData &data) noexcept override;
-};
-
-/** The update function of the placeholder: the invalid value. */
-void
-UpdateInfoBoxPlaceholder(InfoBoxData &data) noexcept;
 
 /** The contents about the active waypoint: a click shows its details. */
 class InfoBoxContentNextWaypointBase : public InfoBoxContent {

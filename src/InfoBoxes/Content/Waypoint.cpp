@@ -186,8 +186,14 @@ SetATCRadial(InfoBoxData &data, const GeoPoint &location,
 void
 UpdateInfoBoxATCRadial(InfoBoxData &data) noexcept
 {
-  /* the settings hold no ATC reference yet: never set */
-  data.Clear();
+  const auto s = GetInfoBoxSnapshot();
+  if (!s.basic.location_available || !s.settings.atc_reference.IsValid()) {
+    data.Clear();
+    return;
+  }
+
+  SetATCRadial(data, s.basic.location, s.settings.atc_reference,
+               s.settings.atc_declination);
 }
 
 void

@@ -94,9 +94,15 @@ WindowProjection::SetScale(double _scale) noexcept
 }
 
 void
-WindowProjection::SetMapScale(double distance) noexcept
+WindowProjection::SetMapScale(double map_scale) noexcept
 {
-  SetScale(GetMinScreenDistance() * 0.5 / distance);
+  SetScale((GetMinScreenDistance() / 8) / map_scale);
+}
+
+void
+WindowProjection::SetScaleToRadius(double radius) noexcept
+{
+  SetScale(GetMinScreenDistance() * 0.5 / radius);
 }
 
 void

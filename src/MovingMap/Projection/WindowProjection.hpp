@@ -133,8 +133,14 @@ public:
   /** Sets the pixels per metre at the centre latitude. */
   void SetScale(double scale) noexcept;
 
-  /** The scale at which @p distance metres span half the smaller side. */
-  void SetMapScale(double distance) noexcept;
+  /**
+   * The scale at which one eighth of the smaller side covers @p map_scale
+   * metres: the map scale that GetMapScale() gives back.
+   */
+  void SetMapScale(double map_scale) noexcept;
+
+  /** The scale at which @p radius metres span half the smaller side. */
+  void SetScaleToRadius(double radius) noexcept;
 
   /**
    * The scale at which the Mercator world is 256 × 2^@p z pixels wide,

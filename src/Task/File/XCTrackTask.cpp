@@ -39,16 +39,35 @@ DecodePolyline(std::string_view &cursor)
   return static_cast<int32_t>(result) >> 1;
 }
 
+namespace {
+
+/** Whether the root is a route: "T":"W", a list of waypoints to fly in
+    order, without a "taskType". */
+bool
+IsRoute(const boost::json::object &root)
+{
+  if (root.contains("taskType"))
+    return false;
+  const auto *type = root.if_contains("T");
+  return type != nullptr && type->is_string() && type->get_string() == "W";
+}
+
+} // namespace
+
 std::unique_ptr<OrderedTask>
 DecodeXCTrackTask(const boost::json::value &value, const TaskBehaviour &behaviour)
 {
   const auto &root = value.as_object();
+  const bool route = IsRoute(root);
 
-  if (root.at("taskType").as_string() != "CLASSIC")
+  if (!route && root.at("taskType").as_string() != "CLASSIC")
     throw std::invalid_argument("Unrecognized XCTrack taskType");
 
-  const auto &version = root.at("version");
-  if (!version.is_number() || version.to_number<double>() != 2)
+  /* a route names its version "V" */
+  const auto *version = route && !root.contains("version")
+    ? root.if_contains("V") : &root.at("version");
+  if (version == nullptr || !version->is_number() ||
+      version->to_number<double>() != 2)
     throw std::invalid_argument("Unsupported XCTrack task format version");
 
   if (const auto *e = root.if_contains("e");
@@ -80,8 +99,10 @@ DecodeXCTrackTask(const boost::json::value &value, const TaskBehaviour &behaviou
     if (int64_t(altitude) + 1000 < 0 || int64_t(altitude) + 1000 > 10000)
       throw std::invalid_argument("Invalid altitude");
 
-    const int32_t radius = DecodePolyline(cursor);
-    if (radius < 1 || radius > 500000)
+    /* a route's waypoints may leave the radius out; radius 0 (a take-off,
+       a route point) is a point without a cylinder of its own */
+    const int32_t radius = route && cursor.empty() ? 0 : DecodePolyline(cursor);
+    if (radius < 0 || radius > 500000)
       throw std::invalid_argument("Invalid radius");
 
     if (!cursor.empty())
@@ -95,17 +116,29 @@ DecodeXCTrackTask(const boost::json::value &value, const TaskBehaviour &behaviou
     wp.name.assign(name.data(), name.size());
     WaypointPtr waypoint = std::make_shared<const Waypoint>(std::move(wp));
 
-    auto zone = std::make_unique<CylinderZone>(location, double(radius));
-
+    const bool first = i == 0, last = !first && i + 1 == points.size();
     std::unique_ptr<OrderedTaskPoint> point;
-    if (i == 0)
-      point = std::make_unique<StartPoint>(std::move(zone), waypoint, task_behaviour,
-                                           task->GetOrderedTaskSettings());
-    else if (i + 1 == points.size())
-      point = std::make_unique<FinishPoint>(std::move(zone), waypoint, task_behaviour,
-                                            task->GetOrderedTaskSettings());
-    else
-      point = std::make_unique<ASTPoint>(std::move(zone), waypoint, task_behaviour);
+    if (route || radius == 0) {
+      /* the zone that the task rules give a point in this place */
+      if (first)
+        point = factory.CreateStart(waypoint);
+      else if (last)
+        point = factory.CreateFinish(waypoint);
+      else
+        point = factory.CreateIntermediate(waypoint);
+      if (point == nullptr)
+        throw std::invalid_argument("Invalid radius");
+    } else {
+      auto zone = std::make_unique<CylinderZone>(location, double(radius));
+      if (first)
+        point = std::make_unique<StartPoint>(std::move(zone), waypoint, task_behaviour,
+                                             task->GetOrderedTaskSettings());
+      else if (last)
+        point = std::make_unique<FinishPoint>(std::move(zone), waypoint, task_behaviour,
+                                              task->GetOrderedTaskSettings());
+      else
+        point = std::make_unique<ASTPoint>(std::move(zone), waypoint, task_behaviour);
+    }
 
     factory.Append(*point, true);
   }

@@ -3,6 +3,7 @@
 #include "Foundation/IO/ZipArchive.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/FileType.hpp"
+#include "Foundation/OS/FileUtil.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/Translation.hpp"
 
@@ -109,6 +110,11 @@ RaspStore::OpenArchive() const
 {
   if (path.IsNull() || path.empty())
     return nullptr;
+  if (!File::Exists(Path(path))) {
+    /* the forecast is optional: no file is no error */
+    LogFormat("No rasp data file: {}", path.c_str());
+    return nullptr;
+  }
   return std::make_unique<ZipArchive>(Path(path));
 }
 

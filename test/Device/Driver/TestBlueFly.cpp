@@ -171,6 +171,9 @@ TEST(BlueFly, SettingsLines)
 
 TEST(BlueFlyProtocol, FlightList)
 {
+  /* names of up to 63 characters are the instrument's own */
+  const std::string long_name = "BFV260704_080000_" + std::string(42, 'x') + ".igc";
+  ASSERT_EQ(long_name.size(), 63u);
   PtyBlueFly b;
   b.emulator.list_answer = Lines({
     "noise",
@@ -180,13 +183,15 @@ TEST(BlueFlyProtocol, FlightList)
     Sentence("BFH,2,BFV260702_090000.igc"),
     Sentence("BFH,3,BFV260702_090000.igc"),
     Sentence("BFH,4,track.igc"),
+    Sentence("BFH,6," + long_name),
+    Sentence("BFH,7,x" + long_name),
     "$BFH,5,BFV260703_090000.igc*00",
   });
   BlueFlyDevice &device = b.Start();
 
   RecordedFlightList list;
   ASSERT_TRUE(device.ReadFlightList(list, b.env));
-  ASSERT_EQ(list.size(), 2u);
+  ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0].date, BrokenDate(2026, 7, 1));
   EXPECT_EQ(list[0].start_time, BrokenTime(12, 0, 0));
   /* two pages: (2 × 4064 − 2032) / 37 s */
@@ -197,6 +202,9 @@ TEST(BlueFlyProtocol, FlightList)
   EXPECT_EQ(BlueFlyDevice::GetFlightPages(list[0]), 2u);
   EXPECT_FALSE(list[1].date.IsPlausible());
   EXPECT_EQ(BlueFlyDevice::GetFlightNumber(list[1]), 4u);
+  EXPECT_EQ(list[2].GetDriverText(RecordedFlightInfo::BLUEFLY_NAME_OFFSET),
+            long_name);
+  EXPECT_EQ(BlueFlyDevice::GetFlightNumber(list[2]), 6u);
 
   /* output off around the transfer, then back */
   for (unsigned i = 0; i < 500 && b.emulator.Commands().size() < 3; ++i)

@@ -371,6 +371,31 @@ TEST(EWMicroRecorderProtocol, Declaration)
             std::string::npos);
 }
 
+TEST(EWMicroRecorderProtocol, SlowRecorderGetsTheWholeAttempt)
+{
+  /* the recorder answers only the second request: the first attempt
+     waits its full 8 s (nine of them give a silent recorder 72 s) */
+  PtyDevice d{"EW MicroRecorder"};
+  d.emulator.answer = [requests = 0u](const std::string &,
+                                      std::string_view chunk) mutable {
+    std::string out;
+    for (const char ch : chunk) {
+      if (ch == '\x02' && ++requests == 2)
+        out += "---- EW microRecorder\r\n\x13";
+      else if (ch == '\x03')
+        out += "Declaration uploaded successfully\r\n";
+    }
+    return out;
+  };
+  Device &device = d.Start();
+
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(device.Declare(MakeDeclaration(2), nullptr, d.env));
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(Count(d.emulator.Received(), "\x02"), 2u);
+  EXPECT_GE(elapsed, 7500ms);
+}
+
 TEST(EWMicroRecorderProtocol, TextWithoutDashIsRefused)
 {
   PtyDevice d{"EW MicroRecorder"};

@@ -33,7 +33,8 @@ TEST(DriverRegistry, FiftyRowsWithTheirFlags)
     {"XCOM760", "XCOM760", 0x0120},
     {"Condor", "Condor Soaring Simulator", 0x0000},
     {"Leonardo", "Digifly Leonardo", 0x0000},
-    {"Flytec", "Flytec 5030 / Brauniger", 0x0000},
+    /* the flight download is built: the device list offers it */
+    {"Flytec", "Flytec 5030 / Brauniger", 0x0004},
     {"ILEC SN10", "ILEC SN10", 0x0000},
     {"Westerboer VW1150", "Westerboer VW1150", 0x0180},
     {"IMI ERIXX", "IMI ERIXX", 0x0006},

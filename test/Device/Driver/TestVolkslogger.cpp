@@ -276,6 +276,83 @@ TEST(VolksloggerDatabase, DirectoryAndFields)
   EXPECT_EQ(Volkslogger::ZoneSize(false, 0, 0, 3000), 30);
 }
 
+TEST(VolksloggerDatabase, TablesAreWrittenAndReadBack)
+{
+  using Volkslogger::Database;
+  Database db;
+  const GeoPoint a = GeoPoint::FromDegrees(8.5, 47.25);
+  const GeoPoint b = GeoPoint::FromDegrees(-8.25, -47.5);
+  ASSERT_TRUE(db.AddWaypoint("Alpha12", a));
+  ASSERT_TRUE(db.AddWaypoint("beta", b));
+  ASSERT_TRUE(db.AddPilot("Ann Smith"));
+  const std::pair<std::string_view, GeoPoint> route[] = {{"Alpha1", a}, {"Beta", b}};
+  ASSERT_TRUE(db.AddRoute("Task one", route));
+  for (unsigned t : {0u, 1u, 2u, 3u})
+    db.CloseTable(t);
+
+  /* the directory: first and last offset big-endian, lengths */
+  const std::vector<std::uint8_t> directory(db.image.begin(), db.image.begin() + 24);
+  EXPECT_EQ(directory, (std::vector<std::uint8_t>{
+    0x00, 48, 0x00, 61, 13, 6,
+    0x00, 74, 0x00, 74, 16, 16,
+    0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+    0x00, 90, 0x00, 90, 144, 14}));
+  EXPECT_EQ(std::string(db.image.begin() + 48, db.image.begin() + 54), "ALPHA1");
+  EXPECT_EQ(db.image[48 + 13 + 6], 0x80);  // west
+  EXPECT_EQ(std::string(db.image.begin() + 74, db.image.begin() + 90), "ANN SMITH       ");
+  EXPECT_EQ(std::string(db.image.begin() + 90, db.image.begin() + 104), "TASK ONE      ");
+  EXPECT_TRUE(std::equal(db.image.begin() + 104, db.image.begin() + 117,
+                         db.image.begin() + 48));
+  EXPECT_EQ(db.db_cursor, 234u);
+
+  /* a closed table takes no more records */
+  EXPECT_FALSE(db.AddWaypoint("late", a));
+
+  /* the recorder's copy gives the same tables back */
+  Database copy;
+  copy.Load(db.image);
+  for (unsigned t = 0; t < 8; ++t) {
+    EXPECT_EQ(copy.tables[t].first, db.tables[t].first) << t;
+    EXPECT_EQ(copy.tables[t].last, db.tables[t].last) << t;
+    EXPECT_EQ(copy.tables[t].record_length, db.tables[t].record_length) << t;
+  }
+
+  /* records end below 0x2FFF */
+  Database full;
+  unsigned n = 0;
+  while (full.AddWaypoint("wp", a))
+    ++n;
+  EXPECT_EQ(n, (Database::RECORD_LIMIT - 48) / 13);
+  EXPECT_FALSE(full.AddPilot("Ann"));
+}
+
+TEST(VolksloggerDatabase, DeclarationZonesReadBack)
+{
+  struct Case {
+    std::uint8_t angle, size, kind;
+    bool line;
+    unsigned degrees;
+    double width_km;
+    unsigned cylinder_m, sector_m;
+  } cases[] = {
+    {180, Volkslogger::ZoneSize(true, 20, 0, 0), 1, true, 360, 20, 0, 0},
+    {180, Volkslogger::ZoneSize(false, 0, 10000, 500), 0, false, 360, 0, 500, 10000},
+    {45, Volkslogger::ZoneSize(false, 0, 3000, 0), 0, false, 90, 0, 0, 3000},
+  };
+  for (const auto &c : cases) {
+    std::array<std::uint8_t, 16> point{};
+    point[13] = c.angle;
+    point[14] = c.size;
+    point[15] = c.kind;
+    const auto z = Volkslogger::DecodeDeclarationZone(point);
+    EXPECT_EQ(z.line, c.line) << unsigned(c.size);
+    EXPECT_EQ(z.sector_angle, c.degrees) << unsigned(c.size);
+    EXPECT_EQ(z.line_width_km, c.width_km) << unsigned(c.size);
+    EXPECT_EQ(z.cylinder_radius_m, c.cylinder_m) << unsigned(c.size);
+    EXPECT_EQ(z.sector_radius_m, c.sector_m) << unsigned(c.size);
+  }
+}
+
 TEST(VolksloggerProtocol, DeclarationsThroughAPty)
 {
   for (const unsigned n : {2u, 15u}) {

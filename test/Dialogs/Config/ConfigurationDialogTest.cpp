@@ -2,7 +2,10 @@
 #include "Dialogs/Config/Pages.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/UIGlobals.hpp"
+#include "Forms/Controls/Button.hpp"
 #include "Forms/Controls/CheckBoxControl.hpp"
+#include "Forms/List/ListWidget.hpp"
+#include "Foundation/OS/DataPath.hpp"
 #include "Forms/Scroll/VScrollWidget.hpp"
 #include "Recording/Logger/LoggerConfigPanel.hpp"
 #include "Forms/Widget/ArrowPagerWidget.hpp"
@@ -19,8 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -225,6 +232,51 @@ TEST(ConfigurationDialog, ExpertRowsFollowTheCheckBoxWithoutARebuild)
   f.ui.Key(SDLK_ESCAPE);
   f.ui.Key(SDLK_ESCAPE);
   f.Run();
+}
+
+TEST(ConfigurationDialog, RecorderIdFromAnIGCFile)
+{
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() /
+    ("zeplor-config-igc-" + std::to_string(::getpid()));
+  fs::create_directories(root / "igc");
+  std::ofstream(root / "igc/2024-05-01-XCS-ABC-01.igc", std::ios::binary)
+    << "AXCSABCflight\r\nHFDTE010524\r\n";
+  SetSingleDataPath(root.c_str());
+
+  DialogFixture f;
+  std::string caption, recorder;
+  auto page = [&]() -> LoggerConfigPanel & {
+    auto &scroll = static_cast<VScrollWidget &>(f.Pager().GetWidget(LoggerPageIndex()));
+    return static_cast<LoggerConfigPanel &>(scroll.GetWidget());
+  };
+
+  f.ui.Then([&] {
+    f.Pager().SetCurrent(LoggerPageIndex(), true);
+    static_cast<Button &>(*page().GetRow(LoggerConfigPanel::RECORDER1_FROM_FILE)
+                          .window).Click();
+  });
+  /* the picker lists the recorder's flights; the pilot takes the last */
+  f.ui.Then([&] {
+    caption = f.Top().GetCaption();
+    auto *list = dynamic_cast<ListWidget *>(&f.Top().GetWidget());
+    ASSERT_NE(list, nullptr);
+    list->GetList().SetCursorIndex(list->GetList().GetLength() - 1);
+    list->ActivateCursor();
+  });
+  f.ui.Then([&] {
+    recorder = page().GetControl(LoggerConfigPanel::RECORDER1).GetText();
+  });
+  f.ui.Key(SDLK_ESCAPE);
+  f.ui.Key(SDLK_ESCAPE);
+  f.Run();
+
+  EXPECT_FALSE(f.ui.TimedOut());
+  EXPECT_EQ(caption, "IGC file");
+  EXPECT_EQ(recorder, "XCSABC");
+
+  std::error_code ec;
+  fs::remove_all(root, ec);
 }
 
 TEST(ConfigurationDialog, RestartIsAskedOnlyAfterAChange)

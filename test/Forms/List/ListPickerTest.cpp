@@ -8,6 +8,9 @@
 #include "Forms/FormsTestUtil.hpp"
 #include "support/UiTestDriver.hpp"
 
+#include "Forms/Widget/BasicWidgets.hpp"
+#include "Forms/Controls/Frame.hpp"
+
 #include <gtest/gtest.h>
 
 #include <SDL_keycode.h>
@@ -183,6 +186,40 @@ TEST_F(ListPickerTest, ColorOutsideTheTableStartsOnRed)
   }), 1);
   EXPECT_EQ(start, 0u);
   EXPECT_EQ(color, (RGB8Color{0, 0, 255}));
+}
+
+/* the help texts below the list: set once the dialog is up, the item help
+   following the cursor */
+TEST_F(ListPickerTest, HelpTextsBelowTheList)
+{
+  auto help_text = [this] {
+    auto &two = dynamic_cast<TwoWidgets &>(Dialog().GetWidget());
+    return dynamic_cast<TextWidget &>(two.GetSecond()).GetFrame().GetText();
+  };
+
+  ComboList list;
+  list.Append(0, "a", "A", "help a");
+  list.Append(1, "b", "B", "help b");
+  std::vector<std::string> shown;
+  Run([&]{ return ComboPicker("Items", list, nullptr, true); }, [&]{
+    ui.Then([&]{
+      shown.push_back(help_text());
+      List().GetList().SetFocus();
+    });
+    ui.Key(SDLK_DOWN);
+    ui.Then([&]{ shown.push_back(help_text()); });
+    ui.Key(SDLK_ESCAPE);
+  });
+  EXPECT_EQ(shown, (std::vector<std::string>{"help a", "help b"}));
+
+  shown.clear();
+  Run([&]{
+    return ListPicker("Fixed", 2, 0, 20, rows, false, "fixed help");
+  }, [&]{
+    ui.Then([&]{ shown.push_back(help_text()); });
+    ui.Key(SDLK_ESCAPE);
+  });
+  EXPECT_EQ(shown, std::vector<std::string>{"fixed help"});
 }
 
 /* a combo picker opened from a combo picker: each keeps its own list */

@@ -168,8 +168,10 @@ TEST(WaypointGlue, MissingUserFile)
   const LogWatch log;
   EXPECT_FALSE(LoadWaypoints(waypoints, nullptr, env));
   EXPECT_TRUE(waypoints.IsEmpty());
-  EXPECT_EQ(log.Count("Failed to read waypoint file: " + no_user.path + ": "), 1u) << log.Text();
-  EXPECT_EQ(log.Lines(), 2u) << log.Text();
+  /* the pilot's own file is optional: its absence is no error */
+  EXPECT_EQ(log.Count("Failed"), 0u) << log.Text();
+  EXPECT_EQ(log.Count(no_user.path), 0u) << log.Text();
+  EXPECT_EQ(log.Lines(), 1u) << log.Text();
 }
 
 /* Home by id, then by location (100 m), then by the file's flag; the

@@ -253,6 +253,19 @@ TEST(InfoBoxContent, AtcRadialAndTakeoff)
 
   using C = ContentFixture;
   CheckRows({
+    /* the box reads the reference and the declination of the settings */
+    {"ATC radial without a reference", 103, [](C &f) {
+       f.Location();
+     }, "---"},
+    {"ATC radial without a fix", 103, [](C &f) {
+       f.settings.atc_reference = GeoPoint::FromDegrees(7, 50);
+     }, "---"},
+    {"ATC radial", 103, [](C &f) {
+       f.Location();
+       f.settings.atc_reference =
+         ManagerTest::Offset(f.basic.location, 270, 18520);
+       f.settings.atc_declination = Angle::Degrees(2);
+     }, "88°", "10.0 NM"},
     {"take-off on the ground", 107, [](C &f) {
        f.Location();
        f.calculated.flight.takeoff_location = GeoPoint::FromDegrees(7, 50.01);

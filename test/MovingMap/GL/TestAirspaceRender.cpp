@@ -352,7 +352,7 @@ TEST_F(AirspaceRender, GermanFileInEveryFillMode)
 
   /* Frankfurt at 60 km across */
   view.SetGeoLocation(GeoPoint(Angle::Degrees(8.68), Angle::Degrees(50.11)));
-  view.SetMapScale(60000);
+  view.SetScaleToRadius(60000);
   view.UpdateScreenBounds();
 
   std::vector<const AbstractAirspace *> near;
@@ -576,7 +576,7 @@ TEST_F(AirspaceRender, GermanFileBatchedAsPerShape)
   view.SetScreenOrigin({int(size.width / 2), int(size.height / 2)});
   view.SetGeoLocation(GeoPoint(Angle::Degrees(8.68), Angle::Degrees(50.11)));
   for (double scale : {30000., 300000.}) {
-    view.SetMapScale(scale);
+    view.SetScaleToRadius(scale);
     view.UpdateScreenBounds();
     std::vector<const AbstractAirspace *> near;
     airspaces.QueryWithinRange(view.GetGeoScreenCenter(),

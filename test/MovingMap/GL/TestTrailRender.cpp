@@ -324,7 +324,7 @@ TEST_F(TrailRender, ReplayedFlightInEveryTypeAndStyle)
       view.SetScreenOrigin({int(window_size.width / 2),
                             int(window_size.height / 2)});
       view.SetGeoLocation(last.location);
-      view.SetMapScale(5000);
+      view.SetScaleToRadius(5000);
       view.UpdateScreenBounds();
 
       Surface surface(window_size);
@@ -440,7 +440,7 @@ TEST_F(TrailRender, BatchedEqualsOneCallPerRun)
         view.SetScreenOrigin({int(window_size.width / 2),
                               int(window_size.height / 2)});
         view.SetGeoLocation(last.location);
-        view.SetMapScale(map_scale);
+        view.SetScaleToRadius(map_scale);
         view.UpdateScreenBounds();
 
         /* one call per run, batched, and batched through a buffer of a

@@ -204,7 +204,7 @@ TEST_F(WaypointIconRender, BatchedEqualsOneCallPerShape)
         view.SetScreenOrigin({int(window_size.width / 2),
                               int(window_size.height / 2)});
         view.SetGeoLocation(c.centre);
-        view.SetMapScale(c.map_scale);
+        view.SetScaleToRadius(c.map_scale);
         view.UpdateScreenBounds();
 
         std::vector<uint32_t> images[2];

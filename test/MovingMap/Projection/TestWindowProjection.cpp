@@ -228,7 +228,12 @@ TEST(WindowProjection, ScalesAndZoomLevels)
   EXPECT_DOUBLE_EQ(p.GetScreenDistanceMeters(), 800 / (60. / 22500));
   EXPECT_EQ(p.GetMinScreenDistance(), 480u);
 
+  /* one map scale: what is set comes back; the radius fit of the small
+     projections is its own operation */
   p.SetMapScale(1000);
+  EXPECT_DOUBLE_EQ(p.GetMapScale(), 1000);
+  EXPECT_DOUBLE_EQ(p.GetScale(), 60. / 1000);
+  p.SetScaleToRadius(1000);
   EXPECT_DOUBLE_EQ(p.GetScale(), 240. / 1000);
 
   for (double z : {6., 12., 19., 12.5}) {

@@ -256,6 +256,23 @@ TEST(MainWindow, FirstTickOpensDevices)
   EXPECT_EQ(opened, 1u);
 }
 
+TEST(MainWindow, NewStatusMessageCountsAsUserActivity)
+{
+  Fixture f({640, 480});
+  GetUISettings().popup_message_position = PopupMessage::CENTER;
+  f.window->StartTimer();
+
+  /* two ticks without input or messages: idle */
+  f.RunFor(std::chrono::milliseconds{1100});
+  EXPECT_TRUE(IsUserIdle(1000));
+
+  /* the next tick shows the message and restarts the idle clock */
+  AddStatusMessage("Task start");
+  f.RunFor(std::chrono::milliseconds{600});
+  EXPECT_EQ(f.window->GetPopupMessage()->GetRenderedText(), "Task start");
+  EXPECT_FALSE(IsUserIdle(700));
+}
+
 TEST(MainWindow, DoubleClickOpensMenu)
 {
   Fixture f({640, 480});

@@ -142,6 +142,88 @@ TEST(XCTrack, CylinderTask)
   EXPECT_EQ(single->GetPoint(0)->GetType(), TaskPointType::Start);
 }
 
+/* The two forms that published tasks use besides cylinders: a route of
+   waypoints ("T":"W") and a task whose take-off has radius 0. */
+TEST(XCTrack, RouteAndPointsOfRadiusZero)
+{
+  /* the zone the racing rules give a point where it stands */
+  const auto defaults = [](TaskPointType kind) {
+    OrderedTask reference(DefaultBehaviour());
+    reference.SetFactory(TaskFactoryType::Racing);
+    const auto wp = std::make_shared<const Waypoint>(GeoPoint::FromDegrees(8.5, 47.25));
+    const AbstractTaskFactory &f = reference.GetFactory();
+    std::unique_ptr<OrderedTaskPoint> p;
+    if (kind == TaskPointType::Start)
+      p = f.CreateStart(wp);
+    else if (kind == TaskPointType::Finish)
+      p = f.CreateFinish(wp);
+    else
+      p = f.CreateIntermediate(wp);
+    return p->GetObservationZone().GetShape();
+  };
+
+  /* a route: radius 0, or no radius at all, on every waypoint */
+  const std::string route = "{\"T\":\"W\",\"V\":2,\"t\":[" +
+    Point(EncodeZ(7.93462, 46.67898, 569, 0), "Interlaken") + "," +
+    Point(EncodeZ(8.02375, 46.62583, 2168, 0), "First") + "," +
+    Point(EncodeValue(796210) + EncodeValue(4656832) + EncodeValue(1960), "Kl Scheidegg") + "," +
+    Point(EncodeZ(7.85458, 46.54861, 801, 0), "Lauterbrunnen") + "]}";
+  const auto task = Decode(route);
+  ASSERT_EQ(task->TaskSize(), 4u);
+  EXPECT_EQ(task->GetFactoryType(), TaskFactoryType::Racing);
+  const char *names[] = {"Interlaken", "First", "Kl Scheidegg", "Lauterbrunnen"};
+  for (unsigned i = 0; i < 4; ++i) {
+    const TaskPointType kind = task->GetPoint(i)->GetType();
+    EXPECT_EQ(kind, i == 0 ? TaskPointType::Start
+              : i == 3 ? TaskPointType::Finish : TaskPointType::Ast) << i;
+    EXPECT_EQ(task->GetPoint(i)->GetWaypoint().name, names[i]);
+    EXPECT_EQ(ShapeOf(*task, i), defaults(kind)) << i;
+  }
+  EXPECT_NEAR(task->GetPoint(2)->GetWaypoint().location.longitude.Degrees(), 7.9621, 1e-9);
+
+  /* a task whose take-off is a point: the others keep their cylinders */
+  const auto classic = Decode(TaskJson(Point(EncodeZ(7.93462, 46.67898, 569, 0), "Take-off") + "," +
+                                       Point(EncodeZ(8.02375, 46.62583, 2168, 3000), "First") + "," +
+                                       Point(EncodeZ(7.85458, 46.54861, 801, 400), "Goal")));
+  ASSERT_EQ(classic->TaskSize(), 3u);
+  EXPECT_EQ(ShapeOf(*classic, 0), defaults(TaskPointType::Start));
+  for (unsigned i : {1u, 2u}) {
+    ASSERT_EQ(ShapeOf(*classic, i), Shape::Cylinder);
+  }
+  EXPECT_DOUBLE_EQ(static_cast<const CylinderZone &>(classic->GetPoint(1)->GetObservationZone())
+                     .GetRadius(), 3000);
+
+  /* the route form by QR code and as a file */
+  PendingFixture fixture;
+  DecodeTaskQRCode("XCTSK:" + route);
+  const auto pending = TakePendingTask();
+  ASSERT_NE(pending, nullptr);
+  EXPECT_EQ(pending->TaskSize(), 4u);
+  EXPECT_EQ(pending->GetName(), "XCTrack");
+
+  TempDir dir;
+  const std::string path = dir / "route.xctsk";
+  WriteText(path, route);
+  const auto file = TaskFile::Create(path.c_str());
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->GetTask(DefaultBehaviour(), nullptr, 0)->TaskSize(), 4u);
+
+  /* only version 2 of the route form; its radius may not be negative */
+  struct Case {
+    std::string json;
+    const char *message;
+  } errors[] = {
+    {"{\"T\":\"W\",\"V\":1,\"t\":[" + Point(EncodeZ(8.5, 47.25, 500, 0), "A") + "]}",
+     "invalid_argument: Unsupported XCTrack task format version"},
+    {"{\"T\":\"W\",\"t\":[" + Point(EncodeZ(8.5, 47.25, 500, 0), "A") + "]}",
+     "invalid_argument: Unsupported XCTrack task format version"},
+    {"{\"T\":\"W\",\"V\":2,\"t\":[" + Point(EncodeZ(8.5, 47.25, 500, -5), "A") + "]}",
+     "invalid_argument: Invalid radius"},
+  };
+  for (const auto &c : errors)
+    EXPECT_EQ(ErrorOf([&] { Decode(c.json); }), c.message) << c.json;
+}
+
 TEST(XCTrack, FormatErrors)
 {
   const std::string good = Point(EncodeZ(8.5, 47.25, 500, 400), "A");
@@ -150,7 +232,7 @@ TEST(XCTrack, FormatErrors)
     const char *message; /* null: the JSON library's own error, whatever its text */
   };
   const Case cases[] = {
-    {TaskJson(Point(EncodeZ(8.5, 47.25, 500, 0), "A")), "invalid_argument: Invalid radius"},
+    {TaskJson(Point(EncodeZ(8.5, 47.25, 500, -1), "A")), "invalid_argument: Invalid radius"},
     {TaskJson(Point(EncodeZ(8.5, 47.25, 500, 500001), "A")), "invalid_argument: Invalid radius"},
     {TaskJson(Point(EncodeZ(8.5, 47.25, -1001, 400), "A")), "invalid_argument: Invalid altitude"},
     {TaskJson(Point(EncodeZ(8.5, 47.25, 9001, 400), "A")), "invalid_argument: Invalid altitude"},
@@ -205,7 +287,7 @@ TEST(XCTrack, TaskFile)
   EXPECT_EQ(task->TaskSize(), 2u);
 
   /* unlike the other formats, errors reach the caller */
-  WriteText(path, TaskJson(Point(EncodeZ(8.5, 47.25, 500, 0), "A")));
+  WriteText(path, TaskJson(Point(EncodeZ(8.5, 47.25, 500, 500001), "A")));
   EXPECT_THROW(file->GetTask(DefaultBehaviour(), nullptr, 0), std::invalid_argument);
   WriteText(path, "{ not json");
   EXPECT_ANY_THROW(file->GetTask(DefaultBehaviour(), nullptr, 0));

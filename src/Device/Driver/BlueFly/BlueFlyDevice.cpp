@@ -464,9 +464,11 @@ BlueFlyDevice::ReadFlightList(RecordedFlightList &list,
   ClockStamp total;
   total.UpdateWithOffset(30s);
 
-  /* the name must fit behind the number in the driver data */
-  constexpr std::size_t MAX_NAME = RecordedFlightInfo::DRIVER_DATA_SIZE -
-    RecordedFlightInfo::BLUEFLY_NAME_OFFSET - 1;
+  /* the instrument's names have up to 63 characters; they fit behind
+     the number in the driver data */
+  constexpr std::size_t MAX_NAME = 63;
+  static_assert(RecordedFlightInfo::BLUEFLY_NAME_OFFSET + MAX_NAME <
+                RecordedFlightInfo::DRIVER_DATA_SIZE);
 
   struct Entry {
     RecordedFlightInfo info;

@@ -55,6 +55,99 @@ ZoneSize(bool line, double line_width_km, unsigned sector_radius_m,
   return std::uint8_t(sector_radius_m / 1000 * 16 + cylinder_radius_m / 100);
 }
 
+DeclarationZone
+DecodeDeclarationZone(std::span<const std::uint8_t, 16> point) noexcept
+{
+  DeclarationZone z;
+  z.sector_angle = unsigned(point[13]) * 2;
+  z.line = point[15] == 1;
+  const unsigned size = point[14];
+  if (z.line)
+    z.line_width_km = double((size / 16) * (size % 16));
+  else {
+    z.cylinder_radius_m = (size % 16) * 100;
+    z.sector_radius_m = (size / 16) * 1000;
+  }
+  return z;
+}
+
+bool
+Database::AddRecord(unsigned t, std::span<const std::uint8_t> record) noexcept
+{
+  if (t >= tables.size())
+    return false;
+  Table &table = tables[t];
+  if (table.last != 0xffff || record.size() != table.record_length ||
+      db_cursor + record.size() > RECORD_LIMIT)
+    return false;
+
+  if (table.count == 0)
+    table.first = unsigned(db_cursor);
+  std::copy(record.begin(), record.end(), image.begin() + db_cursor);
+  db_cursor += record.size();
+  ++table.count;
+  return true;
+}
+
+bool
+Database::AddWaypoint(std::string_view name, const GeoPoint &location) noexcept
+{
+  return AddRecord(0, EncodeWaypoint(name, location));
+}
+
+/* upper case, blank-padded to @p n */
+static void
+PutPadded(std::uint8_t *dest, std::string_view text, std::size_t n)
+{
+  const auto s = Upper(text, n);
+  for (std::size_t i = 0; i < n; ++i)
+    dest[i] = i < s.size() ? std::uint8_t(s[i]) : ' ';
+}
+
+bool
+Database::AddPilot(std::string_view name) noexcept
+{
+  std::array<std::uint8_t, 16> r;
+  PutPadded(r.data(), name, r.size());
+  return AddRecord(1, r);
+}
+
+bool
+Database::AddRoute(std::string_view name,
+                   std::span<const std::pair<std::string_view, GeoPoint>> points) noexcept
+{
+  if (points.size() > 10)
+    return false;
+  std::array<std::uint8_t, 144> r;
+  PutPadded(r.data(), name, 14);
+  for (std::size_t i = 0; i < 10; ++i) {
+    const auto w = i < points.size()
+      ? EncodeWaypoint(points[i].first, points[i].second)
+      : EncodeWaypoint("", GeoPoint(Angle::Zero(), Angle::Zero()));
+    std::copy(w.begin(), w.end(), r.begin() + 14 + 13 * i);
+  }
+  return AddRecord(3, r);
+}
+
+void
+Database::CloseTable(unsigned t) noexcept
+{
+  if (t >= tables.size())
+    return;
+  Table &table = tables[t];
+  if (table.count == 0 || table.last != 0xffff)
+    return;
+
+  table.last = table.first + table.record_length * (table.count - 1);
+  std::uint8_t *e = image.data() + 6 * t;
+  e[0] = std::uint8_t(table.first >> 8);
+  e[1] = std::uint8_t(table.first);
+  e[2] = std::uint8_t(table.last >> 8);
+  e[3] = std::uint8_t(table.last);
+  e[4] = std::uint8_t(table.record_length);
+  e[5] = std::uint8_t(table.key_length);
+}
+
 Database::Database() noexcept
 {
   image.fill(0xff);
