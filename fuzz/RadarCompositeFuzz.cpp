@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <span>
 
+using namespace OPERA;
+
 extern "C" int
 LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
