@@ -118,7 +118,7 @@ LoadJSONFile(Path path, json::value &value) noexcept
 {
   try {
     FileReader reader{path};
-    value = Json::Parse(reader);
+    value = Json::Parse(reader, path.ToStringView());
     return true;
   } catch (const std::exception &e) {
     LogFormat("NOTAM: Failed to load cache {}: {}", path, e.what());

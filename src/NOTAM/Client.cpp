@@ -1,4 +1,5 @@
 #include "Client.hpp"
+#include "Foundation/IO/SizeLimit.hpp"
 #include "GeoDegrees.hpp"
 #include "Geodata/Airspace/AirspaceParser.hpp"
 #include "net/client/Curl/CoRequest.hpp"
@@ -355,6 +356,7 @@ CoFetch(CurlGlobal &curl, NOTAMSettings settings, GeoPoint location,
                                          response.status));
   }
 
+  CheckInputSize("The NOTAM answer", response.body.size(), SizeLimit::JSON);
   co_return ParseNOTAMResponse(json::parse(response.body));
 }
 

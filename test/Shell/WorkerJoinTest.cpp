@@ -1,4 +1,5 @@
 #include "Foundation/OS/Thread/Thread.hpp"
+#include "TestUtil/LogWatch.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,9 @@ private:
 /* the shutdown waits for a slow worker instead of freeing what it uses */
 TEST(WorkerJoin, SlowThreadIsAwaited)
 {
-  testing::internal::CaptureStderr();
+  /* the line goes to the log file once some test of this program has
+     opened it, else to standard error: the watch reads it either way */
+  const TestUtil::LogWatch log;
   const auto start = std::chrono::steady_clock::now();
   {
     SlowWorker worker;
@@ -47,8 +50,6 @@ TEST(WorkerJoin, SlowThreadIsAwaited)
     EXPECT_EQ(worker.Sum(), 16);
   }
   const auto elapsed = std::chrono::steady_clock::now() - start;
-  const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_GE(elapsed, std::chrono::seconds{12});
-  EXPECT_NE(err.find("Thread 'calculation' has not ended after"), std::string::npos)
-    << err;
+  EXPECT_GE(log.Count("Thread 'calculation' has not ended after"), 1u);
 }

@@ -1,4 +1,5 @@
 #include "ChecklistDialog.hpp"
+#include "Foundation/IO/SizeLimit.hpp"
 #include "PagedTextDialog.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/UIGlobals.hpp"
@@ -69,6 +70,7 @@ ChecklistParser::Finish()
 std::vector<ChecklistPage>
 LoadChecklist(Path path)
 {
+  CheckFileSize(path, SizeLimit::TEXT_FILE);
   FileLineReaderA reader(path);
   Latin1Decoder decoder;
   ChecklistParser parser;

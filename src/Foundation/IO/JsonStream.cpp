@@ -1,4 +1,5 @@
 #include "JsonStream.hpp"
+#include "SizeLimit.hpp"
 
 #include <boost/json/serializer.hpp>
 
@@ -7,6 +8,8 @@ namespace Json {
 void
 ParserOutputStream::Write(std::span<const std::byte> src)
 {
+  received += src.size();
+  CheckInputSize("The JSON answer", received, limit);
   parser.write(reinterpret_cast<const char *>(src.data()), src.size());
 }
 

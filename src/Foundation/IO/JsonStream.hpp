@@ -1,9 +1,12 @@
 #pragma once
 
 #include "OutputStream.hpp"
+#include "SizeLimit.hpp"
 
 #include <boost/json/stream_parser.hpp>
 #include <boost/json/value.hpp>
+
+#include <cstdint>
 
 namespace Json {
 
@@ -13,10 +16,17 @@ namespace Json {
  */
 class ParserOutputStream final : public OutputStream {
   boost::json::stream_parser parser;
+  const std::uint64_t limit;
+  std::uint64_t received = 0;
 
 public:
+  /** A document longer than @p limit bytes is refused. */
+  explicit ParserOutputStream(std::uint64_t _limit = SizeLimit::JSON) noexcept
+    :limit(_limit) {}
+
   /**
-   * @throws boost::system::system_error on a syntax error
+   * @throws boost::system::system_error on a syntax error,
+   * InputTooLargeError beyond the limit
    */
   void Write(std::span<const std::byte> src) override;
 

@@ -1,4 +1,5 @@
 #include "ReadAirspace.hpp"
+#include "Foundation/IO/SizeLimit.hpp"
 #include "AirspaceParser.hpp"
 #include "Airspaces.hpp"
 #include "FlightData/Profile/ConfiguredFile.hpp"
@@ -66,6 +67,7 @@ void
 ParseWithProgress(Airspaces &airspaces, Reader &reader, FileErrors &errors,
                   OperationEnvironment &env)
 {
+  CheckInputSize(file_name, reader.GetSize(), SizeLimit::AIRSPACE_FILE);
   ProgressReader progress(reader, reader.GetSize(), env);
   BufferedReader buffered(progress);
   AirspaceParser::Parse(airspaces, buffered,

@@ -1,4 +1,5 @@
 #include "WaypointReader.hpp"
+#include "Foundation/IO/SizeLimit.hpp"
 #include "CupReader.hpp"
 #include "Cupx.hpp"
 #include "WaypointReaderBase.hpp"
@@ -96,6 +97,9 @@ ReadWaypointFile(Reader &reader, WaypointFileType type, uint64_t size,
                  Waypoints &waypoints, const WaypointFactory &factory,
                  OperationEnvironment &env, std::string_view source_name)
 {
+  CheckInputSize(source_name.empty() ? std::string_view{"The waypoint file"} : source_name,
+                 size, SizeLimit::WAYPOINT_FILE);
+
   if (type == WaypointFileType::SEEYOU) {
     ProgressReader progress(reader, size, env);
     BufferedReader buffered(progress);

@@ -1,4 +1,5 @@
 #include "LogbookFile.hpp"
+#include "Foundation/IO/SizeLimit.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Foundation/IO/BufferedOutputStream.hpp"
 #include "Foundation/IO/FileLineReader.hpp"
@@ -261,6 +262,7 @@ static void
 ReadLogbookLines(Path path, std::vector<LogbookEntry> *entries,
                  std::vector<std::string> *skipped)
 {
+  CheckFileSize(path, SizeLimit::LOGBOOK);
   FileLineReaderA reader{path};
 
   ColumnMap map;

@@ -1,4 +1,5 @@
 #include "InputEvents.hpp"
+#include "Foundation/IO/SizeLimit.hpp"
 #include "InputParser.hpp"
 
 #include "FlightData/Profile/Profile.hpp"
@@ -34,6 +35,7 @@ InputEvents::LoadFiles()
 
   for (const auto &path : paths) {
     try {
+      CheckFileSize(path, SizeLimit::TEXT_FILE);
       FileLineReaderA reader(path);
       ParseInputFile(config, reader, path.c_str());
       LogFormat("Input events file loaded: {}", path.c_str());

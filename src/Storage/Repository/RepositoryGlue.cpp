@@ -1,4 +1,5 @@
 #include "RepositoryGlue.hpp"
+#include "Foundation/IO/SizeLimit.hpp"
 #include "FileRepository.hpp"
 #include "Storage/Download/DownloadManager.hpp"
 #include "Storage/Download/ProgressDownload.hpp"
@@ -147,9 +148,12 @@ LoadRepositoryFile(FileRepository &repository, std::string_view name)
 {
   const auto path = FindRepositoryFile(name);
   try {
+    CheckFileSize(path, SizeLimit::TEXT_FILE);
     FileLineReaderA reader{path};
     if (!ParseRepositoryIndex(repository, reader))
       LogFormat("Malformed line in the repository index {}", path.c_str());
+  } catch (const InputTooLargeError &) {
+    LogError(std::current_exception());
   } catch (const std::runtime_error &) {
     /* missing or unreadable: skipped */
   }

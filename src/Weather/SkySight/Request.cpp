@@ -8,6 +8,7 @@
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/Util/Exception.hpp"
 
+#include <algorithm>
 #include <boost/json/object.hpp>
 
 #include <charconv>
@@ -976,6 +977,13 @@ SkySightRequest::SuppressDatafile(Path path)
   } catch (...) {
     LogWith(std::current_exception(), "SkySight datafile suppression failed");
   }
+}
+
+bool
+SkySightRequest::IsDownloadRunning() const noexcept
+{
+  return std::any_of(running.begin(), running.end(),
+                     [](const auto &r){ return !r.second->finished; });
 }
 
 bool

@@ -286,6 +286,9 @@ public:
   bool HasValidApiKey() const noexcept;
   bool HasPendingLiveTiles() const noexcept;
 
+  /** Whether a file download has started and not ended yet. */
+  [[gnu::pure]] bool IsDownloadRunning() const noexcept;
+
   /** Whether a download of @p path is queued or running (a refused
       forecast file that is neither will never be reported). */
   [[gnu::pure]] bool IsFilePending(Path path) const noexcept;

@@ -1,4 +1,6 @@
 #include "XCThermGeoJSON.hpp"
+#include "Foundation/IO/SizeLimit.hpp"
+#include "Foundation/OS/LogFile.hpp"
 #include "XCThermAPI.hpp"
 #include "XCThermPageOverlay.hpp"
 #include "MovingMap/Projection/WindowProjection.hpp"
@@ -177,6 +179,13 @@ Data
 Parse(std::string_view text, bool drop_weak)
 {
   Data data;
+  try {
+    CheckInputSize("The XC Therm slice", text.size(), SizeLimit::JSON);
+  } catch (const InputTooLargeError &) {
+    /* an empty result is the callers' failure */
+    LogError(std::current_exception());
+    return data;
+  }
 
   while (!text.empty()) {
     const auto eol = text.find('\n');

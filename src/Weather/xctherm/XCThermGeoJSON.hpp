@@ -43,7 +43,8 @@ struct Data {
 /**
  * Parses a slice text of one feature per line.  Lines that are not a
  * usable feature are skipped; with @p drop_weak, bands within
- * -0.2..0.2 m/s are dropped.
+ * -0.2..0.2 m/s are dropped.  A text above SizeLimit::JSON gives
+ * nothing (logged).
  */
 Data
 Parse(std::string_view text, bool drop_weak = true);

@@ -4,11 +4,13 @@
 #include "Geodata/Waypoint/WaypointTestUtil.hpp"
 #include "TestUtil/ZipBuilder.hpp"
 #include "FlightData/Profile/Profile.hpp"
+#include "Foundation/IO/SizeLimit.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -298,4 +300,21 @@ TEST(ReadAirspace, OneFileWithProgress)
 
   EXPECT_FALSE(ReadAirspaceFileWithProgress(airspaces, (dir / "none.txt").c_str(), env));
   EXPECT_EQ(env.errors.size(), 1u);
+}
+
+/* A file above the limit is refused with its name, before it is read;
+   the files beside it still load. */
+TEST(ReadAirspace, FileOverTheLimit)
+{
+  TempDir dir;
+  const std::string big = dir / "big.txt";
+  WriteFile(big, Record("Big", 47));
+  std::filesystem::resize_file(big, SizeLimit::AIRSPACE_FILE + 1);
+
+  Airspaces airspaces;
+  RecordingEnvironment env;
+  EXPECT_FALSE(ReadAirspaceFileWithProgress(airspaces, big.c_str(), env));
+  EXPECT_TRUE(env.HasError(big + " is too large (16777217 bytes; the limit is 16 MiB)"))
+    << (env.errors.empty() ? "" : env.errors.front());
+  EXPECT_TRUE(airspaces.IsEmpty());
 }

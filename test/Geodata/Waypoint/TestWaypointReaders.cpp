@@ -5,6 +5,7 @@
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "Foundation/Formatter/UTM.hpp"
 #include "Foundation/IO/MemoryReader.hpp"
+#include "Foundation/IO/SizeLimit.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 
 #include <gtest/gtest.h>
@@ -378,4 +379,32 @@ TEST(WaypointReaders, Encoding)
   waypoints.Optimise();
   EXPECT_EQ(waypoints.size(), 1u);
   EXPECT_NE(waypoints.LookupName("First"), nullptr);
+}
+
+/* Every format refuses a file above the limit by its name before
+   reading a line of it; at the limit it is read. */
+TEST(WaypointReaders, SizeLimit)
+{
+  const std::string_view cup = "name,code,country,lat,lon,elev,style\n"
+    "\"Home\",HOME,DE,4700.000N,00800.000E,400m,1\n";
+  for (const auto type : {WaypointFileType::SEEYOU, WaypointFileType::WINPILOT,
+                          WaypointFileType::ZANDER, WaypointFileType::FS,
+                          WaypointFileType::OZI_EXPLORER, WaypointFileType::COMPE_GPS}) {
+    SCOPED_TRACE(int(type));
+    Waypoints waypoints;
+    NullOperationEnvironment env;
+    MemoryReader at_limit(cup.data(), cup.size());
+    EXPECT_NO_THROW(ReadWaypointFile(at_limit, type, SizeLimit::WAYPOINT_FILE, waypoints,
+                                     WaypointFactory(Waypoint::Origin::Primary), env,
+                                     "world.cup"));
+
+    MemoryReader over(cup.data(), cup.size());
+    try {
+      ReadWaypointFile(over, type, SizeLimit::WAYPOINT_FILE + 1, waypoints,
+                       WaypointFactory(Waypoint::Origin::Primary), env, "world.cup");
+      ADD_FAILURE() << "not refused";
+    } catch (const InputTooLargeError &e) {
+      EXPECT_STREQ(e.what(), "world.cup is too large (16777217 bytes; the limit is 16 MiB)");
+    }
+  }
 }

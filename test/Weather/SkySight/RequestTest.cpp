@@ -362,10 +362,9 @@ TEST_F(SkySightQueue, TileBursts)
     const unsigned base = owner.Count("tile");
     for (std::int64_t t = now - T0; t <= end && starts.size() < wanted; ++t) {
       now = T0 + t;
-      const auto before = server.CountRequests();
+      /* a start is seen at once, however slowly its request travels */
       r->PumpQueue();
-      if (server.CountRequests() > before ||
-          server.WaitForRequests(before + 1, 20ms)) {
+      if (r->IsDownloadRunning()) {
         starts.push_back(t);
         ASSERT_TRUE(WaitCalls("tile", base + unsigned(starts.size())));
       }

@@ -41,16 +41,20 @@ ToDouble(const json::value &v)
   throw std::runtime_error("Not a number");
 }
 
+/* 2100-01-01: anything later is no report time (and in milliseconds
+   or beyond it would overflow the clock's nanoseconds) */
+static constexpr std::int64_t MAX_SECONDS = 4102444800;
+
 static std::int64_t
 ToSeconds(const json::value &v)
 {
-  if (v.is_int64() && v.get_int64() >= 0)
+  if (v.is_int64() && v.get_int64() >= 0 && v.get_int64() <= MAX_SECONDS)
     return v.get_int64();
-  if (v.is_uint64() && v.get_uint64() <= std::uint64_t(INT64_MAX))
+  if (v.is_uint64() && v.get_uint64() <= std::uint64_t(MAX_SECONDS))
     return std::int64_t(v.get_uint64());
   if (v.is_double()) {
     const double d = v.get_double();
-    if (d >= 0 && d < 9.2e18 && std::floor(d) == d)
+    if (d >= 0 && d <= double(MAX_SECONDS) && std::floor(d) == d)
       return std::int64_t(d);
   }
   throw std::runtime_error("Invalid time");

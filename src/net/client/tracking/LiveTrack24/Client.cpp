@@ -106,15 +106,18 @@ CoLogin(CurlGlobal &curl, std::string host, std::string username,
 
   const CurlResponse response =
     co_await Curl::CoRequest(curl, MakeRequest(url));
+  co_return ParseLoginAnswer(response.body);
+}
 
+std::uint32_t
+ParseLoginAnswer(std::string_view body)
+{
   std::uint32_t user_id = 0;
-  const char *begin = response.body.data();
-  const auto [end, error] =
-    std::from_chars(begin, begin + response.body.size(), user_id);
+  const char *begin = body.data();
+  const auto [end, error] = std::from_chars(begin, begin + body.size(), user_id);
   if (error != std::errc{} || end == begin || user_id == 0)
     throw std::runtime_error("Login failed");
-
-  co_return user_id;
+  return user_id;
 }
 
 void

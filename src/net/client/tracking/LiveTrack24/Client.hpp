@@ -63,6 +63,10 @@ CoLogin(CurlGlobal &curl, std::string host, std::string username,
 Co::Task<void>
 CoSendRequest(CurlGlobal &curl, std::string url);
 
+/** The user id of a login answer; throws "Login failed" without one. */
+std::uint32_t
+ParseLoginAnswer(std::string_view body);
+
 /** Throws "Error from server: {}" / "Error from server" unless "OK". */
 void
 CheckAnswer(std::string_view body);
