@@ -54,6 +54,8 @@ public:
   FileErrors(const char *_file_name, OperationEnvironment &_env) noexcept
     :file_name(_file_name), env(_env) {}
 
+  const char *GetFileName() const noexcept { return file_name; }
+
   void operator()(std::exception_ptr error) noexcept {
     ReportFileError(error, file_name, env);
     if (!shown) {
@@ -67,7 +69,7 @@ void
 ParseWithProgress(Airspaces &airspaces, Reader &reader, FileErrors &errors,
                   OperationEnvironment &env)
 {
-  CheckInputSize(file_name, reader.GetSize(), SizeLimit::AIRSPACE_FILE);
+  CheckInputSize(errors.GetFileName(), reader.GetSize(), SizeLimit::AIRSPACE_FILE);
   ProgressReader progress(reader, reader.GetSize(), env);
   BufferedReader buffered(progress);
   AirspaceParser::Parse(airspaces, buffered,
