@@ -29,6 +29,7 @@
 // setting of that name, else ../shared/data next to the repository.
 
 #include "support/ProgramHarness.hpp"
+#include "DemoSetup.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
@@ -63,39 +64,12 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-std::string
-BuildSetting(std::string_view key)
-{
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec)
-    return {};
-  std::ifstream cache(self.parent_path().parent_path() / "CMakeCache.txt");
-  for (std::string line; std::getline(cache, line);)
-    if (line.starts_with(key) && line.size() > key.size() && line[key.size()] == ':')
-      if (const auto equals = line.find('='); equals != line.npos)
-        return line.substr(equals + 1);
-  return {};
-}
+using BenchData::SetUpDemo;
+using BenchData::SharedData;
+using BenchData::SourceRoot;
 
-/* __FILE__ may be relative when the compiler cache rewrote the paths */
-fs::path
-SourceRoot()
-{
-  if (std::string dir = BuildSetting("CMAKE_HOME_DIRECTORY"); !dir.empty())
-    return dir;
-  return fs::absolute(fs::path(__FILE__)).parent_path().parent_path();
-}
 
-fs::path
-SharedData()
-{
-  if (const char *dir = std::getenv("ZEPLOR_SHARED_DATA_DIR"))
-    return dir;
-  if (std::string dir = BuildSetting("ZEPLOR_SHARED_DATA_DIR"); !dir.empty())
-    return dir;
-  return SourceRoot().parent_path() / "shared/data";
-}
+
 
 double
 Ms(Clock::duration d)
@@ -103,34 +77,6 @@ Ms(Clock::duration d)
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
-/** The demo folder's files and profile, but for the files in @p skip. */
-void
-SetUpDemo(E2E::Program &program, const std::vector<std::string> &skip = {})
-{
-  const fs::path demo = SourceRoot() / "demo";
-  for (const auto &entry : fs::recursive_directory_iterator(demo)) {
-    if (!entry.is_regular_file())
-      continue;
-    const fs::path relative = fs::relative(entry.path(), demo);
-    if (relative == "profiles/default.prf")
-      continue;
-    program.AddFile(entry.path().string(), relative.parent_path().string());
-  }
-
-  std::ifstream profile(demo / "profiles/default.prf");
-  for (std::string line; std::getline(profile, line);) {
-    const auto equals = line.find('=');
-    if (equals == line.npos)
-      continue;
-    const std::string key = line.substr(0, equals);
-    if (std::find(skip.begin(), skip.end(), key) != skip.end())
-      continue;
-    std::string value = line.substr(equals + 1);
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-      value = value.substr(1, value.size() - 2);
-    program.Profile(key, value);
-  }
-}
 
 double
 Percentile(std::vector<double> v, unsigned percent)

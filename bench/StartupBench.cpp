@@ -23,6 +23,7 @@
 // setting of that name, else ../shared/data next to the repository.
 
 #include "support/ProgramHarness.hpp"
+#include "DemoSetup.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainLoop.hpp"
 #include "Shell/MainWindow.hpp"
@@ -62,44 +63,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-/** A value of the build folder's CMakeCache.txt (the folder above this
-    program's); empty when there is none. */
-std::string
-BuildSetting(std::string_view key)
-{
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec)
-    return {};
-  std::ifstream cache(self.parent_path().parent_path() / "CMakeCache.txt");
-  for (std::string line; std::getline(cache, line);)
-    if (line.starts_with(key) && line.size() > key.size() && line[key.size()] == ':')
-      if (const auto equals = line.find('='); equals != line.npos)
-        return line.substr(equals + 1);
-  return {};
-}
+using BenchData::SetUpDemo;
+using BenchData::SharedData;
+using BenchData::SourceRoot;
 
-/** The repository: __FILE__ is relative when the compiler cache rewrote
-    the paths, so the build folder's record comes first. */
-fs::path
-SourceRoot()
-{
-  if (std::string dir = BuildSetting("CMAKE_HOME_DIRECTORY"); !dir.empty())
-    return dir;
-  return fs::absolute(fs::path(__FILE__)).parent_path().parent_path();
-}
 
-const fs::path source_root = SourceRoot();
 
-fs::path
-SharedData()
-{
-  if (const char *dir = std::getenv("ZEPLOR_SHARED_DATA_DIR"))
-    return dir;
-  if (std::string dir = BuildSetting("ZEPLOR_SHARED_DATA_DIR"); !dir.empty())
-    return dir;
-  return source_root.parent_path() / "shared/data";
-}
+const fs::path source_root = BenchData::SourceRoot();
+
 
 /** The German airspace and the generated waypoints, once per run. */
 struct LargeData {
@@ -165,32 +136,6 @@ GetLargeData()
   return data;
 }
 
-/** The demo folder's files and profile. */
-void
-SetUpDemo(E2E::Program &program)
-{
-  const fs::path demo = source_root / "demo";
-  for (const auto &entry : fs::recursive_directory_iterator(demo)) {
-    if (!entry.is_regular_file())
-      continue;
-    const fs::path relative = fs::relative(entry.path(), demo);
-    if (relative == "profiles/default.prf")
-      continue;
-    program.AddFile(entry.path().string(), relative.parent_path().string());
-  }
-
-  /* the harness writes the profile: its own lines and the demo's */
-  std::ifstream profile(demo / "profiles/default.prf");
-  for (std::string line; std::getline(profile, line);) {
-    const auto equals = line.find('=');
-    if (equals == line.npos)
-      continue;
-    std::string value = line.substr(equals + 1);
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-      value = value.substr(1, value.size() - 2);
-    program.Profile(line.substr(0, equals), value);
-  }
-}
 
 /** The German airspace and the 50,000 waypoints, the map over Germany. */
 void
@@ -286,7 +231,7 @@ EmptyDataFolder(benchmark::State &state)
 void
 DemoFolder(benchmark::State &state)
 {
-  RunStartup(state, SetUpDemo);
+  RunStartup(state, [](E2E::Program &p) { SetUpDemo(p); });
 }
 
 void

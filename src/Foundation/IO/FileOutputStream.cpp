@@ -83,7 +83,7 @@ FileOutputStream::~FileOutputStream() noexcept
 }
 
 void
-FileOutputStream::Write(std::span<const std::byte> src)
+WriteAllToFile(int fd, std::span<const std::byte> src, Path path)
 {
   while (!src.empty()) {
     const ssize_t n = write(fd, src.data(), src.size());
@@ -98,6 +98,12 @@ FileOutputStream::Write(std::span<const std::byte> src)
 
     src = src.subspan(n);
   }
+}
+
+void
+FileOutputStream::Write(std::span<const std::byte> src)
+{
+  WriteAllToFile(fd, src, path);
 }
 
 void

@@ -8,6 +8,11 @@
 
 class Reader;
 
+/** Writes all of @p src to @p fd, retrying after a signal and after a
+    short write; throws naming @p path (ENOSPC when nothing more fits). */
+void
+WriteAllToFile(int fd, std::span<const std::byte> src, Path path);
+
 /**
  * Writes a file.  By default the bytes go to a temporary file beside the
  * target (the target's name plus ".tmp"), which Commit() syncs and renames

@@ -283,6 +283,21 @@ IsOrderPossible(const std::array<TriangleContest::Range, 3> &tp) noexcept
   return c < tp[2].hi;
 }
 
+/** The turn point whose range is widest among those that hold more than
+    one index (3 when each holds one). */
+static unsigned
+WidestRange(const std::array<TriangleContest::Range, 3> &tp) noexcept
+{
+  unsigned widest = 3;
+  for (unsigned k = 0; k < 3; ++k) {
+    if (tp[k].IsSingle())
+      continue;
+    if (widest == 3 || tp[k].Extent() > tp[widest].Extent())
+      widest = k;
+  }
+  return widest;
+}
+
 std::optional<TriangleContest::Triangle>
 TriangleContest::FindBestTriangle(unsigned start, unsigned finish,
                                   unsigned bound, bool exhaustive)
@@ -350,13 +365,7 @@ TriangleContest::FindBestTriangle(unsigned start, unsigned finish,
     }
 
     /* split the widest range that holds more than one index */
-    unsigned widest = 3;
-    for (unsigned k = 0; k < 3; ++k) {
-      if (c.tp[k].IsSingle())
-        continue;
-      if (widest == 3 || c.tp[k].Extent() > c.tp[widest].Extent())
-        widest = k;
-    }
+    const unsigned widest = WidestRange(c.tp);
 
     const Range &r = c.tp[widest];
     const unsigned middle = (r.lo + r.hi) / 2;
@@ -494,13 +503,7 @@ TriangleContest::Refine(const Triangle &t, unsigned start, unsigned finish)
         continue;
       }
 
-      unsigned widest = 3;
-      for (unsigned k = 0; k < 3; ++k) {
-        if (c.tp[k].IsSingle())
-          continue;
-        if (widest == 3 || c.tp[k].Extent() > c.tp[widest].Extent())
-          widest = k;
-      }
+      const unsigned widest = WidestRange(c.tp);
 
       const Range &r = c.tp[widest];
       const unsigned middle = (r.lo + r.hi) / 2;

@@ -1,4 +1,5 @@
 #include "IGCWriter.hpp"
+#include "Foundation/IO/FileOutputStream.hpp"
 #include "Recording/IGC/IGCFormat.hpp"
 #include "FlightData/NMEAInfo.hpp"
 #include "Foundation/Geo/Geoid.hpp"
@@ -59,17 +60,7 @@ IGCWriter::File::~File() noexcept
 void
 IGCWriter::File::Write(std::string_view text)
 {
-  while (!text.empty()) {
-    const ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      throw FormatSystemError(errno, "Failed to write to {}", path);
-    }
-    if (n == 0)
-      throw FormatSystemError(ENOSPC, "Failed to write to {}", path);
-    text.remove_prefix(std::size_t(n));
-  }
+  WriteAllToFile(fd, std::as_bytes(std::span{text.data(), text.size()}), path);
 }
 
 void
