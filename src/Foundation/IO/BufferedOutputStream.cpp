@@ -64,13 +64,8 @@ BufferedOutputStream::Flush()
   if (read_position == fill_position)
     return;
 
-  const std::span<const std::byte> pending{storage.get() + read_position,
-                                           fill_position - read_position};
-  /* a failed write may have passed some of the bytes already: they are
-     dropped, never written a second time (a caller that goes on after
-     the error must not get a record twice) */
+  os.Write({storage.get() + read_position, fill_position - read_position});
   read_position = fill_position = 0;
-  os.Write(pending);
 }
 
 void

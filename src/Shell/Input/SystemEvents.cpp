@@ -272,9 +272,12 @@ eventRunLuaFile(const char *argument)
     return;
   }
 
-  const std::string folder =
-    MakeLocalPath(GetFileTypeSubdirectory(FileType::LUA)).c_str();
-  const std::string path = a.front() == '/'
+  /* no data folder (yet): no script counts as one of the "lua" folder */
+  const AllocatedPath lua_folder =
+    MakeLocalPath(GetFileTypeSubdirectory(FileType::LUA));
+  const std::string folder = lua_folder.IsNull() ? std::string{}
+    : std::string{lua_folder.c_str()};
+  const std::string path = a.front() == '/' || folder.empty()
     ? name
     : AllocatedPath::Build(Path{folder.c_str()}, name).c_str();
 
@@ -282,7 +285,7 @@ eventRunLuaFile(const char *argument)
      only a script of the "lua" folder */
   if (!IsPilotAction()) {
     std::string_view inside{path};
-    const bool in_folder = inside.starts_with(folder) &&
+    const bool in_folder = !folder.empty() && inside.starts_with(folder) &&
       inside.size() > folder.size() && inside[folder.size()] == '/' &&
       IsDataDirectoryName(inside.substr(folder.size() + 1));
     if (!in_folder) {

@@ -262,13 +262,19 @@ TEST(MainWindow, NewStatusMessageCountsAsUserActivity)
   GetUISettings().popup_message_position = PopupMessage::CENTER;
   f.window->StartTimer();
 
-  /* two ticks without input or messages: idle */
-  f.RunFor(std::chrono::milliseconds{1100});
-  EXPECT_TRUE(IsUserIdle(1000));
+  /* ticks without input or messages: idle (the window's own first
+     events may come late on a busy machine) */
+  const auto settle_end = std::chrono::steady_clock::now() + std::chrono::seconds{10};
+  while (!IsUserIdle(1000) && std::chrono::steady_clock::now() < settle_end)
+    f.RunFor(std::chrono::milliseconds{100});
+  ASSERT_TRUE(IsUserIdle(1000));
 
   /* the next tick shows the message and restarts the idle clock */
   AddStatusMessage("Task start");
-  f.RunFor(std::chrono::milliseconds{600});
+  const auto show_end = std::chrono::steady_clock::now() + std::chrono::seconds{10};
+  while (f.window->GetPopupMessage()->GetRenderedText() != "Task start" &&
+         std::chrono::steady_clock::now() < show_end)
+    f.RunFor(std::chrono::milliseconds{20});
   EXPECT_EQ(f.window->GetPopupMessage()->GetRenderedText(), "Task start");
   EXPECT_FALSE(IsUserIdle(700));
 }

@@ -128,14 +128,15 @@ TEST_F(TerrainLoaderTest, FailedLoad)
   EXPECT_EQ(FinishTerrainLoader(std::move(loader)), nullptr);
   EXPECT_EQ(log.Count("LoadTerrain failed: Failed to open ZIP archive"), 1u);
 
-  /* destroyed without being waited for */
+  /* destroyed without being waited for: nothing more is logged */
+  const auto logged = log.Count("No bounds found");
   {
     AsyncTerrainOverviewLoader discarded;
     discarded.Start(files.cache.c_str(), files.map.c_str(), env, nullptr,
                     decoder.Get());
     WaitFor([&] { return !discarded.IsBusy(); });
   }
-  EXPECT_EQ(log.Count("No bounds found"), 1u);
+  EXPECT_EQ(log.Count("No bounds found"), logged);
   EXPECT_EQ(log.Count("Background job failed"), 0u);
 }
 
