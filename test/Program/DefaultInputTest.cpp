@@ -6,6 +6,7 @@
 #include "InfoBoxes/InfoBoxManager.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
 #include "Shell/Components.hpp"
+#include "Shell/Input/EventOrigin.hpp"
 #include "Shell/Input/InputEvents.hpp"
 #include "Shell/Input/MenuBar.hpp"
 #include "Shell/MainWindow.hpp"
@@ -332,7 +333,9 @@ TEST(ProgramInputEvents, RunKeepsTheUIResponsive)
   ASSERT_TRUE(program.Start()) << program.Log();
 
   const auto start = std::chrono::steady_clock::now();
+  /* the pilot's own key: no question first */
   ASSERT_TRUE(program.OnUI([&] {
+    const InputEvents::ScopeEventOrigin pilot{true};
     InputEvents::FindEventHandler("Run")(script.c_str());
   }));
   /* the UI answers, more than once, while the script still sleeps (a
