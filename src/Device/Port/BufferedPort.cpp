@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 bool
 BufferedPort::StopRxThread()
@@ -11,6 +12,7 @@ BufferedPort::StopRxThread()
   const std::lock_guard lock{mutex};
   running.store(false);
   data_available.notify_all();
+  room_available.notify_all();
   return true;
 }
 
@@ -24,6 +26,7 @@ BufferedPort::StartRxThread()
   }
 
   data_available.notify_all();
+  room_available.notify_all();
   return true;
 }
 
@@ -35,6 +38,8 @@ BufferedPort::Read(std::span<std::byte> dest)
   const std::size_t n = std::min(dest.size(), write_position - read_position);
   std::copy_n(buffer.begin() + read_position, n, dest.begin());
   read_position += n;
+  if (n > 0)
+    room_available.notify_all();
   return n;
 }
 
@@ -68,6 +73,20 @@ BufferedPort::ClearInput() noexcept
 {
   const std::lock_guard lock{mutex};
   read_position = write_position = 0;
+  room_available.notify_all();
+}
+
+std::size_t
+BufferedPort::WaitForRoom(std::chrono::milliseconds timeout) noexcept
+{
+  std::unique_lock lock{mutex};
+  const auto room = [this]{
+    return running.load()
+      ? SIZE_MAX
+      : BUFFER_SIZE - (write_position - read_position);
+  };
+  room_available.wait_for(lock, timeout, [&]{ return room() > 0; });
+  return room();
 }
 
 bool

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -25,6 +26,9 @@ private:
 
   /** Signalled whenever the buffer or the receive mode changes. */
   std::condition_variable data_available;
+
+  /** Signalled whenever a read, a flush or a mode change makes room. */
+  std::condition_variable room_available;
 
   /* under #mutex; the unread bytes are read_position..write_position */
   std::size_t read_position = 0, write_position = 0;
@@ -58,6 +62,16 @@ public:
 protected:
   /** Empties the input buffer. */
   void ClearInput() noexcept;
+
+  /**
+   * How many bytes the next chunk may have without losing any: without
+   * limit (SIZE_MAX) while the receive thread runs, else the free space
+   * of the buffer.  A full buffer waits up to @p timeout for the driver
+   * to read; 0 means it is still full.  A receiving thread of its own
+   * calls this before it reads, so a slow driver leaves the bytes in
+   * the line instead of losing them.
+   */
+  std::size_t WaitForRoom(std::chrono::milliseconds timeout) noexcept;
 
   /**
    * Called by the receiving thread with each chunk.  A full buffer drops

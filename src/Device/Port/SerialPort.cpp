@@ -301,6 +301,15 @@ SerialPort::Run() noexcept
   pfds[1].events = POLLIN;
 
   while (true) {
+    /* while a driver reads for itself and is behind, the bytes wait in
+       the line rather than being dropped from a full buffer */
+    const std::size_t room = WaitForRoom(std::chrono::milliseconds{200});
+    if (room == 0) {
+      if (IsStopped())
+        break;
+      continue;
+    }
+
     const int result = poll(pfds.data(), pfds.size(), -1);
     if (result < 0) {
       if (errno != EINTR)
@@ -313,7 +322,7 @@ SerialPort::Run() noexcept
 
     const short revents = pfds[0].revents;
     if (revents & POLLIN) {
-      const ssize_t n = read(fd, buffer.data(), buffer.size());
+      const ssize_t n = read(fd, buffer.data(), std::min(buffer.size(), room));
       if (n > 0) {
         DataReceived({buffer.data(), std::size_t(n)});
       } else if (n == 0) {

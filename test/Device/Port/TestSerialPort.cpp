@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <string>
+#include <thread>
 
 using namespace PortTest;
 using DevicePeer::Pty;
@@ -128,6 +129,37 @@ TEST(SerialPort, BytesBothWaysAndSlowClose)
   port.reset();
   EXPECT_GE(Clock::now() - start, SerialPort::CLOSE_DELAY);
   EXPECT_TRUE(listener.GetErrors().empty());
+}
+
+TEST(SerialPort, SlowDriverLosesNothingBeyondTheBuffer)
+{
+  /* a frame three times the input buffer arrives at once while the driver
+     reads in small steps, as on a busy machine */
+  Pty pty;
+  RecordingHandler handler;
+  SerialPort port{nullptr, handler};
+  port.Open(pty.GetSlavePath(), 115200);
+
+  std::string sent;
+  for (std::size_t i = 0; i < 3 * BufferedPort::BUFFER_SIZE; ++i)
+    sent.push_back(char(i % 251));
+  std::thread writer{[&]{ EXPECT_TRUE(pty.Send(sent)); }};
+
+  std::string received;
+  std::byte chunk[512];
+  while (received.size() < sent.size()) {
+    try {
+      port.WaitRead(5s);
+    } catch (const DeviceTimeout &) {
+      break;
+    }
+    received += ToString(std::span{chunk, port.Read(chunk)});
+    std::this_thread::sleep_for(2ms);
+  }
+  writer.join();
+  EXPECT_EQ(received.size(), sent.size());
+  EXPECT_TRUE(received == sent);
+  EXPECT_EQ(handler.Get(), "");
 }
 
 TEST(SerialPort, Baudrates)
