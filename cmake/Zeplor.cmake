@@ -61,7 +61,7 @@ function(zeplor_add_test NAME)
   target_compile_definitions(${target} PRIVATE
     ZEPLOR_SHARED_DATA_DIR="${ZEPLOR_SHARED_DATA_DIR}"
     ZEPLOR_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/test")
-  target_link_libraries(${target} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${ARG_LINKS} TestPrivateHome GTest::gtest GTest::gmock GTest::gtest_main)
   set(properties ${ARG_PROPERTIES})
   if(ARG_GL)
     # the wrapper sets the environment: gtest_discover_tests() passes only
