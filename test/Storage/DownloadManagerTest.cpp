@@ -337,6 +337,27 @@ TEST_F(DownloadManager, RefusedDownloadsLeaveTheOldFile)
   EXPECT_EQ(Read("maps/ok.zpm"), std::string("PK\x03\x04new map", 11));
 }
 
+TEST_F(DownloadManager, ListenersHearTheStartBeforeTheEnd)
+{
+  /* refused at once on the I/O thread: the end may come while the
+     caller is still announcing the start */
+  constexpr unsigned N = 200;
+  for (unsigned i = 0; i < N; ++i)
+    Net::DownloadManager::Enqueue("file:///etc/passwd",
+                                  ("f" + std::to_string(i)).c_str());
+  ASSERT_TRUE(listener.WaitEnd("f" + std::to_string(N - 1)));
+
+  for (unsigned i = 0; i < N; ++i) {
+    const std::string path = "f" + std::to_string(i);
+    ASSERT_TRUE(listener.WaitEnd(path)) << path;
+    std::vector<std::string> kinds;
+    for (const auto &e : listener.Get())
+      if (e.path == path)
+        kinds.push_back(e.kind);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"added", "error"})) << path;
+  }
+}
+
 TEST_F(DownloadManager, ForegroundDownloadRethrowsOrCancels)
 {
   UiTest::Driver ui;

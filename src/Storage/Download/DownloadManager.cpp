@@ -123,6 +123,9 @@ public:
   void Enqueue(const char *uri, const char *path, FileType type,
                const SHA256State::Digest *sha256) noexcept {
     try {
+      /* held until the listeners heard of the new item: a download that
+         fails at once must not tell its end before its start */
+      const std::lock_guard listeners_lock{listener_mutex};
       {
         const std::lock_guard lock{mutex};
         if (shutdown)
