@@ -1,3 +1,4 @@
+#include "Storage/Repository/RepositoryGlue.hpp"
 #include "ProgramHarness.hpp"
 #include "Dialogs/Install.hpp"
 #include "Lua/Install.hpp"
@@ -206,6 +207,8 @@ Program::Launch()
      it only between its own passes, so the last program's keys would
      otherwise come back in this one */
   Profile::Clear();
+  /* nor has it fetched the repository indexes of this data folder yet */
+  ResetRepositoryStamps();
 
   program_started = false;
   ui_thread = std::thread([this]{ Run(); });
