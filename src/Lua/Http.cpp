@@ -36,7 +36,7 @@ public:
   explicit LuaHttpRequest(const char *url) {
     easy = CurlEasyHandle::Create();
     easy.SetURL(url);
-    ApplyDefaultCurlOptions(easy);
+    ApplyDefaultCurlOptions(easy, Curl::RequestKind::API);
     /* http and https only, also where a redirect leads */
     easy.SetOption(CURLOPT_PROTOCOLS_STR, "http,https");
     easy.SetOption(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -56,6 +56,12 @@ public:
     }
 
     const CURLcode result = curl_easy_perform(easy.Get());
+    if (result == CURLE_WRITE_ERROR || result == CURLE_FILESIZE_EXCEEDED) {
+      /* the parser knows why: the body cap, which it names */
+      parser->Done(result);
+      if (error)
+        return std::exchange(error, nullptr);
+    }
     if (result != CURLE_OK)
       return std::make_exception_ptr(std::runtime_error(
         std::string("CURL failed: ") + curl_easy_strerror(result)));

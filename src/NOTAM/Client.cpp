@@ -320,7 +320,7 @@ CoFetch(CurlGlobal &curl, NOTAMSettings settings, GeoPoint location,
                                           location, settings.radius_km);
 
   CurlEasyHandle easy{url.c_str()};
-  ApplyDefaultCurlOptions(easy);
+  ApplyDefaultCurlOptions(easy, Curl::RequestKind::API);
 
   /* both must outlive the transfer */
   std::string body;

@@ -10,6 +10,7 @@
 #include "NOTAM/Cache.hpp"
 #include "Geodata/Airspace/Airspaces.hpp"
 #include "net/client/Curl/Global.hpp"
+#include "net/client/Curl/Limits.hpp"
 #include "Toolkit/Window/EventLoop.hpp"
 #include "Toolkit/Window/EventQueue.hpp"
 #include "Foundation/OS/Event/AsioThread.hpp"
@@ -87,6 +88,7 @@ struct Proxy {
   std::condition_variable cond;
   unsigned status = 200;
   std::string body = ThreeNOTAMs();
+  FakeHttpServer::Mode mode = FakeHttpServer::Mode::NORMAL;
   bool gate_closed = false;
   unsigned answered = 0;
   /** the answer to a POST (a delta request); empty: as a GET */
@@ -99,7 +101,8 @@ struct Proxy {
       const bool delta = request.method == "POST" && post;
       FakeHttpServer::Response r{.status = delta ? post->first : status,
                                  .headers = {{"Content-Type", "application/json"}},
-                                 .body = delta ? post->second : body};
+                                 .body = delta ? post->second : body,
+                                 .mode = mode, .drip_size = 4096};
       ++answered;
       cond.notify_all();
       return r;
@@ -113,6 +116,12 @@ struct Proxy {
   void Set(unsigned _status, std::string _body = ThreeNOTAMs()) {
     const std::lock_guard lock{mutex};
     status = _status;
+    body = std::move(_body);
+  }
+
+  void SetMode(FakeHttpServer::Mode _mode, std::string _body) {
+    const std::lock_guard lock{mutex};
+    mode = _mode;
     body = std::move(_body);
   }
 
@@ -491,6 +500,46 @@ TEST_F(NOTAMGlueTest, FailureAndRetry)
   ASSERT_TRUE(WaitLoaded(5));
   EXPECT_FALSE(listener.loaded[4].success);
   EXPECT_TRUE(listener.loaded[4].report_failure);
+}
+
+/* A proxy that stalls after its headers, or sends more than the answer
+   cap without announcing a length, fails the load within the time-out:
+   the held NOTAMs stay and the retry rule applies. */
+TEST_F(NOTAMGlueTest, StalledOrOversizedAnswerKeepsTheHeld)
+{
+  MakeGlue();
+  Tick(zurich);
+  ASSERT_TRUE(WaitLoaded(1));
+  ASSERT_EQ(NOTAMAirspaces(), 3u);
+
+  const Hook<Curl::Limits(Curl::RequestKind)>::Scoped short_limits{
+    Curl::limits_for, [](Curl::RequestKind){
+      return Curl::Limits{3s, 10, 1s, 64u << 10};
+    }};
+
+  const struct {
+    FakeHttpServer::Mode mode;
+    std::string body;
+  } cases[] = {
+    {FakeHttpServer::Mode::HANG, ThreeNOTAMs()},
+    /* valid JSON, padded past the cap */
+    {FakeHttpServer::Mode::CHUNKED, ThreeNOTAMs() + std::string(100000, ' ')},
+  };
+
+  std::size_t loads = 1;
+  for (const auto &c : cases) {
+    proxy.SetMode(c.mode, c.body);
+    Advance(31min);
+    const auto start = std::chrono::steady_clock::now();
+    Tick(zurich);
+    ASSERT_TRUE(WaitLoaded(++loads));
+    /* a delta request and the full one, each ended by the limits */
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_FALSE(listener.loaded.back().success);
+    EXPECT_TRUE(glue->IsRetryPending());
+    EXPECT_EQ(NOTAMAirspaces(), 3u);
+    EXPECT_EQ(glue->GetNOTAMs().size(), 3u);
+  }
 }
 
 /* A manual refresh during a load is queued; the running load's data is

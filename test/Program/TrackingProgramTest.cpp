@@ -22,6 +22,7 @@
 #include "Forms/Scroll/VScrollWidget.hpp"
 #include "Forms/Widget/ArrowPagerWidget.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
+#include "FlightData/Profile/CredentialStore.hpp"
 #include "Forms/List/ListWidget.hpp"
 #include "Forms/Widget/TwoWidgets.hpp"
 #include "Shell/Input/InputNames.hpp"
@@ -253,6 +254,14 @@ TEST(ProgramTracking, CloudFixesAndTraffic)
   while (peer.Receive(300ms)) {}
   EXPECT_FALSE(peer.Receive(2000ms));
 
+  /* the key given in the clear went to the credential store and out of
+     the saved profile */
+  const auto profile = E2E::ReadProfile(program.DataPath() + "/profiles/default.prf");
+  ASSERT_TRUE(profile.contains("CloudKey"));
+  EXPECT_TRUE(CredentialStore::IsReference(profile.at("CloudKey")));
+  EXPECT_EQ(CredentialStore::Lookup(profile.at("CloudKey")).value_or(""),
+            "3a1b2c3d4e5f607");
+
   Net::query_internet_connection.Reset();
   Net::ResetInternetConnectionState();
 }
@@ -329,7 +338,9 @@ TEST(ProgramTracking, CloudPageOptInAppliesAtOnce)
   ASSERT_TRUE(profile.contains("CloudKey"));
   char text[32];
   std::snprintf(text, sizeof(text), "%llx", (unsigned long long)key);
-  EXPECT_EQ(profile.at("CloudKey"), text);
+  /* a secret: the profile holds only its reference */
+  EXPECT_TRUE(CredentialStore::IsReference(profile.at("CloudKey")));
+  EXPECT_EQ(CredentialStore::Lookup(profile.at("CloudKey")).value_or(""), text);
   ASSERT_TRUE(profile.contains("CloudOwnFlarmId"));
   EXPECT_EQ(profile.at("CloudOwnFlarmId"), "DD1234");
 

@@ -167,7 +167,9 @@ SkyLinesConfigPanel::Save(bool &_changed) noexcept
     const char *text = TextOf(*this, KEY);
     if (const std::uint64_t key = ParseTrackingKey(text); key != s.key) {
       s.key = key;
-      Profile::Set("SkyLinesTrackingKey", text);
+      if (!Profile::SetAccountPassword(Profile::GetMap(),
+                                       "SkyLinesTrackingKey", text))
+        LogString("SkyLines: the key could not be stored");
       changed = true;
     }
   } catch (...) {
@@ -262,7 +264,8 @@ CloudConfigPanel::Save(bool &_changed) noexcept
         c.key = SkyLinesTracking::GenerateCloudKey();
         char key[32];
         std::snprintf(key, sizeof(key), "%llx", (unsigned long long)c.key);
-        Profile::Set("CloudKey", key);
+        if (!Profile::SetAccountPassword(Profile::GetMap(), "CloudKey", key))
+          LogString("Cloud: the key could not be stored");
       }
     }
 
@@ -355,6 +358,12 @@ LiveTrack24ConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
               TranslateText("LiveTrack24 sends the password unencrypted. Do not use a password that you use elsewhere."),
               l.password.c_str());
 
+  /* the service's own protocol: the page says so, as for a plain FTP
+     login */
+  AddReadOnly(TranslateText("Login"),
+              TranslateText("LiveTrack24 logs in over plain http: user name and password travel unencrypted, in the address of every request.  Do not use a password that you use elsewhere."),
+              TranslateText("http login not encrypted"));
+
   UpdateEnabled();
 }
 
@@ -399,10 +408,19 @@ LiveTrack24ConfigPanel::Save(bool &_changed) noexcept
       changed = true;
     }
 
-    changed |= SaveText(*this, USERNAME, "LiveTrack24Username", l.username);
+    /* user name and password go to the credential store, never into
+       the profile */
+    StaticString<64> username;
+    username = TextOf(*this, USERNAME);
+    if (username != std::string_view{l.username}) {
+      l.username = username;
+      if (!Profile::SetAccountPassword(Profile::GetMap(),
+                                       "LiveTrack24Username",
+                                       username.c_str()))
+        LogString("LiveTrack24: the user name could not be stored");
+      changed = true;
+    }
 
-    /* the password goes to the credential store, never into the
-       profile */
     StaticString<64> password;
     password = TextOf(*this, PASSWORD);
     if (password != std::string_view{l.password}) {

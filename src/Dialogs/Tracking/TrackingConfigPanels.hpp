@@ -94,6 +94,8 @@ public:
     SERVER,
     USERNAME,
     PASSWORD,
+    /** the service's login goes over plain http */
+    PLAIN_HTTP_NOTICE,
   };
 
   using RowFormWidget::RowFormWidget;

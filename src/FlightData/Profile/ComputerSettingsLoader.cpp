@@ -241,12 +241,17 @@ GetPassword(ProfileMap &map, std::string_view key, StaticString<N> &value) noexc
   return false;
 }
 
-/** A hexadecimal key; text that does not parse leaves @p value. */
+/** A hexadecimal key, kept in the credential store (a key still in
+    plain text moves there); text that does not parse leaves @p value. */
 static void
-GetHexKey(const ProfileMap &map, std::string_view key,
+GetHexKey(ProfileMap &map, std::string_view key,
           std::uint64_t &value) noexcept
 {
-  const std::string_view text = map.GetView(key);
+  char buffer[32];
+  if (!GetAccountPassword(map, key, buffer, sizeof(buffer)))
+    return;
+
+  const std::string_view text{buffer};
   std::uint64_t parsed;
   const auto [end, error] =
     std::from_chars(text.data(), text.data() + text.size(), parsed, 16);
@@ -289,7 +294,8 @@ LoadTracking(ProfileMap &map, TrackingSettings &tracking) noexcept
     if (lt24.server == std::string_view{LIVETRACK24_OLD_SERVER})
       lt24.server = LIVETRACK24_SERVERS[2];
   }
-  GetText(map, "LiveTrack24Username", lt24.username);
+  /* the login's user name: in the store beside the password */
+  GetPassword(map, "LiveTrack24Username", lt24.username);
   GetPassword(map, "LiveTrack24Password", lt24.password);
   map.GetUnsigned("TrackingInterval", lt24.interval);
   if (int type; map.GetInteger("TrackingVehicleType", type))

@@ -73,7 +73,7 @@ struct TrackingSettings {
     bool traffic_enabled;
     /** "SkyLinesNearTrafficEnabled" */
     bool near_traffic_enabled;
-    /** "SkyLinesTrackingKey"; 0 = none */
+    /** "SkyLinesTrackingKey", kept in the credential store; 0 = none */
     std::uint64_t key;
 
     void SetDefaults() noexcept {
@@ -99,7 +99,7 @@ struct TrackingSettings {
     /** "CloudRoaming" */
     bool roaming;
 
-    /** "CloudKey"; 0 = none */
+    /** "CloudKey", kept in the credential store; 0 = none */
     std::uint64_t key;
 
     /** "CloudHost" */
@@ -128,7 +128,7 @@ struct TrackingSettings {
     bool enabled;
     /** "LiveTrack24Server" */
     StaticString<64> server;
-    /** "LiveTrack24Username" */
+    /** "LiveTrack24Username", kept in the credential store */
     StaticString<64> username;
     /** "LiveTrack24Password", kept in the credential store */
     StaticString<64> password;

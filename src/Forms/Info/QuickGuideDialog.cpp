@@ -8,6 +8,7 @@
 #include "Forms/UIGlobals.hpp"
 #include "Forms/Widget/ArrowPagerWidget.hpp"
 #include "FlightData/Blackboard/DeviceBlackboard.hpp"
+#include "FlightData/Profile/CredentialStore.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Profile/ProfileMap.hpp"
 #include "FlightData/Profile/SettingsLoaders.hpp"
@@ -545,7 +546,9 @@ dlgQuickGuideShowModal(bool force)
         char key[32];
         std::snprintf(key, sizeof(key), "%llx",
                       (unsigned long long)generate_cloud_key());
-        Profile::Set("CloudKey", key);
+        /* a secret: into the credential store */
+        if (!Profile::SetAccountPassword(Profile::GetMap(), "CloudKey", key))
+          LogString("Cloud: the key could not be stored");
       }
     } else
       Profile::Set("CloudEnabled", "0");

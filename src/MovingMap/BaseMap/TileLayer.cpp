@@ -141,7 +141,7 @@ CoDownloadTile(CurlGlobal &curl, std::string url, AllocatedPath path)
   headers.Append((std::string("User-Agent: ") + user_agent()).c_str());
 
   CurlEasyHandle easy{url.c_str()};
-  ApplyDefaultCurlOptions(easy);
+  ApplyDefaultCurlOptions(easy, Curl::RequestKind::TILE);
   easy.SetOption(CURLOPT_HTTPHEADER, headers.Get());
   easy.SetFollowLocation();
   /* the server comes from the profile: web addresses only, also for

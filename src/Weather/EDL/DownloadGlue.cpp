@@ -119,6 +119,7 @@ DownloadGlue::DownloadOne(Request request, ProgressListener &progress)
   Net::DownloadChecks checks;
   checks.web_only = true;
   checks.before_commit = CheckSQLiteHeader;
+  checks.kind = Curl::RequestKind::FORECAST;
   co_await Net::CoDownloadToFile(curl, url, AllocatedPath{Path{path}},
                                  std::move(checks), progress);
   co_return path;

@@ -99,7 +99,7 @@ CurlEasyHandle
 MakeRequest(const std::string &url, long timeout)
 {
   CurlEasyHandle easy{url.c_str()};
-  ApplyDefaultCurlOptions(easy);
+  ApplyDefaultCurlOptions(easy, Curl::RequestKind::API);
   easy.SetFailOnError(true);
   easy.SetOption(CURLOPT_CONNECTTIMEOUT, 5L);
   easy.SetTimeout(timeout);

@@ -76,7 +76,7 @@ CurlEasyHandle
 MakeRequest(const std::string &url)
 {
   CurlEasyHandle easy{url.c_str()};
-  ApplyDefaultCurlOptions(easy);
+  ApplyDefaultCurlOptions(easy, Curl::RequestKind::API);
   easy.SetFailOnError(true);
   return easy;
 }

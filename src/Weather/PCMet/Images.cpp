@@ -106,7 +106,7 @@ CoFetchPage(CurlGlobal &curl, std::string url, std::string username,
             std::string password, OperationEnvironment &env)
 {
   CurlEasyHandle easy{url.c_str()};
-  ApplyDefaultCurlOptions(easy);
+  ApplyDefaultCurlOptions(easy, Curl::RequestKind::IMAGE);
   CurlProgressHolder progress_holder;
   SetCurlProgressCallback(progress_holder, easy, env);
   easy.SetFailOnError();

@@ -144,7 +144,7 @@ CoDownloadOverlay(OverlayInfo info, BrokenDateTime now_utc,
     FileOutputStream file{path, FileOutputStream::Mode::CreateViaTemporary};
 
     CurlEasyHandle easy{url.c_str()};
-    ApplyDefaultCurlOptions(easy);
+    ApplyDefaultCurlOptions(easy, Curl::RequestKind::FORECAST);
     CurlProgressHolder progress_holder;
     SetCurlProgressCallback(progress_holder, easy, env);
     easy.SetFailOnError();

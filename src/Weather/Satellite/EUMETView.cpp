@@ -230,6 +230,7 @@ CoFetchTile(CurlGlobal &curl, std::string base_url, std::string layer_name,
   Net::DownloadChecks checks;
   checks.web_only = true;
   checks.before_commit = CheckImage;
+  checks.kind = Curl::RequestKind::IMAGE;
   co_await Net::CoDownloadToFile(curl, std::move(url), AllocatedPath{Path{path}},
                                  std::move(checks), env);
   co_return path;

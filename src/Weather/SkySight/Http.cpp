@@ -197,13 +197,13 @@ Now() noexcept
 
 /** The common set-up of every transfer. */
 static CurlEasyHandle
-MakeEasy(const ApiSettings &settings, const std::string &url, long time_limit)
+MakeEasy(const ApiSettings &settings, const std::string &url, long time_limit,
+         std::uint64_t body_limit)
 {
   CurlEasyHandle easy{url.c_str()};
-  ApplyDefaultCurlOptions(easy);
-  easy.SetTimeout(time_limit);
-  easy.SetOption(CURLOPT_LOW_SPEED_LIMIT, 128L);
-  easy.SetOption(CURLOPT_LOW_SPEED_TIME, settings.low_speed_time);
+  ApplyDefaultCurlOptions(easy, Curl::Limits{
+      std::chrono::seconds{time_limit}, 128,
+      std::chrono::seconds{settings.low_speed_time}, body_limit});
   easy.SetFailOnError(false);
   /* the service is spoken to over the web only */
   easy.SetOption(CURLOPT_PROTOCOLS_STR, "http,https");
@@ -235,12 +235,26 @@ CheckStatus(const ApiSettings &settings, const CurlResponse &response)
                                           settings.clock ? settings.clock() : Now()));
 }
 
+/** The transfer; the client's cap on an announced length reads as the
+    one of the sink. */
+static Co::Task<CurlResponse>
+LimitedRequest(CurlGlobal &curl, CurlEasyHandle easy, OutputStream &sink,
+               Curl::CoRequest::HeadersCallback on_headers = {})
+{
+  try {
+    co_return co_await Curl::CoStreamRequest(curl, std::move(easy), sink,
+                                             std::move(on_headers));
+  } catch (const Curl::BodyTooLargeError &) {
+    throw ResourceLimitError{"SkySight response exceeds its size limit"};
+  }
+}
+
 Co::Task<boost::json::value>
 LoginTask(CurlGlobal &curl, ApiSettings settings,
           std::string username, std::string password)
 {
   const std::string url = BuildApiUrl(settings, "auth");
-  CurlEasyHandle easy = MakeEasy(settings, url, JSON_TIME_LIMIT);
+  CurlEasyHandle easy = MakeEasy(settings, url, JSON_TIME_LIMIT, JSON_BODY_LIMIT);
 
   CurlHeaderList headers;
   headers.Append(("X-API-Key: " + settings.client_key).c_str());
@@ -254,7 +268,7 @@ LoginTask(CurlGlobal &curl, ApiSettings settings,
   StringOutputStream string_sink;
   LimitedOutputStream sink{string_sink, JSON_BODY_LIMIT};
   const CurlResponse response =
-    co_await Curl::CoStreamRequest(curl, std::move(easy), sink);
+    co_await LimitedRequest(curl, std::move(easy), sink);
   CheckStatus(settings, response);
 
   co_return ParseJsonResponse(string_sink.GetValue(), "SkySight login");
@@ -264,14 +278,14 @@ Co::Task<boost::json::value>
 JsonRequestTask(CurlGlobal &curl, ApiSettings settings,
                 std::string url, std::string api_key)
 {
-  CurlEasyHandle easy = MakeEasy(settings, url, JSON_TIME_LIMIT);
+  CurlEasyHandle easy = MakeEasy(settings, url, JSON_TIME_LIMIT, JSON_BODY_LIMIT);
   CurlHeaderList headers;
   SetKeyHeaders(easy, headers, settings, url, api_key);
 
   StringOutputStream string_sink;
   LimitedOutputStream sink{string_sink, JSON_BODY_LIMIT};
   const CurlResponse response =
-    co_await Curl::CoStreamRequest(curl, std::move(easy), sink);
+    co_await LimitedRequest(curl, std::move(easy), sink);
   CheckStatus(settings, response);
 
   co_return ParseJsonResponse(string_sink.GetValue(), "SkySight request");
@@ -317,7 +331,7 @@ DownloadFileTask(CurlGlobal &curl, ApiSettings settings,
   /* first: an unwritable cache fails at once */
   FileOutputStream file{path, FileOutputStream::Mode::CreateViaTemporary};
 
-  CurlEasyHandle easy = MakeEasy(settings, url, time_limit);
+  CurlEasyHandle easy = MakeEasy(settings, url, time_limit, body_limit);
   CurlHeaderList headers;
   SetKeyHeaders(easy, headers, settings, url, api_key);
 
@@ -340,8 +354,8 @@ DownloadFileTask(CurlGlobal &curl, ApiSettings settings,
 
   LimitedOutputStream sink{file, body_limit};
   const CurlResponse response =
-    co_await Curl::CoStreamRequest(curl, std::move(easy), sink,
-                                   std::move(on_headers));
+    co_await LimitedRequest(curl, std::move(easy), sink,
+                            std::move(on_headers));
   CheckStatus(settings, response);
 
   file.Commit();

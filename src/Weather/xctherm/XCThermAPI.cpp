@@ -107,7 +107,7 @@ DoGet(CurlGlobal &curl, std::string url, CurlHeaderList headers,
       CancelCheck go, ProgressListener *progress, std::string ca_file)
 {
   CurlEasyHandle easy{url.c_str()};
-  ApplyDefaultCurlOptions(easy);
+  ApplyDefaultCurlOptions(easy, Curl::RequestKind::FORECAST);
   if (headers.Get() != nullptr)
     easy.SetOption(CURLOPT_HTTPHEADER, headers.Get());
   easy.SetOption(CURLOPT_ACCEPT_ENCODING, "gzip");

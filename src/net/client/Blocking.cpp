@@ -36,14 +36,29 @@ CookieHeaderFunction(char *ptr, std::size_t size, std::size_t nmemb,
   return n;
 }
 
+namespace {
+
+/** The body stream with the handle's cap: an answer without a length is
+    only stopped here. */
+struct BlockingSink {
+  OutputStream &stream;
+  std::uint64_t max_body, received = 0;
+};
+
+} // namespace
+
 static std::size_t
 WriteToStream(char *ptr, std::size_t size, std::size_t nmemb,
               void *userdata) noexcept
 {
   const std::size_t n = size * nmemb;
+  auto &sink = *static_cast<BlockingSink *>(userdata);
+  sink.received += n;
+  if (sink.max_body > 0 && sink.received > sink.max_body)
+    return 0;
+
   try {
-    static_cast<OutputStream *>(userdata)->Write(
-      {reinterpret_cast<const std::byte *>(ptr), n});
+    sink.stream.Write({reinterpret_cast<const std::byte *>(ptr), n});
     return n;
   } catch (...) {
     return 0;
@@ -70,8 +85,13 @@ PerformBlocking(CurlEasyHandle &easy, OutputStream &body,
 try {
   response = {};
 
+  /* as the request set-up does: the limits the caller set stay, a
+     handle without any gets those of an API request */
+  ApplyDefaultCurlOptions(easy);
+
+  BlockingSink sink{body, easy.GetLimits().max_body};
   easy.SetOption(CURLOPT_WRITEFUNCTION, &WriteToStream);
-  easy.SetOption(CURLOPT_WRITEDATA, static_cast<void *>(&body));
+  easy.SetOption(CURLOPT_WRITEDATA, static_cast<void *>(&sink));
 
   if (cookie != nullptr) {
     easy.SetOption(CURLOPT_HEADERFUNCTION, &CookieHeaderFunction);
@@ -117,7 +137,7 @@ HttpPostToString(const char *url, curl_slist *headers,
                  const char *send_cookie) noexcept
 try {
   CurlEasyHandle easy{url};
-  ApplyDefaultCurlOptions(easy);
+  ApplyDefaultCurlOptions(easy, Curl::RequestKind::API);
   easy.SetOption(CURLOPT_HTTPHEADER, headers);
   /* a null body would make libcurl read the request body from stdin */
   easy.SetRequestBody(data != nullptr ? data : "", static_cast<long>(size));

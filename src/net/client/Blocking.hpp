@@ -46,7 +46,9 @@ CookieHeaderFunction(char *ptr, std::size_t size, std::size_t nmemb,
 /**
  * Runs the transfer on the calling thread, the body into @p body.  True
  * when libcurl finished without error, whatever the HTTP status; false on
- * any failure (the reason is dropped).  Never touches the CurlGlobal.
+ * any failure (the reason is dropped), a stall or a body above the
+ * handle's cap included.  The default options are applied again, with
+ * the limits already set on @p easy.  Never touches the CurlGlobal.
  */
 bool
 PerformBlocking(CurlEasyHandle &easy, OutputStream &body,

@@ -42,7 +42,8 @@ CoDownload(CurlGlobal &curl, std::string url,
     : static_cast<OutputStream &>(file);
 
   CurlEasyHandle easy{url.c_str()};
-  ApplyDefaultCurlOptions(easy);
+  ApplyDefaultCurlOptions(easy, checks != nullptr ? checks->kind
+                          : Curl::RequestKind::DOWNLOAD);
   easy.SetFollowLocation();
   easy.SetOption(CURLOPT_MAXREDIRS, 10L);
   CurlProgressHolder progress_holder;

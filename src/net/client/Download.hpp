@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Curl/CoRequest.hpp"
+#include "Curl/Limits.hpp"
 #include "Foundation/IO/Digest.hpp"
 #include "Foundation/OS/Event/CoTask.hpp"
 #include "Foundation/OS/Path.hpp"
@@ -28,7 +29,8 @@ namespace Net {
  * the temporary file "<path>.tmp", which replaces the target only when
  * the whole body arrived: on any failure (transfer, HTTP status of 400
  * or more, disk) the target keeps its old content and no temporary file
- * is left.  Follows up to 10 redirects.  An empty @p username or
+ * is left.  Follows up to 10 redirects; the limits are those of a data
+ * file download.  An empty @p username or
  * @p password is not sent.  With @p sha256, the body's digest is written
  * there after the commit.  Yields the status and headers.
  */
@@ -64,6 +66,9 @@ struct DownloadChecks {
   /** called with the finished temporary file before the commit; it
       throws to refuse the file, which leaves the old target */
   std::function<void(Path tmp_path)> before_commit;
+
+  /** what the file is: its time-out and largest size */
+  Curl::RequestKind kind = Curl::RequestKind::DOWNLOAD;
 };
 
 /**

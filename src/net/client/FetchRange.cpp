@@ -28,7 +28,7 @@ CoFetchRange(CurlGlobal &curl, std::string url,
   CurlEasyHandle easy{url.c_str()};
   if (!easy)
     throw std::runtime_error("curl_easy_init() failed");
-  ApplyDefaultCurlOptions(easy);
+  ApplyDefaultCurlOptions(easy, Curl::RequestKind::FORECAST);
   easy.SetFollowLocation();
   easy.SetOption(CURLOPT_MAXREDIRS, 10L);
   easy.SetFailOnError();

@@ -1,4 +1,5 @@
 #include "Dialogs/Tracking/TrackingConfigPanels.hpp"
+#include "FlightData/Profile/CredentialStore.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "FlightData/Settings/UISettings.hpp"
@@ -8,6 +9,7 @@
 #include "Forms/RowForm/WindowControl.hpp"
 #include "Shell/Components.hpp"
 #include "support/UiTestDriver.hpp"
+#include "TestUtil/ScopedCredentialStore.hpp"
 #include "TestUtil/TempDir.hpp"
 
 #include <gtest/gtest.h>
@@ -18,8 +20,21 @@
 
 namespace {
 
+/** What the profile key refers to in the credential store; "-" when it
+    holds no reference. */
+std::string
+Stored(const char *key)
+{
+  const char *value = Profile::Get(key, "");
+  if (!CredentialStore::IsReference(value))
+    return "-";
+  return CredentialStore::Lookup(value).value_or("?");
+}
+
 template<typename Panel>
 struct PanelFixture {
+  /* the credential store goes to a folder of the test */
+  TestUtil::ScopedCredentialStore config_home;
   UiTest::Driver ui;
   DialogSettings dialog_settings{};
   decltype(get_dialog_settings)::Scoped settings_hook{
@@ -100,7 +115,8 @@ TEST(TrackingPanels, SkyLinesKeyAsTypedShownUpperCase)
     f.SetText(SkyLinesConfigPanel::KEY, "abc");
     EXPECT_TRUE(f.Save());
     EXPECT_EQ(GetComputerSettings().tracking.skylines.key, 0xabcu);
-    EXPECT_EQ(Profile::Get("SkyLinesTrackingKey", ""), std::string_view{"abc"});
+    /* the key is a secret: only its reference is in the profile */
+    EXPECT_EQ(Stored("SkyLinesTrackingKey"), "abc");
     EXPECT_EQ(Profile::Get("SkyLinesTrackingEnabled", ""), std::string_view{"1"});
     /* nothing changed: nothing saved */
     EXPECT_FALSE(f.Save());
@@ -134,7 +150,7 @@ TEST(TrackingPanels, CloudOptInMakesOneKey)
   EXPECT_EQ(key >> 56, 3u);
   char text[32];
   std::snprintf(text, sizeof(text), "%llx", (unsigned long long)key);
-  EXPECT_EQ(Profile::Get("CloudKey", ""), std::string_view{text});
+  EXPECT_EQ(Stored("CloudKey"), text);
   EXPECT_EQ(Profile::Get("CloudEnabled", ""), std::string_view{"1"});
 
   f.SetBool(CloudConfigPanel::ENABLED, false);
@@ -177,14 +193,8 @@ TEST(TrackingPanels, CloudOwnIdsHostAndPort)
   EXPECT_EQ(Profile::Get("CloudHost", "-"), std::string_view{""});
 }
 
-TEST(TrackingPanels, LiveTrack24PasswordNotInTheProfile)
+TEST(TrackingPanels, LiveTrack24LoginNotInTheProfile)
 {
-  /* the credential store goes to a folder of the test */
-  const auto config = TestUtil::MakeTempDirectory("tracking-panels");
-  const char *old_config = std::getenv("XDG_CONFIG_HOME");
-  const std::string saved_config = old_config != nullptr ? old_config : "";
-  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-
   PanelFixture<LiveTrack24ConfigPanel> f;
   f.Prepare();
   f.SetBool(LiveTrack24ConfigPanel::ENABLED, true);
@@ -194,8 +204,12 @@ TEST(TrackingPanels, LiveTrack24PasswordNotInTheProfile)
   const auto &l = GetComputerSettings().tracking.livetrack24;
   EXPECT_STREQ(l.password.c_str(), "lt24-secret");
   EXPECT_STREQ(l.username.c_str(), "pilot");
-  EXPECT_EQ(std::string_view{Profile::Get("LiveTrack24Password", "")}.find("lt24-secret"),
-            std::string_view::npos);
+  EXPECT_EQ(Stored("LiveTrack24Password"), "lt24-secret");
+  EXPECT_EQ(Stored("LiveTrack24Username"), "pilot");
+
+  /* the page says that the login goes over plain http */
+  EXPECT_EQ(f.panel.GetControl(LiveTrack24ConfigPanel::PLAIN_HTTP_NOTICE).GetText(),
+            "http login not encrypted");
 
   /* the server list: the configured entry is selected */
   auto &servers = static_cast<DataFieldEnum &>(f.panel.GetDataField(LiveTrack24ConfigPanel::SERVER));
@@ -204,10 +218,4 @@ TEST(TrackingPanels, LiveTrack24PasswordNotInTheProfile)
   EXPECT_TRUE(f.Save());
   EXPECT_STREQ(l.server.c_str(), LIVETRACK24_SERVERS[1]);
   EXPECT_EQ(Profile::Get("LiveTrack24Server", ""), std::string_view{LIVETRACK24_SERVERS[1]});
-
-  if (old_config != nullptr)
-    ::setenv("XDG_CONFIG_HOME", saved_config.c_str(), 1);
-  else
-    ::unsetenv("XDG_CONFIG_HOME");
-  std::filesystem::remove_all(config);
 }

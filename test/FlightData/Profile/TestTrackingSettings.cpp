@@ -1,5 +1,6 @@
 #include "ProfileTestUtil.hpp"
 #include "FlightData/Profile/CredentialStore.hpp"
+#include "FlightData/Profile/ProfileFile.hpp"
 #include "FlightData/Profile/ProfileMap.hpp"
 #include "FlightData/Profile/SettingsLoaders.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
@@ -42,7 +43,10 @@ TEST(TrackingSettings, Defaults)
   EXPECT_EQ(t.livetrack24.interval, 60u);
 }
 
-TEST(TrackingSettings, LoadRules)
+/* the keys move to the credential store: one of the test */
+class TrackingLoad : public Fixture {};
+
+TEST_F(TrackingLoad, LoadRules)
 {
   struct Case {
     const char *key, *value;
@@ -111,4 +115,68 @@ TEST_F(TrackingPasswordTest, LiveTrack24PasswordMovesToTheStore)
   EXPECT_TRUE(CredentialStore::IsReference(map.GetView("LiveTrack24Password")));
   EXPECT_TRUE(map.IsModified());
   EXPECT_EQ(NewLog().find("lt24-pass"), std::string::npos);
+}
+
+/* An old profile with the tracking keys and the LiveTrack24 login in the
+   clear: the settings read them, the store takes them over and the saved
+   file holds only references, from which the next start reads the same
+   settings. */
+TEST_F(TrackingPasswordTest, OldProfileSecretsMoveOutOfTheFile)
+{
+  const struct {
+    const char *key, *plain;
+  } secrets[] = {
+    {"SkyLinesTrackingKey", "ABC123"},
+    {"CloudKey", "3a1b2c3d4e5f607"},
+    {"LiveTrack24Username", "glider-pilot"},
+    {"LiveTrack24Password", "lt24-pass"},
+  };
+
+  const fs::path path = data / "old.prf";
+  {
+    std::string text = "LiveTrack24Enabled=\"1\"\n";
+    for (const auto &s : secrets)
+      text += std::string{s.key} + "=\"" + s.plain + "\"\n";
+    WriteFile(path, text);
+  }
+
+  const auto check = [](const TrackingSettings &t) {
+    EXPECT_EQ(t.skylines.key, 0xabc123u);
+    EXPECT_EQ(t.cloud.key, 0x3a1b2c3d4e5f607u);
+    EXPECT_STREQ(t.livetrack24.username.c_str(), "glider-pilot");
+    EXPECT_STREQ(t.livetrack24.password.c_str(), "lt24-pass");
+    EXPECT_TRUE(t.livetrack24.enabled);
+  };
+
+  ProfileMap map;
+  Profile::LoadFile(map, Path{path.c_str()});
+  ComputerSettings settings;
+  Profile::LoadComputerSettings(map, settings);
+  check(settings.tracking);
+  EXPECT_TRUE(map.IsModified());
+  for (const auto &s : secrets) {
+    const std::string_view value = map.GetView(s.key);
+    EXPECT_TRUE(CredentialStore::IsReference(value)) << s.key;
+    EXPECT_EQ(CredentialStore::Lookup(value).value_or(""), s.plain) << s.key;
+  }
+
+  Profile::SaveFile(map, Path{path.c_str()});
+  const std::string saved = ReadFile(path.c_str());
+  for (const auto &s : secrets) {
+    EXPECT_NE(saved.find(s.key), std::string::npos) << s.key;
+    EXPECT_EQ(saved.find(s.plain), std::string::npos) << s.key;
+  }
+
+  ProfileMap again;
+  Profile::LoadFile(again, Path{path.c_str()});
+  again.SetModified(false);
+  ComputerSettings settings2;
+  Profile::LoadComputerSettings(again, settings2);
+  check(settings2.tracking);
+  /* nothing left to move */
+  EXPECT_FALSE(again.IsModified());
+
+  const std::string log = NewLog();
+  for (const auto &s : secrets)
+    EXPECT_EQ(log.find(s.plain), std::string::npos) << s.key;
 }

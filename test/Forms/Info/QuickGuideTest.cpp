@@ -7,6 +7,9 @@
 #include "Forms/Widget/RichTextWidget.hpp"
 #include "Forms/FormsTestUtil.hpp"
 #include "support/UiTestDriver.hpp"
+#include "TestUtil/ScopedCredentialStore.hpp"
+#include "TestUtil/TempDir.hpp"
+#include "FlightData/Profile/CredentialStore.hpp"
 #include "FlightData/Blackboard/DeviceBlackboard.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Profile/ProfileMap.hpp"
@@ -83,6 +86,8 @@ namespace {
 
 class WelcomeTest : public ::testing::Test {
 protected:
+  /* the cloud key goes to the credential store of the test */
+  TestUtil::ScopedCredentialStore config_home;
   const LayoutValues layout;
   UiTest::Driver ui;
   decltype(parse_rich_text_markup)::Scoped parse{
@@ -228,7 +233,9 @@ TEST_F(WelcomeTest, FirstStartStoresTheAnswers)
   EXPECT_STREQ(Profile::Get("LastSeenNewsVersion"), "7.42.1.0");
   EXPECT_STREQ(Profile::Get("CloudEnabled"), "1");
   ASSERT_NE(Profile::Get("CloudKey"), nullptr);
-  EXPECT_GT(std::string_view(Profile::Get("CloudKey")).size(), 0u);
+  /* a secret: the profile holds only its reference */
+  ASSERT_TRUE(CredentialStore::IsReference(Profile::Get("CloudKey")));
+  EXPECT_GT(CredentialStore::Lookup(Profile::Get("CloudKey")).value_or("").size(), 0u);
   EXPECT_STREQ(Profile::Get("HideQuickGuideDialogOnStartup"), "1");
 
   /* the next start shows nothing */

@@ -8,7 +8,7 @@
 #include "Foundation/OS/Event/AsioThread.hpp"
 #include "Toolkit/Window/EventLoop.hpp"
 #include "Toolkit/Window/EventQueue.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "TestUtil/ScopedCache.hpp"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +88,8 @@ Point(double lat, double lon) noexcept
 }
 
 struct RadarGlue : ::testing::Test {
-  TestUtil::TempDir dir{"radar-glue"};
+  /* a cache of its own: tests run at once must not share the pictures */
+  TestUtil::ScopedCache cache{"radar-glue"};
   FakeHttpServer server;
   std::optional<EventQueue> queue;
   std::optional<UI::EventLoop> loop;
@@ -96,7 +97,6 @@ struct RadarGlue : ::testing::Test {
   std::optional<RadarDownloadGlue> glue;
 
   void SetUp() override {
-    SetSingleDataPath(Path{dir.Get().c_str()});
     queue.emplace();
     loop.emplace(*queue);
     InitialiseAsioThread();

@@ -78,7 +78,9 @@ CurlEasyHandle
 MakeRequest(const std::string &url)
 {
   CurlEasyHandle easy{url.c_str()};
-  ApplyDefaultCurlOptions(easy);
+  /* the hub answers a flight request only once it has read the flight
+     from the FLARM */
+  ApplyDefaultCurlOptions(easy, Curl::RequestKind::RECORDER);
   easy.SetOption(CURLOPT_FRESH_CONNECT, 1L);
   easy.SetOption(CURLOPT_FORBID_REUSE, 1L);
   return easy;

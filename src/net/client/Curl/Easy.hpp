@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Error.hpp"
+#include "Limits.hpp"
 
 #include <curl/curl.h>
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -22,6 +24,10 @@ LiveEasyHandles() noexcept;
 /** Owns one libcurl easy handle (or none). */
 class CurlEasyHandle {
   CURL *handle = nullptr;
+
+  /** the time-out, stall rule and body cap set on this handle, so that
+      the request set-up applies them again instead of the defaults */
+  std::optional<Curl::Limits> limits;
 
 public:
   CurlEasyHandle() noexcept = default;
@@ -41,7 +47,8 @@ public:
   }
 
   CurlEasyHandle(CurlEasyHandle &&src) noexcept
-    :handle(std::exchange(src.handle, nullptr)) {}
+    :handle(std::exchange(src.handle, nullptr)),
+     limits(std::exchange(src.limits, std::nullopt)) {}
 
   ~CurlEasyHandle() noexcept {
     Free();
@@ -49,6 +56,7 @@ public:
 
   CurlEasyHandle &operator=(CurlEasyHandle &&src) noexcept {
     std::swap(handle, src.handle);
+    std::swap(limits, src.limits);
     return *this;
   }
 
@@ -80,7 +88,8 @@ public:
       curl_easy_cleanup(Release());
   }
 
-  /** Sets one option; throws MakeCurlOptionError() on failure. */
+  /** Sets one option; throws MakeCurlOptionError() on failure.  A
+      time-out, stall or size option is noted in GetLimits(). */
   template<typename T>
   void SetOption(CURLoption option, T value) {
     CURLcode code;
@@ -92,6 +101,8 @@ public:
       code = curl_easy_setopt(handle, option, value);
     if (code != CURLE_OK)
       throw MakeCurlOptionError(code);
+    if constexpr (std::is_integral_v<T>)
+      NoteLimit(option, static_cast<long>(value));
   }
 
   /** For the 64-bit (curl_off_t) options. */
@@ -99,6 +110,19 @@ public:
     const CURLcode code = curl_easy_setopt(handle, option, value);
     if (code != CURLE_OK)
       throw MakeCurlOptionError(code);
+    if (option == CURLOPT_MAXFILESIZE_LARGE && value > 0)
+      EditLimits().max_body = static_cast<std::uint64_t>(value);
+  }
+
+  /** The limits set on this handle; those of an API request when none
+      were. */
+  Curl::Limits GetLimits() const {
+    return limits ? *limits : Curl::limits_for(Curl::RequestKind::API);
+  }
+
+  /** Only notes @p l; ApplyDefaultCurlOptions() sets them. */
+  void StoreLimits(const Curl::Limits &l) noexcept {
+    limits = l;
   }
 
   void SetURL(const char *url) {
@@ -133,6 +157,41 @@ public:
     if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
       return 0;
     return status;
+  }
+
+private:
+  Curl::Limits &EditLimits() {
+    if (!limits)
+      limits = Curl::limits_for(Curl::RequestKind::API);
+    return *limits;
+  }
+
+  void NoteLimit(CURLoption option, long value) {
+    using namespace std::chrono;
+    switch (option) {
+    case CURLOPT_TIMEOUT:
+      if (value > 0)
+        EditLimits().timeout = seconds{value};
+      break;
+    case CURLOPT_TIMEOUT_MS:
+      if (value > 0)
+        EditLimits().timeout = milliseconds{value};
+      break;
+    case CURLOPT_LOW_SPEED_LIMIT:
+      if (value > 0)
+        EditLimits().low_speed_bytes = value;
+      break;
+    case CURLOPT_LOW_SPEED_TIME:
+      if (value > 0)
+        EditLimits().low_speed_time = seconds{value};
+      break;
+    case CURLOPT_MAXFILESIZE:
+      if (value > 0)
+        EditLimits().max_body = static_cast<std::uint64_t>(value);
+      break;
+    default:
+      break;
+    }
   }
 };
 

@@ -9,6 +9,8 @@ CurlResponseParser::SetupCallbacks(CurlEasyHandle &_easy)
 {
   easy = _easy.Get();
   error_buffer[0] = 0;
+  max_body = _easy.GetLimits().max_body;
+  received = 0;
   _easy.SetOption(CURLOPT_ERRORBUFFER, static_cast<char *>(error_buffer));
   _easy.SetOption(CURLOPT_HEADERFUNCTION, &HeaderFunction);
   _easy.SetOption(CURLOPT_HEADERDATA, static_cast<void *>(this));
@@ -98,6 +100,10 @@ CurlResponseParser::DataReceived(const void *ptr, std::size_t n) noexcept
     return 0;
 
   try {
+    received += n;
+    if (max_body > 0 && received > max_body)
+      throw Curl::BodyTooLargeError(max_body);
+
     FinishHeaders();
     handler.OnData({static_cast<const std::byte *>(ptr), n});
     return n;
@@ -119,6 +125,10 @@ CurlResponseParser::Done(CURLcode result) noexcept
   }
 
   try {
+    if (result == CURLE_FILESIZE_EXCEEDED && max_body > 0)
+      /* the announced length was above the cap */
+      throw Curl::BodyTooLargeError(max_body);
+
     if (result != CURLE_OK) {
       std::string_view text{error_buffer};
       while (!text.empty() && IsBlank(text.back()))

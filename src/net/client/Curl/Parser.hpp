@@ -31,6 +31,10 @@ private:
 
   char error_buffer[CURL_ERROR_SIZE];
 
+  /** the handle's body cap, and the body bytes so far: an answer
+      without a length is only stopped here */
+  std::uint64_t max_body = 0, received = 0;
+
   State state = State::NONE;
 
 public:
@@ -46,7 +50,8 @@ public:
     return state;
   }
 
-  /** Installs the error buffer and the header and write callbacks. */
+  /** Installs the error buffer and the header and write callbacks, and
+      takes the body cap of @p easy's limits. */
   void SetupCallbacks(CurlEasyHandle &easy);
 
   /** The transfer ended with @p result. */

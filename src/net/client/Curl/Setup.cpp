@@ -2,7 +2,9 @@
 #include "Easy.hpp"
 #include "Foundation/OS/OperationEnvironment.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 
 namespace Curl {
@@ -21,12 +23,37 @@ GetUserAgent() noexcept
 } // namespace Curl
 
 void
-ApplyDefaultCurlOptions(CurlEasyHandle &easy)
+ApplyDefaultCurlOptions(CurlEasyHandle &easy, const Curl::Limits &limits)
 {
   easy.SetOption(CURLOPT_USERAGENT, Curl::GetUserAgent());
   easy.SetOption(CURLOPT_NOSIGNAL, 1L);
   easy.SetOption(CURLOPT_CONNECTTIMEOUT, 10L);
   easy.SetOption(CURLOPT_HTTPAUTH, static_cast<unsigned long>(CURLAUTH_ANY));
+
+  easy.StoreLimits(limits);
+  easy.SetOption(CURLOPT_TIMEOUT_MS,
+                 std::max<long>(1, static_cast<long>(limits.timeout.count())));
+  easy.SetOption(CURLOPT_LOW_SPEED_LIMIT, std::max(1L, limits.low_speed_bytes));
+  easy.SetOption(CURLOPT_LOW_SPEED_TIME,
+                 std::max<long>(1, static_cast<long>(limits.low_speed_time.count())));
+  /* refuses an announced length at once; the write callbacks count the
+     bytes of an answer without one */
+  if (limits.max_body > 0 &&
+      limits.max_body <= std::uint64_t(std::numeric_limits<curl_off_t>::max()))
+    easy.SetOffsetOption(CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(limits.max_body));
+}
+
+void
+ApplyDefaultCurlOptions(CurlEasyHandle &easy, Curl::RequestKind kind)
+{
+  ApplyDefaultCurlOptions(easy, Curl::limits_for(kind));
+}
+
+void
+ApplyDefaultCurlOptions(CurlEasyHandle &easy)
+{
+  ApplyDefaultCurlOptions(easy, easy.GetLimits());
 }
 
 static int

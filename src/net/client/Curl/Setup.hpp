@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Limits.hpp"
 #include "Foundation/Util/Hook.hpp"
 
 #include <cstdint>
@@ -21,12 +22,25 @@ GetUserAgent() noexcept;
 
 /**
  * The options every request gets, set last so that they win: the user
- * agent, no signals, a 10-s connect time-out and any authentication
- * method but the old IE-style digest.  TLS verification is never turned
- * off here or anywhere else.
+ * agent, no signals, a 10-s connect time-out, any authentication method
+ * but the old IE-style digest, and the limits: an overall time-out, the
+ * stall rule and the body cap.  TLS verification is never turned off
+ * here or anywhere else.
+ *
+ * Without @p kind the limits already set on @p easy stay (the request
+ * set-up calls it so); a handle without any gets those of an API
+ * request.
  */
 void
 ApplyDefaultCurlOptions(CurlEasyHandle &easy);
+
+/** The same with the limits of @p kind (Curl::limits_for). */
+void
+ApplyDefaultCurlOptions(CurlEasyHandle &easy, Curl::RequestKind kind);
+
+/** The same with the given @p limits. */
+void
+ApplyDefaultCurlOptions(CurlEasyHandle &easy, const Curl::Limits &limits);
 
 /** Keeps the listener of SetCurlProgressCallback(); must outlive the
     transfer. */

@@ -254,7 +254,7 @@ DownloadTaskFrom(CurlGlobal &curl, std::string url,
                  ProgressListener &progress)
 {
   CurlEasyHandle easy{url.c_str()};
-  ApplyDefaultCurlOptions(easy);
+  ApplyDefaultCurlOptions(easy, Curl::RequestKind::API);
   CurlProgressHolder progress_holder;
   SetCurlProgressCallback(progress_holder, easy, progress);
 

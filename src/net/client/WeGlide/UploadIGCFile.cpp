@@ -1,6 +1,7 @@
 #include "UploadIGCFile.hpp"
 #include "Error.hpp"
 #include "Request.hpp"
+#include "net/client/Curl/Setup.hpp"
 #include "net/client/Curl/Easy.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Foundation/Util/TruncateString.hpp"
@@ -51,6 +52,8 @@ Upload(CurlGlobal &curl, WeGlideSettings settings, std::uint32_t aircraft_id,
   CheckReadable(Path{path.c_str()});
 
   CurlEasyHandle easy{MakeURL(settings.api_base_url.c_str(), "/igcfile").c_str()};
+  /* the file goes up first: an upload's limits, kept by RequestJson() */
+  ApplyDefaultCurlOptions(easy, Curl::RequestKind::UPLOAD);
 
   CurlMime mime{easy};
   AttachFile(mime.AddPart("file", nullptr), Path{path.c_str()});

@@ -87,7 +87,7 @@ CoGetThermals(CurlGlobal &curl, std::string base_url, unsigned max_age,
 
   CurlEasyHandle easy = CurlEasyHandle::Create();
   easy.SetURL(url.c_str());
-  ApplyDefaultCurlOptions(easy);
+  ApplyDefaultCurlOptions(easy, Curl::RequestKind::API);
   easy.SetFailOnError(true);
 
   Json::ParserOutputStream parser;

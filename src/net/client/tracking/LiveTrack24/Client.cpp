@@ -89,7 +89,7 @@ MakeRequest(const std::string &url)
 {
   CurlEasyHandle easy = CurlEasyHandle::Create();
   easy.SetURL(url.c_str());
-  ApplyDefaultCurlOptions(easy);
+  ApplyDefaultCurlOptions(easy, Curl::RequestKind::API);
   easy.SetFailOnError(true);
   /* the password is in the query: it goes to the configured host only */
   easy.SetFollowLocation(false);
