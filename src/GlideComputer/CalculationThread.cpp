@@ -44,6 +44,30 @@ CalculationThread::ForceCalculation() noexcept
   Trigger();
 }
 
+void
+CalculationThread::ResetFlight() noexcept
+{
+  {
+    const std::lock_guard lock{settings_mutex};
+    reset_flight = true;
+  }
+
+  Trigger();
+}
+
+void
+CalculationThread::MaybeResetFlight() noexcept
+{
+  {
+    const std::lock_guard lock{settings_mutex};
+    if (!reset_flight)
+      return;
+    reset_flight = false;
+  }
+
+  glide_computer.ResetFlight(true);
+}
+
 CalculationThread::Duration
 CalculationThread::GetPeriod(bool replay, bool epaper, bool slow_cpu) noexcept
 {
@@ -92,6 +116,8 @@ CalculationThread::CopyBack() noexcept
 void
 CalculationThread::Tick() noexcept
 {
+  MaybeResetFlight();
+
   bool forced;
   const bool new_fix = CopyIn(forced);
 
@@ -118,6 +144,8 @@ CalculationThread::Tick() noexcept
 void
 CalculationThread::ForceRun() noexcept
 {
+  MaybeResetFlight();
+
   bool forced;
   CopyIn(forced);
 

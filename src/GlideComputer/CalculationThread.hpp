@@ -22,6 +22,8 @@ class CalculationThread final : public WorkerThread {
   std::mutex settings_mutex;
   ComputerSettings settings;
   bool force = false;
+  /** the glide computer starts a new flight at the next tick */
+  bool reset_flight = false;
 
   /** the last basic record copied came from a replay */
   std::atomic<bool> replay{false};
@@ -38,6 +40,13 @@ public:
 
   /** One run at the next tick even without a new fix, woken now. */
   void ForceCalculation() noexcept;
+
+  /**
+   * The glide computer forgets the flight (flying state, take-off, task
+   * progress, statistics) before it takes the next fix, as at start-up:
+   * for a new replay, whose data must not continue the last one.
+   */
+  void ResetFlight() noexcept;
 
   /**
    * The replay's fast-forward after each replayed record (right after the
@@ -57,5 +66,7 @@ private:
   /** Copies the basic record into the glide computer; returns whether a
       new fix arrived, and @p forced whether a polar change asked for a run. */
   bool CopyIn(bool &forced) noexcept;
+  /** Runs a requested ResetFlight(); before CopyIn(). */
+  void MaybeResetFlight() noexcept;
   void CopyBack() noexcept;
 };

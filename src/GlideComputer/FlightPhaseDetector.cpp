@@ -253,3 +253,12 @@ FlightPhaseDetector::DetectRelease(FlyingState &flight, double time,
     flight.far_location = GeoPoint::Invalid();
   }
 }
+
+double
+TakeoffNavAltitude(const MoreData &basic, const FlyingState &flight) noexcept
+{
+  const auto h = basic.GetAnyAltitude();
+  if (!h || !basic.HasAltitude())
+    return flight.takeoff_altitude;
+  return flight.takeoff_altitude + (basic.nav_altitude - *h);
+}

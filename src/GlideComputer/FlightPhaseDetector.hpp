@@ -66,3 +66,14 @@ private:
   void DetectRelease(FlyingState &flight, double time,
                      const GeoPoint &location, double altitude) noexcept;
 };
+
+/**
+ * The take-off altitude of @p flight in the terms of @p basic's
+ * navigation altitude.  The detector reads the first of pressure,
+ * barometric and GPS altitude, which may be a pressure altitude far from
+ * the QNH or GPS altitude that the navigation altitude and field
+ * elevations are; the difference of the two on this fix carries the one
+ * into the other.  Unchanged when either is not known.
+ */
+[[gnu::pure]] double
+TakeoffNavAltitude(const MoreData &basic, const FlyingState &flight) noexcept;

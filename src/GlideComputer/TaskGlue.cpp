@@ -1,4 +1,5 @@
 #include "TaskGlue.hpp"
+#include "FlightPhaseDetector.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
@@ -229,6 +230,7 @@ TaskGlue::ResetFlight() noexcept
   last_state_available = false;
   last_full_update.Clear();
   takeoff_task_done = false;
+  seen_on_ground = false;
   task.Reset();
 }
 
@@ -292,10 +294,13 @@ TaskGlue::UpdateRoute(const MoreData &basic, DerivedInfo &calculated, const Comp
 }
 
 void
-TaskGlue::CreateTakeoffTask(const MoreData &, const DerivedInfo &calculated, Waypoints *waypoints)
+TaskGlue::CreateTakeoffTask(const MoreData &basic, const DerivedInfo &calculated,
+                            Waypoints *waypoints)
 {
   if (!calculated.flight.flying) {
     takeoff_task_done = false;
+    if (calculated.flight.on_ground)
+      seen_on_ground = true;
     return;
   }
 
@@ -303,9 +308,18 @@ TaskGlue::CreateTakeoffTask(const MoreData &, const DerivedInfo &calculated, Way
     return;
 
   takeoff_task_done = true;
+  const bool from_ground = seen_on_ground;
+  seen_on_ground = false;
 
-  /* an air start: the take-off location means nothing */
-  if (calculated.altitude_agl_valid && calculated.altitude_agl > 500)
+  /* an air start, such as a restart in flight: the take-off location
+     means nothing.  A flight that was never on the ground since the
+     reset is one unless the terrain shows it low; without terrain (still
+     loading after a restart) it always is. */
+  const bool air_start = calculated.altitude_agl_valid
+    ? calculated.altitude_agl > 500 ||
+      (!from_ground && calculated.altitude_agl >= 150)
+    : !from_ground;
+  if (air_start)
     return;
 
   if (task_manager == nullptr || waypoints == nullptr)
@@ -314,7 +328,7 @@ TaskGlue::CreateTakeoffTask(const MoreData &, const DerivedInfo &calculated, Way
   ProtectedTaskManager::ExclusiveLease lease{*task_manager};
   lease->TakeoffAutotask(calculated.flight.takeoff_location,
                          calculated.terrain_valid ? calculated.terrain_altitude
-                                            : calculated.flight.takeoff_altitude,
+                         : TakeoffNavAltitude(basic, calculated.flight),
                          *waypoints);
 }
 

@@ -145,6 +145,9 @@ class TaskGlue {
   Validity last_full_update;
 
   bool takeoff_task_done = false;
+  /** the flight state was on the ground since the reset or the last
+      take-off: a flight without it began in the air */
+  bool seen_on_ground = false;
 
   TaskInfo task;
 

@@ -20,7 +20,9 @@ std::string
 FirstRowText(const Waypoint &waypoint)
 {
   std::string text = waypoint.name;
-  if (!waypoint.shortname.empty())
+  /* a short name that repeats the name (the temporary points, files
+     without codes) would only read twice */
+  if (!waypoint.shortname.empty() && waypoint.shortname != waypoint.name)
     text += " (" + waypoint.shortname + ")";
   return text;
 }

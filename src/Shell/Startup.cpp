@@ -502,6 +502,10 @@ Startup(UI::Display &display)
     b.replay = std::make_unique<Replay>(*device_blackboard,
                                         b.protected_task_manager.get());
     b.replay->SetLogger(b.igc_logger.get());
+    b.replay->SetStartCallback([]{
+      if (auto *t = backend_components->calculation_thread.get())
+        t->ResetFlight();
+    });
     b.replay->SetPlayRestCallback([]{
       if (auto *w = GetMainWindow()) {
         w->SendGPSUpdate();

@@ -39,13 +39,18 @@ TEST(GlideComputer, TakeoffTaskOncePerFlightAndNotOnAnAirStart)
     const char *name;
     bool agl_valid;
     double agl;
+    /* the flight state was on the ground before */
+    bool ground;
     bool expected;
   };
   static constexpr Case cases[] = {
-    {"no terrain", false, 0, true},
-    {"ground launch", true, 100, true},
-    {"500 m above terrain", true, 500, true},
-    {"air start 800 m above terrain", true, 800, false},
+    {"no terrain", false, 0, true, true},
+    {"ground launch", true, 100, true, true},
+    {"500 m above terrain", true, 500, true, true},
+    {"air start 800 m above terrain", true, 800, true, false},
+    {"restart in the air, terrain not loaded", false, 0, false, false},
+    {"restart in the air 300 m above terrain", true, 300, false, false},
+    {"moving from the first fix, low", true, 20, false, true},
   };
 
   for (const Case &c : cases) {
@@ -56,6 +61,11 @@ TEST(GlideComputer, TakeoffTaskOncePerFlightAndNotOnAnAirStart)
     MoreData basic;
     basic.Reset();
     DerivedInfo calculated;
+    if (c.ground) {
+      calculated.flight.on_ground = true;
+      glue.CreateTakeoffTask(basic, calculated, &f.db);
+      calculated.flight.on_ground = false;
+    }
     calculated.flight.flying = true;
     calculated.flight.takeoff_location = UnorderedTest::kOrigin;
     calculated.flight.takeoff_altitude = 300;

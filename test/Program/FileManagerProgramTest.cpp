@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -359,4 +360,69 @@ TEST_F(FileManagerProgram, DownloadPickerFiltersByCountry)
   EXPECT_EQ(TestUtil::ReadFile(waypoints / "de.cup"), "name,code\n\"Berlin\",BER\n");
   EXPECT_FALSE(std::filesystem::exists(waypoints / "fr.cup"));
   EXPECT_EQ(TopCaption(program), "");
+}
+
+/* Without a reachable repository: one message for each time the page
+   asked for the index, and the empty page says that it failed. */
+TEST(FileManagerOffline, OneMessagePerAttempt)
+{
+  FakeHttpServer server;  /* every index answers 404 */
+  E2E::Program program;
+  program.Profile(REPOSITORY_MAIN_URI_KEY, server.Url("/repository"));
+  program.Profile(REPOSITORY_RELEASE_URI_KEY, server.Url("/release"));
+  program.Profile(REPOSITORY_PROGRAMS_URI_KEY, server.Url("/programs"));
+  program.Profile(REPOSITORY_TESTING_URI_KEY, server.Url("/testing"));
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  std::vector<std::string> boxes;
+  std::optional<decltype(show_message_box)::Scoped> box_hook;
+  program.OnUI([&]{
+    box_hook.emplace(show_message_box, [&](const char *text, const char *,
+                                           unsigned) {
+      boxes.push_back(text);
+      return 0;
+    });
+  });
+  auto count = [&]{
+    std::size_t n = 0;
+    program.OnUI([&]{ n = boxes.size(); });
+    return n;
+  };
+  auto unavailable = [&]{
+    bool u = false;
+    program.OnUI([&]{
+      if (auto *w = FileManager())
+        u = w->IsIndexUnavailable() && w->GetItems().empty();
+    });
+    return u;
+  };
+
+  program.Post([]{ InputEvents::FindEventHandler("FileManager")(""); });
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    return TopCaption(program) == "File Manager";
+  })) << program.Log();
+
+  /* the first show asked for all three indexes: one message */
+  ASSERT_TRUE(server.WaitForRequests(3));
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return count() >= 1; }));
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(count(), 1u);
+  EXPECT_TRUE(unavailable());
+  program.OnUI([&]{
+    EXPECT_EQ(boxes.front(), "Failed to download the repository index.");
+  });
+
+  /* "Add" with nothing known asks again: one more */
+  program.Post([]{
+    if (auto *b = FindButton("Add"))
+      b->Click();
+  });
+  ASSERT_TRUE(server.WaitForRequests(6));
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return count() >= 2; }));
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(count(), 2u);
+  EXPECT_TRUE(unavailable());
+
+  program.OnUI([&]{ box_hook.reset(); });
+  EXPECT_EQ(program.Stop(), 0) << program.Log();
 }

@@ -1,5 +1,8 @@
 #include "support/ProgramHarness.hpp"
 #include "Shell/Components.hpp"
+#include "GlideComputer/CalculationThread.hpp"
+#include "GlideComputer/GlideComputer.hpp"
+#include "GlideComputer/MergeThread.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Shell/Input/InputNames.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
@@ -355,6 +358,59 @@ TEST(ProgramReplayDialog, PlayAfterAnotherPickSwitchesFromTheDemo)
     return !playing.empty();
   })) << program.Log();
   EXPECT_EQ(playing, igc);
+
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+/* A new replay is a new flight: the statistics, the flight state and the
+   trace of the one played before do not carry into it. */
+TEST(ProgramReplayDialog, NewReplayStartsANewFlight)
+{
+  double first = -1;
+  for (const auto &f : E2E::ReadIgcFixes(igc_source))
+    if (f.valid && first < 0)
+      first = f.time;
+
+  E2E::Program program;
+  program.Profile("EnableFlightLogger", "0");
+  const std::string igc = program.AddFile(igc_source, "igc");
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  auto altitude_samples = [&]{
+    unsigned n = 0;
+    program.OnUI([&]{
+      const auto &fs = backend_components->glide_computer->GetFlightStatistics();
+      const std::lock_guard lock{fs.mutex};
+      n = fs.altitude.GetCount();
+    });
+    return n;
+  };
+
+  /* the whole flight at once */
+  ASSERT_TRUE(program.OnReplay([&](Replay &replay) {
+    replay.Start(Path(igc.c_str()));
+    replay.PlayRest(*backend_components->merge_thread,
+                    *backend_components->calculation_thread, 10);
+  }));
+  View v;
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    return Read(program, v) && !v.fast_forward &&
+      v.calculated.flight.landing_time > 0;
+  }, 120s));
+  EXPECT_GT(v.calculated.flight.takeoff_time, 0);
+  ASSERT_GT(altitude_samples(), 10u);
+
+  /* the same file again, paused on its first fix */
+  ASSERT_TRUE(program.OnReplay([&](Replay &replay) {
+    replay.Start(Path(igc.c_str()));
+    replay.SetTimeScale(0);
+  }));
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    return Read(program, v) && v.basic.location_available &&
+      v.basic.time < first + 60 && v.calculated.flight.landing_time < 0;
+  }, 30s)) << v.basic.time;
+  EXPECT_FALSE(v.calculated.flight.flying);
+  EXPECT_EQ(altitude_samples(), 0u);
 
   EXPECT_EQ(program.Stop(), 0);
 }

@@ -14,7 +14,15 @@ GetAirspaceRowName(const AbstractAirspace &airspace)
   std::string name = airspace.GetName();
   std::replace(name.begin(), name.end(), '\n', ' ');
   std::replace(name.begin(), name.end(), '\r', ' ');
-  return name;
+  if (name.find_first_not_of(' ') != std::string::npos)
+    return name;
+
+  /* a file may leave the name out (an "AC" without "AN"): the row would
+     start blank, so it reads as its kind and limits */
+  char base[64], top[64];
+  FormatAirspaceAltitude(base, sizeof(base), airspace.GetBase());
+  FormatAirspaceAltitude(top, sizeof(top), airspace.GetTop());
+  return std::string{GetAirspaceKindText(airspace)} + " " + base + "-" + top;
 }
 
 AirspaceRowTexts

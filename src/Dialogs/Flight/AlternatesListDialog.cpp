@@ -226,7 +226,7 @@ AlternatesListWidget::OnPaintItem(Canvas &canvas, const PixelRect &rc,
   text_rc.left = rc.left + h + padding;
 
   std::string first = waypoint.name;
-  if (!waypoint.shortname.empty())
+  if (!waypoint.shortname.empty() && waypoint.shortname != waypoint.name)
     first += " (" + waypoint.shortname + ")";
   row_renderer.DrawFirstRow(canvas, text_rc, first);
 

@@ -1,6 +1,7 @@
 #include "LogbookRecorder.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
+#include "GlideComputer/FlightPhaseDetector.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "Foundation/IO/FileLineReader.hpp"
 
@@ -185,7 +186,7 @@ LogbookRecorder::TakeoffSeenFromGround(const MoreData &basic,
   if (elevation && (basic.baro_altitude_available ||
                     basic.pressure_altitude_available ||
                     basic.gps_altitude_available))
-    return calculated.flight.takeoff_altitude - *elevation < 150;
+    return TakeoffNavAltitude(basic, calculated.flight) - *elevation < 150;
 
   return false;
 }
@@ -209,7 +210,7 @@ LogbookRecorder::StartFlight(const MoreData &basic, const DerivedInfo &calculate
   handler.FillCrew(entry);
 
   takeoff_time = flight.takeoff_time;
-  takeoff_altitude = flight.takeoff_altitude;
+  takeoff_altitude = TakeoffNavAltitude(basic, flight);
   self_launch = launch_checked = winch_climb = seen_on_ground = false;
   open = true;
   landed = false;

@@ -14,12 +14,15 @@
 #include "Foundation/OS/Path.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Time/BrokenDateTime.hpp"
+#include "Foundation/IO/FileLineReader.hpp"
+#include "Recording/IGC/IGCFix.hpp"
 #include "Foundation/Util/UTF8.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
 #include "Toolkit/Window/Layout.hpp"
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -64,13 +67,43 @@ SizeText(const std::string &path)
   return buffer;
 }
 
+/** The date of the IGC header ("HFDTE"), read up to the first fix. */
+static std::optional<BrokenDate>
+IgcHeaderDate(const std::string &path) noexcept
+try {
+  FileLineReaderA reader{Path(path.c_str())};
+  /* the header is short; a file without a date is not read through */
+  for (unsigned n = 0; n < 1000; ++n) {
+    const char *line = reader.ReadLine();
+    if (line == nullptr || line[0] == 'B')
+      break;
+    BrokenDate date;
+    if (std::string_view{line}.starts_with("HFDTE") &&
+        IGCParseDateRecord(line, date))
+      return date;
+  }
+  return std::nullopt;
+} catch (...) {
+  return std::nullopt;
+}
+
+/** The flight's date for IGC files (the file time says when it was
+    copied), else the file's modification time. */
 static std::string
 DateText(const std::string &path)
 {
+  char buffer[32];
+  if (Path(path.c_str()).EndsWithIgnoreCase(".igc"))
+    if (const auto date = IgcHeaderDate(path)) {
+      std::snprintf(buffer, sizeof(buffer), "%04u-%02u-%02u",
+                    unsigned(date->year), unsigned(date->month),
+                    unsigned(date->day));
+      return buffer;
+    }
+
   const auto t = File::GetLastModification(Path(path.c_str()));
   const auto dt = BrokenDateTime::FromUnixTime(
     std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count());
-  char buffer[32];
   std::snprintf(buffer, sizeof(buffer), "%04u-%02u-%02u %02u:%02u",
                 dt.year, dt.month, dt.day, dt.hour, dt.minute);
   return buffer;
@@ -104,8 +137,7 @@ FlightContainer::FlightContainer(MultiFileDataField &df, bool _single_select,
     return cache.GetText(i.path).value_or(std::string{});
   });
   list.SetSecondText([this](const FileMultiSelectWidget::FileItem &i) {
-    const auto f = facts.find(i.path);
-    return f != facts.end() ? f->second.date : std::string{};
+    return GetDateText(i.path);
   });
   list.SetSecondRightText([this](const FileMultiSelectWidget::FileItem &i) {
     const auto f = facts.find(i.path);

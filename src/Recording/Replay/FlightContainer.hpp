@@ -73,6 +73,13 @@ public:
   /** Hides ".nmea" files unless they are shown. */
   void ApplyNmeaFilter();
 
+  /** The date shown under a listed file: the flight's date for IGC
+      files, else the file time; empty for a missing file. */
+  std::string GetDateText(const std::string &path) const {
+    const auto f = facts.find(path);
+    return f != facts.end() ? f->second.date : std::string{};
+  }
+
   /** The path of the cursor row; empty when none. */
   std::string GetCursorPath() const;
 

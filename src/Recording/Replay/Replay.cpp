@@ -123,6 +123,9 @@ Replay::Start(Path _path, const DeviceConfig &config)
   count = 0;
   mode = FastForwardMode::NONE;
 
+  if (on_start)
+    on_start();
+
   ScheduleTimer(100ms);
 }
 

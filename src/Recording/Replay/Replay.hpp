@@ -76,6 +76,7 @@ private:
   bool threads_held = false;
 
   std::function<void()> play_rest_done;
+  std::function<void()> on_start;
 
   /** its fixes from before the replay must not enter a recording */
   Logger *logger = nullptr;
@@ -104,6 +105,12 @@ public:
 
   void SetPlayRestCallback(std::function<void()> f) noexcept {
     play_rest_done = std::move(f);
+  }
+
+  /** Called when a replay starts, before its first record: the glide
+      computer begins a new flight. */
+  void SetStartCallback(std::function<void()> f) noexcept {
+    on_start = std::move(f);
   }
 
   /**

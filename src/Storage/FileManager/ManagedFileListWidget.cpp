@@ -17,6 +17,7 @@
 #include "Toolkit/Look/DialogLook.hpp"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -89,6 +90,7 @@ ManagedFileListWidget::Show(const PixelRect &rc)
 
   if (!shown_once) {
     shown_once = true;
+    index_requested = true;
     RefreshRepositoryOnFirstShow();
   }
 }
@@ -198,7 +200,9 @@ ManagedFileListWidget::OnPaintItem(Canvas &canvas, const PixelRect &rc,
                                    unsigned index) noexcept
 {
   if (items.empty()) {
-    row_renderer.DrawFirstRow(canvas, rc, TranslateText("None"));
+    row_renderer.DrawFirstRow(canvas, rc, index_unavailable
+                              ? TranslateText("Failed to download the repository index.")
+                              : TranslateText("None"));
     row_renderer.DrawSecondRow(canvas, rc,
                                TranslateText("Press here to download"));
     return;
@@ -330,8 +334,10 @@ ManagedFileListWidget::Add()
   }
 
   if (candidates.empty()) {
-    if (repository.empty())
+    if (repository.empty()) {
+      index_requested = true;
       RequestRepositoryDownload(true, true, true);
+    }
     return;
   }
 
@@ -383,13 +389,19 @@ ManagedFileListWidget::OnDownloadNotification() noexcept
     new_problems = std::exchange(problems, {});
   }
 
-  if (modified)
+  if (modified) {
+    index_unavailable = false;
     LoadRepositoryFiles();
+  }
+  if (index_failed)
+    index_unavailable = true;
 
   RefreshList();
   UpdateButtons();
 
-  if (index_failed)
+  /* one message per request of this page: the failures of the other
+     indexes, or of a request another dialog made, show on the page */
+  if (index_failed && std::exchange(index_requested, false))
     show_message_box(TranslateText("Failed to download the repository index."),
                    TranslateText("Error"), MB_OK | MB_ICONERROR);
 

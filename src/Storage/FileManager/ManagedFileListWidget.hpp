@@ -67,6 +67,10 @@ private:
 
   bool shown_once = false;
 
+  /* UI thread: this page asked for the index (shown first, "Add") and
+     has not yet told of a failure; the last index download failed */
+  bool index_requested = false, index_unavailable = false;
+
 public:
   ManagedFileListWidget() noexcept = default;
   ~ManagedFileListWidget() noexcept;
@@ -75,6 +79,11 @@ public:
 
   const std::vector<FileItem> &GetItems() const noexcept {
     return items;
+  }
+
+  /** The last download of the main index failed: the empty page says so. */
+  bool IsIndexUnavailable() const noexcept {
+    return index_unavailable;
   }
 
   const FileRepository &GetRepository() const noexcept {

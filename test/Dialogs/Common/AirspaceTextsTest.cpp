@@ -164,6 +164,14 @@ TEST(AirspaceTexts, RowTextsSwapForNotams)
                                                   AirspaceClass::NOTAM, "GLIDING"));
   EXPECT_EQ(notam.first, "GLIDING");
   EXPECT_EQ(notam.second, "A1234/26");
+
+  /* a file's "AC G" without "AN": the kind and the limits */
+  const auto unnamed = MakeAirspaceRowTexts(*Circle("", AirspaceClass::CLASSG,
+                                                    AirspaceClass::OTHER));
+  char top[64];
+  FormatAirspaceAltitude(top, sizeof(top), AirspaceAltitude::MSL(1500));
+  EXPECT_EQ(unnamed.first, std::string{"Class G GND-"} + top);
+  EXPECT_EQ(unnamed.second, "Class G");
 }
 
 TEST(AirspaceStatusLabel, KindsOfWarnings)

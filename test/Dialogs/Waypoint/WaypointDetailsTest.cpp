@@ -180,6 +180,11 @@ TEST(WaypointListRenderer, RowTexts)
   w.radio_frequency = RadioFrequency::Parse("118.200");
   w.comment = "Tower";
   EXPECT_EQ(WaypointListRenderer::FirstRowText(w), "Graz (LOWG)");
+
+  /* the temporary "(takeoff)" carries its name as short name too */
+  Waypoint takeoff(GeoPoint::FromDegrees(15.43, 47.0));
+  takeoff.name = takeoff.shortname = "(takeoff)";
+  EXPECT_EQ(WaypointListRenderer::FirstRowText(takeoff), "(takeoff)");
   EXPECT_EQ(WaypointListRenderer::SecondRowText(w),
             "Elevation: 340 m - 118.200 MHz - Tower");
 

@@ -50,9 +50,10 @@ ScoredSettings() noexcept
 }
 
 std::vector<LogbookEntry>
-Record(const SyntheticFlight &flight)
+Record(const SyntheticFlight &flight,
+       const ComputerSettings &settings = ScoredSettings())
 {
-  ReplayRig rig(ScoredSettings());
+  ReplayRig rig(settings);
   Collector collector;
   LogbookRecorder recorder{collector};
   for (const auto &r : flight.records) {
@@ -110,6 +111,25 @@ TEST(LogbookRecorder, LaunchMethods)
       EXPECT_TRUE(e.release.IsPlausible());
     }
   }
+}
+
+/* A recorder's pressure altitude lies 170 m below the GPS altitude that
+   the navigation uses: a slow climb is no winch launch. */
+TEST(LogbookRecorder, PressureAltitudeBesideGpsAltitude)
+{
+  SyntheticFlight f(FIELD, 600, START);
+  f.Stand(60).GroundRoll(15, 20).AeroTow(40, 25, 5);
+  f.Glide(600, 30, 0.5).Landing(20, 120);
+  for (auto &r : f.records) {
+    r.pressure_altitude = r.gps_altitude - 170;
+    r.pressure_altitude_available.Update(r.clock);
+  }
+
+  ComputerSettings settings = ScoredSettings();
+  settings.nav_baro_altitude_enabled = false;
+  const auto flights = Record(f, settings);
+  ASSERT_EQ(flights.size(), 1u);
+  EXPECT_EQ(LaunchTypeLetter(flights[0].launch), 'F');
 }
 
 TEST(LogbookRecorder, StartedInTheAir)
