@@ -57,6 +57,19 @@ GlueMapWindow::~GlueMapWindow() noexcept
 }
 
 void
+GlueMapWindow::OnCreate()
+{
+  MapWindow::OnCreate();
+
+  /* the profile's start zoom: without it the map would keep the fixed
+     zoom of the plain map window */
+  map_read_blackboard(*blackboard);
+  ReadViewData();
+  if (view.cruise_scale > 0)
+    visible_projection.SetScale(view.cruise_scale);
+}
+
+void
 GlueMapWindow::OnDestroy() noexcept
 {
   terrain_thread.reset();

@@ -354,6 +354,8 @@ protected:
   void RenderTrail(Canvas &canvas, PixelPoint aircraft) override;
 
   void OnPaintBuffer(Canvas &canvas) override;
+  /** The map's own set-up, then the cruise scale of the settings. */
+  void OnCreate() override;
   void OnDestroy() noexcept override;
 
 public:

@@ -66,6 +66,18 @@ public:
       length += n;
   }
 
+  /** Appends one item, a space apart from the one before it, so that
+      items never run together. */
+  template<typename... Args>
+  void Word(const char *fmt, Args... args) noexcept {
+    if (length > 0 && buffer[length - 1] != ' ')
+      Append("%s", " ");
+    Append(fmt, args...);
+    /* a translation may still end in the old trailing space */
+    while (length > 0 && buffer[length - 1] == ' ')
+      buffer[--length] = 0;
+  }
+
   std::string str() const { return {buffer, length}; }
 };
 
@@ -76,32 +88,32 @@ FormatMapStatusLine(const MapStatusLine &line)
 {
   StatusText text;
   if (line.auto_zoom)
-    text.Append("%s", "AUTO ");
+    text.Word("%s", "AUTO");
   if (line.pan)
-    text.Append("%s", "PAN ");
+    text.Word("%s", "PAN");
 
   if (line.replay) {
     if (line.replay_time_scale > 0)
-      text.Append(TranslateText("REPLAY %.0fx "), line.replay_time_scale);
+      text.Word(TranslateText("REPLAY %.0fx"), line.replay_time_scale);
     else
-      text.Append("%s", TranslateText("REPLAY "));
+      text.Word("%s", TranslateText("REPLAY"));
   } else if (line.simulator)
-    text.Append("%s", TranslateText("Simulator"));
+    text.Word("%s", TranslateText("Simulator"));
 
   if (line.panel_text2 != nullptr && *line.panel_text2 != 0)
-    text.Append("| %s", line.panel_text2);
+    text.Word("| %s", line.panel_text2);
   else if (line.panel_text != nullptr && *line.panel_text != 0)
-    text.Append("%s", line.panel_text);
+    text.Word("%s", line.panel_text);
 
   if (line.ballast_dumping)
-    text.Append(TranslateText("BALLAST %d LITERS "), int(line.ballast_litres));
+    text.Word(TranslateText("BALLAST %d LITERS"), int(line.ballast_litres));
 
   const double zoom = std::round(line.web_map_zoom);
   if (std::fabs(line.web_map_zoom - zoom) < 0.01)
-    text.Append("Z%d ", int(zoom));
+    text.Word("Z%d", int(zoom));
 
   if (line.attribution)
-    text.Append("%s", "\xc2\xa9 OpenStreetMap ");
+    text.Word("%s", "\xc2\xa9 OpenStreetMap");
 
   return text.str();
 }

@@ -27,25 +27,30 @@ TEST(MapScreenTexts, StatusLine)
   EXPECT_EQ(FormatMapStatusLine(line), "");
 
   line.web_map_zoom = 12.0;
-  EXPECT_EQ(FormatMapStatusLine(line), "Z12 ");
+  EXPECT_EQ(FormatMapStatusLine(line), "Z12");
   line.web_map_zoom = 12.009;
-  EXPECT_EQ(FormatMapStatusLine(line), "Z12 ");
+  EXPECT_EQ(FormatMapStatusLine(line), "Z12");
   line.web_map_zoom = 12.02;
   EXPECT_EQ(FormatMapStatusLine(line), "");
 
   line.auto_zoom = true;
   line.pan = true;
-  EXPECT_EQ(FormatMapStatusLine(line), "AUTO PAN ");
+  EXPECT_EQ(FormatMapStatusLine(line), "AUTO PAN");
 
   line = {};
   line.replay = true;
   line.replay_time_scale = 4;
   line.simulator = true;
-  EXPECT_EQ(FormatMapStatusLine(line), "REPLAY 4x ");
+  EXPECT_EQ(FormatMapStatusLine(line), "REPLAY 4x");
   line.replay_time_scale = 0;
-  EXPECT_EQ(FormatMapStatusLine(line), "REPLAY ");
+  EXPECT_EQ(FormatMapStatusLine(line), "REPLAY");
   line.replay = false;
   EXPECT_EQ(FormatMapStatusLine(line), "Simulator");
+
+  /* the items of the first map screen stay apart */
+  line.panel_text = "Cruise";
+  line.web_map_zoom = 11;
+  EXPECT_EQ(FormatMapStatusLine(line), "Simulator Cruise Z11");
 
   line = {};
   line.panel_text = "one";
@@ -55,7 +60,7 @@ TEST(MapScreenTexts, StatusLine)
   line.ballast_litres = 80.7;
   line.attribution = true;
   EXPECT_EQ(FormatMapStatusLine(line),
-            "| twoBALLAST 80 LITERS \xc2\xa9 OpenStreetMap ");
+            "| two BALLAST 80 LITERS \xc2\xa9 OpenStreetMap");
 }
 
 TEST(MapScreenTexts, StatusLineCutAtWholeCharacter)

@@ -278,8 +278,9 @@ public:
   /* Widget */
   PixelSize GetMinimumSize() const noexcept override {
     const Font &font = look.text_font;
-    unsigned width = font.TextSize(TranslateText("Expert")).width +
-      3 * Layout::text_padding + Layout::control_height;
+    /* the check box is one control high (Layout()) */
+    unsigned width = CheckBoxControl::GetMinimumWidth(
+      Layout::control_height, font.TextSize(TranslateText("Expert")).width);
     for (const char *c : {"Add", "Delete", "Turn off", "Restart"})
       width = std::max(width, font.TextSize(TranslateText(c)).width +
                        4 * Layout::text_padding);

@@ -85,6 +85,19 @@ CheckBoxControl::OnKeyDown(unsigned key_code)
   }
 }
 
+unsigned
+CheckBoxControl::GetCaptionLeft(unsigned height) noexcept
+{
+  return height + 2 * Layout::text_padding;
+}
+
+unsigned
+CheckBoxControl::GetMinimumWidth(unsigned height,
+                                 unsigned text_width) noexcept
+{
+  return GetCaptionLeft(height) + text_width + 2 * Layout::text_padding;
+}
+
 void
 CheckBoxControl::OnPaint(Canvas &canvas)
 {
@@ -113,6 +126,6 @@ CheckBoxControl::OnPaint(Canvas &canvas)
   canvas.SetTextColor(state.text_color);
   canvas.SetBackgroundTransparent();
   const int text_height = int(look->text_font.GetHeight());
-  canvas.DrawText({int(GetHeight()) + 2 * padding,
+  canvas.DrawText({int(GetCaptionLeft(GetHeight())),
                    (int(GetHeight()) - text_height) / 2}, caption);
 }

@@ -603,6 +603,15 @@ public:
 
 } // namespace
 
+PixelRect
+ListItemContentRect(const PixelRect &row, unsigned frame_width) noexcept
+{
+  const int inset = int(frame_width);
+  if (row.GetWidth() <= 2 * inset)
+    return row;
+  return {row.left + inset, row.top, row.right - inset, row.bottom};
+}
+
 void
 ListControl::PaintRows(Canvas &canvas, unsigned first, unsigned last) noexcept
 {
@@ -629,7 +638,8 @@ ListControl::PaintRows(Canvas &canvas, unsigned first, unsigned last) noexcept
       canvas.DrawFilledRectangle(row, background);
       canvas.SetTextColor(text);
       canvas.SetBackgroundTransparent();
-      item_renderer->OnPaintItem(canvas, row, i);
+      item_renderer->OnPaintItem(
+        canvas, ListItemContentRect(row, look.focused.border_pen.width), i);
 
       if (i == cursor && focused) {
         canvas.Select(look.focused.border_pen);

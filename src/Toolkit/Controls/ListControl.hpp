@@ -27,6 +27,14 @@ protected:
 };
 
 /**
+ * The part of @p row that the item renderer draws into: clear of the
+ * cursor frame (@p frame_width pixels) drawn over the row's edges, so
+ * that neither the first nor a right-aligned text is drawn under it.
+ */
+[[gnu::const]] PixelRect
+ListItemContentRect(const PixelRect &row, unsigned frame_width) noexcept;
+
+/**
  * The scrolling list window: it knows only the number of items, asks
  * its renderer to paint the visible rows and its cursor handler what
  * to do.  It scrolls by whole rows, or with smooth scrolling (not on

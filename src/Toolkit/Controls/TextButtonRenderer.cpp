@@ -27,7 +27,9 @@ TextButtonRenderer::GetMinimumButtonWidth() const noexcept
   const unsigned text_width = font != nullptr && font->IsDefined()
     ? TextCache::GetSize(*font, caption).width
     : 0;
-  return 2 * Layout::text_padding + 2 * ButtonFrameRenderer::GetMargin() +
+  /* the frame's bevel takes the margin on each side: the caption keeps
+     a padding of its own inside it, else it reads as cut */
+  return 4 * Layout::text_padding + 2 * ButtonFrameRenderer::GetMargin() +
     text_width;
 }
 

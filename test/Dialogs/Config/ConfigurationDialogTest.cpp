@@ -379,3 +379,34 @@ TEST(ConfigurationDialog, ExtraButtonsLayout)
     EXPECT_TRUE(l.buttons[0].IsEmpty());
   }
 }
+
+/* The "Expert" caption ends a clear margin left of the group list that
+   the arrow pager puts beside (landscape) or above (portrait) it, at a
+   small, a large and a portrait screen. */
+TEST(ConfigurationDialog, ExpertCaptionClearOfTheGroupList)
+{
+  const PixelSize screens[] = {{800, 480}, {1280, 800}, {480, 800}};
+  const bool in_use[4] = {false, false, false, false};
+  /* "Expert" in a 12- to 20-pixel font */
+  for (const unsigned text : {40u, 64u}) {
+    for (const PixelSize screen : screens) {
+      Layout::Initialise(screen, {96, 96}, 100, false, false);
+      const unsigned ch = Layout::control_height;
+      const PixelRect rc{0, 0, int(screen.width), int(screen.height)};
+      const auto pager = CalculateArrowPagerLayout(
+        rc, Layout::min_control_height, 2 * Layout::min_control_height, true,
+        CheckBoxControl::GetMinimumWidth(ch, text));
+      const auto l = LayoutExtraButtons(pager.extra, ch, in_use);
+      const int caption_right = l.check_box.left +
+        int(CheckBoxControl::GetCaptionLeft(l.check_box.GetHeight()) + text);
+      const auto where = testing::Message() << screen.width << "x"
+                                            << screen.height << " " << text;
+      EXPECT_GE(l.check_box.right - caption_right,
+                int(2 * Layout::text_padding)) << where;
+      if (screen.width > screen.height)
+        EXPECT_GE(pager.pager.left, l.check_box.right) << where;
+      else
+        EXPECT_GE(pager.extra.top, pager.pager.bottom) << where;
+    }
+  }
+}

@@ -1,5 +1,6 @@
 #include "Toolkit/Controls/FileListItemRenderer.hpp"
 #include "Toolkit/Controls/ListItemRenderer.hpp"
+#include "Toolkit/Controls/ListControl.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Text/Font.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
@@ -86,4 +87,34 @@ TEST(ListItemRendererTest, RowsNeverLowerThanMaximumControlHeight)
 
   Layout::min_control_height = saved_min;
   Layout::control_height = saved;
+}
+
+/* The texts of a row start and end clear of the cursor frame drawn over
+   the row's edges, at a small, a large and a portrait screen. */
+TEST(ListItemRendererTest, RowTextsClearOfTheCursorFrame)
+{
+  const PixelSize screens[] = {{800, 480}, {1280, 800}, {480, 800}};
+  for (const PixelSize screen : screens) {
+    Layout::Initialise(screen, {96, 96}, 100, false, false);
+    DialogLook look;
+    look.Initialise(false);
+    const unsigned frame = look.focused.border_pen.width;
+    ASSERT_GT(frame, 0u);
+
+    const PixelRect row{0, 0, int(screen.width) - 10, 40};
+    const PixelRect content = ListItemContentRect(row, frame);
+    const int padding = int(Layout::GetTextPadding());
+    const auto where = testing::Message() << screen.width << "x"
+                                          << screen.height;
+    /* the two-row renderer's left texts and right-aligned texts */
+    EXPECT_GE(content.left + padding - row.left, int(frame) + padding)
+      << where;
+    EXPECT_GE(row.right - (content.right - padding), int(frame) + padding)
+      << where;
+    EXPECT_EQ(content.top, row.top);
+    EXPECT_EQ(content.bottom, row.bottom);
+  }
+
+  /* a row too narrow for the frame keeps its rectangle */
+  EXPECT_EQ(ListItemContentRect({0, 0, 6, 20}, 4), (PixelRect{0, 0, 6, 20}));
 }

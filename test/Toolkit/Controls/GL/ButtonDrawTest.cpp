@@ -171,10 +171,11 @@ TEST_F(GLFixture, TextButtonColours)
   EXPECT_EQ(Count(s, kInside, kGrey), 60u * 20u);
   EXPECT_NO_GL_ERROR();
 
-  /* the minimum width holds the caption and the paddings */
+  /* the minimum width holds the caption, the frame's margins and a
+     padding on each side inside them */
   EXPECT_EQ(renderer.GetMinimumButtonWidth(),
-            t.font.TextSize("WWW").width + 4 * Layout::text_padding);
-  EXPECT_EQ(empty.GetMinimumButtonWidth(), 4 * Layout::text_padding);
+            t.font.TextSize("WWW").width + 6 * Layout::text_padding);
+  EXPECT_EQ(empty.GetMinimumButtonWidth(), 6 * Layout::text_padding);
 }
 
 TEST_F(GLFixture, PhaseButtonLooksPressed)
