@@ -93,6 +93,7 @@ TEST(ListItemRendererTest, RowsNeverLowerThanMaximumControlHeight)
    the row's edges, at a small, a large and a portrait screen. */
 TEST(ListItemRendererTest, RowTextsClearOfTheCursorFrame)
 {
+  SetUpFonts();
   const PixelSize screens[] = {{800, 480}, {1280, 800}, {480, 800}};
   for (const PixelSize screen : screens) {
     Layout::Initialise(screen, {96, 96}, 100, false, false);
