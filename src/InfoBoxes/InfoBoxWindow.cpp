@@ -27,7 +27,7 @@ using namespace InfoBoxLayout;
 static unsigned
 Scaled(unsigned n) noexcept
 {
-  return unsigned(std::uint64_t(n) * Layout::scale_1024 / 1024);
+  return unsigned(std::uint64_t(n) * ::Layout::scale_1024 / 1024);
 }
 
 InfoBoxWindow::InfoBoxWindow(ContainerWindow &parent, const PixelRect &rc,
