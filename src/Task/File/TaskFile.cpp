@@ -80,5 +80,6 @@ std::unique_ptr<OrderedTask>
 XCTrackTaskFile::GetTask(const TaskBehaviour &behaviour, const Waypoints *, unsigned) const
 {
   FileReader file{path};
-  return DecodeXCTrackTask(Json::Parse(file), behaviour);
+  return DecodeXCTrackTask(Json::Parse(file, path.GetBase().c_str()),
+                           behaviour);
 }

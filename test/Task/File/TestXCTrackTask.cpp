@@ -4,6 +4,7 @@
 #include "Task/File/TaskFile.hpp"
 #include "Task/File/TaskQRCode.hpp"
 #include "Task/File/XCTrackTask.hpp"
+#include "Foundation/IO/SizeLimit.hpp"
 #include "Task/ObservationZones/CylinderZone.hpp"
 #include "Task/ObservationZones/SectorZone.hpp"
 #include "Task/Factory/AbstractTaskFactory.hpp"
@@ -291,6 +292,16 @@ TEST(XCTrack, TaskFile)
   EXPECT_THROW(file->GetTask(DefaultBehaviour(), nullptr, 0), std::invalid_argument);
   WriteText(path, "{ not json");
   EXPECT_ANY_THROW(file->GetTask(DefaultBehaviour(), nullptr, 0));
+
+  /* past the JSON limit: refused, naming the file */
+  WriteText(path, "[" + std::string(SizeLimit::JSON, ' ') + "]");
+  try {
+    (void)file->GetTask(DefaultBehaviour(), nullptr, 0);
+    ADD_FAILURE() << "a file past the limit was read";
+  } catch (const InputTooLargeError &e) {
+    EXPECT_NE(std::string_view{e.what()}.find("flight.XCTSK"),
+              std::string_view::npos) << e.what();
+  }
 }
 
 TEST(TaskQr, XCTrackText)
