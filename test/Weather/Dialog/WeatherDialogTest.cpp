@@ -311,6 +311,8 @@ struct OverlayListFixture : ::testing::Test {
       old_cache = c;
     setenv("XDG_CACHE_HOME", (dir.Get() / "cache").c_str(), 1);
     SetSingleDataPath(Path{dir.Get().c_str()});
+    /* the cache path is fixed until the data path is set up again */
+    InitialiseDataPath();
     RegisterMapWindow(&map);
     settings.SetDefaults();
   }
@@ -318,6 +320,7 @@ struct OverlayListFixture : ::testing::Test {
   void TearDown() override {
     Close();
     RegisterMapWindow(nullptr);
+    DeinitialiseDataPath();
     if (old_cache)
       setenv("XDG_CACHE_HOME", old_cache->c_str(), 1);
     else
