@@ -117,6 +117,8 @@ SetSingleDataPath(Path path)
   const std::lock_guard lock{data_path_mutex};
   data_paths.clear();
   data_paths.emplace_back(path);
+  /* the cache may lie inside the data folder: found again at its next use */
+  cache_path_computed = false;
 }
 
 std::vector<AllocatedPath>

@@ -18,7 +18,8 @@ namespace File { class Visitor; }
  * one thread; paths borrowed from it stay valid until it changes.
  */
 
-/** Replaces the list by this one path (the "-datapath" option). */
+/** Replaces the list by this one path (the "-datapath" option); the cache
+    path is looked up again at its next use. */
 void
 SetSingleDataPath(Path path);
 

@@ -159,6 +159,10 @@ TEST_F(DataPathTest, GivenPathAndDerivedFolders)
   InitialiseDataPath();
   EXPECT_EQ(Str(EnsureStoredDirectory()), (root / ".zeplor").string());
   EXPECT_EQ(GetCachePath(), Path(Data("cache").c_str()));
+
+  /* another data folder brings its own cache */
+  SetSingleDataPath((root / "other").c_str());
+  EXPECT_EQ(GetCachePath(), Path((root / "other" / "cache").c_str()));
 }
 
 TEST_F(DataPathTest, UnusableDataFolderIsReported)
