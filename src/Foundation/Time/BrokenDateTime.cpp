@@ -51,8 +51,8 @@ static_assert(CivilFromDays(-1).year == 1969 && CivilFromDays(-1).day == 31);
 
 } // namespace
 
-TimePoint
-BrokenDateTime::ToUnixTime() const noexcept
+std::int64_t
+BrokenDateTime::ToUnixSeconds() const noexcept
 {
   /* normalise the month first, as the C runtime's timegm() does; the
      other fields count on linearly */
@@ -61,7 +61,13 @@ BrokenDateTime::ToUnixTime() const noexcept
   const unsigned m = unsigned(months - FloorDiv(months, 12) * 12) + 1;
 
   const std::int64_t days = DaysFromCivil(y, m, day);
-  const std::int64_t s = days * 86400 + hour * 3600 + minute * 60 + second;
+  return days * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+TimePoint
+BrokenDateTime::ToUnixTime() const noexcept
+{
+  const std::int64_t s = ToUnixSeconds();
 
   /* the nanosecond clock spans only the years 1677 to 2262 */
   constexpr std::int64_t max_s =

@@ -38,6 +38,9 @@ struct BrokenDateTime : BrokenDate, BrokenTime {
    */
   TimePoint ToUnixTime() const noexcept;
 
+  /** Seconds since 1970 (negative too), over the whole calendar range. */
+  std::int64_t ToUnixSeconds() const noexcept;
+
   /** The UTC calendar value of @p s seconds since 1970 (negative too). */
   static BrokenDateTime FromUnixTime(std::int64_t s) noexcept;
 
@@ -65,14 +68,12 @@ struct BrokenDateTime : BrokenDate, BrokenTime {
 
   template<typename Rep, typename Period>
   BrokenDateTime operator+(std::chrono::duration<Rep, Period> d) const noexcept {
-    return FromTimePoint(ToUnixTime() +
-                         std::chrono::duration_cast<TimePoint::duration>(d));
+    return Add(std::chrono::duration_cast<std::chrono::nanoseconds>(d));
   }
 
   template<typename Rep, typename Period>
   BrokenDateTime operator-(std::chrono::duration<Rep, Period> d) const noexcept {
-    return FromTimePoint(ToUnixTime() -
-                         std::chrono::duration_cast<TimePoint::duration>(d));
+    return Add(-std::chrono::duration_cast<std::chrono::nanoseconds>(d));
   }
 
   /* the day of week takes no part in comparisons */
@@ -85,6 +86,18 @@ struct BrokenDateTime : BrokenDate, BrokenTime {
     if (auto c = BrokenDate::operator<=>(other); c != 0)
       return c;
     return BrokenTime::operator<=>(other);
+  }
+
+private:
+  /* in seconds, so that the years beyond the nanosecond clock's end
+     (2262) do not overflow; a fraction is truncated towards zero as
+     FromTimePoint() does */
+  BrokenDateTime Add(std::chrono::nanoseconds d) const noexcept {
+    const auto whole = std::chrono::floor<std::chrono::seconds>(d);
+    std::int64_t s = ToUnixSeconds() + whole.count();
+    if (s < 0 && d != whole)
+      ++s;
+    return FromUnixTime(s);
   }
 };
 

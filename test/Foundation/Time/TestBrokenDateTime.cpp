@@ -150,6 +150,20 @@ TEST(BrokenDateTime, OutOfRangeFieldsAreNormalised)
             BrokenDateTime(2024, 2, 29, 23, 0, 0));
   EXPECT_EQ(BrokenDateTime(2024, 3, 1, 0, 0, 0).AddSeconds(-86400 * 366),
             BrokenDateTime(2023, 3, 1, 0, 0, 0));
+
+  // plausible years past the clock's end count on too (a log book row
+  // of the year 2400 once overflowed here)
+  EXPECT_EQ(BrokenDateTime(2400, 12, 31, 23, 0, 0).AddSeconds(24 * 3600),
+            BrokenDateTime(2401, 1, 1, 23, 0, 0));
+  EXPECT_EQ(BrokenDateTime(1700, 1, 1, 0, 0, 0) - seconds(1),
+            BrokenDateTime(1699, 12, 31, 23, 59, 59));
+  // a fraction is truncated towards zero, on both sides of 1970
+  EXPECT_EQ(BrokenDateTime(1970, 1, 1, 0, 0, 1) - milliseconds(500),
+            BrokenDateTime(1970, 1, 1, 0, 0, 0));
+  EXPECT_EQ(BrokenDateTime(1970, 1, 1, 0, 0, 0) - milliseconds(500),
+            BrokenDateTime(1970, 1, 1, 0, 0, 0));
+  EXPECT_EQ(BrokenDateTime(1969, 12, 31, 23, 59, 57) + milliseconds(1500),
+            BrokenDateTime(1969, 12, 31, 23, 59, 59));
 }
 
 TEST(TimeOfDay, NormaliseAndOffset)

@@ -169,6 +169,13 @@ TEST(LogbookFile, BadFieldsAndRows)
     EXPECT_DOUBLE_EQ(rows[0].free_distance, n.km * 1000) << n.text;
     EXPECT_EQ(Field(FormatLogbookRow(rows[0]), 13), n.km == 0 ? "" : "12,5");
   }
+
+  /* a landing before the take-off is on the next day, also in a year
+     past the clock's range */
+  const auto late = ReadText(dir, "Date;Takeoff (UTC);Landing (UTC)\r\n"
+                                  "2400-12-31;23:00;01:30\r\n");
+  ASSERT_EQ(late.size(), 1u);
+  EXPECT_EQ(late[0].landing, BrokenDateTime(2401, 1, 1, 1, 30, 0));
 }
 
 TEST(LogbookFile, MissingFileIsEmpty)
