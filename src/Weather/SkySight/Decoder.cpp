@@ -13,9 +13,12 @@
 #include <geovalues.h>
 #include <xtiffio.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -232,10 +235,124 @@ CheckNetCdf(int status, const char *step)
     ThrowNetCdf(step, status);
 }
 
+/**
+ * The counts of a classic (CDF-1, -2, -5) header against the bytes the
+ * file has left: the library allocates what a count says before it reads
+ * the items, so a small file could make it allocate gigabytes.  Other
+ * formats, and a header longer than what is read here, pass unchecked.
+ */
+class ClassicHeaderCheck {
+  struct Unchecked {};
+
+  std::vector<unsigned char> data;
+  std::uint64_t file_size = 0, position = 4;
+  bool wide_counts = false, wide_offsets = false;
+
+public:
+  explicit ClassicHeaderCheck(Path path) {
+    FILE *file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+      return;
+    data.resize(4u << 20);
+    data.resize(std::fread(data.data(), 1, data.size(), file));
+    if (std::fseek(file, 0, SEEK_END) == 0)
+      file_size = std::uint64_t(std::max(std::ftell(file), 0L));
+    std::fclose(file);
+  }
+
+  void Check() {
+    if (data.size() < 4 || data[0] != 'C' || data[1] != 'D' || data[2] != 'F')
+      return;
+    if (data[3] != 1 && data[3] != 2 && data[3] != 5)
+      Malformed();
+    wide_counts = data[3] == 5;
+    wide_offsets = data[3] != 1;
+
+    try {
+      Count();                         /* the number of records */
+      List(0x0a, 8, [this]{ Name(); Count(); });
+      List(0x0c, 12, [this]{ Attribute(); });
+      List(0x0b, 28, [this]{
+        Name();
+        Skip(Count(), wide_counts ? 8 : 4);
+        List(0x0c, 12, [this]{ Attribute(); });
+        TypeSize();
+        Count();                       /* vsize */
+        Skip(1, wide_offsets ? 8 : 4); /* begin */
+      });
+    } catch (Unchecked) {
+    }
+  }
+
+private:
+  [[noreturn]] static void Malformed() {
+    ThrowNetCdf("open", NC_ENOTNC);
+  }
+
+  std::uint64_t Remaining() const noexcept {
+    return position < file_size ? file_size - position : 0;
+  }
+
+  std::uint64_t Read(unsigned size) {
+    if (position + size > data.size()) {
+      if (data.size() < file_size)
+        throw Unchecked{};
+      Malformed();
+    }
+    std::uint64_t value = 0;
+    for (unsigned i = 0; i < size; ++i)
+      value = value << 8 | data[position + i];
+    position += size;
+    return value;
+  }
+
+  std::uint64_t Count() {
+    return Read(wide_counts ? 8 : 4);
+  }
+
+  /** @p n items of @p size bytes each (padded to 4) must fit. */
+  void Skip(std::uint64_t n, std::uint64_t size) {
+    if (size != 0 && n > Remaining() / size)
+      Malformed();
+    position += (n * size + 3) & ~std::uint64_t(3);
+  }
+
+  void Name() {
+    Skip(Count(), 1);
+  }
+
+  unsigned TypeSize() {
+    static constexpr unsigned sizes[] = {0, 1, 1, 2, 4, 4, 8, 1, 2, 4, 8, 8};
+    const auto type = Read(4);
+    if (type >= std::size(sizes) || sizes[type] == 0)
+      Malformed();
+    return sizes[type];
+  }
+
+  void Attribute() {
+    Name();
+    const unsigned size = TypeSize();
+    Skip(Count(), size);
+  }
+
+  template<typename F>
+  void List(std::uint64_t tag, std::uint64_t min_item_size, F &&item) {
+    const auto found = Read(4);
+    const auto n = Count();
+    if (found == 0 && n == 0)
+      return;
+    if (found != tag || n > Remaining() / min_item_size)
+      Malformed();
+    for (std::uint64_t i = 0; i < n; ++i)
+      item();
+  }
+};
+
 struct NetCdfFile {
   int id = -1;
 
   explicit NetCdfFile(Path path) {
+    ClassicHeaderCheck{path}.Check();
     CheckNetCdf(nc_open(path.c_str(), NC_NOWRITE, &id), "open");
   }
 

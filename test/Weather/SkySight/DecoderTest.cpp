@@ -219,6 +219,19 @@ TEST(SkySightDecoder, BadGrids)
                            "w", LEGEND, NoCancel);
   }).starts_with("SkySight NetCDF open: "));
 
+  /* a classic header whose variable claims 2^29 dimensions: refused
+     before the library would allocate for them */
+  const std::string huge{"CDF\x01" "\0\0\0\0"
+                         "\0\0\0\x0a" "\0\0\0\x01" "\0\0\0\x03" "lat\0" "\0\0\0\x02"
+                         "\0\0\0\0" "\0\0\0\0"
+                         "\0\0\0\x0b" "\0\0\0\x01" "\0\0\0\x01" "w\0\0\0"
+                         "\x20\0\0\0" "\0\0\0\0\0\0\0\0", 64};
+  WriteFile(dir / "huge.nc", huge);
+  EXPECT_TRUE(ErrorOf([&]{
+    ConvertNetCdfToGeoTiff(Path{(dir / "huge.nc").c_str()}, Path{(dir / "h.v2.tif").c_str()},
+                           "w", LEGEND, NoCancel);
+  }).starts_with("SkySight NetCDF open: "));
+
   /* the legend is checked before the file is opened */
   /* (a NaN key cannot join a map that holds other keys) */
   const Legend nan_legend{{std::numeric_limits<float>::quiet_NaN(), LegendColour{1, 1, 1}}};
