@@ -159,6 +159,7 @@ GlueMapWindow::SaveDisplayModeScales() noexcept
     view.cruise_scale = scale;
 
   SetMapViewScales(*blackboard, view.cruise_scale, view.circling_scale);
+  map_store_scales(view.cruise_scale, view.circling_scale);
   Profile::SetInteger("ClimbMapScale", int(view.circling_scale * 10000));
   Profile::SetInteger("CruiseMapScale", int(view.cruise_scale * 10000));
 }
@@ -225,6 +226,7 @@ GlueMapWindow::DisableAutoZoom() noexcept
 
   view.auto_zoom_enabled = false;
   DisableMapAutoZoom(*blackboard);
+  map_disable_auto_zoom();
   Profile::Set("AutoZoom", "0");
   AddStatusMessage(TranslateText("Auto. zoom off"));
 }
@@ -446,6 +448,7 @@ GlueMapWindow::UpdateAutoZoom() noexcept
 
   view.cruise_scale = visible_projection.GetScale();
   SetMapViewScales(*blackboard, view.cruise_scale, view.circling_scale);
+  map_store_scales(view.cruise_scale, view.circling_scale);
 }
 
 void

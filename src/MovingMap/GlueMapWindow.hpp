@@ -95,6 +95,17 @@ inline Hook<void()> map_show_basic_setup{[] {}};
 inline Hook<void(bool circling, unsigned orientation)> map_set_orientation{
   [](bool, unsigned) {}};
 
+/**
+ * Stores the scales the pilot zoomed to (cruise, circling) in the
+ * program's map settings, which are copied over the map's own before
+ * each frame; without it only the map's copy changes.
+ */
+inline Hook<void(double cruise_scale, double circling_scale)>
+  map_store_scales{[](double, double) {}};
+
+/** Switches auto zoom off in the program's map settings, as above. */
+inline Hook<void()> map_disable_auto_zoom{[] {}};
+
 class GlueMapWindow;
 class DeviceBlackboard;
 

@@ -367,6 +367,14 @@ InstallBackendHooks() noexcept
     if (auto *w = GetMainWindow())
       w->FullRedraw();
   });
+  map_store_scales.Install([](double cruise, double circling) {
+    MapSettings &settings = GetUISettings().map;
+    settings.cruise_scale = cruise;
+    settings.circling_scale = circling;
+  });
+  map_disable_auto_zoom.Install([] {
+    GetUISettings().map.auto_zoom_enabled = false;
+  });
   is_touch_screen.Install([] {
     auto *w = GetMainWindow();
     return w != nullptr && w->GetDisplay().IsTouchScreen();

@@ -761,7 +761,9 @@ MainWindow::RestackFloatingWindows() noexcept
 {
   /* the menu buttons above the floating widget, unless a dialog is
      open; the pop-up stays on top */
-  if (menu_bar && !HasDialog())
+  if (HasDialog())
+    return;
+  if (menu_bar)
     for (unsigned i = 0; i < MenuBar::MAX_BUTTONS; ++i)
       if (auto &b = const_cast<MenuBar::MenuButton &>(menu_bar->GetButton(i));
           b.IsDefined() && b.IsVisible())
@@ -776,7 +778,21 @@ MainWindow::PlaceFloatingWindows() noexcept
   if (widget)
     widget->Move(GetMainRect());
   if (popup)
-    popup->UpdateLayout(GetMainRect());
+    popup->UpdateLayout(GetPopupArea());
+}
+
+PixelRect
+MainWindow::GetPopupArea() const noexcept
+{
+  PixelRect area = GetMainRect();
+  for (const auto *b : {menu_button.get(), quick_menu_button.get(),
+                        zoom_in_button.get(), zoom_out_button.get()})
+    if (b != nullptr && b->IsVisible()) {
+      const PixelRect rc = b->GetPosition();
+      if (rc.left > area.left)
+        area.right = std::min(area.right, rc.left);
+    }
+  return area;
 }
 
 void
@@ -1094,15 +1110,22 @@ MainWindow::UpdateMapButtons()
       b.reset();
       return;
     }
-    if (!b)
+    if (!b) {
       b = std::make_unique<MapButton>(*this, button_look, symbol, rc,
                                       std::move(action));
-    else
+      /* a new child lies on top: keep it below the open dialogs */
+      if (HasDialog()) {
+        b->BringToBottom();
+        map->BringToBottom();
+      }
+    } else
       b->Move(rc);
     b->SetEnabled(visible);
     if (visible) {
       b->Show();
-      b->BringToTop();
+      /* above the map, below dialogs and the progress dialog */
+      if (!HasDialog())
+        b->BringToTop();
     } else
       b->Hide();
   };
@@ -1122,6 +1145,9 @@ MainWindow::UpdateMapButtons()
     if (auto h = InputEvents::FindEventHandler("Zoom"))
       h("out");
   });
+
+  if (popup)
+    popup->UpdateLayout(GetPopupArea());
 }
 
 const Button *

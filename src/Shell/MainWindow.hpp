@@ -371,6 +371,12 @@ public:
   /** Creates, places or removes the map buttons by their settings. */
   void UpdateMapButtons();
 
+  /**
+   * Where status messages go: the main rect, ending left of the map
+   * buttons while they show, so that a message never hides them.
+   */
+  [[gnu::pure]] PixelRect GetPopupArea() const noexcept;
+
   /** The menu button over the map, or null when the settings have none. */
   [[gnu::pure]] const Button *GetMapMenuButton() const noexcept;
 

@@ -6,13 +6,19 @@
 #include "MovingMap/GlueMapWindow.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
+#include "Shell/PopupMessage.hpp"
+#include "Device/Job/DeviceJobs.hpp"
+#include "Foundation/OS/OperationEnvironment.hpp"
+#include "Toolkit/Job/Job.hpp"
 #include "Terrain/RasterTerrain.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -96,14 +102,19 @@ TEST_P(FirstScreens, DemoStartsReadable)
   const auto rgb = program.ReadFrame(frame_size);
   ASSERT_EQ(frame_size, size);
 
-  /* the strip's own colour is the most common luminance along it; the
-     caption's pixels stand apart from it by a clear margin */
-  std::vector<int> histogram(256);
+  /* the strip's own colour: the median along its right end, where the
+     left-aligned caption does not reach (the strip shades from top to
+     bottom, so on a narrow strip no single shade outnumbers the
+     caption's white); the caption's pixels stand apart from it by a
+     clear margin */
+  std::vector<int> shades;
   for (int y = title.top; y < title.bottom; ++y)
-    for (int x = title.left; x < title.right; ++x)
-      ++histogram[Luminance(&rgb[(std::size_t(y) * size.width + x) * 3])];
-  const int strip = int(std::max_element(histogram.begin(), histogram.end()) -
-                        histogram.begin());
+    for (int x = title.right - title.GetWidth() / 10; x < title.right; ++x)
+      shades.push_back(Luminance(&rgb[(std::size_t(y) * size.width + x) * 3]));
+  ASSERT_FALSE(shades.empty());
+  std::nth_element(shades.begin(), shades.begin() + shades.size() / 2,
+                   shades.end());
+  const int strip = shades[shades.size() / 2];
   unsigned text_rows = 0, text_pixels = 0;
   for (int y = title.top; y < title.bottom; ++y) {
     unsigned in_row = 0;
@@ -115,12 +126,9 @@ TEST_P(FirstScreens, DemoStartsReadable)
     if (in_row > 0)
       ++text_rows;
   }
-  /* the portrait frame's read-back does not show the strip yet */
-  if (size.width > size.height) {
-    EXPECT_LT(strip, 100) << "the strip is dark";
-    EXPECT_GE(text_rows, unsigned(title.GetHeight()) / 3);
-    EXPECT_GE(text_pixels, 100u);
-  }
+  EXPECT_LT(strip, 100) << "the strip is dark";
+  EXPECT_GE(text_rows, unsigned(title.GetHeight()) / 3);
+  EXPECT_GE(text_pixels, 100u);
 
   PixelPoint close{};
   program.OnUI([&] {
@@ -162,6 +170,84 @@ TEST_P(FirstScreens, DemoStartsReadable)
 
   EXPECT_TRUE(messages.Matching("port").empty())
     << messages.Matching("port").front();
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+namespace {
+
+/* a job that holds its progress dialog open until released */
+struct HeldJob final : Job {
+  std::atomic<bool> release{false};
+  void Run(OperationEnvironment &env) override {
+    while (!release && !env.IsCancelled())
+      std::this_thread::sleep_for(10ms);
+  }
+};
+
+} // namespace
+
+/* The map's menu button stays usable beside a status message, and a
+   progress dialog (the log book's at start-up) covers it even when the
+   main window places its buttons again meanwhile. */
+TEST_P(FirstScreens, MenuButtonBesideMessagesAndBelowDialogs)
+{
+  const PixelSize size = GetParam();
+  E2E::Program program;
+  program.Profile("ShowMenuButton", "1");
+  /* "Top left": the message box spans the whole width */
+  program.Profile("AppStatusMessageAlignment", "1");
+  program.SetWindowSize(size);
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  PixelRect button{}, box{};
+  const Window *on_button = nullptr, *button_window = nullptr;
+  const auto top_at_button = [&] {
+    program.OnUI([&] {
+      auto *w = GetMainWindow();
+      button_window = w->GetMapMenuButton();
+      on_button = nullptr;
+      if (button_window == nullptr)
+        return;
+      button = button_window->GetPosition();
+      on_button = w->ChildAt({(button.left + button.right) / 2,
+                              (button.top + button.bottom) / 2});
+    });
+  };
+
+  program.OnUI([&] {
+    PopupMessage &popup = *GetMainWindow()->GetPopupMessage();
+    popup.AddMessage("Simulator Steer by dragging from the glider, or using "
+                     "InfoBoxes Altitude and Speed Ground", nullptr);
+    popup.Render();
+    ASSERT_TRUE(popup.IsVisible());
+    box = popup.GetPosition();
+  });
+  top_at_button();
+  ASSERT_NE(button_window, nullptr);
+  EXPECT_TRUE(box.right <= button.left || button.right <= box.left ||
+              box.bottom <= button.top || button.bottom <= box.top)
+    << "the message " << box.left << "," << box.top << "-" << box.right << ","
+    << box.bottom << " covers the button at " << button.left << ","
+    << button.top;
+  EXPECT_EQ(on_button, button_window);
+
+  HeldJob job;
+  ASSERT_TRUE(program.Post([&] { RunJobDialog("Log book", job, true); }));
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    bool open = false;
+    program.OnUI([&] { open = GetMainWindow()->HasDialog(); });
+    return open;
+  }));
+  program.OnUI([] { GetMainWindow()->UpdateGaugesAndButtons(); });
+  top_at_button();
+  EXPECT_NE(on_button, button_window) << "the menu button over the dialog";
+
+  job.release = true;
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    bool open = true;
+    program.OnUI([&] { open = GetMainWindow()->HasDialog(); });
+    return !open;
+  }));
   EXPECT_EQ(program.Stop(), 0);
 }
 

@@ -1,6 +1,7 @@
 #include "support/ProgramHarness.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
+#include "Shell/Input/InputNames.hpp"
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "Foundation/Geo/GeoVector.hpp"
 #include "Gauges/FinalGlideBarRenderer.hpp"
@@ -390,3 +391,53 @@ TEST(Program, MapDrawsFlarmTrafficAndThePanCross)
 }
 
 } // namespace
+
+/* The pilot's zoom outlives a switch to circling and back: the map's
+   own settings are copied from the program's before every frame. */
+TEST(Program, ZoomSurvivesTheDisplayModeSwitch)
+{
+  E2E::Program program;
+  ASSERT_TRUE(program.Start()) << program.Log();
+  ASSERT_TRUE(program.WaitForDevice()) << program.Log();
+  Fly(program, 2);
+
+  const auto map_scale = [&] {
+    double scale = 0;
+    program.OnUI([&]{
+      const auto &p = GetMainWindow()->GetMap()->VisibleProjection();
+      if (p.IsValid())
+        scale = p.GetMapScale();
+    });
+    return scale;
+  };
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return map_scale() > 0; }, 10s));
+
+  double zoomed = 0;
+  program.OnUI([&]{
+    GlueMapWindow *map = GetMainWindow()->GetMap();
+    map->SetMapScale(map->VisibleProjection().GetMapScale() * 4);
+    zoomed = map->VisibleProjection().GetMapScale();
+    EXPECT_TRUE(GetUISettings().map.circle_zoom_enabled);
+  });
+  /* a few frames copy the program's settings over the map's */
+  std::this_thread::sleep_for(1s);
+  EXPECT_DOUBLE_EQ(map_scale(), zoomed);
+
+  const auto force = [&](const char *mode) {
+    program.OnUI([&]{ InputEvents::FindEventHandler("UserDisplayModeForce")(mode); });
+  };
+  force("forceclimb");
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{
+    return std::abs(map_scale() - zoomed) > zoomed * 0.01;
+  }, 5s)) << "circling keeps the cruise scale";
+
+  force("forcecruise");
+  double restored = 0;
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{
+    restored = map_scale();
+    return std::abs(restored - zoomed) <= zoomed * 0.01;
+  }, 5s)) << "cruise came back at " << restored << ", zoomed to " << zoomed;
+
+  force("unforce");
+  EXPECT_EQ(program.Stop(), 0) << program.Log();
+}

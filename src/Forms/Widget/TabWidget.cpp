@@ -49,6 +49,23 @@ CalculateTabRects(PixelSize size, unsigned n, bool vertical,
   return result;
 }
 
+PixelRect
+CalculateTabJoinRect(const std::vector<PixelRect> &tabs, unsigned current,
+                     PixelSize size, bool vertical) noexcept
+{
+  PixelRect rc = tabs[current];
+  if (vertical) {
+    for (const PixelRect &t : tabs)
+      rc.left = std::max(rc.left, t.right);
+    rc.right = int(size.width);
+  } else {
+    for (const PixelRect &t : tabs)
+      rc.top = std::max(rc.top, t.bottom);
+    rc.bottom = int(size.height);
+  }
+  return rc;
+}
+
 static unsigned
 TabMargin() noexcept
 {
@@ -221,15 +238,14 @@ TabDisplay::OnPaint(Canvas &canvas)
 
   if (current < tabs.size()) {
     /* join the current tab to the pages */
-    PixelRect rc = tabs[current].rc;
-    if (vertical) {
-      rc.left = rc.right;
-      rc.right = int(Window::GetSize().width);
-    } else {
-      rc.top = rc.bottom;
-      rc.bottom = int(Window::GetSize().height);
-    }
-    canvas.DrawFilledRectangle(rc, look.list.focused.background_color);
+    std::vector<PixelRect> rects;
+    rects.reserve(tabs.size());
+    for (const Tab &t : tabs)
+      rects.push_back(t.rc);
+    canvas.DrawFilledRectangle(CalculateTabJoinRect(rects, current,
+                                                     Window::GetSize(),
+                                                     vertical),
+                               look.list.focused.background_color);
   }
 }
 

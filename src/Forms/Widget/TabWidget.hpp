@@ -28,6 +28,15 @@ public:
 CalculateTabRects(PixelSize size, unsigned n, bool vertical,
                   unsigned margin) noexcept;
 
+/**
+ * The strip that joins tab @p current of @p tabs to the pages: across
+ * the margin only, beside the column or below the lowest row, so that
+ * a tab of the first of two rows does not cover the second.
+ */
+[[gnu::pure]] PixelRect
+CalculateTabJoinRect(const std::vector<PixelRect> &tabs, unsigned current,
+                     PixelSize size, bool vertical) noexcept;
+
 /** The bar of tabs of a TabWidget. */
 class TabDisplay final : public PaintWindow {
 public:

@@ -30,6 +30,36 @@ TEST(TabLayout, TabRects)
   EXPECT_TRUE(CalculateTabRects({100, 30}, 0, false, 5).empty());
 }
 
+/* the current tab's highlight crosses the margin and covers no other tab */
+TEST(TabLayout, JoinCrossesOnlyTheMargin)
+{
+  struct Case {
+    PixelSize size;
+    unsigned n, current;
+    bool vertical;
+    PixelRect join;
+  };
+  const Case cases[] = {
+    {{60, 91}, 3, 1, true, {55, 31, 60, 60}},
+    {{401, 35}, 4, 2, false, {201, 29, 300, 35}},
+    /* a tab of the first row: below the second row, not over it */
+    {{301, 65}, 5, 0, false, {1, 59, 150, 65}},
+    {{301, 65}, 5, 1, false, {151, 59, 300, 65}},
+    {{301, 65}, 5, 3, false, {101, 59, 200, 65}},
+  };
+
+  for (const Case &c : cases) {
+    const auto tabs = CalculateTabRects(c.size, c.n, c.vertical, 5);
+    const PixelRect join = CalculateTabJoinRect(tabs, c.current, c.size,
+                                                c.vertical);
+    EXPECT_EQ(join, c.join) << c.n << " tabs, tab " << c.current;
+    for (const PixelRect &t : tabs)
+      EXPECT_FALSE(join.left < t.right && t.left < join.right &&
+                   join.top < t.bottom && t.top < join.bottom)
+        << c.n << " tabs, tab " << c.current;
+  }
+}
+
 namespace {
 
 class Page : public RecordingWidget {
