@@ -36,6 +36,7 @@ TriangleContest::Reset()
   search_best.reset();
   refined_cached = false;
   refined.reset();
+  fine_searched = false;
   AbstractContest::Reset();
 }
 
@@ -71,6 +72,7 @@ TriangleContest::UpdateTrace(bool force)
 
   step_budget = n_points * n_points / 8;
   BuildBoxTable();
+  fine_searched = false;
 }
 
 using Box = std::array<std::int32_t, 4>;
@@ -795,6 +797,7 @@ TriangleContest::SearchFine(unsigned start, unsigned finish, unsigned &best_key,
 void
 TriangleContest::SolveFine()
 {
+  fine_searched = true;
   if (refine_trace == nullptr || n_points < 3)
     return;
 
@@ -946,11 +949,16 @@ TriangleContest::Solve(bool exhaustive)
   }
 
   if (!running) {
-    if (trace.GetAppendSerial() == append_serial && complete)
-      return SolverResult::FAILED;
-    UpdateTrace(exhaustive);
-    if (complete && !running)
-      return SolverResult::FAILED;
+    if (trace.GetAppendSerial() != append_serial || !complete)
+      UpdateTrace(exhaustive);
+    if (complete && !running) {
+      /* the loaded points are searched; after the flight the full
+         resolution may still hold a longer triangle */
+      if (!exhaustive || fine_searched || n_points <= 2 || !has_spans)
+        return SolverResult::FAILED;
+      SolveFine();
+      return SaveSolution() ? SolverResult::VALID : SolverResult::FAILED;
+    }
   }
 
   if (n_points > 2) {

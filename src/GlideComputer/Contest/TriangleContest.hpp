@@ -92,6 +92,9 @@ protected:
   /** ellipsoid legs between full-resolution points (metres) */
   mutable std::unordered_map<std::uint64_t, std::uint64_t> fine_legs;
 
+  /** the full-resolution search ran over the loaded points */
+  bool fine_searched = false;
+
   /** steps one exhaustive full-resolution search may take */
   unsigned fine_limit = 3000000;
 
