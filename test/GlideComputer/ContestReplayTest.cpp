@@ -197,3 +197,57 @@ TEST(ContestReplay, InFlightAndPostFlightScoresAreTheOptimum)
     EXPECT_GE(found + 3, triangle);
   }
 }
+
+/* A cut of a real flight around its largest FAI triangle, every fourth
+   fix, through the replay rig: the optimum has a turn point between the
+   contest trace's points on the shape limit.  After the flight the
+   triangle equals the best over every choice of the full trace's points,
+   found through a distance table. */
+TEST(ContestReplay, PostFlightFAITriangleOfARealFlightIsTheOptimum)
+{
+  ComputerSettings settings;
+  settings.contest.enable = true;
+  settings.contest.contest = std::uint8_t(Contest::OLC_FAI);
+  ReplayRig rig(settings);
+
+  IgcReplaySource source(ZEPLOR_SHARED_DATA_DIR "/igc/MD_85ugkjj1.IGC");
+  NMEAInfo record;
+  for (unsigned i = 0; source.Next(record);)
+    if (record.time >= 45900 && record.time <= 54200 && i++ % 4 == 0)
+      rig.Feed(record);
+  rig.computer.ProcessIdle(true);
+  const ContestStatistics &stats = rig.Calculated().contest_stats;
+
+  const TraceRecorder &recorder = rig.computer.GetTraceRecorder();
+  std::vector<const TracePoint *> points;
+  recorder.GetFullTrace().GetPoints(points);
+  ASSERT_GT(points.size(), 400u);
+  ASSERT_LT(points.size(), 1200u);
+  EXPECT_GT(points.size(), recorder.GetContestTrace().size());
+
+  const unsigned n = points.size();
+  std::vector<std::uint32_t> d(std::size_t(n) * n);
+  for (unsigned i = 0; i < n; ++i)
+    for (unsigned j = i + 1; j < n; ++j)
+      d[std::size_t(i) * n + j] = points[i]->FlatDistanceTo(*points[j]);
+  OLCFAI rule(recorder.GetContestTrace(), true);
+  std::uint64_t best = 0;
+  for (unsigned i = 0; i < n; ++i)
+    for (unsigned j = i + 1; j < n; ++j)
+      for (unsigned k = j + 1; k < n; ++k) {
+        const std::uint64_t p = std::uint64_t(d[std::size_t(i) * n + j]) +
+          d[std::size_t(j) * n + k] + d[std::size_t(i) * n + k];
+        if (p > best && rule.IsFAITriangle(*points[i], *points[j], *points[k]))
+          best = p;
+      }
+  ASSERT_GT(best, 1500u);
+
+  const ContestTraceVector &path = stats.GetSolution(0);
+  ASSERT_EQ(path.size(), 5u);
+  ContestTraceVector turn_points;
+  turn_points.clear();
+  for (unsigned k : {1u, 2u, 3u, 1u})
+    turn_points.push_back(path[k]);
+  EXPECT_EQ(FlatLength(turn_points, recorder.GetFullTrace().GetProjection()), best);
+  EXPECT_GT(stats.GetResult(0).distance, 240000);
+}

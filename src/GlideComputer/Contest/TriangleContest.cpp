@@ -4,6 +4,7 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 static unsigned
@@ -35,6 +36,7 @@ TriangleContest::Reset()
   search_best.reset();
   refined_cached = false;
   refined.reset();
+  fine_searched = false;
   AbstractContest::Reset();
 }
 
@@ -70,33 +72,57 @@ TriangleContest::UpdateTrace(bool force)
 
   step_budget = n_points * n_points / 8;
   BuildBoxTable();
+  fine_searched = false;
 }
 
-void
-TriangleContest::BuildBoxTable()
+using Box = std::array<std::int32_t, 4>;
+
+/** Boxes of @p n points over runs of 2^level indices, level by level. */
+template<typename F>
+static void
+BuildBoxes(std::vector<Box> &table, unsigned n, F flat)
 {
-  const unsigned n = n_points;
-  box_table_points = n;
-  box_table.clear();
+  table.clear();
   if (n == 0)
     return;
 
-  box_table.reserve(std::size_t(n) * (std::bit_width(n)));
+  table.reserve(std::size_t(n) * (std::bit_width(n)));
   for (unsigned i = 0; i < n; ++i) {
-    const FlatGeoPoint p = GetPoint(i).flat_location;
-    box_table.push_back({p.x, p.y, p.x, p.y});
+    const FlatGeoPoint p = flat(i);
+    table.push_back({p.x, p.y, p.x, p.y});
   }
 
   for (unsigned level = 1; (1u << level) <= n; ++level) {
     const std::size_t below = std::size_t(level - 1) * n;
     const unsigned half = 1u << (level - 1);
     for (unsigned i = 0; i < n; ++i) {
-      const auto &a = box_table[below + i];
-      const auto &b = box_table[below + std::min(i + half, n - 1)];
-      box_table.push_back({std::min(a[0], b[0]), std::min(a[1], b[1]),
-                           std::max(a[2], b[2]), std::max(a[3], b[3])});
+      const auto &a = table[below + i];
+      const auto &b = table[below + std::min(i + half, n - 1)];
+      table.push_back({std::min(a[0], b[0]), std::min(a[1], b[1]),
+                       std::max(a[2], b[2]), std::max(a[3], b[3])});
     }
   }
+}
+
+/** The box of points [lo, hi) from a table of @p n points. */
+static TriangleContest::Range
+QueryBoxes(const std::vector<Box> &table, unsigned n, unsigned lo, unsigned hi) noexcept
+{
+  assert(lo < hi && hi <= n);
+  const unsigned level = std::bit_width(hi - lo) - 1;
+  const std::size_t row = std::size_t(level) * n;
+  const auto &a = table[row + lo];
+  const auto &b = table[row + hi - (1u << level)];
+  return TriangleContest::Range{lo, hi, std::min(a[0], b[0]), std::min(a[1], b[1]),
+                                std::max(a[2], b[2]), std::max(a[3], b[3])};
+}
+
+void
+TriangleContest::BuildBoxTable()
+{
+  box_table_points = n_points;
+  BuildBoxes(box_table, n_points,
+             [this](unsigned i) { return GetPoint(i).flat_location; });
 }
 
 bool
@@ -182,13 +208,7 @@ TriangleContest::FindClosedRanges(unsigned first)
 TriangleContest::Range
 TriangleContest::MakeRange(unsigned lo, unsigned hi) const noexcept
 {
-  assert(lo < hi && hi <= box_table_points);
-  const unsigned level = std::bit_width(hi - lo) - 1;
-  const std::size_t row = std::size_t(level) * box_table_points;
-  const auto &a = box_table[row + lo];
-  const auto &b = box_table[row + hi - (1u << level)];
-  return Range{lo, hi, std::min(a[0], b[0]), std::min(a[1], b[1]),
-               std::max(a[2], b[2]), std::max(a[3], b[3])};
+  return QueryBoxes(box_table, box_table_points, lo, hi);
 }
 
 void
@@ -245,12 +265,16 @@ TriangleContest::IsAdmissible(const CandidateSet &c, unsigned bound) const noexc
   return 9 * std::uint64_t(c.df_max) >= 19 * std::uint64_t(c.longest_min);
 }
 
-bool
-TriangleContest::IsFAITriangle(const TracePoint &a, const TracePoint &b,
-                               const TracePoint &c) const noexcept
+/**
+ * The shape rule over the flat legs of a, b, c; @p ellipsoid(k) gives
+ * leg k (a-b, b-c, c-a) in whole metres where the flat legs do not
+ * decide.
+ */
+template<typename E>
+static bool
+IsFAIShape(std::uint64_t d1, std::uint64_t d2, std::uint64_t d3,
+           unsigned large_threshold, E ellipsoid) noexcept
 {
-  const std::uint64_t d1 = a.FlatDistanceTo(b), d2 = b.FlatDistanceTo(c),
-    d3 = c.FlatDistanceTo(a);
   const std::uint64_t P = d1 + d2 + d3;
   const std::uint64_t shortest = std::min({d1, d2, d3});
   const std::uint64_t longest = std::max({d1, d2, d3});
@@ -261,14 +285,24 @@ TriangleContest::IsFAITriangle(const TracePoint &a, const TracePoint &b,
   if (!(11 * P >= 24 * longest && (P >= large_threshold || 40 * shortest >= 11 * P)))
     return false;
 
-  const std::uint64_t e1 = std::uint64_t(a.location.EllipsoidDistance(b.location));
-  const std::uint64_t e2 = std::uint64_t(b.location.EllipsoidDistance(c.location));
-  const std::uint64_t e3 = std::uint64_t(c.location.EllipsoidDistance(a.location));
+  const std::uint64_t e1 = ellipsoid(0), e2 = ellipsoid(1), e3 = ellipsoid(2);
   const std::uint64_t T = e1 + e2 + e3;
   const std::uint64_t es = std::min({e1, e2, e3}), el = std::max({e1, e2, e3});
   if (T < 500000)
     return 25 * es >= 7 * T;
   return 4 * es >= T && 20 * el < 9 * T;
+}
+
+bool
+TriangleContest::IsFAITriangle(const TracePoint &a, const TracePoint &b,
+                               const TracePoint &c) const noexcept
+{
+  const TracePoint *p[3] = {&a, &b, &c};
+  return IsFAIShape(a.FlatDistanceTo(b), b.FlatDistanceTo(c), c.FlatDistanceTo(a),
+                    large_threshold, [&p](unsigned k) {
+                      return std::uint64_t(p[k]->location.EllipsoidDistance(
+                                             p[(k + 1) % 3]->location));
+                    });
 }
 
 /** Whether the three ranges still allow a time-ordered choice. */
@@ -377,6 +411,13 @@ TriangleContest::FindBestTriangle(unsigned start, unsigned finish,
       ComputeBounds(half);
       Admit(half, bound);
     }
+  }
+
+  /* a frontier past its limit would stop every later step at once: the
+     search ends with what it found */
+  if (candidates.size() > candidate_limit) {
+    running = false;
+    candidates.clear();
   }
 
   if (!running)
@@ -550,6 +591,256 @@ TriangleContest::Refine(const Triangle &t, unsigned start, unsigned finish)
 }
 
 void
+TriangleContest::LoadFine()
+{
+  fine.clear();
+  const std::uint32_t from = GetPoint(0).time, to = GetPoint(n_points - 1).time;
+  for (const TracePoint &p : *refine_trace) {
+    if (p.time < from)
+      continue;
+    if (p.time > to)
+      break;
+    TracePoint q = p;
+    q.flat_location = trace.GetProjection().ProjectInteger(p.location);
+    fine.push_back(q);
+  }
+  fine_legs.clear();
+  BuildBoxes(fine_boxes, unsigned(fine.size()),
+             [this](unsigned i) { return fine[i].flat_location; });
+
+  /* the full-resolution points at each loaded point's time */
+  fine_first.resize(n_points);
+  fine_last.resize(n_points);
+  const auto before = [](const TracePoint &p, std::uint32_t t) { return p.time < t; };
+  const auto after = [](std::uint32_t t, const TracePoint &p) { return t < p.time; };
+  for (unsigned k = 0; k < n_points; ++k) {
+    const std::uint32_t t = GetPoint(k).time;
+    fine_first[k] = unsigned(std::lower_bound(fine.begin(), fine.end(), t, before) -
+                             fine.begin());
+    fine_last[k] = unsigned(std::upper_bound(fine.begin(), fine.end(), t, after) -
+                            fine.begin());
+  }
+}
+
+TriangleContest::Range
+TriangleContest::MakeFineRange(unsigned lo, unsigned hi) const noexcept
+{
+  return QueryBoxes(fine_boxes, unsigned(fine.size()), lo, hi);
+}
+
+TriangleContest::Range
+TriangleContest::MakeSegmentRange(unsigned lo, unsigned hi) const noexcept
+{
+  Range r = MakeFineRange(fine_first[lo], fine_last[hi]);
+  r.lo = lo;
+  r.hi = hi;
+  return r;
+}
+
+/**
+ * A bound on the flat perimeter of any triangle in @p c that the shape
+ * rule accepts, tighter than the perimeter upper bound: an accepted
+ * triangle's shortest flat leg is at least 11/40 of its perimeter, or
+ * 1/4 from the large-triangle threshold on.
+ */
+unsigned
+TriangleContest::ShapeBound(const CandidateSet &c) const noexcept
+{
+  if (c.df_max >= large_threshold)
+    return c.df_max;
+  return unsigned(std::min<std::uint64_t>(c.df_max,
+                                          std::uint64_t(c.shortest_max) * 40 / 11));
+}
+
+/**
+ * Every triangle over the full-resolution points of three windows whose
+ * flat perimeter exceeds @p best_key, by the exact shape rule: a depth
+ * first branch and bound, the more promising half first.
+ */
+void
+TriangleContest::SearchFineWindows(const CandidateSet &root, unsigned &best_key,
+                                   std::optional<std::array<unsigned, 3>> &best,
+                                   unsigned &steps) const
+{
+  std::vector<CandidateSet> stack;
+  if (IsOrderPossible(root.tp) && IsAdmissible(root, best_key + 1))
+    stack.push_back(root);
+
+  while (!stack.empty() && steps < fine_limit) {
+    ++steps;
+    const CandidateSet c = stack.back();
+    stack.pop_back();
+    if (ShapeBound(c) <= best_key)
+      continue;
+
+    if (c.IsLeaf()) {
+      std::array<unsigned, 3> indices{c.tp[0].lo, c.tp[1].lo, c.tp[2].lo};
+      std::sort(indices.begin(), indices.end());
+      const TracePoint &a = fine[indices[0]], &b = fine[indices[1]],
+        &d = fine[indices[2]];
+      const unsigned d1 = a.FlatDistanceTo(b), d2 = b.FlatDistanceTo(d),
+        d3 = d.FlatDistanceTo(a);
+      if (d1 + d2 + d3 <= best_key)
+        continue;
+
+      /* near the shape limit the same legs come back many times */
+      const auto ellipsoid = [&](unsigned k) {
+        const unsigned i = indices[k == 2 ? 0 : k], j = indices[k == 2 ? 2 : k + 1];
+        const std::uint64_t pair = std::uint64_t(i) << 32 | j;
+        if (fine_legs.size() > 1000000)
+          fine_legs.clear();
+        auto [e, added] = fine_legs.try_emplace(pair, 0);
+        if (added)
+          e->second = std::uint64_t(fine[i].location.EllipsoidDistance(fine[j].location));
+        return e->second;
+      };
+      if (IsFAIShape(d1, d2, d3, large_threshold, ellipsoid)) {
+        best_key = d1 + d2 + d3;
+        best = indices;
+      }
+      continue;
+    }
+
+    const unsigned widest = WidestRange(c.tp);
+    const Range &r = c.tp[widest];
+    const unsigned middle = (r.lo + r.hi) / 2;
+    CandidateSet halves[2] = {c, c};
+    halves[0].tp[widest] = MakeFineRange(r.lo, middle);
+    halves[1].tp[widest] = MakeFineRange(middle, r.hi);
+    bool admitted[2];
+    for (unsigned h = 0; h < 2; ++h) {
+      admitted[h] = IsOrderPossible(halves[h].tp);
+      if (admitted[h]) {
+        ComputeBounds(halves[h]);
+        admitted[h] = IsAdmissible(halves[h], best_key + 1) &&
+          ShapeBound(halves[h]) > best_key;
+      }
+    }
+    const unsigned better = ShapeBound(halves[1]) > ShapeBound(halves[0]) ? 1 : 0;
+    if (admitted[1 - better])
+      stack.push_back(halves[1 - better]);
+    if (admitted[better])
+      stack.push_back(halves[better]);
+  }
+}
+
+/**
+ * The largest triangle on the full-resolution points between loaded
+ * points @p start and @p finish.  The loaded points split them into
+ * segments; a branch and bound over the segments of the three turn
+ * points, bounded by the boxes of the full-resolution points they hold,
+ * hands each triple of segments to SearchFineWindows, most promising
+ * first.  The loaded points alone miss triangles on the shape limit
+ * between them, which this finds.  Returns whether @p best_key grew; at
+ * the step or candidate limit the best found so far stands.
+ */
+bool
+TriangleContest::SearchFine(unsigned start, unsigned finish, unsigned &best_key,
+                            std::optional<std::array<unsigned, 3>> &best,
+                            unsigned &steps)
+{
+  if (finish <= start || fine_first[start] >= fine_last[finish])
+    return false;
+
+  const unsigned before = best_key;
+  std::multimap<unsigned, CandidateSet> frontier;
+  const auto admit = [&](CandidateSet &c) {
+    ComputeBounds(c);
+    const unsigned key = ShapeBound(c);
+    if (key > best_key && IsAdmissible(c, best_key + 1))
+      frontier.emplace(key, c);
+  };
+
+  CandidateSet first;
+  const Range r = MakeSegmentRange(start, finish);
+  first.tp = {r, r, r};
+  admit(first);
+
+  while (!frontier.empty() && steps < fine_limit &&
+         frontier.size() <= candidate_limit) {
+    const auto top = std::prev(frontier.end());
+    if (top->first <= best_key)
+      break;
+    const CandidateSet c = top->second;
+    frontier.erase(top);
+    ++steps;
+
+    if (c.IsLeaf()) {
+      CandidateSet windows;
+      for (unsigned k = 0; k < 3; ++k)
+        windows.tp[k] = MakeFineRange(fine_first[c.tp[k].lo], fine_last[c.tp[k].hi]);
+      ComputeBounds(windows);
+      SearchFineWindows(windows, best_key, best, steps);
+      continue;
+    }
+
+    const unsigned widest = WidestRange(c.tp);
+    const Range &w = c.tp[widest];
+    const unsigned middle = (w.lo + w.hi) / 2;
+    for (const auto &[lo, hi] : {std::pair{w.lo, middle}, std::pair{middle, w.hi}}) {
+      if (fine_first[lo] >= fine_last[hi])
+        continue;
+      CandidateSet half = c;
+      half.tp[widest] = MakeSegmentRange(lo, hi);
+      if (IsOrderPossible(half.tp))
+        admit(half);
+    }
+  }
+
+  return best_key > before;
+}
+
+/**
+ * After the search on the loaded points: the largest triangle on the
+ * full-resolution trace within the same spans, when it beats the path.
+ */
+void
+TriangleContest::SolveFine()
+{
+  fine_searched = true;
+  if (refine_trace == nullptr || n_points < 3)
+    return;
+
+  LoadFine();
+  if (fine.size() < 3)
+    return;
+
+  unsigned best_key = 0;
+  if (complete && path.size() == 5) {
+    const FlatProjection &projection = trace.GetProjection();
+    const FlatGeoPoint a = projection.ProjectInteger(path[1].location),
+      b = projection.ProjectInteger(path[2].location),
+      c = projection.ProjectInteger(path[3].location);
+    best_key = unsigned(a.Distance(b)) + unsigned(b.Distance(c)) +
+      unsigned(c.Distance(a));
+  }
+
+  std::optional<std::array<unsigned, 3>> best;
+  unsigned steps = 0, best_start = 0, best_finish = 0;
+  if (open_triangle) {
+    if (SearchFine(0, n_points - 1, best_key, best, steps))
+      best_finish = n_points - 1;
+  } else
+    for (const auto &[s, f] : closed_ranges)
+      if (SearchFine(s, f, best_key, best, steps)) {
+        best_start = s;
+        best_finish = f;
+      }
+
+  if (!best || best_finish == 0)
+    return;
+
+  path.clear();
+  const auto add = [this](const TracePoint &p) { path.push_back({p.time, p.location}); };
+  add(GetPoint(best_start));
+  for (unsigned i : *best)
+    add(fine[i]);
+  add(GetPoint(best_finish));
+  complete = true;
+  best_bound = std::max(best_bound, best_key);
+}
+
+void
 TriangleContest::SolveTriangle(bool exhaustive)
 {
   unsigned bound = best_bound;
@@ -636,6 +927,9 @@ TriangleContest::SolveTriangle(bool exhaustive)
     best_bound = found->key;
   } else if (best_bound > 0)
     complete = true;
+
+  if (exhaustive)
+    SolveFine();
 }
 
 SolverResult
@@ -655,11 +949,16 @@ TriangleContest::Solve(bool exhaustive)
   }
 
   if (!running) {
-    if (trace.GetAppendSerial() == append_serial && complete)
-      return SolverResult::FAILED;
-    UpdateTrace(exhaustive);
-    if (complete && !running)
-      return SolverResult::FAILED;
+    if (trace.GetAppendSerial() != append_serial || !complete)
+      UpdateTrace(exhaustive);
+    if (complete && !running) {
+      /* the loaded points are searched; after the flight the full
+         resolution may still hold a longer triangle */
+      if (!exhaustive || fine_searched || n_points <= 2 || !has_spans)
+        return SolverResult::FAILED;
+      SolveFine();
+      return SaveSolution() ? SolverResult::VALID : SolverResult::FAILED;
+    }
   }
 
   if (n_points > 2) {

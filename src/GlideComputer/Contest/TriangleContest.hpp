@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 /**
@@ -84,6 +85,19 @@ protected:
   bool refined_cached = false;
   std::optional<std::array<ContestTracePoint, 3>> refined;
 
+  /** the exhaustive search's full-resolution points and their boxes */
+  std::vector<TracePoint> fine;
+  std::vector<std::array<std::int32_t, 4>> fine_boxes;
+  std::vector<unsigned> fine_first, fine_last;
+  /** ellipsoid legs between full-resolution points (metres) */
+  mutable std::unordered_map<std::uint64_t, std::uint64_t> fine_legs;
+
+  /** the full-resolution search ran over the loaded points */
+  bool fine_searched = false;
+
+  /** steps one exhaustive full-resolution search may take */
+  unsigned fine_limit = 3000000;
+
 public:
   TriangleContest(const Trace &trace, bool open_triangle,
                   int finish_alt_diff) noexcept;
@@ -129,4 +143,17 @@ private:
   bool InsertClosedRange(unsigned start, unsigned finish);
   void WritePath(const Triangle &t, unsigned start, unsigned finish);
   void Refine(const Triangle &t, unsigned start, unsigned finish);
+
+  /** A turn point window of the full-resolution points. */
+  Range MakeFineRange(unsigned lo, unsigned hi) const noexcept;
+  /** The full-resolution points of thinned segments [lo, hi). */
+  Range MakeSegmentRange(unsigned lo, unsigned hi) const noexcept;
+  void LoadFine();
+  bool SearchFine(unsigned start, unsigned finish, unsigned &best_key,
+                  std::optional<std::array<unsigned, 3>> &best, unsigned &steps);
+  void SearchFineWindows(const CandidateSet &root, unsigned &best_key,
+                         std::optional<std::array<unsigned, 3>> &best,
+                         unsigned &steps) const;
+  unsigned ShapeBound(const CandidateSet &c) const noexcept;
+  void SolveFine();
 };

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -281,4 +284,125 @@ TEST(TriangleContest, RefinedOnTheFullTraceUpToTheShapeLimit)
   const double share = std::min({a, b, c}) / (a + b + c);
   EXPECT_GE(share, 0.28);
   EXPECT_LT(share, 0.2815);
+}
+
+/* The largest FAI triangle has a turn point in the middle of a straight
+   leg, exactly where the shape limit of 28 % is reached; thinning keeps
+   only the corners of the flight, and over them the best valid triangle
+   is another one, whose full-resolution neighbourhood holds nothing as
+   long.  The exhaustive solve finds the one on the limit: it equals the
+   best over every choice of the full points. */
+TEST(TriangleContest, ExhaustiveSolveFindsTheTriangleOnTheShapeLimitBetweenThinnedPoints)
+{
+  const std::pair<double, double> corners[] = {
+    {0, 0}, {40, 0}, {20, 30}, {20, 60}, {-17.9, 57.8}, {38.7, 10.4}, {14.6, 26.0},
+    {-17.9, 57.8},
+  };
+  std::vector<TracePoint> points;
+  std::uint32_t time = 36000;
+  for (unsigned c = 0; c + 1 < std::size(corners); ++c) {
+    const auto [x0, y0] = corners[c];
+    const auto [x1, y1] = corners[c + 1];
+    const unsigned n = unsigned(std::hypot(x1 - x0, y1 - y0));
+    for (unsigned i = 0; i < n; ++i) {
+      const double f = double(i) / n;
+      points.push_back(MakeKmPoint(x0 + f * (x1 - x0), y0 + f * (y1 - y0), time));
+      time += 20;
+    }
+  }
+  points.push_back(MakeKmPoint(corners[7].first, corners[7].second, time));
+
+  Trace full(0, Trace::NO_MAX_TIME, 1024), thinned(0, Trace::NO_MAX_TIME, 12);
+  Fill(full, points);
+  Fill(thinned, points);
+  ASSERT_EQ(full.size(), points.size());
+  ASSERT_LE(thinned.size(), 12u);
+
+  std::vector<const TracePoint *> all;
+  full.GetPoints(all);
+  TestTriangle plain(thinned, true);
+  unsigned best = 0;
+  std::array<unsigned, 3> best_at{};
+  for (unsigned i = 0; i < all.size(); ++i)
+    for (unsigned j = i + 1; j < all.size(); ++j)
+      for (unsigned k = j + 1; k < all.size(); ++k) {
+        const unsigned key = TestTriangle::Key(*all[i], *all[j], *all[k]);
+        if (key > best && plain.IsFAITriangle(*all[i], *all[j], *all[k])) {
+          best = key;
+          best_at = {i, j, k};
+        }
+      }
+
+  /* the optimum is on the limit, a turn point between thinned points */
+  const GeoPoint &a = all[best_at[0]]->location, &b = all[best_at[1]]->location,
+    &c = all[best_at[2]]->location;
+  const double legs[] = {a.EllipsoidDistance(b), b.EllipsoidDistance(c),
+                         c.EllipsoidDistance(a)};
+  EXPECT_NEAR(*std::min_element(std::begin(legs), std::end(legs)) /
+              (legs[0] + legs[1] + legs[2]), 0.28, 0.004);
+  std::vector<const TracePoint *> kept;
+  thinned.GetPoints(kept);
+  const bool between = std::any_of(best_at.begin(), best_at.end(), [&](unsigned i) {
+    return std::none_of(kept.begin(), kept.end(), [&](const TracePoint *p) {
+      return p->time == all[i]->time;
+    });
+  });
+  EXPECT_TRUE(between);
+
+  ASSERT_EQ(plain.Solve(true), SolverResult::VALID);
+  EXPECT_LT(plain.GetBestResult().distance, 130000);
+
+  /* in flight the neighbourhood of the thinned search's triangle only */
+  TestTriangle in_flight(thinned, true);
+  in_flight.SetRefineTrace(&full);
+  in_flight.Solve(false);
+  EXPECT_LT(in_flight.GetBestResult().distance, 140000);
+
+  TestTriangle refined(thinned, true);
+  refined.SetRefineTrace(&full);
+  ASSERT_EQ(refined.Solve(true), SolverResult::VALID);
+  const auto &path = refined.GetBestSolution();
+  ASSERT_EQ(path.size(), 5u);
+  const FlatProjection &projection = full.GetProjection();
+  const auto flat = [&](unsigned p, unsigned q) {
+    return unsigned(projection.ProjectInteger(path[p].location)
+                    .Distance(projection.ProjectInteger(path[q].location)));
+  };
+  EXPECT_EQ(flat(1, 2) + flat(2, 3) + flat(3, 1), best);
+  EXPECT_GT(refined.GetBestResult().distance, 145000);
+  EXPECT_EQ(path[0].time, points.front().time);
+  EXPECT_EQ(path[4].time, points.back().time);
+}
+
+/* A search stopped at its step limit reports the best valid triangle it
+   found so far, never none. */
+TEST(TriangleContest, StepLimitKeepsTheBestFoundSoFar)
+{
+  std::mt19937 rng(9);
+  const auto points = Wander(rng, 400);
+  Trace full(0, Trace::NO_MAX_TIME, 1024), thinned(0, Trace::NO_MAX_TIME, 64);
+  Fill(full, points);
+  Fill(thinned, points);
+
+  class Limited : public TestTriangle {
+  public:
+    using TestTriangle::TestTriangle;
+    void SetLimit(unsigned steps) { fine_limit = steps; }
+  };
+
+  TestTriangle plain(thinned, true);
+  ASSERT_EQ(plain.Solve(true), SolverResult::VALID);
+  const double thinned_distance = plain.GetBestResult().distance;
+
+  double previous = 0;
+  for (const unsigned limit : {0u, 1u, 50u, 1000u, 3000000u}) {
+    Limited solver(thinned, true);
+    solver.SetRefineTrace(&full);
+    solver.SetLimit(limit);
+    ASSERT_EQ(solver.Solve(true), SolverResult::VALID) << limit;
+    const double d = solver.GetBestResult().distance;
+    EXPECT_GE(d, thinned_distance - 1) << limit;
+    EXPECT_GE(d, previous - 1) << limit;
+    previous = d;
+  }
 }
