@@ -103,7 +103,9 @@ TEST_F(TCPClientPortTest, ResolvesConnectsAndFailsWhenThePeerCloses)
 TEST_F(TCPClientPortTest, RefusedAddressIsSkippedSilently)
 {
   auto server = ListenLoopback();
-  const unsigned closed = FindFreePort(SOCK_STREAM);
+  /* bound but not listening: refuses, and no other test can take it */
+  const auto refusing = BindLoopback(SOCK_STREAM);
+  const unsigned closed = GetLocalPort(refusing);
 
   Hold(true);
   auto port = MakePort("device.zeplor.test", 1);
@@ -111,12 +113,13 @@ TEST_F(TCPClientPortTest, RefusedAddressIsSkippedSilently)
 
   ASSERT_TRUE(WaitStatus(*port, PortStatus::Ready));
   EXPECT_TRUE(AcceptWithin(server).IsDefined());
-  EXPECT_TRUE(listener.GetErrors().empty());
+  EXPECT_EQ(listener.GetErrors(), std::vector<std::string>{});
 }
 
 TEST_F(TCPClientPortTest, FailuresAreReported)
 {
-  const unsigned closed = FindFreePort(SOCK_STREAM);
+  const auto refusing = BindLoopback(SOCK_STREAM);
+  const unsigned closed = GetLocalPort(refusing);
 
   const struct {
     const char *name;
