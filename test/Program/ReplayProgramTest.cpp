@@ -98,6 +98,19 @@ MovingSpan(const std::string &path)
   return {first, end};
 }
 
+/** The altitude samples of the running glide computer's statistics. */
+unsigned
+AltitudeSamples(E2E::Program &program)
+{
+  unsigned n = 0;
+  program.OnUI([&]{
+    const auto &s = backend_components->glide_computer->GetFlightStatistics();
+    const std::lock_guard lock{s.mutex};
+    n = s.altitude.GetCount();
+  });
+  return n;
+}
+
 } // namespace
 
 TEST(ProgramReplay, IgcFlightDrivesTheProgramAndGivesWayToTheGps)
@@ -204,7 +217,10 @@ TEST(ProgramReplay, IgcFlightDrivesTheProgramAndGivesWayToTheGps)
   }, 20s));
   EXPECT_FALSE(v.active);
 
-  /* a replay started while the GPS has a fix ends at the next tick */
+  /* a replay started while the GPS has a fix ends at the next tick, and
+     leaves the flight's statistics alone */
+  const unsigned samples = AltitudeSamples(program);
+  EXPECT_GT(samples, 100u);
   ASSERT_TRUE(program.OnReplay([](Replay &r){
     r.SetTimeScale(1);
     r.Start(Path(igc_path.c_str()));
@@ -215,6 +231,8 @@ TEST(ProgramReplay, IgcFlightDrivesTheProgramAndGivesWayToTheGps)
       v.basic.location.Distance(GeoPoint::FromDegrees(8, 47.5)) < 1;
   }, 20s)) << v.active;
   EXPECT_FALSE(v.basic.gps.replay);
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(AltitudeSamples(program), samples);
 
   EXPECT_EQ(program.Stop(), 0);
 }
