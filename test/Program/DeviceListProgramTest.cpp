@@ -367,8 +367,9 @@ TEST(ProgramDeviceList, EditorShowsTheConfiguration)
   const auto check = [&](const char *name, std::initializer_list<Expected> expected) {
     const auto rows = read_rows();
     for (const auto &e : expected) {
-      if (e.text != nullptr)
+      if (e.text != nullptr) {
         EXPECT_EQ(rows[e.row].text, e.text) << name << " row " << e.row;
+      }
       EXPECT_EQ(rows[e.row].visible, e.visible) << name << " row " << e.row;
     }
   };
