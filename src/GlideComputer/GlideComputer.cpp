@@ -79,7 +79,8 @@ GlideComputer::ResetFlight(bool full) noexcept
 
   air_data.ResetAirData(full);
   task_glue.ResetFlight();
-  logger_reset();
+  if (pilot_facing)
+    logger_reset();
   FlightStatisticsReset(full);
   TraceAndContestReset();
   nearest_trail.Clear();
@@ -104,6 +105,9 @@ GlideComputer::OnStartTask() noexcept
   c.ResetClimbShares();
   air_data.ResetHeightGain();
   flight_statistics.OnTaskStart();
+
+  if (!pilot_facing)
+    return;
 
   try {
     logger_start_task(basic);
@@ -371,5 +375,6 @@ GlideComputer::AirspaceWarnings()
 void
 GlideComputer::AirspaceEvents()
 {
-  airspace_events.Update(airspace_step.GetManager());
+  if (pilot_facing)
+    airspace_events.Update(airspace_step.GetManager());
 }

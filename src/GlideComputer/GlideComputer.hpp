@@ -71,6 +71,9 @@ private:
   TeamCodeComputer team_code;
   FlarmRangeComputer flarm_range;
 
+  /** its announcements reach the running program */
+  bool pilot_facing = true;
+
 public:
   /**
    * @param waypoints may be null
@@ -112,6 +115,17 @@ public:
   }
 
   void SetTerrain(const RasterTerrain *terrain) noexcept;
+
+  /**
+   * On (the default), the computer of the running program: its status
+   * messages, glide-computer events and IGC logger steps go through the
+   * program's hooks.  Off for a computer over a recorded flight, which
+   * computes the same but tells the pilot and the recording nothing.
+   */
+  void SetPilotFacing(bool on) noexcept {
+    pilot_facing = on;
+    condition_monitors.SetAnnounce(on);
+  }
 
   /** The steady clock of the idle rule (tests run on their own). */
   void SetSteadyClock(SteadyClock clock) noexcept;

@@ -85,6 +85,12 @@ HaveLiveGPS() noexcept
   return false;
 }
 
+bool
+ReplayGivesWayToGPS() noexcept
+{
+  return !GetCommandLineOptions().simulator && HaveLiveGPS();
+}
+
 static CalculationThread *
 GetCalculationThread() noexcept
 {

@@ -31,6 +31,14 @@ SuspendAllThreads() noexcept;
 void
 ResumeAllThreads() noexcept;
 
+/**
+ * Whether a replay started now gives way at the next main-timer tick: in
+ * fly mode, a real GPS (not the simulator, not the replay) has a usable
+ * fix.
+ */
+bool
+ReplayGivesWayToGPS() noexcept;
+
 /** Forces one run of the calculation thread (when it exists). */
 void
 ForceCalculation() noexcept;

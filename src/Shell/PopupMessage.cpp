@@ -116,10 +116,12 @@ PopupMessage::AddMessage(const char *text, const char *data) noexcept
   constexpr int type = 1;
   const TimePoint now = Now();
 
-  /* the same text, new or still shown, only starts again */
+  /* the same text, new (not rendered yet: expiry at its start) or still
+     shown, only starts again */
   Message *slot = nullptr;
   for (auto &m : messages)
-    if (m.type == type && m.expiry >= now && std::strcmp(m.text, buffer) == 0) {
+    if (m.type == type && (m.expiry == m.start || m.expiry >= now) &&
+        std::strcmp(m.text, buffer) == 0) {
       slot = &m;
       break;
     }

@@ -503,6 +503,10 @@ Startup(UI::Display &display)
                                         b.protected_task_manager.get());
     b.replay->SetLogger(b.igc_logger.get());
     b.replay->SetStartCallback([]{
+      /* a replay that a live GPS ends at once must not wipe the flight
+         in progress */
+      if (ReplayGivesWayToGPS())
+        return;
       if (auto *t = backend_components->calculation_thread.get())
         t->ResetFlight();
     });

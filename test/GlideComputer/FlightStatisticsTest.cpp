@@ -187,6 +187,56 @@ TEST(FlightStatistics, IdleSamplesAndPositionJumps)
   EXPECT_EQ(s.vario_circling_histogram.GetCount(), 1u);
 }
 
+/* A move between two idle runs that the ground speed covers is flown
+   (the replay's fast-forward runs once per 10 s of flight); what it does
+   not cover is a jump, whose run is skipped. */
+TEST(FlightStatistics, MovesTheGroundSpeedCoversAreNoJump)
+{
+  struct Case {
+    const char *name;
+    double distance, dt;
+    /** negative: no ground speed */
+    double ground_speed;
+    bool sampled;
+  } const cases[] = {
+    {"10 s at 37 m/s", 375, 10, 37, true},
+    {"10 s at 37 m/s, no speed known", 375, 10, -1, false},
+    {"5 km in 10 s at 37 m/s", 5000, 10, 37, false},
+    {"300 m in a second at 30 m/s", 300, 1, 30, false},
+    {"150 m in a second", 150, 1, 30, true},
+  };
+
+  for (const auto &c : cases) {
+    FlightStatisticsFeeder feeder;
+    feeder.Reset(true);
+
+    MoreData basic;
+    basic.Reset();
+    DerivedInfo calculated;
+    calculated.flight.flying = true;
+
+    const GeoPoint start = GeoPoint::FromDegrees(7.5, 46.5);
+    auto fix = [&](double t, const GeoPoint &p) {
+      basic.clock = t;
+      basic.SetTimeOfDay(t);
+      basic.location = p;
+      basic.location_available.Update(t);
+      basic.gps_altitude = basic.nav_altitude = 1000;
+      basic.gps_altitude_available.Update(t);
+      if (c.ground_speed >= 0) {
+        basic.ground_speed = c.ground_speed;
+        basic.ground_speed_available.Update(t);
+      }
+      feeder.SampleIdle(basic, calculated);
+    };
+
+    fix(1000, start);
+    fix(1000 + c.dt, GeoVector(c.distance, Angle::Degrees(90)).EndPoint(start));
+    EXPECT_EQ(feeder.GetStatistics().vario_cruise_histogram.GetCount(),
+              c.sampled ? 2u : 1u) << c.name;
+  }
+}
+
 TEST(FlightStatistics, ThermalsSetTheWorkingBand)
 {
   FlightStatisticsFeeder feeder;

@@ -28,6 +28,7 @@
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -304,6 +305,108 @@ TEST(ProgramDeviceList, SlotOnAPty)
   EXPECT_TRUE(E2E::Program::WaitFor([&]{ return picked != -2; }, 10s));
   EXPECT_EQ(picked, 2);
 
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+/* Opening a configured slot in the editor shows its port, baud rate (or
+   address) and driver, as the rows' value boxes draw them. */
+TEST(ProgramDeviceList, EditorShowsTheConfiguration)
+{
+  DevicePeer::Pty pty;
+
+  E2E::Program program;
+  program.ProfileUtc();
+  program.Profile("PortType", "serial");
+  program.Profile("PortPath", pty.GetSlavePath());
+  program.Profile("PortBaudRate", "19200");
+  program.Profile("DeviceA", "Vega");
+  program.Profile("Port2Type", "tcp_client");
+  program.Profile("Port2IPAddress", "127.0.0.1");
+  program.Profile("Port2TCPPort", "2000");
+  program.Profile("DeviceB", "LX");
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  OpenDeviceList(program);
+  ASSERT_TRUE(WaitForCaption(program, "Devices")) << program.Log();
+
+  struct Shown {
+    std::string text;
+    bool visible = false;
+  };
+  const auto read_rows = [&]{
+    std::array<Shown, NUM_DEVICE_EDIT_ROWS> rows;
+    program.OnUI([&]{
+      auto *d = TopDialog();
+      auto *form = d != nullptr
+        ? dynamic_cast<DeviceEditWidget *>(&d->GetWidget())
+        : nullptr;
+      if (form == nullptr)
+        return;
+      for (unsigned i = 0; i < NUM_DEVICE_EDIT_ROWS; ++i) {
+        const auto &control = form->GetControl(i);
+        rows[i] = {control.GetText(), control.IsVisible()};
+      }
+    });
+    return rows;
+  };
+  const auto edit_row = [&](unsigned row) {
+    program.OnUI([&]{
+      auto &list = static_cast<DeviceListWidget &>(TopDialog()->GetWidget());
+      list.GetList().SetCursorIndex(row);
+    });
+    ClickButton(program, "Edit");
+    return WaitForCaption(program, "Edit device");
+  };
+
+  struct Expected {
+    unsigned row;
+    /** null: not looked at */
+    const char *text;
+    bool visible;
+  };
+  const auto check = [&](const char *name, std::initializer_list<Expected> expected) {
+    const auto rows = read_rows();
+    for (const auto &e : expected) {
+      if (e.text != nullptr) {
+        EXPECT_EQ(rows[e.row].text, e.text) << name << " row " << e.row;
+      }
+      EXPECT_EQ(rows[e.row].visible, e.visible) << name << " row " << e.row;
+    }
+  };
+
+  ASSERT_TRUE(edit_row(0)) << TopCaption(program);
+  check("serial", {
+      {PORT, pty.GetSlavePath(), true},
+      {BAUD_RATE, "19200", true},
+      {DRIVER, "Vega", true},
+      {IP_ADDRESS, nullptr, false},
+    });
+  ClickButton(program, "Cancel");
+  ASSERT_TRUE(WaitForCaption(program, "Devices")) << TopCaption(program);
+
+  ASSERT_TRUE(edit_row(1)) << TopCaption(program);
+  check("TCP client", {
+      {PORT, "TCP client", true},
+      {IP_ADDRESS, "127.0.0.1", true},
+      {TCP_PORT, "2000", true},
+      {DRIVER, "LXNAV", true},
+      {BAUD_RATE, nullptr, false},
+    });
+  ClickButton(program, "Cancel");
+  ASSERT_TRUE(WaitForCaption(program, "Devices")) << TopCaption(program);
+
+  /* cancelled: nothing stored */
+  std::string path, driver;
+  program.OnUI([&]{
+    path = GetDeviceConfigs()[0].path.c_str();
+    driver = GetDeviceConfigs()[1].driver_name.c_str();
+  });
+  EXPECT_EQ(path, std::string{pty.GetSlavePath()});
+  EXPECT_EQ(driver, "LX");
+
+  program.Key(SDLK_ESCAPE);
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program).empty(); },
+                                    10s));
   EXPECT_EQ(program.Stop(), 0);
 }
 

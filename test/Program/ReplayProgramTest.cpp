@@ -8,6 +8,7 @@
 #include "FlightData/Blackboard/UIBlackboard.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "GlideComputer/CalculationThread.hpp"
+#include "GlideComputer/GlideComputer.hpp"
 #include "GlideComputer/MergeThread.hpp"
 #include "Recording/Replay/IgcReplay.hpp"
 #include "Recording/Replay/Replay.hpp"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -94,6 +96,19 @@ MovingSpan(const std::string &path)
     last_time = record.time;
   }
   return {first, end};
+}
+
+/** The altitude samples of the running glide computer's statistics. */
+unsigned
+AltitudeSamples(E2E::Program &program)
+{
+  unsigned n = 0;
+  program.OnUI([&]{
+    const auto &s = backend_components->glide_computer->GetFlightStatistics();
+    const std::lock_guard lock{s.mutex};
+    n = s.altitude.GetCount();
+  });
+  return n;
 }
 
 } // namespace
@@ -202,7 +217,10 @@ TEST(ProgramReplay, IgcFlightDrivesTheProgramAndGivesWayToTheGps)
   }, 20s));
   EXPECT_FALSE(v.active);
 
-  /* a replay started while the GPS has a fix ends at the next tick */
+  /* a replay started while the GPS has a fix ends at the next tick, and
+     leaves the flight's statistics alone */
+  const unsigned samples = AltitudeSamples(program);
+  EXPECT_GT(samples, 100u);
   ASSERT_TRUE(program.OnReplay([](Replay &r){
     r.SetTimeScale(1);
     r.Start(Path(igc_path.c_str()));
@@ -213,6 +231,68 @@ TEST(ProgramReplay, IgcFlightDrivesTheProgramAndGivesWayToTheGps)
       v.basic.location.Distance(GeoPoint::FromDegrees(8, 47.5)) < 1;
   }, 20s)) << v.active;
   EXPECT_FALSE(v.basic.gps.replay);
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(AltitudeSamples(program), samples);
+
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+/* A flight played through with ">|" fills the flight statistics that the
+   barograph and the vario histogram draw, and its end leaves them so. */
+TEST(ProgramReplay, PlayedThroughTheStatisticsHoldTheFlight)
+{
+  const std::string path = ZEPLOR_SHARED_DATA_DIR "/igc/MD_85ugkjj1.IGC";
+
+  E2E::Program program;
+  program.ProfileUtc();
+  ASSERT_TRUE(program.Start()) << program.Log();
+  ASSERT_TRUE(program.WaitForDevice());
+
+  ASSERT_TRUE(program.OnReplay([&](Replay &r){
+    r.SetTimeScale(0);
+    r.Start(Path(path.c_str()));
+    auto &b = *backend_components;
+    EXPECT_TRUE(r.PlayRest(*b.merge_thread, *b.calculation_thread, 10));
+  }));
+  View v;
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    return Read(program, v) && !v.fast_forward;
+  }, 120s));
+  EXPECT_TRUE(v.active);
+
+  struct Counts {
+    unsigned altitude = 0, circling = 0, cruise = 0;
+    double first_hour = -1, last_hour = -1;
+  };
+  const auto count = [&]{
+    Counts c;
+    program.OnUI([&]{
+      const auto &s = backend_components->glide_computer->GetFlightStatistics();
+      const std::lock_guard lock{s.mutex};
+      c.altitude = s.altitude.GetCount();
+      c.circling = s.vario_circling_histogram.GetCount();
+      c.cruise = s.vario_cruise_histogram.GetCount();
+      if (c.altitude > 0) {
+        c.first_hour = s.altitude.GetMinX();
+        c.last_hour = s.altitude.GetMaxX();
+      }
+    });
+    return c;
+  };
+
+  /* a sample a minute over three and a half hours, both histograms */
+  const Counts played = count();
+  EXPECT_GT(played.altitude, 150u);
+  EXPECT_GT(played.last_hour - played.first_hour, 3);
+  EXPECT_GT(played.circling, 50u);
+  EXPECT_GT(played.cruise, 50u);
+
+  /* the end of the replay keeps them */
+  ASSERT_TRUE(program.OnReplay([](Replay &r){ r.Stop(); }));
+  std::this_thread::sleep_for(2s);
+  const Counts stopped = count();
+  EXPECT_GE(stopped.altitude, played.altitude);
+  EXPECT_GE(stopped.circling + stopped.cruise, played.circling + played.cruise);
 
   EXPECT_EQ(program.Stop(), 0);
 }

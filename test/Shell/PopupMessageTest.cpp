@@ -99,6 +99,26 @@ TEST(PopupMessage, SameTextRestartsItsTime)
   EXPECT_EQ(f.sounds, (std::vector<std::string>{"IDR_INSERT", "IDR_INSERT"}));
 }
 
+/* The same text added again and again before it is shown (behind a
+   dialog, or between two renders) waits in one slot: one line. */
+TEST(PopupMessage, SameTextWaitingToShowKeepsOneSlot)
+{
+  for (const bool dialog : {true, false}) {
+    PopupFixture f;
+    f.dialog = dialog;
+    for (unsigned i = 0; i < 30; ++i) {
+      f.popup.AddMessage("Significant wind change", nullptr);
+      f.Advance(milliseconds{dialog ? 200 : 1});
+    }
+    f.popup.AddMessage("Task start", nullptr);
+
+    f.dialog = false;
+    EXPECT_TRUE(f.popup.Render());
+    EXPECT_EQ(f.Text(), "Significant wind change\r\nTask start") << dialog;
+    EXPECT_EQ(f.popup.GetVisibleCount(), 2u) << dialog;
+  }
+}
+
 TEST(PopupMessage, TwentyFirstReplacesOldest)
 {
   PopupFixture f;

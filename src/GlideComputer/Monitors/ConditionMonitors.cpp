@@ -10,6 +10,7 @@
 #include "Task/AbstractTask.hpp"
 
 #include <cmath>
+#include <initializer_list>
 
 void
 ConditionMonitor::Update(const ConditionMonitorInput &input) noexcept
@@ -41,7 +42,8 @@ ConditionMonitor::Update(const ConditionMonitorInput &input) noexcept
   if (condition && notification_due) {
     if (!first) {
       last_notification = now;
-      Announce();
+      if (announce)
+        Announce();
     }
     RememberState();
   } else if (first)
@@ -215,4 +217,13 @@ ConditionMonitorSet::Update(const ConditionMonitorInput &input) noexcept
   aat_time.Update(input);
   glide_terrain.Update(input);
   landable_reachable.Update(input);
+}
+
+void
+ConditionMonitorSet::SetAnnounce(bool on) noexcept
+{
+  for (ConditionMonitor *m : std::initializer_list<ConditionMonitor *>{
+         &wind, &final_glide, &sunset, &aat_time, &glide_terrain,
+         &landable_reachable})
+    m->SetAnnounce(on);
 }

@@ -29,6 +29,7 @@ protected:
 private:
   double last_notification = -1;
   double last_check = -1;
+  bool announce = true;
 
 public:
   ConditionMonitor(double _notification_interval,
@@ -39,6 +40,12 @@ public:
   virtual ~ConditionMonitor() noexcept = default;
 
   void Update(const ConditionMonitorInput &input) noexcept;
+
+  /** Off: the conditions are followed as before, but nothing is
+      announced (a computer over a recorded flight). */
+  void SetAnnounce(bool on) noexcept {
+    announce = on;
+  }
 
 protected:
   virtual bool Evaluate(const ConditionMonitorInput &input) noexcept = 0;
@@ -123,4 +130,7 @@ class ConditionMonitorSet {
 
 public:
   void Update(const ConditionMonitorInput &input) noexcept;
+
+  /** See ConditionMonitor::SetAnnounce(). */
+  void SetAnnounce(bool on) noexcept;
 };

@@ -6,6 +6,7 @@ void
 FlightStatisticsFeeder::Reset(bool full) noexcept
 {
   last_location = GeoPoint::Invalid();
+  last_location_time = -1;
   last_sample_time = -1;
   last_climb_start_time = last_cruise_start_time = -1;
   last_thermal_end_time = -1;
@@ -19,12 +20,21 @@ FlightStatisticsFeeder::SampleIdle(const MoreData &basic,
 {
   bool jumped = false;
   if (basic.location_available) {
-    if (last_location.IsValid() &&
-        last_location.Distance(basic.location) > 200)
-      jumped = true;
+    if (last_location.IsValid()) {
+      /* what the ground speed covers since the last run is flown, not a
+         jump: the replay's fast-forward runs once per 10 s of flight */
+      double limit = 200;
+      if (basic.ground_speed_available && basic.time_available &&
+          last_location_time >= 0 && basic.time > last_location_time)
+        limit += 1.5 * basic.ground_speed * (basic.time - last_location_time);
+      jumped = last_location.Distance(basic.location) > limit;
+    }
     last_location = basic.location;
-  } else
+    last_location_time = basic.time_available ? basic.time : -1;
+  } else {
     last_location = GeoPoint::Invalid();
+    last_location_time = -1;
+  }
 
   if (!basic.location_available || jumped || !calculated.flight.flying)
     return;

@@ -11,6 +11,8 @@ class FlightStatisticsFeeder {
   FlightStatistics statistics;
 
   GeoPoint last_location = GeoPoint::Invalid();
+  /** the fix time of #last_location, -1 when not known */
+  double last_location_time = -1;
   double last_sample_time = -1;
   double last_climb_start_time = -1, last_cruise_start_time = -1;
   double last_thermal_end_time = -1;

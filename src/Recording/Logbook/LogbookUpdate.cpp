@@ -127,6 +127,9 @@ public:
     settings = DefaultSettings();
     raw.Reset();
     last.Reset();
+    /* a past flight: no status message, event or logger step of it may
+       reach the running program */
+    computer.SetPilotFacing(false);
     computer.ResetFlight(true);
 
     if (igc)

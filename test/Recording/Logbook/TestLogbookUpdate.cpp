@@ -2,6 +2,9 @@
 #include "Recording/Logbook/LogbookFile.hpp"
 #include "Foundation/Geo/GeoVector.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
+#include "Device/Descriptor/DeviceHooks.hpp"
+#include "GlideComputer/Hooks.hpp"
 #include "TestUtil/TempDir.hpp"
 
 #include <gtest/gtest.h>
@@ -10,6 +13,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 using namespace TestUtil;
 namespace fs = std::filesystem;
@@ -169,6 +174,45 @@ TEST(LogbookUpdate, RealFlightsGiveOneRowEach)
     EXPECT_FALSE(e.takeoff_place.empty());
     EXPECT_FALSE(result.recordings[0].track.empty());
   }
+}
+
+/* The analysis of a past flight runs its own glide computer: none of it
+   reaches the pilot (status messages, sounds, glide-computer events) or
+   the IGC logger of the flight being recorded. */
+TEST(LogbookUpdate, AnalysisPostsNothing)
+{
+  std::vector<std::string> posted;
+  const auto note = [&posted](std::string what) {
+    posted.push_back(std::move(what));
+  };
+  decltype(add_status_message)::Scoped message{
+    add_status_message, [&](const char *text, const char *) {
+      note(std::string{"message "} + text);
+    }};
+  decltype(play_resource)::Scoped sound{
+    play_resource, [&](const char *name) { note(std::string{"sound "} + name); }};
+  decltype(queue_glide_computer_event)::Scoped event{
+    queue_glide_computer_event, [&](unsigned e) {
+      note(std::string{"event "} + glide_computer_event_names[e]);
+    }};
+  decltype(logger_reset)::Scoped reset{logger_reset, [&] { note("logger reset"); }};
+  decltype(logger_start_task)::Scoped start{
+    logger_start_task, [&](const MoreData &) { note("logger start"); }};
+  decltype(logger_fast_ticks)::Scoped fast{
+    logger_fast_ticks, [&] { note("logger fast ticks"); }};
+
+  /* long flights with many wind changes, and a small made-up one */
+  TempDir dir{"logbook-quiet"};
+  WriteFile(dir / "small.igc", MakeIgc("ZPLAAA", 10 * 3600));
+  for (const fs::path &file : {DATA / "654G6NG1.IGC", DATA / "MD_85ugkjj1.IGC",
+                               fs::path{dir / "small.igc"}}) {
+    SCOPED_TRACE(file.filename().string());
+    QuietOperationEnvironment env;
+    const auto result = AnalyseFile(Path(file.c_str()), AnalysisSettings{}, env);
+    EXPECT_EQ(result.recordings.size(), 1u);
+  }
+
+  EXPECT_EQ(posted, std::vector<std::string>{});
 }
 
 TEST(LogbookUpdate, OneFlightInTwoFilesAndTidyingUp)
