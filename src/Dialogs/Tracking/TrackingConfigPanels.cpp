@@ -410,27 +410,19 @@ LiveTrack24ConfigPanel::Save(bool &_changed) noexcept
 
     /* user name and password go to the credential store, never into
        the profile */
-    StaticString<64> username;
-    username = TextOf(*this, USERNAME);
-    if (username != std::string_view{l.username}) {
-      l.username = username;
-      if (!Profile::SetAccountPassword(Profile::GetMap(),
-                                       "LiveTrack24Username",
-                                       username.c_str()))
-        LogString("LiveTrack24: the user name could not be stored");
+    const auto store = [&](unsigned row, auto &value, const char *key,
+                           const char *what) {
+      StaticString<64> text;
+      text = TextOf(*this, row);
+      if (text == std::string_view{value})
+        return;
+      value = text;
+      if (!Profile::SetAccountPassword(Profile::GetMap(), key, text.c_str()))
+        LogFormat("LiveTrack24: the {} could not be stored", what);
       changed = true;
-    }
-
-    StaticString<64> password;
-    password = TextOf(*this, PASSWORD);
-    if (password != std::string_view{l.password}) {
-      l.password = password;
-      if (!Profile::SetAccountPassword(Profile::GetMap(),
-                                       "LiveTrack24Password",
-                                       password.c_str()))
-        LogString("LiveTrack24: the password could not be stored");
-      changed = true;
-    }
+    };
+    store(USERNAME, l.username, "LiveTrack24Username", "user name");
+    store(PASSWORD, l.password, "LiveTrack24Password", "password");
   } catch (...) {
     LogError(std::current_exception());
     return false;

@@ -447,6 +447,35 @@ TriangleContest::WritePath(const Triangle &t, unsigned start, unsigned finish)
  * found triangle's perimeter.  Keeps the found triangle unless a longer
  * one turns up.
  */
+template<typename MakeHalfRange, typename Key, typename Keep>
+void
+TriangleContest::PushHalves(std::vector<CandidateSet> &stack,
+                            const CandidateSet &c, unsigned best_key,
+                            MakeHalfRange &&make_range, Key &&key,
+                            Keep &&keep) const noexcept
+{
+  const unsigned widest = WidestRange(c.tp);
+  const Range &r = c.tp[widest];
+  const unsigned middle = (r.lo + r.hi) / 2;
+  CandidateSet halves[2] = {c, c};
+  halves[0].tp[widest] = make_range(r.lo, middle);
+  halves[1].tp[widest] = make_range(middle, r.hi);
+  bool admitted[2];
+  for (unsigned h = 0; h < 2; ++h) {
+    admitted[h] = IsOrderPossible(halves[h].tp);
+    if (admitted[h]) {
+      ComputeBounds(halves[h]);
+      admitted[h] = IsAdmissible(halves[h], best_key + 1) && keep(halves[h]);
+    }
+  }
+  /* the more promising half on top */
+  const unsigned better = key(halves[1]) > key(halves[0]) ? 1 : 0;
+  if (admitted[1 - better])
+    stack.push_back(halves[1 - better]);
+  if (admitted[better])
+    stack.push_back(halves[better]);
+}
+
 void
 TriangleContest::Refine(const Triangle &t, unsigned start, unsigned finish)
 {
@@ -544,27 +573,9 @@ TriangleContest::Refine(const Triangle &t, unsigned start, unsigned finish)
         continue;
       }
 
-      const unsigned widest = WidestRange(c.tp);
-
-      const Range &r = c.tp[widest];
-      const unsigned middle = (r.lo + r.hi) / 2;
-      CandidateSet halves[2] = {c, c};
-      halves[0].tp[widest] = range(r.lo, middle);
-      halves[1].tp[widest] = range(middle, r.hi);
-      bool admitted[2];
-      for (unsigned h = 0; h < 2; ++h) {
-        admitted[h] = IsOrderPossible(halves[h].tp);
-        if (admitted[h]) {
-          ComputeBounds(halves[h]);
-          admitted[h] = IsAdmissible(halves[h], best_key + 1);
-        }
-      }
-      /* the more promising half on top */
-      const unsigned better = halves[1].df_max > halves[0].df_max ? 1 : 0;
-      if (admitted[1 - better])
-        stack.push_back(halves[1 - better]);
-      if (admitted[better])
-        stack.push_back(halves[better]);
+      PushHalves(stack, c, best_key, range,
+                 [](const CandidateSet &h) { return h.df_max; },
+                 [](const CandidateSet &) { return true; });
     }
 
     if (best) {
@@ -701,26 +712,11 @@ TriangleContest::SearchFineWindows(const CandidateSet &root, unsigned &best_key,
       continue;
     }
 
-    const unsigned widest = WidestRange(c.tp);
-    const Range &r = c.tp[widest];
-    const unsigned middle = (r.lo + r.hi) / 2;
-    CandidateSet halves[2] = {c, c};
-    halves[0].tp[widest] = MakeFineRange(r.lo, middle);
-    halves[1].tp[widest] = MakeFineRange(middle, r.hi);
-    bool admitted[2];
-    for (unsigned h = 0; h < 2; ++h) {
-      admitted[h] = IsOrderPossible(halves[h].tp);
-      if (admitted[h]) {
-        ComputeBounds(halves[h]);
-        admitted[h] = IsAdmissible(halves[h], best_key + 1) &&
-          ShapeBound(halves[h]) > best_key;
-      }
-    }
-    const unsigned better = ShapeBound(halves[1]) > ShapeBound(halves[0]) ? 1 : 0;
-    if (admitted[1 - better])
-      stack.push_back(halves[1 - better]);
-    if (admitted[better])
-      stack.push_back(halves[better]);
+    const auto shape_bound = [this](const CandidateSet &h) { return ShapeBound(h); };
+    PushHalves(stack, c, best_key,
+               [this](unsigned lo, unsigned hi) { return MakeFineRange(lo, hi); },
+               shape_bound,
+               [&](const CandidateSet &h) { return shape_bound(h) > best_key; });
   }
 }
 

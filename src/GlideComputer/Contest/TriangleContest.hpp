@@ -156,4 +156,15 @@ private:
                          unsigned &steps) const;
   unsigned ShapeBound(const CandidateSet &c) const noexcept;
   void SolveFine();
+
+  /**
+   * The depth-first step: splits @p c at its widest range (@p make_range
+   * gives a half's range) and pushes the halves that stay admissible
+   * above @p best_key and pass @p keep, the one with the larger @p key on
+   * top.
+   */
+  template<typename MakeHalfRange, typename Key, typename Keep>
+  void PushHalves(std::vector<CandidateSet> &stack, const CandidateSet &c,
+                  unsigned best_key, MakeHalfRange &&make_range, Key &&key,
+                  Keep &&keep) const noexcept;
 };
