@@ -145,6 +145,20 @@ struct SkySightCatalog : ::testing::Test {
     return true;
   }
 
+  /** Runs the timer and lets answers arrive while the fake clock stands. */
+  bool WaitUntil(const std::function<bool()> &done,
+                 std::chrono::milliseconds limit = 30s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end)
+        return false;
+      api->Tick();
+      Dispatch();
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  }
+
   /** Ticks @p n seconds, letting each answer arrive. */
   void TickFor(unsigned n) {
     for (unsigned i = 0; i < n; ++i) {
@@ -512,24 +526,35 @@ TEST_F(SkySightCatalog, CachesKeepThePollsAway)
 
 TEST_F(SkySightCatalog, FailedPollWaits30Seconds)
 {
+  TestUtil::LogWatch log;
   server.Route("/api/regions", {.status = 500});
   auto &a = Make();
   a.Configure("pilot", "pw-Secret1", "EUROPE");
   EXPECT_FALSE(a.AreRegionsLoaded());
 
-  ASSERT_TRUE(TickUntil([&]{ return Requests("/api/regions") == 1; }));
-  /* the clock stands; the failed poll started at t1 at the latest */
-  ASSERT_TRUE(TickUntil([&]{ return Requests("/api/regions") == 1 && a.AreLayersLoaded(); }));
+  const auto failures = [&]{ return log.Count("regions request failed"); };
+  ASSERT_TRUE(TickUntil([&]{ return Requests("/api/regions") == 1 && failures() > 0 &&
+                                    a.AreLayersLoaded(); }));
+  /* the failed poll went out a tick or a few before t1 */
   const auto t1 = now.load();
-  now = t1 + 28;
+  now = t1 + 20;
   a.PollRegions();
-  TickFor(0);
-  std::this_thread::sleep_for(50ms);
+  WaitUntil([]{ return false; }, 50ms);
   EXPECT_EQ(Requests("/api/regions"), 1u) << "within 30 seconds of the last poll";
   now = t1 + 30;
   a.PollRegions();
-  ASSERT_TRUE(TickUntil([&]{ return Requests("/api/regions") == 2; }));
-  EXPECT_LE(now.load(), t1 + 31);
+  /* the clock stands from here, so the poll time is known however long the
+     server takes to answer */
+  const auto seen = failures();
+  ASSERT_TRUE(WaitUntil([&]{ return Requests("/api/regions") == 2 && failures() > seen; }));
+  const auto t2 = now.load();
+  now = t2 + 29;
+  a.PollRegions();
+  WaitUntil([]{ return false; }, 50ms);
+  EXPECT_EQ(Requests("/api/regions"), 2u) << "29 seconds after the last poll";
+  now = t2 + 30;
+  a.PollRegions();
+  ASSERT_TRUE(WaitUntil([&]{ return Requests("/api/regions") == 3; }));
 
   /* closed: no more polls */
   a.Close();
