@@ -120,8 +120,11 @@ WatchMessageBoxes(E2E::Program &program)
 std::pair<std::string, std::string>
 CloseBox(E2E::Program &program, ShownBoxes &shown, std::size_t n)
 {
-  if (!E2E::Program::WaitFor([&]{ return shown.Count() > n; }, 60s))
+  if (!E2E::Program::WaitFor([&]{ return shown.Count() > n; }, 60s)) {
+    ADD_FAILURE() << "no message box " << n << " after 60 s; caption on top: \""
+                  << TopCaption(program) << "\"\n" << program.Log();
     return {"(no box)", ""};
+  }
   const auto box = shown.Get(n);
   /* a message box is a form, not a widget dialog */
   const auto box_on_top = [&]{
