@@ -137,13 +137,16 @@ DeviceBlackboard::SimulatorTouchFix(NMEAInfo &basic, double now) noexcept
   basic.ground_speed_available.Update(now);
   basic.gps_altitude_available.Update(now);
 
-  basic.time_available.Update(now);
-  basic.time += 1;
-
-  /* a record without a date gets none; an invented one would be
-     taken for the real date */
-  if (basic.date_time_utc.IsPlausible())
+  /* a record without a date gets none (an invented one would be taken
+     for the real date), but its time of day runs as a GPS without a
+     date gives it, so that a logger never writes an invalid time */
+  if (basic.date_time_utc.IsPlausible()) {
+    basic.time_available.Update(now);
+    basic.time += 1;
     basic.date_time_utc = basic.date_time_utc + std::chrono::seconds{1};
+  } else {
+    basic.SetTimeOfDay(basic.time + 1);
+  }
 }
 
 void

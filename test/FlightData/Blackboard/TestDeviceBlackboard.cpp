@@ -209,6 +209,27 @@ TEST_F(DeviceBlackboardTest, SimulatorStep)
   EXPECT_GT(sim.location.longitude.Degrees(), 10);
 }
 
+TEST_F(DeviceBlackboardTest, SimulatorWithoutADateKeepsAValidTimeOfDay)
+{
+  decltype(is_simulator_mode)::Scoped simulator{is_simulator_mode, []{ return true; }};
+  {
+    const std::lock_guard lock{blackboard.mutex};
+    NMEAInfo &sim = blackboard.SetSimulatorState();
+    sim.time = 86399;
+    sim.date_time_utc = BrokenDateTime::Invalid();
+  }
+
+  for (double now : {1000., 1001.}) {
+    blackboard.ProcessSimulation(now);
+    const std::lock_guard lock{blackboard.mutex};
+    const NMEAInfo &sim = blackboard.GetSimulatorData();
+    EXPECT_TRUE(sim.time_available);
+    EXPECT_FALSE(static_cast<const BrokenDate &>(sim.date_time_utc).IsPlausible());
+    EXPECT_TRUE(static_cast<const BrokenTime &>(sim.date_time_utc).IsPlausible());
+    EXPECT_EQ(sim.date_time_utc.GetSecondOfDay(), unsigned(sim.time) % 86400);
+  }
+}
+
 TEST_F(DeviceBlackboardTest, ConcurrentWritersAndMerges)
 {
   TestMergeThread merge_thread{blackboard};
