@@ -465,7 +465,7 @@ main(int argc, char **argv)
     Result r;
     const auto setup = [](E2E::Program &p) {
       SetUpDemo(p, {"WPFileList", "AirspaceFileList", "HomeWaypoint",
-                    "HomeLocation", "TeamcodeRefWaypoint"});
+                    "HomeLocation", "TeamcodeRefWaypoint", "PortType"});
       p.AddFile((SharedData() / "airspace/germany_2026_03.txt").string(), "airspace");
       p.AddFile((SharedData() / "waypoints/cu20.cup").string(), "waypoints");
       p.Profile("AirspaceFileList", p.DataPath() + "/airspace/germany_2026_03.txt");
