@@ -107,12 +107,18 @@ bool
 TerrainRenderer::Generate(const WindowProjection &projection,
                           Angle sun_azimuth)
 {
+  return Generate(projection, sun_azimuth, IsUserIdle(750), IsUserIdle(1500));
+}
+
+bool
+TerrainRenderer::Generate(const WindowProjection &projection,
+                          Angle sun_azimuth, bool idle_750, bool idle_1500)
+{
   regenerated = false;
 
   RasterRenderer &r = raster_renderer;
   r.SetQuantisation(RasterRenderer::ChooseQuantisation(HasEPaper(), IsSlowCPU(),
-                                                       IsUserIdle(1500),
-                                                       IsUserIdle(750),
+                                                       idle_1500, idle_750,
                                                        Layout::scale));
   const unsigned q = r.GetQuantisation();
   const bool quantisation_unchanged = q == r.GetQuantisationEffective();
@@ -138,7 +144,7 @@ TerrainRenderer::Generate(const WindowProjection &projection,
 
   const bool terrain_changed = !have_serial || serial != terrain_serial;
   const bool do_refresh = have_serial && serial != terrain_serial &&
-    IsUserIdle(750);
+    idle_750;
 
   const bool contours_settled = contour_interval == 0 || r.IsGPUActive() ||
     q > 2 || projection.GetScale() == last_map_scale;
@@ -153,7 +159,7 @@ TerrainRenderer::Generate(const WindowProjection &projection,
       !screen.Overlaps(raster_bounds))
     return false;
 
-  if (have_projection && quantisation_unchanged && IsUserIdle(750) &&
+  if (have_projection && quantisation_unchanged && idle_750 &&
       r.GetBounds().IsValid() && r.GetBounds().Contains(screen) &&
       r.GetBounds().GetWidth().Radians() <= 2 * screen.GetWidth().Radians() &&
       r.GetBounds().GetHeight().Radians() <= 2 * screen.GetHeight().Radians() &&

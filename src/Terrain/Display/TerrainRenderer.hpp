@@ -24,7 +24,8 @@ enum class TerrainContours : std::uint8_t {
 /**
  * The terrain's glue around a RasterRenderer: decides when the matrix
  * and image must be made again (view, quantisation, light, ramp,
- * contours, new tiles) and does it.  UI thread only.
+ * contours, new tiles) and does it.  One thread at a time; drawing on
+ * the UI thread.
  */
 class TerrainRenderer {
   const RasterTerrain &terrain;
@@ -92,6 +93,13 @@ public:
    * @return false when there is nothing to draw
    */
   bool Generate(const WindowProjection &projection, Angle sun_azimuth);
+
+  /**
+   * The same with the user's idleness given (750 ms and 1500 ms without
+   * input), for a caller off the UI thread.
+   */
+  bool Generate(const WindowProjection &projection, Angle sun_azimuth,
+                bool idle_750, bool idle_1500);
 
   void Draw(Canvas &canvas, const WindowProjection &projection,
             float alpha = 1) noexcept {
