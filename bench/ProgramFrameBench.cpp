@@ -15,7 +15,8 @@
 // frame benchmark's full frame: a map window of its own with the
 // program's terrain, topography, airspace, waypoints, task and settings,
 // drawn into an off-screen buffer along the same pan (glFinish inside the
-// timing).  One line per case:
+// timing); it shades its terrain in the frame, where the program's map
+// only draws the image its shading thread made.  One line per case:
 //
 //   program-frame CASE: median M ms p95 P ms max X ms first F ms
 //     bench-full-frame B ms ratio R
