@@ -1,6 +1,5 @@
 #include "TerrainShadingThread.hpp"
 #include "Toolkit/Canvas/GLTexture.hpp"
-#include "Toolkit/Window/EventLoop.hpp"
 #include "Foundation/OS/LogFile.hpp"
 
 TerrainShadingThread::TerrainShadingThread(const RasterTerrain &terrain,
@@ -24,8 +23,8 @@ TerrainShadingThread::Update(const WindowProjection &projection,
 {
   const std::lock_guard lock{mutex};
 
-  /* the idleness is the UI thread's to read */
-  request = {projection, settings, light, IsUserIdle(750), IsUserIdle(1500)};
+  /* the idleness and the layout are the UI thread's to read */
+  request = {projection, settings, light, TerrainFrameState::Current()};
   have_request = true;
 
   if (ready_new) {
@@ -66,8 +65,7 @@ TerrainShadingThread::Tick(std::unique_lock<std::mutex> &lock) noexcept
     bool changed = false;
     try {
       renderer.SetSettings(r.settings);
-      const bool visible = renderer.Generate(r.projection, r.light,
-                                             r.idle_750, r.idle_1500);
+      const bool visible = renderer.Generate(r.projection, r.light, r.state);
       if (!visible) {
         changed = published_visible;
       } else if (renderer.WasRegenerated() || !published_visible) {

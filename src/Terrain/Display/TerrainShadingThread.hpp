@@ -34,7 +34,7 @@ class TerrainShadingThread final : public StandbyThread {
     WindowProjection projection;
     TerrainRendererSettings settings;
     Angle light;
-    bool idle_750 = false, idle_1500 = false;
+    TerrainFrameState state;
   } request;
   bool have_request = false;
 
