@@ -15,7 +15,8 @@
 // frame benchmark's full frame: a map window of its own with the
 // program's terrain, topography, airspace, waypoints, task and settings,
 // drawn into an off-screen buffer along the same pan (glFinish inside the
-// timing).  One line per case:
+// timing); it shades its terrain in the frame, where the program's map
+// only draws the image its shading thread made.  One line per case:
 //
 //   program-frame CASE: median M ms p95 P ms max X ms first F ms
 //     bench-full-frame B ms ratio R
@@ -465,7 +466,7 @@ main(int argc, char **argv)
     Result r;
     const auto setup = [](E2E::Program &p) {
       SetUpDemo(p, {"WPFileList", "AirspaceFileList", "HomeWaypoint",
-                    "HomeLocation", "TeamcodeRefWaypoint"});
+                    "HomeLocation", "TeamcodeRefWaypoint", "PortType"});
       p.AddFile((SharedData() / "airspace/germany_2026_03.txt").string(), "airspace");
       p.AddFile((SharedData() / "waypoints/cu20.cup").string(), "waypoints");
       p.Profile("AirspaceFileList", p.DataPath() + "/airspace/germany_2026_03.txt");

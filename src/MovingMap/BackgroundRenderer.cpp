@@ -1,5 +1,7 @@
 #include "MovingMap/BackgroundRenderer.hpp"
 #include "Terrain/Display/TerrainRenderer.hpp"
+#include "Terrain/Display/TerrainShadingThread.hpp"
+#include "Foundation/OS/LogFile.hpp"
 #include "Terrain/RasterTerrain.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 
@@ -10,6 +12,8 @@ void
 BackgroundRenderer::SetTerrain(const RasterTerrain *_terrain) noexcept
 {
   terrain = _terrain;
+  /* the shading thread reads the old terrain until it has stopped */
+  shading.reset();
   renderer.reset();
 }
 
@@ -18,6 +22,29 @@ BackgroundRenderer::SetCPUOnly(bool _cpu_only) noexcept
 {
   cpu_only = _cpu_only;
   renderer.reset();
+}
+
+void
+BackgroundRenderer::SetThreaded(std::function<void()> shaded) noexcept
+{
+  shading.reset();
+  renderer.reset();
+  shaded_callback = std::move(shaded);
+}
+
+void
+BackgroundRenderer::WaitShaded() noexcept
+{
+  if (shading != nullptr)
+    shading->WaitDone();
+}
+
+unsigned
+BackgroundRenderer::GetContourInterval() const noexcept
+{
+  if (shading != nullptr)
+    return shading->GetContourInterval();
+  return renderer != nullptr ? renderer->GetContourInterval() : 0;
 }
 
 Angle
@@ -46,6 +73,21 @@ BackgroundRenderer::Draw(Canvas &canvas, const WindowProjection &projection,
 
   if (!settings.enable || terrain == nullptr)
     return;
+
+  if (shaded_callback) {
+    try {
+      if (shading == nullptr)
+        shading = std::make_unique<TerrainShadingThread>(*terrain,
+                                                         shaded_callback);
+      shading->Update(projection, settings, shading_angle);
+    } catch (...) {
+      /* no thread to be had: the image taken so far stays */
+      LogError(std::current_exception());
+    }
+    if (shading != nullptr)
+      shading->Draw(projection);
+    return;
+  }
 
   if (renderer == nullptr) {
     renderer = std::make_unique<TerrainRenderer>(*terrain);

@@ -2,12 +2,14 @@
 
 #include "Foundation/Geo/Angle.hpp"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class Canvas;
 class RasterTerrain;
 class TerrainRenderer;
+class TerrainShadingThread;
 class WindowProjection;
 struct TerrainRendererSettings;
 
@@ -26,6 +28,11 @@ class BackgroundRenderer {
   /* the terrain renderer stays on the CPU (tests, slow drivers) */
   bool cpu_only = false;
 
+  /* set: the terrain is shaded on a thread of its own, and this runs
+     there after each new image */
+  std::function<void()> shaded_callback;
+  std::unique_ptr<TerrainShadingThread> shading;
+
 public:
   BackgroundRenderer() noexcept;
   ~BackgroundRenderer() noexcept;
@@ -33,6 +40,19 @@ public:
   void SetTerrain(const RasterTerrain *_terrain) noexcept;
 
   void SetCPUOnly(bool _cpu_only) noexcept;
+
+  /**
+   * Shades the terrain on a thread of its own: a frame draws the newest
+   * image that came back (none at first), and @p shaded runs on that
+   * thread after each new image; it must only post a redraw request.
+   */
+  void SetThreaded(std::function<void()> shaded) noexcept;
+
+  /** Threaded: waits until the image of the last drawn view is made. */
+  void WaitShaded() noexcept;
+
+  /** The contour interval (metres, 0 = none) of the terrain drawn last. */
+  [[gnu::pure]] unsigned GetContourInterval() const noexcept;
 
   Angle GetShadingAngle() const noexcept { return shading_angle; }
 
@@ -52,6 +72,7 @@ public:
   void Draw(Canvas &canvas, const WindowProjection &projection,
             const TerrainRendererSettings &settings);
 
-  /** The terrain renderer; null before the first drawn terrain. */
+  /** The terrain renderer; null before the first drawn terrain, and
+      when threaded. */
   TerrainRenderer *GetRenderer() noexcept { return renderer.get(); }
 };

@@ -45,6 +45,11 @@ GlueMapWindow::GlueMapWindow(const TopographyLook &topography_look) noexcept
      map_show_items(drag_start_geo);
    })
 {
+  /* shading the terrain must not hold up a frame */
+  background.SetThreaded([this] {
+    settled = false;
+    redraw_notify.SendNotification();
+  });
 }
 
 GlueMapWindow::~GlueMapWindow() noexcept
@@ -54,6 +59,7 @@ GlueMapWindow::~GlueMapWindow() noexcept
   /* the loaders reach this window: stop them first */
   terrain_thread.reset();
   topography_thread.reset();
+  background.SetThreaded({});
 }
 
 void
@@ -561,13 +567,12 @@ unsigned
 GlueMapWindow::GetContourInterval() noexcept
 {
   const MapSettings &settings = blackboard->GetMapSettings();
-  const TerrainRenderer *renderer = background.GetRenderer();
-  if (!visible_projection.IsValid() || renderer == nullptr ||
+  if (!visible_projection.IsValid() ||
       GetBaseMapChoice(blackboard->GetUIState().base_map) !=
       BaseMapChoice::TERRAIN_AND_TOPOGRAPHY ||
       !settings.terrain.enable || settings.terrain.contours == 0)
     return 0;
-  return renderer->GetContourInterval();
+  return background.GetContourInterval();
 }
 
 std::vector<std::string>

@@ -881,6 +881,32 @@ RasterRenderer::Draw(Canvas &, const WindowProjection &projection,
     DrawImage(projection, alpha);
 }
 
+namespace {
+
+/** Draws @p texture (the image's @p size in its top-left corner) over @p bounds. */
+void
+DrawStretched(const GLTexture &texture, PixelSize size, const GeoBounds &bounds,
+              const WindowProjection &projection, bool has_alpha,
+              float alpha) noexcept
+{
+  const auto vertices = ProjectCorners(bounds, projection);
+  const PixelSize allocated = texture.GetAllocatedSize();
+  const GLfloat u = GLfloat(size.width) / allocated.width;
+  const GLfloat v = GLfloat(size.height) / allocated.height;
+  const GLfloat texcoords[8] = {0, 0, u, 0, 0, v, u, v};
+
+  const ScopeTextureAlpha scope(has_alpha, alpha);
+  texture.Bind();
+  const OpenGL::ScopeVertexPointer vp(vertices.data());
+  glEnableVertexAttribArray(OpenGL::ATTRIB_TEXCOORD);
+  glVertexAttribPointer(OpenGL::ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, 0,
+                        texcoords);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glDisableVertexAttribArray(OpenGL::ATTRIB_TEXCOORD);
+}
+
+} // namespace
+
 void
 RasterRenderer::DrawImage(const WindowProjection &projection,
                           float alpha) noexcept
@@ -894,20 +920,47 @@ RasterRenderer::DrawImage(const WindowProjection &projection,
     image_changed = false;
   }
 
-  const auto vertices = ProjectCorners(bounds, projection);
-  const PixelSize allocated = image_texture->GetAllocatedSize();
-  const GLfloat u = GLfloat(size.width) / allocated.width;
-  const GLfloat v = GLfloat(size.height) / allocated.height;
-  const GLfloat texcoords[8] = {0, 0, u, 0, 0, v, u, v};
+  DrawStretched(*image_texture, size, bounds, projection, alpha_table, alpha);
+}
 
-  const ScopeTextureAlpha scope(alpha_table, alpha);
-  image_texture->Bind();
-  const OpenGL::ScopeVertexPointer vp(vertices.data());
-  glEnableVertexAttribArray(OpenGL::ATTRIB_TEXCOORD);
-  glVertexAttribPointer(OpenGL::ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, 0,
-                        texcoords);
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-  glDisableVertexAttribArray(OpenGL::ATTRIB_TEXCOORD);
+void
+RasterRenderer::CopyImage(RasterImage &out) const
+{
+  const unsigned w = matrix.GetWidth(), h = matrix.GetHeight();
+  if (gpu_active || !bounds.IsValid() ||
+      image.size() != std::size_t(w) * h * 4) {
+    out.pixels.clear();
+    out.width = out.height = 0;
+    out.bounds = GeoBounds::Invalid();
+    return;
+  }
+
+  out.pixels.assign(image.begin(), image.end());
+  out.width = w;
+  out.height = h;
+  out.bounds = bounds;
+}
+
+void
+RasterRenderer::DrawImage(const RasterImage &image,
+                          std::unique_ptr<GLTexture> &texture, bool &changed,
+                          const WindowProjection &projection) noexcept
+{
+  if (image.empty() ||
+      image.pixels.size() != std::size_t(image.width) * image.height * 4)
+    return;
+
+  const GeoBounds &screen = projection.GetScreenBounds();
+  if (screen.IsValid() && !image.bounds.Overlaps(screen))
+    return;
+
+  const PixelSize size{image.width, image.height};
+  if (texture == nullptr || changed) {
+    Upload(texture, size, GL_RGBA, image.pixels.data());
+    changed = false;
+  }
+
+  DrawStretched(*texture, size, image.bounds, projection, false, 1);
 }
 
 void

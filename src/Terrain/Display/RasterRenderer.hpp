@@ -56,6 +56,21 @@ public:
   const std::int16_t *GetData() const noexcept { return data.data(); }
 };
 
+/**
+ * A CPU image (RGBA, row-major, north row first) with the box it
+ * covers: what a renderer on another thread hands to the one that
+ * draws it.
+ */
+struct RasterImage {
+  std::vector<std::uint8_t> pixels;
+  unsigned width = 0, height = 0;
+  GeoBounds bounds = GeoBounds::Invalid();
+
+  bool empty() const noexcept {
+    return width == 0 || height == 0 || !bounds.IsValid();
+  }
+};
+
 /** The light direction, scaled to 255. */
 struct TerrainLight {
   int x = 0, y = 0, z = 0;
@@ -68,7 +83,8 @@ struct TerrainLight {
  * the map's view.  The raster is sampled into a height matrix somewhat
  * larger than the screen, which is coloured through a 256 × 128 table
  * (height column × illumination row), on the CPU or by the hill-shade
- * shader.  UI thread only.
+ * shader.  One thread at a time; only the drawing (and a GPU image)
+ * needs the UI thread's GL context.
  */
 class RasterRenderer {
 public:
@@ -370,6 +386,21 @@ public:
    */
   void Draw(Canvas &canvas, const WindowProjection &projection,
             float alpha = 1) noexcept;
+
+  /**
+   * Copies the CPU image and its box into @p out (empty when the last
+   * image was made for the shader or there is none).  No GL.
+   */
+  void CopyImage(RasterImage &out) const;
+
+  /**
+   * Draws an image copied from a renderer (on any thread) over its box
+   * when that overlaps the screen.  @p texture keeps the upload; it is
+   * filled again when @p changed, which is then cleared.
+   */
+  static void DrawImage(const RasterImage &image,
+                        std::unique_ptr<GLTexture> &texture, bool &changed,
+                        const WindowProjection &projection) noexcept;
 
   /** Draws the CPU image stretched over @p dest, with its opacity. */
   void DrawImage(Canvas &canvas, const PixelRect &dest) noexcept;

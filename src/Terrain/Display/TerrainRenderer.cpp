@@ -14,13 +14,14 @@ constexpr double kLightThreshold = 0.17453292519943295;
 
 constexpr unsigned kMaxContourInterval = 1u << 15;
 
-double
-PenScale() noexcept
-{
-  return Layout::dpi_scale_160 / 1024.;
-}
-
 } // namespace
+
+TerrainFrameState
+TerrainFrameState::Current() noexcept
+{
+  return {IsUserIdle(750), IsUserIdle(1500), HasEPaper(), IsSlowCPU(),
+          Layout::scale, Layout::dpi_scale_160 / 1024.};
+}
 
 bool
 IsSameView(const WindowProjection &a, const WindowProjection &b) noexcept
@@ -107,13 +108,23 @@ bool
 TerrainRenderer::Generate(const WindowProjection &projection,
                           Angle sun_azimuth)
 {
+  return Generate(projection, sun_azimuth, TerrainFrameState::Current());
+}
+
+bool
+TerrainRenderer::Generate(const WindowProjection &projection,
+                          Angle sun_azimuth, const TerrainFrameState &state)
+{
   regenerated = false;
+  const bool idle_750 = state.idle_750;
 
   RasterRenderer &r = raster_renderer;
-  r.SetQuantisation(RasterRenderer::ChooseQuantisation(HasEPaper(), IsSlowCPU(),
-                                                       IsUserIdle(1500),
-                                                       IsUserIdle(750),
-                                                       Layout::scale));
+  r.SetLayoutScale(state.layout_scale);
+  r.SetQuantisation(RasterRenderer::ChooseQuantisation(state.epaper,
+                                                       state.slow_cpu,
+                                                       state.idle_1500,
+                                                       idle_750,
+                                                       state.layout_scale));
   const unsigned q = r.GetQuantisation();
   const bool quantisation_unchanged = q == r.GetQuantisationEffective();
 
@@ -125,7 +136,7 @@ TerrainRenderer::Generate(const WindowProjection &projection,
     std::fabs((sun_azimuth - last_sun_azimuth).AsDelta().Radians()) > kLightThreshold;
 
   contour_interval =
-    CalcContourInterval(TerrainContours(settings.contours), PenScale(),
+    CalcContourInterval(TerrainContours(settings.contours), state.pen_scale,
                         projection.GetScale(), q);
 
   unsigned serial;
@@ -138,7 +149,7 @@ TerrainRenderer::Generate(const WindowProjection &projection,
 
   const bool terrain_changed = !have_serial || serial != terrain_serial;
   const bool do_refresh = have_serial && serial != terrain_serial &&
-    IsUserIdle(750);
+    idle_750;
 
   const bool contours_settled = contour_interval == 0 || r.IsGPUActive() ||
     q > 2 || projection.GetScale() == last_map_scale;
@@ -153,7 +164,7 @@ TerrainRenderer::Generate(const WindowProjection &projection,
       !screen.Overlaps(raster_bounds))
     return false;
 
-  if (have_projection && quantisation_unchanged && IsUserIdle(750) &&
+  if (have_projection && quantisation_unchanged && idle_750 &&
       r.GetBounds().IsValid() && r.GetBounds().Contains(screen) &&
       r.GetBounds().GetWidth().Radians() <= 2 * screen.GetWidth().Radians() &&
       r.GetBounds().GetHeight().Radians() <= 2 * screen.GetHeight().Radians() &&
@@ -169,7 +180,7 @@ TerrainRenderer::Generate(const WindowProjection &projection,
     last_color_ramp = int(settings.ramp);
   }
 
-  r.SetContourInterval(contour_interval, PenScale());
+  r.SetContourInterval(contour_interval, state.pen_scale);
 
   bool scanned;
   {

@@ -22,9 +22,26 @@ enum class TerrainContours : std::uint8_t {
 };
 
 /**
+ * What a terrain image depends on besides the view and the settings:
+ * the user's idleness and the display, read on the UI thread.
+ */
+struct TerrainFrameState {
+  /* 750 ms and 1500 ms without input */
+  bool idle_750 = true, idle_1500 = true;
+  bool epaper = false, slow_cpu = false;
+  unsigned layout_scale = 1;
+  /* 1.0 = 160 dpi */
+  double pen_scale = 1;
+
+  /** The present state (UI thread). */
+  static TerrainFrameState Current() noexcept;
+};
+
+/**
  * The terrain's glue around a RasterRenderer: decides when the matrix
  * and image must be made again (view, quantisation, light, ramp,
- * contours, new tiles) and does it.  UI thread only.
+ * contours, new tiles) and does it.  One thread at a time; drawing on
+ * the UI thread.
  */
 class TerrainRenderer {
   const RasterTerrain &terrain;
@@ -92,6 +109,10 @@ public:
    * @return false when there is nothing to draw
    */
   bool Generate(const WindowProjection &projection, Angle sun_azimuth);
+
+  /** The same with the state given, for a caller off the UI thread. */
+  bool Generate(const WindowProjection &projection, Angle sun_azimuth,
+                const TerrainFrameState &state);
 
   void Draw(Canvas &canvas, const WindowProjection &projection,
             float alpha = 1) noexcept {

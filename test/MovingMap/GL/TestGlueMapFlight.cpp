@@ -24,8 +24,9 @@ class MapWindowFlight : public GLFixture {};
 
 /* A synthetic flight north-east across the Cascades, track up: the view
    follows every fix with the aircraft 20 % above the bottom, and the
-   terrain under the aircraft shows its height's colour, on both terrain
-   paths. */
+   terrain under the aircraft shows its height's colour: shaded on the
+   map's own thread (once its image came back), and in the frame on both
+   terrain paths. */
 TEST_F(MapWindowFlight, FollowsSyntheticFlight)
 {
   RasterTerrain terrain{ZipArchive(kMapFile.c_str())};
@@ -41,12 +42,16 @@ TEST_F(MapWindowFlight, FollowsSyntheticFlight)
   RasterRenderer table;
   table.ColorTable(GetTerrainRamp(1));
 
-  for (const bool gpu : {false, true}) {
-    SCOPED_TRACE(gpu ? "shader" : "cpu");
+  enum class Path { THREAD, CPU, SHADER };
+  for (const Path path : {Path::THREAD, Path::CPU, Path::SHADER}) {
+    const bool gpu = path == Path::SHADER;
+    SCOPED_TRACE(path == Path::THREAD ? "thread" : gpu ? "shader" : "cpu");
     if (gpu && !OpenGL::hillshade_shader.IsDefined())
       continue;
 
     GlueMapWindow map(kTopographyLook);
+    if (path != Path::THREAD)
+      map.GetBackground().SetThreaded({});
     map.SetTerrainCPUOnly(!gpu);
     /* without the loader thread: the heights stay those of the
        overview, so the expected colours cannot change under the test */
@@ -80,6 +85,10 @@ TEST_F(MapWindowFlight, FollowsSyntheticFlight)
 
       Surface s(size);
       map.Render(s.GetCanvas(), s.GetCanvas().GetRect());
+      if (path == Path::THREAD) {
+        map.GetBackground().WaitShaded();
+        map.Render(s.GetCanvas(), s.GetCanvas().GetRect());
+      }
       EXPECT_NO_GL_ERROR();
 
       /* the aircraft's pixel and one ahead of it show terrain colours */

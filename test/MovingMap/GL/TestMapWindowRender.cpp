@@ -1,4 +1,5 @@
 #include "MapTestBlackboard.hpp"
+#include "MovingMap/MapBlackboard.hpp"
 #include "Toolkit/Canvas/GL/GLFixture.hpp"
 #include "MovingMap/MapWindow.hpp"
 #include "Terrain/Display/RasterRenderer.hpp"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -342,4 +344,65 @@ TEST_F(MapWindowGL, PannedTopographyLayerMatchesAFreshDraw)
   MapTest::SetTopographyOnly(fresh.GetBlackboard());
   fresh.SetTopography(&t.store);
   EXPECT_LE(CountDifferent(after, DrawFrame(fresh, c, 3000)), 400u * 400u / 100);
+}
+
+/* Shaded on a thread of its own, the terrain shows once its image came
+   back: the pixels of the frame that shades in place, along a pan, off
+   the raster and back; before the first image the background stays. */
+TEST_F(MapWindowGL, ThreadedTerrainMatchesTheTerrainShadedInPlace)
+{
+  RealTerrain t;
+  ASSERT_TRUE(t.terrain.IsDefined());
+  const GeoPoint c = t.terrain.GetMap().GetBounds().GetCenter();
+
+  const auto settings = [](MapWindow &map) {
+    MapTest::SetPlainTerrain(map.GetBlackboard());
+    TerrainRendererSettings &s = map.GetBlackboard().SetMapSettings().terrain;
+    s.slope_shading = 1;
+    s.contours = 7;
+  };
+
+  MapWindow in_place(kTopographyLook);
+  settings(in_place);
+  in_place.SetTerrainCPUOnly(true);
+  in_place.SetTerrain(&t.terrain);
+
+  std::atomic<unsigned> images{0};
+  MapWindow threaded(kTopographyLook);
+  settings(threaded);
+  threaded.GetBackground().SetThreaded([&images] { ++images; });
+  threaded.SetTerrain(&t.terrain);
+
+  const auto white = DrawFrame(in_place, GeoPoint::FromDegrees(10, 50), 1000);
+  const auto first = DrawFrame(threaded, c, 1000);
+  EXPECT_EQ(CountDifferent(first, white), 0u);
+  threaded.GetBackground().WaitShaded();
+  EXPECT_EQ(images, 1u);
+
+  struct Case {
+    double dlon, dlat, map_scale;
+    bool terrain;
+  };
+  const Case cases[] = {
+    {0, 0, 1000, true},
+    /* a pan within the matrix, and one beyond it */
+    {0.002, -0.001, 1000, true},
+    {0.05, 0.02, 1000, true},
+    {0.05, 0.02, 3000, true},
+    /* off the raster: the terrain goes */
+    {20, 20, 1000, false},
+    {0, 0, 1000, true},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.dlon);
+    SCOPED_TRACE(k.map_scale);
+    const GeoPoint p = GeoPoint::FromDegrees(c.longitude.Degrees() + k.dlon,
+                                             c.latitude.Degrees() + k.dlat);
+    const auto expected = DrawFrame(in_place, p, k.map_scale);
+    DrawFrame(threaded, p, k.map_scale);
+    threaded.GetBackground().WaitShaded();
+    const auto shown = DrawFrame(threaded, p, k.map_scale);
+    EXPECT_EQ(CountDifferent(shown, expected), 0u);
+    EXPECT_EQ(CountDifferent(expected, white) > 400u * 400u / 2, k.terrain);
+  }
 }

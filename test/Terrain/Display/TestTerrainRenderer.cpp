@@ -124,3 +124,40 @@ TEST(TerrainRenderer, Generate)
   EXPECT_FALSE(renderer.Generate(MakeView(GeoPoint::FromDegrees(30, 10), 1 / 1000.),
                                  Angle::Degrees(-30)));
 }
+
+/* Off the UI thread the state comes with the call: the quantisation and
+   the contour spacing follow it, not the clock or the display. */
+TEST(TerrainRenderer, GenerateFollowsTheGivenState)
+{
+  Terrain t([](unsigned x, unsigned y) { return int(x * 5 + y * 3); });
+  TerrainRenderer renderer(t.terrain);
+  renderer.GetRasterRenderer().SetGPUAllowed(false);
+  TerrainRendererSettings settings;
+  settings.SetDefaults();
+  settings.contours = unsigned(TerrainContours::HIGHLANDS);
+  renderer.SetSettings(settings);
+
+  /* the clock says the user acts; the states say what they say */
+  ResetUserIdle();
+  const auto view = MakeView(kCenter, 1 / 1000.);
+
+  struct Case {
+    TerrainFrameState state;
+    unsigned quantisation, contour_interval;
+  };
+  const Case cases[] = {
+    /* idle: full detail; 1000 m a pixel × 0.75 gives 1024 m */
+    {{true, true, false, true, 2, 1}, 1, 1024},
+    /* busy on a slow CPU: twice the layout scale, and the spacing
+       widened by the pen scale and q / 2 */
+    {{false, false, false, true, 2, 2}, 4, 4096},
+    /* busy on a fast CPU: full detail */
+    {{false, false, false, false, 2, 1}, 1, 1024},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.quantisation);
+    ASSERT_TRUE(renderer.Generate(view, Angle::Degrees(-45), c.state));
+    EXPECT_EQ(renderer.GetRasterRenderer().GetQuantisation(), c.quantisation);
+    EXPECT_EQ(renderer.GetContourInterval(), c.contour_interval);
+  }
+}
