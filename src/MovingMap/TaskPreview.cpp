@@ -102,6 +102,8 @@ DrawPreviewContent(Canvas &canvas, const PixelRect &rc,
 {
   {
     BackgroundRenderer background;
+    /* small maps shade on the CPU: no shader to build on the UI thread */
+    background.SetCPUOnly(true);
     background.SetTerrain(context.terrain);
     background.Draw(canvas, projection, context.settings.terrain);
   }

@@ -487,6 +487,8 @@ TerrainDisplayConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
     AddSpacer();
 
     preview_renderer = std::make_unique<TerrainRenderer>(*terrain);
+    /* small maps shade on the CPU: no shader to build on the UI thread */
+    preview_renderer->GetRasterRenderer().SetGPUAllowed(false);
     if (main_window != nullptr && data_components->topography != nullptr)
       preview_topography = std::make_unique<TopographyRenderer>(
         *data_components->topography, main_window->GetTopographyLook());

@@ -101,6 +101,8 @@ public:
      airspace_renderer(sources.look.airspace),
      waypoint_renderer(sources.waypoints, sources.look.waypoint),
      trail_renderer(sources.look.trail) {
+    /* small maps shade on the CPU: no shader to build on the UI thread */
+    background.SetCPUOnly(true);
     background.SetTerrain(sources.terrain);
     airspace_renderer.SetAirspaces(sources.airspaces);
     if (sources.topography != nullptr && sources.topography_look != nullptr)

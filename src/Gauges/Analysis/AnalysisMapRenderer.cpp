@@ -122,6 +122,8 @@ AnalysisMapRenderer::AnalysisMapRenderer(const ChartLook &_chart_look,
                   Color(0x00, 0x60, 0xff), Color(0x00, 0xa0, 0x00)},
    has_airspaces(airspaces != nullptr)
 {
+  /* small maps shade on the CPU: no shader to build on the UI thread */
+  background.SetCPUOnly(true);
   background.SetTerrain(terrain);
   airspace_renderer.SetAirspaces(airspaces);
   const unsigned width = std::max(ChartScaleSize(2), 1);
