@@ -75,54 +75,42 @@ TriangleContest::UpdateTrace(bool force)
   fine_searched = false;
 }
 
-using Box = std::array<std::int32_t, 4>;
-
-/** Boxes of @p n points over runs of 2^level indices, level by level. */
-template<typename F>
-static void
-BuildBoxes(std::vector<Box> &table, unsigned n, F flat)
+TriangleContest::FlatBox
+TriangleContest::FlatBox::Merge(const FlatBox &a, const FlatBox &b) noexcept
 {
-  table.clear();
-  if (n == 0)
-    return;
-
-  table.reserve(std::size_t(n) * (std::bit_width(n)));
-  for (unsigned i = 0; i < n; ++i) {
-    const FlatGeoPoint p = flat(i);
-    table.push_back({p.x, p.y, p.x, p.y});
-  }
-
-  for (unsigned level = 1; (1u << level) <= n; ++level) {
-    const std::size_t below = std::size_t(level - 1) * n;
-    const unsigned half = 1u << (level - 1);
-    for (unsigned i = 0; i < n; ++i) {
-      const auto &a = table[below + i];
-      const auto &b = table[below + std::min(i + half, n - 1)];
-      table.push_back({std::min(a[0], b[0]), std::min(a[1], b[1]),
-                       std::max(a[2], b[2]), std::max(a[3], b[3])});
-    }
-  }
+  return {std::min(a.min_x, b.min_x), std::min(a.min_y, b.min_y),
+          std::max(a.max_x, b.max_x), std::max(a.max_y, b.max_y)};
 }
 
-/** The box of points [lo, hi) from a table of @p n points. */
-static TriangleContest::Range
-QueryBoxes(const std::vector<Box> &table, unsigned n, unsigned lo, unsigned hi) noexcept
+TriangleContest::SpaceBox
+TriangleContest::SpaceBox::Merge(const SpaceBox &a, const SpaceBox &b) noexcept
 {
-  assert(lo < hi && hi <= n);
-  const unsigned level = std::bit_width(hi - lo) - 1;
-  const std::size_t row = std::size_t(level) * n;
-  const auto &a = table[row + lo];
-  const auto &b = table[row + hi - (1u << level)];
-  return TriangleContest::Range{lo, hi, std::min(a[0], b[0]), std::min(a[1], b[1]),
-                                std::max(a[2], b[2]), std::max(a[3], b[3])};
+  SpaceBox r;
+  for (unsigned k = 0; k < 3; ++k) {
+    r.min[k] = std::min(a.min[k], b.min[k]);
+    r.max[k] = std::max(a.max[k], b.max[k]);
+  }
+  return r;
+}
+
+static TriangleContest::FlatBox
+PointBox(const FlatGeoPoint &p) noexcept
+{
+  return {p.x, p.y, p.x, p.y};
+}
+
+static TriangleContest::Range
+ToRange(unsigned lo, unsigned hi, const TriangleContest::FlatBox &b) noexcept
+{
+  return TriangleContest::Range{lo, hi, b.min_x, b.min_y, b.max_x, b.max_y};
 }
 
 void
 TriangleContest::BuildBoxTable()
 {
-  box_table_points = n_points;
-  BuildBoxes(box_table, n_points,
-             [this](unsigned i) { return GetPoint(i).flat_location; });
+  box_table.clear();
+  for (unsigned i = 0; i < n_points; ++i)
+    box_table.push_back(PointBox(GetPoint(i).flat_location));
 }
 
 bool
@@ -208,7 +196,7 @@ TriangleContest::FindClosedRanges(unsigned first)
 TriangleContest::Range
 TriangleContest::MakeRange(unsigned lo, unsigned hi) const noexcept
 {
-  return QueryBoxes(box_table, box_table_points, lo, hi);
+  return ToRange(lo, hi, box_table.Query(lo, hi));
 }
 
 void
@@ -601,6 +589,39 @@ TriangleContest::Refine(const Triangle &t, unsigned start, unsigned finish)
       path[k + 1] = r[k];
 }
 
+/** Earth-centred coordinates on the WGS84 ellipsoid, metres. */
+static std::array<double, 3>
+EarthCentred(const GeoPoint &p) noexcept
+{
+  constexpr double a = 6378137., f = 1 / 298.257223563, e2 = f * (2 - f);
+  const double lat = p.latitude.Radians(), lon = p.longitude.Radians();
+  const double s = std::sin(lat), c = std::cos(lat);
+  const double n = a / std::sqrt(1 - e2 * s * s);
+  return {n * c * std::cos(lon), n * c * std::sin(lon), n * (1 - e2) * s};
+}
+
+void
+TriangleContest::AppendFine(const TracePoint &p)
+{
+  if (fine.empty()) {
+    fine_boxes.clear();
+    fine_space.clear();
+    const auto o = EarthCentred(p.location);
+    std::copy(o.begin(), o.end(), fine_origin);
+  }
+
+  TracePoint q = p;
+  q.flat_location = trace.GetProjection().ProjectInteger(p.location);
+  fine.push_back(q);
+  fine_boxes.push_back(PointBox(q.flat_location));
+
+  const auto e = EarthCentred(p.location);
+  SpaceBox b;
+  for (unsigned k = 0; k < 3; ++k)
+    b.min[k] = b.max[k] = float(e[k] - fine_origin[k]);
+  fine_space.push_back(b);
+}
+
 void
 TriangleContest::LoadFine()
 {
@@ -611,13 +632,9 @@ TriangleContest::LoadFine()
       continue;
     if (p.time > to)
       break;
-    TracePoint q = p;
-    q.flat_location = trace.GetProjection().ProjectInteger(p.location);
-    fine.push_back(q);
+    AppendFine(p);
   }
   fine_legs.clear();
-  BuildBoxes(fine_boxes, unsigned(fine.size()),
-             [this](unsigned i) { return fine[i].flat_location; });
 
   /* the full-resolution points at each loaded point's time */
   fine_first.resize(n_points);
@@ -636,7 +653,7 @@ TriangleContest::LoadFine()
 TriangleContest::Range
 TriangleContest::MakeFineRange(unsigned lo, unsigned hi) const noexcept
 {
-  return QueryBoxes(fine_boxes, unsigned(fine.size()), lo, hi);
+  return ToRange(lo, hi, fine_boxes.Query(lo, hi));
 }
 
 TriangleContest::Range
@@ -664,6 +681,75 @@ TriangleContest::ShapeBound(const CandidateSet &c) const noexcept
 }
 
 /**
+ * Whether a triangle in @p c may pass the ellipsoid shape rule, from the
+ * earth-centred boxes of its full-resolution points (@p segments: its
+ * ranges count thinned segments).  A chord is never longer than the
+ * ellipsoid leg, which exceeds it by at most (chord / radius)² / 24 for
+ * the smallest radius of curvature; a metre each way covers the
+ * rounding.
+ */
+bool
+TriangleContest::IsEllipsoidShapePossible(const CandidateSet &c,
+                                          bool segments) const noexcept
+{
+  constexpr double radius = 6335439.;
+  SpaceBox box[3];
+  for (unsigned k = 0; k < 3; ++k) {
+    const Range &r = c.tp[k];
+    box[k] = segments
+      ? fine_space.Query(fine_first[r.lo], fine_last[r.hi])
+      : fine_space.Query(r.lo, r.hi);
+  }
+
+  double lower[3], upper[3];
+  for (unsigned k = 0; k < 3; ++k) {
+    const SpaceBox &a = box[k], &b = box[(k + 1) % 3];
+    double near = 0, far = 0;
+    for (unsigned i = 0; i < 3; ++i) {
+      const double gap = std::max({0., double(a.min[i]) - b.max[i],
+                                   double(b.min[i]) - a.max[i]});
+      const double span = std::max(std::fabs(double(a.max[i]) - b.min[i]),
+                                   std::fabs(double(b.max[i]) - a.min[i]));
+      near += gap * gap;
+      far += span * span;
+    }
+    lower[k] = std::max(0., std::sqrt(near) - 3);
+    const double chord = std::sqrt(far) + 1;
+    upper[k] = chord * (1 + chord * chord / (24 * radius * radius) * 1.01) + 2;
+  }
+
+  const double sum_lower = lower[0] + lower[1] + lower[2];
+  const double sum_upper = upper[0] + upper[1] + upper[2];
+  const double shortest = std::min({upper[0], upper[1], upper[2]});
+  const double longest = std::max({lower[0], lower[1], lower[2]});
+  if (sum_lower < 500000 && 25 * shortest >= 7 * sum_lower)
+    return true;
+  return sum_upper >= 500000 && 4 * shortest >= sum_lower &&
+    20 * longest < 9 * sum_upper;
+}
+
+/**
+ * The flat shape test of IsFAIShape over bounds, for the triangles
+ * longer than @p best_key: a shortest flat leg under 11/39 of the
+ * perimeter needs the ellipsoid legs, under 11/40 (below the
+ * large-triangle threshold) it fails.
+ */
+bool
+TriangleContest::IsPromising(const CandidateSet &c, unsigned best_key,
+                             bool segments) const noexcept
+{
+  if (c.df_max <= best_key)
+    return false;
+  const std::uint64_t shortest = c.shortest_max;
+  const std::uint64_t perimeter = std::max(c.df_min, best_key + 1);
+  if (39 * shortest >= 11 * perimeter)
+    return true;
+  if (c.df_max < large_threshold && 40 * shortest < 11 * perimeter)
+    return false;
+  return IsEllipsoidShapePossible(c, segments);
+}
+
+/**
  * Every triangle over the full-resolution points of three windows whose
  * flat perimeter exceeds @p best_key, by the exact shape rule: a depth
  * first branch and bound, the more promising half first.
@@ -681,7 +767,7 @@ TriangleContest::SearchFineWindows(const CandidateSet &root, unsigned &best_key,
     ++steps;
     const CandidateSet c = stack.back();
     stack.pop_back();
-    if (ShapeBound(c) <= best_key)
+    if (!IsPromising(c, best_key, false))
       continue;
 
     if (c.IsLeaf()) {
@@ -716,7 +802,7 @@ TriangleContest::SearchFineWindows(const CandidateSet &root, unsigned &best_key,
     PushHalves(stack, c, best_key,
                [this](unsigned lo, unsigned hi) { return MakeFineRange(lo, hi); },
                shape_bound,
-               [&](const CandidateSet &h) { return shape_bound(h) > best_key; });
+               [&](const CandidateSet &h) { return IsPromising(h, best_key, false); });
   }
 }
 
@@ -743,7 +829,8 @@ TriangleContest::SearchFine(unsigned start, unsigned finish, unsigned &best_key,
   const auto admit = [&](CandidateSet &c) {
     ComputeBounds(c);
     const unsigned key = ShapeBound(c);
-    if (key > best_key && IsAdmissible(c, best_key + 1))
+    if (key > best_key && IsAdmissible(c, best_key + 1) &&
+        IsPromising(c, best_key, true))
       frontier.emplace(key, c);
   };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AbstractContest.hpp"
+#include "RunBoxTable.hpp"
 #include "TraceManager.hpp"
 
 #include <array>
@@ -44,6 +45,19 @@ public:
     unsigned key;
   };
 
+  struct FlatBox {
+    std::int32_t min_x, min_y, max_x, max_y;
+
+    static FlatBox Merge(const FlatBox &a, const FlatBox &b) noexcept;
+  };
+
+  /** A box of earth-centred coordinates (metres from an origin). */
+  struct SpaceBox {
+    float min[3], max[3];
+
+    static SpaceBox Merge(const SpaceBox &a, const SpaceBox &b) noexcept;
+  };
+
 protected:
   ContestTraceVector path;
 
@@ -73,8 +87,7 @@ protected:
    * Flat boxes of the loaded points over runs of 2^level indices (level
    * by level, n entries each): a range's box in constant time.
    */
-  std::vector<std::array<std::int32_t, 4>> box_table;
-  unsigned box_table_points = 0;
+  RunBoxTable<FlatBox> box_table;
 
   /** the full-resolution trace that found triangles are refined on */
   const Trace *refine_trace = nullptr;
@@ -87,7 +100,14 @@ protected:
 
   /** the exhaustive search's full-resolution points and their boxes */
   std::vector<TracePoint> fine;
-  std::vector<std::array<std::int32_t, 4>> fine_boxes;
+  RunBoxTable<FlatBox> fine_boxes;
+  /**
+   * Their earth-centred boxes: straight lines through the earth bound
+   * the ellipsoid legs closely from both sides, where the flat plane's
+   * distortion leaves the shape rule open.
+   */
+  RunBoxTable<SpaceBox> fine_space;
+  double fine_origin[3]{};
   std::vector<unsigned> fine_first, fine_last;
   /** ellipsoid legs between full-resolution points (metres) */
   mutable std::unordered_map<std::uint64_t, std::uint64_t> fine_legs;
@@ -155,6 +175,11 @@ private:
                          std::optional<std::array<unsigned, 3>> &best,
                          unsigned &steps) const;
   unsigned ShapeBound(const CandidateSet &c) const noexcept;
+  /** Whether @p c may hold an accepted triangle longer than @p best_key. */
+  bool IsPromising(const CandidateSet &c, unsigned best_key,
+                   bool segments) const noexcept;
+  bool IsEllipsoidShapePossible(const CandidateSet &c, bool segments) const noexcept;
+  void AppendFine(const TracePoint &p);
   void SolveFine();
 
   /**
