@@ -21,6 +21,7 @@ TriangleContest::TriangleContest(const Trace &_trace, bool _open,
      _trace.GetProjection().ProjectRangeInteger(GeoPoint::Invalid(), 0.99 * 500000)))
 {
   path.clear();
+  scored_points.fill({TracePoint::NO_TIME, GeoPoint::Invalid()});
 }
 
 void
@@ -37,7 +38,18 @@ TriangleContest::Reset()
   refined_cached = false;
   refined.reset();
   fine_searched = false;
+  ResetOpenFine();
   AbstractContest::Reset();
+}
+
+void
+TriangleContest::ResetOpenFine() noexcept
+{
+  fine_stack.clear();
+  fine_search_end = fine_covered = fine_seen = 0;
+  fine_covered_time = 0;
+  fine_loaded = false;
+  fine_best_key = 0;
 }
 
 void
@@ -762,8 +774,15 @@ TriangleContest::SearchFineWindows(const CandidateSet &root, unsigned &best_key,
   std::vector<CandidateSet> stack;
   if (IsOrderPossible(root.tp) && IsAdmissible(root, best_key + 1))
     stack.push_back(root);
+  RunFineStack(stack, best_key, best, steps, fine_limit);
+}
 
-  while (!stack.empty() && steps < fine_limit) {
+void
+TriangleContest::RunFineStack(std::vector<CandidateSet> &stack, unsigned &best_key,
+                              std::optional<std::array<unsigned, 3>> &best,
+                              unsigned &steps, unsigned limit) const
+{
+  while (!stack.empty() && steps < limit) {
     ++steps;
     const CandidateSet c = stack.back();
     stack.pop_back();
@@ -1010,9 +1029,6 @@ TriangleContest::SolveTriangle(bool exhaustive)
     best_bound = found->key;
   } else if (best_bound > 0)
     complete = true;
-
-  if (exhaustive)
-    SolveFine();
 }
 
 SolverResult
@@ -1023,6 +1039,9 @@ TriangleContest::Solve(bool exhaustive)
     complete = false;
     return SolverResult::FAILED;
   }
+
+  if (IsOpenFine())
+    return SolveOpenFine(exhaustive);
 
   /* a thinned trace invalidates the loaded points of a running search */
   if (running && trace.GetModifySerial() != modify_serial) {
@@ -1048,6 +1067,8 @@ TriangleContest::Solve(bool exhaustive)
     if (!has_spans)
       return SolverResult::FAILED;
     SolveTriangle(exhaustive);
+    if (exhaustive)
+      SolveFine();
     return SaveSolution() ? SolverResult::VALID : SolverResult::FAILED;
   }
 
@@ -1064,10 +1085,184 @@ TriangleContest::CalculateResult() const
   if (!complete || !has_spans || path.size() != 5)
     return result;
 
-  result.distance = path[1].location.EllipsoidDistance(path[2].location) +
-    path[2].location.EllipsoidDistance(path[3].location) +
-    path[3].location.EllipsoidDistance(path[1].location);
+  /* in flight the same triangle is scored at every step */
+  const std::array<ContestTracePoint, 3> turn_points{path[1], path[2], path[3]};
+  const auto same = [](const ContestTracePoint &a, const ContestTracePoint &b) {
+    return a.time == b.time && a.location == b.location;
+  };
+  if (!(same(turn_points[0], scored_points[0]) && same(turn_points[1], scored_points[1]) &&
+        same(turn_points[2], scored_points[2]))) {
+    scored_points = turn_points;
+    scored_distance = path[1].location.EllipsoidDistance(path[2].location) +
+      path[2].location.EllipsoidDistance(path[3].location) +
+      path[3].location.EllipsoidDistance(path[1].location);
+  }
+  result.distance = scored_distance;
   result.time = double(path[4].time) - double(path[0].time);
   result.score = 0.1 * result.distance / GetHandicap();
   return result;
+}
+
+/**
+ * The copy of the refine trace's points from the first loaded point's
+ * time to the newest's: appended to while the refine trace only grows,
+ * loaded again when it was thinned (the searched part keeps its
+ * meaning: fewer points hold no longer triangle).
+ */
+void
+TriangleContest::SyncOpenFine()
+{
+  const std::uint32_t from = GetPoint(0).time, to = GetPoint(n_points - 1).time;
+  if (fine_loaded && from != fine_from)
+    /* another flight, or a trace cut at its front */
+    ResetOpenFine();
+
+  if (!fine_loaded || refine_trace->GetModifySerial() != fine_serial) {
+    fine_stack.clear();
+    fine.clear();
+    fine_legs.clear();
+    for (const TracePoint &p : *refine_trace) {
+      if (p.time < from)
+        continue;
+      if (p.time > to)
+        break;
+      AppendFine(p);
+    }
+    fine_loaded = true;
+    fine_serial = refine_trace->GetModifySerial();
+    fine_from = from;
+    if (fine_covered > 0)
+      fine_covered = unsigned(std::upper_bound(fine.begin(), fine.end(),
+                                               fine_covered_time,
+                                               [](std::uint32_t t, const TracePoint &p) {
+                                                 return t < p.time;
+                                               }) - fine.begin());
+    return;
+  }
+
+  if (fine.empty() || refine_trace->empty())
+    return;
+
+  /* the points appended since, found from the newest backwards */
+  const std::uint32_t newest = fine.back().time;
+  auto i = refine_trace->end();
+  while (i != refine_trace->begin()) {
+    --i;
+    if (i->time <= newest) {
+      ++i;
+      break;
+    }
+  }
+  for (; i != refine_trace->end() && i->time <= to; ++i)
+    if (i->time > newest)
+      AppendFine(*i);
+}
+
+/**
+ * The thinned points' triangle, refined near its turn points, as the
+ * first bound of a search over many points.
+ */
+void
+TriangleContest::SeedOpenFine()
+{
+  /* the loaded points are those of the open span */
+  complete = false;
+  best_bound = 0;
+  BuildBoxTable();
+  running = false;
+  candidates.clear();
+  search_best.reset();
+  SolveTriangle(true);
+  if (!complete || path.size() != 5)
+    return;
+
+  const FlatProjection &projection = trace.GetProjection();
+  const FlatGeoPoint a = projection.ProjectInteger(path[1].location),
+    b = projection.ProjectInteger(path[2].location),
+    c = projection.ProjectInteger(path[3].location);
+  const unsigned key = unsigned(a.Distance(b)) + unsigned(b.Distance(c)) +
+    unsigned(c.Distance(a));
+  if (key > fine_best_key) {
+    fine_best_key = key;
+    fine_best_points = {path[1], path[2], path[3]};
+  }
+}
+
+SolverResult
+TriangleContest::SolveOpenFine(bool exhaustive)
+{
+  if (trace.GetAppendSerial() != append_serial || n_points == 0) {
+    if (n_points == 0 || trace.GetModifySerial() != modify_serial)
+      UpdateTraceFull();
+    else
+      UpdateTraceTail();
+    closed_ranges.clear();
+    if (n_points > 0)
+      closed_ranges.emplace(0, n_points - 1);
+    has_spans = true;
+  }
+  if (n_points < 3)
+    return SolverResult::FAILED;
+
+  SyncOpenFine();
+  const unsigned n = unsigned(fine.size());
+  if (n < 3)
+    return SolverResult::FAILED;
+
+  const bool grew = n != fine_seen;
+  fine_seen = n;
+
+  const unsigned before = fine_best_key;
+  unsigned steps = 0;
+  const unsigned limit = exhaustive ? fine_limit : fine_step_budget;
+  /* a search starts (and takes its seed) even when no step is left */
+  do {
+    if (fine_stack.empty()) {
+      /* a new search when the trace stopped growing, after a minute of
+         new points, or for the whole copy */
+      if (fine_covered >= n ||
+          !(exhaustive || !grew || fine_covered == 0 ||
+            fine.back().time >= std::uint64_t(fine_covered_time) + 60))
+        break;
+
+      if (fine_covered == 0 && fine_best_key == 0 && n > 2 * n_points)
+        SeedOpenFine();
+
+      CandidateSet root;
+      const Range all = MakeFineRange(0, n);
+      root.tp = {all, all, MakeFineRange(fine_covered, n)};
+      ComputeBounds(root);
+      if (IsOrderPossible(root.tp) && IsAdmissible(root, fine_best_key + 1) &&
+          IsPromising(root, fine_best_key, false))
+        fine_stack.push_back(root);
+      fine_search_end = n;
+    }
+
+    std::optional<std::array<unsigned, 3>> best;
+    RunFineStack(fine_stack, fine_best_key, best, steps, limit);
+    if (best)
+      for (unsigned k = 0; k < 3; ++k)
+        fine_best_points[k] = {fine[(*best)[k]].time, fine[(*best)[k]].location};
+
+    if (fine_stack.empty()) {
+      fine_covered = fine_search_end;
+      fine_covered_time = fine[fine_covered - 1].time;
+    }
+  } while (steps < limit);
+
+  if (fine_best_key == 0)
+    return SolverResult::FAILED;
+
+  if (fine_best_key != before || !complete || path.size() != 5) {
+    path.clear();
+    const auto add = [this](const TracePoint &p) { path.push_back({p.time, p.location}); };
+    add(GetPoint(0));
+    for (const ContestTracePoint &p : fine_best_points)
+      path.push_back(p);
+    add(GetPoint(n_points - 1));
+    complete = true;
+  } else if (!grew)
+    return SolverResult::FAILED;
+
+  return SaveSolution() ? SolverResult::VALID : SolverResult::FAILED;
 }

@@ -115,6 +115,34 @@ protected:
   /** the full-resolution search ran over the loaded points */
   bool fine_searched = false;
 
+  /*
+   * In open mode the full-resolution points are searched exactly, in
+   * flight and after it alike: the copy grows with the trace, and each
+   * search covers the triangles whose last turn point is new, bounded by
+   * the best found so far, spread over idle steps.
+   */
+  std::vector<CandidateSet> fine_stack;
+  /** the copy's points that the running search covers */
+  unsigned fine_search_end = 0;
+  /** the triangles over the copy's points below this are searched */
+  unsigned fine_covered = 0;
+  std::uint32_t fine_covered_time = 0;
+  /** the copy's size at the previous step */
+  unsigned fine_seen = 0;
+  /** the refine trace's modify serial and the first loaded time of the copy */
+  unsigned fine_serial = 0;
+  std::uint32_t fine_from = 0;
+  bool fine_loaded = false;
+  unsigned fine_best_key = 0;
+  std::array<ContestTracePoint, 3> fine_best_points{};
+
+  /** the turn points last scored and their perimeter */
+  mutable std::array<ContestTracePoint, 3> scored_points{};
+  mutable double scored_distance = 0;
+
+  /** steps of the full-resolution search per idle step in flight */
+  unsigned fine_step_budget = 20000;
+
   /** steps one exhaustive full-resolution search may take */
   unsigned fine_limit = 3000000;
 
@@ -181,6 +209,18 @@ private:
   bool IsEllipsoidShapePossible(const CandidateSet &c, bool segments) const noexcept;
   void AppendFine(const TracePoint &p);
   void SolveFine();
+
+  bool IsOpenFine() const noexcept {
+    return open_triangle && refine_trace != nullptr;
+  }
+  SolverResult SolveOpenFine(bool exhaustive);
+  void SyncOpenFine();
+  void SeedOpenFine();
+  /** Runs the depth-first search of @p stack for at most @p limit steps. */
+  void RunFineStack(std::vector<CandidateSet> &stack, unsigned &best_key,
+                    std::optional<std::array<unsigned, 3>> &best,
+                    unsigned &steps, unsigned limit) const;
+  void ResetOpenFine() noexcept;
 
   /**
    * The depth-first step: splits @p c at its widest range (@p make_range

@@ -290,8 +290,9 @@ TEST(TriangleContest, RefinedOnTheFullTraceUpToTheShapeLimit)
    leg, exactly where the shape limit of 28 % is reached; thinning keeps
    only the corners of the flight, and over them the best valid triangle
    is another one, whose full-resolution neighbourhood holds nothing as
-   long.  The exhaustive solve finds the one on the limit: it equals the
-   best over every choice of the full points. */
+   long.  The search over the full points finds the one on the limit, in
+   a step in flight and after the flight: it equals the best over every
+   choice of the full points. */
 TEST(TriangleContest, ExhaustiveSolveFindsTheTriangleOnTheShapeLimitBetweenThinnedPoints)
 {
   const std::pair<double, double> corners[] = {
@@ -352,26 +353,27 @@ TEST(TriangleContest, ExhaustiveSolveFindsTheTriangleOnTheShapeLimitBetweenThinn
   ASSERT_EQ(plain.Solve(true), SolverResult::VALID);
   EXPECT_LT(plain.GetBestResult().distance, 130000);
 
-  /* in flight the neighbourhood of the thinned search's triangle only */
+  /* in flight (one step) and after it the full points are searched */
   TestTriangle in_flight(thinned, true);
   in_flight.SetRefineTrace(&full);
   in_flight.Solve(false);
-  EXPECT_LT(in_flight.GetBestResult().distance, 140000);
-
   TestTriangle refined(thinned, true);
   refined.SetRefineTrace(&full);
   ASSERT_EQ(refined.Solve(true), SolverResult::VALID);
-  const auto &path = refined.GetBestSolution();
-  ASSERT_EQ(path.size(), 5u);
-  const FlatProjection &projection = full.GetProjection();
-  const auto flat = [&](unsigned p, unsigned q) {
-    return unsigned(projection.ProjectInteger(path[p].location)
-                    .Distance(projection.ProjectInteger(path[q].location)));
-  };
-  EXPECT_EQ(flat(1, 2) + flat(2, 3) + flat(3, 1), best);
-  EXPECT_GT(refined.GetBestResult().distance, 145000);
-  EXPECT_EQ(path[0].time, points.front().time);
-  EXPECT_EQ(path[4].time, points.back().time);
+
+  for (const TestTriangle *solver : {&in_flight, &refined}) {
+    const auto &path = solver->GetBestSolution();
+    ASSERT_EQ(path.size(), 5u);
+    const FlatProjection &projection = full.GetProjection();
+    const auto flat = [&](unsigned p, unsigned q) {
+      return unsigned(projection.ProjectInteger(path[p].location)
+                      .Distance(projection.ProjectInteger(path[q].location)));
+    };
+    EXPECT_EQ(flat(1, 2) + flat(2, 3) + flat(3, 1), best);
+    EXPECT_GT(solver->GetBestResult().distance, 145000);
+    EXPECT_EQ(path[0].time, points.front().time);
+    EXPECT_EQ(path[4].time, points.back().time);
+  }
 }
 
 /* A search stopped at its step limit reports the best valid triangle it
