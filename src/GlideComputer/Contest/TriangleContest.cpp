@@ -468,6 +468,7 @@ TriangleContest::PushHalves(std::vector<CandidateSet> &stack,
       admitted[h] = IsAdmissible(halves[h], best_key + 1) && keep(halves[h]);
     }
   }
+  halves[0].tested_key = halves[1].tested_key = best_key;
   /* the more promising half on top */
   const unsigned better = key(halves[1]) > key(halves[0]) ? 1 : 0;
   if (admitted[1 - better])
@@ -786,7 +787,8 @@ TriangleContest::RunFineStack(std::vector<CandidateSet> &stack, unsigned &best_k
     ++steps;
     const CandidateSet c = stack.back();
     stack.pop_back();
-    if (!IsPromising(c, best_key, false))
+    if (c.df_max <= best_key ||
+        (c.tested_key != best_key && !IsPromising(c, best_key, false)))
       continue;
 
     if (c.IsLeaf()) {
@@ -1233,8 +1235,10 @@ TriangleContest::SolveOpenFine(bool exhaustive)
       root.tp = {all, all, MakeFineRange(fine_covered, n)};
       ComputeBounds(root);
       if (IsOrderPossible(root.tp) && IsAdmissible(root, fine_best_key + 1) &&
-          IsPromising(root, fine_best_key, false))
+          IsPromising(root, fine_best_key, false)) {
+        root.tested_key = fine_best_key;
         fine_stack.push_back(root);
+      }
       fine_search_end = n;
     }
 

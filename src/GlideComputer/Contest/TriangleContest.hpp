@@ -34,6 +34,8 @@ public:
   struct CandidateSet {
     std::array<Range, 3> tp;
     unsigned df_min, df_max, shortest_max, longest_min;
+    /** the best key it was last found promising against */
+    unsigned tested_key = 0;
 
     bool IsLeaf() const noexcept {
       return tp[0].IsSingle() && tp[1].IsSingle() && tp[2].IsSingle();
