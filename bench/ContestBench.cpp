@@ -8,8 +8,11 @@
 // per-flight solver set on 2048 points; append throughput with thinning
 // at 25,200 points; peak RSS.  Beside XContest it runs the public
 // optimiser igc-xc-score on the same file (or prints how to install it).
+// The load average is printed before and after: the machine is shared.
 //
 // ContestBench [IGC file...]   (default: 654G6NG1.IGC and MD_85ugkjj1.IGC)
+// ZEPLOR_CONTEST_RULES=1,5     only these rule sets (their numbers), and
+//                              none of the other parts
 
 #include "support/ReplayHarness.hpp"
 #include "GlideComputer/Contest/ContestScorer.hpp"
@@ -24,6 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,15 +82,40 @@ struct Traces {
   }
 };
 
+/** The rule sets of ZEPLOR_CONTEST_RULES, or none for all. */
+std::set<unsigned>
+SelectedRules()
+{
+  std::set<unsigned> rules;
+  const char *s = std::getenv("ZEPLOR_CONTEST_RULES");
+  while (s != nullptr && *s != 0) {
+    char *end;
+    rules.insert(unsigned(std::strtoul(s, &end, 10)));
+    s = *end == ',' ? end + 1 : nullptr;
+  }
+  return rules;
+}
+
+void
+PrintLoad(const char *when)
+{
+  double load[3];
+  if (getloadavg(load, 3) == 3)
+    std::printf("load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
+}
+
 void
 RuleSets(const std::vector<TracePoint> &fixes)
 {
+  const std::set<unsigned> selected = SelectedRules();
   std::printf("%-17s %10s %9s %10s %10s %12s %10s %10s\n", "rule set",
               "in flight", "step max", "shown", "at end", "post-flight",
               "distance", "score");
   std::printf("%-17s %10s %9s %10s %10s %12s %10s %10s\n", "", "ms (sum)",
               "ms", "km", "ms", "ms", "km", "points");
   for (unsigned c = 0; c < 15; ++c) {
+    if (!selected.empty() && !selected.contains(c))
+      continue;
     Traces traces;
     ContestScorer scorer(Contest(c), traces.full, traces.contest, traces.sprint, true);
     scorer.SetIncremental(true);
@@ -253,6 +282,7 @@ main(int argc, char **argv)
     files = {ZEPLOR_SHARED_DATA_DIR "/igc/654G6NG1.IGC",
              ZEPLOR_SHARED_DATA_DIR "/igc/MD_85ugkjj1.IGC"};
 
+  PrintLoad("at start");
   for (const auto &file : files) {
     igc_path = file;
     const auto fixes = ReadFixes(igc_path);
@@ -261,12 +291,15 @@ main(int argc, char **argv)
       return EXIT_FAILURE;
 
     RuleSets(fixes);
+    if (!SelectedRules().empty())
+      continue;
     FreeDistance(fixes);
     SolverSet(fixes);
     IgcXcScore();
     std::printf("\n");
   }
 
+  PrintLoad("after the flights");
   std::printf("append with thinning (25,200 points, 100,000 appends):\n");
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

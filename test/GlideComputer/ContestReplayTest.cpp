@@ -199,11 +199,12 @@ TEST(ContestReplay, InFlightAndPostFlightScoresAreTheOptimum)
 }
 
 /* A cut of a real flight around its largest FAI triangle, every fourth
-   fix, through the replay rig: the optimum has a turn point between the
-   contest trace's points on the shape limit.  After the flight the
-   triangle equals the best over every choice of the full trace's points,
-   found through a distance table. */
-TEST(ContestReplay, PostFlightFAITriangleOfARealFlightIsTheOptimum)
+   fix, through the replay rig, scored at every fix as in flight: the
+   optimum has a turn point between the contest trace's points on the
+   shape limit.  In flight (after one more idle step, as after landing)
+   and after the flight the triangle equals the best over every choice
+   of the full trace's points, found through a distance table. */
+TEST(ContestReplay, InFlightAndPostFlightFAITriangleOfARealFlightAreTheOptimum)
 {
   ComputerSettings settings;
   settings.contest.enable = true;
@@ -215,8 +216,10 @@ TEST(ContestReplay, PostFlightFAITriangleOfARealFlightIsTheOptimum)
   for (unsigned i = 0; source.Next(record);)
     if (record.time >= 45900 && record.time <= 54200 && i++ % 4 == 0)
       rig.Feed(record);
+  rig.computer.ProcessIdle(false);
+  const ContestStatistics in_flight = rig.Calculated().contest_stats;
   rig.computer.ProcessIdle(true);
-  const ContestStatistics &stats = rig.Calculated().contest_stats;
+  const ContestStatistics post_flight = rig.Calculated().contest_stats;
 
   const TraceRecorder &recorder = rig.computer.GetTraceRecorder();
   std::vector<const TracePoint *> points;
@@ -242,12 +245,15 @@ TEST(ContestReplay, PostFlightFAITriangleOfARealFlightIsTheOptimum)
       }
   ASSERT_GT(best, 1500u);
 
-  const ContestTraceVector &path = stats.GetSolution(0);
-  ASSERT_EQ(path.size(), 5u);
-  ContestTraceVector turn_points;
-  turn_points.clear();
-  for (unsigned k : {1u, 2u, 3u, 1u})
-    turn_points.push_back(path[k]);
-  EXPECT_EQ(FlatLength(turn_points, recorder.GetFullTrace().GetProjection()), best);
-  EXPECT_GT(stats.GetResult(0).distance, 240000);
+  for (const ContestStatistics *stats : {&in_flight, &post_flight}) {
+    const ContestTraceVector &path = stats->GetSolution(0);
+    ASSERT_EQ(path.size(), 5u);
+    ContestTraceVector turn_points;
+    turn_points.clear();
+    for (unsigned k : {1u, 2u, 3u, 1u})
+      turn_points.push_back(path[k]);
+    EXPECT_EQ(FlatLength(turn_points, recorder.GetFullTrace().GetProjection()), best)
+      << (stats == &in_flight ? "in flight" : "post-flight");
+    EXPECT_GT(stats->GetResult(0).distance, 240000);
+  }
 }

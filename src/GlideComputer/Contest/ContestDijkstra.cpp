@@ -9,11 +9,11 @@ ContestDijkstra::ContestDijkstra(const Trace &_trace, bool _continuous,
   :AbstractContest(_finish_alt_diff), TraceManager(_trace),
    num_stages(n_legs + 1), continuous(_continuous),
    min_leg_distance(_min_leg_distance),
-   use_optimiser(_min_leg_distance <= 0)
+   use_optimiser(true)
 {
   weights.fill(5);
   solution.clear();
-  optimiser.Reset(num_stages - 1, finish_alt_diff);
+  optimiser.Reset(num_stages - 1, finish_alt_diff, min_leg_distance);
 }
 
 void
@@ -22,7 +22,7 @@ ContestDijkstra::Reset()
   dijkstra.Clear();
   ClearTrace();
   finished = false;
-  optimiser.Reset(num_stages - 1, finish_alt_diff);
+  optimiser.Reset(num_stages - 1, finish_alt_diff, min_leg_distance);
   saved_path.reset();
   exact_points = 0;
   exact_time = 0;
@@ -32,7 +32,7 @@ ContestDijkstra::Reset()
 static PathOptimiser::Point
 ToOptimiserPoint(const TracePoint &p) noexcept
 {
-  return {p.flat_location.x, p.flat_location.y, p.altitude};
+  return {p.flat_location.x, p.flat_location.y, p.altitude, p.location};
 }
 
 void
@@ -43,7 +43,7 @@ ContestDijkstra::LoadOptimiser()
 
   if (n_points == 0 || CheckMoveTrace(continuous)) {
     UpdateTraceFull();
-    optimiser.Reset(num_stages - 1, finish_alt_diff);
+    optimiser.Reset(num_stages - 1, finish_alt_diff, min_leg_distance);
     saved_path.reset();
     exact_points = 0;
     exact_time = 0;
@@ -75,7 +75,7 @@ ContestDijkstra::SolveOptimised(bool exhaustive)
 {
   if (trace.size() < num_stages) {
     ClearTrace();
-    optimiser.Reset(num_stages - 1, finish_alt_diff);
+    optimiser.Reset(num_stages - 1, finish_alt_diff, min_leg_distance);
     saved_path.reset();
     return SolverResult::FAILED;
   }

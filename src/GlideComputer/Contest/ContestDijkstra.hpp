@@ -11,8 +11,8 @@
 
 /**
  * The path of a fixed number of legs through a trace's points with the
- * largest weighted length.  Rules without a minimum leg and with their
- * own start and finish choice use the exact PathOptimiser, which extends
+ * largest weighted length.  Rules without their own start and finish
+ * choice use the exact PathOptimiser, which extends
  * its programme as the trace grows, in flight and after it alike; the
  * others run a Dijkstra search over (stage, point) nodes in which the
  * longest path is the cheapest, in small steps.
@@ -104,6 +104,12 @@ protected:
   unsigned FindStart(ScanTaskPoint node) const noexcept;
 
   bool SaveSearchSolution();
+
+  /** Drops the best result; the search state stays for the next step. */
+  void ForgetResult() noexcept {
+    AbstractContest::Reset();
+    saved_path.reset();
+  }
 
 private:
   SolverResult SolveOptimised(bool exhaustive);

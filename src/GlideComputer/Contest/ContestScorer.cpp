@@ -49,8 +49,8 @@ ContestScorer::ContestScorer(Contest _contest, const Trace &full,
    weglide_distance(full),
    weglide_fai(contest_trace, open),
    weglide_or(full),
-   charron_five(contest_trace, false),
-   charron_six(contest_trace, true)
+   charron_five(full, false),
+   charron_six(full, true)
 {
   for (TriangleContest *s : std::initializer_list<TriangleContest *>{
          &olc_fai, &dmst_triangle, &xcontest_triangle, &dhv_xc_triangle,

@@ -16,7 +16,8 @@ ContestSolverSet::ContestSolverSet(const Trace &_full,
                                    const Trace &_contest) noexcept
   :full(_full), contest(_contest)
 {
-  small.triangle.SetRefineTrace(&full);
+  /* the running scoring, once a minute, stays on the thinned copy; the
+     final solve of a part searches the full trace */
   large.triangle.SetRefineTrace(&full);
   Reset();
 }

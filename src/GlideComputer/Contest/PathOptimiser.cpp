@@ -10,6 +10,12 @@
 
 static constexpr std::int64_t NONE = -1;
 
+static std::uint64_t
+CellKey(const PathOptimiser::Point &p) noexcept
+{
+  return std::uint64_t(std::uint32_t(p.x)) << 32 | std::uint32_t(p.y);
+}
+
 static std::int64_t
 FlatDistance(const PathOptimiser::Point &a, const PathOptimiser::Point &b) noexcept
 {
@@ -17,12 +23,16 @@ FlatDistance(const PathOptimiser::Point &a, const PathOptimiser::Point &b) noexc
 }
 
 void
-PathOptimiser::Reset(unsigned _legs, int _finish_alt_diff)
+PathOptimiser::Reset(unsigned _legs, int _finish_alt_diff, double _min_leg)
 {
   assert(_legs >= 1 && _legs <= MAX_LEGS);
   legs = _legs;
   finish_alt_diff = _finish_alt_diff;
+  min_leg = _min_leg;
+  min_leg_flat_squared = (min_leg / 80) * (min_leg / 80);
   points.clear();
+  space.clear();
+  space_boxes.clear();
   capacity = 0;
   boxes.clear();
   ResetProgramme(live, INT_MAX, INT_MIN);
@@ -45,6 +55,20 @@ PathOptimiser::Grow(unsigned min_capacity)
     const Box &a = boxes[2 * node], &b = boxes[2 * node + 1];
     boxes[node] = {std::min(a.min_x, b.min_x), std::min(a.min_y, b.min_y),
                    std::max(a.max_x, b.max_x), std::max(a.max_y, b.max_y)};
+  }
+
+  if (min_leg > 0) {
+    constexpr SpaceBox none{{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}};
+    space_boxes.assign(2 * std::size_t(capacity), none);
+    for (std::size_t i = 0; i < points.size(); ++i)
+      SetSpaceLeaf(capacity + i, unsigned(i));
+    for (std::size_t node = capacity - 1; node >= 1; --node)
+      for (unsigned k = 0; k < 3; ++k) {
+        space_boxes[node].min[k] = std::min(space_boxes[2 * node].min[k],
+                                            space_boxes[2 * node + 1].min[k]);
+        space_boxes[node].max[k] = std::max(space_boxes[2 * node].max[k],
+                                            space_boxes[2 * node + 1].max[k]);
+      }
   }
 
   if (old_capacity != capacity)
@@ -76,16 +100,77 @@ PathOptimiser::ResetProgramme(Programme &p, int start_ceiling,
   for (unsigned s = 0; s < legs; ++s) {
     p.maxima[s].assign(2 * std::size_t(capacity), NONE);
     p.parents[s].resize(capacity);
+    p.cells[s].clear();
   }
   p.hints.fill(0);
   p.done = 0;
   p.best.reset();
 }
 
+/** Earth-centred coordinates on the WGS84 ellipsoid, metres. */
+static std::array<double, 3>
+EarthCentred(const GeoPoint &p) noexcept
+{
+  constexpr double a = 6378137., f = 1 / 298.257223563, e2 = f * (2 - f);
+  const double lat = p.latitude.Radians(), lon = p.longitude.Radians();
+  const double s = std::sin(lat), c = std::cos(lat);
+  const double n = a / std::sqrt(1 - e2 * s * s);
+  return {n * c * std::cos(lon), n * c * std::sin(lon), n * (1 - e2) * s};
+}
+
+/*
+ * The chord through the earth is never longer than the ellipsoid leg,
+ * which exceeds it by at most (chord / radius)² / 24 for the smallest
+ * radius of curvature: only legs near the minimum need the ellipsoid.
+ */
+bool
+PathOptimiser::IsLegLongEnough(unsigned i, unsigned j) const noexcept
+{
+  const Point &a = points[i], &b = points[j];
+  if (a.x == b.x && a.y == b.y)
+    return true;
+
+  const auto &p = space[i], &q = space[j];
+  const double dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
+  const double chord = std::sqrt(dx * dx + dy * dy + dz * dz);
+  if (chord >= min_leg + 0.01)
+    return true;
+  constexpr double radius = 6335439.;
+  if (chord * (1 + chord * chord / (24 * radius * radius) * 1.01) + 0.01 < min_leg)
+    return false;
+  return a.location.EllipsoidDistance(b.location) >= min_leg;
+}
+
+void
+PathOptimiser::SetSpaceLeaf(std::size_t node, unsigned i) noexcept
+{
+  SpaceBox &b = space_boxes[node];
+  for (unsigned k = 0; k < 3; ++k)
+    b.min[k] = b.max[k] = float(space[i][k] - space[0][k]);
+}
+
+bool
+PathOptimiser::IsNodeWithinMinLeg(std::size_t node, unsigned j) const noexcept
+{
+  const SpaceBox &b = space_boxes[node];
+  double far = 0;
+  for (unsigned k = 0; k < 3; ++k) {
+    const double q = space[j][k] - space[0][k];
+    const double d = std::max(std::fabs(q - b.min[k]), std::fabs(b.max[k] - q));
+    far += d * d;
+  }
+  /* a metre for the single precision of the boxes */
+  const double chord = std::sqrt(far) + 1;
+  constexpr double radius = 6335439.;
+  return chord * (1 + chord * chord / (24 * radius * radius) * 1.01) + 0.01 < min_leg;
+}
+
 void
 PathOptimiser::Append(const Point &p)
 {
   points.push_back(p);
+  if (min_leg > 0)
+    space.push_back(EarthCentred(p.location));
   const unsigned n = unsigned(points.size());
   if (n > capacity) {
     Grow(n);
@@ -94,38 +179,52 @@ PathOptimiser::Append(const Point &p)
 
   std::size_t node = capacity + n - 1;
   boxes[node] = {p.x, p.y, p.x, p.y};
+  if (min_leg > 0)
+    SetSpaceLeaf(node, n - 1);
+  const SpaceBox leaf = min_leg > 0 ? space_boxes[node] : SpaceBox{};
   for (node /= 2; node >= 1; node /= 2) {
     Box &b = boxes[node];
     b.min_x = std::min(b.min_x, p.x);
     b.min_y = std::min(b.min_y, p.y);
     b.max_x = std::max(b.max_x, p.x);
     b.max_y = std::max(b.max_y, p.y);
+    if (min_leg > 0)
+      for (unsigned k = 0; k < 3; ++k) {
+        space_boxes[node].min[k] = std::min(space_boxes[node].min[k], leaf.min[k]);
+        space_boxes[node].max[k] = std::max(space_boxes[node].max[k], leaf.max[k]);
+      }
   }
-}
-
-/** An upper bound of the flat distance from @p q to any point in @p b. */
-static std::int64_t
-MaxDistance(const PathOptimiser::Point &q, std::int32_t min_x, std::int32_t min_y,
-            std::int32_t max_x, std::int32_t max_y) noexcept
-{
-  const std::int64_t dx = std::max(std::int64_t(q.x) - min_x, std::int64_t(max_x) - q.x);
-  const std::int64_t dy = std::max(std::int64_t(q.y) - min_y, std::int64_t(max_y) - q.y);
-  return std::int64_t(std::sqrt(double(dx * dx + dy * dy))) + 1;
 }
 
 std::pair<std::int64_t, unsigned>
 PathOptimiser::Query(const Programme &p, unsigned stage, const Point &q,
-                     unsigned hint, unsigned exclude) const noexcept
+                     unsigned hint, unsigned exclude, unsigned origin) const noexcept
 {
+  const bool keep_away = min_leg > 0 && origin != UINT32_MAX;
   const std::vector<std::int64_t> &m = p.maxima[stage];
   std::int64_t best_value = NONE;
   unsigned best_index = 0;
-  if (hint < points.size() && hint != exclude) {
+  if (hint < points.size() && hint != exclude &&
+      !(keep_away && !IsLegLongEnough(hint, origin))) {
     const std::int64_t v = m[capacity + hint];
     if (v >= 0) {
       best_value = v + FlatDistance(q, points[hint]);
       best_index = hint;
     }
+  }
+
+  /* legs of length 0 from the same flat place: the subtrees within the
+     minimum leg are skipped below */
+  if (keep_away) {
+    const auto cell = p.cells[stage].find(CellKey(q));
+    if (cell != p.cells[stage].end())
+      for (unsigned k = 0; k < 2; ++k) {
+        const CellBest &c = cell->second;
+        if (c.value[k] > best_value && c.index[k] != exclude) {
+          best_value = c.value[k];
+          best_index = c.index[k];
+        }
+      }
   }
 
   struct Entry {
@@ -148,7 +247,7 @@ PathOptimiser::Query(const Programme &p, unsigned stage, const Point &q,
       if (i == exclude)
         continue;
       const std::int64_t v = m[e.node] + FlatDistance(q, points[i]);
-      if (v > best_value) {
+      if (v > best_value && !(keep_away && !IsLegLongEnough(i, origin))) {
         best_value = v;
         best_index = i;
       }
@@ -164,7 +263,23 @@ PathOptimiser::Query(const Programme &p, unsigned stage, const Point &q,
         continue;
       }
       const Box &b = boxes[child];
-      children[c] = {child, v + MaxDistance(q, b.min_x, b.min_y, b.max_x, b.max_y)};
+      const std::int64_t dx = std::max(std::int64_t(q.x) - b.min_x,
+                                       std::int64_t(b.max_x) - q.x);
+      const std::int64_t dy = std::max(std::int64_t(q.y) - b.min_y,
+                                       std::int64_t(b.max_y) - q.y);
+      const std::int64_t d2 = dx * dx + dy * dy;
+      /* the root only for a child that can beat the best (bound: the
+         root truncated, plus one) */
+      const std::int64_t need = best_value - v;
+      /* a flat unit is about 111 m: a node reaching far in the plane
+         holds a point beyond the minimum leg */
+      if ((need > 0 && d2 < need * need) ||
+          (keep_away && double(d2) < min_leg_flat_squared &&
+           IsNodeWithinMinLeg(child, origin))) {
+        children[c] = {child, NONE};
+        continue;
+      }
+      children[c] = {child, v + std::int64_t(std::sqrt(double(d2))) + 1};
     }
     if (children[0].bound > children[1].bound)
       std::swap(children[0], children[1]);
@@ -181,6 +296,18 @@ PathOptimiser::SetValue(Programme &p, unsigned stage, unsigned j,
                         std::int64_t value, unsigned parent) const noexcept
 {
   p.parents[stage][j] = parent;
+  if (min_leg > 0) {
+    CellBest &c = p.cells[stage][CellKey(points[j])];
+    if (value > c.value[0]) {
+      c.value[1] = c.value[0];
+      c.index[1] = c.index[0];
+      c.value[0] = value;
+      c.index[0] = j;
+    } else if (value > c.value[1]) {
+      c.value[1] = value;
+      c.index[1] = j;
+    }
+  }
   std::vector<std::int64_t> &m = p.maxima[stage];
   std::size_t node = capacity + j;
   m[node] = value;
@@ -218,7 +345,7 @@ PathOptimiser::Step(Programme &p, unsigned j, unsigned first_finish) const
     SetValue(p, 0, j, 0, j);
 
   for (unsigned s = 1; s < legs; ++s) {
-    const auto [v, i] = Query(p, s - 1, q, p.hints[s]);
+    const auto [v, i] = Query(p, s - 1, q, p.hints[s], UINT32_MAX, j);
     if (v >= 0) {
       p.hints[s] = i;
       SetValue(p, s, j, v, i);
@@ -233,7 +360,7 @@ PathOptimiser::Step(Programme &p, unsigned j, unsigned first_finish) const
   /* a finish admitted only through its predecessor needs a last turn
      point before it */
   const unsigned exclude = q.altitude < p.finish_floor ? j : UINT32_MAX;
-  const auto [v, i] = Query(p, legs - 1, q, p.hints[legs], exclude);
+  const auto [v, i] = Query(p, legs - 1, q, p.hints[legs], exclude, j);
   if (v < 0)
     return std::nullopt;
   p.hints[legs] = i;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Foundation/Geo/GeoPoint.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 /**
@@ -24,6 +27,9 @@
  * the offending finish's height, which removes that start from the lower
  * part and that finish from the upper part.
  *
+ * A minimum leg (ellipsoid metres) excludes the predecessors closer than
+ * it, except those at the same flat place (a leg of length 0).
+ *
  * Points may be appended: the programme without height limits extends
  * in place, and every finish whose best path breaks the height rule and
  * could beat the best valid path so far is remembered until the next
@@ -38,6 +44,8 @@ public:
   struct Point {
     std::int32_t x, y;
     int altitude;
+    /** needed only with a minimum leg */
+    GeoPoint location = GeoPoint::Invalid();
   };
 
   struct Path {
@@ -52,6 +60,17 @@ private:
     std::int32_t min_x, min_y, max_x, max_y;
   };
 
+  /** earth-centred, metres from the first point */
+  struct SpaceBox {
+    float min[3], max[3];
+  };
+
+  /** the two best values at one flat place, for legs of length 0 */
+  struct CellBest {
+    std::int64_t value[2]{-1, -1};
+    unsigned index[2]{0, 0};
+  };
+
   /** One forward programme: per stage the leaf values and tree maxima. */
   struct Programme {
     /** the highest start admitted */
@@ -61,14 +80,22 @@ private:
     std::array<std::vector<std::int64_t>, MAX_LEGS> maxima;
     std::array<std::vector<std::uint32_t>, MAX_LEGS> parents;
     std::array<unsigned, MAX_LEGS + 1> hints{};
+    /** with a minimum leg: per stage the best values by flat place */
+    std::array<std::unordered_map<std::uint64_t, CellBest>, MAX_LEGS> cells;
     unsigned done = 0;
     std::optional<Path> best;
   };
 
   unsigned legs = 1;
   int finish_alt_diff = 0;
+  double min_leg = 0;
+  /** beyond this squared flat distance a node is never within min_leg */
+  double min_leg_flat_squared = 0;
 
   std::vector<Point> points;
+  /** earth-centred coordinates of the points, with a minimum leg */
+  std::vector<std::array<double, 3>> space;
+  std::vector<SpaceBox> space_boxes;
   /** leaf count of the tree: a power of two */
   unsigned capacity = 0;
   std::vector<Box> boxes;
@@ -85,7 +112,7 @@ public:
   PathOptimiser() noexcept = default;
 
   /** Forgets every point; @p legs ≤ MAX_LEGS. */
-  void Reset(unsigned legs, int finish_alt_diff);
+  void Reset(unsigned legs, int finish_alt_diff, double min_leg = 0);
 
   void Append(const Point &p);
 
@@ -137,10 +164,24 @@ private:
   std::optional<Path> Step(Programme &p, unsigned j,
                            unsigned first_finish) const;
 
-  /** max over i ≤ done of value[stage][i] + |i q|, with its argument */
+  /**
+   * max over i ≤ done of value[stage][i] + |i q|, with its argument;
+   * @p origin (q's index, or none for another point) is kept a minimum
+   * leg away
+   */
   std::pair<std::int64_t, unsigned> Query(const Programme &p, unsigned stage,
                                           const Point &q, unsigned hint,
-                                          unsigned exclude = UINT32_MAX) const noexcept;
+                                          unsigned exclude = UINT32_MAX,
+                                          unsigned origin = UINT32_MAX) const noexcept;
+
+  /** Whether the leg i→j keeps the minimum leg. */
+  bool IsLegLongEnough(unsigned i, unsigned j) const noexcept;
+
+  /** Whether every point of tree node @p node lies closer to point @p j
+      than the minimum leg. */
+  bool IsNodeWithinMinLeg(std::size_t node, unsigned j) const noexcept;
+
+  void SetSpaceLeaf(std::size_t node, unsigned i) noexcept;
 
   void SetValue(Programme &p, unsigned stage, unsigned j,
                 std::int64_t value, unsigned parent) const noexcept;

@@ -95,7 +95,8 @@ Charron::Solve(bool exhaustive)
     for (unsigned k = 0; k + 1 < best_solution.size(); ++k)
       length += best_solution[k].location.EllipsoidDistance(best_solution[k + 1].location);
     if (length < 200000) {
-      Reset();
+      /* as a reset that would find the same path again */
+      ForgetResult();
       return SolverResult::FAILED;
     }
   }

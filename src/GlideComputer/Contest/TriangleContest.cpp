@@ -21,6 +21,7 @@ TriangleContest::TriangleContest(const Trace &_trace, bool _open,
      _trace.GetProjection().ProjectRangeInteger(GeoPoint::Invalid(), 0.99 * 500000)))
 {
   path.clear();
+  scored_points.fill({TracePoint::NO_TIME, GeoPoint::Invalid()});
 }
 
 void
@@ -37,7 +38,18 @@ TriangleContest::Reset()
   refined_cached = false;
   refined.reset();
   fine_searched = false;
+  ResetOpenFine();
   AbstractContest::Reset();
+}
+
+void
+TriangleContest::ResetOpenFine() noexcept
+{
+  fine_stack.clear();
+  fine_search_end = fine_covered = fine_seen = 0;
+  fine_covered_time = 0;
+  fine_loaded = false;
+  fine_best_key = 0;
 }
 
 void
@@ -75,54 +87,42 @@ TriangleContest::UpdateTrace(bool force)
   fine_searched = false;
 }
 
-using Box = std::array<std::int32_t, 4>;
-
-/** Boxes of @p n points over runs of 2^level indices, level by level. */
-template<typename F>
-static void
-BuildBoxes(std::vector<Box> &table, unsigned n, F flat)
+TriangleContest::FlatBox
+TriangleContest::FlatBox::Merge(const FlatBox &a, const FlatBox &b) noexcept
 {
-  table.clear();
-  if (n == 0)
-    return;
-
-  table.reserve(std::size_t(n) * (std::bit_width(n)));
-  for (unsigned i = 0; i < n; ++i) {
-    const FlatGeoPoint p = flat(i);
-    table.push_back({p.x, p.y, p.x, p.y});
-  }
-
-  for (unsigned level = 1; (1u << level) <= n; ++level) {
-    const std::size_t below = std::size_t(level - 1) * n;
-    const unsigned half = 1u << (level - 1);
-    for (unsigned i = 0; i < n; ++i) {
-      const auto &a = table[below + i];
-      const auto &b = table[below + std::min(i + half, n - 1)];
-      table.push_back({std::min(a[0], b[0]), std::min(a[1], b[1]),
-                       std::max(a[2], b[2]), std::max(a[3], b[3])});
-    }
-  }
+  return {std::min(a.min_x, b.min_x), std::min(a.min_y, b.min_y),
+          std::max(a.max_x, b.max_x), std::max(a.max_y, b.max_y)};
 }
 
-/** The box of points [lo, hi) from a table of @p n points. */
-static TriangleContest::Range
-QueryBoxes(const std::vector<Box> &table, unsigned n, unsigned lo, unsigned hi) noexcept
+TriangleContest::SpaceBox
+TriangleContest::SpaceBox::Merge(const SpaceBox &a, const SpaceBox &b) noexcept
 {
-  assert(lo < hi && hi <= n);
-  const unsigned level = std::bit_width(hi - lo) - 1;
-  const std::size_t row = std::size_t(level) * n;
-  const auto &a = table[row + lo];
-  const auto &b = table[row + hi - (1u << level)];
-  return TriangleContest::Range{lo, hi, std::min(a[0], b[0]), std::min(a[1], b[1]),
-                                std::max(a[2], b[2]), std::max(a[3], b[3])};
+  SpaceBox r;
+  for (unsigned k = 0; k < 3; ++k) {
+    r.min[k] = std::min(a.min[k], b.min[k]);
+    r.max[k] = std::max(a.max[k], b.max[k]);
+  }
+  return r;
+}
+
+static TriangleContest::FlatBox
+PointBox(const FlatGeoPoint &p) noexcept
+{
+  return {p.x, p.y, p.x, p.y};
+}
+
+static TriangleContest::Range
+ToRange(unsigned lo, unsigned hi, const TriangleContest::FlatBox &b) noexcept
+{
+  return TriangleContest::Range{lo, hi, b.min_x, b.min_y, b.max_x, b.max_y};
 }
 
 void
 TriangleContest::BuildBoxTable()
 {
-  box_table_points = n_points;
-  BuildBoxes(box_table, n_points,
-             [this](unsigned i) { return GetPoint(i).flat_location; });
+  box_table.clear();
+  for (unsigned i = 0; i < n_points; ++i)
+    box_table.push_back(PointBox(GetPoint(i).flat_location));
 }
 
 bool
@@ -208,7 +208,7 @@ TriangleContest::FindClosedRanges(unsigned first)
 TriangleContest::Range
 TriangleContest::MakeRange(unsigned lo, unsigned hi) const noexcept
 {
-  return QueryBoxes(box_table, box_table_points, lo, hi);
+  return ToRange(lo, hi, box_table.Query(lo, hi));
 }
 
 void
@@ -468,6 +468,7 @@ TriangleContest::PushHalves(std::vector<CandidateSet> &stack,
       admitted[h] = IsAdmissible(halves[h], best_key + 1) && keep(halves[h]);
     }
   }
+  halves[0].tested_key = halves[1].tested_key = best_key;
   /* the more promising half on top */
   const unsigned better = key(halves[1]) > key(halves[0]) ? 1 : 0;
   if (admitted[1 - better])
@@ -601,6 +602,39 @@ TriangleContest::Refine(const Triangle &t, unsigned start, unsigned finish)
       path[k + 1] = r[k];
 }
 
+/** Earth-centred coordinates on the WGS84 ellipsoid, metres. */
+static std::array<double, 3>
+EarthCentred(const GeoPoint &p) noexcept
+{
+  constexpr double a = 6378137., f = 1 / 298.257223563, e2 = f * (2 - f);
+  const double lat = p.latitude.Radians(), lon = p.longitude.Radians();
+  const double s = std::sin(lat), c = std::cos(lat);
+  const double n = a / std::sqrt(1 - e2 * s * s);
+  return {n * c * std::cos(lon), n * c * std::sin(lon), n * (1 - e2) * s};
+}
+
+void
+TriangleContest::AppendFine(const TracePoint &p)
+{
+  if (fine.empty()) {
+    fine_boxes.clear();
+    fine_space.clear();
+    const auto o = EarthCentred(p.location);
+    std::copy(o.begin(), o.end(), fine_origin);
+  }
+
+  TracePoint q = p;
+  q.flat_location = trace.GetProjection().ProjectInteger(p.location);
+  fine.push_back(q);
+  fine_boxes.push_back(PointBox(q.flat_location));
+
+  const auto e = EarthCentred(p.location);
+  SpaceBox b;
+  for (unsigned k = 0; k < 3; ++k)
+    b.min[k] = b.max[k] = float(e[k] - fine_origin[k]);
+  fine_space.push_back(b);
+}
+
 void
 TriangleContest::LoadFine()
 {
@@ -611,13 +645,9 @@ TriangleContest::LoadFine()
       continue;
     if (p.time > to)
       break;
-    TracePoint q = p;
-    q.flat_location = trace.GetProjection().ProjectInteger(p.location);
-    fine.push_back(q);
+    AppendFine(p);
   }
   fine_legs.clear();
-  BuildBoxes(fine_boxes, unsigned(fine.size()),
-             [this](unsigned i) { return fine[i].flat_location; });
 
   /* the full-resolution points at each loaded point's time */
   fine_first.resize(n_points);
@@ -636,7 +666,7 @@ TriangleContest::LoadFine()
 TriangleContest::Range
 TriangleContest::MakeFineRange(unsigned lo, unsigned hi) const noexcept
 {
-  return QueryBoxes(fine_boxes, unsigned(fine.size()), lo, hi);
+  return ToRange(lo, hi, fine_boxes.Query(lo, hi));
 }
 
 TriangleContest::Range
@@ -664,6 +694,75 @@ TriangleContest::ShapeBound(const CandidateSet &c) const noexcept
 }
 
 /**
+ * Whether a triangle in @p c may pass the ellipsoid shape rule, from the
+ * earth-centred boxes of its full-resolution points (@p segments: its
+ * ranges count thinned segments).  A chord is never longer than the
+ * ellipsoid leg, which exceeds it by at most (chord / radius)² / 24 for
+ * the smallest radius of curvature; a metre each way covers the
+ * rounding.
+ */
+bool
+TriangleContest::IsEllipsoidShapePossible(const CandidateSet &c,
+                                          bool segments) const noexcept
+{
+  constexpr double radius = 6335439.;
+  SpaceBox box[3];
+  for (unsigned k = 0; k < 3; ++k) {
+    const Range &r = c.tp[k];
+    box[k] = segments
+      ? fine_space.Query(fine_first[r.lo], fine_last[r.hi])
+      : fine_space.Query(r.lo, r.hi);
+  }
+
+  double lower[3], upper[3];
+  for (unsigned k = 0; k < 3; ++k) {
+    const SpaceBox &a = box[k], &b = box[(k + 1) % 3];
+    double near = 0, far = 0;
+    for (unsigned i = 0; i < 3; ++i) {
+      const double gap = std::max({0., double(a.min[i]) - b.max[i],
+                                   double(b.min[i]) - a.max[i]});
+      const double span = std::max(std::fabs(double(a.max[i]) - b.min[i]),
+                                   std::fabs(double(b.max[i]) - a.min[i]));
+      near += gap * gap;
+      far += span * span;
+    }
+    lower[k] = std::max(0., std::sqrt(near) - 3);
+    const double chord = std::sqrt(far) + 1;
+    upper[k] = chord * (1 + chord * chord / (24 * radius * radius) * 1.01) + 2;
+  }
+
+  const double sum_lower = lower[0] + lower[1] + lower[2];
+  const double sum_upper = upper[0] + upper[1] + upper[2];
+  const double shortest = std::min({upper[0], upper[1], upper[2]});
+  const double longest = std::max({lower[0], lower[1], lower[2]});
+  if (sum_lower < 500000 && 25 * shortest >= 7 * sum_lower)
+    return true;
+  return sum_upper >= 500000 && 4 * shortest >= sum_lower &&
+    20 * longest < 9 * sum_upper;
+}
+
+/**
+ * The flat shape test of IsFAIShape over bounds, for the triangles
+ * longer than @p best_key: a shortest flat leg under 11/39 of the
+ * perimeter needs the ellipsoid legs, under 11/40 (below the
+ * large-triangle threshold) it fails.
+ */
+bool
+TriangleContest::IsPromising(const CandidateSet &c, unsigned best_key,
+                             bool segments) const noexcept
+{
+  if (c.df_max <= best_key)
+    return false;
+  const std::uint64_t shortest = c.shortest_max;
+  const std::uint64_t perimeter = std::max(c.df_min, best_key + 1);
+  if (39 * shortest >= 11 * perimeter)
+    return true;
+  if (c.df_max < large_threshold && 40 * shortest < 11 * perimeter)
+    return false;
+  return IsEllipsoidShapePossible(c, segments);
+}
+
+/**
  * Every triangle over the full-resolution points of three windows whose
  * flat perimeter exceeds @p best_key, by the exact shape rule: a depth
  * first branch and bound, the more promising half first.
@@ -676,12 +775,20 @@ TriangleContest::SearchFineWindows(const CandidateSet &root, unsigned &best_key,
   std::vector<CandidateSet> stack;
   if (IsOrderPossible(root.tp) && IsAdmissible(root, best_key + 1))
     stack.push_back(root);
+  RunFineStack(stack, best_key, best, steps, fine_limit);
+}
 
-  while (!stack.empty() && steps < fine_limit) {
+void
+TriangleContest::RunFineStack(std::vector<CandidateSet> &stack, unsigned &best_key,
+                              std::optional<std::array<unsigned, 3>> &best,
+                              unsigned &steps, unsigned limit) const
+{
+  while (!stack.empty() && steps < limit) {
     ++steps;
     const CandidateSet c = stack.back();
     stack.pop_back();
-    if (ShapeBound(c) <= best_key)
+    if (c.df_max <= best_key ||
+        (c.tested_key != best_key && !IsPromising(c, best_key, false)))
       continue;
 
     if (c.IsLeaf()) {
@@ -716,7 +823,7 @@ TriangleContest::SearchFineWindows(const CandidateSet &root, unsigned &best_key,
     PushHalves(stack, c, best_key,
                [this](unsigned lo, unsigned hi) { return MakeFineRange(lo, hi); },
                shape_bound,
-               [&](const CandidateSet &h) { return shape_bound(h) > best_key; });
+               [&](const CandidateSet &h) { return IsPromising(h, best_key, false); });
   }
 }
 
@@ -743,7 +850,8 @@ TriangleContest::SearchFine(unsigned start, unsigned finish, unsigned &best_key,
   const auto admit = [&](CandidateSet &c) {
     ComputeBounds(c);
     const unsigned key = ShapeBound(c);
-    if (key > best_key && IsAdmissible(c, best_key + 1))
+    if (key > best_key && IsAdmissible(c, best_key + 1) &&
+        IsPromising(c, best_key, true))
       frontier.emplace(key, c);
   };
 
@@ -923,9 +1031,6 @@ TriangleContest::SolveTriangle(bool exhaustive)
     best_bound = found->key;
   } else if (best_bound > 0)
     complete = true;
-
-  if (exhaustive)
-    SolveFine();
 }
 
 SolverResult
@@ -936,6 +1041,9 @@ TriangleContest::Solve(bool exhaustive)
     complete = false;
     return SolverResult::FAILED;
   }
+
+  if (IsOpenFine())
+    return SolveOpenFine(exhaustive);
 
   /* a thinned trace invalidates the loaded points of a running search */
   if (running && trace.GetModifySerial() != modify_serial) {
@@ -961,6 +1069,8 @@ TriangleContest::Solve(bool exhaustive)
     if (!has_spans)
       return SolverResult::FAILED;
     SolveTriangle(exhaustive);
+    if (exhaustive)
+      SolveFine();
     return SaveSolution() ? SolverResult::VALID : SolverResult::FAILED;
   }
 
@@ -977,10 +1087,186 @@ TriangleContest::CalculateResult() const
   if (!complete || !has_spans || path.size() != 5)
     return result;
 
-  result.distance = path[1].location.EllipsoidDistance(path[2].location) +
-    path[2].location.EllipsoidDistance(path[3].location) +
-    path[3].location.EllipsoidDistance(path[1].location);
+  /* in flight the same triangle is scored at every step */
+  const std::array<ContestTracePoint, 3> turn_points{path[1], path[2], path[3]};
+  const auto same = [](const ContestTracePoint &a, const ContestTracePoint &b) {
+    return a.time == b.time && a.location == b.location;
+  };
+  if (!(same(turn_points[0], scored_points[0]) && same(turn_points[1], scored_points[1]) &&
+        same(turn_points[2], scored_points[2]))) {
+    scored_points = turn_points;
+    scored_distance = path[1].location.EllipsoidDistance(path[2].location) +
+      path[2].location.EllipsoidDistance(path[3].location) +
+      path[3].location.EllipsoidDistance(path[1].location);
+  }
+  result.distance = scored_distance;
   result.time = double(path[4].time) - double(path[0].time);
   result.score = 0.1 * result.distance / GetHandicap();
   return result;
+}
+
+/**
+ * The copy of the refine trace's points from the first loaded point's
+ * time to the newest's: appended to while the refine trace only grows,
+ * loaded again when it was thinned (the searched part keeps its
+ * meaning: fewer points hold no longer triangle).
+ */
+void
+TriangleContest::SyncOpenFine()
+{
+  const std::uint32_t from = GetPoint(0).time, to = GetPoint(n_points - 1).time;
+  if (fine_loaded && from != fine_from)
+    /* another flight, or a trace cut at its front */
+    ResetOpenFine();
+
+  if (!fine_loaded || refine_trace->GetModifySerial() != fine_serial) {
+    fine_stack.clear();
+    fine.clear();
+    fine_legs.clear();
+    for (const TracePoint &p : *refine_trace) {
+      if (p.time < from)
+        continue;
+      if (p.time > to)
+        break;
+      AppendFine(p);
+    }
+    fine_loaded = true;
+    fine_serial = refine_trace->GetModifySerial();
+    fine_from = from;
+    if (fine_covered > 0)
+      fine_covered = unsigned(std::upper_bound(fine.begin(), fine.end(),
+                                               fine_covered_time,
+                                               [](std::uint32_t t, const TracePoint &p) {
+                                                 return t < p.time;
+                                               }) - fine.begin());
+    return;
+  }
+
+  if (fine.empty() || refine_trace->empty())
+    return;
+
+  /* the points appended since, found from the newest backwards */
+  const std::uint32_t newest = fine.back().time;
+  auto i = refine_trace->end();
+  while (i != refine_trace->begin()) {
+    --i;
+    if (i->time <= newest) {
+      ++i;
+      break;
+    }
+  }
+  for (; i != refine_trace->end() && i->time <= to; ++i)
+    if (i->time > newest)
+      AppendFine(*i);
+}
+
+/**
+ * The thinned points' triangle, refined near its turn points, as the
+ * first bound of a search over many points.
+ */
+void
+TriangleContest::SeedOpenFine()
+{
+  /* the loaded points are those of the open span */
+  complete = false;
+  best_bound = 0;
+  BuildBoxTable();
+  running = false;
+  candidates.clear();
+  search_best.reset();
+  SolveTriangle(true);
+  if (!complete || path.size() != 5)
+    return;
+
+  const FlatProjection &projection = trace.GetProjection();
+  const FlatGeoPoint a = projection.ProjectInteger(path[1].location),
+    b = projection.ProjectInteger(path[2].location),
+    c = projection.ProjectInteger(path[3].location);
+  const unsigned key = unsigned(a.Distance(b)) + unsigned(b.Distance(c)) +
+    unsigned(c.Distance(a));
+  if (key > fine_best_key) {
+    fine_best_key = key;
+    fine_best_points = {path[1], path[2], path[3]};
+  }
+}
+
+SolverResult
+TriangleContest::SolveOpenFine(bool exhaustive)
+{
+  if (trace.GetAppendSerial() != append_serial || n_points == 0) {
+    if (n_points == 0 || trace.GetModifySerial() != modify_serial)
+      UpdateTraceFull();
+    else
+      UpdateTraceTail();
+    closed_ranges.clear();
+    if (n_points > 0)
+      closed_ranges.emplace(0, n_points - 1);
+    has_spans = true;
+  }
+  if (n_points < 3)
+    return SolverResult::FAILED;
+
+  SyncOpenFine();
+  const unsigned n = unsigned(fine.size());
+  if (n < 3)
+    return SolverResult::FAILED;
+
+  const bool grew = n != fine_seen;
+  fine_seen = n;
+
+  const unsigned before = fine_best_key;
+  unsigned steps = 0;
+  const unsigned limit = exhaustive ? fine_limit : fine_step_budget;
+  /* a search starts (and takes its seed) even when no step is left */
+  do {
+    if (fine_stack.empty()) {
+      /* a new search when the trace stopped growing, after a minute of
+         new points, or for the whole copy */
+      if (fine_covered >= n ||
+          !(exhaustive || !grew || fine_covered == 0 ||
+            fine.back().time >= std::uint64_t(fine_covered_time) + 60))
+        break;
+
+      if (fine_covered == 0 && fine_best_key == 0 && n > 2 * n_points)
+        SeedOpenFine();
+
+      CandidateSet root;
+      const Range all = MakeFineRange(0, n);
+      root.tp = {all, all, MakeFineRange(fine_covered, n)};
+      ComputeBounds(root);
+      if (IsOrderPossible(root.tp) && IsAdmissible(root, fine_best_key + 1) &&
+          IsPromising(root, fine_best_key, false)) {
+        root.tested_key = fine_best_key;
+        fine_stack.push_back(root);
+      }
+      fine_search_end = n;
+    }
+
+    std::optional<std::array<unsigned, 3>> best;
+    RunFineStack(fine_stack, fine_best_key, best, steps, limit);
+    if (best)
+      for (unsigned k = 0; k < 3; ++k)
+        fine_best_points[k] = {fine[(*best)[k]].time, fine[(*best)[k]].location};
+
+    if (fine_stack.empty()) {
+      fine_covered = fine_search_end;
+      fine_covered_time = fine[fine_covered - 1].time;
+    }
+  } while (steps < limit);
+
+  if (fine_best_key == 0)
+    return SolverResult::FAILED;
+
+  if (fine_best_key != before || !complete || path.size() != 5) {
+    path.clear();
+    const auto add = [this](const TracePoint &p) { path.push_back({p.time, p.location}); };
+    add(GetPoint(0));
+    for (const ContestTracePoint &p : fine_best_points)
+      path.push_back(p);
+    add(GetPoint(n_points - 1));
+    complete = true;
+  } else if (!grew)
+    return SolverResult::FAILED;
+
+  return SaveSolution() ? SolverResult::VALID : SolverResult::FAILED;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AbstractContest.hpp"
+#include "RunBoxTable.hpp"
 #include "TraceManager.hpp"
 
 #include <array>
@@ -33,6 +34,8 @@ public:
   struct CandidateSet {
     std::array<Range, 3> tp;
     unsigned df_min, df_max, shortest_max, longest_min;
+    /** the best key it was last found promising against */
+    unsigned tested_key = 0;
 
     bool IsLeaf() const noexcept {
       return tp[0].IsSingle() && tp[1].IsSingle() && tp[2].IsSingle();
@@ -42,6 +45,19 @@ public:
   struct Triangle {
     std::array<unsigned, 3> indices;
     unsigned key;
+  };
+
+  struct FlatBox {
+    std::int32_t min_x, min_y, max_x, max_y;
+
+    static FlatBox Merge(const FlatBox &a, const FlatBox &b) noexcept;
+  };
+
+  /** A box of earth-centred coordinates (metres from an origin). */
+  struct SpaceBox {
+    float min[3], max[3];
+
+    static SpaceBox Merge(const SpaceBox &a, const SpaceBox &b) noexcept;
   };
 
 protected:
@@ -73,8 +89,7 @@ protected:
    * Flat boxes of the loaded points over runs of 2^level indices (level
    * by level, n entries each): a range's box in constant time.
    */
-  std::vector<std::array<std::int32_t, 4>> box_table;
-  unsigned box_table_points = 0;
+  RunBoxTable<FlatBox> box_table;
 
   /** the full-resolution trace that found triangles are refined on */
   const Trace *refine_trace = nullptr;
@@ -87,13 +102,48 @@ protected:
 
   /** the exhaustive search's full-resolution points and their boxes */
   std::vector<TracePoint> fine;
-  std::vector<std::array<std::int32_t, 4>> fine_boxes;
+  RunBoxTable<FlatBox> fine_boxes;
+  /**
+   * Their earth-centred boxes: straight lines through the earth bound
+   * the ellipsoid legs closely from both sides, where the flat plane's
+   * distortion leaves the shape rule open.
+   */
+  RunBoxTable<SpaceBox> fine_space;
+  double fine_origin[3]{};
   std::vector<unsigned> fine_first, fine_last;
   /** ellipsoid legs between full-resolution points (metres) */
   mutable std::unordered_map<std::uint64_t, std::uint64_t> fine_legs;
 
   /** the full-resolution search ran over the loaded points */
   bool fine_searched = false;
+
+  /*
+   * In open mode the full-resolution points are searched exactly, in
+   * flight and after it alike: the copy grows with the trace, and each
+   * search covers the triangles whose last turn point is new, bounded by
+   * the best found so far, spread over idle steps.
+   */
+  std::vector<CandidateSet> fine_stack;
+  /** the copy's points that the running search covers */
+  unsigned fine_search_end = 0;
+  /** the triangles over the copy's points below this are searched */
+  unsigned fine_covered = 0;
+  std::uint32_t fine_covered_time = 0;
+  /** the copy's size at the previous step */
+  unsigned fine_seen = 0;
+  /** the refine trace's modify serial and the first loaded time of the copy */
+  unsigned fine_serial = 0;
+  std::uint32_t fine_from = 0;
+  bool fine_loaded = false;
+  unsigned fine_best_key = 0;
+  std::array<ContestTracePoint, 3> fine_best_points{};
+
+  /** the turn points last scored and their perimeter */
+  mutable std::array<ContestTracePoint, 3> scored_points{};
+  mutable double scored_distance = 0;
+
+  /** steps of the full-resolution search per idle step in flight */
+  unsigned fine_step_budget = 20000;
 
   /** steps one exhaustive full-resolution search may take */
   unsigned fine_limit = 3000000;
@@ -155,7 +205,24 @@ private:
                          std::optional<std::array<unsigned, 3>> &best,
                          unsigned &steps) const;
   unsigned ShapeBound(const CandidateSet &c) const noexcept;
+  /** Whether @p c may hold an accepted triangle longer than @p best_key. */
+  bool IsPromising(const CandidateSet &c, unsigned best_key,
+                   bool segments) const noexcept;
+  bool IsEllipsoidShapePossible(const CandidateSet &c, bool segments) const noexcept;
+  void AppendFine(const TracePoint &p);
   void SolveFine();
+
+  bool IsOpenFine() const noexcept {
+    return open_triangle && refine_trace != nullptr;
+  }
+  SolverResult SolveOpenFine(bool exhaustive);
+  void SyncOpenFine();
+  void SeedOpenFine();
+  /** Runs the depth-first search of @p stack for at most @p limit steps. */
+  void RunFineStack(std::vector<CandidateSet> &stack, unsigned &best_key,
+                    std::optional<std::array<unsigned, 3>> &best,
+                    unsigned &steps, unsigned limit) const;
+  void ResetOpenFine() noexcept;
 
   /**
    * The depth-first step: splits @p c at its widest range (@p make_range

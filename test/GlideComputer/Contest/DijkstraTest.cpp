@@ -17,8 +17,8 @@ namespace {
 class TestDijkstra : public ContestDijkstra {
 public:
   TestDijkstra(const Trace &trace, unsigned legs, int finish_alt_diff = 1000,
-               bool dijkstra = false)
-    :ContestDijkstra(trace, true, legs, finish_alt_diff) {
+               bool dijkstra = false, double min_leg = 0)
+    :ContestDijkstra(trace, true, legs, finish_alt_diff, min_leg) {
     use_optimiser = !dijkstra;
   }
 
@@ -111,10 +111,15 @@ BruteForce(const std::vector<const TracePoint *> &pts, unsigned legs, int diff,
  * tried.
  */
 std::uint64_t
-ExactBruteForce(const std::vector<const TracePoint *> &pts, unsigned legs, int diff)
+ExactBruteForce(const std::vector<const TracePoint *> &pts, unsigned legs, int diff,
+                double min_leg = 0)
 {
   const unsigned n = pts.size();
+  /* a leg shorter than the minimum is no leg, one of length 0 is */
   const auto d = [&](unsigned a, unsigned b) -> std::int64_t {
+    if (min_leg > 0 && !(pts[a]->flat_location == pts[b]->flat_location) &&
+        pts[a]->location.EllipsoidDistance(pts[b]->location) < min_leg)
+      return -1;
     return 5 * pts[a]->FlatDistanceTo(*pts[b]);
   };
 
@@ -127,7 +132,8 @@ ExactBruteForce(const std::vector<const TracePoint *> &pts, unsigned legs, int d
       for (unsigned i = s; i < n; ++i)
         if (cur[i] >= 0)
           for (unsigned j = i; j < n; ++j)
-            next[j] = std::max(next[j], cur[i] + d(i, j));
+            if (const std::int64_t leg = d(i, j); leg >= 0)
+              next[j] = std::max(next[j], cur[i] + leg);
       cur = next;
     }
 
@@ -136,7 +142,8 @@ ExactBruteForce(const std::vector<const TracePoint *> &pts, unsigned legs, int d
       if (cur[i] >= 0)
         for (unsigned f = i; f < n; ++f)
           if (pts[f]->altitude >= limit || (f > i && pts[f - 1]->altitude >= limit))
-            best = std::max(best, cur[i] + d(i, f));
+            if (const std::int64_t leg = d(i, f); leg >= 0)
+              best = std::max(best, cur[i] + leg);
   }
   return std::uint64_t(best);
 }
@@ -240,6 +247,55 @@ TEST(ContestDijkstra, InFlightStepsReachTheExactOptimum)
     TestDijkstra fresh(trace, c.legs);
     ASSERT_EQ(fresh.Solve(true), SolverResult::VALID);
     EXPECT_DOUBLE_EQ(solver.GetBestResult().score, fresh.GetBestResult().score);
+  }
+}
+
+/* A minimum leg of 20 km: a flight in a box of 30 km, and one that
+   circles in a box of 10 km with one excursion 25 km away, whose best
+   path holds legs of length 0 (points that repeat a place).  After the
+   flight and through the in-flight steps the path is the best over
+   every choice of points. */
+TEST(ContestDijkstra, MinimumLegMatchesBruteForce)
+{
+  std::mt19937 rng(8);
+  std::uniform_real_distribution<double> local(0, 10);
+  for (const bool excursion : {false, true}) {
+    for (const unsigned legs : {5u, 6u, 2u}) {
+      auto points = RandomFlight(rng, 70, 30, 200, 2700);
+      if (excursion)
+        for (unsigned i = 0; i < points.size(); ++i) {
+          const bool away = i >= 30 && i < 35;
+          points[i] = MakeKmPoint(local(rng) / (away ? 5 : 1) + (away ? 35 : 0),
+                                  local(rng) / (away ? 5 : 1), points[i].time,
+                                  points[i].altitude);
+        }
+      for (unsigned i = 10; i < points.size(); i += 9)
+        points[i].location = points[i - 3].location;
+
+      Trace trace(0, Trace::NO_MAX_TIME, 256);
+      trace.Clear();
+      TestDijkstra in_flight(trace, legs, 1000, false, 20000);
+      in_flight.SetIncremental(true);
+      for (const auto &p : points) {
+        trace.Append(p);
+        in_flight.Solve(false);
+      }
+      in_flight.Solve(false);
+
+      const std::uint64_t exact = ExactBruteForce(Pointers(trace), legs, 1000, 20000);
+      ASSERT_GT(exact, 0u);
+      TestDijkstra after(trace, legs, 1000, false, 20000);
+      ASSERT_EQ(after.Solve(true), SolverResult::VALID);
+      EXPECT_EQ(after.FoundLength(), exact) << legs << " legs " << excursion;
+      EXPECT_EQ(in_flight.FoundLength(), exact) << legs << " legs " << excursion;
+
+      /* every leg of the path keeps the minimum or has length 0 */
+      const auto &path = after.GetBestSolution();
+      for (unsigned k = 0; k + 1 < path.size(); ++k) {
+        const double leg = path[k].location.EllipsoidDistance(path[k + 1].location);
+        EXPECT_TRUE(leg >= 20000 || leg < 160) << k << ": " << leg;
+      }
+    }
   }
 }
 

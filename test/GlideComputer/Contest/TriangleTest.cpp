@@ -219,6 +219,82 @@ TEST(TriangleContest, InFlightStepsOverAThinningTraceEndAtTheBruteForce)
   EXPECT_EQ(solver.FoundKey(), solver.BruteForce(false));
 }
 
+/* In flight over a full trace that thins as well: every step's triangle
+   is a valid one of the flight, never shorter than the one before, and
+   after the last step (one without new points) it is at least the best
+   over the full trace as it is then, at most the best over every point
+   flown. */
+TEST(TriangleContest, InFlightStepsOverAThinningFullTrace)
+{
+  std::mt19937 rng(23);
+  const auto points = Wander(rng, 400);
+
+  Trace full(0, Trace::NO_MAX_TIME, 160), thinned(0, Trace::NO_MAX_TIME, 48);
+  full.Clear();
+  thinned.Clear();
+  TestTriangle solver(thinned, true);
+  solver.SetIncremental(true);
+  solver.SetRefineTrace(&full);
+
+  const FlatProjection &projection = thinned.GetProjection();
+  const auto perimeter = [&](const ContestTraceVector &path) {
+    const FlatGeoPoint a = projection.ProjectInteger(path[1].location),
+      b = projection.ProjectInteger(path[2].location),
+      c = projection.ProjectInteger(path[3].location);
+    return unsigned(a.Distance(b) + b.Distance(c) + c.Distance(a));
+  };
+
+  unsigned modify = full.GetModifySerial(), full_thinned = 0, last = 0;
+  for (const auto &p : points) {
+    full.Append(p);
+    thinned.Append(p);
+    if (full.GetModifySerial() != modify) {
+      ++full_thinned;
+      modify = full.GetModifySerial();
+    }
+    solver.Solve(false);
+    const auto &path = solver.GetBestSolution();
+    if (solver.GetBestResult().score > 0) {
+      ASSERT_EQ(path.size(), 5u);
+      EXPECT_GE(perimeter(path), last);
+      last = perimeter(path);
+    }
+  }
+  EXPECT_GT(full_thinned, 3u);
+  solver.Solve(false);
+
+  const auto best_over = [&](const std::vector<TracePoint> &pts) {
+    unsigned best = 0;
+    for (unsigned i = 0; i < pts.size(); ++i)
+      for (unsigned j = i + 1; j < pts.size(); ++j)
+        for (unsigned k = j + 1; k < pts.size(); ++k) {
+          TracePoint a = pts[i], b = pts[j], c = pts[k];
+          for (TracePoint *t : {&a, &b, &c})
+            t->flat_location = projection.ProjectInteger(t->location);
+          const unsigned key = a.FlatDistanceTo(b) + b.FlatDistanceTo(c) +
+            c.FlatDistanceTo(a);
+          if (key > best && solver.IsFAITriangle(a, b, c))
+            best = key;
+        }
+    return best;
+  };
+  std::vector<TracePoint> remaining;
+  for (const TracePoint &p : full)
+    remaining.push_back(p);
+
+  const auto &path = solver.GetBestSolution();
+  ASSERT_EQ(path.size(), 5u);
+  std::array<TracePoint, 3> tp;
+  for (unsigned k = 0; k < 3; ++k) {
+    tp[k] = TracePoint::None();
+    tp[k].location = path[k + 1].location;
+    tp[k].flat_location = projection.ProjectInteger(tp[k].location);
+  }
+  EXPECT_TRUE(solver.IsFAITriangle(tp[0], tp[1], tp[2]));
+  EXPECT_GE(perimeter(path), best_over(remaining));
+  EXPECT_LE(perimeter(path), best_over(points));
+}
+
 /* The largest FAI triangle has its third turn point on a straight leg,
    exactly where the shape limit of 28 % is reached; thinning keeps only
    the leg's ends and a kink before it.  The thinned search finds the
@@ -290,8 +366,9 @@ TEST(TriangleContest, RefinedOnTheFullTraceUpToTheShapeLimit)
    leg, exactly where the shape limit of 28 % is reached; thinning keeps
    only the corners of the flight, and over them the best valid triangle
    is another one, whose full-resolution neighbourhood holds nothing as
-   long.  The exhaustive solve finds the one on the limit: it equals the
-   best over every choice of the full points. */
+   long.  The search over the full points finds the one on the limit, in
+   a step in flight and after the flight: it equals the best over every
+   choice of the full points. */
 TEST(TriangleContest, ExhaustiveSolveFindsTheTriangleOnTheShapeLimitBetweenThinnedPoints)
 {
   const std::pair<double, double> corners[] = {
@@ -352,26 +429,27 @@ TEST(TriangleContest, ExhaustiveSolveFindsTheTriangleOnTheShapeLimitBetweenThinn
   ASSERT_EQ(plain.Solve(true), SolverResult::VALID);
   EXPECT_LT(plain.GetBestResult().distance, 130000);
 
-  /* in flight the neighbourhood of the thinned search's triangle only */
+  /* in flight (one step) and after it the full points are searched */
   TestTriangle in_flight(thinned, true);
   in_flight.SetRefineTrace(&full);
   in_flight.Solve(false);
-  EXPECT_LT(in_flight.GetBestResult().distance, 140000);
-
   TestTriangle refined(thinned, true);
   refined.SetRefineTrace(&full);
   ASSERT_EQ(refined.Solve(true), SolverResult::VALID);
-  const auto &path = refined.GetBestSolution();
-  ASSERT_EQ(path.size(), 5u);
-  const FlatProjection &projection = full.GetProjection();
-  const auto flat = [&](unsigned p, unsigned q) {
-    return unsigned(projection.ProjectInteger(path[p].location)
-                    .Distance(projection.ProjectInteger(path[q].location)));
-  };
-  EXPECT_EQ(flat(1, 2) + flat(2, 3) + flat(3, 1), best);
-  EXPECT_GT(refined.GetBestResult().distance, 145000);
-  EXPECT_EQ(path[0].time, points.front().time);
-  EXPECT_EQ(path[4].time, points.back().time);
+
+  for (const TestTriangle *solver : {&in_flight, &refined}) {
+    const auto &path = solver->GetBestSolution();
+    ASSERT_EQ(path.size(), 5u);
+    const FlatProjection &projection = full.GetProjection();
+    const auto flat = [&](unsigned p, unsigned q) {
+      return unsigned(projection.ProjectInteger(path[p].location)
+                      .Distance(projection.ProjectInteger(path[q].location)));
+    };
+    EXPECT_EQ(flat(1, 2) + flat(2, 3) + flat(3, 1), best);
+    EXPECT_GT(solver->GetBestResult().distance, 145000);
+    EXPECT_EQ(path[0].time, points.front().time);
+    EXPECT_EQ(path[4].time, points.back().time);
+  }
 }
 
 /* A search stopped at its step limit reports the best valid triangle it
