@@ -625,12 +625,13 @@ public:
     const double s = start.Radians();
     const double e = Unwind(s, end.Radians());
 
-    points.push_back(FindLatitudeLongitude(center, start, radius));
+    const GeodesicFrom from(center);
+    points.push_back(from.Destination(start, radius));
     for (double a = s; std::fabs(e - a) > 1.5 * step;) {
       a += arc_direction * step;
-      points.push_back(FindLatitudeLongitude(center, Angle::Radians(a), radius));
+      points.push_back(from.Destination(Angle::Radians(a), radius));
     }
-    points.push_back(FindLatitudeLongitude(center, Angle::Radians(e), radius));
+    points.push_back(from.Destination(Angle::Radians(e), radius));
   }
 
   /** The arc around the centre from one point to another. */
@@ -644,10 +645,11 @@ public:
     const double s = to_start.bearing.Radians();
     const double e = Unwind(s, center.EllipsoidBearing(end).Radians());
 
+    const GeodesicFrom from(center);
     points.push_back(start);
     for (double a = s; std::fabs(e - a) > 1.5 * step;) {
       a += arc_direction * step;
-      points.push_back(FindLatitudeLongitude(center, Angle::Radians(a), r));
+      points.push_back(from.Destination(Angle::Radians(a), r));
     }
     points.push_back(end);
   }
