@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -97,6 +98,16 @@ public:
 
   /** An optionally signed decimal number with an optional fraction. */
   std::optional<double> ReadDecimal() noexcept {
+    uint64_t integer;
+    return ReadDecimal(integer);
+  }
+
+  /**
+   * The same; @p integer is set to the number when it has no fraction, no
+   * sign and at most 15 digits, else to UINT64_MAX.
+   */
+  std::optional<double> ReadDecimal(uint64_t &integer) noexcept {
+    integer = UINT64_MAX;
     std::size_t i = 0;
     bool negative = false;
     if (i < rest.size() && (rest[i] == '-' || rest[i] == '+')) {
@@ -133,7 +144,13 @@ public:
         1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
         1e12, 1e13, 1e14, 1e15,
       };
-      value = double(mantissa) / powers[fraction_digits];
+      if (fraction_digits == 0) {
+        /* the same as dividing by 1 */
+        value = double(mantissa);
+        if (rest[0] != '+' && rest[0] != '-')
+          integer = mantissa;
+      } else
+        value = double(mantissa) / powers[fraction_digits];
       if (negative)
         value = -value;
     } else {
@@ -198,6 +215,20 @@ ReadArcAngle(Cursor &c)
   return Angle::Degrees(*value).AsBearing();
 }
 
+/** n / divisor for n = 0 ... 60, each the quotient that the division gives */
+template<unsigned divisor>
+constexpr auto
+MakeQuotients() noexcept
+{
+  std::array<double, 61> q{};
+  for (unsigned n = 0; n < q.size(); ++n)
+    q[n] = double(n) / divisor;
+  return q;
+}
+
+constexpr auto by_60 = MakeQuotients<60>();
+constexpr auto by_3600 = MakeQuotients<3600>();
+
 /** Degrees with optional ":minutes" and ":seconds", each with decimals. */
 double
 ReadOpenAirAngle(Cursor &c, double max_degrees)
@@ -207,20 +238,23 @@ ReadOpenAirAngle(Cursor &c, double max_degrees)
   if (!degrees || *degrees < 0)
     Fail("Bad angle");
 
+  /* whole minutes and seconds (nearly all of them) from a table instead
+     of a division: the same values */
   double value = *degrees;
   if (c.Peek() == ':') {
     c.Skip(1);
-    const auto minutes = c.ReadDecimal();
+    uint64_t integer;
+    const auto minutes = c.ReadDecimal(integer);
     if (!minutes || *minutes < 0 || *minutes > 60)
       Fail("Bad angle");
-    value += *minutes / 60;
+    value += integer < by_60.size() ? by_60[integer] : *minutes / 60;
 
     if (c.Peek() == ':') {
       c.Skip(1);
-      const auto seconds = c.ReadDecimal();
+      const auto seconds = c.ReadDecimal(integer);
       if (!seconds || *seconds < 0 || *seconds > 60)
         Fail("Bad angle");
-      value += *seconds / 3600;
+      value += integer < by_3600.size() ? by_3600[integer] : *seconds / 3600;
     }
   }
 

@@ -242,6 +242,36 @@ TEST(AirspaceParser, Coordinates)
   EXPECT_NEAR(a->GetPoints()[0].GetLocation().longitude.Degrees(), -0.175, 1e-9);
 }
 
+/* whole minutes and seconds are read apart from decimal ones: both must
+   give the same bits */
+TEST(AirspaceParser, WholeAndDecimalMinutesAlike)
+{
+  std::string whole = "AC R\nAN W\nAL GND\nAH FL100\n";
+  std::string decimal = "AC R\nAN D\nAL GND\nAH FL100\n";
+  for (unsigned m = 0; m <= 60; ++m) {
+    for (unsigned s = 0; s <= 60; ++s) {
+      whole += fmt::format("DP 47:{:02}:{:02} N 008:{:02}:{:02} E\n", m, s, s, m);
+      decimal += fmt::format("DP 47:{}.0:{}.00 N 8:{}.0:{}.0 E\n", m, s, s, m);
+    }
+  }
+
+  Parsed p;
+  ParseText(p, whole + decimal);
+  ASSERT_TRUE(p.errors.empty()) << p.errors.front();
+  const auto w = p.Find("W"), d = p.Find("D");
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(w->GetPoints().size(), d->GetPoints().size());
+  for (std::size_t i = 0; i < w->GetPoints().size(); ++i) {
+    const GeoPoint a = w->GetPoints()[i].GetLocation();
+    const GeoPoint b = d->GetPoints()[i].GetLocation();
+    ASSERT_EQ(std::bit_cast<uint64_t>(a.latitude.Radians()),
+              std::bit_cast<uint64_t>(b.latitude.Radians())) << i;
+    ASSERT_EQ(std::bit_cast<uint64_t>(a.longitude.Radians()),
+              std::bit_cast<uint64_t>(b.longitude.Radians())) << i;
+  }
+}
+
 /* A value error names the line and its text around the error itself. */
 TEST(AirspaceParser, ValueErrors)
 {
