@@ -1,8 +1,10 @@
 #include "NumberParser.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 namespace {
@@ -69,6 +71,29 @@ ParseDouble(std::string_view s) noexcept
     }
   }
 
+  /* up to 15 digits and a fraction of at least one: the integer and the
+     power of ten are exact, so their quotient is rounded correctly, as
+     from_chars rounds */
+  if (const char *dot = std::find(number, end, '.');
+      dot != number && end - number - (dot != end) <= 15 &&
+        (dot == end || dot + 1 != end)) {
+    static constexpr double powers[] = {
+      1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12,
+      1e13, 1e14, 1e15,
+    };
+
+    uint64_t mantissa = 0;
+    for (const char *i = number; i != end; ++i)
+      if (i != dot)
+        mantissa = mantissa * 10 + unsigned(*i - '0');
+
+    const std::size_t fraction = dot == end ? 0 : end - dot - 1;
+    const double value = fraction == 0
+      ? double(mantissa)
+      : double(mantissa) / powers[fraction];
+    return negative ? -value : value;
+  }
+
   double value = 0;
   if (number[0] != '.' || end - number > 1) {
     /* the grammar above guarantees a text that from_chars reads whole */
@@ -85,6 +110,22 @@ std::optional<uint32_t>
 ParseUnsigned(std::string_view s, unsigned base) noexcept
 {
   assert(base >= 2 && base <= 36);
+
+  if (base == 10) {
+    /* what from_chars accepts: digits only, at least one, no overflow */
+    if (s.empty())
+      return std::nullopt;
+
+    uint64_t value = 0;
+    for (const char ch : s) {
+      if (!IsDigit(ch))
+        return std::nullopt;
+      value = value * 10 + unsigned(ch - '0');
+      if (value > UINT32_MAX)
+        return std::nullopt;
+    }
+    return uint32_t(value);
+  }
 
   uint32_t value;
   const char *end = s.data() + s.size();
