@@ -11,13 +11,6 @@
 
 #include <array>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
-#include <exception>
-#include <mutex>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 namespace {
 
@@ -79,157 +72,6 @@ Decode(Latin1Decoder &decoder, std::string_view text)
 }
 
 constexpr std::string_view TASK_MARKER = "-----Related Tasks-----";
-
-/**
- * Takes the waypoints and the skipped lines of a file in file order and
- * passes them to the database and the list of skipped lines; once the
- * file proves long, on a helper thread while the caller reads on.  The
- * caller does not touch the database until Finish() returned.
- */
-class Appender {
-  /** a waypoint, or a skipped line when the line is not 0 */
-  struct Entry {
-    Waypoint waypoint;
-    unsigned skipped_line;
-  };
-
-  using Batch = std::vector<Entry>;
-
-  /** entries in one batch, and the first batch that is kept for the
-      helper thread */
-  static constexpr std::size_t BATCH_SIZE = 512;
-
-  /** batches waiting at most */
-  static constexpr std::size_t MAX_QUEUED = 8;
-
-  Waypoints &waypoints;
-  SkippedLines &skipped;
-  const bool use_thread;
-
-  Batch batch;
-
-  std::mutex mutex;
-  std::condition_variable cond;
-  std::deque<Batch> queue;
-  bool done = false, failed = false;
-  std::exception_ptr error;
-  std::thread thread;
-
-public:
-  Appender(Waypoints &_waypoints, SkippedLines &_skipped, bool _use_thread) noexcept
-    :waypoints(_waypoints), skipped(_skipped), use_thread(_use_thread) {}
-
-  ~Appender() noexcept {
-    Stop();
-  }
-
-  void Add(Waypoint &&wp) {
-    if (!thread.joinable() && !use_thread) {
-      waypoints.Append(std::move(wp));
-      return;
-    }
-
-    batch.push_back({std::move(wp), 0});
-    if (batch.size() >= BATCH_SIZE)
-      Flush();
-  }
-
-  void Skip(unsigned line) {
-    if (!thread.joinable() && batch.empty()) {
-      skipped.Add(line);
-      return;
-    }
-
-    batch.push_back({Waypoint{GeoPoint::Invalid()}, line});
-  }
-
-  /** Passes on the rest, then throws what the database threw. */
-  void Finish() {
-    if (thread.joinable()) {
-      Flush();
-      Stop();
-      if (error)
-        std::rethrow_exception(error);
-    } else {
-      Run(batch);
-      batch.clear();
-    }
-  }
-
-private:
-  void Run(Batch &entries) {
-    for (Entry &e : entries) {
-      if (e.skipped_line != 0)
-        skipped.Add(e.skipped_line);
-      else
-        waypoints.Append(std::move(e.waypoint));
-    }
-  }
-
-  void Flush() {
-    if (!thread.joinable()) {
-      try {
-        thread = std::thread([this] { Work(); });
-      } catch (const std::system_error &) {
-        /* no thread: here and now */
-        Run(batch);
-        batch.clear();
-        return;
-      }
-    }
-
-    std::unique_lock lock(mutex);
-    cond.wait(lock, [this] { return queue.size() < MAX_QUEUED || failed; });
-    if (failed) {
-      /* the database failed: reading stops there */
-      batch.clear();
-      std::rethrow_exception(error);
-    }
-
-    queue.push_back(std::move(batch));
-    batch = {};
-    batch.reserve(BATCH_SIZE);
-    cond.notify_all();
-  }
-
-  void Stop() noexcept {
-    if (!thread.joinable())
-      return;
-
-    {
-      const std::lock_guard lock(mutex);
-      done = true;
-      cond.notify_all();
-    }
-    thread.join();
-  }
-
-  void Work() noexcept {
-    std::unique_lock lock(mutex);
-    while (true) {
-      cond.wait(lock, [this] { return !queue.empty() || done; });
-      if (queue.empty())
-        return;
-
-      Batch entries = std::move(queue.front());
-      queue.pop_front();
-      cond.notify_all();
-
-      lock.unlock();
-      try {
-        Run(entries);
-      } catch (...) {
-        lock.lock();
-        error = std::current_exception();
-        failed = true;
-        queue.clear();
-        cond.notify_all();
-        return;
-      }
-      lock.lock();
-    }
-  }
-};
 
 } // namespace
 
@@ -321,49 +163,12 @@ ParseCupTaskDistance(std::string_view text) noexcept
   return value ? *value * factor : 0.;
 }
 
-namespace {
-
-bool
-ParseSeeYouRows(const WaypointFactory &factory, Appender &appender,
-                BufferedReader &reader);
-
-} // namespace
-
 bool
 ParseSeeYouFile(const WaypointFactory &factory, Waypoints &waypoints,
                 BufferedReader &reader, std::string_view source_name)
 {
-  return ParseSeeYouFile(factory, waypoints, reader, source_name, true);
-}
-
-bool
-ParseSeeYouFile(const WaypointFactory &factory, Waypoints &waypoints,
-                BufferedReader &reader, std::string_view source_name,
-                bool helper_thread)
-{
-  SkippedLines skipped(source_name);
-  Appender appender(waypoints, skipped, helper_thread);
-  bool tasks;
-  try {
-    tasks = ParseSeeYouRows(factory, appender, reader);
-  } catch (...) {
-    /* the rows before the error are added; an error of the database
-       came first */
-    appender.Finish();
-    throw;
-  }
-  appender.Finish();
-  return tasks;
-}
-
-namespace {
-
-/** @return true when the task marker was met */
-bool
-ParseSeeYouRows(const WaypointFactory &factory, Appender &appender,
-                BufferedReader &reader)
-{
   Latin1Decoder decoder;
+  SkippedLines skipped(source_name);
 
   std::array<std::string_view, 14> fields;
 
@@ -398,14 +203,14 @@ ParseSeeYouRows(const WaypointFactory &factory, Appender &appender,
       continue;
 
     if (n <= 4) {
-      appender.Skip(line);
+      skipped.Add(line);
       continue;
     }
 
     const auto latitude = ParseCupCoordinate(fields[3], false);
     const auto longitude = ParseCupCoordinate(fields[4], true);
     if (!latitude || !longitude || fields[0].empty()) {
-      appender.Skip(line);
+      skipped.Add(line);
       continue;
     }
 
@@ -471,8 +276,6 @@ ParseSeeYouRows(const WaypointFactory &factory, Appender &appender,
         if (!name.empty())
           wp.files.push_back(Decode(decoder, name));
 
-    appender.Add(std::move(wp));
+    waypoints.Append(std::move(wp));
   }
 }
-
-} // namespace

@@ -20,16 +20,6 @@ ParseSeeYouFile(const WaypointFactory &factory, Waypoints &waypoints,
                 BufferedReader &reader, std::string_view source_name = {});
 
 /**
- * The same; with @p helper_thread, a long file's waypoints are added to
- * the database on a helper thread while the rows are read (in the same
- * order, with the same results).
- */
-bool
-ParseSeeYouFile(const WaypointFactory &factory, Waypoints &waypoints,
-                BufferedReader &reader, std::string_view source_name,
-                bool helper_thread);
-
-/**
  * A distance with its required unit: "ml"/"ML" statute miles, "nm"/"NM"
  * nautical miles, "ft"/"FT" feet, "m"/"M" metres.
  *

@@ -13,11 +13,9 @@
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 
-#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -567,61 +565,4 @@ TEST(UserWaypoints, OldPlace)
   EXPECT_NE(text.find("\"Old\""), text.npos);
   EXPECT_NE(text.find("\"New\""), text.npos);
   std::filesystem::remove(old_path);
-}
-
-/* a long file's waypoints are added on a helper thread while the rows
-   are read: the database, the skipped lines and the task marker must be
-   those of adding them one by one */
-TEST(CupReader, HelperThreadAddsAsInline)
-{
-  std::string text = NEW_HEADER;
-  for (unsigned i = 0; i < 5000; ++i) {
-    if (i % 997 == 5)
-      text += "\"bad\",,,4875.000N,01131.250E,,1\n";
-    text += fmt::format("\"WP {}\",W{},,{:02}{:02}.{:03}N,{:03}{:02}.{:03}E,{}m,{},,,,,"
-                        "\"Turn point {}\",,\n",
-                        i % 50, i % 7, 40 + i % 20, i % 60, i % 1000,
-                        i % 30, (i * 7) % 60, (i * 13) % 1000, i % 3000, 1 + i % 20, i);
-  }
-  text += "-----Related Tasks-----\n\"task\",\"WP 1\"\n";
-
-  struct Result {
-    std::vector<std::string> rows;
-    std::vector<std::string> log;
-  };
-
-  const auto read = [&text](bool helper_thread) {
-    Result result;
-    const LogWatch log;
-    Waypoints waypoints;
-    MemoryReader reader(text.data(), text.size());
-    BufferedReader buffered(reader);
-    const bool tasks = ParseSeeYouFile(WaypointFactory(Waypoint::Origin::Primary, nullptr, 3),
-                                       waypoints, buffered, "test.cup", helper_thread);
-    waypoints.Optimise();
-    result.rows.push_back(fmt::format("tasks {} line {} count {}", tasks,
-                                      buffered.GetLineNumber(), waypoints.size()));
-    /* tree order: ids and locations as inserted */
-    waypoints.VisitAll([&result](const WaypointPtr &wp) {
-      result.rows.push_back(fmt::format("{} {} {} {:x} {:x}", wp->id, wp->name, wp->comment,
-                                        std::bit_cast<uint64_t>(wp->location.latitude.Radians()),
-                                        std::bit_cast<uint64_t>(wp->location.longitude.Radians())));
-    });
-    for (const char *name : {"WP 7", "W3", "WP 49"})
-      result.rows.push_back(fmt::format("{} {}", name, waypoints.LookupName(name)->id));
-    /* the log lines without their time */
-    const std::string logged = log.Text();
-    for (std::size_t i = logged.find("test.cup:"); i != logged.npos;
-         i = logged.find("test.cup:", i + 1))
-      result.log.push_back(logged.substr(i, logged.find('\n', i) - i));
-    return result;
-  };
-
-  const Result inline_result = read(false), threaded = read(true);
-  EXPECT_EQ(threaded.rows, inline_result.rows);
-  EXPECT_EQ(threaded.log, inline_result.log);
-  EXPECT_EQ(inline_result.rows.front(), "tasks true line 5008 count 5000");
-  ASSERT_FALSE(inline_result.log.empty());
-  EXPECT_EQ(inline_result.log.front().substr(0, 48),
-            "test.cup: skipped 6 unreadable lines: 7, 1005, 2");
 }
