@@ -49,6 +49,41 @@ ParseDouble(std::string_view s) noexcept
       return std::nullopt;
   }
 
+  /* the common short form first: up to 15 digits, at least one before
+     the point and one after it if there is one.  The integer and the
+     power of ten are exact, so their quotient is rounded correctly, as
+     from_chars rounds */
+  {
+    static constexpr double powers[] = {
+      1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12,
+      1e13, 1e14, 1e15,
+    };
+
+    uint64_t mantissa = 0;
+    const char *i = p;
+    while (i != end && IsDigit(*i))
+      mantissa = mantissa * 10 + unsigned(*i++ - '0');
+    const std::size_t whole = i - p;
+
+    std::size_t fraction = 0;
+    bool plain = whole > 0;
+    if (plain && i != end) {
+      plain = *i == '.' && ++i != end;
+      while (plain && i != end && IsDigit(*i)) {
+        mantissa = mantissa * 10 + unsigned(*i++ - '0');
+        ++fraction;
+      }
+      plain = plain && i == end;
+    }
+
+    if (plain && whole + fraction <= 15) {
+      const double value = fraction == 0
+        ? double(mantissa)
+        : double(mantissa) / powers[fraction];
+      return negative ? -value : value;
+    }
+  }
+
   const char *const number = p;
 
   if (*p != '.') {
@@ -69,29 +104,6 @@ ParseDouble(std::string_view s) noexcept
         return std::nullopt;
       p = end;
     }
-  }
-
-  /* up to 15 digits and a fraction of at least one: the integer and the
-     power of ten are exact, so their quotient is rounded correctly, as
-     from_chars rounds */
-  if (const char *dot = std::find(number, end, '.');
-      dot != number && end - number - (dot != end) <= 15 &&
-        (dot == end || dot + 1 != end)) {
-    static constexpr double powers[] = {
-      1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12,
-      1e13, 1e14, 1e15,
-    };
-
-    uint64_t mantissa = 0;
-    for (const char *i = number; i != end; ++i)
-      if (i != dot)
-        mantissa = mantissa * 10 + unsigned(*i - '0');
-
-    const std::size_t fraction = dot == end ? 0 : end - dot - 1;
-    const double value = fraction == 0
-      ? double(mantissa)
-      : double(mantissa) / powers[fraction];
-    return negative ? -value : value;
   }
 
   double value = 0;
