@@ -27,12 +27,6 @@ NormaliseWaypointName(std::string_view src)
   return result;
 }
 
-std::size_t
-WaypointNameTree::Node::LabelLength() const noexcept
-{
-  return strnlen(label, LABEL_SIZE);
-}
-
 WaypointNameTree::~WaypointNameTree() noexcept
 {
   Clear();

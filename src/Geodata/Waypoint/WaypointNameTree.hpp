@@ -45,7 +45,12 @@ class WaypointNameTree {
 
     Value *values = nullptr;
 
-    std::size_t LabelLength() const noexcept;
+    std::size_t LabelLength() const noexcept {
+      std::size_t n = 0;
+      while (n < LABEL_SIZE && label[n] != 0)
+        ++n;
+      return n;
+    }
   };
 
   /**
