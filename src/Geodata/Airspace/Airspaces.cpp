@@ -105,8 +105,24 @@ Airspaces::Optimise()
 void
 Airspaces::Clear() noexcept
 {
+  /* the airspaces are freed in the order of their addresses (about that
+     of reading them), one neighbour in memory after the other, not at
+     random in tree order */
+  std::vector<AirspacePtr> all;
+  try {
+    all.reserve(tree.size());
+    for (const Airspace &value : tree)
+      all.push_back(value.GetMutablePtr());
+  } catch (...) {
+    /* no memory: in tree order */
+  }
+
   tree.clear();
   pending.clear();
+
+  std::sort(all.begin(), all.end(), [](const AirspacePtr &a, const AirspacePtr &b) {
+    return std::less<>{}(a.get(), b.get());
+  });
 }
 
 void
