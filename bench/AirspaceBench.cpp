@@ -1,6 +1,9 @@
 // Airspace database on a whole country's OpenAir file: the time to parse
-// and index it, the memory it takes, and range (20 km), inside and
-// segment (20 km) queries per second at random points over the country.
+// and index it (in MB/s, for the file itself and for it repeated 9 and 34
+// times, about 4 and 15.7 MB, just under the reader's size limit), the
+// time to free such a database apart, the memory it takes, and range
+// (20 km), inside and segment (20 km) queries per second at random points
+// over the country.
 //
 //   AirspaceBench [benchmark flags] [FILE]
 //
@@ -60,9 +63,9 @@ ReadStatus(const char *key)
 }
 
 unsigned
-Load(Airspaces &airspaces)
+Load(Airspaces &airspaces, const std::string &text = input)
 {
-  MemoryReader reader(input.data(), input.size());
+  MemoryReader reader(text.data(), text.size());
   BufferedReader buffered(reader);
   const unsigned skipped =
     AirspaceParser::Parse(airspaces, buffered, [](std::exception_ptr) {});
@@ -91,20 +94,58 @@ MakePoints()
   }
 }
 
-/* Parsing and indexing the whole file. */
+/** the input repeated @p n times */
+const std::string &
+Repeated(unsigned n)
+{
+  static std::vector<std::string> texts(64);
+  std::string &s = texts.at(n);
+  if (s.empty())
+    for (unsigned i = 0; i < n; ++i)
+      s += input;
+  return s;
+}
+
+/* Parsing and indexing the file repeated range(0) times (wall clock); the
+   database is freed outside the timing (FreeFile measures that). */
 void
 LoadFile(benchmark::State &state)
 {
+  const std::string &text = Repeated(unsigned(state.range(0)));
   std::size_t count = 0;
   for (auto _ : state) {
-    Airspaces airspaces;
-    Load(airspaces);
-    count = airspaces.GetSize();
+    auto airspaces = std::make_unique<Airspaces>();
+    Load(*airspaces, text);
+    count = airspaces->GetSize();
     benchmark::DoNotOptimize(count);
+
+    state.PauseTiming();
+    airspaces.reset();
+    state.ResumeTiming();
   }
 
   state.counters["airspaces"] = double(count);
-  state.SetBytesProcessed(state.iterations() * input.size());
+  state.counters["MB"] = double(text.size()) / 1e6;
+  state.counters["MB/s"] = benchmark::Counter(double(text.size()) / 1e6 *
+                                              double(state.iterations()),
+                                              benchmark::Counter::kIsRate);
+}
+
+/* Freeing such a database (a reload pays it). */
+void
+FreeFile(benchmark::State &state)
+{
+  const std::string &text = Repeated(unsigned(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto airspaces = std::make_unique<Airspaces>();
+    Load(*airspaces, text);
+    state.ResumeTiming();
+
+    airspaces.reset();
+  }
+
+  state.counters["MB"] = double(text.size()) / 1e6;
 }
 
 void
@@ -165,7 +206,8 @@ VisitIntersecting(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(LoadFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadFile)->Arg(1)->Arg(9)->Arg(34)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FreeFile)->Arg(1)->Arg(9)->Arg(34)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(QueryWithinRange);
 BENCHMARK(QueryInside);
 BENCHMARK(VisitIntersecting);

@@ -1,11 +1,13 @@
-// The waypoint database: loading a large ".cup" file and the location
-// queries of the map and the glide computer.
+// The waypoint database: loading ".cup" files (in MB/s: a real file,
+// a generated one of 50000 waypoints, 4.4 MB, and one of 170000, 14.8 MB,
+// just under the reader's size limit), freeing such a database, and the
+// location queries of the map and the glide computer.
 //
 //   WaypointBench [benchmark flags]
 //
-// The file (50000 waypoints over Europe, every seventh one a landable
-// with runway and frequency) is generated once into the temporary folder
-// and kept.  When gpsbabel is installed, the same file is also read with
+// The generated files (waypoints over Europe, every seventh one a
+// landable with runway and frequency) are made once in the temporary
+// folder and kept.  When gpsbabel is installed, the same file is also read with
 // `gpsbabel -i cup -f FILE -o unicsv -F /dev/null` (a whole process per
 // run), printed beside our load.
 
@@ -43,12 +45,12 @@ WriteCoordinate(std::ofstream &f, double value, bool longitude)
   f << buffer;
 }
 
-/** the generated file, made on first use */
-const fs::path &
-CupFile()
+/** the generated file of @p num_waypoints, made on first use */
+fs::path
+MakeCupFile(unsigned num_waypoints)
 {
-  static const fs::path path = [] {
-    const fs::path p = fs::temp_directory_path() / "zeplor-waypointbench-50000.cup";
+    const fs::path p = fs::temp_directory_path() /
+      ("zeplor-waypointbench-" + std::to_string(num_waypoints) + ".cup");
     if (fs::exists(p))
       return p;
 
@@ -59,7 +61,7 @@ CupFile()
     std::mt19937 rng(1);
     std::uniform_real_distribution<double> lon(WEST, EAST), lat(SOUTH, NORTH);
     std::uniform_int_distribution<int> elevation(0, 3000), style(1, 21), dir(0, 35);
-    for (unsigned i = 0; i < NUM_WAYPOINTS; ++i) {
+    for (unsigned i = 0; i < num_waypoints; ++i) {
       const bool landable = i % 7 == 0;
       f << "\"Waypoint " << i << "\",WP" << i << ",EU,";
       WriteCoordinate(f, lat(rng), false);
@@ -76,15 +78,33 @@ CupFile()
     f.close();
     fs::rename(tmp, p);
     return p;
-  }();
+}
+
+/** the file of NUM_WAYPOINTS */
+const fs::path &
+CupFile()
+{
+  static const fs::path path = MakeCupFile(NUM_WAYPOINTS);
   return path;
 }
 
+/** the files that BM_LoadCup reads: a real one and two generated */
+const fs::path &
+LoadInput(int64_t i)
+{
+  static const fs::path paths[] = {
+    ZEPLOR_SHARED_DATA_DIR "/waypoints/cu20.cup",
+    CupFile(),
+    MakeCupFile(170000),
+  };
+  return paths[i];
+}
+
 void
-Load(Waypoints &waypoints)
+Load(Waypoints &waypoints, const fs::path &path = CupFile())
 {
   NullOperationEnvironment env;
-  ReadWaypointFile(CupFile().c_str(), waypoints,
+  ReadWaypointFile(path.c_str(), waypoints,
                    WaypointFactory(Waypoint::Origin::Primary), env);
   waypoints.Optimise();
 }
@@ -113,21 +133,49 @@ QueryPoints()
   return points;
 }
 
+/* Reading and optimising one file; the database is freed outside the
+   timing (BM_FreeCup measures that). */
 void
 BM_LoadCup(benchmark::State &state)
 {
-  CupFile();
+  const fs::path &path = LoadInput(state.range(0));
+  const double megabytes = double(fs::file_size(path)) / 1e6;
   std::size_t n = 0;
   for (auto _ : state) {
-    Waypoints waypoints;
-    Load(waypoints);
-    n = waypoints.size();
+    auto waypoints = std::make_unique<Waypoints>();
+    Load(*waypoints, path);
+    n = waypoints->size();
     benchmark::DoNotOptimize(n);
+
+    state.PauseTiming();
+    waypoints.reset();
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * n);
-  state.SetLabel(std::to_string(n) + " waypoints, read and optimised");
+  state.counters["MB"] = megabytes;
+  state.counters["MB/s"] = benchmark::Counter(megabytes * double(state.iterations()),
+                                              benchmark::Counter::kIsRate);
+  state.SetLabel(path.filename().string() + ", " + std::to_string(n) +
+                 " waypoints, read and optimised");
 }
-BENCHMARK(BM_LoadCup)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadCup)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/* Freeing such a database (a reload pays it). */
+void
+BM_FreeCup(benchmark::State &state)
+{
+  const fs::path &path = LoadInput(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto waypoints = std::make_unique<Waypoints>();
+    Load(*waypoints, path);
+    state.ResumeTiming();
+
+    waypoints.reset();
+  }
+  state.SetLabel(path.filename().string());
+}
+BENCHMARK(BM_FreeCup)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /* the same file through gpsbabel, when it is installed */
 void

@@ -249,6 +249,59 @@ FindLatitudeLongitude(const GeoPoint &start, Angle bearing,
                   Angle::Radians(ClampLatitude(lat2)));
 }
 
+/* the same operations as FindLatitudeLongitude() in the same order, the
+   first three of them done once */
+GeodesicFrom::GeodesicFrom(const GeoPoint &_start) noexcept
+  :start(_start),
+   tanU1(kOneMinusFlattening * std::tan(start.latitude.Radians())),
+   cosU1(1 / std::hypot(1., tanU1)),
+   sinU1(tanU1 * cosU1)
+{
+}
+
+GeoPoint
+GeodesicFrom::Destination(Angle bearing, double distance) const noexcept
+{
+  if (!(distance > 0))
+    return start;
+
+  double sin_alpha1, cos_alpha1;
+  ::sincos(bearing.Radians(), &sin_alpha1, &cos_alpha1);
+
+  const double sigma1 = std::atan2(tanU1, cos_alpha1);
+  const double sin_alpha = cosU1 * sin_alpha1;
+  const double cos_sq_alpha = 1 - sin_alpha * sin_alpha;
+  const double u2 = cos_sq_alpha * kSecondEccentricitySquared;
+  const double B = BCoefficient(u2);
+
+  const double sigma0 = distance * kInverseSemiMinorAxisTimes16384 / APolynomial(u2);
+
+  double sigma = sigma0, sigma_previous;
+  double sin_sigma, cos_sigma, cos_2sigma_m;
+  unsigned n = 0;
+  do {
+    cos_2sigma_m = std::cos(2 * sigma1 + sigma);
+    ::sincos(sigma, &sin_sigma, &cos_sigma);
+    const double delta_sigma = DeltaSigma(B, sin_sigma, cos_sigma, cos_2sigma_m);
+    sigma_previous = sigma;
+    sigma = sigma0 + delta_sigma;
+  } while (std::fabs(sigma - sigma_previous) > 1e-7 && ++n < 100);
+
+  const double tmp = sinU1 * sin_sigma - cosU1 * cos_sigma * cos_alpha1;
+  const double lat2 = std::atan2(sinU1 * cos_sigma + cosU1 * sin_sigma * cos_alpha1,
+                                 kOneMinusFlattening * std::hypot(sin_alpha, tmp));
+  const double lambda = std::atan2(sin_sigma * sin_alpha1,
+                                   cosU1 * cos_sigma - sinU1 * sin_sigma * cos_alpha1);
+  const double C = kFlattening / 16 * cos_sq_alpha *
+    (4 + kFlattening * (4 - 3 * cos_sq_alpha));
+  const double L = lambda - (1 - C) * kFlattening * sin_alpha *
+    (sigma + C * sin_sigma *
+     (cos_2sigma_m + C * cos_sigma * (2 * Square(cos_2sigma_m) - 1)));
+
+  return GeoPoint(Angle::Radians(start.longitude.Radians() + L).AsDelta(),
+                  Angle::Radians(ClampLatitude(lat2)));
+}
+
 GeoPoint
 FindLatitudeLongitudeS(const GeoPoint &start, Angle bearing,
                        double distance) noexcept

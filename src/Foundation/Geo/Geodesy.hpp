@@ -43,6 +43,21 @@ EllipsoidDistanceBearing(const GeoPoint &a, const GeoPoint &b,
 FindLatitudeLongitude(const GeoPoint &start, Angle bearing,
                       double distance) noexcept;
 
+/**
+ * FindLatitudeLongitude() from one start point to many destinations (the
+ * points of an arc): the terms of the start are computed once, and each
+ * destination is bit for bit the one of FindLatitudeLongitude().
+ */
+class GeodesicFrom {
+  GeoPoint start;
+  double tanU1, cosU1, sinU1;
+
+public:
+  explicit GeodesicFrom(const GeoPoint &start) noexcept;
+
+  [[gnu::pure]] GeoPoint Destination(Angle bearing, double distance) const noexcept;
+};
+
 /** Destination on the sphere; start itself for a distance ≤ 0. */
 [[gnu::pure]] GeoPoint
 FindLatitudeLongitudeS(const GeoPoint &start, Angle bearing,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -99,6 +100,15 @@ public:
   /** number of the line last returned (counting from 1) */
   unsigned GetLineNumber() const noexcept {
     return line_number;
+  }
+
+  /** ReadLine() skips a line of this many bytes or more (its LF not
+      counted) */
+  std::size_t GetMaxLineLength() const noexcept {
+    std::size_t c = std::max<std::size_t>(capacity, 1);
+    while (c <= GROW_LIMIT)
+      c *= 2;
+    return c;
   }
 
   /** number of lines or records skipped for being too long */

@@ -3,6 +3,7 @@
 
 #include <boost/container/small_vector.hpp>
 
+#include <array>
 #include <cstring>
 #include <stdexcept>
 
@@ -82,14 +83,30 @@ private:
   template<bool quoted>
   std::size_t SkipOrdinary() noexcept {
     const std::size_t begin = in;
-    while (in < available) {
-      const char ch = base[in];
-      if (ch == '\r' || ch == '\n' || (quoted ? ch == '"' : (ch == ',' || ch == ' ')))
-        break;
-      base[out++] = ch;
-      ++in;
+    if (out == in) {
+      /* nothing collapsed yet: the bytes stay where they are */
+      while (in < available && !IsSpecial<quoted>(base[in]))
+        ++in;
+      out = in;
+    } else {
+      while (in < available && !IsSpecial<quoted>(base[in]))
+        base[out++] = base[in++];
     }
     return in - begin;
+  }
+
+  template<bool quoted>
+  static bool IsSpecial(char ch) noexcept {
+    static constexpr auto table = [] {
+      std::array<bool, 256> t{};
+      t['\r'] = t['\n'] = true;
+      if (quoted)
+        t['"'] = true;
+      else
+        t[','] = t[' '] = true;
+      return t;
+    }();
+    return table[(unsigned char)ch];
   }
 
   void Put(char ch) noexcept {
@@ -262,12 +279,87 @@ RowScanner::Scan()
   }
 }
 
+/**
+ * The common record read in place: one whole line in the buffer, without
+ * a CR but the one before its LF, quotes only around whole fields that
+ * hold none and end at a comma or the line end.  Anything else is left
+ * to RowScanner (false).
+ */
+bool
+ReadPlainRow(BufferedReader &reader, std::span<std::string_view> fields,
+             unsigned &count_r) noexcept
+{
+  const auto buffered = reader.GetBuffered();
+  const char *const begin = buffered.data();
+  const char *const lf = static_cast<const char *>(
+    std::memchr(begin, '\n', buffered.size()));
+  if (lf == nullptr)
+    return false;
+
+  const char *row_end = lf;
+  if (row_end > begin && row_end[-1] == '\r')
+    --row_end;
+  if (std::memchr(begin, '\r', row_end - begin) != nullptr)
+    return false;
+
+  unsigned count = 0;
+  const char *p = begin;
+  while (true) {
+    while (p < row_end && *p == ' ')
+      ++p;
+
+    const char *start, *end;
+    if (p < row_end && *p == '"') {
+      start = p + 1;
+      end = static_cast<const char *>(std::memchr(start, '"', row_end - start));
+      if (end == nullptr)
+        return false;
+
+      p = end + 1;
+      if (p < row_end && *p != ',')
+        return false;
+    } else {
+      start = p;
+      p = static_cast<const char *>(std::memchr(p, ',', row_end - p));
+      if (p == nullptr)
+        p = row_end;
+
+      /* blanks before the comma are no part of the field */
+      end = p;
+      while (end > start && end[-1] == ' ')
+        --end;
+    }
+
+    if (count < fields.size())
+      fields[count] = {start, std::size_t(end - start)};
+    ++count;
+
+    if (p == row_end)
+      break;
+    ++p;
+  }
+
+  reader.Consume(lf + 1 - begin);
+  reader.AddLines(1);
+  count_r = count;
+  return true;
+}
+
 } // namespace
 
 unsigned
 CSVReader::ReadRow(BufferedReader &reader, std::span<std::string_view> fields)
 {
   while (true) {
+    if (unsigned count; ReadPlainRow(reader, fields, count)) {
+      const char *end = count <= fields.size()
+        ? fields[count - 1].data() + fields[count - 1].size()
+        : nullptr;
+      for (std::size_t i = count; i < fields.size(); ++i)
+        fields[i] = {end, 0};
+      return count;
+    }
+
     const unsigned first_line = reader.GetLineNumber() + 1;
 
     RowScanner scanner(reader, fields);

@@ -1,8 +1,10 @@
 #include "NumberParser.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 namespace {
@@ -47,6 +49,41 @@ ParseDouble(std::string_view s) noexcept
       return std::nullopt;
   }
 
+  /* the common short form first: up to 15 digits, at least one before
+     the point and one after it if there is one.  The integer and the
+     power of ten are exact, so their quotient is rounded correctly, as
+     from_chars rounds */
+  {
+    static constexpr double powers[] = {
+      1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12,
+      1e13, 1e14, 1e15,
+    };
+
+    uint64_t mantissa = 0;
+    const char *i = p;
+    while (i != end && IsDigit(*i))
+      mantissa = mantissa * 10 + unsigned(*i++ - '0');
+    const std::size_t whole = i - p;
+
+    std::size_t fraction = 0;
+    bool plain = whole > 0;
+    if (plain && i != end) {
+      plain = *i == '.' && ++i != end;
+      while (plain && i != end && IsDigit(*i)) {
+        mantissa = mantissa * 10 + unsigned(*i++ - '0');
+        ++fraction;
+      }
+      plain = plain && i == end;
+    }
+
+    if (plain && whole + fraction <= 15) {
+      const double value = fraction == 0
+        ? double(mantissa)
+        : double(mantissa) / powers[fraction];
+      return negative ? -value : value;
+    }
+  }
+
   const char *const number = p;
 
   if (*p != '.') {
@@ -85,6 +122,22 @@ std::optional<uint32_t>
 ParseUnsigned(std::string_view s, unsigned base) noexcept
 {
   assert(base >= 2 && base <= 36);
+
+  if (base == 10) {
+    /* what from_chars accepts: digits only, at least one, no overflow */
+    if (s.empty())
+      return std::nullopt;
+
+    uint64_t value = 0;
+    for (const char ch : s) {
+      if (!IsDigit(ch))
+        return std::nullopt;
+      value = value * 10 + unsigned(ch - '0');
+      if (value > UINT32_MAX)
+        return std::nullopt;
+    }
+    return uint32_t(value);
+  }
 
   uint32_t value;
   const char *end = s.data() + s.size();

@@ -25,16 +25,6 @@ StringIsEqualIgnoreCase(std::string_view a, std::string_view b) noexcept
 }
 
 bool
-RemoveSuffix(std::string_view &s, std::string_view suffix) noexcept
-{
-  if (!s.ends_with(suffix))
-    return false;
-
-  s.remove_suffix(suffix.size());
-  return true;
-}
-
-bool
 StartsWithIgnoreCase(std::string_view s, std::string_view prefix) noexcept
 {
   return s.size() >= prefix.size() &&

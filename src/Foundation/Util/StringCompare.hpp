@@ -4,8 +4,15 @@
 #include <string_view>
 
 /** Shortens @p s by @p suffix if it ends with it (exact bytes). */
-bool
-RemoveSuffix(std::string_view &s, std::string_view suffix) noexcept;
+inline bool
+RemoveSuffix(std::string_view &s, std::string_view suffix) noexcept
+{
+  if (!s.ends_with(suffix))
+    return false;
+
+  s.remove_suffix(suffix.size());
+  return true;
+}
 
 /** ASCII letters compared ignoring case. */
 [[gnu::pure]] bool

@@ -48,6 +48,17 @@ ValidateUTF8View(std::string_view s) noexcept
   const auto *p = reinterpret_cast<const unsigned char *>(s.data());
   const auto *const end = p + s.size();
   while (p != end) {
+    /* ASCII eight bytes at a time */
+    while (end - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, sizeof(word));
+      if (word & 0x8080808080808080ULL)
+        break;
+      p += 8;
+    }
+    if (p == end)
+      break;
+
     const std::size_t n = UTF8SequenceLength(*p);
     if (n == 0 || n > std::size_t(end - p))
       return false;

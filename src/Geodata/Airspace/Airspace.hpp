@@ -20,6 +20,10 @@ public:
   Airspace(AirspacePtr _airspace, const FlatProjection &projection) noexcept
     :box(_airspace->Project(projection)), airspace(std::move(_airspace)) {}
 
+  /** For an airspace whose border was projected already, with its box. */
+  Airspace(AirspacePtr _airspace, const FlatBoundingBox &_box) noexcept
+    :box(_box), airspace(std::move(_airspace)) {}
+
   const FlatBoundingBox &GetBoundingBox() const noexcept {
     return box;
   }

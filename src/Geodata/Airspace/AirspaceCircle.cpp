@@ -13,10 +13,10 @@ AirspaceCircle::AirspaceCircle(const GeoPoint &_center, double _radius)
   /* a polygon that encloses the circle: its corners lie outside */
   constexpr unsigned N = 12;
   border.reserve(N + 1);
+  const GeodesicFrom from(center);
   for (unsigned k = 0; k <= N; ++k)
-    border.emplace_back(FindLatitudeLongitude(center,
-                                              Angle::Radians(k * Angle::kPi / 6),
-                                              1.1 * radius));
+    border.emplace_back(from.Destination(Angle::Radians(k * Angle::kPi / 6),
+                                         1.1 * radius));
 }
 
 bool

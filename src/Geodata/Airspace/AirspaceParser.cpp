@@ -16,13 +16,19 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -92,6 +98,16 @@ public:
 
   /** An optionally signed decimal number with an optional fraction. */
   std::optional<double> ReadDecimal() noexcept {
+    uint64_t integer;
+    return ReadDecimal(integer);
+  }
+
+  /**
+   * The same; @p integer is set to the number when it has no fraction, no
+   * sign and at most 15 digits, else to UINT64_MAX.
+   */
+  std::optional<double> ReadDecimal(uint64_t &integer) noexcept {
+    integer = UINT64_MAX;
     std::size_t i = 0;
     bool negative = false;
     if (i < rest.size() && (rest[i] == '-' || rest[i] == '+')) {
@@ -128,7 +144,13 @@ public:
         1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
         1e12, 1e13, 1e14, 1e15,
       };
-      value = double(mantissa) / powers[fraction_digits];
+      if (fraction_digits == 0) {
+        /* the same as dividing by 1 */
+        value = double(mantissa);
+        if (rest[0] != '+' && rest[0] != '-')
+          integer = mantissa;
+      } else
+        value = double(mantissa) / powers[fraction_digits];
       if (negative)
         value = -value;
     } else {
@@ -193,6 +215,20 @@ ReadArcAngle(Cursor &c)
   return Angle::Degrees(*value).AsBearing();
 }
 
+/** n / divisor for n = 0 ... 60, each the quotient that the division gives */
+template<unsigned divisor>
+constexpr auto
+MakeQuotients() noexcept
+{
+  std::array<double, 61> q{};
+  for (unsigned n = 0; n < q.size(); ++n)
+    q[n] = double(n) / divisor;
+  return q;
+}
+
+constexpr auto by_60 = MakeQuotients<60>();
+constexpr auto by_3600 = MakeQuotients<3600>();
+
 /** Degrees with optional ":minutes" and ":seconds", each with decimals. */
 double
 ReadOpenAirAngle(Cursor &c, double max_degrees)
@@ -202,20 +238,23 @@ ReadOpenAirAngle(Cursor &c, double max_degrees)
   if (!degrees || *degrees < 0)
     Fail("Bad angle");
 
+  /* whole minutes and seconds (nearly all of them) from a table instead
+     of a division: the same values */
   double value = *degrees;
   if (c.Peek() == ':') {
     c.Skip(1);
-    const auto minutes = c.ReadDecimal();
+    uint64_t integer;
+    const auto minutes = c.ReadDecimal(integer);
     if (!minutes || *minutes < 0 || *minutes > 60)
       Fail("Bad angle");
-    value += *minutes / 60;
+    value += integer < by_60.size() ? by_60[integer] : *minutes / 60;
 
     if (c.Peek() == ':') {
       c.Skip(1);
-      const auto seconds = c.ReadDecimal();
+      const auto seconds = c.ReadDecimal(integer);
       if (!seconds || *seconds < 0 || *seconds > 60)
         Fail("Bad angle");
-      value += *seconds / 3600;
+      value += integer < by_3600.size() ? by_3600[integer] : *seconds / 3600;
     }
   }
 
@@ -532,6 +571,27 @@ ArcStep(double radius) noexcept
   return Angle::Degrees(5);
 }
 
+/**
+ * The receiver of a parse's results, in file order: the database itself,
+ * or the record of one piece of the file read on its own thread.
+ */
+class ParseSink {
+protected:
+  ~ParseSink() = default;
+
+public:
+  virtual void Add(AirspacePtr airspace) = 0;
+
+  /** an airspace that could not be made; @p line is where it started */
+  virtual void CommitError(unsigned line, const char *message) = 0;
+
+  /** a bad line; called while its exception is being handled */
+  virtual void LineError(unsigned line, std::string &&quoted_line) = 0;
+
+  /** a line too long for the reader, not read */
+  virtual void Skipped(unsigned line) = 0;
+};
+
 /** The builder of the airspace being read. */
 class TempAirspace {
 public:
@@ -586,7 +646,7 @@ public:
   }
 
   /** Adds the pending polygon; false when there is none. */
-  bool Commit(Airspaces &airspaces) {
+  bool Commit(ParseSink &airspaces) {
     if (points.empty())
       return false;
 
@@ -594,7 +654,7 @@ public:
     return true;
   }
 
-  void AddPolygon(Airspaces &airspaces) {
+  void AddPolygon(ParseSink &airspaces) {
     CheckName();
     if (points.size() <= 2)
       throw CommitError("Not enough polygon points");
@@ -603,7 +663,7 @@ public:
     Finish(std::make_shared<AirspacePolygon>(points), airspaces);
   }
 
-  void AddCircle(Airspaces &airspaces) {
+  void AddCircle(ParseSink &airspaces) {
     CheckName();
     if (!points.empty())
       throw CommitError("Airspace is a mix of polygon and circle");
@@ -625,12 +685,13 @@ public:
     const double s = start.Radians();
     const double e = Unwind(s, end.Radians());
 
-    points.push_back(FindLatitudeLongitude(center, start, radius));
+    const GeodesicFrom from(center);
+    points.push_back(from.Destination(start, radius));
     for (double a = s; std::fabs(e - a) > 1.5 * step;) {
       a += arc_direction * step;
-      points.push_back(FindLatitudeLongitude(center, Angle::Radians(a), radius));
+      points.push_back(from.Destination(Angle::Radians(a), radius));
     }
-    points.push_back(FindLatitudeLongitude(center, Angle::Radians(e), radius));
+    points.push_back(from.Destination(Angle::Radians(e), radius));
   }
 
   /** The arc around the centre from one point to another. */
@@ -644,10 +705,11 @@ public:
     const double s = to_start.bearing.Radians();
     const double e = Unwind(s, center.EllipsoidBearing(end).Radians());
 
+    const GeodesicFrom from(center);
     points.push_back(start);
     for (double a = s; std::fabs(e - a) > 1.5 * step;) {
       a += arc_direction * step;
-      points.push_back(FindLatitudeLongitude(center, Angle::Radians(a), r));
+      points.push_back(from.Destination(Angle::Radians(a), r));
     }
     points.push_back(end);
   }
@@ -677,7 +739,7 @@ private:
       throw CommitError("No top altitude");
   }
 
-  void Finish(AirspacePtr airspace, Airspaces &airspaces) const {
+  void Finish(AirspacePtr airspace, ParseSink &airspaces) const {
     airspace->SetProperties(std::string(name), std::string(station),
                             airspace_class, type, *base, *top);
     airspace->SetRadio(radio_frequency, transponder_code);
@@ -699,13 +761,195 @@ QuoteLine(std::string_view line)
   return s;
 }
 
-class Parser {
+
+constexpr std::string_view BOM = "\xef\xbb\xbf";
+
+enum class Format { UNKNOWN, OPENAIR, TNP };
+
+/** The format that a line (stripped, without byte-order mark) tells. */
+Format
+DetectFormat(std::string_view line) noexcept
+{
+  if (StartsWithIgnoreCase(line, "INCLUDE=") ||
+      StartsWithIgnoreCase(line, "TYPE=") ||
+      StartsWithIgnoreCase(line, "TITLE="))
+    return Format::TNP;
+
+  if (StartsWithIgnoreCase(line, "AC") &&
+      (line.size() == 2 || IsSpace(line[2])))
+    return Format::OPENAIR;
+
+  return Format::UNKNOWN;
+}
+
+/**
+ * The lines of a text in memory as BufferedReader::ReadLine() hands them
+ * out: each up to its first NUL, and one of @p max_length bytes or more
+ * skipped as the reader skips it.
+ */
+class MemoryLines {
+  const char *p;
+  const char *const end;
+  const std::size_t max_length;
+
+public:
+  enum class Result { LINE, SKIPPED, END };
+
+  MemoryLines(std::string_view text, std::size_t _max_length) noexcept
+    :p(text.data()), end(text.data() + text.size()), max_length(_max_length) {}
+
+  const char *GetPosition() const noexcept {
+    return p;
+  }
+
+  /** @param line the line, trailing whitespace (and CR) included */
+  Result Next(std::string_view &line) noexcept {
+    if (p == end)
+      return Result::END;
+
+    const char *const start = p;
+    const char *const lf = static_cast<const char *>(std::memchr(p, '\n', end - p));
+    const std::size_t length = (lf != nullptr ? lf : end) - start;
+    p = lf != nullptr ? lf + 1 : end;
+
+    if (length >= max_length)
+      return Result::SKIPPED;
+
+    line = {start, strnlen(start, length)};
+    return Result::LINE;
+  }
+};
+
+/** Passes everything to the database and the error handler at once. */
+class DirectSink final : public ParseSink {
   Airspaces &airspaces;
   BufferedReader &reader;
   const AirspaceParser::ErrorHandler &on_error;
 
-  enum class Format { UNKNOWN, OPENAIR, TNP };
-  Format format = Format::UNKNOWN;
+public:
+  /** added to every line number but 0 (no line) */
+  unsigned line_offset = 0;
+
+  unsigned error_count = 0;
+
+  DirectSink(Airspaces &_airspaces, BufferedReader &_reader,
+             const AirspaceParser::ErrorHandler &_on_error) noexcept
+    :airspaces(_airspaces), reader(_reader), on_error(_on_error) {}
+
+  void Add(AirspacePtr airspace) override {
+    airspaces.Add(std::move(airspace));
+  }
+
+  void CommitError(unsigned line, const char *message) override {
+    Report(std::make_exception_ptr(std::runtime_error(
+      fmt::format("Error in airspace at line {}: {}", Absolute(line), message))));
+  }
+
+  void LineError(unsigned line, std::string &&quoted_line) override {
+    try {
+      std::throw_with_nested(std::runtime_error(
+        fmt::format("Error in line {} ('{}')", Absolute(line), quoted_line)));
+    } catch (...) {
+      Report(std::current_exception());
+    }
+  }
+
+  void Skipped(unsigned line) override {
+    reader.ReportSkipped(Absolute(line));
+  }
+
+private:
+  unsigned Absolute(unsigned line) const noexcept {
+    return line == 0 ? 0 : line_offset + line;
+  }
+
+  void Report(std::exception_ptr error) {
+    ++error_count;
+    if (on_error)
+      on_error(error);
+    else
+      LogError(error);
+  }
+};
+
+/** Keeps the results of a piece of the file until they can be passed on
+    in file order. */
+class RecordingSink final : public ParseSink {
+  struct Event {
+    enum class Kind : uint8_t { AIRSPACE, COMMIT_ERROR, LINE_ERROR, SKIPPED };
+
+    Kind kind;
+    unsigned line;
+    AirspacePtr airspace;
+    std::string text;
+    std::exception_ptr cause;
+  };
+
+  std::vector<Event> events;
+
+public:
+  /** what stopped the piece before its end */
+  std::exception_ptr fatal;
+
+  void Add(AirspacePtr airspace) override {
+    events.push_back({Event::Kind::AIRSPACE, 0, std::move(airspace), {}, {}});
+  }
+
+  void CommitError(unsigned line, const char *message) override {
+    events.push_back({Event::Kind::COMMIT_ERROR, line, nullptr, message, {}});
+  }
+
+  void LineError(unsigned line, std::string &&quoted_line) override {
+    events.push_back({Event::Kind::LINE_ERROR, line, nullptr,
+                      std::move(quoted_line), std::current_exception()});
+  }
+
+  void Skipped(unsigned line) override {
+    events.push_back({Event::Kind::SKIPPED, line, nullptr, {}, {}});
+  }
+
+  void Clear() noexcept {
+    events.clear();
+    fatal = nullptr;
+  }
+
+  /** Passes everything on, then throws what stopped the piece. */
+  void Replay(ParseSink &sink) {
+    for (Event &e : events) {
+      switch (e.kind) {
+      case Event::Kind::AIRSPACE:
+        sink.Add(std::move(e.airspace));
+        break;
+
+      case Event::Kind::COMMIT_ERROR:
+        sink.CommitError(e.line, e.text.c_str());
+        break;
+
+      case Event::Kind::LINE_ERROR:
+        /* the line's error is nested around the same cause */
+        try {
+          std::rethrow_exception(e.cause);
+        } catch (...) {
+          sink.LineError(e.line, std::move(e.text));
+        }
+        break;
+
+      case Event::Kind::SKIPPED:
+        sink.Skipped(e.line);
+        break;
+      }
+    }
+
+    events.clear();
+    if (fatal)
+      std::rethrow_exception(fatal);
+  }
+};
+
+class Parser {
+  ParseSink &sink;
+
+  Format format;
 
   /** TNP "INCLUDE=NO" is in force */
   bool ignore = false;
@@ -713,28 +957,50 @@ class Parser {
   /** the rest of a bad record is being skipped */
   bool skipping = false;
 
-  unsigned error_count = 0;
-
   Latin1Decoder decoder;
   TempAirspace temp;
 
   /** the current line as far as it is kept, for error messages */
   std::string_view line;
+
+  /** counted from the start of the text given to Run() */
   unsigned line_number = 0;
 
 public:
-  Parser(Airspaces &_airspaces, BufferedReader &_reader,
-         const AirspaceParser::ErrorHandler &_on_error) noexcept
-    :airspaces(_airspaces), reader(_reader), on_error(_on_error) {}
+  Parser(ParseSink &_sink, Format _format, Latin1Decoder::Mode mode) noexcept
+    :sink(_sink), format(_format), decoder(mode) {}
 
-  unsigned Run() {
-    char *raw;
-    while ((raw = reader.ReadLine()) != nullptr) {
-      line_number = reader.GetLineNumber();
+  unsigned GetLineCount() const noexcept {
+    return line_number;
+  }
+
+  Latin1Decoder::Mode GetDecoderMode() const noexcept {
+    return decoder.GetMode();
+  }
+
+  /**
+   * Reads every line.
+   *
+   * @param at_end does the file end here (else only the lines are read:
+   * the reader failed after them)
+   */
+  void Run(MemoryLines &lines, bool at_end) {
+    std::string_view raw;
+    while (true) {
+      const auto result = lines.Next(raw);
+      if (result == MemoryLines::Result::END)
+        break;
+
+      ++line_number;
+      if (result == MemoryLines::Result::SKIPPED) {
+        sink.Skipped(line_number);
+        continue;
+      }
+
       line = StripRightView(raw);
 
       /* a byte-order mark fixes the file's encoding and is no text */
-      if (line.starts_with("\xef\xbb\xbf")) {
+      if (line.starts_with(BOM)) {
         DecodeTextLine(decoder, line.substr(0, 3));
         line.remove_prefix(3);
       }
@@ -742,7 +1008,8 @@ public:
       if (line.empty())
         continue;
 
-      if (format == Format::UNKNOWN && !DetectFormat())
+      if (format == Format::UNKNOWN &&
+          (format = DetectFormat(line)) == Format::UNKNOWN)
         continue;
 
       try {
@@ -754,65 +1021,30 @@ public:
         ReportCommitError(e);
         skipping = true;
       } catch (const std::runtime_error &) {
-        ReportLineError();
+        sink.LineError(line_number, QuoteLine(line));
         skipping = true;
       }
     }
+
+    if (!at_end)
+      return;
 
     if (format == Format::UNKNOWN)
       throw std::runtime_error(TranslateText("Unknown airspace filetype"));
 
     if (!skipping)
       CommitPending();
-
-    return error_count;
   }
 
 private:
-  bool DetectFormat() noexcept {
-    if (StartsWithIgnoreCase(line, "INCLUDE=") ||
-        StartsWithIgnoreCase(line, "TYPE=") ||
-        StartsWithIgnoreCase(line, "TITLE=")) {
-      format = Format::TNP;
-      return true;
-    }
-
-    if (StartsWithIgnoreCase(line, "AC") &&
-        (line.size() == 2 || IsSpace(line[2]))) {
-      format = Format::OPENAIR;
-      return true;
-    }
-
-    return false;
-  }
-
-  void Report(std::exception_ptr error) {
-    ++error_count;
-    if (on_error)
-      on_error(error);
-    else
-      LogError(error);
-  }
-
   void ReportCommitError(const TempAirspace::CommitError &e) {
-    Report(std::make_exception_ptr(std::runtime_error(
-      fmt::format("Error in airspace at line {}: {}", temp.line, e.what()))));
-  }
-
-  /** Reports the exception being handled, nested in the line's error. */
-  void ReportLineError() {
-    try {
-      std::throw_with_nested(std::runtime_error(
-        fmt::format("Error in line {} ('{}')", line_number, QuoteLine(line))));
-    } catch (...) {
-      Report(std::current_exception());
-    }
+    sink.CommitError(temp.line, e.what());
   }
 
   /** Adds the pending polygon, reporting an airspace that cannot be made. */
   bool CommitPending() {
     try {
-      return temp.Commit(airspaces);
+      return temp.Commit(sink);
     } catch (const TempAirspace::CommitError &e) {
       ReportCommitError(e);
       return true;
@@ -957,7 +1189,7 @@ private:
 
     case 'C':
       temp.radius = ReadRadius(c);
-      temp.AddCircle(airspaces);
+      temp.AddCircle(sink);
       temp.Reset(line_number);
       break;
     }
@@ -1026,7 +1258,7 @@ private:
       if (!c.SkipPrefix("CENTRE="))
         Fail("CENTRE=... expected");
       temp.center = ReadTNPCoordinate(c);
-      temp.AddCircle(airspaces);
+      temp.AddCircle(sink);
       temp.ResetTNP(line_number);
     } else if (c.SkipPrefix("CLOCKWISE ")) {
       temp.arc_direction = 1;
@@ -1108,11 +1340,253 @@ private:
   }
 };
 
+
+/**
+ * The start of the first line at or after @p from (and not before
+ * @p first) that is an OpenAir "AC" line for certain: a record starts
+ * there with a clean parser, so the text can be cut before it.  Null when
+ * there is none.
+ */
+const char *
+FindRecordStart(const char *from, const char *first, const char *end,
+                std::size_t max_line_length) noexcept
+{
+  /* from the line end before the position on */
+  const char *p = std::max(from, first) - 1;
+  while (p < end) {
+    const char *const lf = static_cast<const char *>(std::memchr(p, '\n', end - p));
+    if (lf == nullptr)
+      return nullptr;
+
+    const char *const q = lf + 1;
+    if (end - q > 2 && q[0] == 'A' && q[1] == 'C' && IsSpace(q[2])) {
+      /* a line too long for the reader is skipped, not read */
+      const char *const next = static_cast<const char *>(std::memchr(q, '\n', end - q));
+      if (std::size_t((next != nullptr ? next : end) - q) < max_line_length)
+        return q;
+    }
+
+    p = q;
+  }
+
+  return nullptr;
+}
+
+/** Where the parser may cut an OpenAir file: after the line that told the
+    format; null when the file is not OpenAir. */
+const char *
+FindOpenAirBody(std::string_view text, std::size_t max_line_length) noexcept
+{
+  MemoryLines lines(text, max_line_length);
+  std::string_view raw;
+  while (true) {
+    const auto result = lines.Next(raw);
+    if (result == MemoryLines::Result::END)
+      return nullptr;
+    if (result == MemoryLines::Result::SKIPPED)
+      continue;
+
+    std::string_view line = StripRightView(raw);
+    if (line.starts_with(BOM))
+      line.remove_prefix(3);
+    if (line.empty())
+      continue;
+
+    switch (DetectFormat(line)) {
+    case Format::UNKNOWN:
+      continue;
+    case Format::OPENAIR:
+      return lines.GetPosition();
+    case Format::TNP:
+      return nullptr;
+    }
+  }
+}
+
+/** A piece of an OpenAir file, read on its own. */
+struct Piece {
+  std::string_view text;
+  RecordingSink sink;
+  unsigned line_count = 0;
+  Latin1Decoder::Mode end_mode = Latin1Decoder::Mode::UNDECIDED;
+};
+
+void
+ReadPiece(Piece &piece, bool first, bool at_end, Latin1Decoder::Mode mode,
+          std::size_t max_line_length) noexcept
+{
+  piece.sink.Clear();
+  try {
+    Parser parser(piece.sink, first ? Format::UNKNOWN : Format::OPENAIR, mode);
+    MemoryLines lines(piece.text, max_line_length);
+    try {
+      parser.Run(lines, at_end);
+    } catch (...) {
+      piece.sink.fatal = std::current_exception();
+    }
+    piece.line_count = parser.GetLineCount();
+    piece.end_mode = parser.GetDecoderMode();
+  } catch (...) {
+    piece.sink.fatal = std::current_exception();
+  }
+}
+
+/** Reads the pieces from @p first on, on up to @p max_threads threads. */
+void
+ReadPieces(std::vector<Piece> &pieces, std::size_t first, bool at_end,
+           Latin1Decoder::Mode mode, std::size_t max_line_length,
+           unsigned max_threads)
+{
+  std::atomic<std::size_t> next{first};
+  const auto work = [&]() noexcept {
+    for (std::size_t i; (i = next.fetch_add(1)) < pieces.size();)
+      /* every piece but the last ends before an "AC" line, which would
+         commit the pending airspace */
+      ReadPiece(pieces[i], i == 0, at_end || i + 1 < pieces.size(), mode,
+                max_line_length);
+  };
+
+  std::vector<std::thread> threads;
+  const std::size_t n = std::min<std::size_t>(max_threads, pieces.size() - first);
+  try {
+    for (std::size_t i = 1; i < n; ++i)
+      threads.emplace_back(work);
+  } catch (const std::system_error &) {
+    /* no more threads: fewer do the work */
+  }
+
+  work();
+  for (auto &t : threads)
+    t.join();
+}
+
+/**
+ * Reads the pieces in parallel and passes their results on in file order.
+ * Each piece starts with a decoder that has seen nothing; a piece whose
+ * decoder should have started otherwise (the file was found to be Latin-1,
+ * or marked UTF-8, before it) and would have decoded differently is read
+ * again, like the rest after it, with the decoder in that final mode.
+ */
+void
+ReadInParallel(std::vector<Piece> &pieces, bool at_end, unsigned base_line,
+               std::size_t max_line_length, unsigned max_threads,
+               DirectSink &sink)
+{
+  using Mode = Latin1Decoder::Mode;
+
+  ReadPieces(pieces, 0, at_end, Mode::UNDECIDED, max_line_length, max_threads);
+
+  Mode mode = Mode::UNDECIDED;
+  bool read_again = false;
+  unsigned line = base_line;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    Piece &piece = pieces[i];
+    if (!read_again) {
+      if (mode == Mode::UNDECIDED) {
+        /* it started as the decoder really was */
+        mode = piece.end_mode;
+      } else if (mode == Mode::LATIN1 || piece.end_mode == Mode::LATIN1) {
+        /* the mode can change no more */
+        ReadPieces(pieces, i, at_end, mode, max_line_length, max_threads);
+        read_again = true;
+      }
+      /* else: marked UTF-8 before, and this piece met only valid UTF-8,
+         which an undecided decoder passes the same */
+    }
+
+    sink.line_offset = line;
+    piece.sink.Replay(sink);
+    line += piece.line_count;
+  }
+}
+
+/** Cuts an OpenAir text into pieces of about @p size bytes. */
+std::vector<Piece>
+SplitOpenAir(std::string_view text, const char *body, std::size_t size,
+             std::size_t max_line_length)
+{
+  const char *const end = text.data() + text.size();
+  std::vector<Piece> pieces;
+  const char *start = text.data();
+  while (true) {
+    const char *cut = end - start > std::ptrdiff_t(size)
+      ? FindRecordStart(start + size, body, end, max_line_length)
+      : nullptr;
+    if (cut == nullptr) {
+      pieces.emplace_back().text = {start, std::size_t(end - start)};
+      return pieces;
+    }
+
+    pieces.emplace_back().text = {start, std::size_t(cut - start)};
+    start = cut;
+  }
+}
+
 } // namespace
 
 unsigned
 AirspaceParser::Parse(Airspaces &airspaces, BufferedReader &reader,
                       const ErrorHandler &on_error)
 {
-  return Parser(airspaces, reader, on_error).Run();
+  return Parse(airspaces, reader, on_error, ParseOptions{});
+}
+
+unsigned
+AirspaceParser::Parse(Airspaces &airspaces, BufferedReader &reader,
+                      const ErrorHandler &on_error, const ParseOptions &options)
+{
+  const unsigned base_line = reader.GetLineNumber();
+  const std::size_t max_line_length = reader.GetMaxLineLength();
+
+  /* the whole file first (the caller limits its size); after a read
+     error, the lines before it are read as they would have been */
+  std::string text;
+  std::exception_ptr read_error;
+  try {
+    while (true) {
+      const auto buffered = reader.GetBuffered();
+      text.append(buffered.data(), buffered.size());
+      reader.Consume(buffered.size());
+      if (!reader.Fill())
+        break;
+    }
+  } catch (...) {
+    read_error = std::current_exception();
+    text.resize(text.rfind('\n') + 1);
+  }
+
+  const bool at_end = read_error == nullptr;
+  DirectSink sink(airspaces, reader, on_error);
+  sink.line_offset = base_line;
+
+  unsigned threads = options.threads;
+  if (threads == 0)
+    threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+
+  const char *body = threads > 1
+    ? FindOpenAirBody(text, max_line_length)
+    : nullptr;
+  std::vector<Piece> pieces;
+  if (body != nullptr)
+    pieces = SplitOpenAir(text, body,
+                          std::max(options.min_piece, text.size() / (4 * threads)),
+                          max_line_length);
+
+  if (pieces.size() > 1) {
+    ReadInParallel(pieces, at_end, base_line, max_line_length, threads, sink);
+    unsigned lines = 0;
+    for (const Piece &piece : pieces)
+      lines += piece.line_count;
+    reader.AddLines(lines);
+  } else {
+    Parser parser(sink, Format::UNKNOWN, Latin1Decoder::Mode::UNDECIDED);
+    MemoryLines lines(text, max_line_length);
+    parser.Run(lines, at_end);
+    reader.AddLines(parser.GetLineCount());
+  }
+
+  if (read_error)
+    std::rethrow_exception(read_error);
+
+  return sink.error_count;
 }

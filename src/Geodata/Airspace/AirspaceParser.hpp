@@ -2,6 +2,7 @@
 
 #include "AirspaceAltitude.hpp"
 
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -36,6 +37,24 @@ using ErrorHandler = std::function<void(std::exception_ptr error)>;
 unsigned
 Parse(Airspaces &airspaces, BufferedReader &reader,
       const ErrorHandler &on_error = {});
+
+/**
+ * How Parse() shares the work of an OpenAir file between threads: it
+ * reads the whole file, cuts it before "AC" lines and reads the pieces in
+ * parallel; the results (airspaces, errors, line numbers) are those of
+ * reading it line by line.
+ */
+struct ParseOptions {
+  /** at most this many threads; 0: one a core, at most 8; 1: no others */
+  unsigned threads = 0;
+
+  /** the least size of a piece in bytes */
+  std::size_t min_piece = 32768;
+};
+
+unsigned
+Parse(Airspaces &airspaces, BufferedReader &reader,
+      const ErrorHandler &on_error, const ParseOptions &options);
 
 } // namespace AirspaceParser
 

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 Airspaces::Airspaces() noexcept
 {
@@ -36,6 +39,48 @@ Airspaces::Add(AirspacePtr airspace)
   pending.push_back(std::move(airspace));
 }
 
+namespace {
+
+/**
+ * Projects the borders in place and returns their boxes; many (those of a
+ * whole file) on several threads.  Insertion stays in order: the index's
+ * shape, and so the order of query results, depends on it.
+ */
+std::vector<FlatBoundingBox>
+ProjectBorders(const std::deque<AirspacePtr> &airspaces,
+               const FlatProjection &projection)
+{
+  std::vector<FlatBoundingBox> boxes(airspaces.size());
+  const auto project = [&](std::size_t begin, std::size_t end) noexcept {
+    for (std::size_t i = begin; i < end; ++i)
+      boxes[i] = airspaces[i]->Project(projection);
+  };
+
+  constexpr std::size_t MIN_PER_THREAD = 1024;
+  const std::size_t n = std::min<std::size_t>({
+      std::max(std::thread::hardware_concurrency(), 1u), 8,
+      airspaces.size() / MIN_PER_THREAD});
+
+  std::vector<std::thread> threads;
+  std::size_t done = 0;
+  try {
+    for (std::size_t t = 1; t < n; ++t) {
+      const std::size_t end = airspaces.size() * t / n;
+      threads.emplace_back(project, done, end);
+      done = end;
+    }
+  } catch (const std::system_error &) {
+    /* no more threads: the rest here */
+  }
+
+  project(done, airspaces.size());
+  for (auto &t : threads)
+    t.join();
+  return boxes;
+}
+
+} // namespace
+
 void
 Airspaces::Optimise()
 {
@@ -49,8 +94,9 @@ Airspaces::Optimise()
     tree.clear();
   }
 
-  for (auto &airspace : pending)
-    tree.insert(Airspace(std::move(airspace), projection));
+  const std::vector<FlatBoundingBox> boxes = ProjectBorders(pending, projection);
+  for (std::size_t i = 0; i < pending.size(); ++i)
+    tree.insert(Airspace(std::move(pending[i]), boxes[i]));
 
   pending.clear();
   ++serial;
@@ -59,8 +105,24 @@ Airspaces::Optimise()
 void
 Airspaces::Clear() noexcept
 {
+  /* the airspaces are freed in the order of their addresses (about that
+     of reading them), one neighbour in memory after the other, not at
+     random in tree order */
+  std::vector<AirspacePtr> all;
+  try {
+    all.reserve(tree.size());
+    for (const Airspace &value : tree)
+      all.push_back(value.GetMutablePtr());
+  } catch (...) {
+    /* no memory: in tree order */
+  }
+
   tree.clear();
   pending.clear();
+
+  std::sort(all.begin(), all.end(), [](const AirspacePtr &a, const AirspacePtr &b) {
+    return std::less<>{}(a.get(), b.get());
+  });
 }
 
 void

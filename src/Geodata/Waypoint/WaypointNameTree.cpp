@@ -27,57 +27,19 @@ NormaliseWaypointName(std::string_view src)
   return result;
 }
 
-std::size_t
-WaypointNameTree::Node::LabelLength() const noexcept
-{
-  return strnlen(label, LABEL_SIZE);
-}
-
 WaypointNameTree::~WaypointNameTree() noexcept
 {
   Clear();
 }
 
 void
-WaypointNameTree::FreeValues(Node &node) noexcept
-{
-  for (Value *v = node.values; v != nullptr;) {
-    Value *next = v->next;
-    delete v;
-    v = next;
-  }
-  node.values = nullptr;
-}
-
-void
-WaypointNameTree::FreeChildren(Node &node) noexcept
-{
-  /* without recursion: a chain of labels can be as long as a name, and
-     a damaged file may hold very long ones.  Seen as a binary tree (first
-     child left, next sibling right), rotate every left child up until the
-     node has none, then free it and go right. */
-  Node *n = node.first_child;
-  node.first_child = nullptr;
-
-  while (n != nullptr) {
-    if (Node *child = n->first_child) {
-      n->first_child = child->next_sibling;
-      child->next_sibling = n;
-      n = child;
-    } else {
-      Node *next = n->next_sibling;
-      FreeValues(*n);
-      delete n;
-      n = next;
-    }
-  }
-}
-
-void
 WaypointNameTree::Clear() noexcept
 {
-  FreeChildren(root);
-  FreeValues(root);
+  /* the waypoints go in the order they were added, block by block */
+  values.ForEach([](Value &v) { v.waypoint.reset(); });
+  values.Clear();
+  nodes.Clear();
+  root = Node{};
 }
 
 WaypointNameTree::Node *
@@ -86,7 +48,7 @@ WaypointNameTree::MakeChain(std::string_view key, const WaypointPtr &wp)
   Node *first = nullptr, **link = &first, *last = nullptr;
   try {
     do {
-      Node *node = new Node;
+      Node *node = nodes.New();
       const std::size_t n = std::min(key.size(), Node::LABEL_SIZE);
       std::memcpy(node->label, key.data(), n);
       key.remove_prefix(n);
@@ -94,16 +56,24 @@ WaypointNameTree::MakeChain(std::string_view key, const WaypointPtr &wp)
       link = &node->first_child;
     } while (!key.empty());
 
-    last->values = new Value{wp, nullptr};
+    Value *value = values.New();
+    value->waypoint = wp;
+    last->values = value;
   } catch (...) {
-    if (first != nullptr) {
-      Node tmp;
-      tmp.first_child = first;
-      FreeChildren(tmp);
-    }
+    FreeChain(first);
     throw;
   }
   return first;
+}
+
+void
+WaypointNameTree::FreeChain(Node *node) noexcept
+{
+  while (node != nullptr) {
+    Node *next = node->first_child;
+    nodes.Delete(node);
+    node = next;
+  }
 }
 
 void
@@ -113,7 +83,10 @@ WaypointNameTree::AddKey(std::string_view key, const WaypointPtr &wp)
 
   while (true) {
     if (key.empty()) {
-      node->values = new Value{wp, node->values};
+      Value *value = values.New();
+      value->waypoint = wp;
+      value->next = node->values;
+      node->values = value;
       return;
     }
 
@@ -152,7 +125,7 @@ WaypointNameTree::AddKey(std::string_view key, const WaypointPtr &wp)
 
     /* split the child: the unmatched tail of its label moves into a new
        node that takes all its children and values */
-    Node *tail = new Node;
+    Node *tail = nodes.New();
     std::memcpy(tail->label, child->label + matched, label_length - matched);
     tail->first_child = child->first_child;
     tail->values = child->values;
@@ -162,7 +135,9 @@ WaypointNameTree::AddKey(std::string_view key, const WaypointPtr &wp)
     child->values = nullptr;
 
     if (key.empty()) {
-      child->values = new Value{wp, nullptr};
+      Value *value = values.New();
+      value->waypoint = wp;
+      child->values = value;
       return;
     }
 
@@ -233,7 +208,7 @@ WaypointNameTree::RemoveKey(std::string_view key, const Waypoint *wp) noexcept
     Value *v = *link;
     if (v->waypoint.get() == wp) {
       *link = v->next;
-      delete v;
+      values.Delete(v);
       return;
     }
   }
@@ -242,12 +217,25 @@ WaypointNameTree::RemoveKey(std::string_view key, const Waypoint *wp) noexcept
 void
 WaypointNameTree::Add(const WaypointPtr &wp)
 {
-  AddKey(NormaliseWaypointName(wp->name), wp);
+  /* the keys of all but absurdly long names on the stack */
+  const auto make_key = [](std::string_view name, char *buffer,
+                           std::string &long_key) -> std::string_view {
+    if (name.size() < MAX_WAYPOINT_NAME_KEY)
+      return {buffer, NormaliseWaypointName(name, buffer, MAX_WAYPOINT_NAME_KEY)};
+    long_key = NormaliseWaypointName(name);
+    return long_key;
+  };
+
+  char name_buffer[MAX_WAYPOINT_NAME_KEY], shortname_buffer[MAX_WAYPOINT_NAME_KEY];
+  std::string long_name, long_shortname;
+
+  const std::string_view name = make_key(wp->name, name_buffer, long_name);
+  AddKey(name, wp);
   if (!wp->shortname.empty()) {
     try {
-      AddKey(NormaliseWaypointName(wp->shortname), wp);
+      AddKey(make_key(wp->shortname, shortname_buffer, long_shortname), wp);
     } catch (...) {
-      RemoveKey(NormaliseWaypointName(wp->name), wp.get());
+      RemoveKey(name, wp.get());
       throw;
     }
   }

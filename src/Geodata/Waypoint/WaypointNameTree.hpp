@@ -3,7 +3,9 @@
 #include "Geodata/Types/Waypoint.hpp"
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 /** Keys of this many bytes or more are never looked up. */
 constexpr std::size_t MAX_WAYPOINT_NAME_KEY = 4096;
@@ -30,7 +32,7 @@ NormaliseWaypointName(std::string_view src);
 class WaypointNameTree {
   struct Value {
     WaypointPtr waypoint;
-    Value *next;
+    Value *next = nullptr;
   };
 
   struct Node {
@@ -43,10 +45,78 @@ class WaypointNameTree {
 
     Value *values = nullptr;
 
-    std::size_t LabelLength() const noexcept;
+    std::size_t LabelLength() const noexcept {
+      std::size_t n = 0;
+      while (n < LABEL_SIZE && label[n] != 0)
+        ++n;
+      return n;
+    }
+  };
+
+  /**
+   * Objects of one kind taken from blocks: no allocation per node or
+   * value, and a whole tree freed block by block.  Objects given back are
+   * kept for reuse.
+   */
+  template<typename T>
+  class Pool {
+    static constexpr std::size_t BLOCK_SIZE = 256;
+
+    std::vector<std::unique_ptr<T[]>> blocks;
+
+    /** objects handed out of the last block */
+    std::size_t used = BLOCK_SIZE;
+
+    std::vector<T *> free_objects;
+
+  public:
+    T *New() {
+      if (!free_objects.empty()) {
+        T *t = free_objects.back();
+        free_objects.pop_back();
+        return t;
+      }
+
+      if (used == BLOCK_SIZE) {
+        blocks.reserve(blocks.size() + 1);
+        blocks.emplace_back(new T[BLOCK_SIZE]);
+        used = 0;
+      }
+
+      return &blocks.back()[used++];
+    }
+
+    /** Takes back an object reset to its default state. */
+    void Delete(T *t) noexcept {
+      *t = T{};
+      try {
+        free_objects.push_back(t);
+      } catch (...) {
+        /* not reused then; freed with its block */
+      }
+    }
+
+    /** Calls @p f with every object handed out (given back ones too). */
+    template<typename F>
+    void ForEach(F &&f) noexcept {
+      for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const std::size_t n = i + 1 < blocks.size() ? BLOCK_SIZE : used;
+        for (std::size_t j = 0; j < n; ++j)
+          f(blocks[i][j]);
+      }
+    }
+
+    void Clear() noexcept {
+      blocks.clear();
+      free_objects.clear();
+      used = BLOCK_SIZE;
+    }
   };
 
   Node root;
+
+  Pool<Node> nodes;
+  Pool<Value> values;
 
 public:
   WaypointNameTree() noexcept = default;
@@ -95,7 +165,6 @@ private:
   void AddKey(std::string_view key, const WaypointPtr &wp);
   void RemoveKey(std::string_view key, const Waypoint *wp) noexcept;
 
-  static Node *MakeChain(std::string_view key, const WaypointPtr &wp);
-  static void FreeChildren(Node &node) noexcept;
-  static void FreeValues(Node &node) noexcept;
+  Node *MakeChain(std::string_view key, const WaypointPtr &wp);
+  void FreeChain(Node *first) noexcept;
 };

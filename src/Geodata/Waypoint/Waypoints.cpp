@@ -11,14 +11,56 @@ Waypoints::Waypoints() noexcept
 {
 }
 
-Waypoints::~Waypoints() noexcept = default;
+Waypoints::~Waypoints() noexcept
+{
+  Clear();
+}
+
+void
+Waypoints::CollectById(Node &node, std::vector<WaypointPtr> &by_id) noexcept
+{
+  for (Item &item : node.items)
+    if (const uint32_t id = item.waypoint->id;
+        id < by_id.size() && by_id[id] == nullptr)
+      by_id[id] = std::move(item.waypoint);
+
+  if (node.children)
+    for (unsigned i = 0; i < 4; ++i)
+      CollectById(node.children[i], by_id);
+}
+
+void
+Waypoints::ClearTree() noexcept
+{
+  /* the waypoints are freed in the order of their ids, which is the
+     order they were made in: one neighbour in memory after the other,
+     not at random as the tree holds them */
+  std::vector<WaypointPtr> by_id;
+  try {
+    by_id.resize(next_id);
+  } catch (...) {
+    /* no memory: in tree order */
+  }
+
+  if (!by_id.empty())
+    CollectById(root, by_id);
+
+  root.children.reset();
+  root.items.clear();
+  root.box = {};
+}
 
 void
 Waypoints::Split(Node &node)
 {
   auto children = std::make_unique<Node[]>(4);
-  for (unsigned i = 0; i < 4; ++i)
+  std::size_t counts[4] = {};
+  for (const Item &item : node.items)
+    ++counts[node.box.GetQuadrant(item.flat)];
+  for (unsigned i = 0; i < 4; ++i) {
     children[i].box = node.box.GetQuarter(i);
+    children[i].items.reserve(counts[i]);
+  }
 
   /* from the front of the list to the front of each child's list */
   for (auto i = node.items.rbegin(); i != node.items.rend(); ++i)
@@ -264,9 +306,7 @@ Waypoints::Clear() noexcept
   ++serial;
   home.reset();
   name_tree.Clear();
-  root.children.reset();
-  root.items.clear();
-  root.box = {};
+  ClearTree();
   count = 0;
   next_id = 1;
 }

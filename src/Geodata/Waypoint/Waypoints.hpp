@@ -422,4 +422,11 @@ private:
 
   /** Everything into the root list; the box becomes empty. */
   void CollapseAll();
+
+  /** Moves each waypoint into the slot of its id (the first one of each
+      id only). */
+  static void CollectById(Node &node, std::vector<WaypointPtr> &by_id) noexcept;
+
+  /** Frees the location tree and the waypoints that only it holds. */
+  void ClearTree() noexcept;
 };

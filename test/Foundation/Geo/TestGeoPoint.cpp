@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -311,6 +312,44 @@ TEST(GeoPoint, DirectProblemZeroOrBadDistanceReturnsStart)
     EXPECT_EQ(e, a);
     EXPECT_EQ(FindLatitudeLongitudeS(a, Angle::Degrees(30), d), a);
     EXPECT_EQ(GeoVector(d, Angle::Degrees(30)).EndPoint(a), a);
+  }
+}
+
+/* the arc readers take every point of an arc from one GeodesicFrom: its
+   points must be exactly those of the plain direct problem */
+TEST(GeoPoint, GeodesicFromIsDirectProblemBitForBit)
+{
+  const GeoPoint centres[] = {
+    P(0, 0), P(13.6936, 54.1708), P(-122.4194, 37.7749), P(179.9, -45.5),
+    P(-180, 89.9), P(7.25, -89.99), P(0.001, 1e-9), P(151.2, -33.9),
+    GeoPoint(Angle::Radians(0.123456789), Angle::Radians(-0.987654321)),
+  };
+  const double radii[] = {
+    0, -5, double(NAN), 0.01, 1, 500, 1852 * 2.5, 9260, 25001, 92600,
+    1852 * 1000, 1e7,
+  };
+
+  const auto same = [](double a, double b) {
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+  };
+
+  for (const GeoPoint &centre : centres) {
+    const GeodesicFrom from(centre);
+    for (const double radius : radii) {
+      /* bearings as the arc loops make them: a start, then steps */
+      for (double a = -7.1; a < 370; a += 2.9) {
+        const Angle bearing = Angle::Degrees(a);
+        const GeoPoint expected = FindLatitudeLongitude(centre, bearing, radius);
+        const GeoPoint actual = from.Destination(bearing, radius);
+        if (!same(actual.longitude.Radians(), expected.longitude.Radians()) ||
+            !same(actual.latitude.Radians(), expected.latitude.Radians())) {
+          ADD_FAILURE() << std::setprecision(17) << "centre "
+                        << centre.longitude.Degrees() << "," << centre.latitude.Degrees()
+                        << " radius " << radius << " bearing " << a;
+          return;
+        }
+      }
+    }
   }
 }
 

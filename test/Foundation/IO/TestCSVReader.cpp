@@ -56,6 +56,8 @@ TEST(CSVReader, Records)
     {"a,\"b\"", {{"a", "b"}}},
     {"a\rb,c\n", {{"a\rb", "c"}}},
     {"r1a,r1b\nr2a\n", {{"r1a", "r1b"}, {"r2a"}}},
+    {"  \"a b\" ,\"c\"\r\n\"d\rx\",  e  \r\n", {{"a b", "c"}, {"d\rx", "e"}}},
+    {"\"\",\"\"\"x\",y \"z\" ,\" \"\n", {{"", "\"x", "y \"z\"", " "}}},
     {"", {}},
   };
 
@@ -67,6 +69,11 @@ TEST(CSVReader, Records)
       BufferedReader r(source, 4);
       EXPECT_EQ(ReadRows(r), c.rows);
     }
+
+    /* whole lines in the buffer: the common ones are read in place */
+    TrickleReader source(std::string{c.data}, 4096);
+    BufferedReader r(source);
+    EXPECT_EQ(ReadRows(r), c.rows);
   }
 }
 

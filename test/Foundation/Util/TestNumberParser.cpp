@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -63,6 +66,36 @@ TEST(ParseDouble, Table)
       /* exactly the correctly rounded value, not merely close */
       EXPECT_EQ(*result, *c.expected);
     }
+  }
+}
+
+/* short decimals take a path of their own: bit for bit what the
+   library's correctly rounded conversion gives */
+TEST(ParseDouble, ShortDecimalsAsTheLibraryReadsThem)
+{
+  std::mt19937_64 rng(7);
+  for (unsigned i = 0; i < 200000; ++i) {
+    const unsigned digits = 1 + rng() % 17;
+    std::string text;
+    for (unsigned d = 0; d < digits; ++d)
+      text += char('0' + rng() % 10);
+    const unsigned dot = rng() % (digits + 2);
+    if (dot < digits)
+      text.insert(dot == 0 ? 1 : dot, 1, '.');
+
+    double expected;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(),
+                                              expected, std::chars_format::fixed);
+    ASSERT_EQ(error, std::errc{}) << text;
+    ASSERT_EQ(end, text.data() + text.size()) << text;
+
+    const auto value = ParseDouble(text);
+    ASSERT_TRUE(value) << text;
+    ASSERT_EQ(std::bit_cast<uint64_t>(*value), std::bit_cast<uint64_t>(expected)) << text;
+
+    const auto negative = ParseDouble("-" + text);
+    ASSERT_TRUE(negative) << text;
+    ASSERT_EQ(std::bit_cast<uint64_t>(*negative), std::bit_cast<uint64_t>(-expected)) << text;
   }
 }
 

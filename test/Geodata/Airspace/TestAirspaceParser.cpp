@@ -1,15 +1,21 @@
 #include "AirspaceTestUtil.hpp"
 #include "Geodata/Airspace/AirspaceCircle.hpp"
 #include "Foundation/Geo/Geodesy.hpp"
+#include "Foundation/IO/Reader.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
 using namespace AirspaceTest;
+using namespace std::string_literals;
 
 namespace {
 
@@ -234,6 +240,36 @@ TEST(AirspaceParser, Coordinates)
   }
   EXPECT_NEAR(a->GetPoints()[0].GetLocation().latitude.Degrees(), 51.5, 1e-9);
   EXPECT_NEAR(a->GetPoints()[0].GetLocation().longitude.Degrees(), -0.175, 1e-9);
+}
+
+/* whole minutes and seconds are read apart from decimal ones: both must
+   give the same bits */
+TEST(AirspaceParser, WholeAndDecimalMinutesAlike)
+{
+  std::string whole = "AC R\nAN W\nAL GND\nAH FL100\n";
+  std::string decimal = "AC R\nAN D\nAL GND\nAH FL100\n";
+  for (unsigned m = 0; m <= 60; ++m) {
+    for (unsigned s = 0; s <= 60; ++s) {
+      whole += fmt::format("DP 47:{:02}:{:02} N 008:{:02}:{:02} E\n", m, s, s, m);
+      decimal += fmt::format("DP 47:{}.0:{}.00 N 8:{}.0:{}.0 E\n", m, s, s, m);
+    }
+  }
+
+  Parsed p;
+  ParseText(p, whole + decimal);
+  ASSERT_TRUE(p.errors.empty()) << p.errors.front();
+  const auto w = p.Find("W"), d = p.Find("D");
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(w->GetPoints().size(), d->GetPoints().size());
+  for (std::size_t i = 0; i < w->GetPoints().size(); ++i) {
+    const GeoPoint a = w->GetPoints()[i].GetLocation();
+    const GeoPoint b = d->GetPoints()[i].GetLocation();
+    ASSERT_EQ(std::bit_cast<uint64_t>(a.latitude.Radians()),
+              std::bit_cast<uint64_t>(b.latitude.Radians())) << i;
+    ASSERT_EQ(std::bit_cast<uint64_t>(a.longitude.Radians()),
+              std::bit_cast<uint64_t>(b.longitude.Radians())) << i;
+  }
 }
 
 /* A value error names the line and its text around the error itself. */
@@ -720,4 +756,145 @@ TEST(AirspaceParser, CountryFile)
   EXPECT_EQ(q.errors.front(),
             "Error in line " + std::to_string(line) +
             " ('DP 52:24:33 X 013:11:02 E'); N or S expected");
+}
+
+namespace {
+
+/** A file whose reading fails after @p size bytes. */
+class FailingReader final : public Reader {
+  std::string_view rest;
+
+public:
+  explicit FailingReader(std::string_view text) noexcept :rest(text) {}
+
+  uint64_t GetSize() const noexcept override {
+    return rest.size();
+  }
+
+  std::size_t Read(std::span<std::byte> dest) override {
+    if (rest.empty())
+      throw std::runtime_error("Read failed");
+    const std::size_t n = std::min(dest.size(), rest.size());
+    std::memcpy(dest.data(), rest.data(), n);
+    rest.remove_prefix(n);
+    return n;
+  }
+};
+
+/**
+ * Everything one parse gives, in order, as text: each error, each skipped
+ * line, the count, the reader's line number, a whole-file error and every
+ * airspace in index order with the bits of its points.
+ */
+std::vector<std::string>
+ParseLog(std::string_view text, unsigned threads, bool fail_at_end = false)
+{
+  std::vector<std::string> log;
+  Airspaces airspaces;
+  MemoryReader memory(text.data(), text.size());
+  FailingReader failing(text);
+  BufferedReader reader(fail_at_end ? static_cast<Reader &>(failing)
+                        : static_cast<Reader &>(memory));
+  reader.SetOverlongHandler([&log](unsigned line) {
+    log.push_back("skipped line " + std::to_string(line));
+  });
+
+  /* tiny pieces: every record start is a cut */
+  AirspaceParser::ParseOptions options;
+  options.threads = threads;
+  options.min_piece = 1;
+  try {
+    const unsigned n = AirspaceParser::Parse(airspaces, reader,
+                                             [&log](std::exception_ptr e) {
+                                               log.push_back(GetFullMessage(e));
+                                             }, options);
+    log.push_back("errors " + std::to_string(n));
+  } catch (...) {
+    log.push_back("thrown " + GetFullMessage(std::current_exception()));
+  }
+  log.push_back("line " + std::to_string(reader.GetLineNumber()));
+
+  airspaces.Optimise();
+  for (const Airspace &a : airspaces.QueryAll()) {
+    const AbstractAirspace &s = a.GetAirspace();
+    std::string line = s.GetName() + " " + s.GetStation() + " " +
+      std::to_string(int(s.GetClass())) + " " + std::to_string(s.GetBase().altitude);
+    for (const auto &p : s.GetPoints())
+      line += fmt::format(" {:x},{:x}",
+                          std::bit_cast<uint64_t>(p.GetLocation().longitude.Radians()),
+                          std::bit_cast<uint64_t>(p.GetLocation().latitude.Radians()));
+    log.push_back(std::move(line));
+  }
+  return log;
+}
+
+std::string
+CountryFile()
+{
+  std::ifstream f(ZEPLOR_SHARED_DATA_DIR "/airspace/germany_2026_03.txt",
+                  std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+
+} // namespace
+
+/* the pieces read on other threads must give what one reading gives:
+   the same airspaces, errors, line numbers and decoded names */
+TEST(AirspaceParser, ParallelReadIsSerialRead)
+{
+  const std::string record = "AL GND\nAH FL100\nDP 50:00:00 N 010:00:00 E\n"
+    "DP 50:10:00 N 010:00:00 E\nDP 50:10:00 N 010:10:00 E\n";
+  const std::string country = CountryFile();
+  ASSERT_FALSE(country.empty());
+
+  const std::string texts[] = {
+    country,
+    /* header lines and errors in several pieces; "ac" and "AC\t" lines */
+    "* header\nAN before any record\n\nAC R\nAN A\n" + record +
+    "AC Q\nAN B\nAL GND\nDP 99:00:00 N 010:00:00 E\n" + record +
+    "ac P\nAN C\n" + record + "AC\tD\nAN D\nAH FL50\nDP 50:00 N 010:00 E\n"
+    "AC C\nAN E\nV X=50:00:00 N 010:00:00 E\nDC 0\nAC C\nAN F\n" + record +
+    "AC D\nAN G\nAL GND\nAH FL100\nV X=50:00:00 N 010:00:00 E\n"
+    "DB 50:05:00 N 010:00:00 E, 50:00:00 N 010:05:00 E\nAC E\n" + record,
+    /* a Latin-1 name in a later piece: later valid UTF-8 is Latin-1 too */
+    "AC R\nAN A\xc3\xbc\n" + record + "AC R\nAN B\n" + record +
+    "AC R\nAN M\xfchle\n" + record + "AC R\nAN D\xc3\xbc\n" + record,
+    /* marked UTF-8 in an early piece: a bad name later is an error */
+    "AC R\nAN A\n" + record + "\xef\xbb\xbf" "AC R\nAN B\n" + record +
+    "AC R\nAN M\xfchle\n" + record + "AC R\nAN D\xc3\xbc\n" + record,
+    /* a line too long for the reader (an "AC" one: no record starts
+       there), CR LF ends, a NUL, no end at the last line */
+    "AC R\r\nAN A\r\n" + record + "AC " + std::string(600000, 'x') + "\n" +
+    "AN B\nAC Q\nAN C\0 cut\n"s + record + "AC P\nAN D\n" + record + "AC R",
+    /* TNP is read in one go */
+    "TITLE=A\nCLASS=D\nBASE=SFC\nTOPS=FL100\nPOINT=N500000 E0100000\n"
+    "POINT=N501000 E0100000\nPOINT=N501000 E0101000\nTITLE=B\n"
+    "CIRCLE RADIUS=5 CENTRE=N500000 E0100000\n",
+  };
+
+  for (const std::string &text : texts) {
+    SCOPED_TRACE(text.substr(0, 40));
+    const auto serial = ParseLog(text, 1);
+    EXPECT_EQ(ParseLog(text, 4), serial);
+    EXPECT_EQ(ParseLog(text, 3), serial);
+
+    /* a read error: the lines before it count, then the error */
+    const auto failed = ParseLog(text, 1, true);
+    EXPECT_EQ(ParseLog(text, 4, true), failed);
+  }
+
+  /* the cases above are what they claim to be */
+  const auto contains = [](const std::vector<std::string> &log, std::string_view part) {
+    return std::any_of(log.begin(), log.end(), [part](const std::string &s) {
+      return s.find(part) != s.npos;
+    });
+  };
+  const auto mixed = ParseLog(texts[1], 1);
+  EXPECT_TRUE(contains(mixed, "Error in line 14 ('DP 99:00:00 N 010:00:00 E')"));
+  EXPECT_TRUE(contains(mixed, "Error in airspace at line 27: Not enough polygon points"));
+  EXPECT_TRUE(contains(mixed, "errors 3"));
+  EXPECT_TRUE(contains(ParseLog(texts[2], 1), "D\xc3\x83\xc2\xbc "));
+  EXPECT_TRUE(contains(ParseLog(texts[3], 1), "Invalid UTF-8"));
+  EXPECT_TRUE(contains(ParseLog(texts[4], 1), "skipped line 8"));
+  EXPECT_TRUE(contains(ParseLog(texts[0], 1, true), "thrown Read failed"));
 }

@@ -172,6 +172,37 @@ TEST(Airspaces, Recentre)
             (std::set<std::string>{"Far"}));
 }
 
+/* a whole file's borders are projected on several threads: each box
+   must be that of its own airspace, as one projection gives it */
+TEST(Airspaces, ManyProjectedAsOne)
+{
+  Airspaces airspaces;
+  std::vector<std::string> names;
+  for (unsigned i = 0; i < 5000; ++i)
+    names.push_back("A" + std::to_string(i));
+  for (unsigned i = 0; i < names.size(); ++i) {
+    const double lat = 45 + (i * 37 % 1000) * 0.01, lon = 5 + (i * 91 % 1000) * 0.01;
+    if (i % 3 == 0)
+      airspaces.Add(Circle(names[i].c_str(), lat, lon, 1000 + i));
+    else
+      airspaces.Add(Square(names[i].c_str(), lat, lon, 0.001 * (1 + i % 50)));
+  }
+  airspaces.Optimise();
+  ASSERT_EQ(airspaces.GetSize(), names.size());
+
+  for (const Airspace &a : airspaces.QueryAll()) {
+    std::vector<FlatGeoPoint> flat;
+    for (const auto &p : a.GetAirspace().GetPoints())
+      flat.push_back(p.GetFlatLocation());
+
+    const FlatBoundingBox box = a.GetMutableAirspace().Project(airspaces.GetProjection());
+    EXPECT_EQ(box, a.GetBoundingBox()) << a.GetAirspace().GetName();
+    std::size_t k = 0;
+    for (const auto &p : a.GetAirspace().GetPoints())
+      EXPECT_EQ(p.GetFlatLocation(), flat[k++]);
+  }
+}
+
 TEST(Airspaces, Queries)
 {
   Database db;
