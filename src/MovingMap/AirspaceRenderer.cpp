@@ -233,6 +233,14 @@ AirspaceRenderer::DrawCommon(Canvas &canvas,
       layer.Draw(canvas, projection);
       break;
 
+    case CachedLayer::Action::SCROLL:
+      ++counters.scrolls;
+      layer.Scroll(projection, [&](Canvas &c, const WindowProjection &p) {
+        RenderPass(c, p, settings, copy, warning_config, visible);
+      });
+      layer.Draw(canvas, projection);
+      break;
+
     case CachedLayer::Action::DIRECT:
       ++counters.directs;
       collect(range);

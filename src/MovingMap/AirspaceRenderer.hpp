@@ -21,15 +21,6 @@ struct MoreData;
 struct DerivedInfo;
 struct ComputerSettings;
 
-/** Folds whole values into a 64-bit FNV-1a style hash. */
-struct LayerHash {
-  std::uint64_t value = 14695981039346656037ull;
-
-  void Add(std::uint64_t v) noexcept {
-    value = (value ^ v) * 1099511628211ull;
-  }
-};
-
 /**
  * The airspaces on the map: per-class borders and fills by the fill
  * mode, warned airspaces and those the aircraft is inside emphasised,
@@ -41,7 +32,7 @@ struct LayerHash {
 class AirspaceRenderer {
 public:
   struct Counters {
-    unsigned renders = 0, reuses = 0, directs = 0;
+    unsigned renders = 0, reuses = 0, directs = 0, scrolls = 0;
   };
 
 private:
@@ -51,7 +42,9 @@ private:
 
   AirspaceWarningCopy::FixedList<GeoPoint, 32> intersections;
 
-  CachedLayer layer{true};
+  /* airspaces draw the same at the same place whatever part of the
+     layer is rendered: a pan scrolls it */
+  CachedLayer layer{true, true};
   unsigned database_serial = ~0u, warnings_serial = ~0u;
 
   AirspaceFillBuffers buffers;

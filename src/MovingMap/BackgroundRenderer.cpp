@@ -2,6 +2,11 @@
 #include "Terrain/Display/TerrainRenderer.hpp"
 #include "Terrain/RasterTerrain.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
+#include "Toolkit/Window/EventLoop.hpp"
+#include "Toolkit/Window/Layout.hpp"
+#include "Foundation/OS/DisplayCapabilities.hpp"
+
+#include <bit>
 
 BackgroundRenderer::BackgroundRenderer() noexcept = default;
 BackgroundRenderer::~BackgroundRenderer() noexcept = default;
@@ -11,6 +16,7 @@ BackgroundRenderer::SetTerrain(const RasterTerrain *_terrain) noexcept
 {
   terrain = _terrain;
   renderer.reset();
+  layer.Invalidate();
 }
 
 void
@@ -18,6 +24,7 @@ BackgroundRenderer::SetCPUOnly(bool _cpu_only) noexcept
 {
   cpu_only = _cpu_only;
   renderer.reset();
+  layer.Invalidate();
 }
 
 Angle
@@ -38,6 +45,36 @@ BackgroundRenderer::CalcShadingAngle(unsigned slope_shading, Angle screen_angle,
   }
 }
 
+std::uint64_t
+BackgroundRenderer::ContentHash(const TerrainRendererSettings &settings) const noexcept
+{
+  LayerHash h;
+  h.Add(settings.enable);
+  h.Add(settings.slope_shading);
+  h.Add(std::uint64_t(std::int64_t(settings.contrast)));
+  h.Add(std::uint64_t(std::int64_t(settings.brightness)));
+  h.Add(settings.ramp);
+  h.Add(settings.contours);
+  h.Add(std::bit_cast<std::uint64_t>(shading_angle.Radians()));
+  /* what the terrain renderer would choose for this frame */
+  h.Add(RasterRenderer::ChooseQuantisation(HasEPaper(), IsSlowCPU(),
+                                           IsUserIdle(1500), IsUserIdle(750),
+                                           Layout::scale));
+  {
+    const RasterTerrain::Lease map{*terrain};
+    h.Add(map->GetTileCache().GetSerial());
+  }
+  return h.value;
+}
+
+void
+BackgroundRenderer::DrawTerrain(Canvas &canvas,
+                                const WindowProjection &projection)
+{
+  if (renderer->Generate(projection, shading_angle))
+    renderer->Draw(canvas, projection, 1);
+}
+
 void
 BackgroundRenderer::Draw(Canvas &canvas, const WindowProjection &projection,
                          const TerrainRendererSettings &settings)
@@ -54,6 +91,40 @@ BackgroundRenderer::Draw(Canvas &canvas, const WindowProjection &projection,
   }
 
   renderer->SetSettings(settings);
-  if (renderer->Generate(projection, shading_angle))
-    renderer->Draw(canvas, projection, 1);
+
+  /* the shader colours every pixel again in each frame, which on a
+     software renderer is most of the frame: a still or panning view
+     keeps the shaded terrain in a layer instead (the CPU image is cheap
+     to draw) */
+  if (!renderer->GetRasterRenderer().IsGPUActive()) {
+    ++counters.directs;
+    DrawTerrain(canvas, projection);
+    return;
+  }
+
+  const auto draw = [this](Canvas &c, const WindowProjection &p) {
+    c.Clear(COLOR_WHITE);
+    DrawTerrain(c, p);
+  };
+  switch (layer.Decide(projection, ContentHash(settings))) {
+  case CachedLayer::Action::DIRECT:
+    ++counters.directs;
+    DrawTerrain(canvas, projection);
+    return;
+
+  case CachedLayer::Action::RENDER:
+    ++counters.renders;
+    layer.Render(projection, draw);
+    break;
+
+  case CachedLayer::Action::SCROLL:
+    ++counters.scrolls;
+    layer.Scroll(projection, draw);
+    break;
+
+  case CachedLayer::Action::REUSE:
+    ++counters.reuses;
+    break;
+  }
+  layer.Draw(canvas, projection);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "MovingMap/CachedLayer.hpp"
 #include "Foundation/Geo/Angle.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -13,8 +15,10 @@ struct TerrainRendererSettings;
 
 /**
  * The map's background: white, with the terrain over it when terrain is
- * set and enabled.  The terrain renderer is made on first use and
- * dropped with a new terrain.  UI thread only.
+ * set and enabled.  Terrain shaded by the GPU program is kept in a
+ * scrolling cached layer while the view stands or pans.  The terrain
+ * renderer is made on first use and dropped with a new terrain.  UI
+ * thread only.
  */
 class BackgroundRenderer {
   const RasterTerrain *terrain = nullptr;
@@ -25,6 +29,19 @@ class BackgroundRenderer {
 
   /* the terrain renderer stays on the CPU (tests, slow drivers) */
   bool cpu_only = false;
+
+  /* the shaded terrain while the view stands or pans; without alpha like
+     the map's buffer, so that the shader needs no second compilation for
+     another target */
+  CachedLayer layer{true, true, true};
+
+public:
+  struct Counters {
+    unsigned renders = 0, reuses = 0, directs = 0, scrolls = 0;
+  };
+
+private:
+  Counters counters;
 
 public:
   BackgroundRenderer() noexcept;
@@ -52,6 +69,14 @@ public:
   void Draw(Canvas &canvas, const WindowProjection &projection,
             const TerrainRendererSettings &settings);
 
+  const Counters &GetCounters() const noexcept { return counters; }
+
   /** The terrain renderer; null before the first drawn terrain. */
   TerrainRenderer *GetRenderer() noexcept { return renderer.get(); }
+
+private:
+  /* everything the shaded terrain of a view depends on */
+  std::uint64_t ContentHash(const TerrainRendererSettings &settings) const noexcept;
+
+  void DrawTerrain(Canvas &canvas, const WindowProjection &projection);
 };
