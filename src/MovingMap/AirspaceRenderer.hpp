@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class Canvas;
@@ -49,6 +50,12 @@ private:
 
   AirspaceFillBuffers buffers;
   std::vector<const AbstractAirspace *> visible;
+
+  /* the airspaces the layer was rendered with and their state words,
+     ordered by address, and the hash of its settings */
+  using Content = std::vector<std::pair<const AbstractAirspace *, std::uint64_t>>;
+  Content layer_content, current_content;
+  std::uint64_t layer_settings_hash = 0;
 
   /* tests force these */
   std::optional<bool> offscreen_stencil;
@@ -131,4 +138,16 @@ private:
                   const std::vector<const AbstractAirspace *> &list);
 
   unsigned GetStencilBits() const noexcept;
+
+  /**
+   * Whether the layer still shows the current content where it reaches,
+   * although the hash changed: only airspaces that do not touch the
+   * layer came into or left the list (a pan along the query's edge).
+   * Fills current_content.
+   */
+  bool SameContentInLayer(const AirspaceRendererSettings &settings,
+                          const AirspaceWarningCopy &copy);
+
+  void StoreLayerContent(const AirspaceRendererSettings &settings,
+                         std::uint64_t hash) noexcept;
 };

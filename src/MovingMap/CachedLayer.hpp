@@ -72,6 +72,12 @@ public:
   CachedLayer &operator=(const CachedLayer &) = delete;
 
   void Invalidate() noexcept { valid = false; }
+
+  /** The content hash of the texture (after RENDER: the one decided on). */
+  std::uint64_t GetHash() const noexcept { return hash; }
+
+  /** The texture was rendered with other content of the same look. */
+  void SetHash(std::uint64_t _hash) noexcept { hash = _hash; }
   bool IsValid() const noexcept { return valid; }
 
   /** Decides what this frame does; stores the hash when it renders. */
