@@ -496,7 +496,7 @@ main(int argc, char **argv)
   if (wanted("germany")) {
     Result r;
     const auto setup = [](E2E::Program &p) {
-      SetUpDemo(p, {"WPFileList", "AirspaceFileList", "HomeWaypoint",
+      SetUpDemo(p, {"PortType", "WPFileList", "AirspaceFileList", "HomeWaypoint",
                     "HomeLocation", "TeamcodeRefWaypoint"});
       p.AddFile((SharedData() / "airspace/germany_2026_03.txt").string(), "airspace");
       p.AddFile((SharedData() / "waypoints/cu20.cup").string(), "waypoints");
