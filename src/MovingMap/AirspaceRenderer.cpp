@@ -158,22 +158,30 @@ AirspaceRenderer::ContentHash(const AirspaceRendererSettings &settings,
   return h.value;
 }
 
-bool
-AirspaceRenderer::SameContentInLayer(const AirspaceRendererSettings &settings,
-                                     const AirspaceWarningCopy &copy)
+void
+AirspaceRenderer::CollectContent(const AirspaceWarningCopy &copy)
 {
   current_content.clear();
   for (const AbstractAirspace *a : visible)
     current_content.emplace_back(a, StateOf(*a, copy));
   std::sort(current_content.begin(), current_content.end());
+}
 
+bool
+AirspaceRenderer::SameContentInLayer(const AirspaceRendererSettings &settings,
+                                     const AirspaceWarningCopy &copy)
+{
   if (!layer.IsValid() || SettingsHash(settings) != layer_settings_hash)
     return false;
 
+  CollectContent(copy);
+
   const GeoBounds reach = layer.GetLayerProjection().GetScreenBounds();
-  const auto outside = [&reach](const AbstractAirspace *a) {
-    const GeoBounds b = BoundsOf(*a);
-    return b.IsValid() && !b.Overlaps(reach);
+  const auto outside = [this, &reach](const AbstractAirspace *a) {
+    auto i = bounds_cache.find(a);
+    if (i == bounds_cache.end())
+      i = bounds_cache.emplace(a, BoundsOf(*a)).first;
+    return i->second.IsValid() && !i->second.Overlaps(reach);
   };
 
   auto i = layer_content.begin(), j = current_content.begin();
@@ -199,9 +207,11 @@ AirspaceRenderer::SameContentInLayer(const AirspaceRendererSettings &settings,
 
 void
 AirspaceRenderer::StoreLayerContent(const AirspaceRendererSettings &settings,
-                                    std::uint64_t hash) noexcept
+                                    const AirspaceWarningCopy &copy,
+                                    std::uint64_t hash)
 {
   layer.SetHash(hash);
+  CollectContent(copy);
   layer_content.swap(current_content);
   layer_settings_hash = SettingsHash(settings);
 }
@@ -275,6 +285,8 @@ AirspaceRenderer::DrawCommon(Canvas &canvas,
   if (airspaces->GetSerial() != database_serial ||
       copy.serial != warnings_serial) {
     layer.Invalidate();
+    if (airspaces->GetSerial() != database_serial)
+      bounds_cache.clear();
     database_serial = airspaces->GetSerial();
     warnings_serial = copy.serial;
   }
@@ -299,14 +311,15 @@ AirspaceRenderer::DrawCommon(Canvas &canvas,
     const std::uint64_t hash = ContentHash(settings, visible, copy);
     /* a pan changes the list along the query's edge, not what the
        layer shows */
-    const bool same = SameContentInLayer(settings, copy);
+    const bool same = hash != layer.GetHash() &&
+      SameContentInLayer(settings, copy);
     switch (layer.Decide(projection, same ? layer.GetHash() : hash)) {
     case CachedLayer::Action::RENDER:
       ++counters.renders;
       layer.Render(projection, [&](Canvas &c, const WindowProjection &p) {
         RenderPass(c, p, settings, copy, warning_config, visible);
       });
-      StoreLayerContent(settings, hash);
+      StoreLayerContent(settings, copy, hash);
       layer.Draw(canvas, projection);
       break;
 
@@ -320,7 +333,7 @@ AirspaceRenderer::DrawCommon(Canvas &canvas,
       layer.Scroll(projection, [&](Canvas &c, const WindowProjection &p) {
         RenderPass(c, p, settings, copy, warning_config, visible);
       });
-      StoreLayerContent(settings, hash);
+      StoreLayerContent(settings, copy, hash);
       layer.Draw(canvas, projection);
       break;
 

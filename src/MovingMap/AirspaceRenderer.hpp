@@ -2,11 +2,13 @@
 
 #include "MovingMap/AirspaceFillRenderer.hpp"
 #include "MovingMap/CachedLayer.hpp"
+#include "Foundation/Geo/GeoBounds.hpp"
 #include "Geodata/Airspace/AirspaceWarningCopy.hpp"
 #include "Task/Glide/AircraftState.hpp"
 
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -57,6 +59,9 @@ private:
   Content layer_content, current_content;
   std::uint64_t layer_settings_hash = 0;
 
+  /* the boxes of airspaces that came into or left the list */
+  std::unordered_map<const AbstractAirspace *, GeoBounds> bounds_cache;
+
   /* tests force these */
   std::optional<bool> offscreen_stencil;
   std::optional<unsigned> stencil_bits;
@@ -70,6 +75,7 @@ public:
   void SetAirspaces(const Airspaces *_airspaces) noexcept {
     airspaces = _airspaces;
     layer.Invalidate();
+    bounds_cache.clear();
   }
 
   void SetWarningManager(const ProtectedAirspaceWarningManager *m) noexcept {
@@ -139,15 +145,17 @@ private:
 
   unsigned GetStencilBits() const noexcept;
 
+  /* current_content from the list and the copy */
+  void CollectContent(const AirspaceWarningCopy &copy);
+
   /**
    * Whether the layer still shows the current content where it reaches,
    * although the hash changed: only airspaces that do not touch the
    * layer came into or left the list (a pan along the query's edge).
-   * Fills current_content.
    */
   bool SameContentInLayer(const AirspaceRendererSettings &settings,
                           const AirspaceWarningCopy &copy);
 
   void StoreLayerContent(const AirspaceRendererSettings &settings,
-                         std::uint64_t hash) noexcept;
+                         const AirspaceWarningCopy &copy, std::uint64_t hash);
 };

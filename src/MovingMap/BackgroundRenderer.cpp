@@ -67,12 +67,14 @@ BackgroundRenderer::ContentHash(const TerrainRendererSettings &settings) const n
   return h.value;
 }
 
-void
+bool
 BackgroundRenderer::DrawTerrain(Canvas &canvas,
                                 const WindowProjection &projection)
 {
-  if (renderer->Generate(projection, shading_angle))
-    renderer->Draw(canvas, projection, 1);
+  if (!renderer->Generate(projection, shading_angle))
+    return false;
+  renderer->Draw(canvas, projection, 1);
+  return true;
 }
 
 void
@@ -102,9 +104,10 @@ BackgroundRenderer::Draw(Canvas &canvas, const WindowProjection &projection,
     return;
   }
 
-  const auto draw = [this](Canvas &c, const WindowProjection &p) {
+  bool drawn = false;
+  const auto draw = [this, &drawn](Canvas &c, const WindowProjection &p) {
     c.Clear(COLOR_WHITE);
-    DrawTerrain(c, p);
+    drawn |= DrawTerrain(c, p);
   };
   switch (layer.Decide(projection, ContentHash(settings))) {
   case CachedLayer::Action::DIRECT:
@@ -115,16 +118,21 @@ BackgroundRenderer::Draw(Canvas &canvas, const WindowProjection &projection,
   case CachedLayer::Action::RENDER:
     ++counters.renders;
     layer.Render(projection, draw);
+    layer_blank = !drawn;
     break;
 
   case CachedLayer::Action::SCROLL:
     ++counters.scrolls;
     layer.Scroll(projection, draw);
+    layer_blank = layer_blank && !drawn;
     break;
 
   case CachedLayer::Action::REUSE:
     ++counters.reuses;
     break;
   }
-  layer.Draw(canvas, projection);
+
+  /* no terrain in the layer's reach: the canvas is white already */
+  if (!layer_blank)
+    layer.Draw(canvas, projection);
 }

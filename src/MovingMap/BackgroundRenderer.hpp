@@ -34,6 +34,8 @@ class BackgroundRenderer {
      the map's buffer, so that the shader needs no second compilation for
      another target */
   CachedLayer layer{true, true, true};
+  /* the layer holds no terrain, only white */
+  bool layer_blank = false;
 
 public:
   struct Counters {
@@ -78,5 +80,6 @@ private:
   /* everything the shaded terrain of a view depends on */
   std::uint64_t ContentHash(const TerrainRendererSettings &settings) const noexcept;
 
-  void DrawTerrain(Canvas &canvas, const WindowProjection &projection);
+  /* false when no terrain lies on the canvas */
+  bool DrawTerrain(Canvas &canvas, const WindowProjection &projection);
 };
