@@ -425,4 +425,14 @@ TEST_F(MapWindowGL, TerrainLayerMatchesAFreshDraw)
     const unsigned differ = CountDifferent(cached, expected);
     EXPECT_LE(differ, 400u * 400u / 100) << differ;
   }
+
+  /* other terrain data: the layer is dropped with the renderer; drawn
+     directly (a new renderer, then back from the zoom), then rendered */
+  RealTerrain other;
+  map.SetTerrain(&other.terrain);
+  for (unsigned i = 0; i < 3; ++i)
+    DrawFrame(map, c, kScale);
+  EXPECT_EQ(n.directs, 5u);
+  EXPECT_EQ(n.renders, 4u);
+  EXPECT_EQ(n.reuses, 2u);
 }
