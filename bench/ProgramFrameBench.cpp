@@ -21,8 +21,9 @@
 //     bench-full-frame B ms ratio R
 //
 // with R = M / B, then the share of each map stage in the pan's frames,
-// the longest wait of a task posted to the UI thread (start-up and pan)
-// and the load average.  PROGRAMFRAMEBENCH_FRAMES sets the number of
+// what the airspace and terrain layers did in the pan (renders, reuses,
+// scrolls, direct draws), the longest wait of a task posted to the UI
+// thread (start-up and pan) and the load average.  PROGRAMFRAMEBENCH_FRAMES sets the number of
 // pan frames (default 240).
 //
 // The shared data folder is $ZEPLOR_SHARED_DATA_DIR, else the build's
