@@ -109,13 +109,27 @@ BackgroundRenderer::Draw(Canvas &canvas, const WindowProjection &projection,
     c.Clear(COLOR_WHITE);
     drawn |= DrawTerrain(c, p);
   };
-  switch (layer.Decide(projection, ContentHash(settings))) {
+  /* a light that turns with each new wind estimate would render the
+     layer in every frame: while the content keeps changing, the terrain
+     is drawn directly, as while the view zooms or turns */
+  const std::uint64_t hash = ContentHash(settings);
+  const bool changing = hash != previous_hash && hash != layer.GetHash();
+  previous_hash = hash;
+
+  switch (layer.Decide(projection, hash)) {
   case CachedLayer::Action::DIRECT:
     ++counters.directs;
     DrawTerrain(canvas, projection);
     return;
 
   case CachedLayer::Action::RENDER:
+    if (changing) {
+      /* the layer stays invalid: rendered if the next frame is alike */
+      ++counters.directs;
+      DrawTerrain(canvas, projection);
+      return;
+    }
+
     ++counters.renders;
     layer.Render(projection, draw);
     layer_blank = !drawn;

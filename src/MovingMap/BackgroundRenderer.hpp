@@ -36,6 +36,8 @@ class BackgroundRenderer {
   CachedLayer layer{true, true, true};
   /* the layer holds no terrain, only white */
   bool layer_blank = false;
+  /* the content hash of the last frame drawn with the shader */
+  std::uint64_t previous_hash = 0;
 
 public:
   struct Counters {

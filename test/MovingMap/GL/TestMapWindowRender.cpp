@@ -395,10 +395,12 @@ TEST_F(MapWindowGL, TerrainLayerMatchesAFreshDraw)
     {-40, 60, kScale, 65, 1, 2, 3, 2},
     /* farther than half the screen: rendered anew */
     {300, 0, kScale, 65, 2, 2, 3, 2},
-    /* other settings: rendered again at the next steady frame */
-    {300, 0, kScale, 40, 3, 2, 3, 2},
+    /* other settings: drawn directly while they change, rendered at
+       the next frame like it */
+    {300, 0, kScale, 40, 2, 2, 3, 3},
+    {300, 0, kScale, 40, 3, 2, 3, 3},
     /* a zoom */
-    {300, 0, 1500, 40, 3, 2, 3, 3},
+    {300, 0, 1500, 40, 3, 2, 3, 4},
   };
   for (const auto &k : cases) {
     SCOPED_TRACE(k.dx);
@@ -432,7 +434,7 @@ TEST_F(MapWindowGL, TerrainLayerMatchesAFreshDraw)
   map.SetTerrain(&other.terrain);
   for (unsigned i = 0; i < 3; ++i)
     DrawFrame(map, c, kScale);
-  EXPECT_EQ(n.directs, 5u);
+  EXPECT_EQ(n.directs, 6u);
   EXPECT_EQ(n.renders, 4u);
   EXPECT_EQ(n.reuses, 2u);
 }
