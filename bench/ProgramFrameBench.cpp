@@ -22,8 +22,9 @@
 //     bench-full-frame B ms ratio R
 //
 // with R = M / B, then the share of each map stage in the pan's frames,
-// the longest wait of a task posted to the UI thread (start-up and pan)
-// and the load average.  PROGRAMFRAMEBENCH_FRAMES sets the number of
+// what the airspace and terrain layers did in the pan (renders, reuses,
+// scrolls, direct draws), the longest wait of a task posted to the UI
+// thread (start-up and pan) and the load average.  PROGRAMFRAMEBENCH_FRAMES sets the number of
 // pan frames (default 240).
 //
 // The shared data folder is $ZEPLOR_SHARED_DATA_DIR, else the build's
@@ -36,6 +37,8 @@
 #include "MovingMap/GlueMapWindow.hpp"
 #include "MovingMap/MapWindow.hpp"
 #include "MovingMap/MapFrameTimed.hpp"
+#include "MovingMap/AirspaceRenderer.hpp"
+#include "MovingMap/BackgroundRenderer.hpp"
 #include "Toolkit/Canvas/BufferCanvas.hpp"
 #include "Toolkit/Window/FramePresented.hpp"
 #include "Foundation/Util/Hook.hpp"
@@ -243,6 +246,8 @@ struct Result {
   std::map<std::string, double> stages;
   unsigned frames = 0;
   std::vector<std::string> slow_lines;
+  AirspaceRenderer::Counters airspace;
+  BackgroundRenderer::Counters terrain;
 };
 
 bool
@@ -337,6 +342,15 @@ RunCase(const std::function<void(E2E::Program &)> &setup, bool feed,
     const std::lock_guard lock{frames.mutex};
     map_frames0 = frames.map_ms.size();
   }
+  AirspaceRenderer::Counters airspace0;
+  BackgroundRenderer::Counters terrain0;
+  program.OnUI([&] {
+    if (auto *map = GetMapWindow()) {
+      if (auto *a = map->GetAirspaceRenderer())
+        airspace0 = a->GetCounters();
+      terrain0 = map->GetBackground().GetCounters();
+    }
+  });
   auto next = Clock::now();
   for (unsigned i = 1; i <= n_frames; ++i) {
     const unsigned k = i % 200;
@@ -354,6 +368,19 @@ RunCase(const std::function<void(E2E::Program &)> &setup, bool feed,
     next = std::max(sent + 16ms, end->second);
   }
   r.stall_pan = probe.Reset();
+  program.OnUI([&] {
+    if (auto *map = GetMapWindow()) {
+      const auto &t = map->GetBackground().GetCounters();
+      r.terrain = {t.renders - terrain0.renders, t.reuses - terrain0.reuses,
+                   t.directs - terrain0.directs, t.scrolls - terrain0.scrolls};
+    }
+    if (auto *map = GetMapWindow())
+      if (auto *a = map->GetAirspaceRenderer()) {
+        const auto &c = a->GetCounters();
+        r.airspace = {c.renders - airspace0.renders, c.reuses - airspace0.reuses,
+                      c.directs - airspace0.directs, c.scrolls - airspace0.scrolls};
+      }
+  });
   program.MouseUp({origin.x + step * int(n_frames % 200 < 100 ? n_frames % 200 : 200 - n_frames % 200), origin.y});
   {
     const std::lock_guard lock{frames.mutex};
@@ -403,6 +430,12 @@ Print(const char *name, const Result &r)
   for (const auto &[stage, ms] : r.stages)
     if (total > 0 && ms / total >= 0.02)
       std::printf(" %s %.1f ms", stage.c_str(), ms / std::max(r.frames, 1u));
+  std::printf("\n  %s: airspace layer renders %u, reuses %u, scrolls %u,"
+              " direct draws %u; terrain layer renders %u, reuses %u,"
+              " scrolls %u, direct draws %u",
+              name, r.airspace.renders, r.airspace.reuses, r.airspace.scrolls,
+              r.airspace.directs, r.terrain.renders, r.terrain.reuses,
+              r.terrain.scrolls, r.terrain.directs);
   std::printf("\n  %s: longest UI-thread wait %.1f ms at start-up, %.1f ms"
               " panning; slowest map frame before the pan %.1f ms\n",
               name, r.stall_startup, r.stall_pan, r.longest_map);

@@ -91,10 +91,28 @@ AirspaceRenderer::GetStencilBits() const noexcept
   return bits > 0 ? unsigned(bits) : 0;
 }
 
+namespace {
+
+/** The state word of an airspace in the content hash. */
 std::uint64_t
-AirspaceRenderer::ContentHash(const AirspaceRendererSettings &settings,
-                              const std::vector<const AbstractAirspace *> &list,
-                              const AirspaceWarningCopy &warnings) noexcept
+StateOf(const AbstractAirspace &a, const AirspaceWarningCopy &warnings) noexcept
+{
+  std::uint64_t state = 0;
+  if (warnings.HasWarning(a))
+    state += 1;
+  if (warnings.IsInside(a))
+    state += 2;
+  if (!a.IsActive() || warnings.acknowledged.contains(&a))
+    state += 4;
+  if (a.IsActive() &&
+      std::find(warnings.cleared.begin(), warnings.cleared.end(), &a) !=
+      warnings.cleared.end())
+    state += 8;
+  return state;
+}
+
+std::uint64_t
+SettingsHash(const AirspaceRendererSettings &settings) noexcept
 {
   LayerHash h;
   h.Add(settings.enable);
@@ -109,23 +127,93 @@ AirspaceRenderer::ContentHash(const AirspaceRendererSettings &settings,
     h.Add(c.border_width);
     h.Add(c.fill_mode);
   }
+  return h.value;
+}
 
+GeoBounds
+BoundsOf(const AbstractAirspace &a) noexcept
+{
+  const auto &points = a.GetPoints();
+  if (points.empty())
+    return GeoBounds::Invalid();
+  GeoBounds b(points.front().GetLocation());
+  for (const auto &p : points)
+    b.Extend(p.GetLocation());
+  return b;
+}
+
+} // namespace
+
+std::uint64_t
+AirspaceRenderer::ContentHash(const AirspaceRendererSettings &settings,
+                              const std::vector<const AbstractAirspace *> &list,
+                              const AirspaceWarningCopy &warnings) noexcept
+{
+  LayerHash h;
+  h.value = SettingsHash(settings);
   for (const AbstractAirspace *a : list) {
     h.Add(reinterpret_cast<std::uintptr_t>(a));
-    std::uint64_t state = 0;
-    if (warnings.HasWarning(*a))
-      state += 1;
-    if (warnings.IsInside(*a))
-      state += 2;
-    if (!a->IsActive() || warnings.acknowledged.contains(a))
-      state += 4;
-    if (a->IsActive() &&
-        std::find(warnings.cleared.begin(), warnings.cleared.end(), a) !=
-        warnings.cleared.end())
-      state += 8;
-    h.Add(state);
+    h.Add(StateOf(*a, warnings));
   }
   return h.value;
+}
+
+void
+AirspaceRenderer::CollectContent(const AirspaceWarningCopy &copy)
+{
+  current_content.clear();
+  for (const AbstractAirspace *a : visible)
+    current_content.emplace_back(a, StateOf(*a, copy));
+  std::sort(current_content.begin(), current_content.end());
+}
+
+bool
+AirspaceRenderer::SameContentInLayer(const AirspaceRendererSettings &settings,
+                                     const AirspaceWarningCopy &copy)
+{
+  if (!layer.IsValid() || SettingsHash(settings) != layer_settings_hash)
+    return false;
+
+  CollectContent(copy);
+
+  const GeoBounds reach = layer.GetLayerProjection().GetScreenBounds();
+  const auto outside = [this, &reach](const AbstractAirspace *a) {
+    auto i = bounds_cache.find(a);
+    if (i == bounds_cache.end())
+      i = bounds_cache.emplace(a, BoundsOf(*a)).first;
+    return i->second.IsValid() && !i->second.Overlaps(reach);
+  };
+
+  auto i = layer_content.begin(), j = current_content.begin();
+  while (i != layer_content.end() || j != current_content.end()) {
+    if (j == current_content.end() ||
+        (i != layer_content.end() && i->first < j->first)) {
+      if (!outside(i->first))
+        return false;
+      ++i;
+    } else if (i == layer_content.end() || j->first < i->first) {
+      if (!outside(j->first))
+        return false;
+      ++j;
+    } else {
+      if (i->second != j->second)
+        return false;
+      ++i;
+      ++j;
+    }
+  }
+  return true;
+}
+
+void
+AirspaceRenderer::StoreLayerContent(const AirspaceRendererSettings &settings,
+                                    const AirspaceWarningCopy &copy,
+                                    std::uint64_t hash)
+{
+  layer.SetHash(hash);
+  CollectContent(copy);
+  layer_content.swap(current_content);
+  layer_settings_hash = SettingsHash(settings);
 }
 
 void
@@ -197,6 +285,8 @@ AirspaceRenderer::DrawCommon(Canvas &canvas,
   if (airspaces->GetSerial() != database_serial ||
       copy.serial != warnings_serial) {
     layer.Invalidate();
+    if (airspaces->GetSerial() != database_serial)
+      bounds_cache.clear();
     database_serial = airspaces->GetSerial();
     warnings_serial = copy.serial;
   }
@@ -219,17 +309,31 @@ AirspaceRenderer::DrawCommon(Canvas &canvas,
     /* the layer reaches beyond the screen: hash what it may show */
     collect(1.3 * range);
     const std::uint64_t hash = ContentHash(settings, visible, copy);
-    switch (layer.Decide(projection, hash)) {
+    /* a pan changes the list along the query's edge, not what the
+       layer shows */
+    const bool same = hash != layer.GetHash() &&
+      SameContentInLayer(settings, copy);
+    switch (layer.Decide(projection, same ? layer.GetHash() : hash)) {
     case CachedLayer::Action::RENDER:
       ++counters.renders;
       layer.Render(projection, [&](Canvas &c, const WindowProjection &p) {
         RenderPass(c, p, settings, copy, warning_config, visible);
       });
+      StoreLayerContent(settings, copy, hash);
       layer.Draw(canvas, projection);
       break;
 
     case CachedLayer::Action::REUSE:
       ++counters.reuses;
+      layer.Draw(canvas, projection);
+      break;
+
+    case CachedLayer::Action::SCROLL:
+      ++counters.scrolls;
+      layer.Scroll(projection, [&](Canvas &c, const WindowProjection &p) {
+        RenderPass(c, p, settings, copy, warning_config, visible);
+      });
+      StoreLayerContent(settings, copy, hash);
       layer.Draw(canvas, projection);
       break;
 

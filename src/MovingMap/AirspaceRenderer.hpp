@@ -2,11 +2,14 @@
 
 #include "MovingMap/AirspaceFillRenderer.hpp"
 #include "MovingMap/CachedLayer.hpp"
+#include "Foundation/Geo/GeoBounds.hpp"
 #include "Geodata/Airspace/AirspaceWarningCopy.hpp"
 #include "Task/Glide/AircraftState.hpp"
 
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class Canvas;
@@ -21,15 +24,6 @@ struct MoreData;
 struct DerivedInfo;
 struct ComputerSettings;
 
-/** Folds whole values into a 64-bit FNV-1a style hash. */
-struct LayerHash {
-  std::uint64_t value = 14695981039346656037ull;
-
-  void Add(std::uint64_t v) noexcept {
-    value = (value ^ v) * 1099511628211ull;
-  }
-};
-
 /**
  * The airspaces on the map: per-class borders and fills by the fill
  * mode, warned airspaces and those the aircraft is inside emphasised,
@@ -41,7 +35,7 @@ struct LayerHash {
 class AirspaceRenderer {
 public:
   struct Counters {
-    unsigned renders = 0, reuses = 0, directs = 0;
+    unsigned renders = 0, reuses = 0, directs = 0, scrolls = 0;
   };
 
 private:
@@ -51,11 +45,22 @@ private:
 
   AirspaceWarningCopy::FixedList<GeoPoint, 32> intersections;
 
-  CachedLayer layer{true};
+  /* airspaces draw the same at the same place whatever part of the
+     layer is rendered: a pan scrolls it */
+  CachedLayer layer{true, true};
   unsigned database_serial = ~0u, warnings_serial = ~0u;
 
   AirspaceFillBuffers buffers;
   std::vector<const AbstractAirspace *> visible;
+
+  /* the airspaces the layer was rendered with and their state words,
+     ordered by address, and the hash of its settings */
+  using Content = std::vector<std::pair<const AbstractAirspace *, std::uint64_t>>;
+  Content layer_content, current_content;
+  std::uint64_t layer_settings_hash = 0;
+
+  /* the boxes of airspaces that came into or left the list */
+  std::unordered_map<const AbstractAirspace *, GeoBounds> bounds_cache;
 
   /* tests force these */
   std::optional<bool> offscreen_stencil;
@@ -70,6 +75,7 @@ public:
   void SetAirspaces(const Airspaces *_airspaces) noexcept {
     airspaces = _airspaces;
     layer.Invalidate();
+    bounds_cache.clear();
   }
 
   void SetWarningManager(const ProtectedAirspaceWarningManager *m) noexcept {
@@ -138,4 +144,18 @@ private:
                   const std::vector<const AbstractAirspace *> &list);
 
   unsigned GetStencilBits() const noexcept;
+
+  /* current_content from the list and the copy */
+  void CollectContent(const AirspaceWarningCopy &copy);
+
+  /**
+   * Whether the layer still shows the current content where it reaches,
+   * although the hash changed: only airspaces that do not touch the
+   * layer came into or left the list (a pan along the query's edge).
+   */
+  bool SameContentInLayer(const AirspaceRendererSettings &settings,
+                          const AirspaceWarningCopy &copy);
+
+  void StoreLayerContent(const AirspaceRendererSettings &settings,
+                         const AirspaceWarningCopy &copy, std::uint64_t hash);
 };

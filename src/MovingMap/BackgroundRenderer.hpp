@@ -1,7 +1,9 @@
 #pragma once
 
+#include "MovingMap/CachedLayer.hpp"
 #include "Foundation/Geo/Angle.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,8 +17,10 @@ struct TerrainRendererSettings;
 
 /**
  * The map's background: white, with the terrain over it when terrain is
- * set and enabled.  The terrain renderer is made on first use and
- * dropped with a new terrain.  UI thread only.
+ * set and enabled.  Terrain shaded by the GPU program is kept in a
+ * scrolling cached layer while the view stands or pans.  The terrain
+ * renderer is made on first use and dropped with a new terrain.  UI
+ * thread only.
  */
 class BackgroundRenderer {
   const RasterTerrain *terrain = nullptr;
@@ -32,6 +36,23 @@ class BackgroundRenderer {
      there after each new image */
   std::function<void()> shaded_callback;
   std::unique_ptr<TerrainShadingThread> shading;
+
+  /* the shaded terrain while the view stands or pans; without alpha like
+     the map's buffer, so that the shader needs no second compilation for
+     another target */
+  CachedLayer layer{true, true, true};
+  /* the layer holds no terrain, only white */
+  bool layer_blank = false;
+  /* the content hash of the last frame drawn with the shader */
+  std::uint64_t previous_hash = 0;
+
+public:
+  struct Counters {
+    unsigned renders = 0, reuses = 0, directs = 0, scrolls = 0;
+  };
+
+private:
+  Counters counters;
 
 public:
   BackgroundRenderer() noexcept;
@@ -72,7 +93,16 @@ public:
   void Draw(Canvas &canvas, const WindowProjection &projection,
             const TerrainRendererSettings &settings);
 
+  const Counters &GetCounters() const noexcept { return counters; }
+
   /** The terrain renderer; null before the first drawn terrain, and
       when threaded. */
   TerrainRenderer *GetRenderer() noexcept { return renderer.get(); }
+
+private:
+  /* everything the shaded terrain of a view depends on */
+  std::uint64_t ContentHash(const TerrainRendererSettings &settings) const noexcept;
+
+  /* false when no terrain lies on the canvas */
+  bool DrawTerrain(Canvas &canvas, const WindowProjection &projection);
 };

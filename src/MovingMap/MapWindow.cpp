@@ -462,6 +462,8 @@ MapWindow::RenderTopography(Canvas &canvas)
       case CachedLayer::Action::REUSE:
         return Result::REUSE;
       case CachedLayer::Action::DIRECT:
+      /* the topography keeps its own texture: not a scrolling layer */
+      case CachedLayer::Action::SCROLL:
         break;
       }
       return Result::DIRECT;

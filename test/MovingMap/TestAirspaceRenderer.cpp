@@ -157,6 +157,66 @@ TEST(CachedLayer, PanWithinHalfTheMarginReusesTheLayer)
   EXPECT_EQ(layer.Decide(far, 2), CachedLayer::Action::RENDER);
 }
 
+/* A scrolling layer moves with a pan that left its reach, as long as
+   scale, rotation and content stay; its projection moves by whole
+   pixels so that the view's centre sits at the layer's centre. */
+TEST(CachedLayer, PanBeyondHalfTheMarginScrolls)
+{
+  const auto view = View(8, 47);
+  struct Case {
+    int dx, dy;
+    std::uint64_t hash;
+    double turn_degrees;
+    CachedLayer::Action scrolling, plain;
+  };
+  const Case cases[] = {
+    {20, 0, 1, 0, CachedLayer::Action::REUSE, CachedLayer::Action::REUSE},
+    {30, 0, 1, 0, CachedLayer::Action::SCROLL, CachedLayer::Action::RENDER},
+    {-70, 12, 1, 0, CachedLayer::Action::SCROLL, CachedLayer::Action::RENDER},
+    /* half the screen or more: nothing worth keeping */
+    {260, 0, 1, 0, CachedLayer::Action::RENDER, CachedLayer::Action::RENDER},
+    {30, 0, 2, 0, CachedLayer::Action::RENDER, CachedLayer::Action::RENDER},
+    {30, 0, 1, 0.2, CachedLayer::Action::RENDER, CachedLayer::Action::RENDER},
+  };
+  for (const auto &c : cases) {
+    for (const bool scrolling : {true, false}) {
+      CachedLayer layer(true, scrolling);
+      layer.Decide(view, 1);
+      ASSERT_EQ(layer.Decide(view, 1), CachedLayer::Action::RENDER);
+      layer.SetRenderedFor(view);
+
+      WindowProjection moved = view;
+      moved.SetGeoLocation(view.ScreenToGeo(400 + c.dx, 240 + c.dy));
+      moved.SetScreenAngle(Angle::Degrees(c.turn_degrees));
+      moved.UpdateScreenBounds();
+      EXPECT_EQ(layer.Decide(moved, c.hash),
+                scrolling ? c.scrolling : c.plain)
+        << c.dx << " " << c.dy << " " << scrolling;
+    }
+  }
+
+  CachedLayer layer(true, true);
+  layer.SetRenderedFor(view);
+  WindowProjection moved = view;
+  moved.SetGeoLocation(view.ScreenToGeo(400 + 37, 240 - 53));
+  moved.UpdateScreenBounds();
+  const WindowProjection &old = layer.GetLayerProjection();
+  const WindowProjection next = layer.ScrolledProjection(moved);
+  EXPECT_EQ(next.GetScreenRect(), old.GetScreenRect());
+  const PixelPoint shift = next.GetScreenOrigin() - old.GetScreenOrigin();
+  EXPECT_LE(std::abs(shift.x + 37), 1);
+  EXPECT_LE(std::abs(shift.y - 53), 1);
+  /* every point keeps its pixel, only shifted */
+  for (const PixelPoint p : {PixelPoint{0, 0}, PixelPoint{311, 97},
+                             PixelPoint{895, 575}}) {
+    const GeoPoint g = old.ScreenToGeo(p);
+    EXPECT_EQ(next.GeoToScreen(g), old.GeoToScreen(g) + shift);
+  }
+  const PixelPoint centre = next.GeoToScreen(moved.GetGeoScreenCenter());
+  EXPECT_LE(std::abs(centre.x - 448), 1);
+  EXPECT_LE(std::abs(centre.y - 288), 1);
+}
+
 TEST(CachedLayer, ZoomOrTurnDrawsDirectly)
 {
   const auto view = View(8, 47);

@@ -464,6 +464,75 @@ Differences(const std::vector<RGB> &a, const std::vector<RGB> &b,
 
 } // namespace
 
+/* A pan beyond half the layer's margin moves the layer and renders only
+   the strips that came in, stencil fills and padding bands included:
+   each frame shows what the direct drawing shows there. */
+TEST_F(AirspaceRender, ScrolledLayerMatchesTheDirectDrawing)
+{
+  NullOperationEnvironment env;
+  ReadAirspaceFileWithProgress(airspaces, Path(kGermany.c_str()), env);
+  airspaces.Optimise();
+
+  const GeoPoint start(Angle::Degrees(8.68), Angle::Degrees(50.11));
+  view.SetGeoLocation(start);
+  view.SetScaleToRadius(30000);
+  view.UpdateScreenBounds();
+  const WindowProjection base = view;
+
+  for (unsigned mode : {0u, 1u}) {
+    SCOPED_TRACE(mode);
+    settings = AirspaceRendererSettings{};
+    settings.SetDefaults();
+    settings.fill_mode = std::uint8_t(mode);
+    look.Initialise(settings, font);
+
+    AirspaceRenderer cached(look), direct(look);
+    for (auto *r : {&cached, &direct}) {
+      r->SetAirspaces(&airspaces);
+      r->ForceOffscreenStencil(r == &cached);
+    }
+
+    /* 320 × 240: a margin of 24 pixels, reused within 12; then moved
+       five times and reused once */
+    const PixelPoint pans[] = {{0, 0}, {0, 0}, {20, 0}, {40, 0}, {60, 6},
+                               {85, 10}, {85, 10}, {60, -4}};
+    unsigned coloured = 0;
+    for (const PixelPoint d : pans) {
+      SCOPED_TRACE(d.x);
+      view = base;
+      view.SetGeoLocation(base.ScreenToGeo(160 + d.x, 120 + d.y));
+      view.UpdateScreenBounds();
+
+      std::vector<RGB> out[2];
+      for (auto *r : {&cached, &direct}) {
+        Surface surface(window_size);
+        surface.GetCanvas().Clear(COLOR_WHITE);
+        AirspaceWarningCopy copy;
+        r->DrawWith(surface.GetCanvas(), view, settings, copy, nullptr);
+        auto &o = out[r == &direct];
+        for (unsigned y = 0; y < window_size.height; ++y)
+          for (unsigned x = 0; x < window_size.width; ++x)
+            o.push_back(surface(int(x), int(y)));
+      }
+      EXPECT_NO_GL_ERROR();
+
+      unsigned differ = 0;
+      for (std::size_t i = 0; i < out[0].size(); ++i) {
+        coloured += out[1][i] != kWhite;
+        differ += !out[0][i].Near(out[1][i], 12);
+      }
+      /* lines a pixel off where the view moved north and its scale by
+         a fraction of a pixel (the layer's tolerance) */
+      EXPECT_LT(differ, out[0].size() / 50) << differ;
+    }
+    EXPECT_GT(coloured, window_size.width * window_size.height);
+    const auto &c = cached.GetCounters();
+    EXPECT_EQ(c.renders, 1u);
+    EXPECT_EQ(c.scrolls, 5u);
+    EXPECT_EQ(c.reuses, 1u);
+  }
+}
+
 /* The batched pass draws the pixels of one call per shape: overlapping
    translucent fills in their order, borders kept free of later fills, a
    concave padding band, a circle among polygons, a wide pen, a warned

@@ -406,3 +406,97 @@ TEST_F(MapWindowGL, ThreadedTerrainMatchesTheTerrainShadedInPlace)
     EXPECT_EQ(CountDifferent(expected, white) > 400u * 400u / 2, k.terrain);
   }
 }
+
+/* The shaded terrain kept in a layer: a still view renders it once, a
+   pan within half the margin reuses it, one beyond moves it and renders
+   the strips that came in; every frame shows what a fresh map draws
+   there.  New settings draw it again, a zoom draws directly. */
+TEST_F(MapWindowGL, TerrainLayerMatchesAFreshDraw)
+{
+  if (!OpenGL::hillshade_shader.IsDefined())
+    GTEST_SKIP() << "no hillshade shader";
+
+  RealTerrain t;
+  ASSERT_TRUE(t.terrain.IsDefined());
+  const GeoPoint c = t.terrain.GetMap().GetBounds().GetCenter();
+  constexpr double kScale = 2000;
+
+  auto settings = [](MapWindow &m, int contrast) {
+    MapTest::SetPlainTerrain(m.GetBlackboard());
+    TerrainRendererSettings &s = m.GetBlackboard().SetMapSettings().terrain;
+    s.slope_shading = 1;
+    s.contrast = std::int16_t(contrast);
+  };
+
+  MapWindow map(kTopographyLook);
+  map.SetTerrain(&t.terrain);
+  settings(map, 65);
+  /* the first frame makes the renderer, the second has no previous
+     view: both direct; the third renders the layer */
+  for (unsigned i = 0; i < 3; ++i)
+    DrawFrame(map, c, kScale);
+  const auto &n = map.GetBackground().GetCounters();
+  ASSERT_EQ(n.directs, 2u);
+  ASSERT_EQ(n.renders, 1u);
+
+  SetView(map, {400, 400}, c, kScale);
+  const WindowProjection base = map.VisibleProjection();
+
+  struct Case {
+    int dx, dy;
+    double map_scale;
+    int contrast;
+    unsigned renders, reuses, scrolls, directs;
+  };
+  /* 400 × 400: a margin of 40 pixels, reused within 20 */
+  const Case cases[] = {
+    {8, 0, kScale, 65, 1, 1, 0, 2},
+    {16, -6, kScale, 65, 1, 2, 0, 2},
+    {50, -20, kScale, 65, 1, 2, 1, 2},
+    {90, 10, kScale, 65, 1, 2, 2, 2},
+    {-40, 60, kScale, 65, 1, 2, 3, 2},
+    /* farther than half the screen: rendered anew */
+    {300, 0, kScale, 65, 2, 2, 3, 2},
+    /* other settings: drawn directly while they change, rendered at
+       the next frame like it */
+    {300, 0, kScale, 40, 2, 2, 3, 3},
+    {300, 0, kScale, 40, 3, 2, 3, 3},
+    /* a zoom */
+    {300, 0, 1500, 40, 3, 2, 3, 4},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.dx);
+    SCOPED_TRACE(k.contrast);
+    SCOPED_TRACE(k.map_scale);
+    settings(map, k.contrast);
+    const GeoPoint p = base.ScreenToGeo(200 + k.dx, 200 + k.dy);
+    const auto cached = DrawFrame(map, p, k.map_scale);
+    EXPECT_EQ(n.renders, k.renders);
+    EXPECT_EQ(n.reuses, k.reuses);
+    EXPECT_EQ(n.scrolls, k.scrolls);
+    EXPECT_EQ(n.directs, k.directs);
+
+    MapWindow fresh(kTopographyLook);
+    fresh.SetTerrain(&t.terrain);
+    settings(fresh, k.contrast);
+    const auto expected = DrawFrame(fresh, p, k.map_scale);
+    ASSERT_EQ(fresh.GetBackground().GetCounters().directs, 1u);
+
+    unsigned white = 0;
+    for (const RGB &e : expected)
+      white += e.Near({255, 255, 255}, 3);
+    EXPECT_LT(white, 400u * 400u / 10);
+    const unsigned differ = CountDifferent(cached, expected);
+    EXPECT_LE(differ, 400u * 400u / 100) << differ;
+  }
+
+  /* other terrain data: the layer is dropped with the renderer; drawn
+     directly (a new renderer, then back from the zoom), then rendered */
+  RealTerrain other;
+  map.SetTerrain(&other.terrain);
+  for (unsigned i = 0; i < 3; ++i)
+    DrawFrame(map, c, kScale);
+  EXPECT_EQ(n.directs, 6u);
+  EXPECT_EQ(n.renders, 4u);
+  EXPECT_EQ(n.reuses, 2u);
+}
