@@ -22,11 +22,13 @@
 #include "Forms/Dialog/ButtonPanelWidget.hpp"
 #include "Forms/Dialog/MessageBox.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
+#include "Forms/List/FileMultiSelectWidget.hpp"
 #include "Forms/List/ListWidget.hpp"
 #include "Forms/RowForm/RowFormWidget.hpp"
 #include "Forms/Widget/PagerWidget.hpp"
 #include "Forms/Widget/TwoWidgets.hpp"
 #include "Forms/UIGlobals.hpp"
+#include "Recording/Replay/FlightContainer.hpp"
 #include "Toolkit/Window/SingleWindow.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Recording/Logbook/LogbookFile.hpp"
@@ -41,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -424,7 +427,25 @@ TEST(ProgramWeGlide, SelectedFlightsOfTheExportList)
 
   RunEvent(program, "ExportFlights", "");
   ASSERT_TRUE(WaitForCaption(program, "Export flights")) << program.Log();
+  /* the three flights selected, as the pilot sees them before the upload */
+  const auto selected = [&]{
+    std::size_t n = 0;
+    program.OnUI([&]{
+      if (auto *d = TopDialog())
+        if (auto *f = dynamic_cast<FlightContainer *>(&d->GetWidget()))
+          n = f->GetList().GetSelectedPaths().size();
+    });
+    return n;
+  };
   ClickButton(program, "Select all");
+  if (!E2E::Program::WaitFor([&]{ return selected() == 3; }, 5s)) {
+    /* seen in loaded full runs only, cause unknown: say so, tap again */
+    std::fprintf(stderr, "\"Select all\" left %zu selected with \"%s\" on top; again\n",
+                 selected(), TopCaption(program).c_str());
+    ClickButton(program, "Select all");
+  }
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return selected() == 3; }, 30s))
+    << "selected " << selected() << ", on top \"" << TopCaption(program) << "\"";
   ClickButton(program, "WeGlide Upload");
 
   std::vector<std::string> captions;
