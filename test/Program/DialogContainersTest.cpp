@@ -150,6 +150,9 @@ Drag(E2E::Program &program, PixelPoint from, PixelPoint to,
   std::this_thread::sleep_for(300ms);
   if (release)
     PushMouse(SDL_MOUSEBUTTONUP, to);
+  /* a call behind the events in the queue: when it is back, the program
+     has handled the whole gesture, however slow it runs */
+  program.OnUI([]{});
 }
 
 /** Pixels of @p frame inside @p rc close to the gesture trail's red. */
