@@ -199,58 +199,24 @@ Geodesy::EllipsoidDistanceBearing(const GeoPoint &a, const GeoPoint &b,
       .AsBearing();
 }
 
+std::array<double, 3>
+EarthCentred(const GeoPoint &p) noexcept
+{
+  constexpr double a = 6378137., f = 1 / 298.257223563, e2 = f * (2 - f);
+  const double lat = p.latitude.Radians(), lon = p.longitude.Radians();
+  const double s = std::sin(lat), c = std::cos(lat);
+  const double n = a / std::sqrt(1 - e2 * s * s);
+  return {n * c * std::cos(lon), n * c * std::sin(lon), n * (1 - e2) * s};
+}
+
 GeoPoint
 FindLatitudeLongitude(const GeoPoint &start, Angle bearing,
                       double distance) noexcept
 {
-  if (!(distance > 0))
-    /* also catches NaN, which would never converge below */
-    return start;
-
-  double sin_alpha1, cos_alpha1;
-  ::sincos(bearing.Radians(), &sin_alpha1, &cos_alpha1);
-
-  const double tanU1 = kOneMinusFlattening * std::tan(start.latitude.Radians());
-  const double cosU1 = 1 / std::hypot(1., tanU1);
-  const double sinU1 = tanU1 * cosU1;
-  const double sigma1 = std::atan2(tanU1, cos_alpha1);
-  const double sin_alpha = cosU1 * sin_alpha1;
-  const double cos_sq_alpha = 1 - sin_alpha * sin_alpha;
-  const double u2 = cos_sq_alpha * kSecondEccentricitySquared;
-  const double B = BCoefficient(u2);
-
-  const double sigma0 = distance * kInverseSemiMinorAxisTimes16384 / APolynomial(u2);
-
-  double sigma = sigma0, sigma_previous;
-  double sin_sigma, cos_sigma, cos_2sigma_m;
-  /* the iteration contracts by a factor of the order of B; the bound
-     only guards against a run-away on absurd input */
-  unsigned n = 0;
-  do {
-    cos_2sigma_m = std::cos(2 * sigma1 + sigma);
-    ::sincos(sigma, &sin_sigma, &cos_sigma);
-    const double delta_sigma = DeltaSigma(B, sin_sigma, cos_sigma, cos_2sigma_m);
-    sigma_previous = sigma;
-    sigma = sigma0 + delta_sigma;
-  } while (std::fabs(sigma - sigma_previous) > 1e-7 && ++n < 100);
-
-  const double tmp = sinU1 * sin_sigma - cosU1 * cos_sigma * cos_alpha1;
-  const double lat2 = std::atan2(sinU1 * cos_sigma + cosU1 * sin_sigma * cos_alpha1,
-                                 kOneMinusFlattening * std::hypot(sin_alpha, tmp));
-  const double lambda = std::atan2(sin_sigma * sin_alpha1,
-                                   cosU1 * cos_sigma - sinU1 * sin_sigma * cos_alpha1);
-  const double C = kFlattening / 16 * cos_sq_alpha *
-    (4 + kFlattening * (4 - 3 * cos_sq_alpha));
-  const double L = lambda - (1 - C) * kFlattening * sin_alpha *
-    (sigma + C * sin_sigma *
-     (cos_2sigma_m + C * cos_sigma * (2 * Square(cos_2sigma_m) - 1)));
-
-  return GeoPoint(Angle::Radians(start.longitude.Radians() + L).AsDelta(),
-                  Angle::Radians(ClampLatitude(lat2)));
+  return GeodesicFrom(start).Destination(bearing, distance);
 }
 
-/* the same operations as FindLatitudeLongitude() in the same order, the
-   first three of them done once */
+/* the terms of the start point, done once for all the destinations from it */
 GeodesicFrom::GeodesicFrom(const GeoPoint &_start) noexcept
   :start(_start),
    tanU1(kOneMinusFlattening * std::tan(start.latitude.Radians())),
@@ -278,6 +244,8 @@ GeodesicFrom::Destination(Angle bearing, double distance) const noexcept
 
   double sigma = sigma0, sigma_previous;
   double sin_sigma, cos_sigma, cos_2sigma_m;
+  /* the iteration contracts by a factor of the order of B; the bound
+     only guards against a run-away on absurd input */
   unsigned n = 0;
   do {
     cos_2sigma_m = std::cos(2 * sigma1 + sigma);

@@ -2,6 +2,8 @@
 
 #include "Foundation/Geo/GeoPoint.hpp"
 
+#include <array>
+
 namespace Geodesy {
 
 /** Radius of the sphere of the fast routines. */
@@ -37,6 +39,10 @@ EllipsoidDistanceBearing(const GeoPoint &a, const GeoPoint &b,
                          double *distance, Angle *bearing) noexcept;
 
 } // namespace Geodesy
+
+/** Earth-centred coordinates on the WGS84 ellipsoid, metres. */
+[[gnu::const]] std::array<double, 3>
+EarthCentred(const GeoPoint &p) noexcept;
 
 /** Destination on the WGS84 ellipsoid; start itself for a distance ≤ 0. */
 [[gnu::pure]] GeoPoint

@@ -1,5 +1,6 @@
 #include "PathOptimiser.hpp"
 #include "Foundation/Geo/FlatGeoPoint.hpp"
+#include "Foundation/Geo/Geodesy.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -105,17 +106,6 @@ PathOptimiser::ResetProgramme(Programme &p, int start_ceiling,
   p.hints.fill(0);
   p.done = 0;
   p.best.reset();
-}
-
-/** Earth-centred coordinates on the WGS84 ellipsoid, metres. */
-static std::array<double, 3>
-EarthCentred(const GeoPoint &p) noexcept
-{
-  constexpr double a = 6378137., f = 1 / 298.257223563, e2 = f * (2 - f);
-  const double lat = p.latitude.Radians(), lon = p.longitude.Radians();
-  const double s = std::sin(lat), c = std::cos(lat);
-  const double n = a / std::sqrt(1 - e2 * s * s);
-  return {n * c * std::cos(lon), n * c * std::sin(lon), n * (1 - e2) * s};
 }
 
 /*

@@ -1,4 +1,5 @@
 #include "TriangleContest.hpp"
+#include "Foundation/Geo/Geodesy.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -602,17 +603,6 @@ TriangleContest::Refine(const Triangle &t, unsigned start, unsigned finish)
       path[k + 1] = r[k];
 }
 
-/** Earth-centred coordinates on the WGS84 ellipsoid, metres. */
-static std::array<double, 3>
-EarthCentred(const GeoPoint &p) noexcept
-{
-  constexpr double a = 6378137., f = 1 / 298.257223563, e2 = f * (2 - f);
-  const double lat = p.latitude.Radians(), lon = p.longitude.Radians();
-  const double s = std::sin(lat), c = std::cos(lat);
-  const double n = a / std::sqrt(1 - e2 * s * s);
-  return {n * c * std::cos(lon), n * c * std::sin(lon), n * (1 - e2) * s};
-}
-
 void
 TriangleContest::AppendFine(const TracePoint &p)
 {
@@ -636,10 +626,8 @@ TriangleContest::AppendFine(const TracePoint &p)
 }
 
 void
-TriangleContest::LoadFine()
+TriangleContest::AppendFineBetween(std::uint32_t from, std::uint32_t to)
 {
-  fine.clear();
-  const std::uint32_t from = GetPoint(0).time, to = GetPoint(n_points - 1).time;
   for (const TracePoint &p : *refine_trace) {
     if (p.time < from)
       continue;
@@ -647,6 +635,13 @@ TriangleContest::LoadFine()
       break;
     AppendFine(p);
   }
+}
+
+void
+TriangleContest::LoadFine()
+{
+  fine.clear();
+  AppendFineBetween(GetPoint(0).time, GetPoint(n_points - 1).time);
   fine_legs.clear();
 
   /* the full-resolution points at each loaded point's time */
@@ -1123,13 +1118,7 @@ TriangleContest::SyncOpenFine()
     fine_stack.clear();
     fine.clear();
     fine_legs.clear();
-    for (const TracePoint &p : *refine_trace) {
-      if (p.time < from)
-        continue;
-      if (p.time > to)
-        break;
-      AppendFine(p);
-    }
+    AppendFineBetween(from, to);
     fine_loaded = true;
     fine_serial = refine_trace->GetModifySerial();
     fine_from = from;

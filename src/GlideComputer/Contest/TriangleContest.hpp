@@ -210,6 +210,8 @@ private:
                    bool segments) const noexcept;
   bool IsEllipsoidShapePossible(const CandidateSet &c, bool segments) const noexcept;
   void AppendFine(const TracePoint &p);
+  /** The full-resolution points from @p from to @p to (times). */
+  void AppendFineBetween(std::uint32_t from, std::uint32_t to);
   void SolveFine();
 
   bool IsOpenFine() const noexcept {
