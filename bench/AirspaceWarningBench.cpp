@@ -12,8 +12,8 @@
 #include "Foundation/Geo/Geodesy.hpp"
 #include "Foundation/IO/BufferedReader.hpp"
 #include "Foundation/IO/MemoryReader.hpp"
-#include "Task/Glide/GlidePolar.hpp"
-#include "Task/Glide/TaskStats.hpp"
+#include "TaskGlide/GlidePolar.hpp"
+#include "TaskGlide/TaskStats.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -15,8 +15,8 @@
 //                              none of the other parts
 
 #include "support/ReplayHarness.hpp"
-#include "GlideComputer/Contest/ContestScorer.hpp"
-#include "GlideComputer/Contest/ContestSolverSet.hpp"
+#include "Contest/ContestScorer.hpp"
+#include "Contest/ContestSolverSet.hpp"
 #include "IgcXcScore.hpp"
 
 #include <benchmark/benchmark.h>

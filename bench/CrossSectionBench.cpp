@@ -7,7 +7,7 @@
    airspaces over southern Germany.  The program runs itself under
    xvfb-run. */
 
-#include "Gauges/Analysis/CrossSectionAirspaceRenderer.hpp"
+#include "Analysis/CrossSectionAirspaceRenderer.hpp"
 #include "Gauges/Charts/CrossSectionRenderer.hpp"
 #include "Geodata/Airspace/Airspaces.hpp"
 #include "Geodata/Airspace/ReadAirspace.hpp"

@@ -7,7 +7,7 @@
  * into a temporary folder and loaded whole.
  */
 
-#include "Terrain/Display/Topography/TopographyStore.hpp"
+#include "TerrainDisplay/Topography/TopographyStore.hpp"
 #include "Foundation/IO/LineReader.hpp"
 
 #include <cstdint>

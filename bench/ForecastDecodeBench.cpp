@@ -21,12 +21,12 @@
 // without it); and the band lookup at a point, queries per second.
 
 #include "support/FakeMapSlots.hpp"
-#include "Weather/SkySight/Decoder.hpp"
-#include "Weather/SkySight/Legend.hpp"
+#include "WeatherForecasts/SkySight/Decoder.hpp"
+#include "WeatherForecasts/SkySight/Legend.hpp"
 #include "Weather/Rasp/RaspRenderer.hpp"
 #include "Weather/Rasp/RaspStore.hpp"
-#include "Weather/xctherm/XCThermGeoJSON.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "WeatherForecasts/XCTherm/XCThermGeoJSON.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 #include "Foundation/Geo/GeoPoint.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 #include "../test/TestUtil/ZipBuilder.hpp"
@@ -717,7 +717,7 @@ struct XCThermSummary {
 #include "Toolkit/Image/UncompressedImage.hpp"
 #include "Toolkit/Window/EventLoop.hpp"
 #include "Toolkit/Window/EventQueue.hpp"
-#include "net/client/Curl/Global.hpp"
+#include "NetClient/Curl/Global.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/Event/AsioThread.hpp"
 #include "support/FakeHttpServer.hpp"
@@ -1068,7 +1068,7 @@ struct RadarSatelliteSummary {
 // ms per update against 100 ms.  The pictures are decoded as the map
 // decodes them (without the GL upload).
 
-#include "Weather/SkySight/Client.hpp"
+#include "WeatherForecasts/SkySight/Client.hpp"
 #include "Weather/Selection.hpp"
 #include "MovingMap/Overlay/GeoQuadrilateral.hpp"
 #include "MovingMap/Overlay/MapOverlayBitmap.hpp"
@@ -1076,7 +1076,7 @@ struct RadarSatelliteSummary {
 #include "Toolkit/Image/Bitmap.hpp"
 #include "Toolkit/Image/UncompressedImage.hpp"
 #include "Toolkit/Window/EventQueue.hpp"
-#include "net/client/Curl/Global.hpp"
+#include "NetClient/Curl/Global.hpp"
 #include "Foundation/OS/Event/AsioThread.hpp"
 
 #include <jpeglib.h>

@@ -12,7 +12,7 @@
 #include "Gauges/Instruments/VarioDisplay.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "Toolkit/Canvas/BufferCanvas.hpp"

@@ -1,12 +1,12 @@
 // Solutions per second of the glide solver and the speed-to-fly searches.  They run for every
 // task point, every landable and 98 route directions on each fix.
 
-#include "Task/Glide/AircraftState.hpp"
-#include "Task/Glide/GlidePolar.hpp"
-#include "Task/Glide/GlideResult.hpp"
-#include "Task/Glide/GlideSettings.hpp"
-#include "Task/Glide/GlideState.hpp"
-#include "Task/Glide/MacCready.hpp"
+#include "TaskGlide/AircraftState.hpp"
+#include "TaskGlide/GlidePolar.hpp"
+#include "TaskGlide/GlideResult.hpp"
+#include "TaskGlide/GlideSettings.hpp"
+#include "TaskGlide/GlideState.hpp"
+#include "TaskGlide/MacCready.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -10,9 +10,9 @@
  */
 
 #include "support/FakeHttpServer.hpp"
-#include "net/client/Curl/CoRequest.hpp"
-#include "net/client/Curl/Easy.hpp"
-#include "net/client/Curl/Global.hpp"
+#include "NetClient/Curl/CoRequest.hpp"
+#include "NetClient/Curl/Easy.hpp"
+#include "NetClient/Curl/Global.hpp"
 #include "Foundation/OS/Event/CoTask.hpp"
 #include "Foundation/OS/Event/FineTimer.hpp"
 #include "Foundation/OS/Event/Loop.hpp"

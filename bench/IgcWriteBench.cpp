@@ -11,7 +11,7 @@
 // `gpsbabel -i igc -f F.igc -o igc -F out.igc` (an IGC read and write of
 // the same fixes).  Both are skipped when the tool is not installed.
 
-#include "Recording/Logger/IGCWriter.hpp"
+#include "RecordingLogger/IGCWriter.hpp"
 #include "Recording/IGC/GRecord.hpp"
 #include "FlightData/NMEAInfo.hpp"
 

@@ -6,8 +6,8 @@
 //
 // LogbookBench [IGC file...]   (default: the files of shared/data/igc)
 
-#include "Recording/Logbook/LogbookFile.hpp"
-#include "Recording/Logbook/LogbookUpdate.hpp"
+#include "RecordingLogbook/LogbookFile.hpp"
+#include "RecordingLogbook/LogbookUpdate.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 #include "IgcXcScore.hpp"
 

@@ -4,13 +4,13 @@
 // the budget (100 ms a conversion) and how long the same bytes take on
 // the recorder's serial line at its highest rate.
 
-#include "Device/Driver/IMI/Convert.hpp"
-#include "Device/Driver/LX/Convert.hpp"
-#include "Device/Driver/LX/LXDevice.hpp"
-#include "Device/Driver/Volkslogger/Convert.hpp"
+#include "DeviceDriver/IMI/Convert.hpp"
+#include "DeviceDriver/LX/Convert.hpp"
+#include "DeviceDriver/LX/LXDevice.hpp"
+#include "DeviceDriver/Volkslogger/Convert.hpp"
 #include "Foundation/IO/BufferedOutputStream.hpp"
 #include "Foundation/IO/OutputStream.hpp"
-#include "../test/Device/Driver/Peer/VolksloggerEmulator.hpp"
+#include "../test/DeviceDriver/Peer/VolksloggerEmulator.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -10,10 +10,10 @@
 // per run), printed beside the parser-alone figure; otherwise the command
 // is printed.
 
-#include "Recording/Replay/CatmullRomInterpolator.hpp"
-#include "Recording/Replay/IgcFlightSummary.hpp"
-#include "Recording/Replay/IgcReplay.hpp"
-#include "Recording/Replay/Replay.hpp"
+#include "RecordingReplay/CatmullRomInterpolator.hpp"
+#include "RecordingReplay/IgcFlightSummary.hpp"
+#include "RecordingReplay/IgcReplay.hpp"
+#include "RecordingReplay/Replay.hpp"
 #include "support/ReplayHarness.hpp"
 
 #include <benchmark/benchmark.h>

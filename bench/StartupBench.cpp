@@ -28,7 +28,7 @@
 #include "Shell/MainLoop.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Shell/Startup.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "Foundation/Util/Hook.hpp"
 #include "Geodata/Airspace/Airspaces.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"

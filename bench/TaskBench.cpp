@@ -6,7 +6,7 @@
 // fix and µs per optimisation.
 
 #include "Foundation/Geo/Geodesy.hpp"
-#include "Task/Glide/GlidePolar.hpp"
+#include "TaskGlide/GlidePolar.hpp"
 #include "Task/ObservationZones/CylinderZone.hpp"
 #include "Task/ObservationZones/LineSectorZone.hpp"
 #include "Task/Ordered/OrderedTask.hpp"

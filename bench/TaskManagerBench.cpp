@@ -7,7 +7,7 @@
 #include "Foundation/Geo/Geodesy.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "Task/Factory/AbstractTaskFactory.hpp"
-#include "Task/Glide/AircraftState.hpp"
+#include "TaskGlide/AircraftState.hpp"
 #include "Task/Manager/TaskManager.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
 #include "Task/Points/FinishPoint.hpp"

@@ -7,15 +7,15 @@
    off-screen canvas of Mesa's software renderer; without a display the
    program runs itself under xvfb-run. */
 
-#include "Terrain/Display/RasterRenderer.hpp"
-#include "Terrain/Display/TerrainRamps.hpp"
-#include "Terrain/Display/Topography/TopographyRenderer.hpp"
-#include "Terrain/Display/Topography/TopographyStore.hpp"
+#include "TerrainDisplay/RasterRenderer.hpp"
+#include "TerrainDisplay/TerrainRamps.hpp"
+#include "TerrainDisplay/Topography/TopographyRenderer.hpp"
+#include "TerrainDisplay/Topography/TopographyStore.hpp"
 #include "Terrain/RasterHeightMap.hpp"
 #include "Terrain/TerrainTileLoader.hpp"
 #include "Terrain/JPEG2000/MarkerSegment.hpp"
 #include "Terrain/JPEG2000/SampleMatrix.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 #include "Toolkit/Canvas/BufferCanvas.hpp"
 #include "Toolkit/Canvas/Display.hpp"
 #include "Toolkit/Canvas/GLState.hpp"

@@ -10,9 +10,9 @@
 // `ogrinfo -ro -q -spat ...` (a whole process per run, the file opened
 // each time), printed beside our query.
 
-#include "Terrain/Display/Topography/ShapeFile.hpp"
-#include "Terrain/Display/Topography/TopographyFile.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "TerrainDisplay/Topography/ShapeFile.hpp"
+#include "TerrainDisplay/Topography/TopographyFile.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 
 #include <benchmark/benchmark.h>
 

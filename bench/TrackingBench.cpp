@@ -9,8 +9,8 @@
 //   crc_xmodem_type (which Boost defines as the reflected 0x8408 CRC, so
 //   its value differs) and crc_optimal with the XMODEM parameters.
 
-#include "net/client/tracking/SkyLines/Protocol.hpp"
-#include "net/client/tracking/TrackingGlue.hpp"
+#include "NetTracking/SkyLines/Protocol.hpp"
+#include "NetTracking/TrackingGlue.hpp"
 #include "FlightData/NMEAInfo.hpp"
 #include "Foundation/OS/Event/Loop.hpp"
 #include "Foundation/OS/Net/Cares/Channel.hpp"

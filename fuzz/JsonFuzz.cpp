@@ -10,10 +10,10 @@
 #include "Foundation/IO/JsonStream.hpp"
 #include "NOTAM/Client.hpp"
 #include "NOTAM/NOTAMAirspaces.hpp"
-#include "net/client/WeGlide/AircraftList.hpp"
-#include "net/client/WeGlide/ListTasks.hpp"
-#include "net/client/WeGlide/UploadIGCFile.hpp"
-#include "net/client/tim/Client.hpp"
+#include "WeGlide/AircraftList.hpp"
+#include "WeGlide/ListTasks.hpp"
+#include "WeGlide/UploadIGCFile.hpp"
+#include "NetTracking/TIM/Client.hpp"
 
 #include <cstddef>
 #include <cstdint>

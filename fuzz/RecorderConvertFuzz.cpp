@@ -4,11 +4,11 @@
  * directory, the ERIXX's fix records and its message frames.
  */
 
-#include "Device/Driver/IMI/Convert.hpp"
-#include "Device/Driver/IMI/Protocol.hpp"
-#include "Device/Driver/LX/Convert.hpp"
-#include "Device/Driver/Volkslogger/Convert.hpp"
-#include "Device/Driver/Volkslogger/Database.hpp"
+#include "DeviceDriver/IMI/Convert.hpp"
+#include "DeviceDriver/IMI/Protocol.hpp"
+#include "DeviceDriver/LX/Convert.hpp"
+#include "DeviceDriver/Volkslogger/Convert.hpp"
+#include "DeviceDriver/Volkslogger/Database.hpp"
 #include "Foundation/IO/BufferedOutputStream.hpp"
 #include "Foundation/IO/StringOutputStream.hpp"
 

@@ -9,12 +9,12 @@
 #include "Foundation/OS/Path.hpp"
 
 #if REPLAY == 1
-#include "Recording/Replay/IgcReplay.hpp"
+#include "RecordingReplay/IgcReplay.hpp"
 #elif REPLAY == 2
 #include "Device/Config/DeviceConfig.hpp"
-#include "Recording/Replay/NmeaReplay.hpp"
+#include "RecordingReplay/NmeaReplay.hpp"
 #elif REPLAY == 3
-#include "Recording/Replay/SensorLogReplay.hpp"
+#include "RecordingReplay/SensorLogReplay.hpp"
 #endif
 
 #include <cstddef>

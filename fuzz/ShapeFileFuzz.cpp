@@ -5,8 +5,8 @@
  * with its attributes, then loaded whole as a topography layer.
  */
 
-#include "Terrain/Display/Topography/ShapeFile.hpp"
-#include "Terrain/Display/Topography/TopographyFile.hpp"
+#include "TerrainDisplay/Topography/ShapeFile.hpp"
+#include "TerrainDisplay/Topography/TopographyFile.hpp"
 
 #include "FuzzSupport.hpp"
 

@@ -5,8 +5,8 @@
  */
 
 #include "FuzzSupport.hpp"
-#include "Weather/SkySight/Decoder.hpp"
-#include "Weather/SkySight/Legend.hpp"
+#include "WeatherForecasts/SkySight/Decoder.hpp"
+#include "WeatherForecasts/SkySight/Legend.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
  */
 
 #include "Task/File/TaskFile.hpp"
-#include "Task/Glide/TaskBehaviour.hpp"
+#include "TaskGlide/TaskBehaviour.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
 
 #include "FuzzSupport.hpp"

@@ -30,12 +30,12 @@
 #include "Weather/NOAA/NOAAFormatter.hpp"
 #include "Weather/NOAA/NOAAUpdater.hpp"
 #elif TEXT_READER == 8
-#include "Weather/xctherm/XCThermAPI.hpp"
-#include "Weather/xctherm/XCThermGeoJSON.hpp"
+#include "WeatherForecasts/XCTherm/XCThermAPI.hpp"
+#include "WeatherForecasts/XCTherm/XCThermGeoJSON.hpp"
 #elif TEXT_READER == 9
-#include "Recording/Logbook/LogbookFile.hpp"
+#include "RecordingLogbook/LogbookFile.hpp"
 #elif TEXT_READER == 10
-#include "net/client/tracking/LiveTrack24/Client.hpp"
+#include "NetTracking/LiveTrack24/Client.hpp"
 #endif
 
 #include <cstddef>

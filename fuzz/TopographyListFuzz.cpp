@@ -3,7 +3,7 @@
  * shape files, whose names the seeds use; every listed layer is loaded.
  */
 
-#include "Terrain/Display/Topography/TopographyStore.hpp"
+#include "TerrainDisplay/Topography/TopographyStore.hpp"
 #include "Foundation/IO/BufferedLineReader.hpp"
 #include "Foundation/IO/MemoryReader.hpp"
 

@@ -16,10 +16,10 @@
 #include "Foundation/Util/StaticString.hpp"
 #include "Foundation/Time/BrokenDateTime.hpp"
 #include "Foundation/Time/SunEphemeris.hpp"
-#include "Task/Glide/AGeoPoint.hpp"
-#include "Task/Glide/GlidePolar.hpp"
-#include "Task/Glide/SpeedVector.hpp"
-#include "Task/Glide/TaskStats.hpp"
+#include "TaskGlide/AGeoPoint.hpp"
+#include "TaskGlide/GlidePolar.hpp"
+#include "TaskGlide/SpeedVector.hpp"
+#include "TaskGlide/TaskStats.hpp"
 
 #include <array>
 #include <cstdint>

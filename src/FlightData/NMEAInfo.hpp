@@ -11,7 +11,7 @@
 #include "Foundation/Geo/AtmosphericPressure.hpp"
 #include "Foundation/Geo/GeoPoint.hpp"
 #include "Foundation/Time/BrokenDateTime.hpp"
-#include "Task/Glide/SpeedVector.hpp"
+#include "TaskGlide/SpeedVector.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "ToAircraftState.hpp"
 #include "DerivedInfo.hpp"
 #include "MoreData.hpp"
-#include "Task/Glide/AircraftState.hpp"
+#include "TaskGlide/AircraftState.hpp"
 
 AircraftState
 ToAircraftState(const MoreData &basic, const DerivedInfo &calculated) noexcept

@@ -3,7 +3,7 @@
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
 #include "Foundation/Formatter/UserUnits.hpp"
-#include "Task/Glide/GlidePolar.hpp"
+#include "TaskGlide/GlidePolar.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Canvas/GLState.hpp"
 #include "Toolkit/Look/VarioBarLook.hpp"

@@ -1,7 +1,7 @@
 #include "CalculationThread.hpp"
 #include "GlideComputer.hpp"
 #include "Hooks.hpp"
-#include "FlightData/Blackboard/DeviceBlackboard.hpp"
+#include "FlightDataBlackboard/DeviceBlackboard.hpp"
 #include "Foundation/OS/DisplayCapabilities.hpp"
 #include "Foundation/OS/LogFile.hpp"
 

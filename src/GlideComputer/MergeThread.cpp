@@ -1,11 +1,11 @@
 #include "MergeThread.hpp"
 #include "Device/Manager/MultipleDevices.hpp"
-#include "FlightData/Blackboard/DeviceBlackboard.hpp"
+#include "FlightDataBlackboard/DeviceBlackboard.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Foundation/OS/DisplayCapabilities.hpp"
-#include "Task/Glide/AircraftState.hpp"
-#include "Task/Glide/GlideResult.hpp"
+#include "TaskGlide/AircraftState.hpp"
+#include "TaskGlide/GlideResult.hpp"
 #include "Task/Manager/TaskManager.hpp"
 
 #include <cmath>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Task/Glide/AircraftState.hpp"
-#include "Task/Glide/TaskStats.hpp"
+#include "TaskGlide/AircraftState.hpp"
+#include "TaskGlide/TaskStats.hpp"
 #include "Task/Manager/TaskCommonStats.hpp"
 #include "FlightData/Validity.hpp"
 #include "Foundation/Geo/GeoPoint.hpp"
-#include "Geodata/Types/Waypoint.hpp"
+#include "GeodataTypes/Waypoint.hpp"
 #include "TraceRecorder.hpp"
 #include "Contest/ContestScorer.hpp"
 #include "Contest/ContestSolverSet.hpp"

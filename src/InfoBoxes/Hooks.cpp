@@ -1,6 +1,6 @@
 #include "Hooks.hpp"
 #include "FlightData/Settings/InfoBoxSettings.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "Forms/Widget/Widget.hpp"
 
 namespace InfoBoxHooks {

@@ -1,8 +1,8 @@
 #include "MacCreadyStep.hpp"
 #include "InfoBoxManager.hpp"
 
-#include "FlightData/Blackboard/DeviceSettingsPort.hpp"
-#include "FlightData/Blackboard/SettingsActions.hpp"
+#include "FlightDataBlackboard/DeviceSettingsPort.hpp"
+#include "FlightDataBlackboard/SettingsActions.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 

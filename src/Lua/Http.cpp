@@ -1,8 +1,8 @@
 #include "Http.hpp"
 #include "State.hpp"
-#include "net/client/Curl/Easy.hpp"
-#include "net/client/Curl/Parser.hpp"
-#include "net/client/Curl/Setup.hpp"
+#include "NetClient/Curl/Easy.hpp"
+#include "NetClient/Curl/Parser.hpp"
+#include "NetClient/Curl/Setup.hpp"
 
 extern "C" {
 #include <lauxlib.h>

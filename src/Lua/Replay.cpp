@@ -3,7 +3,7 @@
 #include "Shell/MainLoop.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Shell/Input/EventHandlers.hpp"
-#include "Recording/Replay/Replay.hpp"
+#include "RecordingReplay/Replay.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "GlideComputer/MergeThread.hpp"
 #include "GlideComputer/CalculationThread.hpp"

@@ -1,8 +1,8 @@
 #include "State.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
-#include "FlightData/Blackboard/SettingsActions.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/SettingsActions.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 

@@ -1,6 +1,6 @@
 #include "MovingMap/AirspaceFillRenderer.hpp"
 #include "MovingMap/GeoClip.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 #include "MovingMap/VertexClip.hpp"
 #include "Geodata/Airspace/AbstractAirspace.hpp"
 #include "Geodata/Airspace/AirspaceCircle.hpp"

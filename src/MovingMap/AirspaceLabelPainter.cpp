@@ -1,5 +1,5 @@
 #include "MovingMap/AirspaceLabelPainter.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 #include "Geodata/Airspace/AbstractAirspace.hpp"
 #include "Geodata/Airspace/AirspaceCircle.hpp"
 #include "Geodata/Airspace/Airspaces.hpp"

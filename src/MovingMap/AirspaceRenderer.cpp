@@ -1,6 +1,6 @@
 #include "MovingMap/AirspaceRenderer.hpp"
 #include "MovingMap/GeoClip.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 #include "Geodata/Airspace/Airspaces.hpp"
 #include "Geodata/Airspace/AirspaceVisibility.hpp"
 #include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"

@@ -4,7 +4,7 @@
 #include "MovingMap/CachedLayer.hpp"
 #include "Foundation/Geo/GeoBounds.hpp"
 #include "Geodata/Airspace/AirspaceWarningCopy.hpp"
-#include "Task/Glide/AircraftState.hpp"
+#include "TaskGlide/AircraftState.hpp"
 
 #include <cstdint>
 #include <optional>

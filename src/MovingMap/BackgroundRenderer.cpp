@@ -1,6 +1,6 @@
 #include "MovingMap/BackgroundRenderer.hpp"
-#include "Terrain/Display/TerrainRenderer.hpp"
-#include "Terrain/Display/TerrainShadingThread.hpp"
+#include "TerrainDisplay/TerrainRenderer.hpp"
+#include "TerrainDisplay/TerrainShadingThread.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Terrain/RasterTerrain.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"

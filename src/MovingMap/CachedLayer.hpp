@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "FAIAreaRenderer.hpp"
 #include "GeoClip.hpp"
 #include "VertexClip.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 #include "FlightData/FlyingState.hpp"
 #include "FlightData/Settings/MapSettings.hpp"
 #include "Task/Shapes/FAITriangleArea.hpp"

@@ -2,7 +2,7 @@
 #include "MovingMap/MapBlackboard.hpp"
 #include "MovingMap/MapScreenTexts.hpp"
 #include "Gauges/FinalGlideBarRenderer.hpp"
-#include "FlightData/Blackboard/DeviceBlackboard.hpp"
+#include "FlightDataBlackboard/DeviceBlackboard.hpp"
 #include "Forms/Scroll/SwipeRecognizer.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 #include "Foundation/OS/Translation.hpp"

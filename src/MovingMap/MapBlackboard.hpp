@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MovingMap/MapUIState.hpp"
-#include "FlightData/Blackboard/BaseBlackboard.hpp"
+#include "FlightDataBlackboard/BaseBlackboard.hpp"
 #include "FlightData/FLARM/FlarmId.hpp"
 #include "FlightData/FLARM/FlarmTraffic.hpp"
 #include "FlightData/FLARM/TrafficList.hpp"

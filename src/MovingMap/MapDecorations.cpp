@@ -1,5 +1,5 @@
 #include "MovingMap/MapDecorations.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 #include "Foundation/Formatter/UserUnits.hpp"
 #include "Foundation/Units/Units.hpp"
 #include "Gauges/TextInBox.hpp"

@@ -4,7 +4,7 @@
 #include "Foundation/Geo/GeoVector.hpp"
 #include "FlightData/ThermalLocatorInfo.hpp"
 #include "Geodata/Airspace/AbstractAirspace.hpp"
-#include "Geodata/Types/Waypoint.hpp"
+#include "GeodataTypes/Waypoint.hpp"
 #include "Task/ObservationZones/ObservationZonePoint.hpp"
 #include "Task/Points/TaskPoint.hpp"
 #include "Foundation/Units/Unit.hpp"

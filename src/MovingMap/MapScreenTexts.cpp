@@ -1,6 +1,6 @@
 #include "MovingMap/MapScreenTexts.hpp"
 #include "Gauges/TextInBox.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 #include "Foundation/Formatter/UserUnits.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Util/UTF8.hpp"

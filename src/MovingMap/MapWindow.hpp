@@ -3,7 +3,7 @@
 #include "MovingMap/BackgroundRenderer.hpp"
 #include "MovingMap/MapOverlay.hpp"
 #include "MovingMap/MapFrameData.hpp"
-#include "MovingMap/Projection/MapWindowProjection.hpp"
+#include "MovingMapProjection/MapWindowProjection.hpp"
 #include "MovingMap/ScreenStopWatch.hpp"
 #include "Gauges/TextInBox.hpp"
 #include "Foundation/Util/Hook.hpp"

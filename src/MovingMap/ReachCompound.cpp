@@ -1,6 +1,6 @@
 #include "ReachCompound.hpp"
 #include "MovingMap/VertexClip.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 
 ReachCompound::ReachCompound(const FlatProjection &_flat,
                              const WindowProjection &_projection)

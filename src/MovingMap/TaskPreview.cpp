@@ -5,7 +5,7 @@
 #include "BackgroundRenderer.hpp"
 #include "FAIAreaRenderer.hpp"
 #include "TaskRenderer.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 #include "FlightData/Settings/MapSettings.hpp"
 #include "Foundation/Geo/GeoBounds.hpp"
 #include "Task/Ordered/OrderedTask.hpp"

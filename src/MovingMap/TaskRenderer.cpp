@@ -1,6 +1,6 @@
 #include "TaskRenderer.hpp"
 #include "VertexClip.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "Foundation/Geo/GeoBounds.hpp"
 #include "Foundation/Geo/Geodesy.hpp"

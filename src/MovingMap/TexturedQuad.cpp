@@ -1,6 +1,6 @@
 #include "MovingMap/TexturedQuad.hpp"
 #include "MovingMap/VertexClip.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 #include "Toolkit/Canvas/GLState.hpp"
 #include "Toolkit/Canvas/GLTexture.hpp"
 #include "Toolkit/Canvas/Shaders.hpp"

@@ -1,6 +1,6 @@
 #include "WaypointIconRenderer.hpp"
 #include "FlightData/Settings/MapSettings.hpp"
-#include "Geodata/Types/Waypoint.hpp"
+#include "GeodataTypes/Waypoint.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Canvas/Clip.hpp"
 #include "Toolkit/Canvas/GLState.hpp"

@@ -2,7 +2,7 @@
 #include "FlightData/GlideRatio.hpp"
 #include "FlightData/Settings/MapSettings.hpp"
 #include "Foundation/Units/Units.hpp"
-#include "Geodata/Types/Waypoint.hpp"
+#include "GeodataTypes/Waypoint.hpp"
 
 #include <cstdio>
 #include <cstdlib>

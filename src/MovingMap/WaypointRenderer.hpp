@@ -2,7 +2,7 @@
 
 #include "MovingMap/WaypointIconRenderer.hpp"
 #include "MovingMap/WaypointLabels.hpp"
-#include "Geodata/Types/Waypoint.hpp"
+#include "GeodataTypes/Waypoint.hpp"
 #include "Toolkit/Canvas/PixelTypes.hpp"
 
 #include <cstddef>

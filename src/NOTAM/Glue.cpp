@@ -2,7 +2,7 @@
 #include "Delta.hpp"
 #include "Geodata/Airspace/Airspaces.hpp"
 #include "Geodata/Hooks.hpp"
-#include "net/client/Curl/Global.hpp"
+#include "NetClient/Curl/Global.hpp"
 #include "Foundation/OS/Event/CoInjectTask.hpp"
 #include "Foundation/OS/Event/Loop.hpp"
 #include "Foundation/OS/FileUtil.hpp"

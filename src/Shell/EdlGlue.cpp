@@ -8,7 +8,7 @@
 #include "Weather/EDL/State.hpp"
 #include "Weather/Selection.hpp"
 #include "Weather/OverlayRegistry.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/PageSettings.hpp"
 #include "MovingMap/GlueMapWindow.hpp"

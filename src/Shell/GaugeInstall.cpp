@@ -3,7 +3,7 @@
 #include "MainWindow.hpp"
 #include "Pages.hpp"
 #include "UIState.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "Gauges/Instruments/FlarmTrafficWindow.hpp"
 #include "Gauges/Instruments/GaugeHooks.hpp"
 #include "Gauges/Instruments/GaugeVario.hpp"

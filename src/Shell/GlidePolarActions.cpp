@@ -1,7 +1,7 @@
 #include "GlidePolarActions.hpp"
 
-#include "FlightData/Blackboard/DeviceSettingsPort.hpp"
-#include "FlightData/Blackboard/SettingsActions.hpp"
+#include "FlightDataBlackboard/DeviceSettingsPort.hpp"
+#include "FlightDataBlackboard/SettingsActions.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Foundation/Formatter/UserUnits.hpp"
 #include "Foundation/Units/Units.hpp"

@@ -7,7 +7,7 @@
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/Time/BrokenDateTime.hpp"
 #include "Geodata/Hooks.hpp"
-#include "Geodata/Types/Waypoint.hpp"
+#include "GeodataTypes/Waypoint.hpp"
 #include "Geodata/Waypoint/UserWaypoints.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
 

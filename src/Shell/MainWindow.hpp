@@ -8,7 +8,7 @@
 #include "Foundation/Util/Hook.hpp"
 #include "Forms/Widget/Widget.hpp"
 #include "Forms/Widget/ManagedWidget.hpp"
-#include "Terrain/Display/Topography/TopographyRenderer.hpp"
+#include "TerrainDisplay/Topography/TopographyRenderer.hpp"
 #include "Input/Gesture.hpp"
 #include "Input/InputEvents.hpp"
 

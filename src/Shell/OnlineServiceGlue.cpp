@@ -2,8 +2,8 @@
 #include "Components.hpp"
 #include "EdlGlue.hpp"
 #include "RadarGlue.hpp"
-#include "net/client/tim/Glue.hpp"
-#include "net/client/tracking/TrackingGlue.hpp"
+#include "NetTracking/TIM/Glue.hpp"
+#include "NetTracking/TrackingGlue.hpp"
 #include "NOTAM/Glue.hpp"
 #include "MainLoop.hpp"
 #include "Geodata/Airspace/Airspaces.hpp"
@@ -12,7 +12,7 @@
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Weather/Rasp/RaspDownloadGlue.hpp"
-#include "Weather/xctherm/XCThermDownloadGlue.hpp"
+#include "WeatherForecasts/XCTherm/XCThermDownloadGlue.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "Weather/Satellite/SatelliteOverlay.hpp"
 #include "Weather/Selection.hpp"
 #include "Weather/WebServices.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/PageSettings.hpp"
 #include "Forms/Dialog/MessageBox.hpp"

@@ -1,7 +1,7 @@
 #include "RadioFrequencies.hpp"
 
 #include "Device/Manager/MultipleDevices.hpp"
-#include "FlightData/Blackboard/SettingsActions.hpp"
+#include "FlightDataBlackboard/SettingsActions.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "InfoBoxes/InfoBoxManager.hpp"
 #include "Shell/Components.hpp"

@@ -1,11 +1,11 @@
 #include "ReplayDialogGlue.hpp"
 #include "Components.hpp"
 #include "MainWindow.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/NMEAInfo.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Input/EventSeams.hpp"
-#include "Recording/Replay/ReplayDialog.hpp"
+#include "RecordingReplay/ReplayDialog.hpp"
 
 bool
 ShowProgramReplayDialog() noexcept

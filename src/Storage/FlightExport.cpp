@@ -4,7 +4,7 @@
 #include "StorageLocationPicker.hpp"
 #include "StorageManager.hpp"
 #include "TransferJobs.hpp"
-#include "Recording/Replay/FlightContainer.hpp"
+#include "RecordingReplay/FlightContainer.hpp"
 #include "Forms/List/FileMultiSelectWidget.hpp"
 #include "Forms/Progress/JobDialog.hpp"
 #include "Forms/UIGlobals.hpp"

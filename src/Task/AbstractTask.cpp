@@ -1,6 +1,6 @@
 #include "Task/AbstractTask.hpp"
 
-#include "Task/Glide/GlidePolar.hpp"
+#include "TaskGlide/GlidePolar.hpp"
 #include "Task/Points/TaskWaypoint.hpp"
 #include "Task/Solvers/TaskBestMc.hpp"
 #include "Task/Solvers/TaskGlideRequired.hpp"

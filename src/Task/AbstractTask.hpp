@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Foundation/Math/LowPassFilter.hpp"
-#include "Task/Glide/TaskBehaviour.hpp"
-#include "Task/Glide/TaskSpeedEstimator.hpp"
-#include "Task/Glide/TaskStats.hpp"
+#include "TaskGlide/TaskBehaviour.hpp"
+#include "TaskGlide/TaskSpeedEstimator.hpp"
+#include "TaskGlide/TaskStats.hpp"
 #include "Task/TaskInterface.hpp"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "ControlsWidget.hpp"
 #include "OverlayKind.hpp"
 #include "Selection.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Settings/PageSettings.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 #include "Foundation/OS/Translation.hpp"

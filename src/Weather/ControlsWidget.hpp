@@ -2,7 +2,7 @@
 
 #include "ControlsModel.hpp"
 #include "Forms/Widget/CursorBarWidget.hpp"
-#include "FlightData/Blackboard/BlackboardListener.hpp"
+#include "FlightDataBlackboard/BlackboardListener.hpp"
 
 #include <memory>
 

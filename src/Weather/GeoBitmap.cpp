@@ -1,5 +1,5 @@
 #include "GeoBitmap.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 
 #include <algorithm>
 #include <cmath>

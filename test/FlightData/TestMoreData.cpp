@@ -1,7 +1,7 @@
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/ToAircraftState.hpp"
-#include "Task/Glide/AircraftState.hpp"
+#include "TaskGlide/AircraftState.hpp"
 
 #include <gtest/gtest.h>
 

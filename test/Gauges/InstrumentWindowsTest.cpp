@@ -6,7 +6,7 @@
 #include "Gauges/Instruments/GaugeHooks.hpp"
 #include "Gauges/Instruments/GaugeVario.hpp"
 #include "Gauges/Instruments/ThermalAssistant.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
 #include "Foundation/Units/Units.hpp"
 #include "Toolkit/Look/FlarmTrafficLook.hpp"

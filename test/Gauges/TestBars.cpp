@@ -2,8 +2,8 @@
 #include "Gauges/VarioBarRenderer.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "Foundation/Formatter/UserUnits.hpp"
-#include "Task/Glide/GlideResult.hpp"
-#include "Task/Glide/GlideSettings.hpp"
+#include "TaskGlide/GlideResult.hpp"
+#include "TaskGlide/GlideSettings.hpp"
 #include "Toolkit/Window/Layout.hpp"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "Geodata/Airspace/AirspaceWarningManager.hpp"
 #include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
 #include "Geodata/Airspace/ReadAirspace.hpp"
-#include "Task/Glide/AircraftState.hpp"
+#include "TaskGlide/AircraftState.hpp"
 #include "support/ReplayHarness.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "support/ReplayHarness.hpp"
-#include "GlideComputer/Contest/Rules.hpp"
+#include "Contest/Rules.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "GlideComputer/MergeThread.hpp"
-#include "FlightData/Blackboard/DeviceBlackboard.hpp"
+#include "FlightDataBlackboard/DeviceBlackboard.hpp"
 #include "support/ReplayHarness.hpp"
 
 #include <gtest/gtest.h>

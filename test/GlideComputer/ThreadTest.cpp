@@ -2,7 +2,7 @@
 #include "GlideComputer/GlideComputer.hpp"
 #include "GlideComputer/Hooks.hpp"
 #include "GlideComputer/MergeThread.hpp"
-#include "FlightData/Blackboard/DeviceBlackboard.hpp"
+#include "FlightDataBlackboard/DeviceBlackboard.hpp"
 #include "FlightData/ProgramClock.hpp"
 #include "Foundation/OS/DisplayCapabilities.hpp"
 

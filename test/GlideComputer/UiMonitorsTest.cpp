@@ -1,6 +1,6 @@
 #include "GlideComputer/Monitors/AllMonitors.hpp"
 #include "GlideComputer/Hooks.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
 #include "Foundation/OS/StatusMessage.hpp"

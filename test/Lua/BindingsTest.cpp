@@ -1,7 +1,7 @@
 #include "LuaTestUtil.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"

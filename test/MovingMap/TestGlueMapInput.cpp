@@ -1,7 +1,7 @@
 #include "MovingMap/GlueMapWindow.hpp"
 #include "MovingMap/MapBlackboard.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
-#include "Terrain/Display/Topography/TopographyRenderer.hpp"
+#include "TerrainDisplay/Topography/TopographyRenderer.hpp"
 #include "Toolkit/Window/Layout.hpp"
 #include "support/UiTestDriver.hpp"
 

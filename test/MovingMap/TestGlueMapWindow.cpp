@@ -1,5 +1,5 @@
 #include "MovingMap/GlueMapWindow.hpp"
-#include "Terrain/Display/Topography/TopographyRenderer.hpp"
+#include "TerrainDisplay/Topography/TopographyRenderer.hpp"
 #include "Terrain/LoadTerrainOverview.hpp"
 #include "Terrain/RasterTerrain.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"

@@ -2,7 +2,7 @@
 #include "Toolkit/Window/Layout.hpp"
 #include "FlightData/FLARM/FlarmTraffic.hpp"
 #include "Foundation/Geo/Geodesy.hpp"
-#include "Task/Glide/SpeedVector.hpp"
+#include "TaskGlide/SpeedVector.hpp"
 
 #include <cmath>
 

@@ -14,7 +14,7 @@
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "FlightData/Settings/MapSettings.hpp"
 #include "Foundation/Geo/Geodesy.hpp"
-#include "Task/Glide/TaskBehaviour.hpp"
+#include "TaskGlide/TaskBehaviour.hpp"
 #include "Toolkit/Window/Layout.hpp"
 
 #include <gtest/gtest.h>

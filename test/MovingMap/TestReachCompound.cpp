@@ -1,5 +1,5 @@
 #include "MovingMap/ReachCompound.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 #include "Task/Route/FlatTriangleFan.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "MovingMap/TaskPreview.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 #include "Foundation/Geo/GeoBounds.hpp"
 #include "Foundation/Geo/Geodesy.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"

@@ -1,5 +1,5 @@
 #include "MovingMap/TaskRenderer.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 #include "MovingMap/VertexClip.hpp"
 #include "Foundation/Geo/Geodesy.hpp"
 #include "Toolkit/Window/Layout.hpp"

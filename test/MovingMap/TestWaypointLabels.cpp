@@ -1,6 +1,6 @@
 #include "MovingMap/WaypointLabels.hpp"
 #include "FlightData/Settings/MapSettings.hpp"
-#include "Geodata/Types/Waypoint.hpp"
+#include "GeodataTypes/Waypoint.hpp"
 
 #include <gtest/gtest.h>
 

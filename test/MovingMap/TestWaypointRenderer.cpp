@@ -1,12 +1,12 @@
 #include "MovingMap/WaypointRenderer.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "FlightData/Settings/MapSettings.hpp"
 #include "Foundation/Geo/Geodesy.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
-#include "Task/Glide/TaskBehaviour.hpp"
+#include "TaskGlide/TaskBehaviour.hpp"
 
 #include <gtest/gtest.h>
 

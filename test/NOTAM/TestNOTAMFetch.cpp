@@ -1,5 +1,5 @@
 #include "NOTAMTestUtil.hpp"
-#include "net/client/NetTestUtil.hpp"
+#include "NetClient/NetTestUtil.hpp"
 #include "NOTAM/Client.hpp"
 #include "NOTAM/Cache.hpp"
 #include "NOTAM/Delta.hpp"

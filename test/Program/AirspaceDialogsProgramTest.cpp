@@ -5,7 +5,7 @@
 #include "Forms/List/ListWidget.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "Forms/Widget/TwoWidgets.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
 #include "Geodata/Airspace/Airspaces.hpp"
 #include "InfoBoxes/Content/Dialogs.hpp"

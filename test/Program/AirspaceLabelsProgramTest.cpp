@@ -12,7 +12,7 @@
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
 #include "FlightData/Settings/MapSettings.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "Dialogs/Airspace/AirspaceWarningWidget.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "Forms/Dialog/ButtonPanel.hpp"
 #include "Forms/Dialog/ButtonPanelWidget.hpp"
@@ -16,7 +16,7 @@
 #include "Geodata/Airspace/AirspaceWarningManager.hpp"
 #include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
 #include "Geodata/Airspace/ReadAirspace.hpp"
-#include "Task/Glide/AircraftState.hpp"
+#include "TaskGlide/AircraftState.hpp"
 #include "Toolkit/Controls/TextButtonRenderer.hpp"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "Shell/UIState.hpp"
 #include "InfoBoxes/InfoBoxManager.hpp"
 #include "InfoBoxes/InfoBoxWindow.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "Toolkit/Look/Look.hpp"
 

@@ -2,7 +2,7 @@
 #include "Shell/MainWindow.hpp"
 #include "Shell/Pages.hpp"
 #include "Shell/UIState.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "Foundation/Geo/GeoVector.hpp"
 
 #include <gtest/gtest.h>

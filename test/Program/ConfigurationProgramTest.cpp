@@ -7,7 +7,7 @@
 #include "Forms/DataField/File.hpp"
 #include "Dialogs/Config/LookConfigPanels.hpp"
 #include "Shell/Input/EventSeams.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/Info/PagedTextDialog.hpp"

@@ -2,7 +2,7 @@
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
 #include "GlideComputer/GlideComputer.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "Forms/RowForm/RowFormWidget.hpp"
 #include "Forms/RowForm/WindowControl.hpp"
 #include "Foundation/OS/LogFile.hpp"
-#include "Recording/Replay/FlightContainer.hpp"
+#include "RecordingReplay/FlightContainer.hpp"
 #include "Shell/Input/InputEvents.hpp"
 #include "Shell/Input/InputNames.hpp"
 #include "Storage/ImportDataDialog.hpp"

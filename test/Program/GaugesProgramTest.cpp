@@ -3,7 +3,7 @@
 // over TCP, and the gauge pages replacing the map.
 
 #include "support/ProgramHarness.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
 #include "Gauges/Instruments/FlarmTrafficWindow.hpp"
 #include "Gauges/Instruments/GaugeVario.hpp"

@@ -1,9 +1,9 @@
 #include "support/ProgramHarness.hpp"
 #include "support/FakeHttpServer.hpp"
 #include "support/DetachedTask.hpp"
-#include "net/client/Curl/CoRequest.hpp"
-#include "net/client/Curl/Easy.hpp"
-#include "net/client/Curl/Global.hpp"
+#include "NetClient/Curl/CoRequest.hpp"
+#include "NetClient/Curl/Easy.hpp"
+#include "NetClient/Curl/Global.hpp"
 #include "Foundation/OS/Event/CoTask.hpp"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "InfoBoxes/Arrange/InfoBoxArrangeWindow.hpp"
 #include "InfoBoxes/Arrange/InfoBoxOverlay.hpp"
 #include "InfoBoxes/Panels/OffsetButtonsWidget.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "FlightData/Settings/UISettings.hpp"

@@ -1,11 +1,11 @@
 #include "support/ProgramHarness.hpp"
 #include "support/DialogProbe.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/List/ListWidget.hpp"
 #include "Forms/UIGlobals.hpp"
-#include "Recording/Logbook/LogbookFile.hpp"
+#include "RecordingLogbook/LogbookFile.hpp"
 #include "Shell/Input/InputNames.hpp"
 #include "Shell/MainWindow.hpp"
 

@@ -3,12 +3,12 @@
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Shell/Input/InputNames.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Recording/IGC/GRecord.hpp"
-#include "Recording/Logger/Logger.hpp"
-#include "Recording/Logger/LoggerEvents.hpp"
-#include "Recording/Logger/NMEALogger.hpp"
+#include "RecordingLogger/Logger.hpp"
+#include "RecordingLogger/LoggerEvents.hpp"
+#include "RecordingLogger/NMEALogger.hpp"
 
 #include <gtest/gtest.h>
 

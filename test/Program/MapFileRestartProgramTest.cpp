@@ -3,7 +3,7 @@
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Terrain/RasterTerrain.hpp"
-#include "Terrain/Display/Topography/TopographyStore.hpp"
+#include "TerrainDisplay/Topography/TopographyStore.hpp"
 
 #include <gtest/gtest.h>
 

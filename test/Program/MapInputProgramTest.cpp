@@ -2,7 +2,7 @@
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Shell/Input/InputNames.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "Foundation/Geo/GeoVector.hpp"
 #include "Gauges/FinalGlideBarRenderer.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
@@ -14,7 +14,7 @@
 #include "Toolkit/Window/Layout.hpp"
 #include "Toolkit/Look/Look.hpp"
 #include "Toolkit/Text/Font.hpp"
-#include "Task/Glide/GlideSettings.hpp"
+#include "TaskGlide/GlideSettings.hpp"
 
 #include <SDL_events.h>
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "Shell/MainWindow.hpp"
 #include "Geodata/Hooks.hpp"
 #include "Device/FLARM/FlarmDetails.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/FLARM/FlarmTraffic.hpp"
 #include "MovingMap/MapBlackboard.hpp"
 #include "Shell/Input/InputNames.hpp"

@@ -1,7 +1,7 @@
 #include "support/ProgramHarness.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "Foundation/Geo/GeoVector.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 #include "Foundation/OS/Path.hpp"
@@ -14,7 +14,7 @@
 #include "MovingMap/GlueMapWindow.hpp"
 #include "MovingMap/MapBlackboard.hpp"
 #include "MovingMap/TrailRenderer.hpp"
-#include "Task/Glide/AircraftState.hpp"
+#include "TaskGlide/AircraftState.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "support/ProgramHarness.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "Foundation/Geo/GeoVector.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"

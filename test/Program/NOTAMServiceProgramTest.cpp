@@ -14,7 +14,7 @@
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Shell/OnlineServiceGlue.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/NMEAInfo.hpp"
 
 #include <gtest/gtest.h>

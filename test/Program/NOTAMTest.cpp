@@ -4,7 +4,7 @@
 #include "NOTAM/Cache.hpp"
 #include "NOTAM/Client.hpp"
 #include "Shell/MainWindow.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "Foundation/OS/Event/CoTask.hpp"
 #include "Foundation/OS/OperationEnvironment.hpp"
 

@@ -2,7 +2,7 @@
 #include "Shell/Components.hpp"
 #include "Device/Descriptor/DeviceHooks.hpp"
 #include "Device/FLARM/FlarmRangeFile.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "Foundation/Geo/GeoVector.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 #include "Foundation/OS/Path.hpp"
@@ -12,7 +12,7 @@
 #include "Geodata/Airspace/ReadAirspace.hpp"
 #include "GlideComputer/GlideComputer.hpp"
 #include "Shell/MainWindow.hpp"
-#include "Task/Glide/AircraftState.hpp"
+#include "TaskGlide/AircraftState.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "Weather/PCMet/VerticalWindTiff.hpp"
 #include "Dialogs/Config/ConfigurationDialog.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/Controls/Button.hpp"
@@ -29,7 +29,7 @@
 #include "Weather/PCMet/Overlays.hpp"
 #include "Weather/PCMet/Widgets.hpp"
 #include "Weather/Radar/Composite.hpp"
-#include "net/client/Curl/Global.hpp"
+#include "NetClient/Curl/Global.hpp"
 #include "Foundation/OS/PluggableOperationEnvironment.hpp"
 #include "Foundation/OS/Translation.hpp"
 

@@ -10,7 +10,7 @@
 #include "Task/Manager/TaskManager.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
 #include "Geodata/Airspace/Airspaces.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 
 #include <gtest/gtest.h>
 

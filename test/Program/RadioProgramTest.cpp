@@ -3,8 +3,8 @@
 
 #include "support/DeviceSlots.hpp"
 #include "support/ProgramHarness.hpp"
-#include "Device/Driver/Peer/Pty.hpp"
-#include "FlightData/Blackboard/SettingsActions.hpp"
+#include "DeviceDriver/Peer/Pty.hpp"
+#include "FlightDataBlackboard/SettingsActions.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "InfoBoxes/InfoBoxManager.hpp"

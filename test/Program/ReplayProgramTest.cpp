@@ -5,13 +5,13 @@
 #include "MovingMap/MapBlackboard.hpp"
 #include "InfoBoxes/InfoBoxManager.hpp"
 #include "InfoBoxes/InfoBoxWindow.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "GlideComputer/CalculationThread.hpp"
 #include "GlideComputer/GlideComputer.hpp"
 #include "GlideComputer/MergeThread.hpp"
-#include "Recording/Replay/IgcReplay.hpp"
-#include "Recording/Replay/Replay.hpp"
+#include "RecordingReplay/IgcReplay.hpp"
+#include "RecordingReplay/Replay.hpp"
 
 #include <gtest/gtest.h>
 

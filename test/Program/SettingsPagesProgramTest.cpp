@@ -9,7 +9,7 @@
 #include "Forms/DataField/String.hpp"
 #include "Forms/Widget/TabWidget.hpp"
 #include "Shell/UIState.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "FlightData/Settings/UISettings.hpp"

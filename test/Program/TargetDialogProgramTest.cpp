@@ -11,7 +11,7 @@
 #include "Shell/Components.hpp"
 #include "Shell/Input/InputNames.hpp"
 #include "Shell/MainWindow.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Task/Manager/TaskManager.hpp"

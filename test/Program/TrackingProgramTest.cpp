@@ -4,14 +4,14 @@
 
 #include "support/ProgramHarness.hpp"
 #include "support/DialogProbe.hpp"
-#include "net/client/ConnectionState.hpp"
+#include "NetClient/ConnectionState.hpp"
 #include "Foundation/OS/Net/SocketAddress.hpp"
 #include "Foundation/OS/Net/SocketDescriptor.hpp"
-#include "net/client/tracking/SkyLines/Protocol.hpp"
-#include "net/client/tracking/TrackingGlue.hpp"
+#include "NetTracking/SkyLines/Protocol.hpp"
+#include "NetTracking/TrackingGlue.hpp"
 #include "Device/FLARM/FlarmDetails.hpp"
 #include "Dialogs/Traffic/TrafficTexts.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "Dialogs/Config/ConfigurationDialog.hpp"
@@ -29,7 +29,7 @@
 #include "Shell/MainWindow.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/OnlineServiceGlue.hpp"
-#include "net/client/tracking/TrackingTestUtil.hpp"
+#include "NetTracking/TrackingTestUtil.hpp"
 
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>

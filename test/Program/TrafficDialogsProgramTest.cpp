@@ -14,7 +14,7 @@
 #include "Toolkit/Controls/TextButtonRenderer.hpp"
 #include "Dialogs/Traffic/TrafficTexts.hpp"
 #include "Device/FLARM/FlarmDetails.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/List/ListWidget.hpp"

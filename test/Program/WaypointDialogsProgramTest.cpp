@@ -11,7 +11,7 @@
 #include "Forms/RowForm/WindowControl.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "Forms/Widget/TwoWidgets.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
 #include "Geodata/Waypoint/WaypointNameTree.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"

@@ -17,7 +17,7 @@
 #include "Weather/Rasp/RaspSelection.hpp"
 #include "Weather/Rasp/RaspStore.hpp"
 #include "Weather/Rasp/RaspStyle.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
 #include "MovingMap/MapItem.hpp"

@@ -2,7 +2,7 @@
 #include "support/ProgramHarness.hpp"
 #include "support/DialogProbe.hpp"
 #include "Dialogs/Map/MapItemListDialog.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "Forms/Controls/Button.hpp"

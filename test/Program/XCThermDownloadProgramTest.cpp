@@ -1,6 +1,6 @@
 #include "support/ProgramHarness.hpp"
 #include "support/FakeHttpServer.hpp"
-#include "Weather/xctherm/XCThermDownloadGlue.hpp"
+#include "WeatherForecasts/XCTherm/XCThermDownloadGlue.hpp"
 #include "Storage/Download/BackgroundDownloadProgress.hpp"
 #include "Forms/Progress/ProgressWidget.hpp"
 #include "Shell/MainWindow.hpp"

@@ -28,10 +28,10 @@
 #include "Task/Factory/TaskValidationErrors.hpp"
 #include "Task/File/DefaultTask.hpp"
 #include "Task/File/TaskXml.hpp"
-#include "Task/Glide/TaskBehaviour.hpp"
+#include "TaskGlide/TaskBehaviour.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
 #include "Task/Points/OrderedTaskPoint.hpp"
-#include "Terrain/Display/Topography/TopographyStore.hpp"
+#include "TerrainDisplay/Topography/TopographyStore.hpp"
 #include "Terrain/OpenTerrain.hpp"
 #include "Terrain/RasterTerrain.hpp"
 

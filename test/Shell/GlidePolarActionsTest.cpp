@@ -2,9 +2,9 @@
 #include "Shell/Input/InputNames.hpp"
 #include "Shell/MainWindow.hpp"
 
-#include "FlightData/Blackboard/FakeDeviceSettingsPort.hpp"
-#include "FlightData/Blackboard/SettingsActions.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/FakeDeviceSettingsPort.hpp"
+#include "FlightDataBlackboard/SettingsActions.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 

@@ -10,7 +10,7 @@
 #include "Shell/Components.hpp"
 #include "Shell/Input/InputNames.hpp"
 #include "Shell/MainWindow.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Shell/RadioFrequencies.hpp"
 
-#include "FlightData/Blackboard/SettingsActions.hpp"
+#include "FlightDataBlackboard/SettingsActions.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "InfoBoxes/InfoBoxManager.hpp"
 

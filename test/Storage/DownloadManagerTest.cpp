@@ -4,7 +4,7 @@
 #include "support/FakeHttpServer.hpp"
 #include "support/UiTestDriver.hpp"
 #include "Forms/Progress/ProgressDialog.hpp"
-#include "net/client/Curl/Global.hpp"
+#include "NetClient/Curl/Global.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/Event/AsioThread.hpp"
 #include "Foundation/Util/Exception.hpp"

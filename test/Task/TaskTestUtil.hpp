@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Foundation/Geo/Geodesy.hpp"
-#include "Geodata/Types/Waypoint.hpp"
-#include "Task/Glide/AircraftState.hpp"
+#include "GeodataTypes/Waypoint.hpp"
+#include "TaskGlide/AircraftState.hpp"
 
 #include <memory>
 

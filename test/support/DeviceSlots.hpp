@@ -3,7 +3,7 @@
 #include "support/ProgramHarness.hpp"
 #include "Device/Descriptor/DeviceBorrowGuard.hpp"
 #include "Device/Descriptor/DeviceDescriptor.hpp"
-#include "Device/Driver/FlightDownload.hpp"
+#include "DeviceDriver/FlightDownload.hpp"
 #include "Device/Job/DeviceFlows.hpp"
 #include "Device/Manager/MultipleDevices.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"

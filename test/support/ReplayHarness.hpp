@@ -3,10 +3,10 @@
 #include "GlideComputer/CalculationThread.hpp"
 #include "GlideComputer/GlideComputer.hpp"
 #include "GlideComputer/MergeThread.hpp"
-#include "FlightData/Blackboard/DeviceBlackboard.hpp"
+#include "FlightDataBlackboard/DeviceBlackboard.hpp"
 #include "FlightData/NMEAInfo.hpp"
-#include "Recording/Replay/IgcReplay.hpp"
-#include "Recording/Replay/NmeaReplay.hpp"
+#include "RecordingReplay/IgcReplay.hpp"
+#include "RecordingReplay/NmeaReplay.hpp"
 
 #include <chrono>
 #include <memory>

@@ -7,7 +7,7 @@
 #include "Device/NMEA/Writer.hpp"
 #include "Device/Port/DumpPort.hpp"
 #include "Device/Port/OperationCancelled.hpp"
-#include "FlightData/Blackboard/DeviceBlackboard.hpp"
+#include "FlightDataBlackboard/DeviceBlackboard.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/OperationEnvironment.hpp"
 

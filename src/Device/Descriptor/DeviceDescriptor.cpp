@@ -6,7 +6,7 @@
 #include "Device/Interface/DriverRegistry.hpp"
 #include "Device/Port/DumpPort.hpp"
 #include "Device/Port/OperationCancelled.hpp"
-#include "FlightData/Blackboard/DeviceBlackboard.hpp"
+#include "FlightDataBlackboard/DeviceBlackboard.hpp"
 #include "Toolkit/Job/Job.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"

@@ -5,7 +5,7 @@
 #include "Device/NMEA/Writer.hpp"
 #include "Device/Port/DumpPort.hpp"
 #include "Device/Port/OperationCancelled.hpp"
-#include "FlightData/Blackboard/DeviceBlackboard.hpp"
+#include "FlightDataBlackboard/DeviceBlackboard.hpp"
 #include "Foundation/OS/OperationEnvironment.hpp"
 #include "Foundation/OS/Path.hpp"
 #include "Foundation/OS/Translation.hpp"

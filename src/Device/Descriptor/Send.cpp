@@ -4,7 +4,7 @@
 #include "Device/Interface/DriverRegistry.hpp"
 #include "Device/Port/DumpPort.hpp"
 #include "Device/Port/OperationCancelled.hpp"
-#include "FlightData/Blackboard/DeviceBlackboard.hpp"
+#include "FlightDataBlackboard/DeviceBlackboard.hpp"
 #include "Foundation/Geo/AtmosphericPressure.hpp"
 #include "Foundation/OS/LogFile.hpp"
 

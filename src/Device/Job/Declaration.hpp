@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Geodata/Types/Waypoint.hpp"
+#include "GeodataTypes/Waypoint.hpp"
 #include "Foundation/Geo/Angle.hpp"
 #include "Foundation/Util/StaticString.hpp"
-#include "Task/Glide/TaskFactoryType.hpp"
+#include "TaskGlide/TaskFactoryType.hpp"
 
 #include <cstdint>
 #include <vector>

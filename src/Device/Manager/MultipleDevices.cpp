@@ -2,7 +2,7 @@
 #include "SharesPort.hpp"
 #include "Device/Descriptor/DeviceDispatcher.hpp"
 #include "Device/Descriptor/DeviceHooks.hpp"
-#include "FlightData/Blackboard/DeviceBlackboard.hpp"
+#include "FlightDataBlackboard/DeviceBlackboard.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/PluggableOperationEnvironment.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FlightData/Blackboard/DeviceSettingsPort.hpp"
+#include "FlightDataBlackboard/DeviceSettingsPort.hpp"
 
 class MultipleDevices;
 class OperationEnvironment;

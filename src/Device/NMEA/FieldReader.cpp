@@ -5,7 +5,7 @@
 #include "Foundation/Time/BrokenTime.hpp"
 #include "Foundation/Units/Units.hpp"
 #include "Foundation/Util/TruncateString.hpp"
-#include "Task/Glide/SpeedVector.hpp"
+#include "TaskGlide/SpeedVector.hpp"
 
 #include <charconv>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "Geodata/Airspace/AirspaceWarning.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 

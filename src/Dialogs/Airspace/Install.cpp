@@ -12,7 +12,7 @@
 #include "Shell/GaugeDialogHooks.hpp"
 #include "Shell/Input/EventSeams.hpp"
 #include "Shell/MainWindow.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
 #include "Foundation/OS/LogFile.hpp"

@@ -5,7 +5,7 @@
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Shell/Input/EventSeams.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"

@@ -11,8 +11,8 @@
 #include "Shell/Audio/AudioConfigPanel.hpp"
 #include "Shell/PageConfig/PageListWidget.hpp"
 #include "Shell/PageConfig/ConfigDialogSlots.hpp"
-#include "Recording/Logger/LoggerConfigPanel.hpp"
-#include "Recording/Logger/NMEALogger.hpp"
+#include "RecordingLogger/LoggerConfigPanel.hpp"
+#include "RecordingLogger/NMEALogger.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "FlightData/Profile/Profile.hpp"
@@ -43,10 +43,10 @@
 #include "Dialogs/Tracking/TrackingConfigPanels.hpp"
 #include "Storage/DataManagementDialog.hpp"
 #include "Weather/Rasp/RaspSettingsPanel.hpp"
-#include "Weather/xctherm/XCThermConfigPanel.hpp"
+#include "WeatherForecasts/XCTherm/XCThermConfigPanel.hpp"
 #include "Weather/Dialog/WeatherConfigPanel.hpp"
 #include "Weather/PCMet/ConfigPanel.hpp"
-#include "Weather/SkySight/Widgets.hpp"
+#include "WeatherForecasts/SkySight/Widgets.hpp"
 #include "Dialogs/NOTAM/NOTAMConfigPanel.hpp"
 
 #include <SDL_keycode.h>

@@ -5,14 +5,14 @@
 #include "SaveOperations.hpp"
 
 #include "Shell/MainWindow.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "Forms/DataField/Boolean.hpp"
 #include "Forms/DataField/Enum.hpp"
 #include "Forms/UIGlobals.hpp"
-#include "GlideComputer/Contest/ContestScorer.hpp"
+#include "Contest/ContestScorer.hpp"
 #include "Foundation/OS/Translation.hpp"
 
 namespace {

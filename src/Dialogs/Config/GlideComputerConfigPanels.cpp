@@ -3,14 +3,14 @@
 #include "ConfigChanges.hpp"
 #include "SaveOperations.hpp"
 
-#include "FlightData/Blackboard/SettingsActions.hpp"
+#include "FlightDataBlackboard/SettingsActions.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Forms/DataField/Enum.hpp"
 #include "Forms/DataField/Number.hpp"
 #include "Forms/DataField/SafetyMC.hpp"
 #include "Forms/UIGlobals.hpp"
-#include "Task/Glide/GlidePolar.hpp"
+#include "TaskGlide/GlidePolar.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Units/Units.hpp"
 

@@ -25,7 +25,7 @@
 #include "Gauges/Charts/AnalysisPages.hpp"
 #include "GlideComputer/GlideComputer.hpp"
 #include "InfoBoxes/Content/Dialogs.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/NMEAInfo.hpp"
 #include "Forms/Info/ChecklistDialog.hpp"

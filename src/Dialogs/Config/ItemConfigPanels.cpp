@@ -1,7 +1,7 @@
 #include "ItemConfigPanels.hpp"
 #include "Shell/Components.hpp"
 
-#include "FlightData/Blackboard/SettingsActions.hpp"
+#include "FlightDataBlackboard/SettingsActions.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Profile/SettingsLoaders.hpp"
 #include "FlightData/Settings/UISettings.hpp"

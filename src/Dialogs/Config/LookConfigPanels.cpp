@@ -4,7 +4,7 @@
 #include "SaveOperations.hpp"
 
 #include "Shell/MainWindow.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/UISettings.hpp"

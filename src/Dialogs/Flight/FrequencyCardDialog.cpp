@@ -1,6 +1,6 @@
 #include "FrequencyCardDialog.hpp"
 #include "FrequencyList.hpp"
-#include "FlightData/Blackboard/SettingsActions.hpp"
+#include "FlightDataBlackboard/SettingsActions.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"

@@ -1,6 +1,6 @@
 #include "SwitchesDialog.hpp"
-#include "FlightData/Blackboard/BlackboardListener.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/BlackboardListener.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "Shell/MainWindow.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/SwitchState.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Recording/Logbook/LogbookEntry.hpp"
+#include "RecordingLogbook/LogbookEntry.hpp"
 
 #include <cstdint>
 #include <functional>

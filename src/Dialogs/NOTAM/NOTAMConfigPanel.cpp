@@ -7,7 +7,7 @@
 #include "Shell/MainLoop.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Shell/OnlineServiceGlue.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/NMEAInfo.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"

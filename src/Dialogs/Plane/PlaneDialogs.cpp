@@ -2,8 +2,8 @@
 #include "PolarShapeEditWidget.hpp"
 #include "Dialogs/WeGlide/WeGlideAircraft.hpp"
 
-#include "FlightData/Blackboard/PlaneActions.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/PlaneActions.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Profile/PlaneFile.hpp"
 #include "FlightData/Profile/PolarStore.hpp"
 #include "FlightData/Profile/Profile.hpp"
@@ -26,7 +26,7 @@
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Units/Units.hpp"
 #include "Foundation/Util/Exception.hpp"
-#include "Task/Glide/PolarRecord.hpp"
+#include "TaskGlide/PolarRecord.hpp"
 #include "Toolkit/Controls/ListItemRenderer.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
 

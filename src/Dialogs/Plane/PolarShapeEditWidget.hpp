@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Forms/Widget/Widget.hpp"
-#include "Task/Glide/PolarCoefficients.hpp"
+#include "TaskGlide/PolarCoefficients.hpp"
 
 class DataFieldFloat;
 class DataFieldListener;

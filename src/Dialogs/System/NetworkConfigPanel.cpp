@@ -3,7 +3,7 @@
 #include "Forms/UIGlobals.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/Translation.hpp"
-#include "net/client/ConnectionState.hpp"
+#include "NetClient/ConnectionState.hpp"
 
 #include <cerrno>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "Dialogs/Config/SaveOperations.hpp"
 #include "Dialogs/Device/DeviceListDialog.hpp"
 #include "Device/Config/DeviceConfig.hpp"
-#include "Device/Driver/Registry.hpp"
+#include "DeviceDriver/Registry.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Profile/SystemSettings.hpp"
 #include "Forms/DataField/File.hpp"

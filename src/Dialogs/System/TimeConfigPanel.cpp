@@ -1,5 +1,5 @@
 #include "TimeConfigPanel.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Profile/SettingsLoaders.hpp"

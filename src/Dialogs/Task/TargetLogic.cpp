@@ -1,6 +1,6 @@
 #include "TargetLogic.hpp"
 #include "Foundation/Geo/GeoVector.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 
 #include <algorithm>
 #include <cmath>

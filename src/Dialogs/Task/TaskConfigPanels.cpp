@@ -10,7 +10,7 @@
 #include "Forms/RowForm/TaskPointKinds.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "Task/Factory/AbstractTaskFactory.hpp"
-#include "Task/Glide/TaskBehaviour.hpp"
+#include "TaskGlide/TaskBehaviour.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
 #include "Foundation/OS/Translation.hpp"
 

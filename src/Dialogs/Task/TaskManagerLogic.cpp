@@ -1,5 +1,5 @@
 #include "TaskManagerLogic.hpp"
-#include "Dialogs/Common/TaskTexts.hpp"
+#include "DialogsCommon/TaskTexts.hpp"
 #include "Shell/Components.hpp"
 #include "Device/Job/Declaration.hpp"
 #include "Task/ObservationZones/AnnularSectorZone.hpp"

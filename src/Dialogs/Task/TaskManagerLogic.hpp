@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Geodata/Types/Waypoint.hpp"
-#include "Task/Glide/TaskFactoryType.hpp"
+#include "GeodataTypes/Waypoint.hpp"
+#include "TaskGlide/TaskFactoryType.hpp"
 #include "Foundation/OS/Path.hpp"
 
 #include <memory>

@@ -3,7 +3,7 @@
 #include "Dialogs/Waypoint/WaypointListDialog.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
 #include "Forms/Controls/Button.hpp"
 #include "Forms/DataField/Base.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Task/Glide/TaskFactoryType.hpp"
+#include "TaskGlide/TaskFactoryType.hpp"
 #include "Task/Points/TaskPoint.hpp"
 
 #include <string>

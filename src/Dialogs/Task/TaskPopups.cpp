@@ -7,7 +7,7 @@
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Task/Manager/TaskManager.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Settings/UISettings.hpp"

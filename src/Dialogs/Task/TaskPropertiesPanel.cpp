@@ -8,7 +8,7 @@
 #include "Forms/RowForm/RowFormWidget.hpp"
 #include "Forms/Scroll/VScrollWidget.hpp"
 #include "Forms/UIGlobals.hpp"
-#include "Task/Glide/TaskBehaviour.hpp"
+#include "TaskGlide/TaskBehaviour.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
 #include "Foundation/OS/Translation.hpp"
 

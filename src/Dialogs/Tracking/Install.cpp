@@ -2,8 +2,8 @@
 #include "Dialogs/Traffic/TrafficTexts.hpp"
 #include "Forms/Info/QuickGuideDialog.hpp"
 #include "Shell/OnlineServiceGlue.hpp"
-#include "net/client/tracking/SkyLines/Glue.hpp"
-#include "net/client/tracking/TrackingGlue.hpp"
+#include "NetTracking/SkyLines/Glue.hpp"
+#include "NetTracking/TrackingGlue.hpp"
 
 void
 InstallTrackingDialogs() noexcept

@@ -19,7 +19,7 @@
 #include "Shell/Input/EventSeams.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Terrain/RasterTerrain.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
 #include "Foundation/OS/LogFile.hpp"
 

@@ -5,7 +5,7 @@
 #include "Geodata/Waypoint/Cupx.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "Geodata/Hooks.hpp"
-#include "FlightData/Blackboard/DeviceBlackboard.hpp"
+#include "FlightDataBlackboard/DeviceBlackboard.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"

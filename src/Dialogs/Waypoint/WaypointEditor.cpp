@@ -8,7 +8,7 @@
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Terrain/RasterTerrain.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "Forms/DataField/Enum.hpp"

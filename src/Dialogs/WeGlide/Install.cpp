@@ -3,8 +3,8 @@
 #include "WeGlideUpload.hpp"
 #include "Dialogs/Config/InternalLinks.hpp"
 #include "Dialogs/Task/TaskManagerDialog.hpp"
-#include "Device/Driver/FlightDownload.hpp"
-#include "Recording/Logbook/GlueRecorderDownload.hpp"
+#include "DeviceDriver/FlightDownload.hpp"
+#include "RecordingLogbook/GlueRecorderDownload.hpp"
 #include "Shell/Input/EventSeams.hpp"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "WeGlideAircraft.hpp"
 #include "Shell/Components.hpp"
-#include "net/client/Curl/Global.hpp"
+#include "NetClient/Curl/Global.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Forms/List/ListPicker.hpp"
 #include "Forms/Progress/JobDialog.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/client/WeGlide/AircraftList.hpp"
+#include "WeGlide/AircraftList.hpp"
 #include "Toolkit/Controls/ListItemRenderer.hpp"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/client/WeGlide/ListTasks.hpp"
+#include "WeGlide/ListTasks.hpp"
 
 #include <memory>
 #include <string>

@@ -1,10 +1,10 @@
 #include "WeGlideUpload.hpp"
 #include "WeGlideConfigPanel.hpp"
 #include "Shell/Components.hpp"
-#include "net/client/Curl/Global.hpp"
-#include "net/client/WeGlide/AircraftList.hpp"
-#include "net/client/WeGlide/Settings.hpp"
-#include "net/client/WeGlide/UploadIGCFile.hpp"
+#include "NetClient/Curl/Global.hpp"
+#include "WeGlide/AircraftList.hpp"
+#include "WeGlide/Settings.hpp"
+#include "WeGlide/UploadIGCFile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Forms/DataField/File.hpp"
 #include "Forms/Dialog/MessageBox.hpp"
@@ -17,10 +17,10 @@
 #include "Foundation/OS/PluggableOperationEnvironment.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Util/TruncateString.hpp"
-#include "Recording/Logbook/LogbookFile.hpp"
-#include "Recording/Replay/FlightContainer.hpp"
+#include "RecordingLogbook/LogbookFile.hpp"
+#include "RecordingReplay/FlightContainer.hpp"
 #include "Storage/StorageLocationPicker.hpp"
-#include "Recording/Replay/IgcMetaCache.hpp"
+#include "RecordingReplay/IgcMetaCache.hpp"
 
 #include <boost/json/value.hpp>
 

@@ -10,7 +10,7 @@
 #include "Foundation/Util/NumberParser.hpp"
 #include "Foundation/Util/TruncateString.hpp"
 #include "ProfileMap.hpp"
-#include "Task/Glide/GlidePolar.hpp"
+#include "TaskGlide/GlidePolar.hpp"
 
 #include <fmt/format.h>
 

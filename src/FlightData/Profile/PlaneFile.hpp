@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FlightData/Settings/Plane.hpp"
-#include "Task/Glide/PolarRecord.hpp"
+#include "TaskGlide/PolarRecord.hpp"
 #include "Foundation/OS/Path.hpp"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Task/Glide/PolarRecord.hpp"
+#include "TaskGlide/PolarRecord.hpp"
 
 #include <span>
 

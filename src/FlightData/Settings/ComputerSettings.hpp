@@ -12,9 +12,9 @@
 #include "Foundation/Time/UTCOffset.hpp"
 #include "Foundation/Util/RadioFrequency.hpp"
 #include "Foundation/Util/StaticString.hpp"
-#include "Task/Glide/GlidePolar.hpp"
-#include "Task/Glide/SpeedVector.hpp"
-#include "Task/Glide/TaskBehaviour.hpp"
+#include "TaskGlide/GlidePolar.hpp"
+#include "TaskGlide/SpeedVector.hpp"
+#include "TaskGlide/TaskBehaviour.hpp"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Foundation/Util/StaticString.hpp"
-#include "Task/Glide/PolarCoefficients.hpp"
+#include "TaskGlide/PolarCoefficients.hpp"
 
 /** The glider in use, as a plane file describes it. */
 struct Plane {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Number.hpp"
-#include "Task/Glide/GlidePolar.hpp"
+#include "TaskGlide/GlidePolar.hpp"
 
 /**
  * The safety MacCready setting: each choice also shows the glide ratio

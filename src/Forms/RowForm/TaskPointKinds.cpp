@@ -2,7 +2,7 @@
 #include "WindowControl.hpp"
 #include "Forms/DataField/Enum.hpp"
 #include "Foundation/OS/Translation.hpp"
-#include "Task/Glide/TaskPointFactoryType.hpp"
+#include "TaskGlide/TaskPointFactoryType.hpp"
 
 static_assert(NUM_TASK_POINT_KINDS == TASK_POINT_FACTORY_TYPE_COUNT);
 

@@ -2,7 +2,7 @@
 #include "GlideComputer/Convection/CuSonde.hpp"
 #include "GlideComputer/Statistics/FlightStatistics.hpp"
 #include "FlightData/ContestStatistics.hpp"
-#include "Task/Glide/GlidePolar.hpp"
+#include "TaskGlide/GlidePolar.hpp"
 #include "Foundation/Formatter/TimeFormatter.hpp"
 #include "Foundation/Formatter/UserUnits.hpp"
 #include "Foundation/OS/Translation.hpp"

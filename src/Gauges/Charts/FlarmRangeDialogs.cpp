@@ -1,6 +1,6 @@
 #include "FlarmRangeDialogs.hpp"
-#include "Device/Driver/FLARM/FlarmDevice.hpp"
-#include "Device/Driver/FLARM/FlarmSetup.hpp"
+#include "DeviceDriver/FLARM/FlarmDevice.hpp"
+#include "DeviceDriver/FLARM/FlarmSetup.hpp"
 #include "Device/FLARM/FlarmRangeFile.hpp"
 #include "GlideComputer/FLARM/FlarmRangeComputer.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"

@@ -6,7 +6,7 @@
 #include "Task/Manager/TaskManager.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
 #include "Task/Points/OrderedTaskPoint.hpp"
-#include "Task/Glide/GlidePolar.hpp"
+#include "TaskGlide/GlidePolar.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"

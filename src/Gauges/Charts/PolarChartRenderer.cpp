@@ -1,6 +1,6 @@
 #include "PolarChartRenderer.hpp"
 #include "GlideComputer/Convection/CuSonde.hpp"
-#include "Task/Glide/GlidePolar.hpp"
+#include "TaskGlide/GlidePolar.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Look/ChartLook.hpp"
 #include "Foundation/Formatter/UserUnits.hpp"

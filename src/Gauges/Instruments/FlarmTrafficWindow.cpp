@@ -2,7 +2,7 @@
 #include "GaugeHooks.hpp"
 #include "Device/FLARM/FlarmColors.hpp"
 #include "FlightData/MoreData.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "Foundation/Formatter/UserUnits.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Units/Units.hpp"

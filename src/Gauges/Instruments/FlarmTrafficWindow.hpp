@@ -3,7 +3,7 @@
 #include "GaugeClick.hpp"
 #include "GaugeGeometry.hpp"
 #include "FlightData/FLARM/TrafficList.hpp"
-#include "FlightData/Blackboard/BlackboardListener.hpp"
+#include "FlightDataBlackboard/BlackboardListener.hpp"
 #include "Forms/Widget/Widget.hpp"
 #include "Toolkit/Window/PaintWindow.hpp"
 

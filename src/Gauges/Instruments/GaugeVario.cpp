@@ -3,7 +3,7 @@
 #include "GaugeHooks.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Units/Units.hpp"
 #include "Toolkit/Canvas/ArcGeometry.hpp"

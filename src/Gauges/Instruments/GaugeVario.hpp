@@ -1,7 +1,7 @@
 #pragma once
 
 #include "GaugeClick.hpp"
-#include "FlightData/Blackboard/BlackboardListener.hpp"
+#include "FlightDataBlackboard/BlackboardListener.hpp"
 #include "Forms/Widget/Widget.hpp"
 #include "Toolkit/Canvas/PixelTypes.hpp"
 #include "Toolkit/Window/BufferWindow.hpp"

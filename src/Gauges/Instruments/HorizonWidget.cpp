@@ -1,6 +1,6 @@
 #include "HorizonWidget.hpp"
 #include "AttitudePainter.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Look/InfoBoxLook.hpp"

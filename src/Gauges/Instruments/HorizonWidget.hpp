@@ -2,7 +2,7 @@
 
 #include "PageInput.hpp"
 #include "FlightData/SensorStates.hpp"
-#include "FlightData/Blackboard/BlackboardListener.hpp"
+#include "FlightDataBlackboard/BlackboardListener.hpp"
 #include "Forms/Widget/Widget.hpp"
 #include "Toolkit/Window/BufferWindow.hpp"
 

@@ -2,7 +2,7 @@
 #include "GaugeHooks.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "Forms/Controls/Button.hpp"
 #include "Foundation/Formatter/UserUnits.hpp"
 #include "Foundation/OS/Translation.hpp"

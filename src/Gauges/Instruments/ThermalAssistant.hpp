@@ -5,7 +5,7 @@
 #include "PageInput.hpp"
 #include "FlightData/CirclingInfo.hpp"
 #include "FlightData/ClimbInfo.hpp"
-#include "FlightData/Blackboard/BlackboardListener.hpp"
+#include "FlightDataBlackboard/BlackboardListener.hpp"
 #include "Forms/Widget/Widget.hpp"
 #include "Toolkit/Window/BufferWindow.hpp"
 

@@ -3,7 +3,7 @@
 #include "GaugeHooks.hpp"
 #include "Gauges/FinalGlideBarRenderer.hpp"
 #include "FlightData/MoreData.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "Foundation/OS/Translation.hpp"

@@ -2,8 +2,8 @@
 
 #include "PageInput.hpp"
 #include "FlightData/DerivedInfo.hpp"
-#include "Task/Glide/GlideSettings.hpp"
-#include "FlightData/Blackboard/BlackboardListener.hpp"
+#include "TaskGlide/GlideSettings.hpp"
+#include "FlightDataBlackboard/BlackboardListener.hpp"
 #include "Forms/Widget/Widget.hpp"
 #include "Toolkit/Text/Font.hpp"
 #include "Toolkit/Window/BufferWindow.hpp"

@@ -1,7 +1,7 @@
 #include "AbstractAirspace.hpp"
 #include "AirspaceAircraftIntercept.hpp"
 #include "GreatCircle.hpp"
-#include "Task/Glide/AircraftState.hpp"
+#include "TaskGlide/AircraftState.hpp"
 
 bool
 AbstractAirspace::InsideBand(const AircraftState &state) const noexcept

@@ -1,6 +1,6 @@
 #include "AirspaceAltitude.hpp"
 #include "Foundation/Geo/AtmosphericPressure.hpp"
-#include "Task/Glide/AircraftState.hpp"
+#include "TaskGlide/AircraftState.hpp"
 
 double
 AirspaceAltitude::GetAltitude(const AircraftState &state) const noexcept

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Task/Glide/AircraftState.hpp"
+#include "TaskGlide/AircraftState.hpp"
 
 struct AirspaceRendererSettings;
 struct AirspaceWarningConfig;

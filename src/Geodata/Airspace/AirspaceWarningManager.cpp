@@ -3,8 +3,8 @@
 #include "GreatCircle.hpp"
 #include "Foundation/Geo/Geodesy.hpp"
 #include "Foundation/OS/LogFile.hpp"
-#include "Task/Glide/GlidePolar.hpp"
-#include "Task/Glide/TaskStats.hpp"
+#include "TaskGlide/GlidePolar.hpp"
+#include "TaskGlide/TaskStats.hpp"
 
 #include <algorithm>
 #include <cmath>

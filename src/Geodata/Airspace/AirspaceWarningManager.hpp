@@ -3,8 +3,8 @@
 #include "AirspaceWarning.hpp"
 #include "InterceptPerformance.hpp"
 #include "FlightData/Settings/AirspaceWarningConfig.hpp"
-#include "Task/Glide/AircraftState.hpp"
-#include "Task/Glide/AircraftStateFilter.hpp"
+#include "TaskGlide/AircraftState.hpp"
+#include "TaskGlide/AircraftStateFilter.hpp"
 
 #include <list>
 #include <string>

@@ -1,6 +1,6 @@
 #include "Airspaces.hpp"
 #include "InterceptPerformance.hpp"
-#include "Task/Glide/AircraftState.hpp"
+#include "TaskGlide/AircraftState.hpp"
 #include "Terrain/RasterTerrain.hpp"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "InterceptPerformance.hpp"
-#include "Task/Glide/AircraftStateFilter.hpp"
-#include "Task/Glide/GlidePolar.hpp"
-#include "Task/Glide/GlideResult.hpp"
+#include "TaskGlide/AircraftStateFilter.hpp"
+#include "TaskGlide/GlidePolar.hpp"
+#include "TaskGlide/GlideResult.hpp"
 
 InterceptPerformance
 InterceptPerformance::FromGlidePolar(const GlidePolar &polar) noexcept

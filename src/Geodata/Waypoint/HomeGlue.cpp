@@ -2,7 +2,7 @@
 #include "Waypoints.hpp"
 #include "Geodata/Hooks.hpp"
 #include "Terrain/RasterTerrain.hpp"
-#include "FlightData/Blackboard/DeviceBlackboard.hpp"
+#include "FlightDataBlackboard/DeviceBlackboard.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Foundation/OS/LogFile.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "WaypointNameTree.hpp"
-#include "Geodata/Types/Waypoint.hpp"
+#include "GeodataTypes/Waypoint.hpp"
 #include "Foundation/Geo/FlatProjection.hpp"
 
 #include <algorithm>

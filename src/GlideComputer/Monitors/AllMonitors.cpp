@@ -2,7 +2,7 @@
 #include "AirspaceWarningView.hpp"
 #include "Toolkit/Window/EventLoop.hpp"
 #include "GlideComputer/Hooks.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FlightData/Blackboard/BlackboardListener.hpp"
+#include "FlightDataBlackboard/BlackboardListener.hpp"
 #include "FlightData/FLARM/FlarmData.hpp"
 #include "Toolkit/Window/EventQueue.hpp"
 #include "Toolkit/Window/Timer.hpp"

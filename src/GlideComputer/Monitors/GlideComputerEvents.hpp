@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FlightData/Blackboard/BlackboardListener.hpp"
+#include "FlightDataBlackboard/BlackboardListener.hpp"
 
 /**
  * Turns changes of the calculated record into glide-computer events on

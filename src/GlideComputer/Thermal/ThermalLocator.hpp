@@ -2,7 +2,7 @@
 
 #include "Foundation/Geo/FlatPoint.hpp"
 #include "Foundation/Geo/GeoPoint.hpp"
-#include "Task/Glide/SpeedVector.hpp"
+#include "TaskGlide/SpeedVector.hpp"
 
 #include <array>
 

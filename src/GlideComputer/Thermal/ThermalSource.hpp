@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Foundation/Geo/GeoPoint.hpp"
-#include "Task/Glide/SpeedVector.hpp"
+#include "TaskGlide/SpeedVector.hpp"
 
 class RasterTerrain;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Task/Glide/SpeedVector.hpp"
+#include "TaskGlide/SpeedVector.hpp"
 
 #include <optional>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FlightData/Validity.hpp"
-#include "Task/Glide/SpeedVector.hpp"
+#include "TaskGlide/SpeedVector.hpp"
 
 struct MoreData;
 struct DerivedInfo;

@@ -4,7 +4,7 @@
 #include "InfoBoxes/InfoBoxManager.hpp"
 #include "InfoBoxes/InfoBoxWindow.hpp"
 
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Settings/InfoBoxSettings.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "Forms/Dialog/ButtonPanel.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Base.hpp"
-#include "Geodata/Types/Waypoint.hpp"
+#include "GeodataTypes/Waypoint.hpp"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 #include "Dialogs.hpp"
 #include "InfoBoxes/Data.hpp"
 #include "InfoBoxes/Hooks.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/GlideRatio.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"

@@ -105,7 +105,7 @@ ShowAnalysisPage(unsigned page) noexcept;
 bool
 ShowActiveWaypointDetails() noexcept;
 
-#include "Geodata/Types/Waypoint.hpp"
+#include "GeodataTypes/Waypoint.hpp"
 
 /** The waypoint of the active task point; null without one or without a
     task manager. */

@@ -6,7 +6,7 @@
 #include "InfoBoxes/Hooks.hpp"
 #include "Gauges/WindArrowRenderer.hpp"
 #include "Gauges/Instruments/AttitudePainter.hpp"
-#include "FlightData/Blackboard/DeviceBlackboard.hpp"
+#include "FlightDataBlackboard/DeviceBlackboard.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"

@@ -3,9 +3,9 @@
 #include "InfoBoxes/Hooks.hpp"
 #include "InfoBoxes/MacCreadyStep.hpp"
 
-#include "FlightData/Blackboard/DeviceBlackboard.hpp"
-#include "FlightData/Blackboard/SettingsActions.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/DeviceBlackboard.hpp"
+#include "FlightDataBlackboard/SettingsActions.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Forms/Controls/CheckBoxControl.hpp"

@@ -1,6 +1,6 @@
 #include "MovingMap/Overlay/MapOverlayBitmap.hpp"
 #include "MovingMap/Overlay/GeoImage.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 #include "MovingMap/VertexClip.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Canvas/GLState.hpp"

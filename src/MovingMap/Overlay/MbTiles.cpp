@@ -1,5 +1,5 @@
 #include "MovingMap/Overlay/MbTiles.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 #include "Toolkit/Image/LoadPNG.hpp"
 #include "Foundation/OS/LogFile.hpp"
 

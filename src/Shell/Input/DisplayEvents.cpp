@@ -3,7 +3,7 @@
 #include "InputEvents.hpp"
 
 #include "Device/FLARM/FlarmDatabases.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "FlightData/Settings/UISettings.hpp"

@@ -2,7 +2,7 @@
 #include "DownloadManager.hpp"
 #include "Forms/Progress/ProgressDialog.hpp"
 #include "Forms/UIGlobals.hpp"
-#include "net/client/Download.hpp"
+#include "NetClient/Download.hpp"
 #include "Toolkit/Window/Notify.hpp"
 #include "Toolkit/Window/Timer.hpp"
 

@@ -10,7 +10,7 @@
 #include "Foundation/OS/FileUtil.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/Translation.hpp"
-#include "net/client/Curl/Setup.hpp"
+#include "NetClient/Curl/Setup.hpp"
 
 #include <array>
 #include <cstring>

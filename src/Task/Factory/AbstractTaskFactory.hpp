@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Geodata/Types/Waypoint.hpp"
+#include "GeodataTypes/Waypoint.hpp"
 #include "Task/Factory/TaskFactoryConstraints.hpp"
 #include "Task/Factory/TaskPointFactoryTypeSet.hpp"
 #include "Task/Factory/TaskValidationErrors.hpp"
-#include "Task/Glide/TaskPointFactoryType.hpp"
+#include "TaskGlide/TaskPointFactoryType.hpp"
 #include "Task/Points/FinishPoint.hpp"
 #include "Task/Points/IntermediateTaskPoint.hpp"
 #include "Task/Points/StartPoint.hpp"

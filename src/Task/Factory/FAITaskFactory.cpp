@@ -1,5 +1,5 @@
 #include "Task/Factory/FAITaskFactory.hpp"
-#include "Task/Glide/TaskBehaviour.hpp"
+#include "TaskGlide/TaskBehaviour.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
 #include "Task/Shapes/FAITriangleRules.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Task/Glide/TaskPointFactoryType.hpp"
+#include "TaskGlide/TaskPointFactoryType.hpp"
 
 #include <bit>
 #include <cstdint>

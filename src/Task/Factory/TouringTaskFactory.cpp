@@ -1,5 +1,5 @@
 #include "Task/Factory/TouringTaskFactory.hpp"
-#include "Task/Glide/TaskBehaviour.hpp"
+#include "TaskGlide/TaskBehaviour.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "Task/File/SeeYouTask.hpp"
 #include "Task/File/TaskXml.hpp"
 #include "Task/File/XCTrackTask.hpp"
-#include "Task/Glide/TaskBehaviour.hpp"
+#include "TaskGlide/TaskBehaviour.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
 
 #include <boost/json/parse.hpp>

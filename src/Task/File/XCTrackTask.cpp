@@ -1,6 +1,6 @@
 #include "XCTrackTask.hpp"
 
-#include "Geodata/Types/Waypoint.hpp"
+#include "GeodataTypes/Waypoint.hpp"
 #include "Task/Factory/AbstractTaskFactory.hpp"
 #include "Task/ObservationZones/CylinderZone.hpp"
 #include "Task/Ordered/OrderedTask.hpp"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Foundation/OS/Path.hpp"
-#include "Geodata/Types/Waypoint.hpp"
-#include "Task/Glide/TaskBehaviour.hpp"
+#include "GeodataTypes/Waypoint.hpp"
+#include "TaskGlide/TaskBehaviour.hpp"
 #include "Task/Route/ProtectedRoutePlanner.hpp"
 
 #include <memory>

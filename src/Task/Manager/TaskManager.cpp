@@ -1,7 +1,7 @@
 #include "Task/Manager/TaskManager.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "Task/Factory/AbstractTaskFactory.hpp"
-#include "Task/Glide/AircraftState.hpp"
+#include "TaskGlide/AircraftState.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
 #include "Task/Points/AATPoint.hpp"
 #include "Task/Points/IntermediateTaskPoint.hpp"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Geodata/Types/Waypoint.hpp"
-#include "Task/Glide/GlidePolar.hpp"
-#include "Task/Glide/TaskBehaviour.hpp"
-#include "Task/Glide/TaskStats.hpp"
+#include "GeodataTypes/Waypoint.hpp"
+#include "TaskGlide/GlidePolar.hpp"
+#include "TaskGlide/TaskBehaviour.hpp"
+#include "TaskGlide/TaskStats.hpp"
 #include "Task/Manager/TaskCommonStats.hpp"
 #include "Task/Unordered/AlternateTask.hpp"
 

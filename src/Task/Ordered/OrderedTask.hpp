@@ -2,10 +2,10 @@
 
 #include "Foundation/Geo/FlatProjection.hpp"
 #include "Foundation/Geo/GeoPoint.hpp"
-#include "Geodata/Types/Waypoint.hpp"
+#include "GeodataTypes/Waypoint.hpp"
 #include "Task/AbstractTask.hpp"
 #include "Task/Advance/TaskAdvance.hpp"
-#include "Task/Glide/TaskFactoryType.hpp"
+#include "TaskGlide/TaskFactoryType.hpp"
 #include "Task/Ordered/TaskSummary.hpp"
 #include "Task/Points/OrderedTaskPoint.hpp"
 

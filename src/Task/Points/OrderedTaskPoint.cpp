@@ -3,7 +3,7 @@
 #include "Task/Points/ASTPoint.hpp"
 #include "Task/Points/FinishPoint.hpp"
 #include "Task/Points/StartPoint.hpp"
-#include "Task/Glide/TaskBehaviour.hpp"
+#include "TaskGlide/TaskBehaviour.hpp"
 #include "Foundation/Geo/GeoBounds.hpp"
 
 OrderedTaskPoint::OrderedTaskPoint(TaskPointType type,

@@ -1,5 +1,5 @@
 #include "Task/Points/SampledTaskPoint.hpp"
-#include "Task/Glide/AircraftState.hpp"
+#include "TaskGlide/AircraftState.hpp"
 
 #include <cmath>
 

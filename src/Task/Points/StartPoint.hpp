@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Task/Glide/TaskBehaviour.hpp"
+#include "TaskGlide/TaskBehaviour.hpp"
 #include "Task/Points/OrderedTaskPoint.hpp"
 
 /** The first point of an ordered task: scored when the aircraft leaves its zone. */

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Geodata/Types/Waypoint.hpp"
+#include "GeodataTypes/Waypoint.hpp"
 #include "Task/Points/TaskPoint.hpp"
 
 #include <cassert>

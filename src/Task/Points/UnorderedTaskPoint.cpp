@@ -1,5 +1,5 @@
 #include "Task/Points/UnorderedTaskPoint.hpp"
-#include "Task/Glide/TaskBehaviour.hpp"
+#include "TaskGlide/TaskBehaviour.hpp"
 
 UnorderedTaskPoint::UnorderedTaskPoint(WaypointPtr waypoint,
                                        const TaskBehaviour &behaviour) noexcept

@@ -1,7 +1,7 @@
 #include "Task/Route/ProtectedRoutePlanner.hpp"
-#include "Task/Glide/GlidePolar.hpp"
-#include "Task/Glide/GlideSettings.hpp"
-#include "Task/Glide/SpeedVector.hpp"
+#include "TaskGlide/GlidePolar.hpp"
+#include "TaskGlide/GlideSettings.hpp"
+#include "TaskGlide/SpeedVector.hpp"
 
 #include <climits>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Foundation/Geo/FlatGeoPoint.hpp"
-#include "Task/Glide/AGeoPoint.hpp"
+#include "TaskGlide/AGeoPoint.hpp"
 
 #include <cstdint>
 

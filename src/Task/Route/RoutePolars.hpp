@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Task/Route/RouteLink.hpp"
-#include "Task/Glide/RoutePlannerConfig.hpp"
+#include "TaskGlide/RoutePlannerConfig.hpp"
 
 #include <array>
 #include <climits>

@@ -1,7 +1,7 @@
 #include "Task/Solvers/TaskMacCready.hpp"
 #include "Task/Solvers/TaskSolution.hpp"
-#include "Task/Glide/GlideState.hpp"
-#include "Task/Glide/MacCready.hpp"
+#include "TaskGlide/GlideState.hpp"
+#include "TaskGlide/MacCready.hpp"
 #include "Task/Points/AATPoint.hpp"
 #include "Task/Points/OrderedTaskPoint.hpp"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Task/Glide/AircraftState.hpp"
-#include "Task/Glide/GlidePolar.hpp"
-#include "Task/Glide/GlideResult.hpp"
-#include "Task/Glide/GlideSettings.hpp"
+#include "TaskGlide/AircraftState.hpp"
+#include "TaskGlide/GlidePolar.hpp"
+#include "TaskGlide/GlideResult.hpp"
+#include "TaskGlide/GlideSettings.hpp"
 
 #include <array>
 #include <iterator>

@@ -1,7 +1,7 @@
 #include "Task/Solvers/TaskSolution.hpp"
-#include "Task/Glide/AircraftState.hpp"
-#include "Task/Glide/GlideState.hpp"
-#include "Task/Glide/MacCready.hpp"
+#include "TaskGlide/AircraftState.hpp"
+#include "TaskGlide/GlideState.hpp"
+#include "TaskGlide/MacCready.hpp"
 #include "Task/Points/OrderedTaskPoint.hpp"
 
 #include <algorithm>

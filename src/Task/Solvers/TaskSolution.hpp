@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Task/Glide/GlideResult.hpp"
+#include "TaskGlide/GlideResult.hpp"
 
 struct AircraftState;
 struct GlideSettings;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Geodata/Types/Waypoint.hpp"
-#include "Task/Glide/GlideResult.hpp"
+#include "GeodataTypes/Waypoint.hpp"
+#include "TaskGlide/GlideResult.hpp"
 #include "Task/Points/UnorderedTaskPoint.hpp"
 #include "Task/Unordered/UnorderedTask.hpp"
 

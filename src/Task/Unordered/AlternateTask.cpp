@@ -1,5 +1,5 @@
 #include "Task/Unordered/AlternateTask.hpp"
-#include "Task/Glide/AircraftState.hpp"
+#include "TaskGlide/AircraftState.hpp"
 #include "Task/Points/DoubleDistance.hpp"
 
 #include <algorithm>

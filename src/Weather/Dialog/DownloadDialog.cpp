@@ -1,7 +1,7 @@
 #include "DownloadDialog.hpp"
 #include "Forms/Progress/JobDialog.hpp"
 #include "Forms/UIGlobals.hpp"
-#include "net/client/Curl/Global.hpp"
+#include "NetClient/Curl/Global.hpp"
 
 #include <stdexcept>
 

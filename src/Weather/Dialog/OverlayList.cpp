@@ -21,7 +21,7 @@
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Util/TruncateString.hpp"
 #include "Foundation/Util/UTF8.hpp"
-#include "net/client/Curl/Global.hpp"
+#include "NetClient/Curl/Global.hpp"
 #include "Toolkit/Controls/ListControl.hpp"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "Overlay.hpp"
 #include "MovingMap/MapWindow.hpp"
 #include "Weather/Selection.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Settings/PageSettings.hpp"
 #include "Foundation/OS/LogFile.hpp"

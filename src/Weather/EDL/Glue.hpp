@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DownloadGlue.hpp"
-#include "FlightData/Blackboard/BlackboardListener.hpp"
+#include "FlightDataBlackboard/BlackboardListener.hpp"
 
 struct PageLayout;
 

@@ -4,7 +4,7 @@
 #include "State.hpp"
 #include "Weather/Labels.hpp"
 #include "Weather/Selection.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "Forms/Controls/Button.hpp"
 #include "Forms/DataField/Boolean.hpp"

@@ -2,7 +2,7 @@
 #include "Overlay.hpp"
 #include "Weather/Selection.hpp"
 #include "MovingMap/MapWindow.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Settings/PageSettings.hpp"
 #include "Foundation/Formatter/UserUnits.hpp"
 #include "Foundation/Geo/AtmosphericPressure.hpp"

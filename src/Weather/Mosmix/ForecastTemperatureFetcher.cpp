@@ -1,6 +1,6 @@
 #include "ForecastTemperatureFetcher.hpp"
 #include "FlightData/Profile/Profile.hpp"
-#include "net/client/Curl/Global.hpp"
+#include "NetClient/Curl/Global.hpp"
 #include "Foundation/OS/LogFile.hpp"
 
 ForecastTemperatureFetcher::ForecastTemperatureFetcher(CurlGlobal &_curl,

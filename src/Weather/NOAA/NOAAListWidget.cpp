@@ -13,7 +13,7 @@
 #include "Forms/Widget/LargeTextWidget.hpp"
 #include "Toolkit/Controls/ListItemRenderer.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
-#include "net/client/Curl/Global.hpp"
+#include "NetClient/Curl/Global.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/PluggableOperationEnvironment.hpp"
 #include "Foundation/OS/Translation.hpp"

@@ -3,7 +3,7 @@
 #include "Foundation/IO/FileOutputStream.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/OperationEnvironment.hpp"
-#include "net/client/FetchRange.hpp"
+#include "NetClient/FetchRange.hpp"
 
 #include <zlib.h>
 

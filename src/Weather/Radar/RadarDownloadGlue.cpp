@@ -3,7 +3,7 @@
 #include "Forms/Widget/Widget.hpp"
 #include "Storage/Download/BackgroundDownloadProgress.hpp"
 #include "Toolkit/Image/Bitmap.hpp"
-#include "net/client/Curl/Global.hpp"
+#include "NetClient/Curl/Global.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/Event/CoInjectTask.hpp"
 #include "Foundation/OS/LogFile.hpp"

@@ -2,7 +2,7 @@
 #include "RaspStyle.hpp"
 #include "Terrain/LoadTerrainOverview.hpp"
 #include "Terrain/RasterHeightMap.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 #include "Foundation/IO/ZipArchive.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/Geo/GeoPoint.hpp"

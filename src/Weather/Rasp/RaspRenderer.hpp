@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RaspStore.hpp"
-#include "Terrain/Display/RasterRenderer.hpp"
+#include "TerrainDisplay/RasterRenderer.hpp"
 #include "Foundation/Geo/GeoBounds.hpp"
 #include "Foundation/Time/BrokenTime.hpp"
 

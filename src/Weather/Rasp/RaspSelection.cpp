@@ -3,7 +3,7 @@
 #include "RaspStore.hpp"
 #include "Weather/Labels.hpp"
 #include "Weather/Selection.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Settings/PageSettings.hpp"
 #include "Forms/DataField/Enum.hpp"

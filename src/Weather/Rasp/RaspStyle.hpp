@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Toolkit/Look/ColorRamp.hpp"
-#include "Terrain/Display/RasterRenderer.hpp"
+#include "TerrainDisplay/RasterRenderer.hpp"
 
 #include <cstdint>
 #include <span>

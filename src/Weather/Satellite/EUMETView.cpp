@@ -1,6 +1,6 @@
 #include "EUMETView.hpp"
 #include "Weather/Radar/RadarOverlay.hpp"
-#include "net/client/Download.hpp"
+#include "NetClient/Download.hpp"
 #include "Foundation/Geo/GeoBounds.hpp"
 #include "Foundation/IO/WholeFile.hpp"
 #include "Foundation/OS/DataPath.hpp"

@@ -3,7 +3,7 @@
 #include "MovingMap/Overlay/MapOverlayBitmap.hpp"
 #include "Toolkit/Image/Bitmap.hpp"
 #include "Toolkit/Image/UncompressedImage.hpp"
-#include "net/client/Curl/Global.hpp"
+#include "NetClient/Curl/Global.hpp"
 #include "Foundation/OS/Event/CoInjectTask.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"

@@ -16,7 +16,7 @@
 #include "Device/Port/DataHandler.hpp"
 #include "Device/Port/DeviceTimeout.hpp"
 #include "Device/Port/Port.hpp"
-#include "FlightData/Blackboard/DeviceBlackboard.hpp"
+#include "FlightDataBlackboard/DeviceBlackboard.hpp"
 #include "FlightData/NMEAInfo.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/LogFile.hpp"

@@ -1,6 +1,6 @@
 #include "SlotTestUtil.hpp"
 #include "../Port/PortTestUtil.hpp"
-#include "../Driver/Peer/Pty.hpp"
+#include "DeviceDriver/Peer/Pty.hpp"
 #include "Device/Descriptor/DeviceHooks.hpp"
 #include "Device/Descriptor/PortServices.hpp"
 #include "Device/Port/PortState.hpp"

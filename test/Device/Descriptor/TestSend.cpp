@@ -2,7 +2,7 @@
 #include "Device/Descriptor/DeviceBorrowGuard.hpp"
 #include "Foundation/Geo/AtmosphericPressure.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
-#include "Task/Glide/GlidePolar.hpp"
+#include "TaskGlide/GlidePolar.hpp"
 
 #include <thread>
 

@@ -1,10 +1,10 @@
 #include "../Descriptor/SlotTestUtil.hpp"
 #include "Device/Manager/MultipleDevices.hpp"
 #include "Device/Manager/MultipleDevicesSettingsPort.hpp"
-#include "FlightData/Blackboard/SettingsActions.hpp"
+#include "FlightDataBlackboard/SettingsActions.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
-#include "Task/Glide/GlidePolar.hpp"
+#include "TaskGlide/GlidePolar.hpp"
 
 #include <cstdio>
 #include <utility>

@@ -5,7 +5,7 @@
 #include "Foundation/Geo/GeoPoint.hpp"
 #include "Foundation/Time/BrokenDate.hpp"
 #include "Foundation/Time/BrokenTime.hpp"
-#include "Task/Glide/SpeedVector.hpp"
+#include "TaskGlide/SpeedVector.hpp"
 
 #include <gtest/gtest.h>
 

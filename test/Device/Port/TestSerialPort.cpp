@@ -1,5 +1,5 @@
 #include "PortTestUtil.hpp"
-#include "../Driver/Peer/Pty.hpp"
+#include "DeviceDriver/Peer/Pty.hpp"
 #include "Device/Port/DeviceTimeout.hpp"
 #include "Device/Port/SerialPort.hpp"
 

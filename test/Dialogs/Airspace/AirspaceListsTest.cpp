@@ -5,7 +5,7 @@
 #include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
 #include "Geodata/Airspace/ReadAirspace.hpp"
 #include "Geodata/Airspace/AirspaceTestUtil.hpp"
-#include "FlightData/Blackboard/SettingsActions.hpp"
+#include "FlightDataBlackboard/SettingsActions.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Shell/Components.hpp"
 #include "Foundation/Geo/Geodesy.hpp"

@@ -7,13 +7,13 @@
 #include "Geodata/Airspace/AirspaceWarningManager.hpp"
 #include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
 #include "Geodata/Airspace/AirspaceTestUtil.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Shell/Components.hpp"
 #include "Foundation/Geo/Geodesy.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
-#include "Task/Glide/GlidePolar.hpp"
-#include "Task/Glide/TaskStats.hpp"
+#include "TaskGlide/GlidePolar.hpp"
+#include "TaskGlide/TaskStats.hpp"
 #include "support/UiTestDriver.hpp"
 
 #include <gtest/gtest.h>

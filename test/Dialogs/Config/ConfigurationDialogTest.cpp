@@ -7,7 +7,7 @@
 #include "Forms/List/ListWidget.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Forms/Scroll/VScrollWidget.hpp"
-#include "Recording/Logger/LoggerConfigPanel.hpp"
+#include "RecordingLogger/LoggerConfigPanel.hpp"
 #include "Forms/Widget/ArrowPagerWidget.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/UISettings.hpp"
@@ -18,7 +18,7 @@
 
 #include <SDL_keycode.h>
 #include "Weather/Rasp/RaspSettingsPanel.hpp"
-#include "Weather/SkySight/Widgets.hpp"
+#include "WeatherForecasts/SkySight/Widgets.hpp"
 
 #include <gtest/gtest.h>
 

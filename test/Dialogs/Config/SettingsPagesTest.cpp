@@ -4,7 +4,7 @@
 #include "Dialogs/Config/LookConfigPanels.hpp"
 #include "Dialogs/Config/ItemConfigPanels.hpp"
 #include "Dialogs/Config/ConfigChanges.hpp"
-#include "FlightData/Blackboard/SettingsActions.hpp"
+#include "FlightDataBlackboard/SettingsActions.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Profile/ProfileMap.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
@@ -15,7 +15,7 @@
 #include "Forms/DataField/Number.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "Foundation/Units/Units.hpp"
-#include "Task/Glide/GlidePolar.hpp"
+#include "TaskGlide/GlidePolar.hpp"
 #include "Shell/Components.hpp"
 #include "support/UiTestDriver.hpp"
 

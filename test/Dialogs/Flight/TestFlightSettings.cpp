@@ -2,13 +2,13 @@
 #include "Dialogs/Flight/FlightSetupDialog.hpp"
 #include "Dialogs/Flight/StatusDialog.hpp"
 #include "Dialogs/Flight/WindSettingsDialog.hpp"
-#include "FlightData/Blackboard/FakeDeviceSettingsPort.hpp"
-#include "FlightData/Blackboard/SettingsActions.hpp"
+#include "FlightDataBlackboard/FakeDeviceSettingsPort.hpp"
+#include "FlightDataBlackboard/SettingsActions.hpp"
 #include "FlightData/NMEAInfo.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Foundation/Geo/Angle.hpp"
-#include "Task/Glide/GlidePolar.hpp"
+#include "TaskGlide/GlidePolar.hpp"
 
 #include <gtest/gtest.h>
 

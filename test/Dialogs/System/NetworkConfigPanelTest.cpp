@@ -1,7 +1,7 @@
 #include "Dialogs/System/NetworkConfigPanel.hpp"
 #include "Forms/Form/Form.hpp"
 #include "Forms/RowForm/WindowControl.hpp"
-#include "net/client/ConnectionState.hpp"
+#include "NetClient/ConnectionState.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "support/UiTestDriver.hpp"
 

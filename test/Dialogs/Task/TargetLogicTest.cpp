@@ -1,5 +1,5 @@
 #include "Dialogs/Task/TargetLogic.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 #include "Foundation/Geo/GeoVector.hpp"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "Dialogs/WeGlide/WeGlideTasks.hpp"
 #include "Dialogs/WeGlide/WeGlideUpload.hpp"
 #include "Dialogs/WeGlide/WeGlideAircraft.hpp"
-#include "net/client/WeGlide/UploadIGCFile.hpp"
+#include "WeGlide/UploadIGCFile.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Forms/DataField/Boolean.hpp"

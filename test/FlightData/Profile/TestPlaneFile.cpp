@@ -3,7 +3,7 @@
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/FileUtil.hpp"
-#include "Task/Glide/GlidePolar.hpp"
+#include "TaskGlide/GlidePolar.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "TestUtil/ScopedCredentialStore.hpp"
 #include "TestUtil/TempDir.hpp"
 #include "FlightData/Profile/CredentialStore.hpp"
-#include "FlightData/Blackboard/DeviceBlackboard.hpp"
+#include "FlightDataBlackboard/DeviceBlackboard.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Profile/ProfileMap.hpp"
 #include "Toolkit/Controls/RichTextWindow.hpp"

@@ -1,7 +1,7 @@
 #include "Gauges/Charts/CrossSectionRenderer.hpp"
-#include "Task/Glide/GlidePolar.hpp"
-#include "Task/Glide/GlideSettings.hpp"
-#include "Task/Glide/SpeedVector.hpp"
+#include "TaskGlide/GlidePolar.hpp"
+#include "TaskGlide/GlideSettings.hpp"
+#include "TaskGlide/SpeedVector.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "Gauges/Charts/FlarmRangePlot.hpp"
 #include "Gauges/Charts/PolarChartRenderer.hpp"
 #include "GlideComputer/Convection/CuSonde.hpp"
-#include "Task/Glide/GlidePolar.hpp"
+#include "TaskGlide/GlidePolar.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Text/Font.hpp"
 #include "Foundation/Units/UnitPresets.hpp"

@@ -2,7 +2,7 @@
 #include "Geodata/Airspace/AirspaceCircle.hpp"
 #include "Geodata/Airspace/AirspacePolygon.hpp"
 #include "Foundation/Geo/Geodesy.hpp"
-#include "Task/Glide/AircraftState.hpp"
+#include "TaskGlide/AircraftState.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "Geodata/Airspace/AirspacePolygon.hpp"
 #include "Geodata/Airspace/InterceptPerformance.hpp"
 #include "Foundation/Geo/Geodesy.hpp"
-#include "Task/Glide/AircraftState.hpp"
-#include "Task/Glide/AircraftStateFilter.hpp"
-#include "Task/Glide/GlidePolar.hpp"
-#include "Task/Glide/GlideResult.hpp"
+#include "TaskGlide/AircraftState.hpp"
+#include "TaskGlide/AircraftStateFilter.hpp"
+#include "TaskGlide/GlidePolar.hpp"
+#include "TaskGlide/GlideResult.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
 #include "Foundation/Geo/Geodesy.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
-#include "Task/Glide/GlidePolar.hpp"
-#include "Task/Glide/TaskStats.hpp"
+#include "TaskGlide/GlidePolar.hpp"
+#include "TaskGlide/TaskStats.hpp"
 
 #include <gtest/gtest.h>
 

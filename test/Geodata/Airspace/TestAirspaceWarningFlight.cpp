@@ -1,8 +1,8 @@
 #include "AirspaceTestUtil.hpp"
 #include "Geodata/Airspace/AirspaceWarningManager.hpp"
 #include "Foundation/Geo/Geodesy.hpp"
-#include "Task/Glide/GlidePolar.hpp"
-#include "Task/Glide/TaskStats.hpp"
+#include "TaskGlide/GlidePolar.hpp"
+#include "TaskGlide/TaskStats.hpp"
 
 #include <gtest/gtest.h>
 

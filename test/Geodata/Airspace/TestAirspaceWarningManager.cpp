@@ -2,8 +2,8 @@
 #include "Geodata/Airspace/AirspaceWarningManager.hpp"
 #include "Geodata/Airspace/Airspaces.hpp"
 #include "Foundation/Geo/Geodesy.hpp"
-#include "Task/Glide/GlidePolar.hpp"
-#include "Task/Glide/TaskStats.hpp"
+#include "TaskGlide/GlidePolar.hpp"
+#include "TaskGlide/TaskStats.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "FlightData/Settings/AirspaceWarningConfig.hpp"
 #include "FlightData/Settings/MapSettings.hpp"
 #include "Foundation/Geo/Geodesy.hpp"
-#include "Task/Glide/AircraftState.hpp"
+#include "TaskGlide/AircraftState.hpp"
 #include "Terrain/JPEG2000/SampleMatrix.hpp"
 #include "Terrain/RasterTerrain.hpp"
 

@@ -8,7 +8,7 @@
 #include "Geodata/Waypoint/WaypointGlue.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "Terrain/RasterTerrain.hpp"
-#include "FlightData/Blackboard/DeviceBlackboard.hpp"
+#include "FlightDataBlackboard/DeviceBlackboard.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "Foundation/IO/BufferedReader.hpp"
 #include "Foundation/IO/MemoryReader.hpp"

@@ -4,7 +4,7 @@
 #include "InfoBoxes/Data.hpp"
 #include "InfoBoxes/Hooks.hpp"
 #include "InfoBoxes/InfoBoxFactory.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "Foundation/Units/UnitPresets.hpp"
 #include "Foundation/Units/Units.hpp"
 

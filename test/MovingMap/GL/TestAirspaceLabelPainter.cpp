@@ -1,6 +1,6 @@
 #include "Toolkit/Canvas/GL/GLFixture.hpp"
 #include "MovingMap/AirspaceLabelPainter.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 #include "Geodata/Airspace/AirspaceCircle.hpp"
 #include "Geodata/Airspace/AirspacePolygon.hpp"
 #include "Geodata/Airspace/Airspaces.hpp"

@@ -1,6 +1,6 @@
 #include "Toolkit/Canvas/GL/GLFixture.hpp"
 #include "MovingMap/FAIAreaRenderer.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 #include "FlightData/FlyingState.hpp"
 #include "FlightData/Settings/MapSettings.hpp"
 #include "Foundation/Geo/Geodesy.hpp"

@@ -3,9 +3,9 @@
    level, the thickness limit and blending. */
 
 #include "Toolkit/Canvas/GL/GLFixture.hpp"
-#include "Terrain/Display/RasterTestUtil.hpp"
-#include "Terrain/Display/RasterRenderer.hpp"
-#include "Terrain/Display/TerrainRamps.hpp"
+#include "TerrainDisplay/RasterTestUtil.hpp"
+#include "TerrainDisplay/RasterRenderer.hpp"
+#include "TerrainDisplay/TerrainRamps.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "MovingMap/Overlay/GeoImage.hpp"
 #include "MovingMap/Overlay/MapOverlayBitmap.hpp"
 #include "MovingMap/Overlay/MbTiles.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 #include "TestUtil/LogWatch.hpp"
 #include "TestUtil/TempDir.hpp"
 #include "Toolkit/Canvas/GL/GLFixture.hpp"

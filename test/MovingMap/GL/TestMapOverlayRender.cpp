@@ -1,7 +1,7 @@
 #include "GLImage.hpp"
 #include "MapTestBlackboard.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
-#include "Terrain/Display/Topography/TopographyRenderer.hpp"
+#include "TerrainDisplay/Topography/TopographyRenderer.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "MovingMap/MapBlackboard.hpp"

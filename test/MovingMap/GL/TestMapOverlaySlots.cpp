@@ -1,8 +1,8 @@
 #include "MapTestBlackboard.hpp"
 #include "Toolkit/Canvas/GL/GLFixture.hpp"
 #include "MovingMap/MapWindow.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
-#include "Terrain/Display/Topography/TopographyRenderer.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
+#include "TerrainDisplay/Topography/TopographyRenderer.hpp"
 
 #include <gtest/gtest.h>
 

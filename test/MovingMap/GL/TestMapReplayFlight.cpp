@@ -19,7 +19,7 @@
 #include "Task/Points/OrderedTaskPoint.hpp"
 #include "Task/Route/ProtectedRoutePlanner.hpp"
 #include "Task/Route/RoutePlannerGlue.hpp"
-#include "Terrain/Display/Topography/TopographyRenderer.hpp"
+#include "TerrainDisplay/Topography/TopographyRenderer.hpp"
 #include "Terrain/LoadTerrainOverview.hpp"
 #include "Terrain/RasterTerrain.hpp"
 #include "Toolkit/Look/AirspaceLook.hpp"

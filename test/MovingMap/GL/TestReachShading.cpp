@@ -1,7 +1,7 @@
 #include "Toolkit/Canvas/GL/GLFixture.hpp"
 #include "MovingMap/ReachCompound.hpp"
 #include "MovingMap/ReachShading.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 #include "Foundation/Geo/Geodesy.hpp"
 
 #include <gtest/gtest.h>

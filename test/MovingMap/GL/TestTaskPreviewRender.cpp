@@ -2,7 +2,7 @@
 #include "MovingMap/TaskPreview.hpp"
 #include "FlightData/Settings/MapSettings.hpp"
 #include "Foundation/Geo/GeoBounds.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 #include "Task/Points/OrderedTaskPoint.hpp"
 #include "Foundation/Geo/Geodesy.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"

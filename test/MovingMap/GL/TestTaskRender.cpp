@@ -1,6 +1,6 @@
 #include "GLImage.hpp"
 #include "MovingMap/TaskRenderer.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/Settings/MapSettings.hpp"
 #include "Foundation/Geo/Geodesy.hpp"

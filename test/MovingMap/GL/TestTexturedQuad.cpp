@@ -1,6 +1,6 @@
 #include "Toolkit/Canvas/GL/GLFixture.hpp"
 #include "MovingMap/TexturedQuad.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 #include "Toolkit/Canvas/GLTexture.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Toolkit/Canvas/GL/GLFixture.hpp"
 #include "MovingMap/TrailRenderer.hpp"
-#include "MovingMap/Projection/WindowProjection.hpp"
+#include "MovingMapProjection/WindowProjection.hpp"
 #include "GlideComputer/TraceRecorder.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"

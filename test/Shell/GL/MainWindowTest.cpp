@@ -8,7 +8,7 @@
 #include "Shell/PopupMessage.hpp"
 #include "Shell/Startup.hpp"
 #include "FlightData/Settings/UISettings.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "Shell/MainLayout.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 #include "InfoBoxes/Hooks.hpp"

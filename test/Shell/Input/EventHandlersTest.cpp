@@ -4,7 +4,7 @@
 #include "Shell/Input/InputEvents.hpp"
 #include "Shell/Input/InputNames.hpp"
 
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Profile/SystemSettings.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Task/Factory/AbstractTaskFactory.hpp"
-#include "Task/Glide/TaskBehaviour.hpp"
+#include "TaskGlide/TaskBehaviour.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
 #include "Task/Points/OrderedTaskPoint.hpp"
 #include "Task/TaskTestUtil.hpp"

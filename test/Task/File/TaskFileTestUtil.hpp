@@ -6,7 +6,7 @@
 #include "Foundation/OS/LogFile.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "Task/File/TaskXml.hpp"
-#include "Task/Glide/TaskBehaviour.hpp"
+#include "TaskGlide/TaskBehaviour.hpp"
 #include "Task/ObservationZones/ObservationZonePoint.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
 

@@ -3,7 +3,7 @@
    trace shows, and distances checked by hand. */
 
 #include "Foundation/Geo/Geodesy.hpp"
-#include "Task/Glide/GlidePolar.hpp"
+#include "TaskGlide/GlidePolar.hpp"
 #include "Task/ObservationZones/CylinderZone.hpp"
 #include "Task/ObservationZones/LineSectorZone.hpp"
 #include "Task/Ordered/OrderedTask.hpp"

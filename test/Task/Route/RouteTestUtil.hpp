@@ -2,9 +2,9 @@
 
 #include "../../Terrain/TerrainTestUtil.hpp"
 #include "Task/Route/RoutePolars.hpp"
-#include "Task/Glide/GlidePolar.hpp"
-#include "Task/Glide/GlideSettings.hpp"
-#include "Task/Glide/SpeedVector.hpp"
+#include "TaskGlide/GlidePolar.hpp"
+#include "TaskGlide/GlideSettings.hpp"
+#include "TaskGlide/SpeedVector.hpp"
 #include "Geodata/Airspace/AirspacePolygon.hpp"
 
 #include <climits>

@@ -1,8 +1,8 @@
 #include "Task/Route/RoutePolars.hpp"
 #include "Task/Route/RoutePlanner.hpp"
-#include "Task/Glide/GlidePolar.hpp"
-#include "Task/Glide/GlideSettings.hpp"
-#include "Task/Glide/SpeedVector.hpp"
+#include "TaskGlide/GlidePolar.hpp"
+#include "TaskGlide/GlideSettings.hpp"
+#include "TaskGlide/SpeedVector.hpp"
 #include "Foundation/Geo/FlatProjection.hpp"
 
 #include <gtest/gtest.h>

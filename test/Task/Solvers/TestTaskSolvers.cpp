@@ -9,7 +9,7 @@
 #include "Task/Solvers/TaskMinTarget.hpp"
 #include "Task/Solvers/TaskOptTarget.hpp"
 #include "Task/Solvers/TaskSolveTravelled.hpp"
-#include "Task/Glide/TaskBehaviour.hpp"
+#include "TaskGlide/TaskBehaviour.hpp"
 #include "Task/TaskTestUtil.hpp"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Geodata/Waypoint/Waypoints.hpp"
-#include "Task/Glide/AircraftState.hpp"
-#include "Task/Glide/GlidePolar.hpp"
-#include "Task/Glide/TaskBehaviour.hpp"
+#include "TaskGlide/AircraftState.hpp"
+#include "TaskGlide/GlidePolar.hpp"
+#include "TaskGlide/TaskBehaviour.hpp"
 #include "Task/TaskTestUtil.hpp"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "Weather/EDL/DownloadGlue.hpp"
 #include "MbTilesFixture.hpp"
 #include "support/FakeHttpServer.hpp"
-#include "net/client/Curl/Global.hpp"
+#include "NetClient/Curl/Global.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/Event/AsioThread.hpp"
 #include "Toolkit/Window/EventLoop.hpp"

@@ -1,7 +1,7 @@
 #include "Weather/EDL/SettingsWidget.hpp"
 #include "Weather/EDL/State.hpp"
 #include "Weather/Selection.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "Forms/Controls/Button.hpp"
 #include "Forms/DataField/Boolean.hpp"
@@ -11,7 +11,7 @@
 #include "Forms/UIGlobals.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/Event/AsioThread.hpp"
-#include "net/client/Curl/Global.hpp"
+#include "NetClient/Curl/Global.hpp"
 #include "support/UiTestDriver.hpp"
 #include "TestUtil/TempDir.hpp"
 

@@ -5,7 +5,7 @@
 #include "MbTilesFixture.hpp"
 #include "TestUtil/LogWatch.hpp"
 #include "Weather/Selection.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Settings/PageSettings.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "TestUtil/TempDir.hpp"

@@ -1,4 +1,4 @@
-#include "net/client/NetTestUtil.hpp"
+#include "NetClient/NetTestUtil.hpp"
 #include "Weather/Mosmix/Mosmix.hpp"
 #include "FlightData/Profile/ProfileMap.hpp"
 #include "Foundation/OS/DataPath.hpp"

@@ -1,4 +1,4 @@
-#include "net/client/NetTestUtil.hpp"
+#include "NetClient/NetTestUtil.hpp"
 #include "Weather/NOAA/NOAAUpdater.hpp"
 #include "Foundation/OS/OperationEnvironment.hpp"
 

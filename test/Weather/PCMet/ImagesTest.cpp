@@ -1,5 +1,5 @@
 #include "PCMetTestUtil.hpp"
-#include "net/client/NetTestUtil.hpp"
+#include "NetClient/NetTestUtil.hpp"
 #include "Weather/PCMet/Images.hpp"
 #include "MovingMap/PCMetMarker.hpp"
 #include "Foundation/OS/LogFile.hpp"

@@ -1,6 +1,6 @@
 #include "PCMetTestUtil.hpp"
 #include "VerticalWindTiff.hpp"
-#include "net/client/NetTestUtil.hpp"
+#include "NetClient/NetTestUtil.hpp"
 #include "support/FakeFtpServer.hpp"
 #include "Weather/PCMet/Overlays.hpp"
 #include "MovingMap/Overlay/MapOverlayBitmap.hpp"

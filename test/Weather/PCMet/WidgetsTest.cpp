@@ -4,7 +4,7 @@
 #include "Weather/PCMet/Images.hpp"
 #include "Weather/PCMet/Widgets.hpp"
 #include "Weather/Selection.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Profile/CredentialStore.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"

@@ -1,5 +1,5 @@
 #include "TiffBuilder.hpp"
-#include "net/client/NetTestUtil.hpp"
+#include "NetClient/NetTestUtil.hpp"
 #include "Weather/Radar/Composite.hpp"
 #include "Foundation/Geo/GeoBounds.hpp"
 #include "Foundation/OS/DataPath.hpp"

@@ -1,4 +1,4 @@
-#include "net/client/NetTestUtil.hpp"
+#include "NetClient/NetTestUtil.hpp"
 #include "TestUtil/TempDir.hpp"
 #include "Weather/Radar/Composite.hpp"
 

@@ -3,7 +3,7 @@
 #include "support/FakeHttpServer.hpp"
 #include "Weather/Radar/RadarDownloadGlue.hpp"
 #include "MovingMap/MapOverlay.hpp"
-#include "net/client/Curl/Global.hpp"
+#include "NetClient/Curl/Global.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/Event/AsioThread.hpp"
 #include "Toolkit/Window/EventLoop.hpp"

@@ -1,6 +1,6 @@
 #include "SatelliteTestUtil.hpp"
 #include "Weather/Satellite/EUMETView.hpp"
-#include "net/client/NetTestUtil.hpp"
+#include "NetClient/NetTestUtil.hpp"
 #include "Foundation/Geo/GeoBounds.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 #include "TestUtil/TempDir.hpp"

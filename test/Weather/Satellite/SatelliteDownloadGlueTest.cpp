@@ -5,7 +5,7 @@
 #include "Weather/Satellite/SatelliteOverlay.hpp"
 #include "MovingMap/MapOverlay.hpp"
 #include "Toolkit/Image/UncompressedImage.hpp"
-#include "net/client/Curl/Global.hpp"
+#include "NetClient/Curl/Global.hpp"
 #include "Foundation/OS/Event/AsioThread.hpp"
 #include "Toolkit/Window/EventLoop.hpp"
 #include "Toolkit/Window/EventQueue.hpp"

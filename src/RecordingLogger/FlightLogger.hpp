@@ -1,0 +1,46 @@
+#pragma once
+
+#include "FlightDataBlackboard/BlackboardListener.hpp"
+#include "Foundation/OS/Path.hpp"
+#include "Foundation/Time/BrokenDateTime.hpp"
+
+#include <string_view>
+
+struct MoreData;
+struct DerivedInfo;
+class UIBlackboard;
+
+/** Appends a line to "flights.log" at each take-off and landing. */
+class FlightLogger {
+  AllocatedPath path;
+
+  double last_time = -1;
+  bool seen_on_ground = false, seen_flying = false;
+  BrokenDateTime start_time{}, landing_time{};
+
+public:
+  explicit FlightLogger(Path _path) noexcept :path(_path) {}
+
+  void Reset() noexcept;
+
+  void Tick(const MoreData &basic, const DerivedInfo &calculated) noexcept;
+
+private:
+  void TickInternal(const MoreData &basic, const DerivedInfo &calculated) noexcept;
+  void LogEvent(const BrokenDateTime &date_time, std::string_view type) noexcept;
+};
+
+/** The flight logger on the live blackboard's calculated updates. */
+class GlueFlightLogger final : public NullBlackboardListener, public FlightLogger {
+  UIBlackboard &blackboard;
+
+public:
+  GlueFlightLogger(UIBlackboard &_blackboard, Path path);
+  ~GlueFlightLogger() noexcept;
+
+  GlueFlightLogger(const GlueFlightLogger &) = delete;
+  GlueFlightLogger &operator=(const GlueFlightLogger &) = delete;
+
+  void OnCalculatedUpdate(const MoreData &basic,
+                          const DerivedInfo &calculated) override;
+};

@@ -1,0 +1,102 @@
+#include "LoggerTestUtil.hpp"
+#include "RecordingLogger/FlightLogger.hpp"
+#include "RecordingLogger/NMEALogger.hpp"
+#include "FlightData/DerivedInfo.hpp"
+#include "FlightData/MoreData.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace LoggerTest;
+
+TEST(NMEALogger, WritesOnlyWhileEnabledIntoOneFile)
+{
+  const auto dir = FreshDirectory("nmea");
+  NMEALogger logger;
+  logger.SetDirectory(dir.c_str());
+
+  logger.Log("$GPGGA,before");
+  EXPECT_TRUE(logger.GetPath().IsNull());
+
+  logger.Enable();
+  logger.Log("$GPRMC,one");
+  logger.Log("$GPGGA,two");
+  logger.Disable();
+  logger.Log("$GPGGA,off");
+  EXPECT_TRUE(logger.Toggle());
+  logger.Log("$GPGGA,three");
+
+  const auto path = logger.GetPath();
+  ASSERT_FALSE(path.IsNull());
+  const std::string name = std::filesystem::path(path.c_str()).filename();
+  EXPECT_EQ(name.size(), std::string("2024-07-03_10-00.nmea").size());
+  EXPECT_TRUE(name.ends_with(".nmea"));
+  EXPECT_EQ(ReadLines(path.c_str()),
+            (std::vector<std::string>{"$GPRMC,one", "$GPGGA,two", "$GPGGA,three"}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
+                          std::filesystem::directory_iterator()), 1);
+}
+
+namespace {
+
+struct FlightRig {
+  std::filesystem::path path;
+  FlightLogger logger;
+  MoreData basic;
+  DerivedInfo calculated;
+
+  explicit FlightRig(const std::string &name)
+    :path(FreshDirectory(name) / "flights.log"), logger(path.c_str()) {
+    static_cast<NMEAInfo &>(basic) = MakeFix(0, HOME);
+    calculated.flight.Reset();
+  }
+
+  void Tick(double t, bool flying, bool on_ground, bool replay = false) {
+    static_cast<NMEAInfo &>(basic) = MakeFix(t, HOME);
+    basic.gps.replay = replay;
+    calculated.flight.flying = flying;
+    calculated.flight.on_ground = on_ground;
+    logger.Tick(basic, calculated);
+  }
+
+  std::vector<std::string> Lines() const {
+    return ReadLines(path);
+  }
+};
+
+} // namespace
+
+TEST(FlightLogger, TakeOffAndLanding)
+{
+  FlightRig rig("flights");
+  rig.Tick(36000, false, true);
+  rig.Tick(36001, false, true);
+  rig.Tick(36002, true, false);
+  rig.Tick(36003, true, false);
+  rig.Tick(36600, true, false);   /* over 300 s: reset */
+  rig.Tick(36601, true, true);
+  rig.Tick(36602, false, true);   /* not seen flying since the reset */
+  EXPECT_EQ(rig.Lines(), std::vector<std::string>{"2024-07-03T10:00:02 start"});
+
+  rig.Tick(36603, true, false);   /* on ground again, then flying */
+  rig.Tick(36604, true, false);
+  rig.Tick(36604.3, false, true);  /* 0.3 s: ignored */
+  rig.Tick(36605, false, true);
+  EXPECT_EQ(rig.Lines(), (std::vector<std::string>{
+    "2024-07-03T10:00:02 start", "2024-07-03T10:10:03 start",
+    "2024-07-03T10:10:05 landing"}));
+}
+
+TEST(FlightLogger, GapAndReplay)
+{
+  FlightRig rig("gap");
+  rig.Tick(36000, false, true);
+  rig.Tick(36001, false, true);
+  rig.Tick(36302, true, false);   /* 301 s later: the take-off is lost */
+  rig.Tick(36303, true, false);
+  EXPECT_TRUE(rig.Lines().empty());
+
+  FlightRig replay("replayed");
+  for (unsigned t = 0; t < 5; ++t)
+    replay.Tick(36000 + t, t >= 2, t < 2, true);
+  EXPECT_TRUE(replay.Lines().empty());
+}

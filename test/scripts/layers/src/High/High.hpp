@@ -1,0 +1,3 @@
+#pragma once
+#include "Low/Low.hpp"
+struct High : Low {};

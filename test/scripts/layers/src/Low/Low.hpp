@@ -1,0 +1,4 @@
+#pragma once
+#include "Base/Base.hpp"
+#include <vector>
+struct Low : Base {};
