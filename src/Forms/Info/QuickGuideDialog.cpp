@@ -222,9 +222,10 @@ GetWelcomeText(bool dark, bool simulator)
                 "- [%s](https://zeplor.org/forum)\n",
                 info.name, dark ? "IDB_TITLE_HD_WHITE" : "IDB_TITLE_HD",
                 TranslateText("Version"), info.version,
-                simulator ? TranslateText("You are in simulator mode: drag the "
-                                          "map to move the glider, the arrow "
-                                          "keys change its speed and heading.")
+                simulator ? TranslateText("You are in simulator mode: drag from "
+                                          "the glider to set its heading and "
+                                          "speed, or tap the altitude, speed "
+                                          "and track InfoBoxes.")
                 : "",
                 simulator ? "\n\n" : "",
                 TranslateText("Please read the manual before you fly with the "
