@@ -18,7 +18,7 @@
 #include "Shell/Input/InputNames.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Shell/UIState.hpp"
-#include "FlightData/Blackboard/UIBlackboard.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "Terrain/RasterTerrain.hpp"
 #include "Toolkit/Window/ModalForm.hpp"
