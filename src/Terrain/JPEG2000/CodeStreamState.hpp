@@ -3,6 +3,7 @@
 #include "CodingParams.hpp"
 #include "TileOutput.hpp"
 #include "TileStructure.hpp"
+#include "TileWorkers.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -33,4 +34,9 @@ struct J2kCodeStream {
   /** decodes and delivers a complete tile (replaceable for tests) */
   int (*decode_tile)(J2kDecoder &decoder, J2kTile &tile) noexcept =
     J2kDecodeTile;
+
+  /** decode complete tiles when the options ask for threads; made at the
+      first such tile.  Last, so that it is gone (its threads joined)
+      before the data they read. */
+  std::unique_ptr<J2kTileWorkers> workers;
 };
