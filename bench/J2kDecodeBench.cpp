@@ -210,12 +210,12 @@ Register(Input &input)
   benchmark::RegisterBenchmark(("DecodeTiles/serial/" + n).c_str(),
                                [&input](benchmark::State &s) {
                                  DecodeTiles(s, input, 0, input.ours_serial);
-                               })->Unit(ms)->UseRealTime();
+                               })->Unit(ms)->UseRealTime()->Iterations(3);
   benchmark::RegisterBenchmark(("DecodeTiles" + parallel + "/" + n).c_str(),
                                [&input](benchmark::State &s) {
                                  DecodeTiles(s, input, parallel_threads,
                                              input.ours_parallel);
-                               })->Unit(ms)->UseRealTime();
+                               })->Unit(ms)->UseRealTime()->Iterations(5);
   benchmark::RegisterBenchmark(("OpenJpegDecompress/threads1/" + n).c_str(),
                                [&input](benchmark::State &s) {
                                  OpenJpegDecompress(s, input, 1, input.openjpeg_1);
@@ -229,12 +229,12 @@ Register(Input &input)
   benchmark::RegisterBenchmark(("OverviewPass/serial/" + n).c_str(),
                                [&input](benchmark::State &s) {
                                  OverviewPass(s, input, 0, input.overview_serial);
-                               })->Unit(ms)->UseRealTime();
+                               })->Unit(ms)->UseRealTime()->Iterations(3);
   benchmark::RegisterBenchmark(("OverviewPass" + parallel + "/" + n).c_str(),
                                [&input](benchmark::State &s) {
                                  OverviewPass(s, input, parallel_threads,
                                               input.overview_parallel);
-                               })->Unit(ms)->UseRealTime();
+                               })->Unit(ms)->UseRealTime()->Iterations(5);
 }
 
 void
