@@ -2,7 +2,8 @@
 // reconstruction) tile by tile, on the decoding thread alone and with
 // worker threads decoding the tiles, side by side with OpenJPEG's decoder
 // with one and with 8 threads on the same files, and the terrain loader's
-// overview pass (the program's own tile loading) both ways.
+// overview pass and one of its tile passes (16 tiles; the program's own
+// tile loading) both ways.
 //
 //   J2kDecodeBench [benchmark flags] [FILE...]
 //
@@ -34,6 +35,7 @@
 #include "Terrain/JPEG2000/TileWorkers.hpp"
 #include "Terrain/LoadJPEG2000.hpp"
 #include "Terrain/RasterHeightMap.hpp"
+#include "Terrain/RasterTileCache.hpp"
 #include "Terrain/TerrainTileLoader.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 
@@ -72,6 +74,8 @@ struct Input {
   double ours_serial = NONE, ours_parallel = NONE;
   double openjpeg_1 = NONE, openjpeg_8 = NONE;
   double overview_serial = NONE, overview_parallel = NONE;
+  double tile_pass_serial = NONE, tile_pass_parallel = NONE;
+  unsigned tile_pass_tiles = 0;
 };
 
 std::vector<std::unique_ptr<Input>> inputs;
@@ -200,6 +204,49 @@ OverviewPass(benchmark::State &state, Input &input, unsigned threads,
   SetRates(state, input, input.tiles);
 }
 
+/* one tile pass of the terrain loader (the terrain thread's work): the
+   16 tiles nearest the middle of the raster, after an overview pass
+   that is not timed */
+void
+TilePass(benchmark::State &state, Input &input, unsigned threads,
+         double &best)
+{
+  NullOperationEnvironment env;
+  for (auto _ : state) {
+    state.PauseTiming();
+    RasterHeightMap map;
+    RasterTileCache &cache = map.GetTileCache();
+    std::shared_mutex mutex;
+    try {
+      TerrainTileLoader overview(mutex, cache, true, false, env);
+      LoadJPEG2000Tiles(overview, nullptr, input.path.c_str());
+    } catch (const std::exception &e) {
+      state.SkipWithError(e.what());
+      return;
+    }
+    cache.PollTiles(int(cache.GetWidth() / 2), int(cache.GetHeight() / 2),
+                    2 * cache.GetTile(0).GetWidth());
+    state.ResumeTiming();
+
+    const auto start = std::chrono::steady_clock::now();
+    TerrainTileLoader loader(mutex, cache, false, true, env);
+    try {
+      LoadJPEG2000Tiles(loader, nullptr, input.path.c_str(), threads);
+    } catch (const std::exception &e) {
+      state.SkipWithError(e.what());
+      return;
+    }
+    best = std::min(best, Seconds(start));
+
+    cache.FinishTileUpdate();
+    input.tile_pass_tiles = 0;
+    for (unsigned i = 0; i < cache.GetTileCount(); ++i)
+      input.tile_pass_tiles += cache.GetTile(i).IsLoaded();
+  }
+
+  state.counters["tiles"] = input.tile_pass_tiles;
+}
+
 void
 Register(Input &input)
 {
@@ -235,6 +282,15 @@ Register(Input &input)
                                  OverviewPass(s, input, parallel_threads,
                                               input.overview_parallel);
                                })->Unit(ms)->UseRealTime()->Iterations(5);
+  benchmark::RegisterBenchmark(("TilePass/serial/" + n).c_str(),
+                               [&input](benchmark::State &s) {
+                                 TilePass(s, input, 0, input.tile_pass_serial);
+                               })->Unit(ms)->Iterations(5);
+  benchmark::RegisterBenchmark(("TilePass" + parallel + "/" + n).c_str(),
+                               [&input](benchmark::State &s) {
+                                 TilePass(s, input, parallel_threads,
+                                          input.tile_pass_parallel);
+                               })->Unit(ms)->Iterations(5);
 }
 
 void
@@ -305,11 +361,18 @@ main(int argc, char **argv)
     PrintTime("OpenJPEG, 8 threads", *i, i->openjpeg_8);
     PrintTime("overview pass, serial", *i, i->overview_serial);
     PrintTime("overview pass, parallel", *i, i->overview_parallel);
+    if (std::isfinite(i->tile_pass_serial))
+      printf("  %-24s %8.1f ms\n", "tile pass, serial", i->tile_pass_serial * 1e3);
+    if (std::isfinite(i->tile_pass_parallel))
+      printf("  %-24s %8.1f ms (%u tiles)\n", "tile pass, parallel",
+             i->tile_pass_parallel * 1e3, i->tile_pass_tiles);
     PrintRatio("ours serial / OpenJPEG 1 thread:", i->ours_serial, i->openjpeg_1);
     PrintRatio("ours parallel / OpenJPEG 8 threads:", i->ours_parallel, i->openjpeg_8);
     PrintRatio("ours parallel / ours serial:", i->ours_parallel, i->ours_serial);
     PrintRatio("overview parallel / OpenJPEG 8 threads:", i->overview_parallel,
                i->openjpeg_8);
+    PrintRatio("tile pass parallel / serial:", i->tile_pass_parallel,
+               i->tile_pass_serial);
   }
   PrintLoad();
   return 0;
