@@ -1,4 +1,5 @@
 #include "TileWorkers.hpp"
+#include "Decoder.hpp"
 #include "TileOutput.hpp"
 #include "TileStructure.hpp"
 #include "Foundation/OS/Thread/Thread.hpp"
@@ -62,7 +63,8 @@ J2kTileWorkers::Run(Job &job, std::unique_lock<std::mutex> &lock) noexcept
   lock.unlock();
 
   /* after a failure the later tiles are dropped anyway */
-  const int result = skip ? -1 : J2kComputeTile(decoder, *job.tile);
+  const int result = skip ? -1
+    : decoder.code_stream.compute_tile(decoder, *job.tile);
 
   lock.lock();
   job.result = result;

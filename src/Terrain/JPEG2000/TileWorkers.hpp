@@ -26,8 +26,9 @@ J2kDefaultTileThreads() noexcept;
  * callback target, in the order they were queued, so the target sees
  * exactly the calls of a serial decode.
  *
- * The workers read nothing of the decoder but its options and the
- * component table, which stay unchanged while tiles are queued.  Threads
+ * The workers read nothing of the decoder but its options, the
+ * component table and the compute_tile function of its code-stream
+ * state, which stay unchanged while tiles are queued.  Threads
  * are started as tiles arrive (never more than there are tiles to work
  * on) and inherit the decoding thread's scheduling class.
  */

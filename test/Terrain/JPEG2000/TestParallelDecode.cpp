@@ -1,5 +1,7 @@
 #include "CodeStreamWalk.hpp"
 #include "DecodeTestUtil.hpp"
+#include "Terrain/JPEG2000/CodeStream.hpp"
+#include "Terrain/JPEG2000/TileOutput.hpp"
 #include "Terrain/JPEG2000/TileWorkers.hpp"
 #include "Terrain/LoadJPEG2000.hpp"
 #include "Terrain/RasterTileCache.hpp"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <random>
 #include <shared_mutex>
 #include <thread>
 #include <tuple>
@@ -41,7 +44,9 @@ struct Outcome {
 };
 
 Outcome
-DecodeWith(const Bytes &data, unsigned threads)
+DecodeWith(const Bytes &data, unsigned threads,
+           J2kDecoderOptions options = {},
+           void (*prepare)(J2kDecoder &) = nullptr)
 {
   auto in = MemoryStream(data);
   if (data.size() >= 8 && data[4] == 'j' && data[5] == 'P')
@@ -53,16 +58,33 @@ DecodeWith(const Bytes &data, unsigned threads)
         break;
     }
 
-  J2kDecoderOptions options;
   options.tile_threads = threads;
   Deliveries deliveries;
   const UniqueJ2kDecoder decoder{jpc_dec_create(options, *in)};
   decoder->SetCallback(&deliveries);
+  if (prepare != nullptr)
+    prepare(*decoder);
   Outcome o;
   o.result = jpc_dec_decode(*decoder);
   o.pieces = std::move(deliveries.pieces);
   o.other_thread = deliveries.other_thread;
   return o;
+}
+
+void
+ExpectSame(const Outcome &serial, const Outcome &parallel)
+{
+  EXPECT_EQ(parallel.result, serial.result);
+  EXPECT_FALSE(parallel.other_thread);
+  ASSERT_EQ(parallel.pieces.size(), serial.pieces.size());
+  for (std::size_t i = 0; i < serial.pieces.size(); ++i) {
+    const auto &a = serial.pieces[i], &b = parallel.pieces[i];
+    ASSERT_EQ(b.tile, a.tile) << i;
+    EXPECT_EQ(b.component, a.component) << i;
+    EXPECT_EQ(std::tie(b.x0, b.y0, b.x1, b.y1),
+              std::tie(a.x0, a.y0, a.x1, a.y1)) << i;
+    EXPECT_TRUE(b.samples == a.samples) << "tile " << a.tile;
+  }
 }
 
 /** Decodes on the decoding thread alone and with workers; both must
@@ -77,18 +99,7 @@ ExpectSameAsSerial(const Bytes &data, int expected_result,
 
   for (const unsigned threads : {1u, 3u, 8u}) {
     SCOPED_TRACE(threads);
-    const Outcome parallel = DecodeWith(data, threads);
-    EXPECT_EQ(parallel.result, serial.result);
-    EXPECT_FALSE(parallel.other_thread);
-    ASSERT_EQ(parallel.pieces.size(), serial.pieces.size());
-    for (std::size_t i = 0; i < serial.pieces.size(); ++i) {
-      const auto &a = serial.pieces[i], &b = parallel.pieces[i];
-      ASSERT_EQ(b.tile, a.tile) << i;
-      EXPECT_EQ(b.component, a.component) << i;
-      EXPECT_EQ(std::tie(b.x0, b.y0, b.x1, b.y1),
-                std::tie(a.x0, a.y0, a.x1, a.y1)) << i;
-      EXPECT_TRUE(b.samples == a.samples) << "tile " << a.tile;
-    }
+    ExpectSame(serial, DecodeWith(data, threads));
   }
 }
 
@@ -118,6 +129,21 @@ WithoutPartCounts(Bytes data)
     if (m.code == 0xff90)
       data[m.params + 7] = 0;
   return data;
+}
+
+/** the tile that the failing decoding steps below fail */
+std::atomic<unsigned> failing_tile{0};
+
+int
+DecodeOrFail(J2kDecoder &decoder, J2kTile &tile) noexcept
+{
+  return tile.index == failing_tile ? -1 : J2kDecodeTile(decoder, tile);
+}
+
+int
+ComputeOrFail(J2kDecoder &decoder, J2kTile &tile) noexcept
+{
+  return tile.index == failing_tile ? -1 : J2kComputeTile(decoder, tile);
 }
 
 } // namespace
@@ -224,5 +250,69 @@ TEST(J2kParallelDecode, CancelWhileWorkersRun)
     const Pass parallel = pass(4, limit);
     EXPECT_EQ(parallel.error, serial.error);
     EXPECT_EQ(parallel.widths, serial.widths);
+  }
+}
+
+/* Damaged streams (cut, bytes changed) end the same way with workers:
+   the same result and the same tiles up to the failure. */
+TEST(J2kParallelDecode, DamagedSameAsSerial)
+{
+  const std::string fixtures = ZEPLOR_TEST_SOURCE_DIR "/Terrain/JPEG2000/data/";
+  J2kDecoderOptions options;
+  options.max_samples = 1u << 22;
+
+  std::mt19937 random(977);
+  for (const char *name : {"lrcp_tiles.j2k", "style63.j2k", "tile_parts_l.j2k",
+                           "irreversible.j2k", "rgb_subsampled.j2k"}) {
+    SCOPED_TRACE(name);
+    const Bytes data = ReadFile(fixtures + name);
+    ASSERT_FALSE(data.empty());
+
+    std::vector<Bytes> inputs;
+    for (unsigned k = 1; k < 16; ++k)
+      inputs.emplace_back(data.begin(), data.begin() + data.size() * k / 16);
+    for (unsigned n = 0; n < 40; ++n) {
+      Bytes damaged = data;
+      damaged[random() % data.size()] ^= uint8_t(1 + random() % 255);
+      inputs.push_back(std::move(damaged));
+    }
+
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      SCOPED_TRACE(i);
+      ExpectSame(DecodeWith(inputs[i], 0, options),
+                 DecodeWith(inputs[i], 3, options));
+    }
+  }
+}
+
+/* A tile that fails to decode on a worker ends the decode as it does on
+   the decoding thread: the tiles before it are delivered, it and every
+   later one are not, and the result is a failure. */
+TEST(J2kParallelDecode, FailingTile)
+{
+  const Bytes data = ReadFile(ZEPLOR_SHARED_DATA_DIR "/terrain/cascades_tile64_lossless.jp2");
+  const Outcome whole = DecodeWith(data, 0);
+  ASSERT_EQ(whole.result, 0);
+  ASSERT_GE(whole.pieces.size(), 6u);
+
+  const unsigned last = whole.pieces.back().tile;
+  for (const unsigned tile : {0u, whole.pieces[whole.pieces.size() / 2].tile, last}) {
+    SCOPED_TRACE(tile);
+    failing_tile = tile;
+    const Outcome serial = DecodeWith(data, 0, {}, [](J2kDecoder &d) {
+      d.code_stream.decode_tile = DecodeOrFail;
+    });
+    EXPECT_EQ(serial.result, -1);
+    std::size_t before = 0;
+    while (whole.pieces[before].tile != tile)
+      ++before;
+    EXPECT_EQ(serial.pieces.size(), before);
+
+    for (const unsigned threads : {1u, 4u}) {
+      SCOPED_TRACE(threads);
+      ExpectSame(serial, DecodeWith(data, threads, {}, [](J2kDecoder &d) {
+        d.code_stream.compute_tile = ComputeOrFail;
+      }));
+    }
   }
 }
