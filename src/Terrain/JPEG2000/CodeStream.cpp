@@ -187,10 +187,12 @@ CompleteTile(J2kDecoder &decoder, J2kTile &tile) noexcept
   }
 
   if (cs.workers == nullptr) {
-    cs.workers.reset(new (std::nothrow)
-                     J2kTileWorkers(decoder, decoder.options.tile_threads));
-    if (cs.workers == nullptr)
+    try {
+      cs.workers = std::make_unique<J2kTileWorkers>(decoder,
+                                                    decoder.options.tile_threads);
+    } catch (const std::bad_alloc &) {
       return -1;
+    }
   }
 
   const unsigned index = tile.index;

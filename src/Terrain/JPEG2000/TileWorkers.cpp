@@ -28,7 +28,7 @@ protected:
 };
 
 J2kTileWorkers::J2kTileWorkers(J2kDecoder &_decoder,
-                               unsigned _max_threads) noexcept
+                               unsigned _max_threads)
   :decoder(_decoder), max_threads(_max_threads),
    max_jobs(2 * std::max(_max_threads, 1u))
 {

@@ -72,7 +72,8 @@ class J2kTileWorkers {
   std::vector<std::unique_ptr<Worker>> threads;
 
 public:
-  J2kTileWorkers(J2kDecoder &_decoder, unsigned _max_threads) noexcept;
+  /** Starts no thread yet; throws std::bad_alloc. */
+  J2kTileWorkers(J2kDecoder &_decoder, unsigned _max_threads);
 
   /** Drops what was not delivered and joins the threads (a running
       tile is finished first). */
