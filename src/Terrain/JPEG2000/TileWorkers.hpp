@@ -23,8 +23,10 @@ J2kDefaultTileThreads() noexcept;
  * Worker threads that decode complete tiles (tier-1 and reconstruction)
  * while the decoding thread reads on in the code stream.  Only the
  * decoding thread calls the methods; it alone delivers the tiles to the
- * callback target, in the order they were queued, so the target sees
- * exactly the calls of a serial decode.
+ * callback target, in the order they were queued, so the target gets the
+ * PutTileData() calls of a serial decode in the same order (the marker
+ * callbacks of the next tiles may come before them).  Up to twice as
+ * many complete tiles as threads are held at a time.
  *
  * The workers read nothing of the decoder but its options, the
  * component table and the compute_tile function of its code-stream
