@@ -103,7 +103,11 @@ ReadWaypointFile(Reader &reader, WaypointFileType type, uint64_t size,
   if (type == WaypointFileType::SEEYOU) {
     ProgressReader progress(reader, size, env);
     BufferedReader buffered(progress);
-    ParseSeeYouFile(factory, waypoints, buffered, source_name);
+    /* nothing reads on after the waypoints: the file may be read in
+       pieces */
+    SeeYouReadOptions options;
+    options.threads = 0;
+    ParseSeeYouFile(factory, waypoints, buffered, source_name, options);
     return;
   }
 
