@@ -13,10 +13,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -494,6 +494,19 @@ ReadPiece(Piece &piece, std::string_view text, std::size_t begin,
   }
 }
 
+constexpr std::size_t PREFETCH = 8;
+
+/** the parts of a waypoint that the database reads when it is appended */
+inline void
+Prefetch(const Waypoint &wp) noexcept
+{
+  const char *p = reinterpret_cast<const char *>(&wp);
+  for (std::size_t i = 0; i < sizeof(wp); i += 64)
+    __builtin_prefetch(p + i);
+  __builtin_prefetch(wp.name.data());
+  __builtin_prefetch(wp.shortname.data());
+}
+
 /**
  * Passes the pieces' rows on in file order on the calling thread: the
  * decoder, the terrain, the skipped lines and the reader's line number
@@ -550,6 +563,9 @@ public:
       case Piece::Kind::WAYPOINT:
         {
           SetLine(line);
+          /* made on another core: ask for the ones after it early */
+          if (next_waypoint + PREFETCH < piece.waypoints.size())
+            Prefetch(*piece.waypoints[next_waypoint + PREFETCH]);
           auto &ptr = piece.waypoints[next_waypoint++];
           Waypoint &wp = *ptr;
           if (e.decode) {
@@ -606,6 +622,88 @@ SplitCup(std::string_view text, std::size_t begin, std::size_t size)
   return pieces;
 }
 
+/**
+ * What the threads that read pieces share.  They are not waited for (on
+ * a busy machine a thread may start late): the last one frees it.
+ */
+struct SharedRead {
+  std::string text;
+  RowState state;
+  WaypointFactory factory;
+  std::vector<std::unique_ptr<Piece>> pieces;
+  std::atomic<std::size_t> next{0};
+
+  explicit SharedRead(const WaypointFactory &_factory) noexcept
+    :factory(_factory) {}
+
+  bool HasWork() const noexcept {
+    return next.load(std::memory_order_relaxed) < pieces.size();
+  }
+
+  /** Reads the next piece nobody took yet; false when there is none. */
+  bool Take() noexcept {
+    const std::size_t i = next.fetch_add(1);
+    if (i >= pieces.size())
+      return false;
+
+    Piece &piece = *pieces[i];
+    ReadPiece(piece, text, piece.begin, piece.end, state, factory);
+    piece.done.store(true, std::memory_order_release);
+    piece.done.notify_one();
+    return true;
+  }
+
+  /** Takes no more pieces. */
+  void Stop() noexcept {
+    next.store(pieces.size());
+  }
+};
+
+/**
+ * Starts a thread that reads pieces; it first starts the next of
+ * @p count, so that the caller pays for one start only.
+ */
+void
+StartReaders(const std::shared_ptr<SharedRead> &shared, unsigned count) noexcept
+{
+  try {
+    std::thread([shared, count] {
+      if (count > 1 && shared->HasWork())
+        StartReaders(shared, count - 1);
+      while (shared->Take()) {}
+    }).detach();
+  } catch (const std::system_error &) {
+    /* no more threads: fewer do the work */
+  }
+}
+
+/**
+ * Waits until the piece of @p size bytes is done, reading others
+ * meanwhile while there are some.
+ *
+ * @return false when its thread took much longer than reading it takes
+ */
+bool
+WaitFor(SharedRead &shared, const Piece &piece, std::size_t size) noexcept
+{
+  /* a thread reads more than 50 MB/s */
+  const auto limit = std::max<std::chrono::steady_clock::duration>(
+    std::chrono::microseconds(200), std::chrono::microseconds(size / 50));
+  std::chrono::steady_clock::time_point deadline{};
+  while (!piece.done.load(std::memory_order_acquire)) {
+    if (shared.Take())
+      continue;
+
+    const auto now = std::chrono::steady_clock::now();
+    if (deadline == std::chrono::steady_clock::time_point{})
+      deadline = now + limit;
+    else if (now >= deadline)
+      return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
 /** Reads the whole rest of the reader into memory and its rows on
     several threads. */
 bool
@@ -613,9 +711,11 @@ ParseInParallel(const WaypointFactory &factory, Waypoints &waypoints,
                 BufferedReader &reader, std::string_view source_name,
                 const SeeYouReadOptions &options)
 {
+  const auto shared = std::make_shared<SharedRead>(factory);
+  std::string &text = shared->text;
+
   /* after a read error, the lines before it are read as they would have
      been */
-  std::string text;
   std::exception_ptr read_error;
   try {
     while (true) {
@@ -638,7 +738,7 @@ ParseInParallel(const WaypointFactory &factory, Waypoints &waypoints,
   ReadPiece(head, text, 0, 1, RowState{}, factory);
   if (head.overlong)
     ReadPiece(head, text, 0, UNBOUNDED, RowState{}, factory);
-  const RowState state = head.state;
+  const RowState state = shared->state = head.state;
   std::size_t position = head.length;
   const bool head_overlong = head.overlong;
   if (replayer.Replay(head))
@@ -647,96 +747,59 @@ ParseInParallel(const WaypointFactory &factory, Waypoints &waypoints,
   const unsigned max_threads = options.threads > 0
     ? options.threads
     : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-  std::vector<std::unique_ptr<Piece>> pieces;
+  auto &pieces = shared->pieces;
   if (!head_overlong)
     pieces = SplitCup(text, position,
                       std::max(options.min_piece,
                                (text.size() - position) / (4 * max_threads) + 1));
 
+  /* where the pieces start and end, apart from the pieces that the
+     threads write */
+  std::vector<std::size_t> cuts;
+  cuts.reserve(pieces.size() + 1);
+  for (const auto &piece : pieces)
+    cuts.push_back(piece->begin);
+  cuts.push_back(text.size());
+
   /* the other threads read the pieces in file order; this one passes
-     them on as they are done.  Each thread starts the next one: this
-     thread pays for one start only and begins passing on early. */
-  std::atomic<std::size_t> next{0};
-  const std::size_t n = pieces.size() > 1
-    ? std::min<std::size_t>(max_threads, pieces.size())
-    : 0;
-  std::vector<std::thread> threads(n);
-
-  /** reads the next piece nobody took yet; false when there is none */
-  const auto take = [&]() noexcept {
-    const std::size_t i = next.fetch_add(1);
-    if (i >= pieces.size())
-      return false;
-
-    Piece &piece = *pieces[i];
-    ReadPiece(piece, text, piece.begin, piece.end, state, factory);
-    piece.done.store(true, std::memory_order_release);
-    piece.done.notify_one();
-    return true;
-  };
-
-  const auto work = [&]() noexcept {
-    while (take()) {}
-  };
-
-  const std::function<void(std::size_t)> start = [&](std::size_t i) noexcept {
-    try {
-      threads[i] = std::thread([&, i] {
-        if (i + 1 < threads.size())
-          start(i + 1);
-        work();
-      });
-    } catch (const std::system_error &) {
-      /* no more threads: fewer do the work */
+     them on as they are done */
+  struct Stopper {
+    SharedRead &shared;
+    ~Stopper() noexcept {
+      /* an error or the marker ends the reading */
+      shared.Stop();
     }
-  };
+  } stopper{*shared};
 
-  const auto join = [&]() noexcept {
-    /* thread i has set up thread i + 1 once it is joined */
-    for (auto &t : threads)
-      if (t.joinable())
-        t.join();
-  };
+  if (pieces.size() > 1)
+    StartReaders(shared, std::min<std::size_t>(max_threads, pieces.size()));
 
-  struct Joiner {
-    std::atomic<std::size_t> &next;
-    std::size_t stop;
-    const decltype(join) &join_all;
+  /* a piece read here because its thread was too slow */
+  Piece own;
 
-    ~Joiner() noexcept {
-      /* an error ends the reading: the others take no more pieces */
-      next.store(stop);
-      join_all();
-    }
-  } joiner{next, pieces.size(), join};
-
-  if (n > 0)
-    start(0);
-
-  for (auto &p : pieces) {
-    Piece &piece = *p;
-    /* rather than wait for a thread (they may be slow to start on a
-       busy machine), read a piece here */
-    while (!piece.done.load(std::memory_order_acquire))
-      if (!take())
-        piece.done.wait(false, std::memory_order_acquire);
-
-    const std::size_t end = piece.end;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const std::size_t begin = cuts[i], end = cuts[i + 1];
     if (position >= end)
       /* a row of an earlier piece took it whole */
       continue;
 
-    if (piece.begin != position)
-      /* the cut was inside a quoted field: read it from where that row
-         really ended */
-      ReadPiece(piece, text, position, end, state, factory);
+    Piece *piece = pieces[i].get();
+    if (!WaitFor(*shared, *piece, end - begin))
+      /* its thread does not get to run (a busy machine): read it here,
+         and the thread's result is never looked at */
+      piece = &own;
 
-    const bool last = piece.overlong;
+    if (piece == &own || begin != position)
+      /* also when the cut was inside a quoted field: read it from where
+         that row really ended */
+      ReadPiece(*piece, text, position, end, state, factory);
+
+    const bool last = piece->overlong;
     if (last)
-      ReadPiece(piece, text, position, UNBOUNDED, state, factory);
+      ReadPiece(*piece, text, position, UNBOUNDED, state, factory);
 
-    position += piece.length;
-    if (replayer.Replay(piece))
+    position += piece->length;
+    if (replayer.Replay(*piece))
       return true;
 
     if (last)
