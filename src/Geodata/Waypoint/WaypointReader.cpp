@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr uint64_t PARALLEL_CUP_SIZE = 1u << 20;
+
 WaypointFileType
 DetectWPT(Path path) noexcept
 {
@@ -104,9 +106,11 @@ ReadWaypointFile(Reader &reader, WaypointFileType type, uint64_t size,
     ProgressReader progress(reader, size, env);
     BufferedReader buffered(progress);
     /* nothing reads on after the waypoints: the file may be read in
-       pieces */
+       pieces, but below about a megabyte one thread is faster (linking
+       in rows made on other cores costs this thread more than reading
+       them) */
     SeeYouReadOptions options;
-    options.threads = 0;
+    options.threads = size >= PARALLEL_CUP_SIZE ? 0 : 1;
     ParseSeeYouFile(factory, waypoints, buffered, source_name, options);
     return;
   }
