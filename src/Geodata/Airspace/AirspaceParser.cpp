@@ -20,13 +20,10 @@
 #include <array>
 #include <atomic>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <optional>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -1412,7 +1409,6 @@ struct Piece {
   RecordingSink sink;
   unsigned line_count = 0;
   Latin1Decoder::Mode end_mode = Latin1Decoder::Mode::UNDECIDED;
-  std::atomic<bool> done{false};
 };
 
 void
@@ -1435,115 +1431,33 @@ ReadPiece(Piece &piece, bool first, bool at_end, Latin1Decoder::Mode mode,
   }
 }
 
-/**
- * Pieces read by threads that are not waited for (on a busy machine a
- * thread may start late or stop for long): the last one frees it.
- */
-struct PieceBatch {
-  /** the whole file; the pieces point into it */
-  std::shared_ptr<const std::string> text;
-
-  std::vector<std::unique_ptr<Piece>> pieces;
-
-  /** the first piece starts the file; the file was read to its end */
-  bool starts_file, at_end;
-  Latin1Decoder::Mode mode;
-  std::size_t max_line_length;
-
-  std::atomic<std::size_t> next{0};
-
-  /** every piece but the last ends before an "AC" line, which would
-      commit the pending airspace */
-  bool PieceAtEnd(std::size_t i) const noexcept {
-    return at_end || i + 1 < pieces.size();
-  }
-
-  bool HasWork() const noexcept {
-    return next.load(std::memory_order_relaxed) < pieces.size();
-  }
-
-  /** Reads the next piece nobody took yet; false when there is none. */
-  bool Take() noexcept {
-    const std::size_t i = next.fetch_add(1);
-    if (i >= pieces.size())
-      return false;
-
-    Piece &piece = *pieces[i];
-    ReadPiece(piece, starts_file && i == 0, PieceAtEnd(i), mode, max_line_length);
-    piece.done.store(true, std::memory_order_release);
-    return true;
-  }
-
-  void Stop() noexcept {
-    next.store(pieces.size());
-  }
-};
-
-/** Starts a thread that reads pieces; it first starts the next of
-    @p count, so that the caller pays for one start only. */
+/** Reads the pieces from @p first on, on up to @p max_threads threads. */
 void
-StartReaders(const std::shared_ptr<PieceBatch> &batch, unsigned count) noexcept
+ReadPieces(std::vector<Piece> &pieces, std::size_t first, bool at_end,
+           Latin1Decoder::Mode mode, std::size_t max_line_length,
+           unsigned max_threads)
 {
+  std::atomic<std::size_t> next{first};
+  const auto work = [&]() noexcept {
+    for (std::size_t i; (i = next.fetch_add(1)) < pieces.size();)
+      /* every piece but the last ends before an "AC" line, which would
+         commit the pending airspace */
+      ReadPiece(pieces[i], i == 0, at_end || i + 1 < pieces.size(), mode,
+                max_line_length);
+  };
+
+  std::vector<std::thread> threads;
+  const std::size_t n = std::min<std::size_t>(max_threads, pieces.size() - first);
   try {
-    std::thread([batch, count] {
-      if (count > 1 && batch->HasWork())
-        StartReaders(batch, count - 1);
-      while (batch->Take()) {}
-    }).detach();
+    for (std::size_t i = 1; i < n; ++i)
+      threads.emplace_back(work);
   } catch (const std::system_error &) {
     /* no more threads: fewer do the work */
   }
-}
 
-std::shared_ptr<PieceBatch>
-StartBatch(const std::shared_ptr<const std::string> &text,
-           std::span<const std::string_view> texts, bool starts_file,
-           bool at_end, Latin1Decoder::Mode mode, std::size_t max_line_length,
-           unsigned max_threads)
-{
-  auto batch = std::make_shared<PieceBatch>();
-  batch->text = text;
-  for (const std::string_view t : texts)
-    batch->pieces.emplace_back(std::make_unique<Piece>())->text = t;
-  batch->starts_file = starts_file;
-  batch->at_end = at_end;
-  batch->mode = mode;
-  batch->max_line_length = max_line_length;
-  StartReaders(batch, std::min<std::size_t>(max_threads, texts.size()));
-  return batch;
-}
-
-/**
- * Piece @p i of the batch once it is read: the calling thread reads
- * other pieces meanwhile, and reads this one into @p own itself when its
- * thread takes much longer than reading it takes.
- */
-Piece &
-GetPiece(PieceBatch &batch, std::size_t i, Piece &own)
-{
-  Piece &piece = *batch.pieces[i];
-
-  /* a thread reads more than 50 MB/s */
-  const auto limit = std::max<std::chrono::steady_clock::duration>(
-    std::chrono::microseconds(200), std::chrono::microseconds(piece.text.size() / 50));
-  std::chrono::steady_clock::time_point deadline{};
-  while (!piece.done.load(std::memory_order_acquire)) {
-    if (batch.Take())
-      continue;
-
-    const auto now = std::chrono::steady_clock::now();
-    if (deadline == std::chrono::steady_clock::time_point{}) {
-      deadline = now + limit;
-    } else if (now >= deadline) {
-      /* the thread's result is never looked at */
-      own.text = piece.text;
-      ReadPiece(own, batch.starts_file && i == 0, batch.PieceAtEnd(i),
-                batch.mode, batch.max_line_length);
-      return own;
-    }
-    std::this_thread::yield();
-  }
-  return piece;
+  work();
+  for (auto &t : threads)
+    t.join();
 }
 
 /**
@@ -1554,44 +1468,26 @@ GetPiece(PieceBatch &batch, std::size_t i, Piece &own)
  * again, like the rest after it, with the decoder in that final mode.
  */
 void
-ReadInParallel(const std::shared_ptr<const std::string> &text,
-               const std::vector<std::string_view> &texts, bool at_end,
-               unsigned base_line, std::size_t max_line_length,
-               unsigned max_threads, DirectSink &sink, unsigned &lines)
+ReadInParallel(std::vector<Piece> &pieces, bool at_end, unsigned base_line,
+               std::size_t max_line_length, unsigned max_threads,
+               DirectSink &sink)
 {
   using Mode = Latin1Decoder::Mode;
 
-  auto batch = StartBatch(text, texts, true, at_end, Mode::UNDECIDED,
-                          max_line_length, max_threads);
-  /* the index of the batch's first piece */
-  std::size_t offset = 0;
+  ReadPieces(pieces, 0, at_end, Mode::UNDECIDED, max_line_length, max_threads);
 
-  struct Stopper {
-    std::shared_ptr<PieceBatch> &batch;
-    ~Stopper() noexcept {
-      /* an error ends the reading */
-      batch->Stop();
-    }
-  } stopper{batch};
-
-  Piece own;
   Mode mode = Mode::UNDECIDED;
   bool read_again = false;
   unsigned line = base_line;
-  lines = 0;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    Piece *piece = &GetPiece(*batch, i - offset, own);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    Piece &piece = pieces[i];
     if (!read_again) {
       if (mode == Mode::UNDECIDED) {
         /* it started as the decoder really was */
-        mode = piece->end_mode;
-      } else if (mode == Mode::LATIN1 || piece->end_mode == Mode::LATIN1) {
+        mode = piece.end_mode;
+      } else if (mode == Mode::LATIN1 || piece.end_mode == Mode::LATIN1) {
         /* the mode can change no more */
-        batch->Stop();
-        batch = StartBatch(text, std::span{texts}.subspan(i), false, at_end,
-                           mode, max_line_length, max_threads);
-        offset = i;
-        piece = &GetPiece(*batch, 0, own);
+        ReadPieces(pieces, i, at_end, mode, max_line_length, max_threads);
         read_again = true;
       }
       /* else: marked UTF-8 before, and this piece met only valid UTF-8,
@@ -1599,30 +1495,29 @@ ReadInParallel(const std::shared_ptr<const std::string> &text,
     }
 
     sink.line_offset = line;
-    line += piece->line_count;
-    lines += piece->line_count;
-    piece->sink.Replay(sink);
+    piece.sink.Replay(sink);
+    line += piece.line_count;
   }
 }
 
 /** Cuts an OpenAir text into pieces of about @p size bytes. */
-std::vector<std::string_view>
+std::vector<Piece>
 SplitOpenAir(std::string_view text, const char *body, std::size_t size,
              std::size_t max_line_length)
 {
   const char *const end = text.data() + text.size();
-  std::vector<std::string_view> pieces;
+  std::vector<Piece> pieces;
   const char *start = text.data();
   while (true) {
     const char *cut = end - start > std::ptrdiff_t(size)
       ? FindRecordStart(start + size, body, end, max_line_length)
       : nullptr;
     if (cut == nullptr) {
-      pieces.emplace_back(start, std::size_t(end - start));
+      pieces.emplace_back().text = {start, std::size_t(end - start)};
       return pieces;
     }
 
-    pieces.emplace_back(start, std::size_t(cut - start));
+    pieces.emplace_back().text = {start, std::size_t(cut - start)};
     start = cut;
   }
 }
@@ -1644,10 +1539,8 @@ AirspaceParser::Parse(Airspaces &airspaces, BufferedReader &reader,
   const std::size_t max_line_length = reader.GetMaxLineLength();
 
   /* the whole file first (the caller limits its size); after a read
-     error, the lines before it are read as they would have been.  The
-     threads that read pieces share it. */
-  const auto shared_text = std::make_shared<std::string>();
-  std::string &text = *shared_text;
+     error, the lines before it are read as they would have been */
+  std::string text;
   std::exception_ptr read_error;
   try {
     while (true) {
@@ -1673,16 +1566,17 @@ AirspaceParser::Parse(Airspaces &airspaces, BufferedReader &reader,
   const char *body = threads > 1
     ? FindOpenAirBody(text, max_line_length)
     : nullptr;
-  std::vector<std::string_view> pieces;
+  std::vector<Piece> pieces;
   if (body != nullptr)
     pieces = SplitOpenAir(text, body,
                           std::max(options.min_piece, text.size() / (4 * threads)),
                           max_line_length);
 
   if (pieces.size() > 1) {
-    unsigned lines;
-    ReadInParallel(shared_text, pieces, at_end, base_line, max_line_length,
-                   threads, sink, lines);
+    ReadInParallel(pieces, at_end, base_line, max_line_length, threads, sink);
+    unsigned lines = 0;
+    for (const Piece &piece : pieces)
+      lines += piece.line_count;
     reader.AddLines(lines);
   } else {
     Parser parser(sink, Format::UNKNOWN, Latin1Decoder::Mode::UNDECIDED);
