@@ -434,7 +434,8 @@ public:
 
   std::size_t Read(std::span<std::byte> dest) noexcept override {
     const std::size_t n = std::min(dest.size(), rest.size());
-    std::memcpy(dest.data(), rest.data(), n);
+    if (n > 0)
+      std::memcpy(dest.data(), rest.data(), n);
     rest.remove_prefix(n);
     position += n;
     return n;
