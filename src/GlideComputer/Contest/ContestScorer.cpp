@@ -264,6 +264,10 @@ ContestScorer::RunContest(Contest c, bool exhaustive)
   case Contest::CHARRON:
     if (Score(charron_six, 0, exhaustive))
       return true;
+    /* a six-leg path of 200 km is never shorter than the best five-leg
+       one (a leg may have length 0): the five legs only count before */
+    if (charron_six.GetBestResult().score > 0)
+      return false;
     return Score(charron_five, 0, exhaustive);
 
   case Contest::NET_COUPE:

@@ -90,15 +90,11 @@ SolverResult
 Charron::Solve(bool exhaustive)
 {
   const SolverResult result = ContestDijkstra::Solve(exhaustive);
-  if (result == SolverResult::VALID && six_legs) {
-    double length = 0;
-    for (unsigned k = 0; k + 1 < best_solution.size(); ++k)
-      length += best_solution[k].location.EllipsoidDistance(best_solution[k + 1].location);
-    if (length < 200000) {
-      /* as a reset that would find the same path again */
-      ForgetResult();
-      return SolverResult::FAILED;
-    }
+  /* the best result's distance is the sum of its path's legs */
+  if (result == SolverResult::VALID && six_legs && best_result.distance < 200000) {
+    /* as a reset that would find the same path again */
+    ForgetResult();
+    return SolverResult::FAILED;
   }
   return result;
 }
