@@ -5,6 +5,7 @@
 // they show, then one exhaustive step at its end and one of a fresh
 // scorer over the whole trace (the post-flight solve) with its time and
 // distance (XContest and DHV-XC: free and triangle distances); the
+// post-flight time over a quarter, a half and all of the fixes; the
 // per-flight solver set on 2048 points; append throughput with thinning
 // at 25,200 points; peak RSS.  Beside XContest it runs the public
 // optimiser igc-xc-score on the same file (or prints how to install it).
@@ -108,11 +109,11 @@ void
 RuleSets(const std::vector<TracePoint> &fixes)
 {
   const std::set<unsigned> selected = SelectedRules();
-  std::printf("%-17s %10s %9s %10s %10s %12s %10s %10s\n", "rule set",
+  std::printf("%-17s %10s %9s %10s %10s %12s %10s %10s %8s\n", "rule set",
               "in flight", "step max", "shown", "at end", "post-flight",
-              "distance", "score");
-  std::printf("%-17s %10s %9s %10s %10s %12s %10s %10s\n", "", "ms (sum)",
-              "ms", "km", "ms", "ms", "km", "points");
+              "distance", "score", "in/post");
+  std::printf("%-17s %10s %9s %10s %10s %12s %10s %10s %8s\n", "", "ms (sum)",
+              "ms", "km", "ms", "ms", "km", "points", "");
   for (unsigned c = 0; c < 15; ++c) {
     if (!selected.empty() && !selected.contains(c))
       continue;
@@ -151,16 +152,57 @@ RuleSets(const std::vector<TracePoint> &fixes)
 
     const ContestStatistics &stats = fresh.GetStats();
     const ContestResult &best = stats.GetResult();
-    std::printf("%-17s %10.1f %9.1f %10.2f %10.1f %12.1f %10.2f %10.2f",
+    std::printf("%-17s %10.1f %9.1f %10.2f %10.1f %12.1f %10.2f %10.2f %8.2f",
                 ContestToString(Contest(c)), sum, max,
                 shown.GetResult().distance / 1000, exhaustive, scratch,
-                best.distance / 1000, best.score);
+                best.distance / 1000, best.score, scratch > 0 ? sum / scratch : 0.);
     if (Contest(c) == Contest::XCONTEST || Contest(c) == Contest::DHV_XC)
       std::printf("\n%-17s free %.2f km in flight, %.2f km post-flight;"
                   " triangle %.2f km in flight, %.2f km post-flight",
                   "", shown.result[0].distance / 1000, stats.result[0].distance / 1000,
                   shown.result[1].distance / 1000, stats.result[1].distance / 1000);
     std::printf("\n");
+    std::fflush(stdout);
+  }
+}
+
+/** The post-flight solve of a fresh scorer over the first @p count fixes (ms). */
+double
+PostFlight(const std::vector<TracePoint> &fixes, std::size_t count, Contest c)
+{
+  Traces traces;
+  for (std::size_t i = 0; i < count; ++i)
+    traces.Append(fixes[i]);
+  ContestScorer scorer(c, traces.full, traces.contest, traces.sprint, true);
+  scorer.SetIncremental(true);
+  scorer.SetHandicap(100);
+  const auto start = Clock::now();
+  scorer.UpdateIdle(true);
+  return Millis(Clock::now() - start);
+}
+
+/** Post-flight time over a quarter, a half and all of the fixes, the
+    best of three runs each, and its growth per doubling. */
+void
+Scaling(const std::vector<TracePoint> &fixes)
+{
+  const std::set<unsigned> selected = SelectedRules();
+  std::printf("\npost-flight solve by flight length (ms, best of 3):\n");
+  std::printf("%-17s %10s %10s %10s %9s %9s\n", "rule set", "quarter", "half", "all",
+              "half/q", "all/half");
+  for (unsigned c = 0; c < 15; ++c) {
+    if (!selected.empty() && !selected.contains(c))
+      continue;
+    double ms[3];
+    const std::size_t counts[3] = {fixes.size() / 4, fixes.size() / 2, fixes.size()};
+    for (unsigned k = 0; k < 3; ++k) {
+      ms[k] = PostFlight(fixes, counts[k], Contest(c));
+      for (unsigned run = 1; run < 3; ++run)
+        ms[k] = std::min(ms[k], PostFlight(fixes, counts[k], Contest(c)));
+    }
+    std::printf("%-17s %10.1f %10.1f %10.1f %9.2f %9.2f\n", ContestToString(Contest(c)),
+                ms[0], ms[1], ms[2], ms[0] > 0 ? ms[1] / ms[0] : 0.,
+                ms[1] > 0 ? ms[2] / ms[1] : 0.);
     std::fflush(stdout);
   }
 }
@@ -291,6 +333,7 @@ main(int argc, char **argv)
       return EXIT_FAILURE;
 
     RuleSets(fixes);
+    Scaling(fixes);
     if (!SelectedRules().empty())
       continue;
     FreeDistance(fixes);
