@@ -362,15 +362,9 @@ ContestDijkstra::CalculateResult(const ContestTraceVector &path) const
     return result;
 
   result.time = double(path[path.size() - 1].time) - double(path[0].time);
-  const auto same = [](const ContestTracePoint &a, const ContestTracePoint &b) {
-    return a.time == b.time && a.location == b.location;
-  };
   double weighted = 0;
   for (unsigned k = 0; k + 1 < path.size(); ++k) {
-    MeasuredLeg &m = measured_legs[k];
-    if (m.length < 0 || !same(path[k], m.from) || !same(path[k + 1], m.to))
-      m = {path[k], path[k + 1], path[k].location.EllipsoidDistance(path[k + 1].location)};
-    const double leg = m.length;
+    const double leg = leg_lengths.Get(k, path[k], path[k + 1]);
     result.distance += leg;
     weighted += weights[k] * leg;
   }

@@ -54,12 +54,7 @@ protected:
   PathOptimiser optimiser;
   /** what the last saved path was, so that an unchanged one is not scored again */
   std::optional<PathOptimiser::Path> saved_path;
-  /** the legs last measured: in flight most of a new path's legs are the old ones */
-  struct MeasuredLeg {
-    ContestTracePoint from{}, to{};
-    double length = -1;
-  };
-  mutable std::array<MeasuredLeg, MAX_STAGES - 1> measured_legs{};
+  LegLengths leg_lengths;
 
   /** points advanced at the last exact solve in flight, and their newest time */
   unsigned exact_points = 0;
