@@ -152,10 +152,15 @@ RuleSets(const std::vector<TracePoint> &fixes)
 
     const ContestStatistics &stats = fresh.GetStats();
     const ContestResult &best = stats.GetResult();
-    std::printf("%-17s %10.1f %9.1f %10.2f %10.1f %12.1f %10.2f %10.2f %8.2f",
+    std::printf("%-17s %10.1f %9.1f %10.2f %10.1f %12.1f %10.2f %10.2f",
                 ContestToString(Contest(c)), sum, max,
                 shown.GetResult().distance / 1000, exhaustive, scratch,
-                best.distance / 1000, best.score, scratch > 0 ? sum / scratch : 0.);
+                best.distance / 1000, best.score);
+    /* a post-flight solve that finds nothing has no ratio */
+    if (best.score > 0)
+      std::printf(" %8.2f", sum / scratch);
+    else
+      std::printf(" %8s", "-");
     if (Contest(c) == Contest::XCONTEST || Contest(c) == Contest::DHV_XC)
       std::printf("\n%-17s free %.2f km in flight, %.2f km post-flight;"
                   " triangle %.2f km in flight, %.2f km post-flight",
