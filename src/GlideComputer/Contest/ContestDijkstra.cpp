@@ -24,6 +24,7 @@ ContestDijkstra::Reset()
   finished = false;
   optimiser.Reset(num_stages - 1, finish_alt_diff, min_leg_distance);
   saved_path.reset();
+  published_time = 0;
   exact_points = 0;
   exact_time = 0;
   AbstractContest::Reset();
@@ -105,7 +106,16 @@ ContestDijkstra::SolveOptimised(bool exhaustive)
   if (!path || (saved_path && saved_path->value == path->value &&
                 saved_path->indices == path->indices))
     return SolverResult::FAILED;
+
+  /* in flight a longer path is published at most every 30 s of new
+     points (scoring it measures its legs), the last one as soon as the
+     trace stops growing */
+  const std::uint32_t newest = GetPoint(n_points - 1).time;
+  if (!exhaustive && optimiser.size() != before && saved_path &&
+      newest < std::uint64_t(published_time) + 30)
+    return SolverResult::FAILED;
   saved_path = path;
+  published_time = newest;
 
   for (unsigned stage = 0; stage < num_stages; ++stage) {
     const unsigned i = path->indices[stage];

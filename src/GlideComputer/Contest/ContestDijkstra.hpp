@@ -54,6 +54,8 @@ protected:
   PathOptimiser optimiser;
   /** what the last saved path was, so that an unchanged one is not scored again */
   std::optional<PathOptimiser::Path> saved_path;
+  /** the newest point's time when a path was last published */
+  std::uint32_t published_time = 0;
   LegLengths leg_lengths;
 
   /** points advanced at the last exact solve in flight, and their newest time */

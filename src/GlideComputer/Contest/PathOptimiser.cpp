@@ -258,8 +258,7 @@ PathOptimiser::Query(const Programme &p, unsigned stage, const Point &q,
       const std::int64_t dy = std::max(std::int64_t(q.y) - b.min_y,
                                        std::int64_t(b.max_y) - q.y);
       const std::int64_t d2 = dx * dx + dy * dy;
-      /* the root only for a child that can beat the best (bound: the
-         root truncated, plus one) */
+      /* the root only for a child that can beat the best */
       const std::int64_t need = best_value - v;
       /* a flat unit is about 111 m: a node reaching far in the plane
          holds a point beyond the minimum leg */
@@ -269,7 +268,15 @@ PathOptimiser::Query(const Programme &p, unsigned stage, const Point &q,
         children[c] = {child, NONE};
         continue;
       }
-      children[c] = {child, v + std::int64_t(std::sqrt(double(d2))) + 1};
+      /* a leg is the integer root of its squared length, never above the
+         node's: a child that can only tie the best (in a thermal, many
+         do) is not searched */
+      const std::int64_t bound = v + std::int64_t(IntegerSquareRoot(std::uint64_t(d2)));
+      if (bound <= best_value) {
+        children[c] = {child, NONE};
+        continue;
+      }
+      children[c] = {child, bound};
     }
     if (children[0].bound > children[1].bound)
       std::swap(children[0], children[1]);
