@@ -56,6 +56,8 @@ ContestScorer::ContestScorer(Contest _contest, const Trace &full,
          &olc_fai, &dmst_triangle, &xcontest_triangle, &dhv_xc_triangle,
          &weglide_fai})
     s->SetRefineTrace(&full);
+  /* the five legs come from the six-leg programme */
+  charron_five.ShareProgramme(charron_six);
   Reset();
 }
 
