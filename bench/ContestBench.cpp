@@ -5,6 +5,8 @@
 // they show, then one exhaustive step at its end and one of a fresh
 // scorer over the whole trace (the post-flight solve) with its time and
 // distance (XContest and DHV-XC: free and triangle distances); the
+// post-flight time over a quarter, a half and all of the flight and over
+// every fourth, every second and every fix; the
 // per-flight solver set on 2048 points; append throughput with thinning
 // at 25,200 points; peak RSS.  Beside XContest it runs the public
 // optimiser igc-xc-score on the same file (or prints how to install it).
@@ -108,11 +110,11 @@ void
 RuleSets(const std::vector<TracePoint> &fixes)
 {
   const std::set<unsigned> selected = SelectedRules();
-  std::printf("%-17s %10s %9s %10s %10s %12s %10s %10s\n", "rule set",
+  std::printf("%-17s %10s %9s %10s %10s %12s %10s %10s %8s\n", "rule set",
               "in flight", "step max", "shown", "at end", "post-flight",
-              "distance", "score");
-  std::printf("%-17s %10s %9s %10s %10s %12s %10s %10s\n", "", "ms (sum)",
-              "ms", "km", "ms", "ms", "km", "points");
+              "distance", "score", "in/post");
+  std::printf("%-17s %10s %9s %10s %10s %12s %10s %10s %8s\n", "", "ms (sum)",
+              "ms", "km", "ms", "ms", "km", "points", "");
   for (unsigned c = 0; c < 15; ++c) {
     if (!selected.empty() && !selected.contains(c))
       continue;
@@ -155,6 +157,11 @@ RuleSets(const std::vector<TracePoint> &fixes)
                 ContestToString(Contest(c)), sum, max,
                 shown.GetResult().distance / 1000, exhaustive, scratch,
                 best.distance / 1000, best.score);
+    /* a post-flight solve that finds nothing has no ratio */
+    if (best.score > 0)
+      std::printf(" %8.2f", sum / scratch);
+    else
+      std::printf(" %8s", "-");
     if (Contest(c) == Contest::XCONTEST || Contest(c) == Contest::DHV_XC)
       std::printf("\n%-17s free %.2f km in flight, %.2f km post-flight;"
                   " triangle %.2f km in flight, %.2f km post-flight",
@@ -162,6 +169,64 @@ RuleSets(const std::vector<TracePoint> &fixes)
                   shown.result[1].distance / 1000, stats.result[1].distance / 1000);
     std::printf("\n");
     std::fflush(stdout);
+  }
+}
+
+/** The post-flight solve of a fresh scorer over every @p stride-th of
+    the first @p count fixes (ms). */
+double
+PostFlight(const std::vector<TracePoint> &fixes, std::size_t count,
+           std::size_t stride, Contest c)
+{
+  Traces traces;
+  for (std::size_t i = 0; i < count; i += stride)
+    traces.Append(fixes[i]);
+  ContestScorer scorer(c, traces.full, traces.contest, traces.sprint, true);
+  scorer.SetIncremental(true);
+  scorer.SetHandicap(100);
+  const auto start = Clock::now();
+  scorer.UpdateIdle(true);
+  return Millis(Clock::now() - start);
+}
+
+/**
+ * Post-flight time, the best of three runs each, with its growth per
+ * doubling: over the first quarter, half and all of the flight (the
+ * flight's shape changes too), and over every fourth, every second and
+ * every fix of the whole flight (the same shape, denser).
+ */
+void
+Scaling(const std::vector<TracePoint> &fixes)
+{
+  const std::set<unsigned> selected = SelectedRules();
+  const std::size_t n = fixes.size();
+  struct Series {
+    const char *title, *columns[3];
+    std::size_t count[3], stride[3];
+  };
+  const Series series[] = {
+    {"post-flight solve over the first part of the flight (ms, best of 3):",
+     {"quarter", "half", "all"}, {n / 4, n / 2, n}, {1, 1, 1}},
+    {"post-flight solve over the whole flight, thinned (ms, best of 3):",
+     {"every 4th", "every 2nd", "all"}, {n, n, n}, {4, 2, 1}},
+  };
+  for (const Series &t : series) {
+    std::printf("\n%s\n%-17s %10s %10s %10s %9s %9s\n", t.title, "rule set",
+                t.columns[0], t.columns[1], t.columns[2], "2nd/1st", "3rd/2nd");
+    for (unsigned c = 0; c < 15; ++c) {
+      if (!selected.empty() && !selected.contains(c))
+        continue;
+      double ms[3];
+      for (unsigned k = 0; k < 3; ++k) {
+        ms[k] = PostFlight(fixes, t.count[k], t.stride[k], Contest(c));
+        for (unsigned run = 1; run < 3; ++run)
+          ms[k] = std::min(ms[k], PostFlight(fixes, t.count[k], t.stride[k], Contest(c)));
+      }
+      std::printf("%-17s %10.1f %10.1f %10.1f %9.2f %9.2f\n", ContestToString(Contest(c)),
+                  ms[0], ms[1], ms[2], ms[0] > 0 ? ms[1] / ms[0] : 0.,
+                  ms[1] > 0 ? ms[2] / ms[1] : 0.);
+      std::fflush(stdout);
+    }
   }
 }
 
@@ -291,6 +356,7 @@ main(int argc, char **argv)
       return EXIT_FAILURE;
 
     RuleSets(fixes);
+    Scaling(fixes);
     if (!SelectedRules().empty())
       continue;
     FreeDistance(fixes);

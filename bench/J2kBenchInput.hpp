@@ -5,7 +5,8 @@
  * (4096 × 4096 signed 16-bit heights, compressed losslessly in 256 × 256
  * tiles by OpenJPEG's encoder opj_compress, Debian package
  * libopenjp2-tools, and kept as "zeplor-terrain-4096-s16-t256.jp2" in the
- * temporary folder for later runs), a helper that runs a tool, and a
+ * temporary folder for later runs) and its copy compressed with the
+ * irreversible 9/7 transformation, a helper that runs a tool, and a
  * read-only decoder stream over a file loaded into memory.
  */
 
@@ -99,6 +100,36 @@ GenerateInput()
   std::filesystem::remove(raw);
   if (!ok) {
     fprintf(stderr, "opj_compress failed (is libopenjp2-tools installed?)\n");
+    std::exit(1);
+  }
+  std::filesystem::rename(tmp, path);
+  return path;
+}
+
+/**
+ * The same raster compressed with the irreversible 9/7 transformation
+ * ("zeplor-terrain-4096-s16-t256-97.jp2" in the temporary folder, made
+ * from OpenJPEG's decode of GenerateInput()'s file on the first run);
+ * exits the program when the tools are missing.
+ */
+inline std::string
+GenerateIrreversibleInput()
+{
+  const auto dir = std::filesystem::temp_directory_path();
+  const std::string path = (dir / "zeplor-terrain-4096-s16-t256-97.jp2").string();
+  if (std::filesystem::exists(path))
+    return path;
+
+  const std::string source = GenerateInput();
+  const std::string raw = (dir / "zeplor-terrain-4096-s16-97.rawl").string();
+  const std::string tmp = path + ".tmp.jp2";
+  const bool ok =
+    Run({"opj_decompress", "-i", source, "-o", raw}, true) &&
+    Run({"opj_compress", "-i", raw, "-o", tmp, "-F", "4096,4096,1,16,s",
+         "-I", "-t", "256,256", "-threads", "4"}, true);
+  std::filesystem::remove(raw);
+  if (!ok) {
+    fprintf(stderr, "opj_decompress or opj_compress failed (is libopenjp2-tools installed?)\n");
     std::exit(1);
   }
   std::filesystem::rename(tmp, path);

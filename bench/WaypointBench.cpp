@@ -1,7 +1,8 @@
 // The waypoint database: loading ".cup" files (in MB/s: a real file,
 // a generated one of 50000 waypoints, 4.4 MB, and one of 170000, 14.8 MB,
-// just under the reader's size limit), freeing such a database, and the
-// location queries of the map and the glide computer.
+// just under the reader's size limit; in pieces on several threads as the
+// program does, and row by row beside it), freeing such a database, and
+// the location queries of the map and the glide computer.
 //
 //   WaypointBench [benchmark flags]
 //
@@ -11,9 +12,12 @@
 // `gpsbabel -i cup -f FILE -o unicsv -F /dev/null` (a whole process per
 // run), printed beside our load.
 
+#include "Geodata/Waypoint/CupReader.hpp"
 #include "Geodata/Waypoint/Factory.hpp"
 #include "Geodata/Waypoint/WaypointReader.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
+#include "Foundation/IO/BufferedReader.hpp"
+#include "Foundation/IO/FileReader.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 
 #include <benchmark/benchmark.h>
@@ -159,6 +163,33 @@ BM_LoadCup(benchmark::State &state)
                  " waypoints, read and optimised");
 }
 BENCHMARK(BM_LoadCup)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/* The same files read row by row on the calling thread (as the task
+   reader does), for the ratio in one run. */
+void
+BM_LoadCupRowByRow(benchmark::State &state)
+{
+  const fs::path &path = LoadInput(state.range(0));
+  const double megabytes = double(fs::file_size(path)) / 1e6;
+  std::size_t n = 0;
+  for (auto _ : state) {
+    auto waypoints = std::make_unique<Waypoints>();
+    FileReader reader(path.c_str());
+    BufferedReader buffered(reader);
+    ParseSeeYouFile(WaypointFactory(Waypoint::Origin::Primary), *waypoints, buffered);
+    waypoints->Optimise();
+    n = waypoints->size();
+    benchmark::DoNotOptimize(n);
+
+    state.PauseTiming();
+    waypoints.reset();
+    state.ResumeTiming();
+  }
+  state.counters["MB/s"] = benchmark::Counter(megabytes * double(state.iterations()),
+                                              benchmark::Counter::kIsRate);
+  state.SetLabel(path.filename().string() + ", one thread");
+}
+BENCHMARK(BM_LoadCupRowByRow)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /* Freeing such a database (a reload pays it). */
 void

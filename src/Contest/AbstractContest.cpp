@@ -43,3 +43,16 @@ AbstractContest::IsFinishAltitudeValid(const TracePoint &start,
 {
   return int(finish.altitude) + finish_alt_diff >= int(start.altitude);
 }
+
+double
+LegLengths::Get(unsigned k, const ContestTracePoint &from,
+                const ContestTracePoint &to) const noexcept
+{
+  const auto same = [](const ContestTracePoint &a, const ContestTracePoint &b) {
+    return a.time == b.time && a.location == b.location;
+  };
+  Leg &leg = legs[k];
+  if (leg.length < 0 || !same(leg.from, from) || !same(leg.to, to))
+    leg = {from, to, from.location.EllipsoidDistance(to.location)};
+  return leg.length;
+}

@@ -2,6 +2,7 @@
 
 #include "FlightData/ContestStatistics.hpp"
 
+#include <array>
 #include <cstdint>
 
 struct TracePoint;
@@ -14,6 +15,23 @@ enum class SolverResult : std::uint8_t {
   VALID = 1,
   /** nothing new */
   FAILED = 2,
+};
+
+/**
+ * The ellipsoid lengths of a path's legs, by leg number: a leg is
+ * measured again only when one of its ends changed (in flight most of a
+ * new path's legs are the old ones).
+ */
+class LegLengths {
+  struct Leg {
+    ContestTracePoint from{}, to{};
+    double length = -1;
+  };
+  mutable std::array<Leg, ContestTraceVector::MAX_SIZE> legs{};
+
+public:
+  double Get(unsigned k, const ContestTracePoint &from,
+             const ContestTracePoint &to) const noexcept;
 };
 
 /** The base of every contest solver. */

@@ -1,5 +1,6 @@
 #include "ContestDijkstra.hpp"
 
+#include <cassert>
 #include <limits>
 #include <vector>
 
@@ -13,7 +14,7 @@ ContestDijkstra::ContestDijkstra(const Trace &_trace, bool _continuous,
 {
   weights.fill(5);
   solution.clear();
-  optimiser.Reset(num_stages - 1, finish_alt_diff, min_leg_distance);
+  ResetOptimiser();
 }
 
 void
@@ -22,11 +23,28 @@ ContestDijkstra::Reset()
   dijkstra.Clear();
   ClearTrace();
   finished = false;
-  optimiser.Reset(num_stages - 1, finish_alt_diff, min_leg_distance);
+  ResetOptimiser();
   saved_path.reset();
+  published_time = 0;
   exact_points = 0;
   exact_time = 0;
   AbstractContest::Reset();
+}
+
+void
+ContestDijkstra::ResetOptimiser()
+{
+  optimiser.Reset(num_stages - 1, finish_alt_diff, min_leg_distance, keeps_shorter);
+}
+
+void
+ContestDijkstra::ShareProgramme(ContestDijkstra &owner)
+{
+  assert(owner.num_stages == num_stages + 1 && &owner.trace == &trace);
+  longer = &owner;
+  owner.keeps_shorter = true;
+  owner.ResetOptimiser();
+  owner.ClearTrace();
 }
 
 static PathOptimiser::Point
@@ -43,7 +61,7 @@ ContestDijkstra::LoadOptimiser()
 
   if (n_points == 0 || CheckMoveTrace(continuous)) {
     UpdateTraceFull();
-    optimiser.Reset(num_stages - 1, finish_alt_diff, min_leg_distance);
+    ResetOptimiser();
     saved_path.reset();
     exact_points = 0;
     exact_time = 0;
@@ -56,6 +74,23 @@ ContestDijkstra::LoadOptimiser()
   if (UpdateTraceTail())
     for (unsigned i = n; i < n_points; ++i)
       optimiser.Append(ToOptimiserPoint(GetPoint(i)));
+}
+
+void
+ContestDijkstra::LoadPoints()
+{
+  if (trace.GetAppendSerial() == append_serial && n_points > 0)
+    return;
+
+  if (n_points == 0 || CheckMoveTrace(continuous)) {
+    UpdateTraceFull();
+    saved_path.reset();
+    exact_points = 0;
+    exact_time = 0;
+    return;
+  }
+
+  UpdateTraceTail();
 }
 
 /* In flight the exact solve, a few passes over the whole trace, runs when
@@ -75,29 +110,38 @@ ContestDijkstra::SolveOptimised(bool exhaustive)
 {
   if (trace.size() < num_stages) {
     ClearTrace();
-    optimiser.Reset(num_stages - 1, finish_alt_diff, min_leg_distance);
+    ResetOptimiser();
     saved_path.reset();
     return SolverResult::FAILED;
   }
 
-  const unsigned before = optimiser.size();
-  LoadOptimiser();
-  if (n_points < num_stages)
+  /* a solver of one leg less reads its path from the longer one's
+     programme, which its owner advanced just before */
+  const bool less = longer != nullptr;
+  PathOptimiser &programme = less ? longer->optimiser : optimiser;
+  const unsigned before = n_points;
+  if (less)
+    LoadPoints();
+  else
+    LoadOptimiser();
+  if (n_points < num_stages || programme.size() != n_points)
     return SolverResult::FAILED;
 
   /* a non-exhaustive step goes through a bounded number of new points */
-  const bool caught_up =
-    optimiser.Advance(exhaustive ? std::numeric_limits<unsigned>::max() : 1024);
-  if (caught_up && optimiser.IsPending() &&
-      (exhaustive || IsExactSolveDue(optimiser.size() != before))) {
-    optimiser.SolveExact();
+  const bool caught_up = less
+    ? programme.GetAdvanced() == n_points
+    : programme.Advance(exhaustive ? std::numeric_limits<unsigned>::max() : 1024);
+  const bool grew = n_points != before;
+  if (caught_up && programme.IsPending(less) &&
+      (exhaustive || IsExactSolveDue(grew))) {
+    programme.SolveExact(less);
     exact_points = n_points;
     exact_time = GetPoint(n_points - 1).time;
   }
 
-  std::optional<PathOptimiser::Path> path = optimiser.GetBest();
+  std::optional<PathOptimiser::Path> path = programme.GetBest(less);
   if (predicted.HasTime() && caught_up) {
-    auto extra = optimiser.BestToExtra(ToOptimiserPoint(predicted));
+    auto extra = programme.BestToExtra(ToOptimiserPoint(predicted), less);
     if (extra && (!path || extra->value > path->value))
       path = extra;
   }
@@ -105,7 +149,16 @@ ContestDijkstra::SolveOptimised(bool exhaustive)
   if (!path || (saved_path && saved_path->value == path->value &&
                 saved_path->indices == path->indices))
     return SolverResult::FAILED;
+
+  /* in flight a longer path is published at most every 30 s of new
+     points (scoring it measures its legs), the last one as soon as the
+     trace stops growing */
+  const std::uint32_t newest = GetPoint(n_points - 1).time;
+  if (!exhaustive && grew && saved_path &&
+      newest < std::uint64_t(published_time) + 30)
+    return SolverResult::FAILED;
   saved_path = path;
+  published_time = newest;
 
   for (unsigned stage = 0; stage < num_stages; ++stage) {
     const unsigned i = path->indices[stage];
@@ -364,7 +417,7 @@ ContestDijkstra::CalculateResult(const ContestTraceVector &path) const
   result.time = double(path[path.size() - 1].time) - double(path[0].time);
   double weighted = 0;
   for (unsigned k = 0; k + 1 < path.size(); ++k) {
-    const double leg = path[k].location.EllipsoidDistance(path[k + 1].location);
+    const double leg = leg_lengths.Get(k, path[k], path[k + 1]);
     result.distance += leg;
     weighted += weights[k] * leg;
   }

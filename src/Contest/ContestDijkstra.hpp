@@ -52,8 +52,16 @@ protected:
   /** false for a rule that chooses its own starts or finishes */
   bool use_optimiser;
   PathOptimiser optimiser;
+  /** the programme also keeps the best path of one leg less */
+  bool keeps_shorter = false;
+  /** the solver of one leg more whose programme this one reads */
+  ContestDijkstra *longer = nullptr;
   /** what the last saved path was, so that an unchanged one is not scored again */
   std::optional<PathOptimiser::Path> saved_path;
+  /** the newest point's time when a path was last published */
+  std::uint32_t published_time = 0;
+  LegLengths leg_lengths;
+
   /** points advanced at the last exact solve in flight, and their newest time */
   unsigned exact_points = 0;
   std::uint32_t exact_time = 0;
@@ -63,6 +71,13 @@ public:
                   int finish_alt_diff, double min_leg_distance = 0) noexcept;
 
   void SetIncremental(bool _incremental) noexcept { incremental = _incremental; }
+
+  /**
+   * Takes the best path from the programme of @p owner, a solver of one
+   * leg more on the same trace, instead of running its own: @p owner
+   * must step first.  A reset of @p owner must reset this one too.
+   */
+  void ShareProgramme(ContestDijkstra &owner);
 
   unsigned GetNumStages() const noexcept { return num_stages; }
 
@@ -114,7 +129,10 @@ protected:
 private:
   SolverResult SolveOptimised(bool exhaustive);
   SolverResult SolveDijkstra(bool exhaustive);
+  void ResetOptimiser();
   void LoadOptimiser();
+  /** Loads the trace's points without a programme of its own. */
+  void LoadPoints();
   bool IsExactSolveDue(bool new_points) const noexcept;
 
   SolverResult Restart(unsigned budget);

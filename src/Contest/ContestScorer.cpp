@@ -56,6 +56,8 @@ ContestScorer::ContestScorer(Contest _contest, const Trace &full,
          &olc_fai, &dmst_triangle, &xcontest_triangle, &dhv_xc_triangle,
          &weglide_fai})
     s->SetRefineTrace(&full);
+  /* the five legs come from the six-leg programme */
+  charron_five.ShareProgramme(charron_six);
   Reset();
 }
 
@@ -264,6 +266,10 @@ ContestScorer::RunContest(Contest c, bool exhaustive)
   case Contest::CHARRON:
     if (Score(charron_six, 0, exhaustive))
       return true;
+    /* a six-leg path of 200 km is never shorter than the best five-leg
+       one (a leg may have length 0): the five legs only count before */
+    if (charron_six.GetBestResult().score > 0)
+      return false;
     return Score(charron_five, 0, exhaustive);
 
   case Contest::NET_COUPE:

@@ -24,10 +24,13 @@ FlatDistance(const PathOptimiser::Point &a, const PathOptimiser::Point &b) noexc
 }
 
 void
-PathOptimiser::Reset(unsigned _legs, int _finish_alt_diff, double _min_leg)
+PathOptimiser::Reset(unsigned _legs, int _finish_alt_diff, double _min_leg,
+                     bool _shorter)
 {
   assert(_legs >= 1 && _legs <= MAX_LEGS);
+  assert(!_shorter || _legs >= 2);
   legs = _legs;
+  shorter = _shorter;
   finish_alt_diff = _finish_alt_diff;
   min_leg = _min_leg;
   min_leg_flat_squared = (min_leg / 80) * (min_leg / 80);
@@ -37,9 +40,8 @@ PathOptimiser::Reset(unsigned _legs, int _finish_alt_diff, double _min_leg)
   capacity = 0;
   boxes.clear();
   ResetProgramme(live, INT_MAX, INT_MIN);
-  best.reset();
-  pending = false;
-  first_unchecked = 0;
+  for (Answer &a : answers)
+    a = Answer{};
 }
 
 void
@@ -258,8 +260,7 @@ PathOptimiser::Query(const Programme &p, unsigned stage, const Point &q,
       const std::int64_t dy = std::max(std::int64_t(q.y) - b.min_y,
                                        std::int64_t(b.max_y) - q.y);
       const std::int64_t d2 = dx * dx + dy * dy;
-      /* the root only for a child that can beat the best (bound: the
-         root truncated, plus one) */
+      /* the root only for a child that can beat the best */
       const std::int64_t need = best_value - v;
       /* a flat unit is about 111 m: a node reaching far in the plane
          holds a point beyond the minimum leg */
@@ -269,7 +270,15 @@ PathOptimiser::Query(const Programme &p, unsigned stage, const Point &q,
         children[c] = {child, NONE};
         continue;
       }
-      children[c] = {child, v + std::int64_t(std::sqrt(double(d2))) + 1};
+      /* a leg is the integer root of its squared length, never above the
+         node's: a child that can only tie the best (in a thermal, many
+         do) is not searched */
+      const std::int64_t bound = v + std::int64_t(IntegerSquareRoot(std::uint64_t(d2)));
+      if (bound <= best_value) {
+        children[c] = {child, NONE};
+        continue;
+      }
+      children[c] = {child, bound};
     }
     if (children[0].bound > children[1].bound)
       std::swap(children[0], children[1]);
@@ -307,38 +316,45 @@ PathOptimiser::SetValue(Programme &p, unsigned stage, unsigned j,
 
 PathOptimiser::Path
 PathOptimiser::Trace(const Programme &p, unsigned finish, unsigned parent,
-                     std::int64_t value) const noexcept
+                     std::int64_t value, unsigned n) const noexcept
 {
   Path path;
   path.value = std::uint64_t(value);
-  path.indices[legs] = finish;
-  path.indices[legs - 1] = parent;
-  for (unsigned s = legs - 1; s > 0; --s)
+  path.indices[n] = finish;
+  path.indices[n - 1] = parent;
+  for (unsigned s = n - 1; s > 0; --s)
     path.indices[s - 1] = p.parents[s][path.indices[s]];
   return path;
 }
 
 bool
-PathOptimiser::IsValid(const Path &path) const noexcept
+PathOptimiser::IsValid(const Path &path, unsigned n) const noexcept
 {
-  const unsigned f = path.indices[legs];
+  const unsigned f = path.indices[n];
   if (f == EXTRA_FINISH)
     return true;
-  return points[path.indices[0]].altitude - finish_alt_diff <= PathFinishAltitude(path);
+  return points[path.indices[0]].altitude - finish_alt_diff <=
+    PathFinishAltitude(path, n);
 }
 
 std::optional<PathOptimiser::Path>
-PathOptimiser::Step(Programme &p, unsigned j, unsigned first_finish) const
+PathOptimiser::Step(Programme &p, unsigned j, unsigned first_finish, unsigned n,
+                    std::optional<Path> *one_leg_less) const
 {
   const Point &q = points[j];
   if (q.altitude <= p.start_ceiling)
     SetValue(p, 0, j, 0, j);
 
-  for (unsigned s = 1; s < legs; ++s) {
+  const unsigned stages = one_leg_less != nullptr ? legs : n;
+  for (unsigned s = 1; s < stages; ++s) {
     const auto [v, i] = Query(p, s - 1, q, p.hints[s], UINT32_MAX, j);
     if (v >= 0) {
       p.hints[s] = i;
       SetValue(p, s, j, v, i);
+      /* without height limits the best path of one leg less to this
+         finish is the last stage's value */
+      if (one_leg_less != nullptr && s + 1 == legs)
+        *one_leg_less = Trace(p, j, i, v, legs - 1);
     }
   }
 
@@ -350,11 +366,22 @@ PathOptimiser::Step(Programme &p, unsigned j, unsigned first_finish) const
   /* a finish admitted only through its predecessor needs a last turn
      point before it */
   const unsigned exclude = q.altitude < p.finish_floor ? j : UINT32_MAX;
-  const auto [v, i] = Query(p, legs - 1, q, p.hints[legs], exclude, j);
+  const auto [v, i] = Query(p, n - 1, q, p.hints[n], exclude, j);
   if (v < 0)
     return std::nullopt;
-  p.hints[legs] = i;
-  return Trace(p, j, i, v);
+  p.hints[n] = i;
+  return Trace(p, j, i, v, n);
+}
+
+void
+PathOptimiser::Offer(Answer &a, const std::optional<Path> &candidate, unsigned n)
+{
+  if (!candidate || (a.best && candidate->value <= a.best->value))
+    return;
+  if (IsValid(*candidate, n))
+    a.best = candidate;
+  else
+    a.pending = true;
 }
 
 bool
@@ -362,42 +389,45 @@ PathOptimiser::Advance(unsigned max_points)
 {
   const unsigned n = size();
   for (unsigned count = 0; live.done < n && count < max_points; ++count) {
-    const auto candidate = Step(live, live.done, 0);
-    if (!candidate || (best && candidate->value <= best->value))
-      continue;
-    if (IsValid(*candidate))
-      best = candidate;
-    else
-      pending = true;
+    std::optional<Path> one_leg_less;
+    const auto candidate = Step(live, live.done, 0, legs,
+                                shorter ? &one_leg_less : nullptr);
+    Offer(answers[0], candidate, legs);
+    if (shorter)
+      Offer(answers[1], one_leg_less, legs - 1);
   }
   return live.done == n;
 }
 
 std::optional<PathOptimiser::Path>
-PathOptimiser::BestToExtra(const Point &extra) const
+PathOptimiser::BestToExtra(const Point &extra, bool one_leg_less) const
 {
+  const unsigned n = one_leg_less ? legs - 1 : legs;
   if (live.done == 0)
     return std::nullopt;
-  const auto [v, i] = Query(live, legs - 1, extra, 0);
+  const auto [v, i] = Query(live, n - 1, extra, 0);
   if (v < 0)
     return std::nullopt;
-  return Trace(live, EXTRA_FINISH, i, v);
+  return Trace(live, EXTRA_FINISH, i, v, n);
 }
 
 void
-PathOptimiser::SolveExact()
+PathOptimiser::SolveExact(bool one_leg_less)
 {
-  if (pending) {
-    auto found = SolveBands(first_unchecked, best ? best->value : 0);
-    if (found && (!best || found->value > best->value))
-      best = found;
+  Answer &a = answers[one_leg_less ? 1 : 0];
+  const unsigned n = one_leg_less ? legs - 1 : legs;
+  if (a.pending) {
+    auto found = SolveBands(a.first_unchecked, a.best ? a.best->value : 0, n);
+    if (found && (!a.best || found->value > a.best->value))
+      a.best = found;
   }
-  pending = false;
-  first_unchecked = live.done;
+  a.pending = false;
+  a.first_unchecked = live.done;
 }
 
 std::optional<PathOptimiser::Path>
-PathOptimiser::SolveBands(unsigned first_finish, std::uint64_t floor)
+PathOptimiser::SolveBands(unsigned first_finish, std::uint64_t floor,
+                          unsigned legs_of_path)
 {
   const unsigned n = live.done;
   if (first_finish >= n)
@@ -438,7 +468,7 @@ PathOptimiser::SolveBands(unsigned first_finish, std::uint64_t floor)
     ResetProgramme(scratch, ceiling, band.lo);
     std::optional<Path> top;
     for (unsigned j = 0; j < last; ++j) {
-      auto c = Step(scratch, j, first_finish);
+      auto c = Step(scratch, j, first_finish, legs_of_path);
       if (c && (!top || c->value > top->value))
         top = c;
     }
@@ -446,13 +476,13 @@ PathOptimiser::SolveBands(unsigned first_finish, std::uint64_t floor)
     if (!top || std::int64_t(top->value) <= floor_value)
       continue;
 
-    if (IsValid(*top)) {
+    if (IsValid(*top, legs_of_path)) {
       found = top;
       floor_value = std::int64_t(top->value);
       continue;
     }
 
-    const int m = PathFinishAltitude(*top);
+    const int m = PathFinishAltitude(*top, legs_of_path);
     const std::int64_t bound = std::int64_t(top->value);
     bands.push({bound, band.lo, m});
     bands.push({bound, m + 1, band.hi});

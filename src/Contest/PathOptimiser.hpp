@@ -87,6 +87,8 @@ private:
   };
 
   unsigned legs = 1;
+  /** the best path of one leg less is kept too */
+  bool shorter = false;
   int finish_alt_diff = 0;
   double min_leg = 0;
   /** beyond this squared flat distance a node is never within min_leg */
@@ -102,21 +104,36 @@ private:
 
   Programme live, scratch;
 
-  /** the best path that keeps the height rule */
-  std::optional<Path> best;
-  /** a finish beyond this index may beat #best but broke the height rule */
-  bool pending = false;
-  unsigned first_unchecked = 0;
+  /** The best path of a number of legs. */
+  struct Answer {
+    /** the best path that keeps the height rule */
+    std::optional<Path> best;
+    /** a finish beyond #first_unchecked may beat #best but broke the
+        height rule */
+    bool pending = false;
+    unsigned first_unchecked = 0;
+  };
+
+  /** all legs, and one leg less */
+  std::array<Answer, 2> answers;
 
 public:
   PathOptimiser() noexcept = default;
 
-  /** Forgets every point; @p legs ≤ MAX_LEGS. */
-  void Reset(unsigned legs, int finish_alt_diff, double min_leg = 0);
+  /**
+   * Forgets every point; @p legs ≤ MAX_LEGS.  With @p shorter the best
+   * path of one leg less is found as well (the argument
+   * @p one_leg_less below).
+   */
+  void Reset(unsigned legs, int finish_alt_diff, double min_leg = 0,
+             bool shorter = false);
 
   void Append(const Point &p);
 
   unsigned size() const noexcept { return unsigned(points.size()); }
+
+  /** The points the programme went through. */
+  unsigned GetAdvanced() const noexcept { return live.done; }
 
   /**
    * Extends the programme without height limits over at most
@@ -125,24 +142,31 @@ public:
   bool Advance(unsigned max_points);
 
   /** Whether an exact solve may find more than GetBest(). */
-  bool IsPending() const noexcept { return pending; }
+  bool IsPending(bool one_leg_less = false) const noexcept {
+    return answers[one_leg_less].pending;
+  }
 
   /** The index of the first finish not yet checked by an exact solve. */
-  unsigned GetFirstUnchecked() const noexcept { return first_unchecked; }
+  unsigned GetFirstUnchecked(bool one_leg_less = false) const noexcept {
+    return answers[one_leg_less].first_unchecked;
+  }
 
   /**
    * The exact optimum over the points advanced so far; clears the
    * pending mark.
    */
-  void SolveExact();
+  void SolveExact(bool one_leg_less = false);
 
   /**
    * The best path to a finish at @p extra (no height rule), after
    * Advance; does not change GetBest().
    */
-  std::optional<Path> BestToExtra(const Point &extra) const;
+  std::optional<Path> BestToExtra(const Point &extra,
+                                  bool one_leg_less = false) const;
 
-  const std::optional<Path> &GetBest() const noexcept { return best; }
+  const std::optional<Path> &GetBest(bool one_leg_less = false) const noexcept {
+    return answers[one_leg_less].best;
+  }
 
   /**
    * The height that admits point @p f as a finish after the last turn
@@ -160,9 +184,16 @@ private:
   void ResetProgramme(Programme &p, int start_ceiling, int finish_floor) const;
   void Resize(Programme &p) const;
 
-  /** Advances @p p by one point; returns its finish candidate. */
-  std::optional<Path> Step(Programme &p, unsigned j,
-                           unsigned first_finish) const;
+  /**
+   * Advances @p p by one point; returns its finish candidate of @p n
+   * legs, and with @p one_leg_less (a programme without height limits)
+   * the one of a leg less.
+   */
+  std::optional<Path> Step(Programme &p, unsigned j, unsigned first_finish,
+                           unsigned n,
+                           std::optional<Path> *one_leg_less = nullptr) const;
+
+  void Offer(Answer &a, const std::optional<Path> &candidate, unsigned n);
 
   /**
    * max over i ≤ done of value[stage][i] + |i q|, with its argument;
@@ -187,15 +218,17 @@ private:
                 std::int64_t value, unsigned parent) const noexcept;
 
   Path Trace(const Programme &p, unsigned finish, unsigned parent,
-             std::int64_t value) const noexcept;
+             std::int64_t value, unsigned n) const noexcept;
 
-  /** The finish height that admits @p path (FinishAltitude). */
-  int PathFinishAltitude(const Path &path) const noexcept {
-    return FinishAltitude(path.indices[legs], path.indices[legs - 1]);
+  /** The finish height that admits @p path of @p n legs (FinishAltitude). */
+  int PathFinishAltitude(const Path &path, unsigned n) const noexcept {
+    return FinishAltitude(path.indices[n], path.indices[n - 1]);
   }
 
-  bool IsValid(const Path &path) const noexcept;
+  bool IsValid(const Path &path, unsigned n) const noexcept;
 
-  /** The exact optimum over finishes from @p first_finish on above @p floor. */
-  std::optional<Path> SolveBands(unsigned first_finish, std::uint64_t floor);
+  /** The exact optimum of @p legs_of_path legs over finishes from
+      @p first_finish on above @p floor. */
+  std::optional<Path> SolveBands(unsigned first_finish, std::uint64_t floor,
+                                 unsigned legs_of_path);
 };

@@ -66,14 +66,18 @@ OLCSISAT::CalculateResult(const ContestTraceVector &path) const
     hull.emplace_back(p.location, trace.GetProjection());
   hull.PruneToHull();
 
+  /* a leg's length depends on its ends' locations alone */
+  const auto corner = [](const GeoPoint &location) {
+    return ContestTracePoint{0, location};
+  };
   double perimeter = 0;
   if (hull.size() >= 2)
     for (std::size_t k = 0; k < hull.size(); ++k)
-      perimeter += hull[k].GetLocation().EllipsoidDistance(
-        hull[(k + 1) % hull.size()].GetLocation());
+      perimeter += hull_edges.Get(unsigned(k), corner(hull[k].GetLocation()),
+                                  corner(hull[(k + 1) % hull.size()].GetLocation()));
 
-  const double closing = path[0].location.EllipsoidDistance(
-    path[path.size() - 1].location);
+  const double closing = hull_edges.Get(ContestTraceVector::MAX_SIZE - 1, path[0],
+                                        path[path.size() - 1]);
   r.score = 0.05 * (perimeter + r.distance - closing) / GetHandicap();
   return r;
 }
@@ -90,15 +94,11 @@ SolverResult
 Charron::Solve(bool exhaustive)
 {
   const SolverResult result = ContestDijkstra::Solve(exhaustive);
-  if (result == SolverResult::VALID && six_legs) {
-    double length = 0;
-    for (unsigned k = 0; k + 1 < best_solution.size(); ++k)
-      length += best_solution[k].location.EllipsoidDistance(best_solution[k + 1].location);
-    if (length < 200000) {
-      /* as a reset that would find the same path again */
-      ForgetResult();
-      return SolverResult::FAILED;
-    }
+  /* the best result's distance is the sum of its path's legs */
+  if (result == SolverResult::VALID && six_legs && best_result.distance < 200000) {
+    /* as a reset that would find the same path again */
+    ForgetResult();
+    return SolverResult::FAILED;
   }
   return result;
 }
@@ -184,7 +184,7 @@ OLCLeague::CalculateResult() const
     return r;
 
   for (unsigned k = 0; k < 4; ++k)
-    r.distance += solution[k].location.EllipsoidDistance(solution[k + 1].location);
+    r.distance += leg_lengths.Get(k, solution[k], solution[k + 1]);
   r.time = double(solution[4].time) - double(solution[0].time);
   r.score = 0.2 * r.distance / (3.0 * GetHandicap() + 100);
   return r;

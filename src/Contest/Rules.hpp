@@ -32,6 +32,8 @@ protected:
 };
 
 class OLCSISAT : public ContestDijkstra {
+  LegLengths hull_edges;
+
 public:
   explicit OLCSISAT(const Trace &trace) noexcept
     :ContestDijkstra(trace, true, 6, 1000) {}
@@ -168,6 +170,7 @@ class OLCLeague : public AbstractContest {
   const Trace &trace;
   ContestTraceVector classic;
   ContestTraceVector solution;
+  LegLengths leg_lengths;
 
 public:
   explicit OLCLeague(const Trace &_trace) noexcept;

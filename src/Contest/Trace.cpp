@@ -278,7 +278,7 @@ Trace::SyncPoints(std::vector<const TracePoint *> &v) const
   if (have >= list.size())
     return false;
 
-  v.reserve(list.size());
+  /* a tail update per append: let the vector grow by doubling */
   auto i = list.end();
   for (std::size_t k = list.size() - have; k > 0; --k)
     --i;

@@ -37,6 +37,8 @@ Hook<bool(unsigned)> map_user_idle{[](unsigned ms) { return IsUserIdle(ms); }};
 GlueMapWindow::GlueMapWindow(const TopographyLook &topography_look) noexcept
   :MapWindow(topography_look),
    redraw_notify([this] { FullRedraw(); }),
+   shading_notify([this] { OnShadingDone(); }),
+   shading_redraw_timer([this] { FullRedraw(); }),
    terrain_quantisation_timer([this] { OnQuantisationTimer(); }),
    zoom_timer([this] { OnZoomTimer(); }),
    kinetic_timer([this] { KineticStep(); }),
@@ -48,8 +50,19 @@ GlueMapWindow::GlueMapWindow(const TopographyLook &topography_look) noexcept
   /* shading the terrain must not hold up a frame */
   background.SetThreaded([this] {
     settled = false;
-    redraw_notify.SendNotification();
+    shading_notify.SendNotification();
   });
+}
+
+void
+GlueMapWindow::OnShadingDone() noexcept
+{
+  if (drag_mode != DRAG_NONE || kinetic_timer.IsActive() || zooming)
+    /* the next frame of the drag or animation shows the new image; this
+       timer only covers a pause in it */
+    shading_redraw_timer.SchedulePreserve(std::chrono::milliseconds(50));
+  else
+    FullRedraw();
 }
 
 GlueMapWindow::~GlueMapWindow() noexcept
@@ -520,6 +533,9 @@ GlueMapWindow::RenderTrail(Canvas &canvas, PixelPoint aircraft)
 void
 GlueMapWindow::OnPaintBuffer(Canvas &canvas)
 {
+  /* this frame draws the latest terrain image */
+  shading_redraw_timer.Cancel();
+
   map_read_blackboard(*blackboard);
   ReadViewData();
 

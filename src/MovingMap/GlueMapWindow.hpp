@@ -169,6 +169,12 @@ class GlueMapWindow : public MapWindow {
   /* the loaders finished: redraw on the UI thread */
   UI::Notify redraw_notify;
 
+  /* the shading thread made a new terrain image */
+  UI::Notify shading_notify;
+  /* its redraw, held back while the pointer or an animation brings
+     frames anyway: a frame of its own would delay theirs */
+  UI::Timer shading_redraw_timer;
+
   UI::Timer terrain_quantisation_timer;
   /* cleared by the loader threads too */
   std::atomic<bool> settled{false};
@@ -337,6 +343,12 @@ public:
 
   /** Redraws with a new view; postponed while drawing is suspended. */
   void FullRedraw() noexcept;
+
+private:
+  /** UI thread: the shading thread made a new terrain image. */
+  void OnShadingDone() noexcept;
+
+public:
   void SuspendDrawing() noexcept { ++suspend_count; }
   void ResumeDrawing() noexcept;
 

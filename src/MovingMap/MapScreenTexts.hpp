@@ -17,7 +17,7 @@ struct MapLayoutRects {
  * From the map rectangle inside the margins, the padding, the pixels
  * covered at the right (@p right_inset) and at the bottom.
  */
-[[gnu::const]] MapLayoutRects
+[[gnu::pure]] MapLayoutRects
 CalculateMapLayout(const PixelRect &map_rect, unsigned padding,
                    int right_inset, int bottom_inset) noexcept;
 

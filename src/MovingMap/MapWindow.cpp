@@ -30,6 +30,8 @@ MapWindow::MapWindow(const TopographyLook &_topography_look) noexcept
    topography_look(&_topography_look)
 {
   aircraft_look.Initialise();
+  /* a pan or an animation changes the map on every frame */
+  SetDirectWhenChanging(true);
 }
 
 MapWindow::~MapWindow() noexcept = default;

@@ -9,7 +9,7 @@
 
 void
 LoadJPEG2000Tiles(TerrainTileLoader &loader, const ZipArchive *archive,
-                  const char *name)
+                  const char *name, unsigned tile_threads)
 {
   const UniqueJ2kStream stream = OpenMapFileStream(archive, name);
 
@@ -35,7 +35,9 @@ LoadJPEG2000Tiles(TerrainTileLoader &loader, const ZipArchive *archive,
       break;
   }
 
-  const UniqueJ2kDecoder decoder{jpc_dec_create(J2kDecoderOptions{}, *stream)};
+  J2kDecoderOptions options;
+  options.tile_threads = tile_threads;
+  const UniqueJ2kDecoder decoder{jpc_dec_create(options, *stream)};
   if (decoder == nullptr)
     throw std::runtime_error("jpc_dec_create() failed");
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "JPEG2000/TileWorkers.hpp"
+
 class TerrainTileLoader;
 class ZipArchive;
 
@@ -9,6 +11,9 @@ class ZipArchive;
  * of the code stream and runs the decoder.  Without an archive,
  * @p name is a plain file.
  *
+ * @param tile_threads worker threads that decode the tiles while the
+ * code stream is read on (the loader's callbacks stay on this thread);
+ * 0: all on this thread
  * @throws std::runtime_error "Failed to open '{}' from map file",
  * "jp2_box_get() failed", "Wrong JP magic", "FTYP box not found",
  * "JP2C box not found", "jpc_dec_create() failed",
@@ -16,4 +21,5 @@ class ZipArchive;
  */
 void
 LoadJPEG2000Tiles(TerrainTileLoader &loader, const ZipArchive *archive,
-                  const char *name);
+                  const char *name,
+                  unsigned tile_threads = J2kDefaultTileThreads());

@@ -345,3 +345,61 @@ TEST(ContestDijkstra, PredictedPointAsFinish)
   ASSERT_EQ(plain.Solve(true), SolverResult::VALID);
   EXPECT_NE(plain.GetSolutionIndices()[2], ContestDijkstra::PREDICTED_INDEX);
 }
+
+/* A solver that reads the path of one leg less from a longer solver's
+   programme: through the in-flight steps (the longer one first, as the
+   scorer runs them) and after the flight it finds the best over every
+   choice of points, with a minimum leg and with starts high above the
+   finishes (a flight that stays high for its first quarter, then 1300 m
+   lower: the longest paths break the finish height rule). */
+TEST(ContestDijkstra, OneLegLessFromTheLongerProgramme)
+{
+  struct Case {
+    unsigned legs;
+    int alt_min, alt_max;
+    double km, min_leg;
+    bool descending;
+  };
+  for (const Case c : {Case{5, 200, 2700, 30, 20000, false},
+                       Case{5, 0, 0, 30, 20000, true},
+                       Case{4, 200, 2700, 80, 0, false}, Case{4, 0, 0, 80, 0, true},
+                       Case{2, 500, 2000, 80, 0, false}}) {
+    std::mt19937 rng(21 + c.legs);
+    auto points = RandomFlight(rng, 90, c.km, c.alt_min, c.alt_max);
+    if (c.descending)
+      for (unsigned i = 0; i < points.size(); ++i)
+        points[i].altitude = i < points.size() / 4 ? 2700 : 1400;
+
+    Trace trace(0, Trace::NO_MAX_TIME, 256);
+    trace.Clear();
+    TestDijkstra longer(trace, c.legs + 1, 1000, false, c.min_leg);
+    TestDijkstra shorter(trace, c.legs, 1000, false, c.min_leg);
+    shorter.ShareProgramme(longer);
+    for (TestDijkstra *s : {&longer, &shorter})
+      s->SetIncremental(true);
+
+    for (const auto &p : points) {
+      trace.Append(p);
+      longer.Solve(false);
+      shorter.Solve(false);
+    }
+    longer.Solve(false);
+    shorter.Solve(false);
+
+    const std::uint64_t exact =
+      ExactBruteForce(Pointers(trace), c.legs, 1000, c.min_leg);
+    ASSERT_GT(exact, 0u);
+    EXPECT_EQ(shorter.FoundLength(), exact) << c.legs << " legs in flight "
+                                            << c.descending;
+
+    TestDijkstra after_longer(trace, c.legs + 1, 1000, false, c.min_leg);
+    TestDijkstra after(trace, c.legs, 1000, false, c.min_leg);
+    after.ShareProgramme(after_longer);
+    after_longer.Solve(true);
+    ASSERT_EQ(after.Solve(true), SolverResult::VALID);
+    EXPECT_EQ(after.FoundLength(), exact) << c.legs << " legs after the flight "
+                                          << c.descending;
+    EXPECT_EQ(after_longer.FoundLength(),
+              ExactBruteForce(Pointers(trace), c.legs + 1, 1000, c.min_leg));
+  }
+}

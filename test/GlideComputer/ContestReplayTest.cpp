@@ -1,4 +1,5 @@
 #include "support/ReplayHarness.hpp"
+#include "Contest/ContestScorer.hpp"
 #include "Contest/Rules.hpp"
 
 #include <gtest/gtest.h>
@@ -256,4 +257,39 @@ TEST(ContestReplay, InFlightAndPostFlightFAITriangleOfARealFlightAreTheOptimum)
       << (stats == &in_flight ? "in flight" : "post-flight");
     EXPECT_GT(stats->GetResult(0).distance, 240000);
   }
+}
+
+/* The first 3000 fixes of a long flight, every fourth, scored for
+   Charron at every fix as in flight: the six-leg path passes 200 km
+   early, and the five-leg one, shorter, never replaces it afterwards.
+   The value shown at the end equals a fresh solve over the whole
+   trace. */
+TEST(ContestReplay, InFlightCharronEqualsThePostFlightSolve)
+{
+  ComputerSettings settings;
+  settings.contest.enable = true;
+  settings.contest.contest = std::uint8_t(Contest::CHARRON);
+  ReplayRig rig(settings);
+
+  IgcReplaySource source(ZEPLOR_SHARED_DATA_DIR "/igc/654G6NG1.IGC");
+  NMEAInfo record;
+  for (unsigned i = 0; i < 3000 && source.Next(record); ++i)
+    if (i % 4 == 0)
+      rig.Feed(record);
+  rig.computer.ProcessIdle(false);
+  const ContestStatistics in_flight = rig.Calculated().contest_stats;
+
+  const TraceRecorder &recorder = rig.computer.GetTraceRecorder();
+  ContestScorer fresh(Contest::CHARRON, recorder.GetFullTrace(),
+                      recorder.GetContestTrace(), recorder.GetSprintTrace(), true);
+  fresh.SetIncremental(true);
+  fresh.SetHandicap(rig.computer.settings.contest.handicap);
+  fresh.UpdateIdle(true);
+  const ContestStatistics &post_flight = fresh.GetStats();
+
+  ASSERT_EQ(post_flight.GetSolution(0).size(), 7u);
+  EXPECT_GT(post_flight.GetResult(0).distance, 200000);
+  ASSERT_EQ(in_flight.GetSolution(0).size(), 7u);
+  EXPECT_NEAR(in_flight.GetResult(0).distance, post_flight.GetResult(0).distance, 1);
+  EXPECT_NEAR(in_flight.GetResult(0).score, post_flight.GetResult(0).score, 0.01);
 }

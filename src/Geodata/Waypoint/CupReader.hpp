@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -18,6 +19,27 @@ class BufferedReader;
 bool
 ParseSeeYouFile(const WaypointFactory &factory, Waypoints &waypoints,
                 BufferedReader &reader, std::string_view source_name = {});
+
+/**
+ * How ParseSeeYouFile() shares the work between threads.  With more than
+ * one, it reads the whole rest of the reader (also beyond the task
+ * marker), cuts it at line starts and reads the pieces in parallel; the
+ * waypoints, their order and ids, the skipped lines, the decoding, the
+ * errors and the reader's line number are those of reading row by row.
+ */
+struct SeeYouReadOptions {
+  /** at most this many threads; 0: one a core, at most 8; 1: row by row
+      on the calling thread, the reader left just after the marker */
+  unsigned threads = 1;
+
+  /** the least size of a piece in bytes */
+  std::size_t min_piece = 16384;
+};
+
+bool
+ParseSeeYouFile(const WaypointFactory &factory, Waypoints &waypoints,
+                BufferedReader &reader, std::string_view source_name,
+                const SeeYouReadOptions &options);
 
 /**
  * A distance with its required unit: "ml"/"ML" statute miles, "nm"/"NM"

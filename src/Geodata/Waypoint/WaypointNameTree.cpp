@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 std::size_t
 NormaliseWaypointName(std::string_view src, char *dest, std::size_t size) noexcept
@@ -40,6 +41,24 @@ WaypointNameTree::Clear() noexcept
   values.Clear();
   nodes.Clear();
   root = Node{};
+  root_children.fill(nullptr);
+}
+
+std::pair<WaypointNameTree::Node *, WaypointNameTree::Node *>
+WaypointNameTree::FindRootChild(char ch) const noexcept
+{
+  const unsigned i = (unsigned char)ch;
+  Node *previous = nullptr;
+  if (root_children[i] == nullptr) {
+    /* siblings are ordered as signed characters */
+    for (unsigned j = 0; j < root_children.size(); ++j) {
+      Node *const child = root_children[j];
+      if (child != nullptr && child->label[0] < ch &&
+          (previous == nullptr || previous->label[0] < child->label[0]))
+        previous = child;
+    }
+  }
+  return {root_children[i], previous};
 }
 
 WaypointNameTree::Node *
@@ -92,10 +111,15 @@ WaypointNameTree::AddKey(std::string_view key, const WaypointPtr &wp)
 
     /* the child whose label starts with the key's first character, and
        the last one before it */
-    Node *previous = nullptr, *child = node->first_child;
-    while (child != nullptr && child->label[0] < key.front()) {
-      previous = child;
-      child = child->next_sibling;
+    Node *previous = nullptr, *child;
+    if (node == &root) {
+      std::tie(child, previous) = FindRootChild(key.front());
+    } else {
+      child = node->first_child;
+      while (child != nullptr && child->label[0] < key.front()) {
+        previous = child;
+        child = child->next_sibling;
+      }
     }
 
     if (child == nullptr || child->label[0] != key.front()) {
@@ -107,6 +131,8 @@ WaypointNameTree::AddKey(std::string_view key, const WaypointPtr &wp)
         chain->next_sibling = node->first_child;
         node->first_child = chain;
       }
+      if (node == &root)
+        root_children[(unsigned char)chain->label[0]] = chain;
       return;
     }
 
@@ -158,9 +184,14 @@ WaypointNameTree::FindKey(std::string_view key) const noexcept
   const Node *node = &root;
 
   while (!key.empty()) {
-    const Node *child = node->first_child;
-    while (child != nullptr && child->label[0] < key.front())
-      child = child->next_sibling;
+    const Node *child;
+    if (node == &root) {
+      child = root_children[(unsigned char)key.front()];
+    } else {
+      child = node->first_child;
+      while (child != nullptr && child->label[0] < key.front())
+        child = child->next_sibling;
+    }
 
     if (child == nullptr || child->label[0] != key.front())
       return nullptr;

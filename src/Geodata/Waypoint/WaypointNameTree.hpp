@@ -2,6 +2,7 @@
 
 #include "GeodataTypes/Waypoint.hpp"
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string_view>
@@ -78,7 +79,10 @@ class WaypointNameTree {
       }
 
       if (used == BLOCK_SIZE) {
-        blocks.reserve(blocks.size() + 1);
+        /* room first, so that the block cannot leak; doubling, not one
+           more each time */
+        if (blocks.size() == blocks.capacity())
+          blocks.reserve(2 * blocks.size() + 1);
         blocks.emplace_back(new T[BLOCK_SIZE]);
         used = 0;
       }
@@ -114,6 +118,10 @@ class WaypointNameTree {
   };
 
   Node root;
+
+  /** the root's child by the first character of its label: the root has
+      the longest list of siblings, and every insertion starts there */
+  std::array<Node *, 256> root_children{};
 
   Pool<Node> nodes;
   Pool<Value> values;
@@ -161,6 +169,9 @@ private:
 
   [[gnu::pure]]
   const Node *FindKey(std::string_view key) const noexcept;
+
+  /** The root's child that @p ch begins, and the last one before it. */
+  std::pair<Node *, Node *> FindRootChild(char ch) const noexcept;
 
   void AddKey(std::string_view key, const WaypointPtr &wp);
   void RemoveKey(std::string_view key, const Waypoint *wp) noexcept;

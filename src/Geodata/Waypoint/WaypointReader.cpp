@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr uint64_t PARALLEL_CUP_SIZE = 1u << 20;
+
 WaypointFileType
 DetectWPT(Path path) noexcept
 {
@@ -103,7 +105,13 @@ ReadWaypointFile(Reader &reader, WaypointFileType type, uint64_t size,
   if (type == WaypointFileType::SEEYOU) {
     ProgressReader progress(reader, size, env);
     BufferedReader buffered(progress);
-    ParseSeeYouFile(factory, waypoints, buffered, source_name);
+    /* nothing reads on after the waypoints: the file may be read in
+       pieces, but below about a megabyte one thread is faster (linking
+       in rows made on other cores costs this thread more than reading
+       them) */
+    SeeYouReadOptions options;
+    options.threads = size >= PARALLEL_CUP_SIZE ? 0 : 1;
+    ParseSeeYouFile(factory, waypoints, buffered, source_name, options);
     return;
   }
 

@@ -123,6 +123,13 @@ Waypoints::Insert(Item &&item)
 WaypointPtr
 Waypoints::Append(Waypoint &&wp)
 {
+  return Append(std::make_shared<Waypoint>(std::move(wp)));
+}
+
+WaypointPtr
+Waypoints::Append(std::shared_ptr<Waypoint> &&ptr)
+{
+  Waypoint &wp = *ptr;
   if (root.box.IsEmpty()) {
     if (count == 0)
       projection.Reset(wp.location);
@@ -136,8 +143,7 @@ Waypoints::Append(Waypoint &&wp)
   projection.Extend(wp.location);
   wp.id = next_id++;
 
-  auto ptr = std::make_shared<Waypoint>(std::move(wp));
-  WaypointPtr result = ptr;
+  WaypointPtr result = std::move(ptr);
 
   name_tree.Add(result);
   try {

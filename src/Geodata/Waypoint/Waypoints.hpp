@@ -121,6 +121,12 @@ public:
   WaypointPtr Append(Waypoint &&wp);
 
   /**
+   * The same for a waypoint already made shared (a reader makes them on
+   * its own threads); nothing else may hold it.
+   */
+  WaypointPtr Append(std::shared_ptr<Waypoint> &&wp);
+
+  /**
    * Brings pending appends into the fast form; call it after a batch of
    * appends and before queries.
    */

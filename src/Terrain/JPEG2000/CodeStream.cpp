@@ -171,6 +171,37 @@ FinishTile(J2kCodeStream &cs, J2kTile &tile) noexcept
   cs.tile_states[index] = J2kTile::DONE;
 }
 
+/**
+ * Decodes and delivers a tile whose packets have all arrived, and marks
+ * it done: on the worker threads when the options ask for them (the
+ * tile then leaves the code-stream state at once), else here.
+ */
+int
+CompleteTile(J2kDecoder &decoder, J2kTile &tile) noexcept
+{
+  J2kCodeStream &cs = J2kGetCodeStream(decoder);
+  if (decoder.options.tile_threads == 0 || cs.decode_tile != J2kDecodeTile) {
+    const int result = cs.decode_tile(decoder, tile);
+    FinishTile(cs, tile);
+    return result;
+  }
+
+  if (cs.workers == nullptr) {
+    try {
+      cs.workers = std::make_unique<J2kTileWorkers>(decoder,
+                                                    decoder.options.tile_threads);
+    } catch (const std::bad_alloc &) {
+      return -1;
+    }
+  }
+
+  const unsigned index = tile.index;
+  if (cs.current_tile == &tile)
+    cs.current_tile = nullptr;
+  cs.tile_states[index] = J2kTile::DONE;
+  return cs.workers->Submit(std::move(cs.tiles[index]));
+}
+
 } // namespace
 
 std::unique_ptr<J2kCodeStreamDecoder>
@@ -369,9 +400,7 @@ J2kSodAction(J2kDecoder &decoder, J2kMarkerSegment &) noexcept
   if (tile->parts_announced != 0 &&
       tile->parts_received >= tile->parts_announced) {
     /* its last tile-part: deliver it and free its data now */
-    const int result = cs.decode_tile(decoder, *tile);
-    FinishTile(cs, *tile);
-    if (result < 0)
+    if (CompleteTile(decoder, *tile) < 0)
       return -1;
   }
 
@@ -384,17 +413,18 @@ J2kEocAction(J2kDecoder &decoder, J2kMarkerSegment &) noexcept
   J2kCodeStream &cs = J2kGetCodeStream(decoder);
   cs.current_tile = nullptr;
 
-  int result = 1;
-  for (std::size_t i = 0; i < cs.tiles.size(); ++i) {
+  /* the tiles completed before come first */
+  int result = J2kFlushTiles(decoder) < 0 ? -1 : 1;
+  for (std::size_t i = 0; result > 0 && i < cs.tiles.size(); ++i) {
     if (cs.tile_states[i] != J2kTile::ACTIVE)
       continue;
 
-    if (cs.decode_tile(decoder, *cs.tiles[i]) < 0) {
+    if (CompleteTile(decoder, *cs.tiles[i]) < 0)
       result = -1;
-      break;
-    }
-    FinishTile(cs, *cs.tiles[i]);
   }
+
+  if (result > 0 && J2kFlushTiles(decoder) < 0)
+    result = -1;
 
   /* what was not delivered is freed */
   for (auto &tile : cs.tiles)
@@ -402,6 +432,13 @@ J2kEocAction(J2kDecoder &decoder, J2kMarkerSegment &) noexcept
 
   decoder.state = FINISHED;
   return result;
+}
+
+int
+J2kFlushTiles(J2kDecoder &decoder) noexcept
+{
+  J2kCodeStream &cs = J2kGetCodeStream(decoder);
+  return cs.workers != nullptr ? cs.workers->Flush() : 0;
 }
 
 int

@@ -25,6 +25,15 @@ J2kCreateCodeStreamDecoder(const J2kDecoderOptions &options,
 std::span<const J2kDecoderMarkerInfo>
 J2kCodeStreamMarkers() noexcept;
 
+/**
+ * Delivers the tiles still being decoded by the worker threads, in
+ * order; nothing to do without workers.
+ *
+ * @return -1 when one of them failed
+ */
+int
+J2kFlushTiles(J2kDecoder &decoder) noexcept;
+
 /* the actions, each: 0 to go on, 1 at the end of the code stream, -1 on
    failure */
 

@@ -3,6 +3,7 @@
 #include "CodingParams.hpp"
 #include "TileOutput.hpp"
 #include "TileStructure.hpp"
+#include "TileWorkers.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -30,7 +31,18 @@ struct J2kCodeStream {
   /** the tile receiving tile-part data, or null */
   J2kTile *current_tile = nullptr;
 
-  /** decodes and delivers a complete tile (replaceable for tests) */
+  /** decodes and delivers a complete tile (replaceable for tests; the
+      tile workers are used only with this default) */
   int (*decode_tile)(J2kDecoder &decoder, J2kTile &tile) noexcept =
     J2kDecodeTile;
+
+  /** what the tile workers run for a complete tile, without the
+      delivery (replaceable for tests) */
+  int (*compute_tile)(J2kDecoder &decoder, J2kTile &tile) noexcept =
+    J2kComputeTile;
+
+  /** decode complete tiles when the options ask for threads; made at the
+      first such tile.  Last, so that it is gone (its threads joined)
+      before the data they read. */
+  std::unique_ptr<J2kTileWorkers> workers;
 };

@@ -115,8 +115,10 @@ jpc_dec_destroy(J2kDecoder *decoder) noexcept
   delete decoder;
 }
 
+namespace {
+
 int
-jpc_dec_decode(J2kDecoder &decoder) noexcept
+DecodeMarkerSegments(J2kDecoder &decoder) noexcept
 {
   decoder.marker_state = {};
   decoder.state = EXPECT_SOC;
@@ -154,4 +156,18 @@ jpc_dec_decode(J2kDecoder &decoder) noexcept
     if (result > 0)
       return 0;
   }
+}
+
+} // namespace
+
+int
+jpc_dec_decode(J2kDecoder &decoder) noexcept
+{
+  int result = DecodeMarkerSegments(decoder);
+
+  /* also after a failure: the tiles completed before it are delivered,
+     as a serial decode would have done */
+  if (J2kFlushTiles(decoder) < 0)
+    result = -1;
+  return result;
 }

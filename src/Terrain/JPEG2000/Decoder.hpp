@@ -20,6 +20,15 @@ struct J2kDecoderOptions {
 
   /** bound of the sizes that SIZ may announce; 0: no limit */
   uint64_t max_samples = uint64_t(1) << 31;
+
+  /**
+   * Worker threads that decode complete tiles while the code stream is
+   * read on (J2kDefaultTileThreads() suits the machine); 0: every tile is
+   * decoded on the decoding thread.  The callbacks run on the decoding
+   * thread either way, and PutTileData() gets the same tiles in the same
+   * order; with workers a tile may come a few marker segments later.
+   */
+  unsigned tile_threads = 0;
 };
 
 /* decoder states, one bit each so that a marker can allow several */

@@ -6,12 +6,20 @@
 #include "TileStructure.hpp"
 
 int
-J2kDecodeTile(J2kDecoder &decoder, J2kTile &tile) noexcept
+J2kComputeTile(J2kDecoder &decoder, J2kTile &tile) noexcept
 {
-  /* a failing tile is not delivered, not even in part */
   if (!tile.initialised ||
       J2kDecodeCodeBlocks(decoder, tile) < 0 ||
       J2kReconstructTile(decoder, tile) < 0)
+    return -1;
+  return 0;
+}
+
+int
+J2kDecodeTile(J2kDecoder &decoder, J2kTile &tile) noexcept
+{
+  /* a failing tile is not delivered, not even in part */
+  if (J2kComputeTile(decoder, tile) < 0)
     return -1;
 
   return J2kDeliverTile(decoder, tile);

@@ -1,6 +1,10 @@
 #include "BufferWindow.hpp"
 #include "TopWindow.hpp"
 
+#include <GLES2/gl2.h>
+
+#include <array>
+
 void
 BufferWindow::Invalidate() noexcept
 {
@@ -32,10 +36,18 @@ BufferWindow::OnPaint(Canvas &canvas)
     }
   }
 
+  if (dirty && direct_when_changing && last_paint_drew) {
+    PaintDirect(canvas);
+    return;
+  }
+
+  last_paint_drew = dirty || buffer_stale;
+
   buffer.Begin(canvas);
 
-  if (dirty) {
+  if (dirty || buffer_stale) {
     dirty = false;
+    buffer_stale = false;
 
     try {
       OnPaintBuffer(buffer);
@@ -48,4 +60,46 @@ BufferWindow::OnPaint(Canvas &canvas)
   }
 
   buffer.Commit(canvas);
+}
+
+namespace {
+
+/** The content may set its own scissor; the screen's comes back. */
+class ScissorRestore {
+  bool enabled;
+  std::array<GLint, 4> box{};
+
+public:
+  ScissorRestore() noexcept :enabled(glIsEnabled(GL_SCISSOR_TEST)) {
+    glGetIntegerv(GL_SCISSOR_BOX, box.data());
+  }
+
+  ~ScissorRestore() noexcept {
+    glScissor(box[0], box[1], box[2], box[3]);
+    if (enabled)
+      glEnable(GL_SCISSOR_TEST);
+    else
+      glDisable(GL_SCISSOR_TEST);
+  }
+
+  ScissorRestore(const ScissorRestore &) = delete;
+  ScissorRestore &operator=(const ScissorRestore &) = delete;
+};
+
+} // namespace
+
+void
+BufferWindow::PaintDirect(Canvas &canvas)
+{
+  dirty = false;
+  buffer_stale = true;
+  last_paint_drew = true;
+
+  const ScissorRestore scissor;
+  try {
+    OnPaintBuffer(canvas);
+  } catch (...) {
+    dirty = true;
+    throw;
+  }
 }

@@ -21,6 +21,15 @@ class BufferWindow : public PaintWindow {
   /** the top window's orientation count seen at the last paint */
   std::optional<uint32_t> orientation_count;
 
+  /** content that changes on every frame is drawn onto the screen */
+  bool direct_when_changing = false;
+
+  /** the last paint drew the content (into the buffer or not) */
+  bool last_paint_drew = false;
+
+  /** the buffer does not hold what the screen showed last */
+  bool buffer_stale = false;
+
 public:
   /** Marks the content for redrawing, then asks for a repaint. */
   void Invalidate() noexcept override;
@@ -32,8 +41,21 @@ public:
   void OnPaint(Canvas &canvas) override;
 
 protected:
+  /**
+   * While the content changes on every paint, a copy through the buffer
+   * would be shown once only: OnPaintBuffer() then draws straight onto
+   * the screen, and the buffer is drawn again at the first paint that
+   * would copy it.
+   */
+  void SetDirectWhenChanging(bool value) noexcept {
+    direct_when_changing = value;
+  }
+
   /** Draws the window's content into the buffer. */
   virtual void OnPaintBuffer(Canvas &canvas) = 0;
+
+private:
+  void PaintDirect(Canvas &canvas);
 };
 
 /** A buffered window for content that changes rarely (InfoBoxes). */

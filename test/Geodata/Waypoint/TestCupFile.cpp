@@ -9,14 +9,20 @@
 #include "Foundation/IO/BufferedOutputStream.hpp"
 #include "Foundation/IO/BufferedReader.hpp"
 #include "Foundation/IO/MemoryReader.hpp"
+#include "Foundation/IO/Reader.hpp"
 #include "Foundation/IO/StringOutputStream.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
+#include "Foundation/Util/Exception.hpp"
+
+#include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -565,4 +571,169 @@ TEST(UserWaypoints, OldPlace)
   EXPECT_NE(text.find("\"Old\""), text.npos);
   EXPECT_NE(text.find("\"New\""), text.npos);
   std::filesystem::remove(old_path);
+}
+
+namespace {
+
+/** a reader that fails where the text ends */
+class FailingReader final : public Reader {
+  std::string_view rest;
+
+public:
+  explicit FailingReader(std::string_view text) noexcept :rest(text) {}
+
+  uint64_t GetSize() const noexcept override {
+    return 0;
+  }
+
+  std::size_t Read(std::span<std::byte> dest) override {
+    if (rest.empty())
+      throw std::runtime_error("Read failed");
+    const std::size_t n = std::min(dest.size(), rest.size());
+    std::memcpy(dest.data(), rest.data(), n);
+    rest.remove_prefix(n);
+    return n;
+  }
+};
+
+/**
+ * Everything one read gives, in order, as text: each waypoint in id
+ * order with every field (the location as bits), the over-long records,
+ * the logged skipped lines, the result or the error, and the reader's
+ * line number.
+ */
+std::vector<std::string>
+ReadLog(std::string_view text, unsigned threads, bool fail_at_end = false)
+{
+  std::vector<std::string> log;
+  const LogWatch watch;
+  MemoryReader memory(text.data(), text.size());
+  FailingReader failing(text);
+  BufferedReader reader(fail_at_end ? static_cast<Reader &>(failing)
+                        : static_cast<Reader &>(memory));
+  reader.SetOverlongHandler([&log](unsigned line) {
+    log.push_back("over-long line " + std::to_string(line));
+  });
+
+  /* tiny pieces: every line is a cut */
+  SeeYouReadOptions options;
+  options.threads = threads;
+  options.min_piece = 1;
+  Waypoints waypoints;
+  try {
+    const bool marker = ParseSeeYouFile(WaypointFactory(Waypoint::Origin::Primary, nullptr, 3),
+                                        waypoints, reader, "test.cup", options);
+    log.push_back(marker ? "marker" : "end");
+  } catch (...) {
+    log.push_back("thrown " + GetFullMessage(std::current_exception()));
+  }
+  log.push_back("line " + std::to_string(reader.GetLineNumber()));
+
+  const std::string logged = watch.Text();
+  for (auto p = logged.find("test.cup: skipped"); p != logged.npos;
+       p = logged.find("test.cup: skipped", p + 1))
+    log.push_back(logged.substr(p, logged.find('\n', p) - p));
+
+  waypoints.Optimise();
+  for (const WaypointPtr &wp : InAppendOrder(waypoints)) {
+    std::string files;
+    for (const std::string &f : wp->files)
+      files += f + ";";
+    log.push_back(fmt::format("{} [{}] [{}] [{}] [{}] [{}] {:x} {:x} {} {} {} {} {} {} {} {} {}",
+                              wp->id, wp->name, wp->shortname, wp->comment, wp->details, files,
+                              std::bit_cast<uint64_t>(wp->location.longitude.Radians()),
+                              std::bit_cast<uint64_t>(wp->location.latitude.Radians()),
+                              wp->elevation, int(wp->elevation_source), int(wp->type),
+                              wp->runway.direction, wp->runway.length, wp->runway.width,
+                              wp->radio_frequency.GetRaw(), wp->flags.turn_point,
+                              int(wp->origin)));
+  }
+  return log;
+}
+
+} // namespace
+
+/* the pieces read on other threads must give what reading row by row
+   gives: the same waypoints and ids, decoded texts, skipped lines, errors
+   and line numbers */
+TEST(CupReader, ParallelReadIsSerialRead)
+{
+  const std::string real = ReadFile(ZEPLOR_SHARED_DATA_DIR "/waypoints/cu20.cup");
+  const std::string alps = ReadFile(ZEPLOR_SHARED_DATA_DIR "/waypoints/SAlps21v5.cup");
+  ASSERT_FALSE(real.empty());
+  ASSERT_NE(alps.find("-----Related Tasks-----"), alps.npos);
+
+  const std::string landable = "\"Field\",FLD,DE,4807.500N,01131.250E,512m,3,090,800m,30m,\"123.500\",";
+  const std::string texts[] = {
+    real,
+    /* the task section ends the reading */
+    alps,
+    /* quoted line ends inside fields (cuts in the middle of a row), rows
+       skipped between pieces, comments, the marker in a later piece */
+    std::string(NEW_HEADER) + landable + "\"two\nlines\",,\n" +
+    "\"B\",,,4807.500N,01131.250E,,1\n" + "\"C\",,,4875.000N,01131.250E,,1\n" +
+    "* a comment\n\n\"D\",\"x\ny\nz\",,4807.500N,01131.250E,1680ft,2,360,1200m\n" +
+    "short,row\n" + landable + "\"Hotspot\",\"u\",\"a.jpg;b.jpg\"\n" +
+    "\"E\",,,4807.500N\n" + landable + "\"\"\"quoted\"\"\",,\n" +
+    "-----related tasks-----\n\"Task\",\"B\",\"C\"\n\"F\",,,4807.500N,01131.250E,,1\n",
+    /* the old layout; a Latin-1 name in a later piece makes later UTF-8
+       Latin-1 too */
+    std::string(OLD_HEADER) + "\"A\xc3\xbc\",,,4807.500N,01131.250E,,1\n" +
+    "\"B\",,,4807.500N,01131.250E,,1\n" + "\"M\xfchle\",,,4807.500N,01131.250E,,1\n" +
+    "\"D\xc3\xbc\",\"\xe9\",,4807.500N,01131.250E,,1,,,,\"\xc3\xbc\"\n",
+    /* a byte-order mark fixes UTF-8: a bad name later is an error, the
+       rows before it stay */
+    "\xef\xbb\xbf" + std::string(NEW_HEADER) + "\"A\xc3\xbc\",,,4807.500N,01131.250E,,1\n" +
+    "\"B\",,,4807.500N,01131.250E,,1\n" + "\"x\",,,4807.500N\n" +
+    "\"M\xfchle\",,,4807.500N,01131.250E,,1\n" + "\"D\",,,4807.500N,01131.250E,,1\n",
+    /* a byte-order mark before a first row of data; CR LF ends; a record
+       too long for the reader; no end at the last line */
+    "\xef\xbb\xbf\"A\",,,4807.500N,01131.250E,,1\r\n\"B\",,,4807.500N,01131.250E,,1\r\n"
+    "\"" + std::string(600000, 'x') + "\",,,4807.500N,01131.250E,,1\r\n"
+    "\"C\",,,4807.500N,01131.250E,,1\r\n\"D\",,,4807.500N,01131.250E,,1",
+    /* a quoted field that never ends */
+    std::string(NEW_HEADER) + "\"A\",,,4807.500N,01131.250E,,1\n" +
+    "\"B\",,,4807.500N,01131.250E,,1,,,,,\"open\n\"\"C\"\",,,4807.500N,01131.250E,,1\n",
+  };
+
+  for (const std::string &text : texts) {
+    SCOPED_TRACE(text.substr(0, 60));
+    const auto serial = ReadLog(text, 1);
+    EXPECT_EQ(ReadLog(text, 4), serial);
+    EXPECT_EQ(ReadLog(text, 3), serial);
+
+    /* a read error: the rows before it count, then the error */
+    const auto failed = ReadLog(text, 1, true);
+    EXPECT_EQ(ReadLog(text, 4, true), failed);
+  }
+
+  /* the cases above are what they claim to be */
+  const auto contains = [](const std::vector<std::string> &log, std::string_view part) {
+    return std::any_of(log.begin(), log.end(), [part](const std::string &s) {
+      return s.find(part) != s.npos;
+    });
+  };
+  EXPECT_TRUE(contains(ReadLog(texts[0], 1), "[Aigen] [LOXA]"));
+  EXPECT_TRUE(contains(ReadLog(texts[1], 1), "marker"));
+  const auto mixed = ReadLog(texts[2], 1);
+  EXPECT_TRUE(contains(mixed, "[two\nlines]"));
+  EXPECT_TRUE(contains(mixed, "[x\ny\nz]"));
+  EXPECT_TRUE(contains(mixed, "test.cup: skipped 3 unreadable lines: 5, 11, 13"));
+  EXPECT_TRUE(contains(mixed, "marker"));
+  EXPECT_TRUE(contains(mixed, "line 15"));
+  EXPECT_FALSE(contains(mixed, "[F]"));
+  const auto latin1 = ReadLog(texts[3], 1);
+  EXPECT_TRUE(contains(latin1, "[A\xc3\xbc]"));
+  EXPECT_TRUE(contains(latin1, "[M\xc3\xbchle]"));
+  EXPECT_TRUE(contains(latin1, "[D\xc3\x83\xc2\xbc] [\xc3\xa9]"));
+  const auto marked = ReadLog(texts[4], 1);
+  EXPECT_TRUE(contains(marked, "thrown Invalid UTF-8"));
+  EXPECT_TRUE(contains(marked, "[B]"));
+  EXPECT_FALSE(contains(marked, "[D]"));
+  const auto overlong = ReadLog(texts[5], 1);
+  EXPECT_TRUE(contains(overlong, "over-long line 3"));
+  EXPECT_TRUE(contains(overlong, "[\"A\"]"));
+  EXPECT_TRUE(contains(overlong, "[D]"));
+  EXPECT_TRUE(contains(ReadLog(texts[6], 1), "thrown CSV file ended in middle of quoted field"));
+  EXPECT_TRUE(contains(ReadLog(texts[3], 1, true), "thrown Read failed"));
 }

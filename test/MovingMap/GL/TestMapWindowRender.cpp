@@ -11,6 +11,7 @@
 #include "Terrain/RasterTerrain.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 #include "Foundation/Geo/GeoVector.hpp"
+#include "Toolkit/Window/TopWindow.hpp"
 
 #include <gtest/gtest.h>
 
@@ -499,4 +500,77 @@ TEST_F(MapWindowGL, TerrainLayerMatchesAFreshDraw)
   EXPECT_EQ(n.directs, 6u);
   EXPECT_EQ(n.renders, 4u);
   EXPECT_EQ(n.reuses, 2u);
+}
+
+namespace {
+
+/** A top window over the fixture's GL context, without a native window. */
+class ScreenTop final : public UI::TopWindow {
+public:
+  explicit ScreenTop(PixelSize size) {
+    SetScreen(std::make_unique<UI::Screen>(size));
+    Window::Create(nullptr, PixelRect{size});
+  }
+
+  ~ScreenTop() noexcept override {
+    Destroy();
+  }
+};
+
+/* the screen's pixels in @p rc (canvas rows, top down) */
+std::vector<RGB>
+ReadScreen(const PixelRect &rc, unsigned screen_height)
+{
+  std::vector<RGB> pixels;
+  for (int y = rc.top; y < rc.bottom; ++y)
+    for (int x = rc.left; x < rc.right; ++x)
+      pixels.push_back(ReadCanvasPixel(x, y, screen_height));
+  return pixels;
+}
+
+} // namespace
+
+/* Along a pan the map changes on every frame and is drawn straight onto
+   the screen; each frame shows what the same map then draws through its
+   buffer for the same view. */
+TEST_F(MapWindowGL, PanDrawnOntoTheScreenMatchesTheBufferedMap)
+{
+  RealTerrain t;
+  ASSERT_TRUE(t.terrain.IsDefined());
+  const GeoPoint c = t.terrain.GetMap().GetBounds().GetCenter();
+
+  const PixelRect rc{150, 40, 550, 440};
+  ScreenTop top(window_size);
+  MapWindow map(kTopographyLook);
+  MapTest::SetPlainTerrain(map.GetBlackboard());
+  map.SetTerrainCPUOnly(true);
+  map.SetTerrain(&t.terrain);
+  map.Create(&top, rc);
+
+  const auto paint = [&] {
+    Canvas canvas(top.GetSize());
+    top.OnPaint(canvas);
+    EXPECT_NO_GL_ERROR();
+    EXPECT_EQ(OpenGL::translate, (PixelPoint{0, 0}));
+    return ReadScreen(rc, window_size.height);
+  };
+
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const GeoPoint p = GeoPoint::FromDegrees(c.longitude.Degrees() + 0.003 * i,
+                                             c.latitude.Degrees() - 0.001 * i);
+    SetView(map, rc.GetSize(), p, 2000);
+    map.Invalidate();
+    /* after the first frame: straight onto the screen */
+    const auto shown = paint();
+    /* unchanged: through the buffer */
+    const auto buffered = paint();
+    EXPECT_EQ(CountDifferent(shown, buffered), 0u);
+
+    unsigned white = 0;
+    for (const RGB &e : buffered)
+      white += e.Near(kWhite, 3);
+    EXPECT_LT(white, 400u * 400u / 10) << "the terrain shows";
+  }
+  map.Destroy();
 }
