@@ -175,52 +175,66 @@ struct Block {
   const uint8_t *zero_coding;
 
   bool causal;
-
-  /** the neighbour mask for row @p y */
-  uint32_t Mask(unsigned y) const noexcept {
-    return causal && (y & 3) == 3 ? CAUSAL_MASK : ~uint32_t(0);
-  }
-
-  uint32_t *Flags(unsigned x, unsigned y) const noexcept {
-    return flags + std::size_t(y + 1) * fstride + x + 1;
-  }
 };
 
 /** Marks a coefficient significant and tells its eight neighbours. */
 [[gnu::always_inline]] inline void
 SetSignificant(uint32_t *f, std::size_t stride, unsigned negative) noexcept
 {
-  f[0] |= SIG | (negative ? NEG : 0);
+  f[0] |= SIG | (negative << 15);
 
   uint32_t *north = f - stride;
   north[-1] |= SIG_SE;
-  north[0] |= SIG_S | (negative ? NEG_S : 0);
+  north[0] |= SIG_S | (negative << 10);
   north[1] |= SIG_SW;
 
-  f[-1] |= SIG_E | (negative ? NEG_E : 0);
-  f[1] |= SIG_W | (negative ? NEG_W : 0);
+  f[-1] |= SIG_E | (negative << 9);
+  f[1] |= SIG_W | (negative << 11);
 
   uint32_t *south = f + stride;
   south[-1] |= SIG_NE;
-  south[0] |= SIG_N | (negative ? NEG_N : 0);
+  south[0] |= SIG_N | (negative << 8);
   south[1] |= SIG_NW;
 }
 
-/** A source of decisions: the MQ decoder, or raw bits. */
-struct MqSource {
-  J2kMqDecoder &mq;
+static_assert(NEG == 1u << 15 && NEG_S == 1u << 10 && NEG_E == 1u << 9 &&
+              NEG_W == 1u << 11 && NEG_N == 1u << 8);
 
-  unsigned Significance(unsigned context) noexcept {
-    return mq.Decode(context);
+/** the neighbourhood that row @p j (0 to 3) of a stripe may see */
+template<bool causal>
+[[gnu::always_inline]] inline uint32_t
+Neighbours(uint32_t fl, unsigned j) noexcept
+{
+  return causal && j == 3 ? fl & CAUSAL_MASK : fl;
+}
+
+/** The MQ decoder's registers in locals, for one pass. */
+struct MqSource {
+  J2kMqDecoder::Registers r;
+  uint16_t *cx;
+
+  explicit MqSource(J2kMqDecoder &mq) noexcept
+    :r(mq.GetRegisters()), cx(mq.GetContexts()) {}
+
+  [[gnu::always_inline]]
+  unsigned Decode(unsigned context) noexcept {
+    return r.Decode(cx[context]);
   }
 
+  [[gnu::always_inline]]
+  unsigned Significance(unsigned context) noexcept {
+    return Decode(context);
+  }
+
+  [[gnu::always_inline]]
   unsigned Sign(uint32_t neighbours) noexcept {
     const unsigned i = (neighbours >> 4) & 0xff;
-    return mq.Decode(context_tables.sign[i]) ^ context_tables.sign_xor[i];
+    return Decode(context_tables.sign[i]) ^ context_tables.sign_xor[i];
   }
 
+  [[gnu::always_inline]]
   unsigned Refinement(uint32_t flags) noexcept {
-    return mq.Decode(J2kRefinementContext(flags));
+    return Decode(J2kRefinementContext(flags));
   }
 
   bool Failed() const noexcept {
@@ -229,11 +243,11 @@ struct MqSource {
 };
 
 struct RawSource {
-  J2kBitReader &br;
+  J2kBitReader *br;
   bool failed = false;
 
   unsigned Bit() noexcept {
-    const int bit = br.ReadBit();
+    const int bit = br->ReadBit();
     if (bit < 0) {
       failed = true;
       return 0;
@@ -258,132 +272,213 @@ struct RawSource {
   }
 };
 
-template<typename Source>
-void
-SignificancePass(Block &blk, int b, Source &src) noexcept
+/* The passes take their decision source by value and return it, so that
+   the MQ registers live in machine registers for the whole pass; every
+   field of the block is read into a local once for the same reason. */
+
+template<bool causal, typename Source>
+Source
+SignificancePass(const Block &blk, int b, Source src) noexcept
 {
   const int32_t value = int32_t((1u << b) | ((1u << b) >> 1));
   const std::size_t stride = blk.fstride;
+  const unsigned width = blk.width, height = blk.height;
+  const uint8_t *const zc = blk.zero_coding;
 
-  for (unsigned y0 = 0; y0 < blk.height; y0 += 4) {
-    const unsigned y1 = std::min(y0 + 4, blk.height);
-    for (unsigned x = 0; x < blk.width; ++x) {
-      uint32_t *f = blk.Flags(x, y0);
-      if (y1 - y0 == 4 &&
-          (f[0] | f[stride] | f[2 * stride] | f[3 * stride]) == 0)
-        /* nothing significant in or around this column */
-        continue;
+  const auto visit = [&](uint32_t *f, int32_t *m, unsigned j)
+    __attribute__((always_inline)) {
+    const uint32_t fl = *f;
+    if (fl & SIG)
+      return;
 
-      for (unsigned y = y0; y < y1; ++y, f += stride) {
-        const uint32_t fl = *f;
-        if (fl & SIG)
+    const uint32_t nb = Neighbours<causal>(fl, j);
+    if ((nb & 0xff) == 0)
+      return;
+
+    *f = fl | VISITED;
+    if (src.Significance(zc[nb & 0xff])) {
+      const unsigned negative = src.Sign(nb);
+      *m = value;
+      SetSignificant(f, stride, negative);
+    }
+  };
+
+  for (unsigned y0 = 0; y0 < height; y0 += 4) {
+    const unsigned rows = std::min(4u, height - y0);
+    uint32_t *f = blk.flags + (y0 + 1) * stride + 1;
+    int32_t *m = blk.magnitudes + std::size_t(y0) * width;
+
+    if (rows == 4) {
+      for (unsigned x = 0; x < width; ++x, ++f, ++m) {
+        if ((f[0] | f[stride] | f[2 * stride] | f[3 * stride]) == 0)
+          /* nothing significant in or around this column */
           continue;
 
-        const uint32_t nb = fl & blk.Mask(y);
-        if ((nb & 0xff) == 0)
-          continue;
-
-        *f = fl | VISITED;
-        if (src.Significance(blk.zero_coding[nb & 0xff])) {
-          const unsigned negative = src.Sign(nb);
-          blk.magnitudes[std::size_t(y) * blk.width + x] = value;
-          SetSignificant(f, stride, negative);
-        }
+        visit(f, m, 0);
+        visit(f + stride, m + width, 1);
+        visit(f + 2 * stride, m + 2 * width, 2);
+        visit(f + 3 * stride, m + 3 * width, 3);
       }
+    } else {
+      for (unsigned x = 0; x < width; ++x, ++f, ++m)
+        for (unsigned j = 0; j < rows; ++j)
+          visit(f + j * stride, m + j * width, j);
     }
   }
+
+  return src;
 }
 
-template<typename Source>
-void
-RefinementPass(Block &blk, int b, Source &src) noexcept
+template<bool causal, typename Source>
+Source
+RefinementPass(const Block &blk, int b, Source src) noexcept
 {
   const int32_t half = int32_t((1u << b) >> 1);
   const int32_t down = half != 0 ? half : 1;
   const std::size_t stride = blk.fstride;
+  const unsigned width = blk.width, height = blk.height;
 
-  for (unsigned y0 = 0; y0 < blk.height; y0 += 4) {
-    const unsigned y1 = std::min(y0 + 4, blk.height);
-    for (unsigned x = 0; x < blk.width; ++x) {
-      uint32_t *f = blk.Flags(x, y0);
-      if (y1 - y0 == 4 &&
-          ((f[0] | f[stride] | f[2 * stride] | f[3 * stride]) & SIG) == 0)
-        continue;
+  const auto visit = [&](uint32_t *f, int32_t *m, unsigned j)
+    __attribute__((always_inline)) {
+    const uint32_t fl = *f;
+    if ((fl & (SIG | VISITED)) != SIG)
+      return;
 
-      for (unsigned y = y0; y < y1; ++y, f += stride) {
-        const uint32_t fl = *f;
-        if ((fl & (SIG | VISITED)) != SIG)
+    *m += src.Refinement(Neighbours<causal>(fl, j)) ? half : -down;
+    *f = fl | REFINED;
+  };
+
+  for (unsigned y0 = 0; y0 < height; y0 += 4) {
+    const unsigned rows = std::min(4u, height - y0);
+    uint32_t *f = blk.flags + (y0 + 1) * stride + 1;
+    int32_t *m = blk.magnitudes + std::size_t(y0) * width;
+
+    if (rows == 4) {
+      for (unsigned x = 0; x < width; ++x, ++f, ++m) {
+        if (((f[0] | f[stride] | f[2 * stride] | f[3 * stride]) & SIG) == 0)
           continue;
 
-        int32_t &m = blk.magnitudes[std::size_t(y) * blk.width + x];
-        if (src.Refinement(fl & blk.Mask(y)))
-          m += half;
-        else
-          m -= down;
-        *f = fl | REFINED;
+        visit(f, m, 0);
+        visit(f + stride, m + width, 1);
+        visit(f + 2 * stride, m + 2 * width, 2);
+        visit(f + 3 * stride, m + 3 * width, 3);
       }
+    } else {
+      for (unsigned x = 0; x < width; ++x, ++f, ++m)
+        for (unsigned j = 0; j < rows; ++j)
+          visit(f + j * stride, m + j * width, j);
     }
   }
+
+  return src;
 }
 
-void
-CleanupPass(Block &blk, int b, J2kMqDecoder &mq, bool segmentation) noexcept
+template<bool causal>
+MqSource
+CleanupPass(const Block &blk, int b, MqSource src, bool segmentation) noexcept
 {
   const int32_t value = int32_t((1u << b) | ((1u << b) >> 1));
   const std::size_t stride = blk.fstride;
-  MqSource src{mq};
+  const unsigned width = blk.width, height = blk.height;
+  const uint8_t *const zc = blk.zero_coding;
 
-  for (unsigned y0 = 0; y0 < blk.height; y0 += 4) {
-    const unsigned y1 = std::min(y0 + 4, blk.height);
-    for (unsigned x = 0; x < blk.width; ++x) {
-      uint32_t *f = blk.Flags(x, y0);
-      unsigned y = y0;
+  /* the ordinary decoding of one coefficient */
+  const auto visit = [&](uint32_t *f, int32_t *m, unsigned j)
+    __attribute__((always_inline)) {
+    const uint32_t fl = *f;
+    if (fl & VISITED) {
+      *f = fl & ~VISITED;
+      return;
+    }
+    if (fl & SIG)
+      return;
 
-      if (y1 - y0 == 4) {
-        /* a whole column of four with nothing around: run-length mode */
-        constexpr uint32_t busy = SIG | VISITED | 0xff;
-        if ((f[0] & busy) == 0 && (f[stride] & busy) == 0 &&
-            (f[2 * stride] & busy) == 0 &&
-            (f[3 * stride] & busy & blk.Mask(y0 + 3)) == 0) {
-          if (!mq.Decode(J2kContext::RUN_LENGTH))
-            continue;
+    const uint32_t nb = Neighbours<causal>(fl, j);
+    if (src.Decode(zc[nb & 0xff])) {
+      const unsigned negative = src.Sign(nb);
+      *m = value;
+      SetSignificant(f, stride, negative);
+    }
+  };
 
-          unsigned r = mq.Decode(J2kContext::UNIFORM) << 1;
-          r |= mq.Decode(J2kContext::UNIFORM);
-          y += r;
-          f += r * stride;
+  for (unsigned y0 = 0; y0 < height; y0 += 4) {
+    const unsigned rows = std::min(4u, height - y0);
+    uint32_t *f = blk.flags + (y0 + 1) * stride + 1;
+    int32_t *m = blk.magnitudes + std::size_t(y0) * width;
 
-          const unsigned negative = src.Sign(*f & blk.Mask(y));
-          blk.magnitudes[std::size_t(y) * blk.width + x] = value;
-          SetSignificant(f, stride, negative);
-          ++y;
-          f += stride;
+    if (rows < 4) {
+      for (unsigned x = 0; x < width; ++x, ++f, ++m)
+        for (unsigned j = 0; j < rows; ++j)
+          visit(f + j * stride, m + j * width, j);
+      continue;
+    }
+
+    for (unsigned x = 0; x < width; ++x, ++f, ++m) {
+      /* a whole column of four with nothing around: run-length mode */
+      constexpr uint32_t busy = SIG | VISITED | 0xff;
+      if ((f[0] & busy) == 0 && (f[stride] & busy) == 0 &&
+          (f[2 * stride] & busy) == 0 &&
+          (Neighbours<causal>(f[3 * stride], 3) & busy) == 0) {
+        if (!src.Decode(J2kContext::RUN_LENGTH))
+          continue;
+
+        unsigned r = src.Decode(J2kContext::UNIFORM) << 1;
+        r |= src.Decode(J2kContext::UNIFORM);
+
+        uint32_t *fr = f + r * stride;
+        const unsigned negative = src.Sign(Neighbours<causal>(*fr, r));
+        m[r * width] = value;
+        SetSignificant(fr, stride, negative);
+
+        /* the rest of the column decodes as usual */
+        switch (r) {
+        case 0:
+          visit(f + stride, m + width, 1);
+          [[fallthrough]];
+        case 1:
+          visit(f + 2 * stride, m + 2 * width, 2);
+          [[fallthrough]];
+        case 2:
+          visit(f + 3 * stride, m + 3 * width, 3);
         }
+        continue;
       }
 
-      for (; y < y1; ++y, f += stride) {
-        const uint32_t fl = *f;
-        if (fl & VISITED) {
-          *f = fl & ~VISITED;
-          continue;
-        }
-        if (fl & SIG)
-          continue;
-
-        const uint32_t nb = fl & blk.Mask(y);
-        if (mq.Decode(blk.zero_coding[nb & 0xff])) {
-          const unsigned negative = src.Sign(nb);
-          blk.magnitudes[std::size_t(y) * blk.width + x] = value;
-          SetSignificant(f, stride, negative);
-        }
-      }
+      visit(f, m, 0);
+      visit(f + stride, m + width, 1);
+      visit(f + 2 * stride, m + 2 * width, 2);
+      visit(f + 3 * stride, m + 3 * width, 3);
     }
   }
 
   if (segmentation)
     /* four decisions whose value is not checked */
     for (unsigned i = 0; i < 4; ++i)
-      mq.Decode(J2kContext::UNIFORM);
+      src.Decode(J2kContext::UNIFORM);
+
+  return src;
+}
+
+/** Runs one pass with the decision source and writes the MQ decoder's
+    registers back. */
+template<bool causal>
+void
+MqPass(unsigned kind, const Block &blk, int plane, J2kMqDecoder &mq,
+       bool segmentation) noexcept
+{
+  MqSource src{mq};
+  switch (kind) {
+  case 0:
+    src = CleanupPass<causal>(blk, plane, src, segmentation);
+    break;
+  case 1:
+    src = SignificancePass<causal>(blk, plane, src);
+    break;
+  default:
+    src = RefinementPass<causal>(blk, plane, src);
+    break;
+  }
+  mq.SetRegisters(src.r);
 }
 
 struct Scratch {
@@ -465,39 +560,25 @@ DecodeBlock(J2kCodeBlock &cb, unsigned orientation, int num_bitplanes,
       const int plane = int(std::min<int64_t>(b, 30));
       last_bitplane = plane;
       last_pass_significance = p % 3 == 1;
-      switch (p % 3) {
-      case 0:
-        if (raw) {
-          /* a raw segment never holds a cleanup pass */
-          stop = true;
-          break;
-        }
-        CleanupPass(blk, plane, mq, segmentation);
-        break;
-
-      case 1:
-        if (raw) {
-          RawSource src{br};
-          SignificancePass(blk, plane, src);
-          if (src.Failed())
-            result = -1;
-        } else {
-          MqSource src{mq};
-          SignificancePass(blk, plane, src);
-        }
-        break;
-
-      case 2:
-        if (raw) {
-          RawSource src{br};
-          RefinementPass(blk, plane, src);
-          if (src.Failed())
-            result = -1;
-        } else {
-          MqSource src{mq};
-          RefinementPass(blk, plane, src);
-        }
-        break;
+      const unsigned kind = p % 3;
+      if (kind == 0 && raw) {
+        /* a raw segment never holds a cleanup pass */
+        stop = true;
+      } else if (!raw) {
+        if (blk.causal)
+          MqPass<true>(kind, blk, plane, mq, segmentation);
+        else
+          MqPass<false>(kind, blk, plane, mq, segmentation);
+      } else {
+        RawSource src{&br};
+        if (kind == 1)
+          src = blk.causal ? SignificancePass<true>(blk, plane, src)
+            : SignificancePass<false>(blk, plane, src);
+        else
+          src = blk.causal ? RefinementPass<true>(blk, plane, src)
+            : RefinementPass<false>(blk, plane, src);
+        if (src.Failed())
+          result = -1;
       }
 
       if (result < 0 || stop)
@@ -564,7 +645,7 @@ J2kSignContext(uint32_t flags, unsigned &xor_bit) noexcept
 void
 J2kMqDecoder::ResetContexts() noexcept
 {
-  std::fill_n(contexts, J2kContext::COUNT, uint8_t(0));
+  std::fill_n(contexts, J2kContext::COUNT, uint16_t(0));
   SetContext(J2kContext::RUN_LENGTH, 3, 0);
   SetContext(J2kContext::ZERO_CODING, 4, 0);
   SetContext(J2kContext::UNIFORM, 46, 0);
@@ -573,45 +654,18 @@ J2kMqDecoder::ResetContexts() noexcept
 void
 J2kMqDecoder::Init(const uint8_t *data, std::size_t length) noexcept
 {
-  p = data;
-  end = data + length;
+  r.p = data;
+  r.end = data + length;
   if (data == nullptr)
-    p = end = nullptr;
+    r.p = r.end = nullptr;
 
   /* a missing byte reads as 0xFF, as past the end */
-  c = (p < end ? uint32_t(*p) : 0xffu) << 16;
-  ct = 0;
-  ByteIn();
-  c <<= 7;
-  ct -= 7;
-  a = 0x8000;
-}
-
-void
-J2kMqDecoder::ByteIn() noexcept
-{
-  if (end - p > 1) {
-    const unsigned b = p[0], b1 = p[1];
-    ++p;
-    if (b == 0xff) {
-      if (b1 > 0x8f) {
-        /* a marker code: ones instead, but the byte is consumed */
-        c += 0xff00;
-        ct = 8;
-      } else {
-        c += b1 << 9;
-        ct = 7;
-      }
-    } else {
-      c += b1 << 8;
-      ct = 8;
-    }
-  } else {
-    /* the data is used up: ones from now on */
-    p = end;
-    c += 0xff00;
-    ct = 8;
-  }
+  r.c = (r.p < r.end ? uint32_t(*r.p) : 0xffu) << 16;
+  r.ct = 0;
+  r.ByteIn();
+  r.c <<= 7;
+  r.ct -= 7;
+  r.a = 0x8000;
 }
 
 int

@@ -81,13 +81,107 @@ extern const J2kMqStateTable j2k_mq_state_table;
  * the data is used up it feeds 1 bits; it never fails.
  */
 class J2kMqDecoder {
-  uint32_t a = 0, c = 0;
-  int ct = 0;
+public:
+  /**
+   * The registers and the input position.  The coding passes copy them
+   * into a local for the length of a pass, so that they stay in machine
+   * registers while the flag words around them are written.
+   */
+  struct Registers {
+    uint32_t a = 0, c = 0;
+    int ct = 0;
 
-  const uint8_t *p = nullptr, *end = nullptr;
+    const uint8_t *p = nullptr, *end = nullptr;
+
+    /** DECODE: one decision in the context whose state is @p cx
+        (2 × state + MPS). */
+    [[gnu::always_inline]]
+    unsigned Decode(uint16_t &cx) noexcept {
+      const J2kMqState &s = j2k_mq_state_table.s[cx];
+      const uint32_t qe = s.qe;
+      a -= qe;
+
+      if ((c >> 16) < qe) {
+        /* LPS sub-interval, with the conditional exchange */
+        unsigned d;
+        if (a < qe) {
+          d = s.mps;
+          cx = s.nmps;
+        } else {
+          d = s.mps ^ 1;
+          cx = s.nlps;
+        }
+        a = qe;
+        Renormalise();
+        return d;
+      }
+
+      c -= qe << 16;
+      if (a & 0x8000)
+        /* the common case: no renormalisation */
+        return s.mps;
+
+      unsigned d;
+      if (a < qe) {
+        d = s.mps ^ 1;
+        cx = s.nlps;
+      } else {
+        d = s.mps;
+        cx = s.nmps;
+      }
+      Renormalise();
+      return d;
+    }
+
+    /** RENORMD: all the shifts that the bits left in C allow at once */
+    [[gnu::always_inline]]
+    void Renormalise() noexcept {
+      /* a is never 0 here: at least Qe, or a 16-bit value below 0x8000
+         that is at least 0x8000 - 0x5601 */
+      int n = __builtin_clz(a) - 16;
+      while (n > ct) {
+        a <<= ct;
+        c <<= ct;
+        n -= ct;
+        ByteIn();
+      }
+      a <<= n;
+      c <<= n;
+      ct -= n;
+    }
+
+    [[gnu::always_inline]]
+    void ByteIn() noexcept {
+      if (end - p > 1) {
+        const unsigned b = p[0], b1 = p[1];
+        ++p;
+        if (b == 0xff) {
+          if (b1 > 0x8f) {
+            /* a marker code: ones instead, but the byte is consumed */
+            c += 0xff00;
+            ct = 8;
+          } else {
+            c += b1 << 9;
+            ct = 7;
+          }
+        } else {
+          c += b1 << 8;
+          ct = 8;
+        }
+      } else {
+        /* the data is used up: ones from now on */
+        p = end;
+        c += 0xff00;
+        ct = 8;
+      }
+    }
+  };
+
+private:
+  Registers r;
 
   /** per context: 2 × state + MPS */
-  uint8_t contexts[J2kContext::COUNT];
+  uint16_t contexts[J2kContext::COUNT];
 
 public:
   J2kMqDecoder() noexcept {
@@ -98,7 +192,7 @@ public:
   void ResetContexts() noexcept;
 
   void SetContext(unsigned context, unsigned state, unsigned mps) noexcept {
-    contexts[context] = uint8_t(2 * state + mps);
+    contexts[context] = uint16_t(2 * state + mps);
   }
 
   /** @return the state (0 to 46) of a context */
@@ -117,60 +211,25 @@ public:
   /** DECODE: one decision in @p context. */
   [[gnu::always_inline]]
   unsigned Decode(unsigned context) noexcept {
-    uint8_t &cx = contexts[context];
-    const J2kMqState &s = j2k_mq_state_table.s[cx];
-    const uint32_t qe = s.qe;
-    a -= qe;
-
-    if ((c >> 16) < qe) {
-      /* LPS sub-interval, with the conditional exchange */
-      unsigned d;
-      if (a < qe) {
-        d = s.mps;
-        cx = s.nmps;
-      } else {
-        d = s.mps ^ 1;
-        cx = s.nlps;
-      }
-      a = qe;
-      Renormalise();
-      return d;
-    }
-
-    c -= qe << 16;
-    if (a & 0x8000)
-      /* the common case: no renormalisation */
-      return s.mps;
-
-    unsigned d;
-    if (a < qe) {
-      d = s.mps ^ 1;
-      cx = s.nlps;
-    } else {
-      d = s.mps;
-      cx = s.nmps;
-    }
-    Renormalise();
-    return d;
+    return r.Decode(contexts[context]);
   }
 
   /** true once a byte-in found no more data */
   bool IsEnd() const noexcept {
-    return p >= end;
+    return r.p >= r.end;
   }
 
-private:
-  void Renormalise() noexcept {
-    do {
-      if (ct == 0)
-        ByteIn();
-      a <<= 1;
-      c <<= 1;
-      --ct;
-    } while ((a & 0x8000) == 0);
+  const Registers &GetRegisters() const noexcept {
+    return r;
   }
 
-  void ByteIn() noexcept;
+  void SetRegisters(const Registers &_r) noexcept {
+    r = _r;
+  }
+
+  uint16_t *GetContexts() noexcept {
+    return contexts;
+  }
 };
 
 /**
