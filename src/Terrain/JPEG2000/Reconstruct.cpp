@@ -35,8 +35,8 @@ struct Halves {
  */
 template<typename Both, typename One>
 [[gnu::always_inline]] inline void
-LiftStep(int32_t *d, unsigned nd, const int32_t *s, unsigned ns,
-         unsigned lanes, int off, Both both, One one) noexcept
+LiftStep(int32_t *__restrict d, unsigned nd, const int32_t *__restrict s,
+         unsigned ns, unsigned lanes, int off, Both both, One one) noexcept
 {
   const auto edge = [&](unsigned i) {
     const int a = int(i) + off, b = a + 1;
@@ -72,6 +72,12 @@ LiftStep(int32_t *d, unsigned nd, const int32_t *s, unsigned ns,
     edge(i);
 }
 
+/**
+ * @param narrow whether every value is known to stay far enough inside
+ * 32 bits that the steps need neither 64-bit sums nor saturation (the
+ * results are the same; the loops vectorise)
+ */
+template<bool narrow>
 void
 Lift53(int32_t *x, unsigned n, unsigned lanes, bool odd) noexcept
 {
@@ -89,20 +95,37 @@ Lift53(int32_t *x, unsigned n, unsigned lanes, bool odd) noexcept
   int32_t *const low = x, *const high = x + std::size_t(h.nl) * lanes;
 
   /* symmetric extension: a missing neighbour counts as the other */
-  LiftStep(low, h.nl, high, h.nh, lanes, int(odd) - 1,
-           [](int32_t v, int32_t a, int32_t b) {
-             return J2kSaturate(int64_t(v) - ((int64_t(a) + b + 2) >> 2));
-           },
-           [](int32_t v, int32_t a) {
-             return J2kSaturate(int64_t(v) - ((2 * int64_t(a) + 2) >> 2));
-           });
-  LiftStep(high, h.nh, low, h.nl, lanes, -int(odd),
-           [](int32_t v, int32_t a, int32_t b) {
-             return J2kSaturate(int64_t(v) + ((int64_t(a) + b) >> 1));
-           },
-           [](int32_t v, int32_t a) {
-             return J2kSaturate(int64_t(v) + a);
-           });
+  if constexpr (narrow) {
+    LiftStep(low, h.nl, high, h.nh, lanes, int(odd) - 1,
+             [](int32_t v, int32_t a, int32_t b) {
+               return v - ((a + b + 2) >> 2);
+             },
+             [](int32_t v, int32_t a) {
+               return v - ((2 * a + 2) >> 2);
+             });
+    LiftStep(high, h.nh, low, h.nl, lanes, -int(odd),
+             [](int32_t v, int32_t a, int32_t b) {
+               return v + ((a + b) >> 1);
+             },
+             [](int32_t v, int32_t a) {
+               return v + a;
+             });
+  } else {
+    LiftStep(low, h.nl, high, h.nh, lanes, int(odd) - 1,
+             [](int32_t v, int32_t a, int32_t b) {
+               return J2kSaturate(int64_t(v) - ((int64_t(a) + b + 2) >> 2));
+             },
+             [](int32_t v, int32_t a) {
+               return J2kSaturate(int64_t(v) - ((2 * int64_t(a) + 2) >> 2));
+             });
+    LiftStep(high, h.nh, low, h.nl, lanes, -int(odd),
+             [](int32_t v, int32_t a, int32_t b) {
+               return J2kSaturate(int64_t(v) + ((int64_t(a) + b) >> 1));
+             },
+             [](int32_t v, int32_t a) {
+               return J2kSaturate(int64_t(v) + a);
+             });
+  }
 }
 
 /** one 9/7 lifting step: the product in 64 bits, back to Q13 */
@@ -145,14 +168,41 @@ Lift97(int32_t *x, unsigned n, unsigned lanes, bool odd) noexcept
   LiftStep97(high, h.nh, low, h.nl, lanes, high_off, ALPHA, ALPHA_EDGE);
 }
 
+/**
+ * Below this magnitude the 5/3 steps of one 2-D level stay below 2^31:
+ * a 1-D synthesis multiplies the largest magnitude by at most 2.5 (plus
+ * a rounding 1), and the sums of two neighbours double it once more.
+ */
+constexpr int32_t NARROW_53_LIMIT = int32_t(1) << 27;
+
 void
-Lift(unsigned transformation, int32_t *x, unsigned n, unsigned lanes,
-     bool odd) noexcept
+Lift(unsigned transformation, bool narrow, int32_t *x, unsigned n,
+     unsigned lanes, bool odd) noexcept
 {
-  if (transformation == J2kTransformation::REVERSIBLE_5_3)
-    Lift53(x, n, lanes, odd);
-  else
+  if (transformation != J2kTransformation::REVERSIBLE_5_3)
     Lift97(x, n, lanes, odd);
+  else if (narrow)
+    Lift53<true>(x, n, lanes, odd);
+  else
+    Lift53<false>(x, n, lanes, odd);
+}
+
+/** whether every sample of the top left @p width × @p height lies
+    strictly between -NARROW_53_LIMIT and NARROW_53_LIMIT */
+bool
+IsNarrow(const SampleMatrix &m, unsigned width, unsigned height) noexcept
+{
+  /* unsigned distances from -LIMIT: one compare per sample, no branch */
+  constexpr uint32_t span = 2 * uint32_t(NARROW_53_LIMIT);
+  for (unsigned r = 0; r < height; ++r) {
+    const int32_t *row = m.GetRow(r);
+    uint32_t worst = 0;
+    for (unsigned k = 0; k < width; ++k)
+      worst = std::max(worst, uint32_t(row[k]) + uint32_t(NARROW_53_LIMIT));
+    if (worst >= span)
+      return false;
+  }
+  return true;
 }
 
 /** the index in split order of natural position @p k */
@@ -178,12 +228,15 @@ Synthesis2D(unsigned transformation, SampleMatrix &m, bool x_odd, bool y_odd,
                                       std::size_t(height) * COLUMN_GROUP));
   int32_t *const buf = buffer.data();
 
+  const bool narrow = transformation == J2kTransformation::REVERSIBLE_5_3 &&
+    IsNarrow(m, width, height);
+
   /* rows */
   const Halves hx(width, x_odd);
   for (unsigned r = 0; r < height; ++r) {
     int32_t *row = m.GetRow(r);
     std::memcpy(buf, row, width * sizeof(*row));
-    Lift(transformation, buf, width, 1, x_odd);
+    Lift(transformation, narrow, buf, width, 1, x_odd);
     /* low-pass samples to the even coordinates */
     for (unsigned i = 0; i < hx.nl; ++i)
       row[2 * i + x_odd] = buf[i];
@@ -198,7 +251,7 @@ Synthesis2D(unsigned transformation, SampleMatrix &m, bool x_odd, bool y_odd,
     for (unsigned r = 0; r < height; ++r)
       std::memcpy(buf + std::size_t(r) * g, m.GetRow(r) + c0,
                   g * sizeof(int32_t));
-    Lift(transformation, buf, height, g, y_odd);
+    Lift(transformation, narrow, buf, height, g, y_odd);
     for (unsigned k = 0; k < height; ++k)
       std::memcpy(m.GetRow(k) + c0,
                   buf + std::size_t(SplitIndex(k, y_odd, hy.nl)) * g,
@@ -308,6 +361,20 @@ J2kFinishComponent(SampleMatrix &m, bool irreversible, unsigned p,
   } else if (p < 30) {
     lo = 0;
     hi = (int64_t(1) << p) - 1;
+  }
+
+  if (!irreversible && lo >= INT32_MIN && hi <= INT32_MAX &&
+      lo - shift >= INT32_MIN && hi - shift <= INT32_MAX) {
+    /* clamp(v + shift, lo, hi) as clamp(v, lo - shift, hi - shift) +
+       shift: the same values in 32 bits, in a loop that vectorises */
+    const int32_t lo32 = int32_t(lo - shift), hi32 = int32_t(hi - shift);
+    const int32_t shift32 = int32_t(shift);
+    for (unsigned r = 0; r < m.GetNumRows(); ++r) {
+      int32_t *row = m.GetRow(r);
+      for (unsigned k = 0, n = m.GetNumCols(); k < n; ++k)
+        row[k] = std::clamp(row[k], lo32, hi32) + shift32;
+    }
+    return;
   }
 
   for (unsigned r = 0; r < m.GetNumRows(); ++r) {
