@@ -129,21 +129,32 @@ Lift53(int32_t *x, unsigned n, unsigned lanes, bool odd) noexcept
 }
 
 /** one 9/7 lifting step: the product in 64 bits, back to Q13 */
+template<bool narrow>
 void
 LiftStep97(int32_t *d, unsigned nd, const int32_t *s, unsigned ns,
            unsigned lanes, int off, int64_t k, int64_t edge) noexcept
 {
   constexpr int shift = J2k97::FRACTION_BITS;
-  LiftStep(d, nd, s, ns, lanes, off,
-           [k](int32_t v, int32_t a, int32_t b) {
-             return J2kSaturate(int64_t(v) - ((k * (int64_t(a) + b)) >> shift));
-           },
-           [edge](int32_t v, int32_t a) {
-             /* one neighbour: the edge constant */
-             return J2kSaturate(int64_t(v) - ((edge * a) >> shift));
-           });
+  if constexpr (narrow)
+    LiftStep(d, nd, s, ns, lanes, off,
+             [k](int32_t v, int32_t a, int32_t b) {
+               return int32_t(v - ((k * (a + b)) >> shift));
+             },
+             [edge](int32_t v, int32_t a) {
+               return int32_t(v - ((edge * a) >> shift));
+             });
+  else
+    LiftStep(d, nd, s, ns, lanes, off,
+             [k](int32_t v, int32_t a, int32_t b) {
+               return J2kSaturate(int64_t(v) - ((k * (int64_t(a) + b)) >> shift));
+             },
+             [edge](int32_t v, int32_t a) {
+               /* one neighbour: the edge constant */
+               return J2kSaturate(int64_t(v) - ((edge * a) >> shift));
+             });
 }
 
+template<bool narrow>
 void
 Lift97(int32_t *x, unsigned n, unsigned lanes, bool odd) noexcept
 {
@@ -156,49 +167,68 @@ Lift97(int32_t *x, unsigned n, unsigned lanes, bool odd) noexcept
   const Halves h(n, odd);
   int32_t *const low = x, *const high = x + std::size_t(h.nl) * lanes;
 
-  for (std::size_t i = 0, e = std::size_t(h.nl) * lanes; i < e; ++i)
-    low[i] = J2kSaturate((int64_t(low[i]) * SCALE_LOW) >> FRACTION_BITS);
-  for (std::size_t i = 0, e = std::size_t(h.nh) * lanes; i < e; ++i)
-    high[i] = J2kSaturate((int64_t(high[i]) * SCALE_HIGH) >> FRACTION_BITS);
+  if constexpr (narrow) {
+    for (std::size_t i = 0, e = std::size_t(h.nl) * lanes; i < e; ++i)
+      low[i] = int32_t((low[i] * SCALE_LOW) >> FRACTION_BITS);
+    for (std::size_t i = 0, e = std::size_t(h.nh) * lanes; i < e; ++i)
+      high[i] = int32_t((high[i] * SCALE_HIGH) >> FRACTION_BITS);
+  } else {
+    for (std::size_t i = 0, e = std::size_t(h.nl) * lanes; i < e; ++i)
+      low[i] = J2kSaturate((int64_t(low[i]) * SCALE_LOW) >> FRACTION_BITS);
+    for (std::size_t i = 0, e = std::size_t(h.nh) * lanes; i < e; ++i)
+      high[i] = J2kSaturate((int64_t(high[i]) * SCALE_HIGH) >> FRACTION_BITS);
+  }
 
   const int low_off = int(odd) - 1, high_off = -int(odd);
-  LiftStep97(low, h.nl, high, h.nh, lanes, low_off, DELTA, DELTA_EDGE);
-  LiftStep97(high, h.nh, low, h.nl, lanes, high_off, GAMMA, GAMMA_EDGE);
-  LiftStep97(low, h.nl, high, h.nh, lanes, low_off, BETA, BETA_EDGE);
-  LiftStep97(high, h.nh, low, h.nl, lanes, high_off, ALPHA, ALPHA_EDGE);
+  LiftStep97<narrow>(low, h.nl, high, h.nh, lanes, low_off, DELTA, DELTA_EDGE);
+  LiftStep97<narrow>(high, h.nh, low, h.nl, lanes, high_off, GAMMA, GAMMA_EDGE);
+  LiftStep97<narrow>(low, h.nl, high, h.nh, lanes, low_off, BETA, BETA_EDGE);
+  LiftStep97<narrow>(high, h.nh, low, h.nl, lanes, high_off, ALPHA, ALPHA_EDGE);
 }
 
 /**
- * Below this magnitude the 5/3 steps of one 2-D level stay below 2^31:
- * a 1-D synthesis multiplies the largest magnitude by at most 2.5 (plus
- * a rounding 1), and the sums of two neighbours double it once more.
+ * Below this magnitude every value that one 1-D synthesis forms stays
+ * inside 32 bits, so the steps need neither 64-bit sums nor saturation
+ * (the results are the same; the loops vectorise).  5/3: the largest
+ * magnitude grows at most 2.5-fold (plus rounding) and a sum of two
+ * neighbours is at most 3 times it.  9/7: the scalings and the four
+ * steps grow it at most 17-fold.
  */
-constexpr int32_t NARROW_53_LIMIT = int32_t(1) << 27;
+constexpr int32_t
+NarrowLimit(unsigned transformation) noexcept
+{
+  return transformation == J2kTransformation::REVERSIBLE_5_3
+    ? int32_t(1) << 28 : int32_t(1) << 26;
+}
 
 void
 Lift(unsigned transformation, bool narrow, int32_t *x, unsigned n,
      unsigned lanes, bool odd) noexcept
 {
-  if (transformation != J2kTransformation::REVERSIBLE_5_3)
-    Lift97(x, n, lanes, odd);
-  else if (narrow)
+  if (transformation != J2kTransformation::REVERSIBLE_5_3) {
+    if (narrow)
+      Lift97<true>(x, n, lanes, odd);
+    else
+      Lift97<false>(x, n, lanes, odd);
+  } else if (narrow)
     Lift53<true>(x, n, lanes, odd);
   else
     Lift53<false>(x, n, lanes, odd);
 }
 
 /** whether every sample of the top left @p width × @p height lies
-    strictly between -NARROW_53_LIMIT and NARROW_53_LIMIT */
+    strictly between -@p limit and @p limit */
 bool
-IsNarrow(const SampleMatrix &m, unsigned width, unsigned height) noexcept
+IsNarrow(const SampleMatrix &m, unsigned width, unsigned height,
+         int32_t limit) noexcept
 {
-  /* unsigned distances from -LIMIT: one compare per sample, no branch */
-  constexpr uint32_t span = 2 * uint32_t(NARROW_53_LIMIT);
+  /* unsigned distances from -limit: one compare per sample, no branch */
+  const uint32_t span = 2 * uint32_t(limit);
   for (unsigned r = 0; r < height; ++r) {
     const int32_t *row = m.GetRow(r);
     uint32_t worst = 0;
     for (unsigned k = 0; k < width; ++k)
-      worst = std::max(worst, uint32_t(row[k]) + uint32_t(NARROW_53_LIMIT));
+      worst = std::max(worst, uint32_t(row[k]) + uint32_t(limit));
     if (worst >= span)
       return false;
   }
@@ -228,8 +258,8 @@ Synthesis2D(unsigned transformation, SampleMatrix &m, bool x_odd, bool y_odd,
                                       std::size_t(height) * COLUMN_GROUP));
   int32_t *const buf = buffer.data();
 
-  const bool narrow = transformation == J2kTransformation::REVERSIBLE_5_3 &&
-    IsNarrow(m, width, height);
+  const int32_t limit = NarrowLimit(transformation);
+  bool narrow = IsNarrow(m, width, height, limit);
 
   /* rows */
   const Halves hx(width, x_odd);
@@ -245,6 +275,7 @@ Synthesis2D(unsigned transformation, SampleMatrix &m, bool x_odd, bool y_odd,
   }
 
   /* columns, in groups of adjacent columns */
+  narrow = IsNarrow(m, width, height, limit);
   const Halves hy(height, y_odd);
   for (unsigned c0 = 0; c0 < width; c0 += COLUMN_GROUP) {
     const unsigned g = std::min(COLUMN_GROUP, width - c0);
@@ -426,8 +457,15 @@ J2kDequantise(int32_t v, int64_t mantissa, int exponent, bool half) noexcept
   /* half a step further out, then scaled: the product of a 45-bit value
      and a step of up to 55 bits needs more than 64 */
   const int64_t t = !half ? q : v > 0 ? q + J2kQ13::HALF : q - J2kQ13::HALF;
-  __int128 product = __int128(t) * mantissa;
   const int shift = 13 - exponent;
+  if (shift >= 0 && mantissa >= 0 && mantissa < (int64_t(1) << 18)) {
+    /* |t| is below 2^45: the product fits in 64 bits (the usual case, a
+       mantissa 1 + μ / 2^11 in Q13), and a shift beyond 63 gives what
+       63 gives */
+    return J2kSaturate((t * mantissa) >> std::min(shift, 63));
+  }
+
+  __int128 product = __int128(t) * mantissa;
   if (shift >= 0) {
     product >>= std::min(shift, 127);
   } else {
