@@ -338,6 +338,31 @@ PrepareCodeBlock(const J2kBand &band, J2kCodeBlock &cb, int s, int g,
   const int sp = std::clamp(s, 0, 62);
 
   SampleMatrix &w = cb.window;
+
+  const int64_t mantissa = band.step_mantissa;
+  const int shift = 13 - band.step_exponent;
+  if (!roi && dequantise && shift >= 0 && mantissa >= 0 &&
+      mantissa < (int64_t(1) << 18) &&
+      !(mantissa == J2kQ13::ONE && band.step_exponent == 0)) {
+    /* the usual case, as J2kDequantise() does it, with the whole-index
+       test settled once for the code block: 0 none, 1 all, 2 only the
+       magnitude 1 */
+    const int rule = cb.last_bitplane != 0 ? (cb.last_bitplane < 0 ? 1 : 0)
+      : cb.last_pass_significance ? 2 : 1;
+    const int sh = std::min(shift, 63);
+    for (unsigned r = 0; r < w.GetNumRows(); ++r) {
+      int32_t *row = w.GetRow(r);
+      for (unsigned k = 0, n = w.GetNumCols(); k < n; ++k) {
+        const int32_t v = row[k];
+        const bool whole = rule == 1 || (rule == 2 && (v == 1 || v == -1));
+        const int64_t half = !whole ? 0
+          : v > 0 ? J2kQ13::HALF : v < 0 ? -J2kQ13::HALF : 0;
+        row[k] = J2kSaturate(((int64_t(v) * J2kQ13::ONE + half) * mantissa) >> sh);
+      }
+    }
+    return;
+  }
+
   for (unsigned r = 0; r < w.GetNumRows(); ++r) {
     int32_t *row = w.GetRow(r);
     for (unsigned k = 0; k < w.GetNumCols(); ++k) {
@@ -394,16 +419,27 @@ J2kFinishComponent(SampleMatrix &m, bool irreversible, unsigned p,
     hi = (int64_t(1) << p) - 1;
   }
 
-  if (!irreversible && lo >= INT32_MIN && hi <= INT32_MAX &&
+  if (lo >= INT32_MIN && hi <= INT32_MAX &&
       lo - shift >= INT32_MIN && hi - shift <= INT32_MAX) {
     /* clamp(v + shift, lo, hi) as clamp(v, lo - shift, hi - shift) +
-       shift: the same values in 32 bits, in a loop that vectorises */
+       shift: the same values in 32 bits, in loops that vectorise */
     const int32_t lo32 = int32_t(lo - shift), hi32 = int32_t(hi - shift);
     const int32_t shift32 = int32_t(shift);
     for (unsigned r = 0; r < m.GetNumRows(); ++r) {
       int32_t *row = m.GetRow(r);
-      for (unsigned k = 0, n = m.GetNumCols(); k < n; ++k)
-        row[k] = std::clamp(row[k], lo32, hi32) + shift32;
+      const unsigned n = m.GetNumCols();
+      if (irreversible)
+        for (unsigned k = 0; k < n; ++k) {
+          /* J2kRoundQ13() as floor((v + 4095 + negative) / 8192), split
+             so that no sum leaves 32 bits */
+          const int32_t v = row[k];
+          const int32_t rounded = (v >> 13) +
+            (((v & 8191) + 4095 + int32_t(uint32_t(v) >> 31)) >> 13);
+          row[k] = std::clamp(rounded, lo32, hi32) + shift32;
+        }
+      else
+        for (unsigned k = 0; k < n; ++k)
+          row[k] = std::clamp(row[k], lo32, hi32) + shift32;
     }
     return;
   }
