@@ -479,6 +479,141 @@ TEST(J2kReconstruct, IrreversibleSynthesisKeepsTheMean)
   }
 }
 
+namespace {
+
+/** One level of 1-D synthesis in natural order, from the standard's
+    formulas, every step in 64 bits and saturated; @p x0 is the
+    coordinate of the first sample. */
+void
+ReferenceLift(unsigned transformation, std::vector<int32_t> &x, unsigned x0)
+{
+  const int n = int(x.size());
+  const auto is_low = [&](int i) { return ((x0 + i) & 1) == 0; };
+  const auto at = [&](int i) -> const int32_t * {
+    return i >= 0 && i < n ? &x[i] : nullptr;
+  };
+
+  if (n == 1) {
+    if (transformation == J2kTransformation::REVERSIBLE_5_3 && !is_low(0))
+      x[0] >>= 1;
+    return;
+  }
+
+  /* the step on the samples of one kind from their two neighbours (a
+     missing one mirrored, which makes it the other), or with a
+     one-neighbour formula */
+  const auto step = [&](bool low, auto both, auto one) {
+    for (int i = 0; i < n; ++i) {
+      if (is_low(i) != low)
+        continue;
+      const int32_t *l = at(i - 1), *r = at(i + 1);
+      if (l != nullptr && r != nullptr)
+        x[i] = J2kSaturate(both(x[i], *l, *r));
+      else
+        x[i] = J2kSaturate(one(x[i], l != nullptr ? *l : *r));
+    }
+  };
+
+  if (transformation == J2kTransformation::REVERSIBLE_5_3) {
+    step(true, [](int64_t v, int64_t a, int64_t b) { return v - ((a + b + 2) >> 2); },
+         [](int64_t v, int64_t a) { return v - ((2 * a + 2) >> 2); });
+    step(false, [](int64_t v, int64_t a, int64_t b) { return v + ((a + b) >> 1); },
+         [](int64_t v, int64_t a) { return v + a; });
+    return;
+  }
+
+  using namespace J2k97;
+  for (int i = 0; i < n; ++i)
+    x[i] = J2kSaturate((int64_t(x[i]) * (is_low(i) ? SCALE_LOW : SCALE_HIGH)) >>
+                       FRACTION_BITS);
+  const auto lift = [&](bool low, int64_t k, int64_t edge) {
+    step(low, [k](int64_t v, int64_t a, int64_t b) { return v - ((k * (a + b)) >> FRACTION_BITS); },
+         [edge](int64_t v, int64_t a) { return v - ((edge * a) >> FRACTION_BITS); });
+  };
+  lift(true, DELTA, DELTA_EDGE);
+  lift(false, GAMMA, GAMMA_EDGE);
+  lift(true, BETA, BETA_EDGE);
+  lift(false, ALPHA, ALPHA_EDGE);
+}
+
+/** A line in split order (low-pass half first) to natural order. */
+std::vector<int32_t>
+Interleave(const std::vector<int32_t> &split, bool odd)
+{
+  const std::size_t n = split.size(), nl = odd ? n / 2 : (n + 1) / 2;
+  std::vector<int32_t> x(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const bool low = ((i + odd) & 1) == 0;
+    x[i] = split[low ? i / 2 : nl + i / 2];
+  }
+  return x;
+}
+
+} // namespace
+
+/* One 2-D level of both filters against the formulas applied line by
+   line in natural order, over shapes and parities, with coefficients
+   small, just inside the range where the steps run in plain 32 bits,
+   and beyond it (where they saturate). */
+TEST(J2kReconstruct, SynthesisMatchesTheFormulas)
+{
+  using namespace J2kTransformation;
+  struct Case {
+    unsigned transformation;
+    int32_t magnitude;
+  };
+  const Case cases[] = {
+    {REVERSIBLE_5_3, 3000}, {REVERSIBLE_5_3, (1 << 28) - 1},
+    {REVERSIBLE_5_3, 1 << 28}, {REVERSIBLE_5_3, INT32_MAX},
+    {IRREVERSIBLE_9_7, 3000 * 8192}, {IRREVERSIBLE_9_7, (1 << 26) - 1},
+    {IRREVERSIBLE_9_7, 1 << 26}, {IRREVERSIBLE_9_7, INT32_MAX},
+  };
+  const std::pair<unsigned, unsigned> shapes[] = {
+    {1, 1}, {1, 7}, {6, 1}, {2, 2}, {5, 3}, {17, 33}, {40, 21},
+  };
+
+  std::mt19937 rng(5);
+  for (const Case &c : cases)
+    for (const auto &[w, h] : shapes)
+      for (unsigned parity = 0; parity < 4; ++parity) {
+        const bool x_odd = parity & 1, y_odd = parity & 2;
+        SCOPED_TRACE(testing::Message() << c.transformation << " " << c.magnitude
+                     << " " << w << "x" << h << " " << x_odd << y_odd);
+
+        std::uniform_int_distribution<int32_t> value(-c.magnitude, c.magnitude);
+        std::vector<std::vector<int32_t>> expected(h, std::vector<int32_t>(w));
+        SampleMatrix m;
+        ASSERT_TRUE(m.Create(h, w));
+        for (unsigned r = 0; r < h; ++r)
+          for (unsigned k = 0; k < w; ++k) {
+            /* some samples at the extremes */
+            const int32_t v = rng() % 5 == 0 ? (rng() % 2 ? c.magnitude : -c.magnitude)
+              : value(rng);
+            m.Set(r, k, v);
+            expected[r][k] = v;
+          }
+
+        for (auto &row : expected) {
+          row = Interleave(row, x_odd);
+          ReferenceLift(c.transformation, row, x_odd);
+        }
+        for (unsigned k = 0; k < w; ++k) {
+          std::vector<int32_t> column(h);
+          for (unsigned r = 0; r < h; ++r)
+            column[r] = expected[r][k];
+          column = Interleave(column, y_odd);
+          ReferenceLift(c.transformation, column, y_odd);
+          for (unsigned r = 0; r < h; ++r)
+            expected[r][k] = column[r];
+        }
+
+        ASSERT_EQ(J2kSynthesis2D(c.transformation, m, x_odd, y_odd, w, h), 0);
+        for (unsigned r = 0; r < h; ++r)
+          for (unsigned k = 0; k < w; ++k)
+            ASSERT_EQ(m.Get(r, k), expected[r][k]) << r << "," << k;
+      }
+}
+
 /* ROI de-shifting: ROI coefficients come down by s, background ones go
    up by g and lose the bits from Mb on; the sign stays; shifts of any
    size are safe. */
