@@ -414,11 +414,23 @@ CleanupPass(const Block &blk, int b, MqSource src, bool segmentation) noexcept
     }
 
     for (unsigned x = 0; x < width; ++x, ++f, ++m) {
+      const uint32_t f0 = f[0], f1 = f[stride], f2 = f[2 * stride],
+        f3 = f[3 * stride];
+
+      /* significant or visited, all four: only the marks to clear */
+      static_assert(VISITED >> 2 == SIG);
+      if ((f0 | f0 >> 2) & (f1 | f1 >> 2) & (f2 | f2 >> 2) & (f3 | f3 >> 2) &
+          SIG) {
+        f[0] = f0 & ~VISITED;
+        f[stride] = f1 & ~VISITED;
+        f[2 * stride] = f2 & ~VISITED;
+        f[3 * stride] = f3 & ~VISITED;
+        continue;
+      }
+
       /* a whole column of four with nothing around: run-length mode */
       constexpr uint32_t busy = SIG | VISITED | 0xff;
-      if ((f[0] & busy) == 0 && (f[stride] & busy) == 0 &&
-          (f[2 * stride] & busy) == 0 &&
-          (Neighbours<causal>(f[3 * stride], 3) & busy) == 0) {
+      if (((f0 | f1 | f2 | Neighbours<causal>(f3, 3)) & busy) == 0) {
         if (!src.Decode(J2kContext::RUN_LENGTH))
           continue;
 
