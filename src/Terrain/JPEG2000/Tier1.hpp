@@ -180,7 +180,8 @@ public:
 private:
   Registers r;
 
-  /** per context: 2 × state + MPS */
+  /** per context: 2 × state + MPS (16 bits wide: a store of a char
+      type could alias the flag words and force them to be reloaded) */
   uint16_t contexts[J2kContext::COUNT];
 
 public:
