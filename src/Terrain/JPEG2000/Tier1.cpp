@@ -159,14 +159,93 @@ SegmentBytes(const J2kSegment &seg) noexcept
   return {m->data, m->length};
 }
 
+/*
+ * The flag matrix holds one word per column of a stripe (four rows).
+ * Bits 0 to 17 are the significance of the 3 × 6 neighbourhood: rows
+ * -1 to 4 of the stripe, three bits each (west, this column, east), so
+ * that the context of row j is bits 3j to 3j + 8 and a column with
+ * nothing significant in or around it is a zero word.  Bits 18 to 31
+ * hold per row the sign (rows -1 to 4), the refined and the visited
+ * mark of the four samples.
+ */
+namespace Packed {
+
+constexpr unsigned
+SigBit(int row, unsigned column) noexcept
+{
+  return unsigned(3 * (row + 1)) + column;
+}
+
+/* significance of row j of this column */
+constexpr uint32_t
+Sig(unsigned j) noexcept
+{
+  return 1u << SigBit(int(j), 1);
+}
+
+constexpr unsigned
+NegBit(int row) noexcept
+{
+  return row < 0 ? 18 : unsigned(19 + 3 * row);
+}
+
+constexpr uint32_t
+Refined(unsigned j) noexcept
+{
+  return 1u << (20 + 3 * j);
+}
+
+constexpr uint32_t
+Visited(unsigned j) noexcept
+{
+  return 1u << (21 + 3 * j);
+}
+
+/* rows 0 to 3, each bit moved down to bit 3j */
+constexpr uint32_t ROWS = 0x249;
+constexpr uint32_t ALL_VISITED = ROWS << 21;
+
+static_assert(NegBit(4) == 31 && Visited(3) == 1u << 30);
+
+/** the old-style flag byte (Table D.1 neighbours) of a 3 × 3 window */
+constexpr unsigned
+NeighbourByte(unsigned window) noexcept
+{
+  const auto bit = [window](unsigned row, unsigned column) {
+    return (window >> (3 * row + column)) & 1;
+  };
+  return bit(0, 0) * SIG_NW | bit(0, 1) * SIG_N | bit(0, 2) * SIG_NE |
+    bit(1, 0) * SIG_W | bit(1, 2) * SIG_E |
+    bit(2, 0) * SIG_SW | bit(2, 1) * SIG_S | bit(2, 2) * SIG_SE;
+}
+
+} // namespace Packed
+
+struct PackedTables {
+  /* per orientation and 3 × 3 window */
+  uint8_t zero_coding[4][512];
+};
+
+constexpr PackedTables
+MakePackedTables() noexcept
+{
+  PackedTables t{};
+  for (unsigned o = 0; o < 4; ++o)
+    for (unsigned w = 0; w < 512; ++w)
+      t.zero_coding[o][w] = context_tables.zero_coding[o][Packed::NeighbourByte(w)];
+  return t;
+}
+
+constexpr PackedTables packed_tables = MakePackedTables();
+
 /** One code block being decoded: flag matrix and magnitudes. */
 struct Block {
   unsigned width, height;
 
-  /** row stride of the flag matrix (width + 2) */
+  /** words per stripe (width + 2) */
   unsigned fstride;
 
-  /** (height + 2) × (width + 2), with a border of zero words */
+  /** (stripes + 2) × (width + 2) words, with a border of zero words */
   uint32_t *flags;
 
   /** width × height magnitudes */
@@ -177,36 +256,53 @@ struct Block {
   bool causal;
 };
 
-/** Marks a coefficient significant and tells its eight neighbours. */
-[[gnu::always_inline]] inline void
-SetSignificant(uint32_t *f, std::size_t stride, unsigned negative) noexcept
-{
-  f[0] |= SIG | (negative << 15);
-
-  uint32_t *north = f - stride;
-  north[-1] |= SIG_SE;
-  north[0] |= SIG_S | (negative << 10);
-  north[1] |= SIG_SW;
-
-  f[-1] |= SIG_E | (negative << 9);
-  f[1] |= SIG_W | (negative << 11);
-
-  uint32_t *south = f + stride;
-  south[-1] |= SIG_NE;
-  south[0] |= SIG_N | (negative << 8);
-  south[1] |= SIG_NW;
-}
-
-static_assert(NEG == 1u << 15 && NEG_S == 1u << 10 && NEG_E == 1u << 9 &&
-              NEG_W == 1u << 11 && NEG_N == 1u << 8);
-
-/** the neighbourhood that row @p j (0 to 3) of a stripe may see */
+/** Marks row @p j of the column at @p f significant: its own word is
+    the local @p w, the neighbours' words are in memory. */
 template<bool causal>
-[[gnu::always_inline]] inline uint32_t
-Neighbours(uint32_t fl, unsigned j) noexcept
+[[gnu::always_inline]] inline void
+SetSignificant(uint32_t &w, uint32_t *f, std::size_t stride, unsigned j,
+               uint32_t negative) noexcept
 {
-  return causal && j == 3 ? fl & CAUSAL_MASK : fl;
+  using namespace Packed;
+  w |= Sig(j) | negative << NegBit(int(j));
+  f[-1] |= 1u << SigBit(int(j), 2);
+  f[1] |= 1u << SigBit(int(j), 0);
+
+  if (j == 0 && !causal) {
+    /* row 4 of the stripe above */
+    uint32_t *up = f - stride;
+    up[-1] |= 1u << SigBit(4, 2);
+    up[0] |= 1u << SigBit(4, 1) | negative << NegBit(4);
+    up[1] |= 1u << SigBit(4, 0);
+  } else if (j == 3) {
+    /* row -1 of the stripe below */
+    uint32_t *down = f + stride;
+    down[-1] |= 1u << SigBit(-1, 2);
+    down[0] |= 1u << SigBit(-1, 1) | negative << NegBit(-1);
+    down[1] |= 1u << SigBit(-1, 0);
+  }
 }
+
+/** the sign-context index (bits 4 to 11 of the old flag word, moved
+    down) of row @p j */
+[[gnu::always_inline]] inline unsigned
+SignIndex(uint32_t w, const uint32_t *f, unsigned j) noexcept
+{
+  using namespace Packed;
+  const int r = int(j);
+  const unsigned sig_n = (w >> SigBit(r - 1, 1)) & 1,
+    sig_e = (w >> SigBit(r, 2)) & 1, sig_s = (w >> SigBit(r + 1, 1)) & 1,
+    sig_w = (w >> SigBit(r, 0)) & 1;
+  const unsigned neg_n = (w >> NegBit(r - 1)) & 1,
+    neg_e = (f[1] >> NegBit(r)) & 1, neg_s = (w >> NegBit(r + 1)) & 1,
+    neg_w = (f[-1] >> NegBit(r)) & 1;
+  return sig_n | sig_e << 1 | sig_s << 2 | sig_w << 3 |
+    neg_n << 4 | neg_e << 5 | neg_s << 6 | neg_w << 7;
+}
+
+static_assert(SIG_N == 1 << 4 && SIG_E == 1 << 5 && SIG_S == 1 << 6 &&
+              SIG_W == 1 << 7 && NEG_N == 1 << 8 && NEG_E == 1 << 9 &&
+              NEG_S == 1 << 10 && NEG_W == 1 << 11);
 
 /** The MQ decoder's registers in locals, for one pass. */
 struct MqSource {
@@ -227,14 +323,17 @@ struct MqSource {
   }
 
   [[gnu::always_inline]]
-  unsigned Sign(uint32_t neighbours) noexcept {
-    const unsigned i = (neighbours >> 4) & 0xff;
+  unsigned Sign(uint32_t w, const uint32_t *f, unsigned j) noexcept {
+    const unsigned i = SignIndex(w, f, j);
     return Decode(context_tables.sign[i]) ^ context_tables.sign_xor[i];
   }
 
   [[gnu::always_inline]]
-  unsigned Refinement(uint32_t flags) noexcept {
-    return Decode(J2kRefinementContext(flags));
+  unsigned Refinement(uint32_t w, unsigned j) noexcept {
+    return Decode(w & Packed::Refined(j)
+                  ? J2kContext::REFINEMENT + 2
+                  : (w >> 3 * j) & 0x1ef ? J2kContext::REFINEMENT + 1
+                  : J2kContext::REFINEMENT);
   }
 
   bool Failed() const noexcept {
@@ -259,11 +358,11 @@ struct RawSource {
     return Bit();
   }
 
-  unsigned Sign(uint32_t) noexcept {
+  unsigned Sign(uint32_t, const uint32_t *, unsigned) noexcept {
     return Bit();
   }
 
-  unsigned Refinement(uint32_t) noexcept {
+  unsigned Refinement(uint32_t, unsigned) noexcept {
     return Bit();
   }
 
@@ -274,55 +373,60 @@ struct RawSource {
 
 /* The passes take their decision source by value and return it, so that
    the MQ registers live in machine registers for the whole pass; every
-   field of the block is read into a local once for the same reason. */
+   field of the block is read into a local once for the same reason.
+   The word of the current column stays in a local for the same reason,
+   and is stored once per column. */
 
 template<bool causal, typename Source>
 Source
 SignificancePass(const Block &blk, int b, Source src) noexcept
 {
+  using namespace Packed;
   const int32_t value = int32_t((1u << b) | ((1u << b) >> 1));
   const std::size_t stride = blk.fstride;
   const unsigned width = blk.width, height = blk.height;
   const uint8_t *const zc = blk.zero_coding;
 
-  const auto visit = [&](uint32_t *f, int32_t *m, unsigned j)
+  const auto visit = [&](uint32_t &w, uint32_t *f, int32_t *m, unsigned j)
     __attribute__((always_inline)) {
-    const uint32_t fl = *f;
-    if (fl & SIG)
+    const unsigned window = (w >> 3 * j) & 0x1ff;
+    /* significant, or nothing significant around */
+    if ((window & 0x10) != 0 || window == 0)
       return;
 
-    const uint32_t nb = Neighbours<causal>(fl, j);
-    if ((nb & 0xff) == 0)
-      return;
-
-    *f = fl | VISITED;
-    if (src.Significance(zc[nb & 0xff])) {
-      const unsigned negative = src.Sign(nb);
-      *m = value;
-      SetSignificant(f, stride, negative);
+    w |= Visited(j);
+    if (src.Significance(zc[window])) {
+      const unsigned negative = src.Sign(w, f, j);
+      m[j * width] = value;
+      SetSignificant<causal>(w, f, stride, j, negative);
     }
   };
 
-  for (unsigned y0 = 0; y0 < height; y0 += 4) {
+  uint32_t *f = blk.flags + stride + 1;
+  for (unsigned y0 = 0; y0 < height; y0 += 4, f += 2) {
     const unsigned rows = std::min(4u, height - y0);
-    uint32_t *f = blk.flags + (y0 + 1) * stride + 1;
     int32_t *m = blk.magnitudes + std::size_t(y0) * width;
 
     if (rows == 4) {
       for (unsigned x = 0; x < width; ++x, ++f, ++m) {
-        if ((f[0] | f[stride] | f[2 * stride] | f[3 * stride]) == 0)
+        uint32_t w = *f;
+        if (w == 0)
           /* nothing significant in or around this column */
           continue;
 
-        visit(f, m, 0);
-        visit(f + stride, m + width, 1);
-        visit(f + 2 * stride, m + 2 * width, 2);
-        visit(f + 3 * stride, m + 3 * width, 3);
+        visit(w, f, m, 0);
+        visit(w, f, m, 1);
+        visit(w, f, m, 2);
+        visit(w, f, m, 3);
+        *f = w;
       }
     } else {
-      for (unsigned x = 0; x < width; ++x, ++f, ++m)
+      for (unsigned x = 0; x < width; ++x, ++f, ++m) {
+        uint32_t w = *f;
         for (unsigned j = 0; j < rows; ++j)
-          visit(f + j * stride, m + j * width, j);
+          visit(w, f, m, j);
+        *f = w;
+      }
     }
   }
 
@@ -333,40 +437,45 @@ template<bool causal, typename Source>
 Source
 RefinementPass(const Block &blk, int b, Source src) noexcept
 {
+  using namespace Packed;
   const int32_t half = int32_t((1u << b) >> 1);
   const int32_t down = half != 0 ? half : 1;
   const std::size_t stride = blk.fstride;
   const unsigned width = blk.width, height = blk.height;
 
-  const auto visit = [&](uint32_t *f, int32_t *m, unsigned j)
+  const auto visit = [&](uint32_t &w, int32_t *m, unsigned j)
     __attribute__((always_inline)) {
-    const uint32_t fl = *f;
-    if ((fl & (SIG | VISITED)) != SIG)
+    if ((w & (Sig(j) | Visited(j))) != Sig(j))
       return;
 
-    *m += src.Refinement(Neighbours<causal>(fl, j)) ? half : -down;
-    *f = fl | REFINED;
+    m[j * width] += src.Refinement(w, j) ? half : -down;
+    w |= Refined(j);
   };
 
-  for (unsigned y0 = 0; y0 < height; y0 += 4) {
+  uint32_t *f = blk.flags + stride + 1;
+  for (unsigned y0 = 0; y0 < height; y0 += 4, f += 2) {
     const unsigned rows = std::min(4u, height - y0);
-    uint32_t *f = blk.flags + (y0 + 1) * stride + 1;
     int32_t *m = blk.magnitudes + std::size_t(y0) * width;
 
     if (rows == 4) {
       for (unsigned x = 0; x < width; ++x, ++f, ++m) {
-        if (((f[0] | f[stride] | f[2 * stride] | f[3 * stride]) & SIG) == 0)
+        uint32_t w = *f;
+        if ((w & ROWS << 4) == 0)
           continue;
 
-        visit(f, m, 0);
-        visit(f + stride, m + width, 1);
-        visit(f + 2 * stride, m + 2 * width, 2);
-        visit(f + 3 * stride, m + 3 * width, 3);
+        visit(w, m, 0);
+        visit(w, m, 1);
+        visit(w, m, 2);
+        visit(w, m, 3);
+        *f = w;
       }
     } else {
-      for (unsigned x = 0; x < width; ++x, ++f, ++m)
+      for (unsigned x = 0; x < width; ++x, ++f, ++m) {
+        uint32_t w = *f;
         for (unsigned j = 0; j < rows; ++j)
-          visit(f + j * stride, m + j * width, j);
+          visit(w, m, j);
+        *f = w;
+      }
     }
   }
 
@@ -377,89 +486,78 @@ template<bool causal>
 MqSource
 CleanupPass(const Block &blk, int b, MqSource src, bool segmentation) noexcept
 {
+  using namespace Packed;
   const int32_t value = int32_t((1u << b) | ((1u << b) >> 1));
   const std::size_t stride = blk.fstride;
   const unsigned width = blk.width, height = blk.height;
   const uint8_t *const zc = blk.zero_coding;
 
   /* the ordinary decoding of one coefficient */
-  const auto visit = [&](uint32_t *f, int32_t *m, unsigned j)
+  const auto visit = [&](uint32_t &w, uint32_t *f, int32_t *m, unsigned j)
     __attribute__((always_inline)) {
-    const uint32_t fl = *f;
-    if (fl & VISITED) {
-      *f = fl & ~VISITED;
-      return;
-    }
-    if (fl & SIG)
+    if (w & (Sig(j) | Visited(j)))
       return;
 
-    const uint32_t nb = Neighbours<causal>(fl, j);
-    if (src.Decode(zc[nb & 0xff])) {
-      const unsigned negative = src.Sign(nb);
-      *m = value;
-      SetSignificant(f, stride, negative);
+    if (src.Decode(zc[(w >> 3 * j) & 0x1ff])) {
+      const unsigned negative = src.Sign(w, f, j);
+      m[j * width] = value;
+      SetSignificant<causal>(w, f, stride, j, negative);
     }
   };
 
-  for (unsigned y0 = 0; y0 < height; y0 += 4) {
+  uint32_t *f = blk.flags + stride + 1;
+  for (unsigned y0 = 0; y0 < height; y0 += 4, f += 2) {
     const unsigned rows = std::min(4u, height - y0);
-    uint32_t *f = blk.flags + (y0 + 1) * stride + 1;
     int32_t *m = blk.magnitudes + std::size_t(y0) * width;
 
     if (rows < 4) {
-      for (unsigned x = 0; x < width; ++x, ++f, ++m)
+      for (unsigned x = 0; x < width; ++x, ++f, ++m) {
+        uint32_t w = *f;
         for (unsigned j = 0; j < rows; ++j)
-          visit(f + j * stride, m + j * width, j);
+          visit(w, f, m, j);
+        *f = w & ~ALL_VISITED;
+      }
       continue;
     }
 
     for (unsigned x = 0; x < width; ++x, ++f, ++m) {
-      const uint32_t f0 = f[0], f1 = f[stride], f2 = f[2 * stride],
-        f3 = f[3 * stride];
+      uint32_t w = *f;
 
-      /* significant or visited, all four: only the marks to clear */
-      static_assert(VISITED >> 2 == SIG);
-      if ((f0 | f0 >> 2) & (f1 | f1 >> 2) & (f2 | f2 >> 2) & (f3 | f3 >> 2) &
-          SIG) {
-        f[0] = f0 & ~VISITED;
-        f[stride] = f1 & ~VISITED;
-        f[2 * stride] = f2 & ~VISITED;
-        f[3 * stride] = f3 & ~VISITED;
-        continue;
-      }
-
-      /* a whole column of four with nothing around: run-length mode */
-      constexpr uint32_t busy = SIG | VISITED | 0xff;
-      if (((f0 | f1 | f2 | Neighbours<causal>(f3, 3)) & busy) == 0) {
+      if (w == 0) {
+        /* a whole column of four with nothing around: run-length mode */
         if (!src.Decode(J2kContext::RUN_LENGTH))
           continue;
 
         unsigned r = src.Decode(J2kContext::UNIFORM) << 1;
         r |= src.Decode(J2kContext::UNIFORM);
 
-        uint32_t *fr = f + r * stride;
-        const unsigned negative = src.Sign(Neighbours<causal>(*fr, r));
+        const unsigned negative = src.Sign(w, f, r);
         m[r * width] = value;
-        SetSignificant(fr, stride, negative);
+        SetSignificant<causal>(w, f, stride, r, negative);
 
         /* the rest of the column decodes as usual */
         switch (r) {
         case 0:
-          visit(f + stride, m + width, 1);
+          visit(w, f, m, 1);
           [[fallthrough]];
         case 1:
-          visit(f + 2 * stride, m + 2 * width, 2);
+          visit(w, f, m, 2);
           [[fallthrough]];
         case 2:
-          visit(f + 3 * stride, m + 3 * width, 3);
+          visit(w, f, m, 3);
         }
+        *f = w;
         continue;
       }
 
-      visit(f, m, 0);
-      visit(f + stride, m + width, 1);
-      visit(f + 2 * stride, m + 2 * width, 2);
-      visit(f + 3 * stride, m + 3 * width, 3);
+      /* significant or visited, all four: only the marks to clear */
+      if (((w >> 4 | w >> 21) & ROWS) != ROWS) {
+        visit(w, f, m, 0);
+        visit(w, f, m, 1);
+        visit(w, f, m, 2);
+        visit(w, f, m, 3);
+      }
+      *f = w & ~ALL_VISITED;
     }
   }
 
@@ -514,12 +612,13 @@ DecodeBlock(J2kCodeBlock &cb, unsigned orientation, int num_bitplanes,
   }
 
   const std::size_t fstride = std::size_t(width) + 2;
-  scratch.flags.assign(fstride * (std::size_t(height) + 2), 0);
+  const std::size_t stripes = (std::size_t(height) + 3) / 4;
+  scratch.flags.assign(fstride * (stripes + 2), 0);
   scratch.magnitudes.assign(std::size_t(width) * height, 0);
 
   Block blk{width, height, unsigned(fstride), scratch.flags.data(),
             scratch.magnitudes.data(),
-            context_tables.zero_coding[orientation & 3],
+            packed_tables.zero_coding[orientation & 3],
             (style & J2kCodeBlockStyle::VERTICALLY_CAUSAL) != 0};
 
   const bool reset = style & J2kCodeBlockStyle::RESET;
@@ -627,10 +726,13 @@ DecodeBlock(J2kCodeBlock &cb, unsigned orientation, int num_bitplanes,
   /* sign and magnitude into the code block's window */
   const uint32_t *f = blk.flags + fstride + 1;
   const int32_t *m = blk.magnitudes;
-  for (unsigned y = 0; y < height; ++y, f += fstride, m += width) {
+  for (unsigned y = 0; y < height; ++y, m += width) {
+    if (y > 0 && y % 4 == 0)
+      f += fstride;
+    const unsigned shift = Packed::NegBit(int(y % 4));
     int32_t *row = cb.window.GetRow(y);
     for (unsigned x = 0; x < width; ++x)
-      row[x] = f[x] & NEG ? -m[x] : m[x];
+      row[x] = (f[x] >> shift) & 1 ? -m[x] : m[x];
   }
 
   return 0;
