@@ -317,23 +317,31 @@ struct MqSource {
     return r.Decode(cx[context]);
   }
 
+  /** a decision close to even odds: no branch on its value inside the
+      decoder (see DecodeEven) */
+  [[gnu::always_inline]]
+  unsigned Even(unsigned context) noexcept {
+    return r.DecodeEven(cx[context]);
+  }
+
   [[gnu::always_inline]]
   unsigned Significance(unsigned context) noexcept {
-    return Decode(context);
+    return Even(context);
   }
 
   [[gnu::always_inline]]
   unsigned Sign(uint32_t w, const uint32_t *f, unsigned j) noexcept {
     const unsigned i = SignIndex(w, f, j);
-    return Decode(context_tables.sign[i]) ^ context_tables.sign_xor[i];
+    return r.DecodeEven(cx[context_tables.sign[i]]) ^
+      context_tables.sign_xor[i];
   }
 
   [[gnu::always_inline]]
   unsigned Refinement(uint32_t w, unsigned j) noexcept {
-    return Decode(w & Packed::Refined(j)
+    return r.DecodeEven(cx[w & Packed::Refined(j)
                   ? J2kContext::REFINEMENT + 2
                   : (w >> 3 * j) & 0x1ef ? J2kContext::REFINEMENT + 1
-                  : J2kContext::REFINEMENT);
+                  : J2kContext::REFINEMENT]);
   }
 
   bool Failed() const noexcept {
@@ -498,7 +506,7 @@ CleanupPass(const Block &blk, int b, MqSource src, bool segmentation) noexcept
     if (w & (Sig(j) | Visited(j)))
       return;
 
-    if (src.Decode(zc[(w >> 3 * j) & 0x1ff])) {
+    if (src.Even(zc[(w >> 3 * j) & 0x1ff])) {
       const unsigned negative = src.Sign(w, f, j);
       m[j * width] = value;
       SetSignificant<causal>(w, f, stride, j, negative);
@@ -528,8 +536,8 @@ CleanupPass(const Block &blk, int b, MqSource src, bool segmentation) noexcept
         if (!src.Decode(J2kContext::RUN_LENGTH))
           continue;
 
-        unsigned r = src.Decode(J2kContext::UNIFORM) << 1;
-        r |= src.Decode(J2kContext::UNIFORM);
+        unsigned r = src.Even(J2kContext::UNIFORM) << 1;
+        r |= src.Even(J2kContext::UNIFORM);
 
         const unsigned negative = src.Sign(w, f, r);
         m[r * width] = value;

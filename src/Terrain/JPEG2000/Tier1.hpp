@@ -133,6 +133,30 @@ public:
       return d;
     }
 
+    /** Decode() without a branch on the decision, for contexts whose
+        decisions are close to random: a wrong guess costs more than
+        computing both outcomes. */
+    [[gnu::always_inline]]
+    unsigned DecodeEven(uint16_t &cx) noexcept {
+      const J2kMqState &s = j2k_mq_state_table.s[cx];
+      const uint32_t qe = s.qe;
+      const uint32_t a1 = a - qe;
+      const bool lps_interval = (c >> 16) < qe;
+      const unsigned lps = lps_interval ^ (a1 < qe);
+
+      /* masks rather than conditions: the compiler turns those into
+         branches */
+      const uint32_t in_lps = -uint32_t(lps_interval);
+      a = a1 ^ ((a1 ^ qe) & in_lps);
+      c -= (qe << 16) & ~in_lps;
+      const uint32_t next = s.nmps ^ ((s.nmps ^ s.nlps) & -uint32_t(lps));
+      const uint32_t moved = -uint32_t(a < 0x8000);
+      cx = uint16_t(cx ^ ((cx ^ next) & moved));
+      const unsigned d = s.mps ^ lps;
+      Renormalise();
+      return d;
+    }
+
     /** RENORMD: all the shifts that the bits left in C allow at once */
     [[gnu::always_inline]]
     void Renormalise() noexcept {

@@ -232,6 +232,48 @@ TEST(J2kTier1, MqTruncated)
   EXPECT_TRUE(empty.IsEnd());
 }
 
+/* The decision decoder without branches (used for the contexts of
+   nearly even odds) follows the plain one decision by decision, state
+   by state, over encoder output and over damaged bytes: 0xFF followed
+   by a byte with its top bit set, by a marker code, at the very end. */
+TEST(J2kTier1, MqEvenDecodeAgrees)
+{
+  MqEncoder enc;
+  for (const auto &x : RandomDecisions(6000, 4))
+    enc.Encode(x.d, x.cx);
+  const std::vector<uint8_t> good = enc.Finish();
+
+  std::mt19937 rng(11);
+  std::vector<uint8_t> noise(3000);
+  for (auto &b : noise) {
+    const unsigned r = rng() % 8;
+    b = r < 2 ? 0xff : r == 2 ? uint8_t(0x80 | rng() % 16)
+      : r == 3 ? uint8_t(0x90 | rng() % 16) : uint8_t(rng());
+  }
+
+  const std::vector<uint8_t> cases[] = {
+    good, noise, {0xff}, {0xff, 0x8f}, {0xff, 0x90, 0x12}, {0x7f, 0xff},
+    {}, {std::vector<uint8_t>(40, 0xff)},
+  };
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const auto &bytes = cases[k];
+    J2kMqDecoder plain, even;
+    plain.Init(bytes.data(), bytes.size());
+    even.Init(bytes.data(), bytes.size());
+    for (unsigned i = 0; i < 30000; ++i) {
+      const unsigned cx = rng() % J2kContext::COUNT;
+      const unsigned d = plain.Decode(cx);
+      auto r = even.GetRegisters();
+      const unsigned e = r.DecodeEven(even.GetContexts()[cx]);
+      even.SetRegisters(r);
+      ASSERT_EQ(e, d) << k << " " << i;
+      ASSERT_EQ(even.GetState(cx), plain.GetState(cx)) << k << " " << i;
+      ASSERT_EQ(even.GetMps(cx), plain.GetMps(cx)) << k << " " << i;
+    }
+    EXPECT_EQ(even.IsEnd(), plain.IsEnd()) << k;
+  }
+}
+
 /* The initial context states, and the contexts of Tables D.1 to D.4
    at a few telling neighbourhoods. */
 TEST(J2kTier1, Contexts)
