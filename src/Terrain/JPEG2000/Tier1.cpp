@@ -782,9 +782,9 @@ J2kMqDecoder::Init(const uint8_t *data, std::size_t length) noexcept
     r.p = r.end = nullptr;
 
   /* a missing byte reads as 0xFF, as past the end */
-  r.c = (r.p < r.end ? uint32_t(*r.p) : 0xffu) << 16;
+  r.c = uint64_t(r.p < r.end ? *r.p : 0xffu) << 48;
   r.ct = 0;
-  r.ByteIn();
+  r.Fill();
   r.c <<= 7;
   r.ct -= 7;
   r.a = 0x8000;

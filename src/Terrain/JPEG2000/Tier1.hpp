@@ -88,7 +88,15 @@ public:
    * registers while the flag words around them are written.
    */
   struct Registers {
-    uint32_t a = 0, c = 0;
+    uint32_t a = 0;
+
+    /**
+     * The register C of the standard in the upper 32 bits, and below it
+     * the bytes read ahead, so that a byte is fetched once per 32 bits
+     * or so rather than once per 8.  @a ct counts all the bits shifts
+     * may take before more input is needed.
+     */
+    uint64_t c = 0;
     int ct = 0;
 
     const uint8_t *p = nullptr, *end = nullptr;
@@ -101,7 +109,7 @@ public:
       const uint32_t qe = s.qe;
       a -= qe;
 
-      if ((c >> 16) < qe) {
+      if ((c >> 48) < qe) {
         /* LPS sub-interval, with the conditional exchange */
         unsigned d;
         if (a < qe) {
@@ -116,7 +124,7 @@ public:
         return d;
       }
 
-      c -= qe << 16;
+      c -= uint64_t(qe) << 48;
       if (a & 0x8000)
         /* the common case: no renormalisation */
         return s.mps;
@@ -141,14 +149,14 @@ public:
       const J2kMqState &s = j2k_mq_state_table.s[cx];
       const uint32_t qe = s.qe;
       const uint32_t a1 = a - qe;
-      const bool lps_interval = (c >> 16) < qe;
+      const bool lps_interval = (c >> 48) < qe;
       const unsigned lps = lps_interval ^ (a1 < qe);
 
       /* masks rather than conditions: the compiler turns those into
          branches */
       const uint32_t in_lps = -uint32_t(lps_interval);
       a = a1 ^ ((a1 ^ qe) & in_lps);
-      c -= (qe << 16) & ~in_lps;
+      c -= uint64_t(qe & ~in_lps) << 48;
       const uint32_t next = s.nmps ^ ((s.nmps ^ s.nlps) & -uint32_t(lps));
       const uint32_t moved = -uint32_t(a < 0x8000);
       cx = uint16_t(cx ^ ((cx ^ next) & moved));
@@ -157,46 +165,59 @@ public:
       return d;
     }
 
-    /** RENORMD: all the shifts that the bits left in C allow at once */
+    /** RENORMD: all the shifts at once */
     [[gnu::always_inline]]
     void Renormalise() noexcept {
       /* a is never 0 here: at least Qe, or a 16-bit value below 0x8000
          that is at least 0x8000 - 0x5601 */
       int n = __builtin_clz(a) - 16;
-      while (n > ct) {
-        a <<= ct;
-        c <<= ct;
-        n -= ct;
-        ByteIn();
+      if (n > ct) [[unlikely]] {
+        do {
+          a <<= ct;
+          c <<= ct;
+          n -= ct;
+          ct = 0;
+          Fill();
+        } while (n > ct);
       }
       a <<= n;
       c <<= n;
       ct -= n;
     }
 
-    [[gnu::always_inline]]
-    void ByteIn() noexcept {
-      if (end - p > 1) {
-        const unsigned b = p[0], b1 = p[1];
-        ++p;
-        if (b == 0xff) {
-          if (b1 > 0x8f) {
-            /* a marker code: ones instead, but the byte is consumed */
-            c += 0xff00;
-            ct = 8;
+    /**
+     * BYTEIN as often as C has room, each byte added at the place where
+     * the standard's decoder would add it once the bits before it are
+     * shifted out.  A byte after 0xFF whose top bit is set carries into
+     * the bits before it, which must not happen before they are
+     * decided: that byte waits until @a ct is 0.
+     */
+    void Fill() noexcept {
+      while (ct <= 32) {
+        if (end - p > 1) {
+          const unsigned b = p[0], b1 = p[1];
+          if (b == 0xff) {
+            if (b1 > 0x8f) {
+              /* a marker code: ones instead, but the byte is consumed */
+              c += uint64_t(0xff) << (40 - ct);
+              ct += 8;
+            } else {
+              if (b1 >= 0x80 && ct > 0)
+                return;
+              c += uint64_t(b1) << (41 - ct);
+              ct += 7;
+            }
           } else {
-            c += b1 << 9;
-            ct = 7;
+            c += uint64_t(b1) << (40 - ct);
+            ct += 8;
           }
+          ++p;
         } else {
-          c += b1 << 8;
-          ct = 8;
+          /* the data is used up: ones from now on */
+          p = end;
+          c += uint64_t(0xff) << (40 - ct);
+          ct += 8;
         }
-      } else {
-        /* the data is used up: ones from now on */
-        p = end;
-        c += 0xff00;
-        ct = 8;
       }
     }
   };
@@ -239,7 +260,7 @@ public:
     return r.Decode(contexts[context]);
   }
 
-  /** true once a byte-in found no more data */
+  /** true once the data is read to its end */
   bool IsEnd() const noexcept {
     return r.p >= r.end;
   }

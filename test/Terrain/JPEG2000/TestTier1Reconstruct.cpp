@@ -163,6 +163,90 @@ WithCodeBlockStyle(Bytes data, unsigned style)
   return data;
 }
 
+/** The MQ decoder of C.3 as the flow charts draw it, one bit per
+    renormalisation step, a byte when CT runs out; a marker code or the
+    end of the data feed 1 bits. */
+class MqReference {
+  uint32_t a = 0x8000, c = 0;
+  int ct = 0;
+  const uint8_t *p, *end;
+  unsigned state[J2kContext::COUNT], mps[J2kContext::COUNT];
+
+  void ByteIn() {
+    if (end - p > 1) {
+      const unsigned b = p[0], b1 = p[1];
+      ++p;
+      if (b == 0xff && b1 > 0x8f) {
+        c += 0xff00;
+        ct = 8;
+      } else if (b == 0xff) {
+        c += b1 << 9;
+        ct = 7;
+      } else {
+        c += b1 << 8;
+        ct = 8;
+      }
+    } else {
+      p = end;
+      c += 0xff00;
+      ct = 8;
+    }
+  }
+
+  void Renormalise() {
+    do {
+      if (ct == 0)
+        ByteIn();
+      a <<= 1;
+      c <<= 1;
+      --ct;
+    } while ((a & 0x8000) == 0);
+  }
+
+public:
+  MqReference(const uint8_t *data, std::size_t length)
+    :p(data), end(data + length) {
+    std::fill_n(state, J2kContext::COUNT, 0u);
+    std::fill_n(mps, J2kContext::COUNT, 0u);
+    state[J2kContext::RUN_LENGTH] = 3;
+    state[J2kContext::ZERO_CODING] = 4;
+    state[J2kContext::UNIFORM] = 46;
+    c = (length > 0 ? uint32_t(*data) : 0xffu) << 16;
+    ByteIn();
+    c <<= 7;
+    ct -= 7;
+  }
+
+  unsigned Decode(unsigned cx) {
+    const EncoderRow &row = encoder_rows[state[cx]];
+    a -= row.qe;
+    bool lps;
+    if ((c >> 16) < row.qe) {
+      lps = a >= row.qe;
+      a = row.qe;
+    } else {
+      c -= uint32_t(row.qe) << 16;
+      if (a & 0x8000)
+        return mps[cx];
+      lps = a < row.qe;
+    }
+    const unsigned d = lps ? mps[cx] ^ 1 : mps[cx];
+    if (lps && row.exchange)
+      mps[cx] ^= 1;
+    state[cx] = lps ? row.nlps : row.nmps;
+    Renormalise();
+    return d;
+  }
+
+  unsigned GetState(unsigned cx) const {
+    return state[cx];
+  }
+
+  unsigned GetMps(unsigned cx) const {
+    return mps[cx];
+  }
+};
+
 } // namespace
 
 /* The MQ decoder reads back what an encoder following the standard's
@@ -232,11 +316,13 @@ TEST(J2kTier1, MqTruncated)
   EXPECT_TRUE(empty.IsEnd());
 }
 
-/* The decision decoder without branches (used for the contexts of
-   nearly even odds) follows the plain one decision by decision, state
-   by state, over encoder output and over damaged bytes: 0xFF followed
-   by a byte with its top bit set, by a marker code, at the very end. */
-TEST(J2kTier1, MqEvenDecodeAgrees)
+/* Both decision decoders (the plain one and the one without branches
+   for the contexts of nearly even odds), with their bytes read ahead,
+   follow the flow charts decision by decision, state by state, over
+   encoder output and over damaged bytes: 0xFF followed by a byte with
+   its top bit set (a carry into the bits before), by a marker code,
+   at the very end. */
+TEST(J2kTier1, MqDecodersAgree)
 {
   MqEncoder enc;
   for (const auto &x : RandomDecisions(6000, 4))
@@ -244,7 +330,7 @@ TEST(J2kTier1, MqEvenDecodeAgrees)
   const std::vector<uint8_t> good = enc.Finish();
 
   std::mt19937 rng(11);
-  std::vector<uint8_t> noise(3000);
+  std::vector<uint8_t> noise(1000);
   for (auto &b : noise) {
     const unsigned r = rng() % 8;
     b = r < 2 ? 0xff : r == 2 ? uint8_t(0x80 | rng() % 16)
@@ -254,23 +340,30 @@ TEST(J2kTier1, MqEvenDecodeAgrees)
   const std::vector<uint8_t> cases[] = {
     good, noise, {0xff}, {0xff, 0x8f}, {0xff, 0x90, 0x12}, {0x7f, 0xff},
     {}, {std::vector<uint8_t>(40, 0xff)},
+    /* a carry from 0xFF 0x8D read too early flips decision 46 */
+    {0x81, 0xff, 0xac, 0xff, 0xff, 0x80, 0xff, 0x8d, 0x8b, 0x85, 0x8c, 0x88,
+     0x5b, 0xff, 0xff, 0x84, 0xbf, 0xff, 0x89, 0xa4, 0x6b, 0x87, 0xdb, 0xff},
   };
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     const auto &bytes = cases[k];
+    MqReference reference(bytes.data(), bytes.size());
     J2kMqDecoder plain, even;
     plain.Init(bytes.data(), bytes.size());
     even.Init(bytes.data(), bytes.size());
     for (unsigned i = 0; i < 30000; ++i) {
-      const unsigned cx = rng() % J2kContext::COUNT;
-      const unsigned d = plain.Decode(cx);
+      const unsigned cx = (i * 7) % J2kContext::COUNT;
+      const unsigned d = reference.Decode(cx);
+      ASSERT_EQ(plain.Decode(cx), d) << k << " " << i;
       auto r = even.GetRegisters();
       const unsigned e = r.DecodeEven(even.GetContexts()[cx]);
       even.SetRegisters(r);
       ASSERT_EQ(e, d) << k << " " << i;
-      ASSERT_EQ(even.GetState(cx), plain.GetState(cx)) << k << " " << i;
-      ASSERT_EQ(even.GetMps(cx), plain.GetMps(cx)) << k << " " << i;
+      for (const J2kMqDecoder *dec : {&plain, &even}) {
+        ASSERT_EQ(dec->GetState(cx), reference.GetState(cx)) << k << " " << i;
+        ASSERT_EQ(dec->GetMps(cx), reference.GetMps(cx)) << k << " " << i;
+      }
     }
-    EXPECT_EQ(even.IsEnd(), plain.IsEnd()) << k;
+    EXPECT_TRUE(plain.IsEnd() && even.IsEnd()) << k;
   }
 }
 
