@@ -13,7 +13,9 @@ struct J2kCodeBlock;
  * coefficients (ISO/IEC 15444-1 Annexes C and D).
  */
 
-/* the bits of a flag word of the code-block flag matrix */
+/* the neighbourhood of one coefficient as the context functions below
+   take it (the coding passes keep a packed form of their own and map
+   it onto these tables) */
 namespace J2kFlag {
 constexpr uint32_t SIG_NE = 1 << 0, SIG_SE = 1 << 1, SIG_SW = 1 << 2,
   SIG_NW = 1 << 3, SIG_N = 1 << 4, SIG_E = 1 << 5, SIG_S = 1 << 6,
