@@ -184,3 +184,20 @@ BufferedReader::ReadLine()
     return src.data();
   }
 }
+
+std::exception_ptr
+ReadRestWhole(BufferedReader &reader, std::string &text)
+{
+  try {
+    while (true) {
+      const auto buffered = reader.GetBuffered();
+      text.append(buffered.data(), buffered.size());
+      reader.Consume(buffered.size());
+      if (!reader.Fill())
+        return nullptr;
+    }
+  } catch (...) {
+    text.resize(text.rfind('\n') + 1);
+    return std::current_exception();
+  }
+}

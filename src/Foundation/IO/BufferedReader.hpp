@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 class Reader;
@@ -139,3 +141,12 @@ private:
   /** discards the rest of an over-long line, including its LF */
   void SkipRestOfLine();
 };
+
+/**
+ * Appends the rest of @p reader to @p text, for readers that take the
+ * whole text at once (the caller limits its size).  After a read error
+ * the text ends at its last whole line, so the lines before the error
+ * read as they would have been; the error is returned, else null.
+ */
+std::exception_ptr
+ReadRestWhole(BufferedReader &reader, std::string &text);

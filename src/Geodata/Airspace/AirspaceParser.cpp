@@ -1541,19 +1541,7 @@ AirspaceParser::Parse(Airspaces &airspaces, BufferedReader &reader,
   /* the whole file first (the caller limits its size); after a read
      error, the lines before it are read as they would have been */
   std::string text;
-  std::exception_ptr read_error;
-  try {
-    while (true) {
-      const auto buffered = reader.GetBuffered();
-      text.append(buffered.data(), buffered.size());
-      reader.Consume(buffered.size());
-      if (!reader.Fill())
-        break;
-    }
-  } catch (...) {
-    read_error = std::current_exception();
-    text.resize(text.rfind('\n') + 1);
-  }
+  const std::exception_ptr read_error = ReadRestWhole(reader, text);
 
   const bool at_end = read_error == nullptr;
   DirectSink sink(airspaces, reader, on_error);

@@ -717,19 +717,7 @@ ParseInParallel(const WaypointFactory &factory, Waypoints &waypoints,
 
   /* after a read error, the lines before it are read as they would have
      been */
-  std::exception_ptr read_error;
-  try {
-    while (true) {
-      const auto buffered = reader.GetBuffered();
-      text.append(buffered.data(), buffered.size());
-      reader.Consume(buffered.size());
-      if (!reader.Fill())
-        break;
-    }
-  } catch (...) {
-    read_error = std::current_exception();
-    text.resize(text.rfind('\n') + 1);
-  }
+  const std::exception_ptr read_error = ReadRestWhole(reader, text);
 
   SkippedLines skipped(source_name);
   Replayer replayer(factory, waypoints, reader, skipped, read_error);

@@ -35,8 +35,8 @@ struct Halves {
  */
 template<typename Both, typename One>
 [[gnu::always_inline]] inline void
-LiftStep(int32_t *d, unsigned nd, const int32_t *s, unsigned ns,
-         unsigned lanes, int off, Both both, One one) noexcept
+LiftStep(int32_t *__restrict d, unsigned nd, const int32_t *__restrict s,
+         unsigned ns, unsigned lanes, int off, Both both, One one) noexcept
 {
   const auto edge = [&](unsigned i) {
     const int a = int(i) + off, b = a + 1;
@@ -72,6 +72,12 @@ LiftStep(int32_t *d, unsigned nd, const int32_t *s, unsigned ns,
     edge(i);
 }
 
+/**
+ * @param narrow whether every value is known to stay far enough inside
+ * 32 bits that the steps need neither 64-bit sums nor saturation (the
+ * results are the same; the loops vectorise)
+ */
+template<bool narrow>
 void
 Lift53(int32_t *x, unsigned n, unsigned lanes, bool odd) noexcept
 {
@@ -89,38 +95,66 @@ Lift53(int32_t *x, unsigned n, unsigned lanes, bool odd) noexcept
   int32_t *const low = x, *const high = x + std::size_t(h.nl) * lanes;
 
   /* symmetric extension: a missing neighbour counts as the other */
-  LiftStep(low, h.nl, high, h.nh, lanes, int(odd) - 1,
-           [](int32_t v, int32_t a, int32_t b) {
-             return J2kSaturate(int64_t(v) - ((int64_t(a) + b + 2) >> 2));
-           },
-           [](int32_t v, int32_t a) {
-             return J2kSaturate(int64_t(v) - ((2 * int64_t(a) + 2) >> 2));
-           });
-  LiftStep(high, h.nh, low, h.nl, lanes, -int(odd),
-           [](int32_t v, int32_t a, int32_t b) {
-             return J2kSaturate(int64_t(v) + ((int64_t(a) + b) >> 1));
-           },
-           [](int32_t v, int32_t a) {
-             return J2kSaturate(int64_t(v) + a);
-           });
+  if constexpr (narrow) {
+    LiftStep(low, h.nl, high, h.nh, lanes, int(odd) - 1,
+             [](int32_t v, int32_t a, int32_t b) {
+               return v - ((a + b + 2) >> 2);
+             },
+             [](int32_t v, int32_t a) {
+               return v - ((2 * a + 2) >> 2);
+             });
+    LiftStep(high, h.nh, low, h.nl, lanes, -int(odd),
+             [](int32_t v, int32_t a, int32_t b) {
+               return v + ((a + b) >> 1);
+             },
+             [](int32_t v, int32_t a) {
+               return v + a;
+             });
+  } else {
+    LiftStep(low, h.nl, high, h.nh, lanes, int(odd) - 1,
+             [](int32_t v, int32_t a, int32_t b) {
+               return J2kSaturate(int64_t(v) - ((int64_t(a) + b + 2) >> 2));
+             },
+             [](int32_t v, int32_t a) {
+               return J2kSaturate(int64_t(v) - ((2 * int64_t(a) + 2) >> 2));
+             });
+    LiftStep(high, h.nh, low, h.nl, lanes, -int(odd),
+             [](int32_t v, int32_t a, int32_t b) {
+               return J2kSaturate(int64_t(v) + ((int64_t(a) + b) >> 1));
+             },
+             [](int32_t v, int32_t a) {
+               return J2kSaturate(int64_t(v) + a);
+             });
+  }
 }
 
 /** one 9/7 lifting step: the product in 64 bits, back to Q13 */
+template<bool narrow>
 void
 LiftStep97(int32_t *d, unsigned nd, const int32_t *s, unsigned ns,
            unsigned lanes, int off, int64_t k, int64_t edge) noexcept
 {
   constexpr int shift = J2k97::FRACTION_BITS;
-  LiftStep(d, nd, s, ns, lanes, off,
-           [k](int32_t v, int32_t a, int32_t b) {
-             return J2kSaturate(int64_t(v) - ((k * (int64_t(a) + b)) >> shift));
-           },
-           [edge](int32_t v, int32_t a) {
-             /* one neighbour: the edge constant */
-             return J2kSaturate(int64_t(v) - ((edge * a) >> shift));
-           });
+  if constexpr (narrow)
+    LiftStep(d, nd, s, ns, lanes, off,
+             [k](int32_t v, int32_t a, int32_t b) {
+               return int32_t(v - ((k * (a + b)) >> shift));
+             },
+             [edge](int32_t v, int32_t a) {
+               return int32_t(v - ((edge * a) >> shift));
+             });
+  else
+    LiftStep(d, nd, s, ns, lanes, off,
+             [k](int32_t v, int32_t a, int32_t b) {
+               return J2kSaturate(int64_t(v) - ((k * (int64_t(a) + b)) >> shift));
+             },
+             [edge](int32_t v, int32_t a) {
+               /* one neighbour: the edge constant */
+               return J2kSaturate(int64_t(v) - ((edge * a) >> shift));
+             });
 }
 
+template<bool narrow>
 void
 Lift97(int32_t *x, unsigned n, unsigned lanes, bool odd) noexcept
 {
@@ -133,26 +167,72 @@ Lift97(int32_t *x, unsigned n, unsigned lanes, bool odd) noexcept
   const Halves h(n, odd);
   int32_t *const low = x, *const high = x + std::size_t(h.nl) * lanes;
 
-  for (std::size_t i = 0, e = std::size_t(h.nl) * lanes; i < e; ++i)
-    low[i] = J2kSaturate((int64_t(low[i]) * SCALE_LOW) >> FRACTION_BITS);
-  for (std::size_t i = 0, e = std::size_t(h.nh) * lanes; i < e; ++i)
-    high[i] = J2kSaturate((int64_t(high[i]) * SCALE_HIGH) >> FRACTION_BITS);
+  if constexpr (narrow) {
+    for (std::size_t i = 0, e = std::size_t(h.nl) * lanes; i < e; ++i)
+      low[i] = int32_t((low[i] * SCALE_LOW) >> FRACTION_BITS);
+    for (std::size_t i = 0, e = std::size_t(h.nh) * lanes; i < e; ++i)
+      high[i] = int32_t((high[i] * SCALE_HIGH) >> FRACTION_BITS);
+  } else {
+    for (std::size_t i = 0, e = std::size_t(h.nl) * lanes; i < e; ++i)
+      low[i] = J2kSaturate((int64_t(low[i]) * SCALE_LOW) >> FRACTION_BITS);
+    for (std::size_t i = 0, e = std::size_t(h.nh) * lanes; i < e; ++i)
+      high[i] = J2kSaturate((int64_t(high[i]) * SCALE_HIGH) >> FRACTION_BITS);
+  }
 
   const int low_off = int(odd) - 1, high_off = -int(odd);
-  LiftStep97(low, h.nl, high, h.nh, lanes, low_off, DELTA, DELTA_EDGE);
-  LiftStep97(high, h.nh, low, h.nl, lanes, high_off, GAMMA, GAMMA_EDGE);
-  LiftStep97(low, h.nl, high, h.nh, lanes, low_off, BETA, BETA_EDGE);
-  LiftStep97(high, h.nh, low, h.nl, lanes, high_off, ALPHA, ALPHA_EDGE);
+  LiftStep97<narrow>(low, h.nl, high, h.nh, lanes, low_off, DELTA, DELTA_EDGE);
+  LiftStep97<narrow>(high, h.nh, low, h.nl, lanes, high_off, GAMMA, GAMMA_EDGE);
+  LiftStep97<narrow>(low, h.nl, high, h.nh, lanes, low_off, BETA, BETA_EDGE);
+  LiftStep97<narrow>(high, h.nh, low, h.nl, lanes, high_off, ALPHA, ALPHA_EDGE);
+}
+
+/**
+ * Below this magnitude every value that one 1-D synthesis forms stays
+ * inside 32 bits, so the steps need neither 64-bit sums nor saturation
+ * (the results are the same; the loops vectorise).  5/3: the largest
+ * magnitude grows at most 2.5-fold (plus rounding) and a sum of two
+ * neighbours is at most 3 times it.  9/7: the scalings and the four
+ * steps grow it at most 17-fold.
+ */
+constexpr int32_t
+NarrowLimit(unsigned transformation) noexcept
+{
+  return transformation == J2kTransformation::REVERSIBLE_5_3
+    ? int32_t(1) << 28 : int32_t(1) << 26;
 }
 
 void
-Lift(unsigned transformation, int32_t *x, unsigned n, unsigned lanes,
-     bool odd) noexcept
+Lift(unsigned transformation, bool narrow, int32_t *x, unsigned n,
+     unsigned lanes, bool odd) noexcept
 {
-  if (transformation == J2kTransformation::REVERSIBLE_5_3)
-    Lift53(x, n, lanes, odd);
+  if (transformation != J2kTransformation::REVERSIBLE_5_3) {
+    if (narrow)
+      Lift97<true>(x, n, lanes, odd);
+    else
+      Lift97<false>(x, n, lanes, odd);
+  } else if (narrow)
+    Lift53<true>(x, n, lanes, odd);
   else
-    Lift97(x, n, lanes, odd);
+    Lift53<false>(x, n, lanes, odd);
+}
+
+/** whether every sample of the top left @p width × @p height lies
+    strictly between -@p limit and @p limit */
+bool
+IsNarrow(const SampleMatrix &m, unsigned width, unsigned height,
+         int32_t limit) noexcept
+{
+  /* unsigned distances from -limit: one compare per sample, no branch */
+  const uint32_t span = 2 * uint32_t(limit);
+  for (unsigned r = 0; r < height; ++r) {
+    const int32_t *row = m.GetRow(r);
+    uint32_t worst = 0;
+    for (unsigned k = 0; k < width; ++k)
+      worst = std::max(worst, uint32_t(row[k]) + uint32_t(limit));
+    if (worst >= span)
+      return false;
+  }
+  return true;
 }
 
 /** the index in split order of natural position @p k */
@@ -178,12 +258,15 @@ Synthesis2D(unsigned transformation, SampleMatrix &m, bool x_odd, bool y_odd,
                                       std::size_t(height) * COLUMN_GROUP));
   int32_t *const buf = buffer.data();
 
+  const int32_t limit = NarrowLimit(transformation);
+  bool narrow = IsNarrow(m, width, height, limit);
+
   /* rows */
   const Halves hx(width, x_odd);
   for (unsigned r = 0; r < height; ++r) {
     int32_t *row = m.GetRow(r);
     std::memcpy(buf, row, width * sizeof(*row));
-    Lift(transformation, buf, width, 1, x_odd);
+    Lift(transformation, narrow, buf, width, 1, x_odd);
     /* low-pass samples to the even coordinates */
     for (unsigned i = 0; i < hx.nl; ++i)
       row[2 * i + x_odd] = buf[i];
@@ -192,13 +275,14 @@ Synthesis2D(unsigned transformation, SampleMatrix &m, bool x_odd, bool y_odd,
   }
 
   /* columns, in groups of adjacent columns */
+  narrow = IsNarrow(m, width, height, limit);
   const Halves hy(height, y_odd);
   for (unsigned c0 = 0; c0 < width; c0 += COLUMN_GROUP) {
     const unsigned g = std::min(COLUMN_GROUP, width - c0);
     for (unsigned r = 0; r < height; ++r)
       std::memcpy(buf + std::size_t(r) * g, m.GetRow(r) + c0,
                   g * sizeof(int32_t));
-    Lift(transformation, buf, height, g, y_odd);
+    Lift(transformation, narrow, buf, height, g, y_odd);
     for (unsigned k = 0; k < height; ++k)
       std::memcpy(m.GetRow(k) + c0,
                   buf + std::size_t(SplitIndex(k, y_odd, hy.nl)) * g,
@@ -254,6 +338,31 @@ PrepareCodeBlock(const J2kBand &band, J2kCodeBlock &cb, int s, int g,
   const int sp = std::clamp(s, 0, 62);
 
   SampleMatrix &w = cb.window;
+
+  const int64_t mantissa = band.step_mantissa;
+  const int shift = 13 - band.step_exponent;
+  if (!roi && dequantise && shift >= 0 && mantissa >= 0 &&
+      mantissa < (int64_t(1) << 18) &&
+      !(mantissa == J2kQ13::ONE && band.step_exponent == 0)) {
+    /* the usual case, as J2kDequantise() does it, with the whole-index
+       test settled once for the code block: 0 none, 1 all, 2 only the
+       magnitude 1 */
+    const int rule = cb.last_bitplane != 0 ? (cb.last_bitplane < 0 ? 1 : 0)
+      : cb.last_pass_significance ? 2 : 1;
+    const int sh = std::min(shift, 63);
+    for (unsigned r = 0; r < w.GetNumRows(); ++r) {
+      int32_t *row = w.GetRow(r);
+      for (unsigned k = 0, n = w.GetNumCols(); k < n; ++k) {
+        const int32_t v = row[k];
+        const bool whole = rule == 1 || (rule == 2 && (v == 1 || v == -1));
+        const int64_t half = !whole ? 0
+          : v > 0 ? J2kQ13::HALF : v < 0 ? -J2kQ13::HALF : 0;
+        row[k] = J2kSaturate(((int64_t(v) * J2kQ13::ONE + half) * mantissa) >> sh);
+      }
+    }
+    return;
+  }
+
   for (unsigned r = 0; r < w.GetNumRows(); ++r) {
     int32_t *row = w.GetRow(r);
     for (unsigned k = 0; k < w.GetNumCols(); ++k) {
@@ -310,6 +419,31 @@ J2kFinishComponent(SampleMatrix &m, bool irreversible, unsigned p,
     hi = (int64_t(1) << p) - 1;
   }
 
+  if (lo >= INT32_MIN && hi <= INT32_MAX &&
+      lo - shift >= INT32_MIN && hi - shift <= INT32_MAX) {
+    /* clamp(v + shift, lo, hi) as clamp(v, lo - shift, hi - shift) +
+       shift: the same values in 32 bits, in loops that vectorise */
+    const int32_t lo32 = int32_t(lo - shift), hi32 = int32_t(hi - shift);
+    const int32_t shift32 = int32_t(shift);
+    for (unsigned r = 0; r < m.GetNumRows(); ++r) {
+      int32_t *row = m.GetRow(r);
+      const unsigned n = m.GetNumCols();
+      if (irreversible)
+        for (unsigned k = 0; k < n; ++k) {
+          /* J2kRoundQ13() as floor((v + 4095 + negative) / 8192), split
+             so that no sum leaves 32 bits */
+          const int32_t v = row[k];
+          const int32_t rounded = (v >> 13) +
+            (((v & 8191) + 4095 + int32_t(uint32_t(v) >> 31)) >> 13);
+          row[k] = std::clamp(rounded, lo32, hi32) + shift32;
+        }
+      else
+        for (unsigned k = 0; k < n; ++k)
+          row[k] = std::clamp(row[k], lo32, hi32) + shift32;
+    }
+    return;
+  }
+
   for (unsigned r = 0; r < m.GetNumRows(); ++r) {
     int32_t *row = m.GetRow(r);
     for (unsigned k = 0; k < m.GetNumCols(); ++k) {
@@ -359,8 +493,15 @@ J2kDequantise(int32_t v, int64_t mantissa, int exponent, bool half) noexcept
   /* half a step further out, then scaled: the product of a 45-bit value
      and a step of up to 55 bits needs more than 64 */
   const int64_t t = !half ? q : v > 0 ? q + J2kQ13::HALF : q - J2kQ13::HALF;
-  __int128 product = __int128(t) * mantissa;
   const int shift = 13 - exponent;
+  if (shift >= 0 && mantissa >= 0 && mantissa < (int64_t(1) << 18)) {
+    /* |t| is below 2^45: the product fits in 64 bits (the usual case, a
+       mantissa 1 + μ / 2^11 in Q13), and a shift beyond 63 gives what
+       63 gives */
+    return J2kSaturate((t * mantissa) >> std::min(shift, 63));
+  }
+
+  __int128 product = __int128(t) * mantissa;
   if (shift >= 0) {
     product >>= std::min(shift, 127);
   } else {

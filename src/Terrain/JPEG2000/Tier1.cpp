@@ -159,14 +159,93 @@ SegmentBytes(const J2kSegment &seg) noexcept
   return {m->data, m->length};
 }
 
+/*
+ * The flag matrix holds one word per column of a stripe (four rows).
+ * Bits 0 to 17 are the significance of the 3 × 6 neighbourhood: rows
+ * -1 to 4 of the stripe, three bits each (west, this column, east), so
+ * that the context of row j is bits 3j to 3j + 8 and a column with
+ * nothing significant in or around it is a zero word.  Bits 18 to 31
+ * hold per row the sign (rows -1 to 4), the refined and the visited
+ * mark of the four samples.
+ */
+namespace Packed {
+
+constexpr unsigned
+SigBit(int row, unsigned column) noexcept
+{
+  return unsigned(3 * (row + 1)) + column;
+}
+
+/* significance of row j of this column */
+constexpr uint32_t
+Sig(unsigned j) noexcept
+{
+  return 1u << SigBit(int(j), 1);
+}
+
+constexpr unsigned
+NegBit(int row) noexcept
+{
+  return row < 0 ? 18 : unsigned(19 + 3 * row);
+}
+
+constexpr uint32_t
+Refined(unsigned j) noexcept
+{
+  return 1u << (20 + 3 * j);
+}
+
+constexpr uint32_t
+Visited(unsigned j) noexcept
+{
+  return 1u << (21 + 3 * j);
+}
+
+/* rows 0 to 3, each bit moved down to bit 3j */
+constexpr uint32_t ROWS = 0x249;
+constexpr uint32_t ALL_VISITED = ROWS << 21;
+
+static_assert(NegBit(4) == 31 && Visited(3) == 1u << 30);
+
+/** the old-style flag byte (Table D.1 neighbours) of a 3 × 3 window */
+constexpr unsigned
+NeighbourByte(unsigned window) noexcept
+{
+  const auto bit = [window](unsigned row, unsigned column) {
+    return (window >> (3 * row + column)) & 1;
+  };
+  return bit(0, 0) * SIG_NW | bit(0, 1) * SIG_N | bit(0, 2) * SIG_NE |
+    bit(1, 0) * SIG_W | bit(1, 2) * SIG_E |
+    bit(2, 0) * SIG_SW | bit(2, 1) * SIG_S | bit(2, 2) * SIG_SE;
+}
+
+} // namespace Packed
+
+struct PackedTables {
+  /* per orientation and 3 × 3 window */
+  uint8_t zero_coding[4][512];
+};
+
+constexpr PackedTables
+MakePackedTables() noexcept
+{
+  PackedTables t{};
+  for (unsigned o = 0; o < 4; ++o)
+    for (unsigned w = 0; w < 512; ++w)
+      t.zero_coding[o][w] = context_tables.zero_coding[o][Packed::NeighbourByte(w)];
+  return t;
+}
+
+constexpr PackedTables packed_tables = MakePackedTables();
+
 /** One code block being decoded: flag matrix and magnitudes. */
 struct Block {
   unsigned width, height;
 
-  /** row stride of the flag matrix (width + 2) */
+  /** words per stripe (width + 2) */
   unsigned fstride;
 
-  /** (height + 2) × (width + 2), with a border of zero words */
+  /** (stripes + 2) × (width + 2) words, with a border of zero words */
   uint32_t *flags;
 
   /** width × height magnitudes */
@@ -175,52 +254,94 @@ struct Block {
   const uint8_t *zero_coding;
 
   bool causal;
-
-  /** the neighbour mask for row @p y */
-  uint32_t Mask(unsigned y) const noexcept {
-    return causal && (y & 3) == 3 ? CAUSAL_MASK : ~uint32_t(0);
-  }
-
-  uint32_t *Flags(unsigned x, unsigned y) const noexcept {
-    return flags + std::size_t(y + 1) * fstride + x + 1;
-  }
 };
 
-/** Marks a coefficient significant and tells its eight neighbours. */
+/** Marks row @p j of the column at @p f significant: its own word is
+    the local @p w, the neighbours' words are in memory. */
+template<bool causal>
 [[gnu::always_inline]] inline void
-SetSignificant(uint32_t *f, std::size_t stride, unsigned negative) noexcept
+SetSignificant(uint32_t &w, uint32_t *f, std::size_t stride, unsigned j,
+               uint32_t negative) noexcept
 {
-  f[0] |= SIG | (negative ? NEG : 0);
+  using namespace Packed;
+  w |= Sig(j) | negative << NegBit(int(j));
+  f[-1] |= 1u << SigBit(int(j), 2);
+  f[1] |= 1u << SigBit(int(j), 0);
 
-  uint32_t *north = f - stride;
-  north[-1] |= SIG_SE;
-  north[0] |= SIG_S | (negative ? NEG_S : 0);
-  north[1] |= SIG_SW;
-
-  f[-1] |= SIG_E | (negative ? NEG_E : 0);
-  f[1] |= SIG_W | (negative ? NEG_W : 0);
-
-  uint32_t *south = f + stride;
-  south[-1] |= SIG_NE;
-  south[0] |= SIG_N | (negative ? NEG_N : 0);
-  south[1] |= SIG_NW;
+  if (j == 0 && !causal) {
+    /* row 4 of the stripe above */
+    uint32_t *up = f - stride;
+    up[-1] |= 1u << SigBit(4, 2);
+    up[0] |= 1u << SigBit(4, 1) | negative << NegBit(4);
+    up[1] |= 1u << SigBit(4, 0);
+  } else if (j == 3) {
+    /* row -1 of the stripe below */
+    uint32_t *down = f + stride;
+    down[-1] |= 1u << SigBit(-1, 2);
+    down[0] |= 1u << SigBit(-1, 1) | negative << NegBit(-1);
+    down[1] |= 1u << SigBit(-1, 0);
+  }
 }
 
-/** A source of decisions: the MQ decoder, or raw bits. */
+/** the sign-context index (bits 4 to 11 of the old flag word, moved
+    down) of row @p j */
+[[gnu::always_inline]] inline unsigned
+SignIndex(uint32_t w, const uint32_t *f, unsigned j) noexcept
+{
+  using namespace Packed;
+  const int r = int(j);
+  const unsigned sig_n = (w >> SigBit(r - 1, 1)) & 1,
+    sig_e = (w >> SigBit(r, 2)) & 1, sig_s = (w >> SigBit(r + 1, 1)) & 1,
+    sig_w = (w >> SigBit(r, 0)) & 1;
+  const unsigned neg_n = (w >> NegBit(r - 1)) & 1,
+    neg_e = (f[1] >> NegBit(r)) & 1, neg_s = (w >> NegBit(r + 1)) & 1,
+    neg_w = (f[-1] >> NegBit(r)) & 1;
+  return sig_n | sig_e << 1 | sig_s << 2 | sig_w << 3 |
+    neg_n << 4 | neg_e << 5 | neg_s << 6 | neg_w << 7;
+}
+
+static_assert(SIG_N == 1 << 4 && SIG_E == 1 << 5 && SIG_S == 1 << 6 &&
+              SIG_W == 1 << 7 && NEG_N == 1 << 8 && NEG_E == 1 << 9 &&
+              NEG_S == 1 << 10 && NEG_W == 1 << 11);
+
+/** The MQ decoder's registers in locals, for one pass. */
 struct MqSource {
-  J2kMqDecoder &mq;
+  J2kMqDecoder::Registers r;
+  uint16_t *cx;
 
+  explicit MqSource(J2kMqDecoder &mq) noexcept
+    :r(mq.GetRegisters()), cx(mq.GetContexts()) {}
+
+  [[gnu::always_inline]]
+  unsigned Decode(unsigned context) noexcept {
+    return r.Decode(cx[context]);
+  }
+
+  /** a decision close to even odds: no branch on its value inside the
+      decoder (see DecodeEven) */
+  [[gnu::always_inline]]
+  unsigned Even(unsigned context) noexcept {
+    return r.DecodeEven(cx[context]);
+  }
+
+  [[gnu::always_inline]]
   unsigned Significance(unsigned context) noexcept {
-    return mq.Decode(context);
+    return Even(context);
   }
 
-  unsigned Sign(uint32_t neighbours) noexcept {
-    const unsigned i = (neighbours >> 4) & 0xff;
-    return mq.Decode(context_tables.sign[i]) ^ context_tables.sign_xor[i];
+  [[gnu::always_inline]]
+  unsigned Sign(uint32_t w, const uint32_t *f, unsigned j) noexcept {
+    const unsigned i = SignIndex(w, f, j);
+    return r.DecodeEven(cx[context_tables.sign[i]]) ^
+      context_tables.sign_xor[i];
   }
 
-  unsigned Refinement(uint32_t flags) noexcept {
-    return mq.Decode(J2kRefinementContext(flags));
+  [[gnu::always_inline]]
+  unsigned Refinement(uint32_t w, unsigned j) noexcept {
+    return r.DecodeEven(cx[w & Packed::Refined(j)
+                  ? J2kContext::REFINEMENT + 2
+                  : (w >> 3 * j) & 0x1ef ? J2kContext::REFINEMENT + 1
+                  : J2kContext::REFINEMENT]);
   }
 
   bool Failed() const noexcept {
@@ -229,11 +350,11 @@ struct MqSource {
 };
 
 struct RawSource {
-  J2kBitReader &br;
+  J2kBitReader *br;
   bool failed = false;
 
   unsigned Bit() noexcept {
-    const int bit = br.ReadBit();
+    const int bit = br->ReadBit();
     if (bit < 0) {
       failed = true;
       return 0;
@@ -245,11 +366,11 @@ struct RawSource {
     return Bit();
   }
 
-  unsigned Sign(uint32_t) noexcept {
+  unsigned Sign(uint32_t, const uint32_t *, unsigned) noexcept {
     return Bit();
   }
 
-  unsigned Refinement(uint32_t) noexcept {
+  unsigned Refinement(uint32_t, unsigned) noexcept {
     return Bit();
   }
 
@@ -258,132 +379,224 @@ struct RawSource {
   }
 };
 
-template<typename Source>
-void
-SignificancePass(Block &blk, int b, Source &src) noexcept
+/* The passes take their decision source by value and return it, so that
+   the MQ registers live in machine registers for the whole pass; every
+   field of the block is read into a local once for the same reason.
+   The word of the current column stays in a local for the same reason,
+   and is stored once per column. */
+
+template<bool causal, typename Source>
+Source
+SignificancePass(const Block &blk, int b, Source src) noexcept
 {
+  using namespace Packed;
   const int32_t value = int32_t((1u << b) | ((1u << b) >> 1));
   const std::size_t stride = blk.fstride;
+  const unsigned width = blk.width, height = blk.height;
+  const uint8_t *const zc = blk.zero_coding;
 
-  for (unsigned y0 = 0; y0 < blk.height; y0 += 4) {
-    const unsigned y1 = std::min(y0 + 4, blk.height);
-    for (unsigned x = 0; x < blk.width; ++x) {
-      uint32_t *f = blk.Flags(x, y0);
-      if (y1 - y0 == 4 &&
-          (f[0] | f[stride] | f[2 * stride] | f[3 * stride]) == 0)
-        /* nothing significant in or around this column */
-        continue;
+  const auto visit = [&](uint32_t &w, uint32_t *f, int32_t *m, unsigned j)
+    __attribute__((always_inline)) {
+    const unsigned window = (w >> 3 * j) & 0x1ff;
+    /* significant, or nothing significant around */
+    if ((window & 0x10) != 0 || window == 0)
+      return;
 
-      for (unsigned y = y0; y < y1; ++y, f += stride) {
-        const uint32_t fl = *f;
-        if (fl & SIG)
+    w |= Visited(j);
+    if (src.Significance(zc[window])) {
+      const unsigned negative = src.Sign(w, f, j);
+      m[j * width] = value;
+      SetSignificant<causal>(w, f, stride, j, negative);
+    }
+  };
+
+  uint32_t *f = blk.flags + stride + 1;
+  for (unsigned y0 = 0; y0 < height; y0 += 4, f += 2) {
+    const unsigned rows = std::min(4u, height - y0);
+    int32_t *m = blk.magnitudes + std::size_t(y0) * width;
+
+    if (rows == 4) {
+      for (unsigned x = 0; x < width; ++x, ++f, ++m) {
+        uint32_t w = *f;
+        if (w == 0)
+          /* nothing significant in or around this column */
           continue;
 
-        const uint32_t nb = fl & blk.Mask(y);
-        if ((nb & 0xff) == 0)
-          continue;
-
-        *f = fl | VISITED;
-        if (src.Significance(blk.zero_coding[nb & 0xff])) {
-          const unsigned negative = src.Sign(nb);
-          blk.magnitudes[std::size_t(y) * blk.width + x] = value;
-          SetSignificant(f, stride, negative);
-        }
+        visit(w, f, m, 0);
+        visit(w, f, m, 1);
+        visit(w, f, m, 2);
+        visit(w, f, m, 3);
+        *f = w;
+      }
+    } else {
+      for (unsigned x = 0; x < width; ++x, ++f, ++m) {
+        uint32_t w = *f;
+        for (unsigned j = 0; j < rows; ++j)
+          visit(w, f, m, j);
+        *f = w;
       }
     }
   }
+
+  return src;
 }
 
-template<typename Source>
-void
-RefinementPass(Block &blk, int b, Source &src) noexcept
+template<bool causal, typename Source>
+Source
+RefinementPass(const Block &blk, int b, Source src) noexcept
 {
+  using namespace Packed;
   const int32_t half = int32_t((1u << b) >> 1);
   const int32_t down = half != 0 ? half : 1;
   const std::size_t stride = blk.fstride;
+  const unsigned width = blk.width, height = blk.height;
 
-  for (unsigned y0 = 0; y0 < blk.height; y0 += 4) {
-    const unsigned y1 = std::min(y0 + 4, blk.height);
-    for (unsigned x = 0; x < blk.width; ++x) {
-      uint32_t *f = blk.Flags(x, y0);
-      if (y1 - y0 == 4 &&
-          ((f[0] | f[stride] | f[2 * stride] | f[3 * stride]) & SIG) == 0)
-        continue;
+  const auto visit = [&](uint32_t &w, int32_t *m, unsigned j)
+    __attribute__((always_inline)) {
+    if ((w & (Sig(j) | Visited(j))) != Sig(j))
+      return;
 
-      for (unsigned y = y0; y < y1; ++y, f += stride) {
-        const uint32_t fl = *f;
-        if ((fl & (SIG | VISITED)) != SIG)
+    m[j * width] += src.Refinement(w, j) ? half : -down;
+    w |= Refined(j);
+  };
+
+  uint32_t *f = blk.flags + stride + 1;
+  for (unsigned y0 = 0; y0 < height; y0 += 4, f += 2) {
+    const unsigned rows = std::min(4u, height - y0);
+    int32_t *m = blk.magnitudes + std::size_t(y0) * width;
+
+    if (rows == 4) {
+      for (unsigned x = 0; x < width; ++x, ++f, ++m) {
+        uint32_t w = *f;
+        if ((w & ROWS << 4) == 0)
           continue;
 
-        int32_t &m = blk.magnitudes[std::size_t(y) * blk.width + x];
-        if (src.Refinement(fl & blk.Mask(y)))
-          m += half;
-        else
-          m -= down;
-        *f = fl | REFINED;
+        visit(w, m, 0);
+        visit(w, m, 1);
+        visit(w, m, 2);
+        visit(w, m, 3);
+        *f = w;
+      }
+    } else {
+      for (unsigned x = 0; x < width; ++x, ++f, ++m) {
+        uint32_t w = *f;
+        for (unsigned j = 0; j < rows; ++j)
+          visit(w, m, j);
+        *f = w;
       }
     }
   }
+
+  return src;
 }
 
-void
-CleanupPass(Block &blk, int b, J2kMqDecoder &mq, bool segmentation) noexcept
+template<bool causal>
+MqSource
+CleanupPass(const Block &blk, int b, MqSource src, bool segmentation) noexcept
 {
+  using namespace Packed;
   const int32_t value = int32_t((1u << b) | ((1u << b) >> 1));
   const std::size_t stride = blk.fstride;
-  MqSource src{mq};
+  const unsigned width = blk.width, height = blk.height;
+  const uint8_t *const zc = blk.zero_coding;
 
-  for (unsigned y0 = 0; y0 < blk.height; y0 += 4) {
-    const unsigned y1 = std::min(y0 + 4, blk.height);
-    for (unsigned x = 0; x < blk.width; ++x) {
-      uint32_t *f = blk.Flags(x, y0);
-      unsigned y = y0;
+  /* the ordinary decoding of one coefficient */
+  const auto visit = [&](uint32_t &w, uint32_t *f, int32_t *m, unsigned j)
+    __attribute__((always_inline)) {
+    if (w & (Sig(j) | Visited(j)))
+      return;
 
-      if (y1 - y0 == 4) {
+    if (src.Even(zc[(w >> 3 * j) & 0x1ff])) {
+      const unsigned negative = src.Sign(w, f, j);
+      m[j * width] = value;
+      SetSignificant<causal>(w, f, stride, j, negative);
+    }
+  };
+
+  uint32_t *f = blk.flags + stride + 1;
+  for (unsigned y0 = 0; y0 < height; y0 += 4, f += 2) {
+    const unsigned rows = std::min(4u, height - y0);
+    int32_t *m = blk.magnitudes + std::size_t(y0) * width;
+
+    if (rows < 4) {
+      for (unsigned x = 0; x < width; ++x, ++f, ++m) {
+        uint32_t w = *f;
+        for (unsigned j = 0; j < rows; ++j)
+          visit(w, f, m, j);
+        *f = w & ~ALL_VISITED;
+      }
+      continue;
+    }
+
+    for (unsigned x = 0; x < width; ++x, ++f, ++m) {
+      uint32_t w = *f;
+
+      if (w == 0) {
         /* a whole column of four with nothing around: run-length mode */
-        constexpr uint32_t busy = SIG | VISITED | 0xff;
-        if ((f[0] & busy) == 0 && (f[stride] & busy) == 0 &&
-            (f[2 * stride] & busy) == 0 &&
-            (f[3 * stride] & busy & blk.Mask(y0 + 3)) == 0) {
-          if (!mq.Decode(J2kContext::RUN_LENGTH))
-            continue;
-
-          unsigned r = mq.Decode(J2kContext::UNIFORM) << 1;
-          r |= mq.Decode(J2kContext::UNIFORM);
-          y += r;
-          f += r * stride;
-
-          const unsigned negative = src.Sign(*f & blk.Mask(y));
-          blk.magnitudes[std::size_t(y) * blk.width + x] = value;
-          SetSignificant(f, stride, negative);
-          ++y;
-          f += stride;
-        }
-      }
-
-      for (; y < y1; ++y, f += stride) {
-        const uint32_t fl = *f;
-        if (fl & VISITED) {
-          *f = fl & ~VISITED;
-          continue;
-        }
-        if (fl & SIG)
+        if (!src.Decode(J2kContext::RUN_LENGTH))
           continue;
 
-        const uint32_t nb = fl & blk.Mask(y);
-        if (mq.Decode(blk.zero_coding[nb & 0xff])) {
-          const unsigned negative = src.Sign(nb);
-          blk.magnitudes[std::size_t(y) * blk.width + x] = value;
-          SetSignificant(f, stride, negative);
+        unsigned r = src.Even(J2kContext::UNIFORM) << 1;
+        r |= src.Even(J2kContext::UNIFORM);
+
+        const unsigned negative = src.Sign(w, f, r);
+        m[r * width] = value;
+        SetSignificant<causal>(w, f, stride, r, negative);
+
+        /* the rest of the column decodes as usual */
+        switch (r) {
+        case 0:
+          visit(w, f, m, 1);
+          [[fallthrough]];
+        case 1:
+          visit(w, f, m, 2);
+          [[fallthrough]];
+        case 2:
+          visit(w, f, m, 3);
         }
+        *f = w;
+        continue;
       }
+
+      /* significant or visited, all four: only the marks to clear */
+      if (((w >> 4 | w >> 21) & ROWS) != ROWS) {
+        visit(w, f, m, 0);
+        visit(w, f, m, 1);
+        visit(w, f, m, 2);
+        visit(w, f, m, 3);
+      }
+      *f = w & ~ALL_VISITED;
     }
   }
 
   if (segmentation)
     /* four decisions whose value is not checked */
     for (unsigned i = 0; i < 4; ++i)
-      mq.Decode(J2kContext::UNIFORM);
+      src.Decode(J2kContext::UNIFORM);
+
+  return src;
+}
+
+/** Runs one pass with the decision source and writes the MQ decoder's
+    registers back. */
+template<bool causal>
+void
+MqPass(unsigned kind, const Block &blk, int plane, J2kMqDecoder &mq,
+       bool segmentation) noexcept
+{
+  MqSource src{mq};
+  switch (kind) {
+  case 0:
+    src = CleanupPass<causal>(blk, plane, src, segmentation);
+    break;
+  case 1:
+    src = SignificancePass<causal>(blk, plane, src);
+    break;
+  default:
+    src = RefinementPass<causal>(blk, plane, src);
+    break;
+  }
+  mq.SetRegisters(src.r);
 }
 
 struct Scratch {
@@ -407,12 +620,13 @@ DecodeBlock(J2kCodeBlock &cb, unsigned orientation, int num_bitplanes,
   }
 
   const std::size_t fstride = std::size_t(width) + 2;
-  scratch.flags.assign(fstride * (std::size_t(height) + 2), 0);
+  const std::size_t stripes = (std::size_t(height) + 3) / 4;
+  scratch.flags.assign(fstride * (stripes + 2), 0);
   scratch.magnitudes.assign(std::size_t(width) * height, 0);
 
   Block blk{width, height, unsigned(fstride), scratch.flags.data(),
             scratch.magnitudes.data(),
-            context_tables.zero_coding[orientation & 3],
+            packed_tables.zero_coding[orientation & 3],
             (style & J2kCodeBlockStyle::VERTICALLY_CAUSAL) != 0};
 
   const bool reset = style & J2kCodeBlockStyle::RESET;
@@ -465,39 +679,25 @@ DecodeBlock(J2kCodeBlock &cb, unsigned orientation, int num_bitplanes,
       const int plane = int(std::min<int64_t>(b, 30));
       last_bitplane = plane;
       last_pass_significance = p % 3 == 1;
-      switch (p % 3) {
-      case 0:
-        if (raw) {
-          /* a raw segment never holds a cleanup pass */
-          stop = true;
-          break;
-        }
-        CleanupPass(blk, plane, mq, segmentation);
-        break;
-
-      case 1:
-        if (raw) {
-          RawSource src{br};
-          SignificancePass(blk, plane, src);
-          if (src.Failed())
-            result = -1;
-        } else {
-          MqSource src{mq};
-          SignificancePass(blk, plane, src);
-        }
-        break;
-
-      case 2:
-        if (raw) {
-          RawSource src{br};
-          RefinementPass(blk, plane, src);
-          if (src.Failed())
-            result = -1;
-        } else {
-          MqSource src{mq};
-          RefinementPass(blk, plane, src);
-        }
-        break;
+      const unsigned kind = p % 3;
+      if (kind == 0 && raw) {
+        /* a raw segment never holds a cleanup pass */
+        stop = true;
+      } else if (!raw) {
+        if (blk.causal)
+          MqPass<true>(kind, blk, plane, mq, segmentation);
+        else
+          MqPass<false>(kind, blk, plane, mq, segmentation);
+      } else {
+        RawSource src{&br};
+        if (kind == 1)
+          src = blk.causal ? SignificancePass<true>(blk, plane, src)
+            : SignificancePass<false>(blk, plane, src);
+        else
+          src = blk.causal ? RefinementPass<true>(blk, plane, src)
+            : RefinementPass<false>(blk, plane, src);
+        if (src.Failed())
+          result = -1;
       }
 
       if (result < 0 || stop)
@@ -534,10 +734,13 @@ DecodeBlock(J2kCodeBlock &cb, unsigned orientation, int num_bitplanes,
   /* sign and magnitude into the code block's window */
   const uint32_t *f = blk.flags + fstride + 1;
   const int32_t *m = blk.magnitudes;
-  for (unsigned y = 0; y < height; ++y, f += fstride, m += width) {
+  for (unsigned y = 0; y < height; ++y, m += width) {
+    if (y > 0 && y % 4 == 0)
+      f += fstride;
+    const unsigned shift = Packed::NegBit(int(y % 4));
     int32_t *row = cb.window.GetRow(y);
     for (unsigned x = 0; x < width; ++x)
-      row[x] = f[x] & NEG ? -m[x] : m[x];
+      row[x] = (f[x] >> shift) & 1 ? -m[x] : m[x];
   }
 
   return 0;
@@ -564,7 +767,7 @@ J2kSignContext(uint32_t flags, unsigned &xor_bit) noexcept
 void
 J2kMqDecoder::ResetContexts() noexcept
 {
-  std::fill_n(contexts, J2kContext::COUNT, uint8_t(0));
+  std::fill_n(contexts, J2kContext::COUNT, uint16_t(0));
   SetContext(J2kContext::RUN_LENGTH, 3, 0);
   SetContext(J2kContext::ZERO_CODING, 4, 0);
   SetContext(J2kContext::UNIFORM, 46, 0);
@@ -573,45 +776,18 @@ J2kMqDecoder::ResetContexts() noexcept
 void
 J2kMqDecoder::Init(const uint8_t *data, std::size_t length) noexcept
 {
-  p = data;
-  end = data + length;
+  r.p = data;
+  r.end = data + length;
   if (data == nullptr)
-    p = end = nullptr;
+    r.p = r.end = nullptr;
 
   /* a missing byte reads as 0xFF, as past the end */
-  c = (p < end ? uint32_t(*p) : 0xffu) << 16;
-  ct = 0;
-  ByteIn();
-  c <<= 7;
-  ct -= 7;
-  a = 0x8000;
-}
-
-void
-J2kMqDecoder::ByteIn() noexcept
-{
-  if (end - p > 1) {
-    const unsigned b = p[0], b1 = p[1];
-    ++p;
-    if (b == 0xff) {
-      if (b1 > 0x8f) {
-        /* a marker code: ones instead, but the byte is consumed */
-        c += 0xff00;
-        ct = 8;
-      } else {
-        c += b1 << 9;
-        ct = 7;
-      }
-    } else {
-      c += b1 << 8;
-      ct = 8;
-    }
-  } else {
-    /* the data is used up: ones from now on */
-    p = end;
-    c += 0xff00;
-    ct = 8;
-  }
+  r.c = uint64_t(r.p < r.end ? *r.p : 0xffu) << 48;
+  r.ct = 0;
+  r.Fill();
+  r.c <<= 7;
+  r.ct -= 7;
+  r.a = 0x8000;
 }
 
 int

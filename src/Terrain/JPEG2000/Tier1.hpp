@@ -13,7 +13,9 @@ struct J2kCodeBlock;
  * coefficients (ISO/IEC 15444-1 Annexes C and D).
  */
 
-/* the bits of a flag word of the code-block flag matrix */
+/* the neighbourhood of one coefficient as the context functions below
+   take it (the coding passes keep a packed form of their own and map
+   it onto these tables) */
 namespace J2kFlag {
 constexpr uint32_t SIG_NE = 1 << 0, SIG_SE = 1 << 1, SIG_SW = 1 << 2,
   SIG_NW = 1 << 3, SIG_N = 1 << 4, SIG_E = 1 << 5, SIG_S = 1 << 6,
@@ -81,13 +83,153 @@ extern const J2kMqStateTable j2k_mq_state_table;
  * the data is used up it feeds 1 bits; it never fails.
  */
 class J2kMqDecoder {
-  uint32_t a = 0, c = 0;
-  int ct = 0;
+public:
+  /**
+   * The registers and the input position.  The coding passes copy them
+   * into a local for the length of a pass, so that they stay in machine
+   * registers while the flag words around them are written.
+   */
+  struct Registers {
+    uint32_t a = 0;
 
-  const uint8_t *p = nullptr, *end = nullptr;
+    /**
+     * The register C of the standard in the upper 32 bits, and below it
+     * the bytes read ahead, so that a byte is fetched once per 32 bits
+     * or so rather than once per 8.  @a ct counts all the bits shifts
+     * may take before more input is needed.
+     */
+    uint64_t c = 0;
+    int ct = 0;
 
-  /** per context: 2 × state + MPS */
-  uint8_t contexts[J2kContext::COUNT];
+    const uint8_t *p = nullptr, *end = nullptr;
+
+    /** DECODE: one decision in the context whose state is @p cx
+        (2 × state + MPS). */
+    [[gnu::always_inline]]
+    unsigned Decode(uint16_t &cx) noexcept {
+      const J2kMqState &s = j2k_mq_state_table.s[cx];
+      const uint32_t qe = s.qe;
+      a -= qe;
+
+      if ((c >> 48) < qe) {
+        /* LPS sub-interval, with the conditional exchange */
+        unsigned d;
+        if (a < qe) {
+          d = s.mps;
+          cx = s.nmps;
+        } else {
+          d = s.mps ^ 1;
+          cx = s.nlps;
+        }
+        a = qe;
+        Renormalise();
+        return d;
+      }
+
+      c -= uint64_t(qe) << 48;
+      if (a & 0x8000)
+        /* the common case: no renormalisation */
+        return s.mps;
+
+      unsigned d;
+      if (a < qe) {
+        d = s.mps ^ 1;
+        cx = s.nlps;
+      } else {
+        d = s.mps;
+        cx = s.nmps;
+      }
+      Renormalise();
+      return d;
+    }
+
+    /** Decode() without a branch on the decision, for contexts whose
+        decisions are close to random: a wrong guess costs more than
+        computing both outcomes. */
+    [[gnu::always_inline]]
+    unsigned DecodeEven(uint16_t &cx) noexcept {
+      const J2kMqState &s = j2k_mq_state_table.s[cx];
+      const uint32_t qe = s.qe;
+      const uint32_t a1 = a - qe;
+      const bool lps_interval = (c >> 48) < qe;
+      const unsigned lps = lps_interval ^ (a1 < qe);
+
+      /* masks rather than conditions: the compiler turns those into
+         branches */
+      const uint32_t in_lps = -uint32_t(lps_interval);
+      a = a1 ^ ((a1 ^ qe) & in_lps);
+      c -= uint64_t(qe & ~in_lps) << 48;
+      const uint32_t next = s.nmps ^ ((s.nmps ^ s.nlps) & -uint32_t(lps));
+      const uint32_t moved = -uint32_t(a < 0x8000);
+      cx = uint16_t(cx ^ ((cx ^ next) & moved));
+      const unsigned d = s.mps ^ lps;
+      Renormalise();
+      return d;
+    }
+
+    /** RENORMD: all the shifts at once */
+    [[gnu::always_inline]]
+    void Renormalise() noexcept {
+      /* a is never 0 here: at least Qe, or a 16-bit value below 0x8000
+         that is at least 0x8000 - 0x5601 */
+      int n = __builtin_clz(a) - 16;
+      if (n > ct) [[unlikely]] {
+        do {
+          a <<= ct;
+          c <<= ct;
+          n -= ct;
+          ct = 0;
+          Fill();
+        } while (n > ct);
+      }
+      a <<= n;
+      c <<= n;
+      ct -= n;
+    }
+
+    /**
+     * BYTEIN as often as C has room, each byte added at the place where
+     * the standard's decoder would add it once the bits before it are
+     * shifted out.  A byte after 0xFF whose top bit is set carries into
+     * the bits before it, which must not happen before they are
+     * decided: that byte waits until @a ct is 0.
+     */
+    void Fill() noexcept {
+      while (ct <= 32) {
+        if (end - p > 1) {
+          const unsigned b = p[0], b1 = p[1];
+          if (b == 0xff) {
+            if (b1 > 0x8f) {
+              /* a marker code: ones instead, but the byte is consumed */
+              c += uint64_t(0xff) << (40 - ct);
+              ct += 8;
+            } else {
+              if (b1 >= 0x80 && ct > 0)
+                return;
+              c += uint64_t(b1) << (41 - ct);
+              ct += 7;
+            }
+          } else {
+            c += uint64_t(b1) << (40 - ct);
+            ct += 8;
+          }
+          ++p;
+        } else {
+          /* the data is used up: ones from now on */
+          p = end;
+          c += uint64_t(0xff) << (40 - ct);
+          ct += 8;
+        }
+      }
+    }
+  };
+
+private:
+  Registers r;
+
+  /** per context: 2 × state + MPS (16 bits wide: a store of a char
+      type could alias the flag words and force them to be reloaded) */
+  uint16_t contexts[J2kContext::COUNT];
 
 public:
   J2kMqDecoder() noexcept {
@@ -98,7 +240,7 @@ public:
   void ResetContexts() noexcept;
 
   void SetContext(unsigned context, unsigned state, unsigned mps) noexcept {
-    contexts[context] = uint8_t(2 * state + mps);
+    contexts[context] = uint16_t(2 * state + mps);
   }
 
   /** @return the state (0 to 46) of a context */
@@ -117,60 +259,25 @@ public:
   /** DECODE: one decision in @p context. */
   [[gnu::always_inline]]
   unsigned Decode(unsigned context) noexcept {
-    uint8_t &cx = contexts[context];
-    const J2kMqState &s = j2k_mq_state_table.s[cx];
-    const uint32_t qe = s.qe;
-    a -= qe;
-
-    if ((c >> 16) < qe) {
-      /* LPS sub-interval, with the conditional exchange */
-      unsigned d;
-      if (a < qe) {
-        d = s.mps;
-        cx = s.nmps;
-      } else {
-        d = s.mps ^ 1;
-        cx = s.nlps;
-      }
-      a = qe;
-      Renormalise();
-      return d;
-    }
-
-    c -= qe << 16;
-    if (a & 0x8000)
-      /* the common case: no renormalisation */
-      return s.mps;
-
-    unsigned d;
-    if (a < qe) {
-      d = s.mps ^ 1;
-      cx = s.nlps;
-    } else {
-      d = s.mps;
-      cx = s.nmps;
-    }
-    Renormalise();
-    return d;
+    return r.Decode(contexts[context]);
   }
 
-  /** true once a byte-in found no more data */
+  /** true once the data is read to its end */
   bool IsEnd() const noexcept {
-    return p >= end;
+    return r.p >= r.end;
   }
 
-private:
-  void Renormalise() noexcept {
-    do {
-      if (ct == 0)
-        ByteIn();
-      a <<= 1;
-      c <<= 1;
-      --ct;
-    } while ((a & 0x8000) == 0);
+  const Registers &GetRegisters() const noexcept {
+    return r;
   }
 
-  void ByteIn() noexcept;
+  void SetRegisters(const Registers &_r) noexcept {
+    r = _r;
+  }
+
+  uint16_t *GetContexts() noexcept {
+    return contexts;
+  }
 };
 
 /**

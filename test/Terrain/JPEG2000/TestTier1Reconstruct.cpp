@@ -163,6 +163,90 @@ WithCodeBlockStyle(Bytes data, unsigned style)
   return data;
 }
 
+/** The MQ decoder of C.3 as the flow charts draw it, one bit per
+    renormalisation step, a byte when CT runs out; a marker code or the
+    end of the data feed 1 bits. */
+class MqReference {
+  uint32_t a = 0x8000, c = 0;
+  int ct = 0;
+  const uint8_t *p, *end;
+  unsigned state[J2kContext::COUNT], mps[J2kContext::COUNT];
+
+  void ByteIn() {
+    if (end - p > 1) {
+      const unsigned b = p[0], b1 = p[1];
+      ++p;
+      if (b == 0xff && b1 > 0x8f) {
+        c += 0xff00;
+        ct = 8;
+      } else if (b == 0xff) {
+        c += b1 << 9;
+        ct = 7;
+      } else {
+        c += b1 << 8;
+        ct = 8;
+      }
+    } else {
+      p = end;
+      c += 0xff00;
+      ct = 8;
+    }
+  }
+
+  void Renormalise() {
+    do {
+      if (ct == 0)
+        ByteIn();
+      a <<= 1;
+      c <<= 1;
+      --ct;
+    } while ((a & 0x8000) == 0);
+  }
+
+public:
+  MqReference(const uint8_t *data, std::size_t length)
+    :p(data), end(data + length) {
+    std::fill_n(state, J2kContext::COUNT, 0u);
+    std::fill_n(mps, J2kContext::COUNT, 0u);
+    state[J2kContext::RUN_LENGTH] = 3;
+    state[J2kContext::ZERO_CODING] = 4;
+    state[J2kContext::UNIFORM] = 46;
+    c = (length > 0 ? uint32_t(*data) : 0xffu) << 16;
+    ByteIn();
+    c <<= 7;
+    ct -= 7;
+  }
+
+  unsigned Decode(unsigned cx) {
+    const EncoderRow &row = encoder_rows[state[cx]];
+    a -= row.qe;
+    bool lps;
+    if ((c >> 16) < row.qe) {
+      lps = a >= row.qe;
+      a = row.qe;
+    } else {
+      c -= uint32_t(row.qe) << 16;
+      if (a & 0x8000)
+        return mps[cx];
+      lps = a < row.qe;
+    }
+    const unsigned d = lps ? mps[cx] ^ 1 : mps[cx];
+    if (lps && row.exchange)
+      mps[cx] ^= 1;
+    state[cx] = lps ? row.nlps : row.nmps;
+    Renormalise();
+    return d;
+  }
+
+  unsigned GetState(unsigned cx) const {
+    return state[cx];
+  }
+
+  unsigned GetMps(unsigned cx) const {
+    return mps[cx];
+  }
+};
+
 } // namespace
 
 /* The MQ decoder reads back what an encoder following the standard's
@@ -230,6 +314,57 @@ TEST(J2kTier1, MqTruncated)
   for (unsigned i = 0; i < 100; ++i)
     empty.Decode(i % J2kContext::COUNT);
   EXPECT_TRUE(empty.IsEnd());
+}
+
+/* Both decision decoders (the plain one and the one without branches
+   for the contexts of nearly even odds), with their bytes read ahead,
+   follow the flow charts decision by decision, state by state, over
+   encoder output and over damaged bytes: 0xFF followed by a byte with
+   its top bit set (a carry into the bits before), by a marker code,
+   at the very end. */
+TEST(J2kTier1, MqDecodersAgree)
+{
+  MqEncoder enc;
+  for (const auto &x : RandomDecisions(6000, 4))
+    enc.Encode(x.d, x.cx);
+  const std::vector<uint8_t> good = enc.Finish();
+
+  std::mt19937 rng(11);
+  std::vector<uint8_t> noise(1000);
+  for (auto &b : noise) {
+    const unsigned r = rng() % 8;
+    b = r < 2 ? 0xff : r == 2 ? uint8_t(0x80 | rng() % 16)
+      : r == 3 ? uint8_t(0x90 | rng() % 16) : uint8_t(rng());
+  }
+
+  const std::vector<uint8_t> cases[] = {
+    good, noise, {0xff}, {0xff, 0x8f}, {0xff, 0x90, 0x12}, {0x7f, 0xff},
+    {}, {std::vector<uint8_t>(40, 0xff)},
+    /* a carry from 0xFF 0x8D read too early flips decision 46 */
+    {0x81, 0xff, 0xac, 0xff, 0xff, 0x80, 0xff, 0x8d, 0x8b, 0x85, 0x8c, 0x88,
+     0x5b, 0xff, 0xff, 0x84, 0xbf, 0xff, 0x89, 0xa4, 0x6b, 0x87, 0xdb, 0xff},
+  };
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const auto &bytes = cases[k];
+    MqReference reference(bytes.data(), bytes.size());
+    J2kMqDecoder plain, even;
+    plain.Init(bytes.data(), bytes.size());
+    even.Init(bytes.data(), bytes.size());
+    for (unsigned i = 0; i < 30000; ++i) {
+      const unsigned cx = (i * 7) % J2kContext::COUNT;
+      const unsigned d = reference.Decode(cx);
+      ASSERT_EQ(plain.Decode(cx), d) << k << " " << i;
+      auto r = even.GetRegisters();
+      const unsigned e = r.DecodeEven(even.GetContexts()[cx]);
+      even.SetRegisters(r);
+      ASSERT_EQ(e, d) << k << " " << i;
+      for (const J2kMqDecoder *dec : {&plain, &even}) {
+        ASSERT_EQ(dec->GetState(cx), reference.GetState(cx)) << k << " " << i;
+        ASSERT_EQ(dec->GetMps(cx), reference.GetMps(cx)) << k << " " << i;
+      }
+    }
+    EXPECT_TRUE(plain.IsEnd() && even.IsEnd()) << k;
+  }
 }
 
 /* The initial context states, and the contexts of Tables D.1 to D.4
@@ -477,6 +612,141 @@ TEST(J2kReconstruct, IrreversibleSynthesisKeepsTheMean)
     EXPECT_GE(lowest, c - 41);
     EXPECT_LE(highest, c + 41);
   }
+}
+
+namespace {
+
+/** One level of 1-D synthesis in natural order, from the standard's
+    formulas, every step in 64 bits and saturated; @p x0 is the
+    coordinate of the first sample. */
+void
+ReferenceLift(unsigned transformation, std::vector<int32_t> &x, unsigned x0)
+{
+  const int n = int(x.size());
+  const auto is_low = [&](int i) { return ((x0 + i) & 1) == 0; };
+  const auto at = [&](int i) -> const int32_t * {
+    return i >= 0 && i < n ? &x[i] : nullptr;
+  };
+
+  if (n == 1) {
+    if (transformation == J2kTransformation::REVERSIBLE_5_3 && !is_low(0))
+      x[0] >>= 1;
+    return;
+  }
+
+  /* the step on the samples of one kind from their two neighbours (a
+     missing one mirrored, which makes it the other), or with a
+     one-neighbour formula */
+  const auto step = [&](bool low, auto both, auto one) {
+    for (int i = 0; i < n; ++i) {
+      if (is_low(i) != low)
+        continue;
+      const int32_t *l = at(i - 1), *r = at(i + 1);
+      if (l != nullptr && r != nullptr)
+        x[i] = J2kSaturate(both(x[i], *l, *r));
+      else
+        x[i] = J2kSaturate(one(x[i], l != nullptr ? *l : *r));
+    }
+  };
+
+  if (transformation == J2kTransformation::REVERSIBLE_5_3) {
+    step(true, [](int64_t v, int64_t a, int64_t b) { return v - ((a + b + 2) >> 2); },
+         [](int64_t v, int64_t a) { return v - ((2 * a + 2) >> 2); });
+    step(false, [](int64_t v, int64_t a, int64_t b) { return v + ((a + b) >> 1); },
+         [](int64_t v, int64_t a) { return v + a; });
+    return;
+  }
+
+  using namespace J2k97;
+  for (int i = 0; i < n; ++i)
+    x[i] = J2kSaturate((int64_t(x[i]) * (is_low(i) ? SCALE_LOW : SCALE_HIGH)) >>
+                       FRACTION_BITS);
+  const auto lift = [&](bool low, int64_t k, int64_t edge) {
+    step(low, [k](int64_t v, int64_t a, int64_t b) { return v - ((k * (a + b)) >> FRACTION_BITS); },
+         [edge](int64_t v, int64_t a) { return v - ((edge * a) >> FRACTION_BITS); });
+  };
+  lift(true, DELTA, DELTA_EDGE);
+  lift(false, GAMMA, GAMMA_EDGE);
+  lift(true, BETA, BETA_EDGE);
+  lift(false, ALPHA, ALPHA_EDGE);
+}
+
+/** A line in split order (low-pass half first) to natural order. */
+std::vector<int32_t>
+Interleave(const std::vector<int32_t> &split, bool odd)
+{
+  const std::size_t n = split.size(), nl = odd ? n / 2 : (n + 1) / 2;
+  std::vector<int32_t> x(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const bool low = ((i + odd) & 1) == 0;
+    x[i] = split[low ? i / 2 : nl + i / 2];
+  }
+  return x;
+}
+
+} // namespace
+
+/* One 2-D level of both filters against the formulas applied line by
+   line in natural order, over shapes and parities, with coefficients
+   small, just inside the range where the steps run in plain 32 bits,
+   and beyond it (where they saturate). */
+TEST(J2kReconstruct, SynthesisMatchesTheFormulas)
+{
+  using namespace J2kTransformation;
+  struct Case {
+    unsigned transformation;
+    int32_t magnitude;
+  };
+  const Case cases[] = {
+    {REVERSIBLE_5_3, 3000}, {REVERSIBLE_5_3, (1 << 28) - 1},
+    {REVERSIBLE_5_3, 1 << 28}, {REVERSIBLE_5_3, INT32_MAX},
+    {IRREVERSIBLE_9_7, 3000 * 8192}, {IRREVERSIBLE_9_7, (1 << 26) - 1},
+    {IRREVERSIBLE_9_7, 1 << 26}, {IRREVERSIBLE_9_7, INT32_MAX},
+  };
+  const std::pair<unsigned, unsigned> shapes[] = {
+    {1, 1}, {1, 7}, {6, 1}, {2, 2}, {5, 3}, {17, 33}, {40, 21},
+  };
+
+  std::mt19937 rng(5);
+  for (const Case &c : cases)
+    for (const auto &[w, h] : shapes)
+      for (unsigned parity = 0; parity < 4; ++parity) {
+        const bool x_odd = parity & 1, y_odd = parity & 2;
+        SCOPED_TRACE(testing::Message() << c.transformation << " " << c.magnitude
+                     << " " << w << "x" << h << " " << x_odd << y_odd);
+
+        std::uniform_int_distribution<int32_t> value(-c.magnitude, c.magnitude);
+        std::vector<std::vector<int32_t>> expected(h, std::vector<int32_t>(w));
+        SampleMatrix m;
+        ASSERT_TRUE(m.Create(h, w));
+        for (unsigned r = 0; r < h; ++r)
+          for (unsigned k = 0; k < w; ++k) {
+            /* some samples at the extremes */
+            const int32_t v = rng() % 5 == 0 ? (rng() % 2 ? c.magnitude : -c.magnitude)
+              : value(rng);
+            m.Set(r, k, v);
+            expected[r][k] = v;
+          }
+
+        for (auto &row : expected) {
+          row = Interleave(row, x_odd);
+          ReferenceLift(c.transformation, row, x_odd);
+        }
+        for (unsigned k = 0; k < w; ++k) {
+          std::vector<int32_t> column(h);
+          for (unsigned r = 0; r < h; ++r)
+            column[r] = expected[r][k];
+          column = Interleave(column, y_odd);
+          ReferenceLift(c.transformation, column, y_odd);
+          for (unsigned r = 0; r < h; ++r)
+            expected[r][k] = column[r];
+        }
+
+        ASSERT_EQ(J2kSynthesis2D(c.transformation, m, x_odd, y_odd, w, h), 0);
+        for (unsigned r = 0; r < h; ++r)
+          for (unsigned k = 0; k < w; ++k)
+            ASSERT_EQ(m.Get(r, k), expected[r][k]) << r << "," << k;
+      }
 }
 
 /* ROI de-shifting: ROI coefficients come down by s, background ones go
