@@ -1,8 +1,25 @@
 #include "WaypointNameTree.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <tuple>
+
+namespace {
+
+/* each byte's key character, or 0 for a dropped byte: one load and no
+   branch per byte */
+constexpr auto key_chars = [] {
+  std::array<char, 256> table{};
+  for (unsigned ch = 0; ch < table.size(); ++ch)
+    if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9'))
+      table[ch] = char(ch);
+    else if (ch >= 'a' && ch <= 'z')
+      table[ch] = char(ch - 'a' + 'A');
+  return table;
+}();
+
+} // namespace
 
 std::size_t
 NormaliseWaypointName(std::string_view src, char *dest, std::size_t size) noexcept
@@ -11,10 +28,9 @@ NormaliseWaypointName(std::string_view src, char *dest, std::size_t size) noexce
   for (const char ch : src) {
     if (n >= size)
       break;
-    if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9'))
-      dest[n++] = ch;
-    else if (ch >= 'a' && ch <= 'z')
-      dest[n++] = ch - 'a' + 'A';
+    const char key = key_chars[(unsigned char)ch];
+    dest[n] = key;
+    n += key != 0;
   }
   return n;
 }
