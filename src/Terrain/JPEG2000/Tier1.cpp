@@ -238,7 +238,7 @@ MakePackedTables() noexcept
 
 constexpr PackedTables packed_tables = MakePackedTables();
 
-/** One code block being decoded: flag matrix and magnitudes. */
+/** One code block being decoded: flag matrix and coefficients. */
 struct Block {
   unsigned width, height;
 
@@ -248,13 +248,22 @@ struct Block {
   /** (stripes + 2) × (width + 2) words, with a border of zero words */
   uint32_t *flags;
 
-  /** width × height magnitudes */
-  int32_t *magnitudes;
+  /** the coefficients, signed, straight in the code block's window:
+      row y starts at coefficients + y × mstride */
+  int32_t *coefficients;
+  std::size_t mstride;
 
   const uint8_t *zero_coding;
 
   bool causal;
 };
+
+/** @p v, negated when @p negative is 1 */
+[[gnu::always_inline]] inline int32_t
+Signed(int32_t v, uint32_t negative) noexcept
+{
+  return (v ^ -int32_t(negative)) + int32_t(negative);
+}
 
 /** Marks row @p j of the column at @p f significant: its own word is
     the local @p w, the neighbours' words are in memory. */
@@ -391,7 +400,7 @@ SignificancePass(const Block &blk, int b, Source src) noexcept
 {
   using namespace Packed;
   const int32_t value = int32_t((1u << b) | ((1u << b) >> 1));
-  const std::size_t stride = blk.fstride;
+  const std::size_t stride = blk.fstride, mstride = blk.mstride;
   const unsigned width = blk.width, height = blk.height;
   const uint8_t *const zc = blk.zero_coding;
 
@@ -405,7 +414,7 @@ SignificancePass(const Block &blk, int b, Source src) noexcept
     w |= Visited(j);
     if (src.Significance(zc[window])) {
       const unsigned negative = src.Sign(w, f, j);
-      m[j * width] = value;
+      m[j * mstride] = Signed(value, negative);
       SetSignificant<causal>(w, f, stride, j, negative);
     }
   };
@@ -413,7 +422,7 @@ SignificancePass(const Block &blk, int b, Source src) noexcept
   uint32_t *f = blk.flags + stride + 1;
   for (unsigned y0 = 0; y0 < height; y0 += 4, f += 2) {
     const unsigned rows = std::min(4u, height - y0);
-    int32_t *m = blk.magnitudes + std::size_t(y0) * width;
+    int32_t *m = blk.coefficients + std::size_t(y0) * mstride;
 
     if (rows == 4) {
       for (unsigned x = 0; x < width; ++x, ++f, ++m) {
@@ -448,7 +457,7 @@ RefinementPass(const Block &blk, int b, Source src) noexcept
   using namespace Packed;
   const int32_t half = int32_t((1u << b) >> 1);
   const int32_t down = half != 0 ? half : 1;
-  const std::size_t stride = blk.fstride;
+  const std::size_t stride = blk.fstride, mstride = blk.mstride;
   const unsigned width = blk.width, height = blk.height;
 
   const auto visit = [&](uint32_t &w, int32_t *m, unsigned j)
@@ -456,14 +465,15 @@ RefinementPass(const Block &blk, int b, Source src) noexcept
     if ((w & (Sig(j) | Visited(j))) != Sig(j))
       return;
 
-    m[j * width] += src.Refinement(w, j) ? half : -down;
+    const int32_t delta = src.Refinement(w, j) ? half : -down;
+    m[j * mstride] += Signed(delta, (w >> NegBit(int(j))) & 1);
     w |= Refined(j);
   };
 
   uint32_t *f = blk.flags + stride + 1;
   for (unsigned y0 = 0; y0 < height; y0 += 4, f += 2) {
     const unsigned rows = std::min(4u, height - y0);
-    int32_t *m = blk.magnitudes + std::size_t(y0) * width;
+    int32_t *m = blk.coefficients + std::size_t(y0) * mstride;
 
     if (rows == 4) {
       for (unsigned x = 0; x < width; ++x, ++f, ++m) {
@@ -496,7 +506,7 @@ CleanupPass(const Block &blk, int b, MqSource src, bool segmentation) noexcept
 {
   using namespace Packed;
   const int32_t value = int32_t((1u << b) | ((1u << b) >> 1));
-  const std::size_t stride = blk.fstride;
+  const std::size_t stride = blk.fstride, mstride = blk.mstride;
   const unsigned width = blk.width, height = blk.height;
   const uint8_t *const zc = blk.zero_coding;
 
@@ -508,7 +518,7 @@ CleanupPass(const Block &blk, int b, MqSource src, bool segmentation) noexcept
 
     if (src.Even(zc[(w >> 3 * j) & 0x1ff])) {
       const unsigned negative = src.Sign(w, f, j);
-      m[j * width] = value;
+      m[j * mstride] = Signed(value, negative);
       SetSignificant<causal>(w, f, stride, j, negative);
     }
   };
@@ -516,7 +526,7 @@ CleanupPass(const Block &blk, int b, MqSource src, bool segmentation) noexcept
   uint32_t *f = blk.flags + stride + 1;
   for (unsigned y0 = 0; y0 < height; y0 += 4, f += 2) {
     const unsigned rows = std::min(4u, height - y0);
-    int32_t *m = blk.magnitudes + std::size_t(y0) * width;
+    int32_t *m = blk.coefficients + std::size_t(y0) * mstride;
 
     if (rows < 4) {
       for (unsigned x = 0; x < width; ++x, ++f, ++m) {
@@ -540,7 +550,7 @@ CleanupPass(const Block &blk, int b, MqSource src, bool segmentation) noexcept
         r |= src.Even(J2kContext::UNIFORM);
 
         const unsigned negative = src.Sign(w, f, r);
-        m[r * width] = value;
+        m[r * mstride] = Signed(value, negative);
         SetSignificant<causal>(w, f, stride, r, negative);
 
         /* the rest of the column decodes as usual */
@@ -601,7 +611,6 @@ MqPass(unsigned kind, const Block &blk, int plane, J2kMqDecoder &mq,
 
 struct Scratch {
   std::vector<uint32_t> flags;
-  std::vector<int32_t> magnitudes;
 };
 
 int
@@ -622,10 +631,22 @@ DecodeBlock(J2kCodeBlock &cb, unsigned orientation, int num_bitplanes,
   const std::size_t fstride = std::size_t(width) + 2;
   const std::size_t stripes = (std::size_t(height) + 3) / 4;
   scratch.flags.assign(fstride * (stripes + 2), 0);
-  scratch.magnitudes.assign(std::size_t(width) * height, 0);
+
+  /* the passes address the window as one block of rows a fixed stride
+     apart, which is how windows are made */
+  int32_t *const coefficients = cb.window.GetRow(0);
+  const std::size_t mstride = height > 1
+    ? std::size_t(cb.window.GetRow(1) - coefficients) : width;
+  for (unsigned y = 0; y < height; ++y) {
+    if (cb.window.GetRow(y) != coefficients + y * mstride) {
+      cb.segments.clear();
+      return -1;
+    }
+    std::fill_n(cb.window.GetRow(y), width, 0);
+  }
 
   Block blk{width, height, unsigned(fstride), scratch.flags.data(),
-            scratch.magnitudes.data(),
+            coefficients, mstride,
             packed_tables.zero_coding[orientation & 3],
             (style & J2kCodeBlockStyle::VERTICALLY_CAUSAL) != 0};
 
@@ -730,19 +751,6 @@ DecodeBlock(J2kCodeBlock &cb, unsigned orientation, int num_bitplanes,
 
   cb.last_bitplane = last_bitplane;
   cb.last_pass_significance = last_pass_significance;
-
-  /* sign and magnitude into the code block's window */
-  const uint32_t *f = blk.flags + fstride + 1;
-  const int32_t *m = blk.magnitudes;
-  for (unsigned y = 0; y < height; ++y, m += width) {
-    if (y > 0 && y % 4 == 0)
-      f += fstride;
-    const unsigned shift = Packed::NegBit(int(y % 4));
-    int32_t *row = cb.window.GetRow(y);
-    for (unsigned x = 0; x < width; ++x)
-      row[x] = (f[x] >> shift) & 1 ? -m[x] : m[x];
-  }
-
   return 0;
 }
 
