@@ -248,8 +248,8 @@ struct Block {
   /** (stripes + 2) × (width + 2) words, with a border of zero words */
   uint32_t *flags;
 
-  /** the coefficients, signed, straight in the code block's window:
-      row y starts at coefficients + y × mstride */
+  /** the magnitudes, straight in the code block's window: row y
+      starts at coefficients + y × mstride */
   int32_t *coefficients;
   std::size_t mstride;
 
@@ -257,13 +257,6 @@ struct Block {
 
   bool causal;
 };
-
-/** @p v, negated when @p negative is 1 */
-[[gnu::always_inline]] inline int32_t
-Signed(int32_t v, uint32_t negative) noexcept
-{
-  return (v ^ -int32_t(negative)) + int32_t(negative);
-}
 
 /** Marks row @p j of the column at @p f significant: its own word is
     the local @p w, the neighbours' words are in memory. */
@@ -414,7 +407,7 @@ SignificancePass(const Block &blk, int b, Source src) noexcept
     w |= Visited(j);
     if (src.Significance(zc[window])) {
       const unsigned negative = src.Sign(w, f, j);
-      m[j * mstride] = Signed(value, negative);
+      m[j * mstride] = value;
       SetSignificant<causal>(w, f, stride, j, negative);
     }
   };
@@ -465,8 +458,7 @@ RefinementPass(const Block &blk, int b, Source src) noexcept
     if ((w & (Sig(j) | Visited(j))) != Sig(j))
       return;
 
-    const int32_t delta = src.Refinement(w, j) ? half : -down;
-    m[j * mstride] += Signed(delta, (w >> NegBit(int(j))) & 1);
+    m[j * mstride] += src.Refinement(w, j) ? half : -down;
     w |= Refined(j);
   };
 
@@ -518,7 +510,7 @@ CleanupPass(const Block &blk, int b, MqSource src, bool segmentation) noexcept
 
     if (src.Even(zc[(w >> 3 * j) & 0x1ff])) {
       const unsigned negative = src.Sign(w, f, j);
-      m[j * mstride] = Signed(value, negative);
+      m[j * mstride] = value;
       SetSignificant<causal>(w, f, stride, j, negative);
     }
   };
@@ -550,7 +542,7 @@ CleanupPass(const Block &blk, int b, MqSource src, bool segmentation) noexcept
         r |= src.Even(J2kContext::UNIFORM);
 
         const unsigned negative = src.Sign(w, f, r);
-        m[r * mstride] = Signed(value, negative);
+        m[r * mstride] = value;
         SetSignificant<causal>(w, f, stride, r, negative);
 
         /* the rest of the column decodes as usual */
@@ -751,6 +743,18 @@ DecodeBlock(J2kCodeBlock &cb, unsigned orientation, int num_bitplanes,
 
   cb.last_bitplane = last_bitplane;
   cb.last_pass_significance = last_pass_significance;
+
+  /* the signs, in place */
+  const uint32_t *f = blk.flags + fstride + 1;
+  for (unsigned y = 0; y < height; ++y) {
+    if (y > 0 && y % 4 == 0)
+      f += fstride;
+    const unsigned shift = Packed::NegBit(int(y % 4));
+    int32_t *row = coefficients + y * mstride;
+    for (unsigned x = 0; x < width; ++x)
+      row[x] = (f[x] >> shift) & 1 ? -row[x] : row[x];
+  }
+
   return 0;
 }
 
