@@ -46,8 +46,8 @@ MakeMqStates() noexcept
       const MqRow &row = mq_rows[i];
       const unsigned lps_mps = row.exchange ? mps ^ 1 : mps;
       t.s[2 * i + mps] = {row.qe, uint8_t(mps),
-                          uint8_t(2 * row.nmps + mps),
-                          uint8_t(2 * row.nlps + lps_mps)};
+                          {uint8_t(2 * row.nmps + mps),
+                           uint8_t(2 * row.nlps + lps_mps)}};
     }
   }
   return t;
