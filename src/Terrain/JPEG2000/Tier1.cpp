@@ -46,8 +46,8 @@ MakeMqStates() noexcept
       const MqRow &row = mq_rows[i];
       const unsigned lps_mps = row.exchange ? mps ^ 1 : mps;
       t.s[2 * i + mps] = {row.qe, uint8_t(mps),
-                          uint8_t(2 * row.nmps + mps),
-                          uint8_t(2 * row.nlps + lps_mps)};
+                          {uint8_t(2 * row.nmps + mps),
+                           uint8_t(2 * row.nlps + lps_mps)}};
     }
   }
   return t;
@@ -238,7 +238,7 @@ MakePackedTables() noexcept
 
 constexpr PackedTables packed_tables = MakePackedTables();
 
-/** One code block being decoded: flag matrix and magnitudes. */
+/** One code block being decoded: flag matrix and coefficients. */
 struct Block {
   unsigned width, height;
 
@@ -248,8 +248,10 @@ struct Block {
   /** (stripes + 2) × (width + 2) words, with a border of zero words */
   uint32_t *flags;
 
-  /** width × height magnitudes */
-  int32_t *magnitudes;
+  /** the magnitudes, straight in the code block's window: row y
+      starts at coefficients + y × mstride */
+  int32_t *coefficients;
+  std::size_t mstride;
 
   const uint8_t *zero_coding;
 
@@ -391,7 +393,7 @@ SignificancePass(const Block &blk, int b, Source src) noexcept
 {
   using namespace Packed;
   const int32_t value = int32_t((1u << b) | ((1u << b) >> 1));
-  const std::size_t stride = blk.fstride;
+  const std::size_t stride = blk.fstride, mstride = blk.mstride;
   const unsigned width = blk.width, height = blk.height;
   const uint8_t *const zc = blk.zero_coding;
 
@@ -405,7 +407,7 @@ SignificancePass(const Block &blk, int b, Source src) noexcept
     w |= Visited(j);
     if (src.Significance(zc[window])) {
       const unsigned negative = src.Sign(w, f, j);
-      m[j * width] = value;
+      m[j * mstride] = value;
       SetSignificant<causal>(w, f, stride, j, negative);
     }
   };
@@ -413,7 +415,7 @@ SignificancePass(const Block &blk, int b, Source src) noexcept
   uint32_t *f = blk.flags + stride + 1;
   for (unsigned y0 = 0; y0 < height; y0 += 4, f += 2) {
     const unsigned rows = std::min(4u, height - y0);
-    int32_t *m = blk.magnitudes + std::size_t(y0) * width;
+    int32_t *m = blk.coefficients + std::size_t(y0) * mstride;
 
     if (rows == 4) {
       for (unsigned x = 0; x < width; ++x, ++f, ++m) {
@@ -448,7 +450,7 @@ RefinementPass(const Block &blk, int b, Source src) noexcept
   using namespace Packed;
   const int32_t half = int32_t((1u << b) >> 1);
   const int32_t down = half != 0 ? half : 1;
-  const std::size_t stride = blk.fstride;
+  const std::size_t stride = blk.fstride, mstride = blk.mstride;
   const unsigned width = blk.width, height = blk.height;
 
   const auto visit = [&](uint32_t &w, int32_t *m, unsigned j)
@@ -456,14 +458,14 @@ RefinementPass(const Block &blk, int b, Source src) noexcept
     if ((w & (Sig(j) | Visited(j))) != Sig(j))
       return;
 
-    m[j * width] += src.Refinement(w, j) ? half : -down;
+    m[j * mstride] += src.Refinement(w, j) ? half : -down;
     w |= Refined(j);
   };
 
   uint32_t *f = blk.flags + stride + 1;
   for (unsigned y0 = 0; y0 < height; y0 += 4, f += 2) {
     const unsigned rows = std::min(4u, height - y0);
-    int32_t *m = blk.magnitudes + std::size_t(y0) * width;
+    int32_t *m = blk.coefficients + std::size_t(y0) * mstride;
 
     if (rows == 4) {
       for (unsigned x = 0; x < width; ++x, ++f, ++m) {
@@ -496,7 +498,7 @@ CleanupPass(const Block &blk, int b, MqSource src, bool segmentation) noexcept
 {
   using namespace Packed;
   const int32_t value = int32_t((1u << b) | ((1u << b) >> 1));
-  const std::size_t stride = blk.fstride;
+  const std::size_t stride = blk.fstride, mstride = blk.mstride;
   const unsigned width = blk.width, height = blk.height;
   const uint8_t *const zc = blk.zero_coding;
 
@@ -508,7 +510,7 @@ CleanupPass(const Block &blk, int b, MqSource src, bool segmentation) noexcept
 
     if (src.Even(zc[(w >> 3 * j) & 0x1ff])) {
       const unsigned negative = src.Sign(w, f, j);
-      m[j * width] = value;
+      m[j * mstride] = value;
       SetSignificant<causal>(w, f, stride, j, negative);
     }
   };
@@ -516,7 +518,7 @@ CleanupPass(const Block &blk, int b, MqSource src, bool segmentation) noexcept
   uint32_t *f = blk.flags + stride + 1;
   for (unsigned y0 = 0; y0 < height; y0 += 4, f += 2) {
     const unsigned rows = std::min(4u, height - y0);
-    int32_t *m = blk.magnitudes + std::size_t(y0) * width;
+    int32_t *m = blk.coefficients + std::size_t(y0) * mstride;
 
     if (rows < 4) {
       for (unsigned x = 0; x < width; ++x, ++f, ++m) {
@@ -540,7 +542,7 @@ CleanupPass(const Block &blk, int b, MqSource src, bool segmentation) noexcept
         r |= src.Even(J2kContext::UNIFORM);
 
         const unsigned negative = src.Sign(w, f, r);
-        m[r * width] = value;
+        m[r * mstride] = value;
         SetSignificant<causal>(w, f, stride, r, negative);
 
         /* the rest of the column decodes as usual */
@@ -601,7 +603,6 @@ MqPass(unsigned kind, const Block &blk, int plane, J2kMqDecoder &mq,
 
 struct Scratch {
   std::vector<uint32_t> flags;
-  std::vector<int32_t> magnitudes;
 };
 
 int
@@ -622,10 +623,22 @@ DecodeBlock(J2kCodeBlock &cb, unsigned orientation, int num_bitplanes,
   const std::size_t fstride = std::size_t(width) + 2;
   const std::size_t stripes = (std::size_t(height) + 3) / 4;
   scratch.flags.assign(fstride * (stripes + 2), 0);
-  scratch.magnitudes.assign(std::size_t(width) * height, 0);
+
+  /* the passes address the window as one block of rows a fixed stride
+     apart, which is how windows are made */
+  int32_t *const coefficients = cb.window.GetRow(0);
+  const std::size_t mstride = height > 1
+    ? std::size_t(cb.window.GetRow(1) - coefficients) : width;
+  for (unsigned y = 0; y < height; ++y) {
+    if (cb.window.GetRow(y) != coefficients + y * mstride) {
+      cb.segments.clear();
+      return -1;
+    }
+    std::fill_n(cb.window.GetRow(y), width, 0);
+  }
 
   Block blk{width, height, unsigned(fstride), scratch.flags.data(),
-            scratch.magnitudes.data(),
+            coefficients, mstride,
             packed_tables.zero_coding[orientation & 3],
             (style & J2kCodeBlockStyle::VERTICALLY_CAUSAL) != 0};
 
@@ -731,16 +744,15 @@ DecodeBlock(J2kCodeBlock &cb, unsigned orientation, int num_bitplanes,
   cb.last_bitplane = last_bitplane;
   cb.last_pass_significance = last_pass_significance;
 
-  /* sign and magnitude into the code block's window */
+  /* the signs, in place */
   const uint32_t *f = blk.flags + fstride + 1;
-  const int32_t *m = blk.magnitudes;
-  for (unsigned y = 0; y < height; ++y, m += width) {
+  for (unsigned y = 0; y < height; ++y) {
     if (y > 0 && y % 4 == 0)
       f += fstride;
     const unsigned shift = Packed::NegBit(int(y % 4));
-    int32_t *row = cb.window.GetRow(y);
+    int32_t *row = coefficients + y * mstride;
     for (unsigned x = 0; x < width; ++x)
-      row[x] = (f[x] >> shift) & 1 ? -m[x] : m[x];
+      row[x] = (f[x] >> shift) & 1 ? -row[x] : row[x];
   }
 
   return 0;

@@ -66,9 +66,10 @@ struct J2kMqState {
   uint16_t qe;
   uint8_t mps;
 
-  /** the next state (index into the doubled table) after an MPS or an
-      LPS decision */
-  uint8_t nmps, nlps;
+  /** the next state (index into the doubled table) after an MPS (0)
+      or an LPS (1) decision: an array, so that the branch-free decoder
+      picks it with one indexed load */
+  uint8_t next[2];
 };
 
 /** Table C.2, held twice: entry 2 × state + MPS. */
@@ -116,10 +117,10 @@ public:
         unsigned d;
         if (a < qe) {
           d = s.mps;
-          cx = s.nmps;
+          cx = s.next[0];
         } else {
           d = s.mps ^ 1;
-          cx = s.nlps;
+          cx = s.next[1];
         }
         a = qe;
         Renormalise();
@@ -134,10 +135,10 @@ public:
       unsigned d;
       if (a < qe) {
         d = s.mps ^ 1;
-        cx = s.nlps;
+        cx = s.next[1];
       } else {
         d = s.mps;
-        cx = s.nmps;
+        cx = s.next[0];
       }
       Renormalise();
       return d;
@@ -159,7 +160,7 @@ public:
       const uint32_t in_lps = -uint32_t(lps_interval);
       a = a1 ^ ((a1 ^ qe) & in_lps);
       c -= uint64_t(qe & ~in_lps) << 48;
-      const uint32_t next = s.nmps ^ ((s.nmps ^ s.nlps) & -uint32_t(lps));
+      const uint32_t next = s.next[lps];
       const uint32_t moved = -uint32_t(a < 0x8000);
       cx = uint16_t(cx ^ ((cx ^ next) & moved));
       const unsigned d = s.mps ^ lps;
