@@ -188,11 +188,13 @@ TEST(Program, ShortFlightIsRecorded)
 
   /* the flight log: take-off and landing */
   const std::string flights = IgcChecker::ReadFile((data / "logs" / "flights.log").string());
-  /* the take-off falls in the roll; a loaded machine calculates fewer
-     of its fixes, so it may be seen as late as the roll's last one */
+  /* the take-off falls in the roll (10:00:42 to 10:01:00); a loaded
+     machine calculates fewer of its fixes, so it may be seen a few fixes
+     after the roll's last one, but long before the landing */
   const auto starts = EventSecondsAfterTen(flights, "start");
   ASSERT_FALSE(starts.empty()) << flights;
-  EXPECT_LE(starts.front(), 60u) << flights;
+  EXPECT_GE(starts.front(), 40u) << flights;
+  EXPECT_LE(starts.front(), 70u) << flights;
   const auto landings = EventSecondsAfterTen(flights, "landing");
   ASSERT_FALSE(landings.empty()) << flights;
   EXPECT_LT(landings.front(), 600u) << flights;
