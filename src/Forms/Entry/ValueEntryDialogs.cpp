@@ -33,7 +33,7 @@ public:
 
   EntryDialog(UI::SingleWindow &main, const char *caption)
     :dialog(WidgetDialog::Auto{}, main, UIGlobals::GetDialogLook(),
-            TranslateText(caption != nullptr ? caption : "")) {}
+            caption != nullptr ? TranslateText(caption) : "") {}
 
   /** A new entry over the client width; @p create lays it out. */
   template<typename F>

@@ -448,9 +448,9 @@ eventTerrainTopography(const char *argument)
     AddStatusMessage(TranslateText("Topography/Terrain"), data);
   } else if (a == "show") {
     char data[64];
-    std::snprintf(data, sizeof(data), TranslateText("\r\n%s / "),
-                  OnOff(topography));
-    const std::string text = std::string(data) + OnOff(terrain);
+    std::snprintf(data, sizeof(data), TranslateText("%s / %s"),
+                  OnOff(topography), OnOff(terrain));
+    const std::string text = std::string("\r\n") + data;
     AddStatusMessage(TranslateText("Topography/Terrain"), text.c_str());
   } else {
     SendMapSettings();
