@@ -1,4 +1,5 @@
 #include "MOFile.hpp"
+#include "FormatDirectives.hpp"
 #include "Foundation/Util/UTF8.hpp"
 
 #include <bit>
@@ -109,7 +110,11 @@ MessageCatalog::Parse(std::span<const std::byte> _image) noexcept
     if (t == nullptr)
       return 0;
     new_entries[i].translation = t;
-    new_entries[i].usable = length > 0 && ValidateUTF8View({t, length});
+    /* a translated format that reads other arguments than its source
+       would crash the formatting call or print a wrong number */
+    new_entries[i].usable = length > 0 && ValidateUTF8View({t, length}) &&
+      IsSafeTranslatedFormat({new_entries[i].source, new_entries[i].source_length},
+                             {t, length});
   }
 
   /* open addressing, at most half full; the first entry of a source wins */

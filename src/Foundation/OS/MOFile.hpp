@@ -17,7 +17,8 @@ class MessageCatalog {
     const char *translation;
     std::uint32_t source_length;
 
-    /* the translation is not empty and is valid UTF-8 */
+    /* the translation is not empty, is valid UTF-8 and reads no argument
+       its source does not */
     bool usable;
   };
 
@@ -74,7 +75,7 @@ public:
   [[gnu::pure]] const char *Lookup(std::string_view key) const noexcept;
 
   /** Like Lookup(), but null unless the translation is non-empty, valid
-      UTF-8. */
+      UTF-8 and, as a format, reads only what its source reads. */
   [[gnu::pure]] const char *LookupUsable(std::string_view key) const noexcept;
 
 private:

@@ -29,6 +29,8 @@ const Entries german = {
   {"Broken", "\xc3("},
   {"Twice", "first"},
   {"Twice", "second"},
+  {"%d km to %s", "%s: %d km"},
+  {"%.1f m/s", "%.2f m/s"},
 };
 
 /* Leaves no language active behind a test. */
@@ -123,6 +125,12 @@ TEST(Translation, TranslateText)
   const char *message = "Delete";
   EXPECT_EQ(TranslateTextInContext("Button", message), message);
   EXPECT_STREQ(TranslateText("Auto"), "Auto");
+
+  /* a translated format that reads its arguments as other kinds would
+     crash the call: the source is shown instead */
+  const char *swapped = "%d km to %s";
+  EXPECT_EQ(TranslateText(swapped), swapped);
+  EXPECT_STREQ(TranslateText("%.1f m/s"), "%.2f m/s");
 
   /* a long context key does not overflow anything */
   const std::string long_context(1000, 'c');
