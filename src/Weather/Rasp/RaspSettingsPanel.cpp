@@ -202,8 +202,8 @@ RaspSettingsPanel::Prepare(ContainerWindow &parent, const PixelRect &rc)
   });
   AddInteger(TranslateText("Overlay opacity"),
              TranslateText("Sets the opacity of the RASP weather overlay on "
-                           "the map.  0% is fully transparent, 100% is fully "
-                           "opaque."),
+                           "the map: fully transparent at 0%, fully opaque at "
+                           "100%."),
              "%d %%", "%d", 0, 100, 10, opacity);
   static constexpr StaticEnumChoice contour_choices[] = {
     {0, "Off"}, {1, "Wide"}, {2, "Regular"}, {3, "Fine"}, {4, "Superfine"},
