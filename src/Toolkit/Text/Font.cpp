@@ -1,4 +1,5 @@
 #include "Font.hpp"
+#include "Bidi.hpp"
 #include "FontFiles.hpp"
 #include "FreeType.hpp"
 #include "TextCache.hpp"
@@ -9,9 +10,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <list>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -102,6 +106,40 @@ ReadFontFile(Path path, std::size_t &size)
   return data;
 }
 
+/* The fallback files' bytes, read once and shared by every font's face
+   of them; kept for the rest of the run. */
+struct SharedFontFile {
+  std::string path;
+  std::unique_ptr<FT_Byte[]> data;
+  std::size_t size = 0;
+};
+
+std::mutex shared_files_mutex;
+
+/** Null when the file cannot be read. */
+const SharedFontFile *
+GetSharedFontFile(Path path) noexcept
+{
+  static std::list<SharedFontFile> files;
+  const std::lock_guard lock{shared_files_mutex};
+  for (const auto &f : files)
+    if (f.path == path.ToStringView())
+      return f.data != nullptr ? &f : nullptr;
+
+  try {
+    SharedFontFile &f = files.emplace_back();
+    f.path = path.ToStringView();
+    try {
+      f.data = ReadFontFile(path, f.size);
+    } catch (...) {
+      return nullptr;
+    }
+    return &f;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 } // namespace
 
 const char *
@@ -154,9 +192,70 @@ Font::LoadFile(Path path, unsigned new_height)
 }
 
 void
+Font::OpenFallbacks() const noexcept
+{
+  fallbacks_opened = true;
+  const auto files = GetFallbackFontFiles();
+  unsigned n = 0;
+  for (unsigned i = 0; i < files.size() && n < kMaxFallbacks; ++i) {
+    const SharedFontFile *file = GetSharedFontFile(files[i]);
+    if (file == nullptr)
+      continue;
+
+    FT_Face fallback;
+    if (FT_New_Memory_Face(GetFreeTypeLibrary(), file->data.get(),
+                           FT_Long(file->size), 0, &fallback) != 0)
+      continue;
+    if (FT_Set_Pixel_Sizes(fallback, 0, height) != 0) {
+      FT_Done_Face(fallback);
+      continue;
+    }
+    fallbacks[n++] = fallback;
+  }
+}
+
+void
+Font::CloseFallbacks() noexcept
+{
+  for (auto &fallback : fallbacks) {
+    if (fallback != nullptr)
+      FT_Done_Face(fallback);
+    fallback = nullptr;
+  }
+  fallbacks_opened = false;
+}
+
+FT_Face
+Font::FindGlyph(char32_t ch, unsigned &index) const noexcept
+{
+  if (face == nullptr)
+    return nullptr;
+
+  index = FT_Get_Char_Index(face, ch);
+  if (index != 0)
+    return face;
+
+  /* spaces and controls are never looked for elsewhere */
+  if (ch < 0x80)
+    return nullptr;
+
+  if (!fallbacks_opened)
+    OpenFallbacks();
+  for (FT_Face fallback : fallbacks) {
+    if (fallback == nullptr)
+      break;
+    index = FT_Get_Char_Index(fallback, ch);
+    if (index != 0)
+      return fallback;
+  }
+  return nullptr;
+}
+
+void
 Font::Resize(unsigned new_height)
 {
   TextCache::Forget(*this);
+  CloseFallbacks();
 
   const FT_Error error = FT_Set_Pixel_Sizes(face, 0, new_height);
   if (error != 0) {
@@ -193,6 +292,8 @@ Font::Destroy() noexcept
      face) */
   TextCache::Forget(*this);
 
+  CloseFallbacks();
+
   if (face == nullptr)
     return;
 
@@ -204,7 +305,8 @@ Font::Destroy() noexcept
 bool
 Font::HasGlyph(char32_t ch) const noexcept
 {
-  return face != nullptr && FT_Get_Char_Index(face, ch) != 0;
+  unsigned index;
+  return FindGlyph(ch, index) != nullptr;
 }
 
 namespace {
@@ -215,22 +317,40 @@ namespace {
  */
 template<typename F>
 void
-ForEachGlyph(FT_Face face, std::string_view text, F &&f) noexcept
+ForEachGlyph(const Font &font, std::string_view text, F &&f) noexcept
 {
-  const bool kerning = FT_HAS_KERNING(face);
+  FT_Face previous_face = nullptr;
   FT_UInt previous = 0;
   int pen = 0;
 
-  while (!text.empty()) {
-    const char32_t ch = NextCodePoint(text);
-    const FT_UInt index = FT_Get_Char_Index(face, ch);
-    if (index == 0)
+  /* a line with Hebrew or Arabic is laid out in its visual order */
+  std::u32string visual;
+  if (HasRightToLeft(text)) {
+    try {
+      visual = VisualOrder(text);
+    } catch (...) {
+    }
+  }
+  std::size_t position = 0;
+  auto next = [&]() noexcept {
+    return visual.empty() ? NextCodePoint(text) : visual[position++];
+  };
+  auto more = [&]() noexcept {
+    return visual.empty() ? !text.empty() : position < visual.size();
+  };
+
+  while (more()) {
+    const char32_t ch = next();
+    unsigned index;
+    const FT_Face face = font.FindGlyph(ch, index);
+    if (face == nullptr)
       continue;
 
     if (FT_Load_Glyph(face, index, kLoadFlags) != 0)
       continue;
 
-    if (kerning && previous != 0) {
+    /* kerning pairs exist only within one face */
+    if (face == previous_face && FT_HAS_KERNING(face) && previous != 0) {
       FT_Vector delta;
       if (FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT,
                          &delta) == 0)
@@ -242,6 +362,7 @@ ForEachGlyph(FT_Face face, std::string_view text, F &&f) noexcept
     f(face->glyph, pen, Floor64(m.horiBearingX), Ceil64(m.width), advance);
     pen += advance;
     previous = index;
+    previous_face = face;
   }
 }
 
@@ -254,7 +375,7 @@ Font::TextSize(std::string_view text) const noexcept
     return {0, 0};
 
   int ink = 0, last = 0;
-  ForEachGlyph(face, text, [&](FT_GlyphSlot, int pen, int bearing, int width,
+  ForEachGlyph(*this, text, [&](FT_GlyphSlot, int pen, int bearing, int width,
                                int advance) {
     ink = std::max(ink, pen + width + 2 * bearing);
     last = pen + bearing + advance;
@@ -309,7 +430,7 @@ Font::Render(std::string_view text, PixelSize size,
     return;
 
   const int ascent = int(ascent_height);
-  ForEachGlyph(face, text, [&](FT_GlyphSlot glyph, int pen, int bearing, int,
+  ForEachGlyph(*this, text, [&](FT_GlyphSlot glyph, int pen, int bearing, int,
                                int) {
     if (FT_Render_Glyph(glyph, FT_RENDER_MODE_NORMAL) != 0)
       return;

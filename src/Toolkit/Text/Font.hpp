@@ -32,6 +32,12 @@ struct FontDescription {
 class Font {
   FT_FaceRec_ *face = nullptr;
 
+  /* faces of the fallback files at this font's height, opened when a
+     text first needs a glyph the face lacks */
+  static constexpr unsigned kMaxFallbacks = 4;
+  mutable FT_FaceRec_ *fallbacks[kMaxFallbacks]{};
+  mutable bool fallbacks_opened = false;
+
   /** line height: ceil(face height × vertical scale) */
   unsigned height = 0;
   unsigned ascent_height = 0;
@@ -85,7 +91,14 @@ public:
   void Render(std::string_view text, PixelSize size,
               uint8_t *buffer) const noexcept;
 
+  /** The face that has a glyph for @p ch (this font's first, then the
+      fallbacks), its glyph index in @p index; null when none has. */
+  FT_FaceRec_ *FindGlyph(char32_t ch, unsigned &index) const noexcept;
+
 private:
+  void OpenFallbacks() const noexcept;
+  void CloseFallbacks() noexcept;
+
   /** Sets a new pixel height on the loaded face. */
   void Resize(unsigned new_height);
   void UpdateMetrics() noexcept;

@@ -71,7 +71,15 @@ constexpr const char *monospace_candidates[] = {
   "msttcorefonts/cour.ttf", "freefont/FreeMono.ttf",
 };
 
+/* faces for the scripts the fonts above lack, each used where the chosen
+   face has no glyph: CJK, Telugu */
+constexpr const char *fallback_candidates[] = {
+  "droid/DroidSansFallbackFull.ttf", "DroidSansFallbackFull.ttf",
+  "lohit-telugu/Lohit-Telugu.ttf", "Lohit-Telugu.ttf",
+};
+
 FontFileSet font_files;
+std::vector<AllocatedPath> fallback_files;
 
 FT_Library ft_library = nullptr;
 
@@ -216,6 +224,19 @@ InitialiseFonts()
 
   const auto folders = GetFontFolders();
   SetFontFiles(FindFontFiles(folders));
+
+  fallback_files.clear();
+  for (const char *candidate : fallback_candidates) {
+    AllocatedPath path = FindFontFile({&candidate, 1}, folders);
+    if (!path.IsNull())
+      fallback_files.push_back(std::move(path));
+  }
+}
+
+std::span<const AllocatedPath>
+GetFallbackFontFiles() noexcept
+{
+  return fallback_files;
 }
 
 void

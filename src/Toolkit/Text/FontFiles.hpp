@@ -82,3 +82,10 @@ SetFontFiles(FontFileSet &&files) noexcept;
 
 const FontFileSet &
 GetFontFiles() noexcept;
+
+/**
+ * The fonts found by InitialiseFonts() for scripts the style fonts
+ * lack (CJK, Telugu), in the order they are tried.
+ */
+[[gnu::pure]] std::span<const AllocatedPath>
+GetFallbackFontFiles() noexcept;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <numeric>
@@ -282,6 +284,46 @@ TEST(Font, Render)
   /* a buffer smaller than the text clips instead of overflowing */
   std::vector<uint8_t> small(5 * 5);
   font.Render("WWWW", {5, 5}, small.data());
+}
+
+/* Scripts the face lacks come from the fallback fonts (when installed):
+   Japanese and Telugu texts have width and ink; a Hebrew line is drawn
+   in its visual order, the mirror image of the logical one. */
+TEST(Font, FallbackFacesAndRightToLeft)
+{
+  Font font;
+  LoadTestFont(font, 20);
+
+  if (GetFallbackFontFiles().empty())
+    GTEST_SKIP() << "no fallback fonts installed";
+
+  for (const char *text : {"\u9AD8\u5EA6", "\u0C0E\u0C24\u0C4D\u0C24\u0C41"}) {
+    const PixelSize size = font.TextSize(text);
+    EXPECT_GT(size.width, font.GetHeight() / 2) << text;
+    std::vector<uint8_t> buffer(std::size_t(size.width) * size.height);
+    font.Render(text, size, buffer.data());
+    EXPECT_GT(std::count_if(buffer.begin(), buffer.end(),
+                            [](uint8_t v) { return v > 128; }), 10) << text;
+  }
+  EXPECT_TRUE(font.HasGlyph(0x9AD8));
+
+  /* a right-to-left line of two letters, compared with the letters drawn
+     one by one: the first letter is the right one */
+  const char *hebrew = "\u05D0\u05D1";
+  const PixelSize hs = font.TextSize(hebrew);
+  std::vector<uint8_t> line(std::size_t(hs.width) * hs.height);
+  font.Render(hebrew, hs, line.data());
+  const PixelSize bet = font.TextSize("\u05D1");
+  std::vector<uint8_t> first(std::size_t(bet.width) * bet.height);
+  font.Render("\u05D1", bet, first.data());
+  unsigned same = 0, total = 0;
+  for (unsigned y = 0; y < std::min(bet.height, hs.height); ++y)
+    for (unsigned x = 0; x < std::min(bet.width, hs.width); ++x) {
+      total += first[y * bet.width + x] > 128;
+      same += first[y * bet.width + x] > 128 && line[y * hs.width + x] > 128;
+    }
+  EXPECT_GT(total, 0u);
+  EXPECT_GE(same * 10, total * 9) << "bet is drawn at the left";
 }
 
 TEST(Font, FitFontToWidth)
