@@ -418,7 +418,7 @@ VarioDisplayDialogCaption(bool circling)
   char caption[64];
   std::snprintf(caption, sizeof(caption), "%s (%s)",
                 TranslateText("Vario Display"),
-                TranslateText(circling ? "circling" : "straight flight"));
+                circling ? TranslateText("circling") : TranslateText("straight flight"));
   return caption;
 }
 

@@ -554,14 +554,14 @@ TerrainDisplayConfigPanel::OnModified(DataField &df) noexcept
   if (&df == &GetDataField(ENABLE)) {
     working.enable = BoolValue(*this, ENABLE);
     s.terrain.enable = working.enable;
-    AddStatusMessage(TranslateText(working.enable ? "Terrain shown"
-                                   : "Terrain hidden"));
+    AddStatusMessage(working.enable ? TranslateText("Terrain shown")
+                      : TranslateText("Terrain hidden"));
     PushMapSettings(true);
     UpdateAvailability();
   } else if (&df == &GetDataField(TOPOGRAPHY)) {
     s.topography_enabled = BoolValue(*this, TOPOGRAPHY);
-    AddStatusMessage(TranslateText(s.topography_enabled ? "Topography shown"
-                                   : "Topography hidden"));
+    AddStatusMessage(s.topography_enabled ? TranslateText("Topography shown")
+                      : TranslateText("Topography hidden"));
     PushMapSettings(false);
     UpdatePreview();
   } else {

@@ -262,8 +262,8 @@ FlightSetupPanel::SetButtons()
   if (dump_button == nullptr)
     return;
   dump_button->SetEnabled(Polar().GetBallastLitres() > 0);
-  dump_button->SetCaption(TranslateText(Settings().polar.ballast_timer_active
-                                        ? "Stop" : "Dump"));
+  dump_button->SetCaption(Settings().polar.ballast_timer_active ? TranslateText("Stop")
+                           : TranslateText("Dump"));
 }
 
 void

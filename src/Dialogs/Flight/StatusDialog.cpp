@@ -292,8 +292,8 @@ public:
     else
       SetText(2, TranslateText("Disconnected"));
 
-    std::string flarm = TranslateText(basic.flarm.status.available
-                                      ? "Connected" : "Disconnected");
+    std::string flarm = basic.flarm.status.available ? TranslateText("Connected")
+                         : TranslateText("Disconnected");
     if (basic.flarm.version.available &&
         !basic.flarm.version.software.empty()) {
       flarm += " (fw ";
@@ -311,7 +311,7 @@ public:
     const bool logging = backend_components != nullptr &&
       backend_components->igc_logger != nullptr &&
       backend_components->igc_logger->IsLoggerActive();
-    SetText(4, TranslateText(logging ? "On" : "Off"));
+    SetText(4, logging ? TranslateText("On") : TranslateText("Off"));
 
     std::string supply;
     const PowerInfo power = GetRealPowerSource().Read();
@@ -541,7 +541,7 @@ public:
 
     char buffer[64];
     const bool started = start.HasStarted();
-    SetText(VALID_START, TranslateText(started ? "Yes" : "No"));
+    SetText(VALID_START, started ? TranslateText("Yes") : TranslateText("No"));
 
     if (started) {
       FormatLocalTimeHHMM(buffer, start.time,
@@ -566,7 +566,7 @@ public:
     SetText(START_POINT, start_name.c_str());
     FormatUserAltitude(finish_altitude, buffer);
     SetText(FINISH_ALTITUDE, buffer);
-    SetText(VALID_FINISH, TranslateText(finished ? "Yes" : "No"));
+    SetText(VALID_FINISH, finished ? TranslateText("Yes") : TranslateText("No"));
   }
 };
 

@@ -215,7 +215,7 @@ StoreTerrainTopography() noexcept
 const char *
 OnOff(bool on) noexcept
 {
-  return TranslateText(on ? "On" : "Off");
+  return on ? TranslateText("On") : TranslateText("Off");
 }
 
 void
@@ -696,7 +696,8 @@ eventInfoBoxGeometry(const char *argument)
   }
 
   ShowStatusValue("InfoBox geometry",
-                  TranslateText(listed ? choices[position].text : "Unknown"));
+                  listed ? TranslateText(choices[position].text)
+                  : TranslateText("Unknown"));
 }
 
 void
