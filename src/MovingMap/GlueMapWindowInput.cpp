@@ -172,8 +172,8 @@ GlueMapWindow::ToggleOrientation(PixelPoint p) noexcept
 
   char message[128];
   std::snprintf(message, sizeof(message), "%s: %s",
-                TranslateText(circling ? "Circling orientation"
-                                       : "Cruise orientation"),
+                circling ? TranslateText("Circling orientation")
+                 : TranslateText("Cruise orientation"),
                 TranslateText(MapOrientationName(orientation)));
   AddStatusMessage(message);
 

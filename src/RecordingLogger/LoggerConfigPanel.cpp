@@ -30,9 +30,9 @@ NormaliseRecorderId(std::string_view text) noexcept
 namespace {
 
 constexpr StaticEnumChoice auto_logger_list[] = {
-  {unsigned(AutoLogger::ON), "On"},
-  {unsigned(AutoLogger::START_ONLY), "Start only"},
-  {unsigned(AutoLogger::OFF), "Off"},
+  {unsigned(AutoLogger::ON), N_("On")},
+  {unsigned(AutoLogger::START_ONLY), N_("Start only")},
+  {unsigned(AutoLogger::OFF), N_("Off")},
   {0, nullptr},
 };
 
@@ -108,53 +108,53 @@ LoggerConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
 {
   const LoggerSettings &s = env.settings;
 
-  AddText("Pilot name",
-          "Name of the pilot in command, recorded in the IGC flight log.",
+  AddText(TranslateText("Pilot name"),
+          TranslateText("Name of the pilot in command, recorded in the IGC flight log."),
           s.pilot_name.c_str());
-  AddText("CoPilot name", "The co-pilot name recorded in the IGC flight log.",
+  AddText(TranslateText("CoPilot name"), TranslateText("The co-pilot name recorded in the IGC flight log."),
           s.copilot_name.c_str());
-  AddFloatUserUnit("Crew weight default",
-                   "Default for all weight loaded to the glider beyond the empty "
-                   "weight and besides the water ballast.",
+  AddFloatUserUnit(TranslateText("Crew weight default"),
+                   TranslateText("Default for all weight loaded to the glider beyond the empty "
+                   "weight and besides the water ballast."),
                    "%.0f %s", "%.0f", 0, 300, 5, false, UnitGroup::MASS,
                    s.crew_mass_template);
   AddSpacer();
   SetExpertRow(SPACER);
-  AddDuration("Time step cruise",
-              "This is the time interval between logged points when not circling.",
+  AddDuration(TranslateText("Time step cruise"),
+              TranslateText("This is the time interval between logged points when not circling."),
               std::chrono::seconds(1), std::chrono::seconds(30),
               std::chrono::seconds(1), std::chrono::seconds(s.time_step_cruise));
   SetExpertRow(TIME_STEP_CRUISE);
-  AddDuration("Time step circling",
-              "This is the time interval between logged points when circling.",
+  AddDuration(TranslateText("Time step circling"),
+              TranslateText("This is the time interval between logged points when circling."),
               std::chrono::seconds(1), std::chrono::seconds(30),
               std::chrono::seconds(1), std::chrono::seconds(s.time_step_circling));
   SetExpertRow(TIME_STEP_CIRCLING);
-  AddEnum("Auto. logger",
-          "Enables the automatic starting and stopping of logger on takeoff and "
-          "landing respectively. Disable when flying paragliders.",
+  AddEnum(TranslateText("Auto. logger"),
+          TranslateText("Enables the automatic starting and stopping of logger on takeoff and "
+          "landing respectively. Disable when flying paragliders."),
           auto_logger_list, unsigned(s.auto_logger));
   SetExpertRow(AUTO_LOGGER);
-  AddBoolean("NMEA Logger",
-             "Enable the NMEA logger on startup? If this option is disabled, the "
-             "NMEA logger can still be started manually.",
+  AddBoolean(TranslateText("NMEA Logger"),
+             TranslateText("Enable the NMEA logger on startup? If this option is disabled, the "
+             "NMEA logger can still be started manually."),
              s.enable_nmea_logger);
   SetExpertRow(NMEA_LOGGER);
-  AddBoolean("Log book",
-             "Records each flight in the log book: takeoff and landing with time "
+  AddBoolean(TranslateText("Log book"),
+             TranslateText("Records each flight in the log book: takeoff and landing with time "
              "and place, launch, crew, aircraft, free and DMSt distance (Info "
              "menu, file logbook.csv). At startup, the flights of recorded files "
-             "not yet in the log book are added, the first time all of them.",
+             "not yet in the log book are added, the first time all of them."),
              s.enable_flight_logger);
 
-  AddText("Recorder 1", RECORDER_HELP, s.recorder1.c_str());
-  AddButton("Recorder 1 from IGC file", [this] { FillFromIGCFile(RECORDER1); });
+  AddText(TranslateText("Recorder 1"), RECORDER_HELP, s.recorder1.c_str());
+  AddButton(TranslateText("Recorder 1 from IGC file"), [this] { FillFromIGCFile(RECORDER1); });
   AddDeviceChoice("Recorder 1 device", s.recorder1_device);
-  AddText("Recorder 2", RECORDER_HELP, s.recorder2.c_str());
-  AddButton("Recorder 2 from IGC file", [this] { FillFromIGCFile(RECORDER2); });
+  AddText(TranslateText("Recorder 2"), RECORDER_HELP, s.recorder2.c_str());
+  AddButton(TranslateText("Recorder 2 from IGC file"), [this] { FillFromIGCFile(RECORDER2); });
   AddDeviceChoice("Recorder 2 device", s.recorder2_device);
 
-  AddText("Logger ID", "The three-letter logger ID used in the IGC filename.",
+  AddText(TranslateText("Logger ID"), TranslateText("The three-letter logger ID used in the IGC filename."),
           s.logger_id.c_str());
   SetExpertRow(LOGGER_ID);
 }

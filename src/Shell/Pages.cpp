@@ -44,7 +44,7 @@ MakePageTitle(const PageLayout &layout, char *buffer, std::size_t size,
 
   std::string title;
   if (layout.infobox_enabled) {
-    title = TranslateText(concise ? "Info" : "Map and InfoBoxes");
+    title = concise ? TranslateText("Info") : TranslateText("Map and InfoBoxes");
 
     if (!layout.infobox_auto) {
       if (layout.infobox_panel < InfoBoxSettings::MAX_PANELS) {
@@ -63,7 +63,7 @@ MakePageTitle(const PageLayout &layout, char *buffer, std::size_t size,
       }
     }
   } else
-    title = TranslateText(concise ? "Info Hide" : "Map (Full screen)");
+    title = concise ? TranslateText("Info Hide") : TranslateText("Map (Full screen)");
 
   char overlay[128];
   describe_page_overlay(layout, overlay, sizeof(overlay));

@@ -184,9 +184,8 @@ ControlsWidget::ExecuteCommand(const char *argument)
     UpdateLabels();
     break;
   case 11:
-    AddStatusMessage(TranslateText(m.IsTimeAuto()
-                                   ? "Auto. weather time on"
-                                   : "Auto. weather time off"));
+    AddStatusMessage(m.IsTimeAuto() ? TranslateText("Auto. weather time on")
+                      : TranslateText("Auto. weather time off"));
     break;
   case 12:
     if (m.HasFieldAuto()) {
@@ -212,9 +211,8 @@ ControlsWidget::ExecuteCommand(const char *argument)
     break;
   case 15:
     if (m.HasFieldAuto())
-      AddStatusMessage(TranslateText(m.IsFieldAuto()
-                                     ? "Auto. weather altitude on"
-                                     : "Auto. weather altitude off"));
+      AddStatusMessage(m.IsFieldAuto() ? TranslateText("Auto. weather altitude on")
+                        : TranslateText("Auto. weather altitude off"));
     break;
   default:
     break;

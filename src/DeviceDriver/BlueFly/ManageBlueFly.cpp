@@ -15,7 +15,7 @@ namespace {
 
 constexpr StaticEnumChoice output_modes[] = {
   {0, "BlueFlyVario"}, {1, "LK8EX1"}, {2, "LX"}, {3, "FlyNet"},
-  {4, "None"}, {5, "BFV"}, {6, "BFX"}, {0, nullptr},
+  {4, N_("None")}, {5, "BFV"}, {6, "BFX"}, {0, nullptr},
 };
 
 } // namespace

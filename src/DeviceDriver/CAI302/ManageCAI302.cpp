@@ -36,7 +36,7 @@ constexpr StaticEnumChoice distance_units[] = {
   {0, "km"}, {1, "NM"}, {2, "mi"}, {0, nullptr}};
 constexpr StaticEnumChoice speed_units[] = {
   {0, "m/s"}, {1, "kt"}, {2, "mph"}, {0, nullptr}};
-constexpr StaticEnumChoice sink_tone[] = {{0, "off"}, {1, "on"}, {0, nullptr}};
+constexpr StaticEnumChoice sink_tone[] = {{0, N_("off")}, {1, N_("on")}, {0, nullptr}};
 
 /** A device command as a job under the progress dialog. */
 class FunctionJob final : public Job {

@@ -1,5 +1,7 @@
 #include "VegaParameters.hpp"
 
+#include "Foundation/OS/Translation.hpp"
+
 namespace {
 
 using K = VegaParameterRow::Kind;
@@ -27,51 +29,51 @@ C(const char *name, const char *label, const StaticEnumChoice *choices,
 constexpr VegaParameterRow END{K::BOOLEAN, nullptr, nullptr};
 
 constexpr StaticEnumChoice sensor[] = {
-  {0, "Off"}, {1, "On"}, {255, "Auto"}, {0, nullptr},
+  {0, N_("Off")}, {1, N_("On")}, {255, N_("Auto")}, {0, nullptr},
 };
 
 constexpr StaticEnumChoice baud_rate[] = {
-  {0, "Auto"}, {1, "4800"}, {2, "9600"}, {3, "19200"}, {4, "38400"},
+  {0, N_("Auto")}, {1, "4800"}, {2, "9600"}, {3, "19200"}, {4, "38400"},
   {5, "57600"}, {6, "115200"}, {0, nullptr},
 };
 
 constexpr StaticEnumChoice climb_trigger[] = {
-  {0, "None"}, {1, "Gross>MacCready"}, {2, "Gross>Average"}, {0, nullptr},
+  {0, N_("None")}, {1, N_("Gross>MacCready")}, {2, N_("Gross>Average")}, {0, nullptr},
 };
 
 constexpr StaticEnumChoice cruise_lift_trigger[] = {
-  {0, "Disabled"}, {1, "Relative>0"}, {2, "Relative>MacCready/2"},
-  {3, "Gross>0"}, {4, "Net>MacCready/2"}, {5, "Relative>MacCready"},
-  {6, "Net>MacCready"}, {0, nullptr},
+  {0, N_("Disabled")}, {1, N_("Relative>0")}, {2, N_("Relative>MacCready/2")},
+  {3, N_("Gross>0")}, {4, N_("Net>MacCready/2")}, {5, N_("Relative>MacCready")},
+  {6, N_("Net>MacCready")}, {0, nullptr},
 };
 
 constexpr StaticEnumChoice averager_time_scale[] = {
-  {0, " 0.0s"}, {1, " 0.8s"}, {2, " 1.7s"}, {3, " 3.5s"}, {4, " 7.5s"},
-  {5, "15.0s"}, {6, "30.0s"}, {0, nullptr},
+  {0, N_(" 0.0s")}, {1, N_(" 0.8s")}, {2, N_(" 1.7s")}, {3, N_(" 3.5s")}, {4, N_(" 7.5s")},
+  {5, N_("15.0s")}, {6, N_("30.0s")}, {0, nullptr},
 };
 
 constexpr StaticEnumChoice filter_time_constant[] = {
-  {0, " 1.0s"}, {1, " 1.3s"}, {2, " 1.8s"}, {3, " 2.7s"}, {0, nullptr},
+  {0, N_(" 1.0s")}, {1, N_(" 1.3s")}, {2, N_(" 1.8s")}, {3, N_(" 2.7s")}, {0, nullptr},
 };
 
 constexpr StaticEnumChoice dead_band_type[] = {
-  {0, "Step"}, {1, "Ramp"}, {0, nullptr},
+  {0, N_("Step")}, {1, N_("Ramp")}, {0, nullptr},
 };
 
 constexpr StaticEnumChoice flarm_interface[] = {
-  {0, "LED+Buzzer"}, {1, "None"}, {2, "Buzzer"}, {3, "LED"}, {0, nullptr},
+  {0, N_("LED+Buzzer")}, {1, N_("None")}, {2, N_("Buzzer")}, {3, N_("LED")}, {0, nullptr},
 };
 
 constexpr StaticEnumChoice aircraft_type[] = {
-  {0, "Undefined"}, {1, "Glider"}, {2, "Tow plane"}, {3, "Helicopter"},
-  {4, "Parachute"}, {5, "Drop plane"}, {6, "Fixed hangglider"},
-  {7, "Soft paraglider"}, {8, "Powered aircraft"}, {9, "Jet aircraft"},
-  {10, "UFO"}, {11, "Baloon"}, {12, "Blimp, Zeppelin"}, {13, "UAV (Drone)"},
-  {14, "Static"}, {0, nullptr},
+  {0, N_("Undefined")}, {1, N_("Glider")}, {2, N_("Tow plane")}, {3, N_("Helicopter")},
+  {4, N_("Parachute")}, {5, N_("Drop plane")}, {6, N_("Fixed hangglider")},
+  {7, N_("Soft paraglider")}, {8, N_("Powered aircraft")}, {9, N_("Jet aircraft")},
+  {10, N_("UFO")}, {11, N_("Balloon")}, {12, N_("Blimp, Zeppelin")}, {13, N_("UAV (Drone)")},
+  {14, N_("Static")}, {0, nullptr},
 };
 
 constexpr StaticEnumChoice needle_gauge[] = {
-  {0, "None"}, {1, "LX"}, {2, "Analog"}, {0, nullptr},
+  {0, N_("None")}, {1, "LX"}, {2, N_("Analog")}, {0, nullptr},
 };
 
 constexpr VegaParameterRow hardware[] = {
@@ -248,27 +250,27 @@ using PK = VegaPage::Kind;
 } // namespace
 
 const StaticEnumChoice vega_beep_types[] = {
-  {0, "Silence"}, {1, "Short"}, {2, "Medium"}, {3, "Long"},
-  {4, "Continuous"}, {5, "Short double"}, {0, nullptr},
+  {0, N_("Silence")}, {1, N_("Short")}, {2, N_("Medium")}, {3, N_("Long")},
+  {4, N_("Continuous")}, {5, N_("Short double")}, {0, nullptr},
 };
 
 const StaticEnumChoice vega_tone_schemes[] = {
-  {0, "Constant high"}, {1, "Constant medium"}, {2, "Constant low"},
-  {3, "Speed percent"}, {4, "Speed error"}, {5, "Vario gross"},
-  {6, "Vario net"}, {7, "Vario relative"}, {8, "Vario gross/relative"},
+  {0, N_("Constant high")}, {1, N_("Constant medium")}, {2, N_("Constant low")},
+  {3, N_("Speed percent")}, {4, N_("Speed error")}, {5, N_("Vario gross")},
+  {6, N_("Vario net")}, {7, N_("Vario relative")}, {8, N_("Vario gross/relative")},
   {0, nullptr},
 };
 
 const StaticEnumChoice vega_period_schemes[] = {
-  {0, "Constant high"}, {1, "Constant medium"}, {2, "Constant low"},
-  {3, "Speed percent"}, {4, "Speed error"}, {5, "Vario gross"},
-  {6, "Vario net"}, {7, "Vario relative"}, {8, "Vario gross/relative"},
-  {9, "Intermittent"}, {0, nullptr},
+  {0, N_("Constant high")}, {1, N_("Constant medium")}, {2, N_("Constant low")},
+  {3, N_("Speed percent")}, {4, N_("Speed error")}, {5, N_("Vario gross")},
+  {6, N_("Vario net")}, {7, N_("Vario relative")}, {8, N_("Vario gross/relative")},
+  {9, N_("Intermittent")}, {0, nullptr},
 };
 
 const StaticEnumChoice vega_tone_scales[] = {
-  {0, "+Linear"}, {1, "+Low end"}, {2, "+High end"}, {3, "-Linear"},
-  {4, "-Low end"}, {5, "-High end"}, {0, nullptr},
+  {0, N_("+Linear")}, {1, N_("+Low end")}, {2, N_("+High end")}, {3, N_("-Linear")},
+  {4, N_("-Low end")}, {5, N_("-High end")}, {0, nullptr},
 };
 
 const std::array<VegaPage, 19> vega_pages{{

@@ -21,66 +21,66 @@
 namespace {
 
 constexpr StaticEnumChoice display_modes[] = {
-  {0, "All on", "All airspaces are displayed."},
-  {1, "Clip", "Display airspaces below the clip altitude."},
-  {2, "Auto", "Display airspaces within a margin of the glider."},
-  {3, "All below", "Display airspaces below the glider or within a margin."},
+  {0, N_("All on"), N_("All airspaces are displayed.")},
+  {1, N_("Clip"), N_("Display airspaces below the clip altitude.")},
+  {2, N_("Auto"), N_("Display airspaces within a margin of the glider.")},
+  {3, N_("All below"), N_("Display airspaces below the glider or within a margin.")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice label_selections[] = {
-  {0, "None", "No labels will be displayed."},
-  {1, "All", "All labels will be displayed."},
+  {0, N_("None"), N_("No labels will be displayed.")},
+  {1, N_("All"), N_("All labels will be displayed.")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice fill_modes[] = {
-  {0, "Default", "This selects the best performing option for your hardware. In fact it favours 'fill padding' except for PPC 2000 system."},
-  {1, "Fill all", "Transparently fills the airspace colour over the whole area."},
-  {2, "Fill padding", "Draws a solid outline with a half transparent border around the airspace."},
-  {3, "No fill", "Don't fill the airspace area."},
-  {4, "Thin lines", "Don't fill the airspace area, and draw the outlines one pixel wide."},
-  {5, "Thin lines, fill warnings", "Draw the outlines one pixel wide, and fill only the airspaces that cause a warning or that the glider is inside."},
+  {0, N_("Default"), N_("This selects the best performing option for your hardware. In fact it favours 'fill padding' except for PPC 2000 system.")},
+  {1, N_("Fill all"), N_("Transparently fills the airspace colour over the whole area.")},
+  {2, N_("Fill padding"), N_("Draws a solid outline with a half transparent border around the airspace.")},
+  {3, N_("No fill"), N_("Don't fill the airspace area.")},
+  {4, N_("Thin lines"), N_("Don't fill the airspace area, and draw the outlines one pixel wide.")},
+  {5, N_("Thin lines, fill warnings"), N_("Draw the outlines one pixel wide, and fill only the airspaces that cause a warning or that the glider is inside.")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice label_formats[] = {
-  {0, "Full name", "The full name of each waypoint is displayed."},
-  {6, "First word of name", "The first word of the waypoint name is displayed."},
-  {4, "First 3 letters", "The first 3 letters of the waypoint name are displayed."},
-  {2, "First 5 letters", "The first 5 letters of the waypoint name are displayed."},
-  {3, "None", "No waypoint name is displayed."},
-  {7, "Short Name", "The short name of each waypoint is displayed. If unavailable, the first five letters of the full name are displayed."},
+  {0, N_("Full name"), N_("The full name of each waypoint is displayed.")},
+  {6, N_("First word of name"), N_("The first word of the waypoint name is displayed.")},
+  {4, N_("First 3 letters"), N_("The first 3 letters of the waypoint name are displayed.")},
+  {2, N_("First 5 letters"), N_("The first 5 letters of the waypoint name are displayed.")},
+  {3, N_("None"), N_("No waypoint name is displayed.")},
+  {7, N_("Short Name"), N_("The short name of each waypoint is displayed. If unavailable, the first five letters of the full name are displayed.")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice arrival_heights[] = {
-  {0, "None", "No arrival height is displayed."},
-  {1, "Straight glide", "Straight glide arrival height (no terrain is considered)."},
-  {2, "Terrain avoidance glide", "Arrival height considering terrain avoidance. Requires \"Reach mode: Turning\" in \"Glide Computer > Route\" settings."},
-  {3, "Straight & terrain glide", "Both arrival heights are displayed. Requires \"Reach mode: Turning\" in \"Glide Computer > Route\" settings."},
-  {4, "Required glide ratio"},
-  {5, "Required GR & terrain glide", "Both Required glide ratio and terrain avoidance height are displayed. Requires \"Reach mode: Turning\" in \"Glide Computer > Route\" settings."},
+  {0, N_("None"), N_("No arrival height is displayed.")},
+  {1, N_("Straight glide"), N_("Straight glide arrival height (no terrain is considered).")},
+  {2, N_("Terrain avoidance glide"), N_("Arrival height considering terrain avoidance. Requires \"Reach mode: Turning\" in \"Glide Computer > Route\" settings.")},
+  {3, N_("Straight & terrain glide"), N_("Both arrival heights are displayed. Requires \"Reach mode: Turning\" in \"Glide Computer > Route\" settings.")},
+  {4, N_("Required glide ratio")},
+  {5, N_("Required GR & terrain glide"), N_("Both Required glide ratio and terrain avoidance height are displayed. Requires \"Reach mode: Turning\" in \"Glide Computer > Route\" settings.")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice label_styles[] = {
-  {5, "Rounded rectangle"},
-  {3, "Outlined"},
+  {5, N_("Rounded rectangle")},
+  {3, N_("Outlined")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice landable_styles[] = {
-  {0, "Purple circle", "Airports and outlanding fields are displayed as purple circles. If the waypoint is reachable a bigger green circle is added behind the purple one. If the waypoint is blocked by a mountain the green circle will be red instead."},
-  {1, "B/W", "Airports and outlanding fields are displayed in white/grey. If the waypoint is reachable the color is changed to green. If the waypoint is blocked by a mountain the color is changed to red instead."},
-  {2, "Traffic lights", "Airports and outlanding fields are displayed in the colors of a traffic light. Green if reachable, Orange if blocked by mountain and red if not reachable at all."},
+  {0, N_("Purple circle"), N_("Airports and outlanding fields are displayed as purple circles. If the waypoint is reachable a bigger green circle is added behind the purple one. If the waypoint is blocked by a mountain the green circle will be red instead.")},
+  {1, N_("B/W"), N_("Airports and outlanding fields are displayed in white/grey. If the waypoint is reachable the color is changed to green. If the waypoint is blocked by a mountain the color is changed to red instead.")},
+  {2, N_("Traffic lights"), N_("Airports and outlanding fields are displayed in the colors of a traffic light. Green if reachable, Orange if blocked by mountain and red if not reachable at all.")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice class_fill_modes[] = {
-  {0, "Filled"},
-  {1, "Only padding"},
-  {2, "Not filled"},
+  {0, N_("Filled")},
+  {1, N_("Only padding")},
+  {2, N_("Not filled")},
   {0, nullptr},
 };
 
@@ -150,43 +150,43 @@ AirspaceConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   const AirspaceRendererSettings &renderer = GetUISettings().map.airspace;
   const AirspaceWarningConfig &warnings = GetComputerSettings().airspace;
 
-  AddEnum("Airspace display",
-          "Controls filtering of airspace for display and warnings. The airspace filter button also allows filtering of display and warnings independently for each airspace class.",
+  AddEnum(TranslateText("Airspace display"),
+          TranslateText("Controls filtering of airspace for display and warnings. The airspace filter button also allows filtering of display and warnings independently for each airspace class."),
           display_modes, renderer.altitude_mode, this);
-  AddFloatUserUnit("Clip altitude",
-                   "For clip airspace mode, this is the altitude below which airspace is displayed.",
+  AddFloatUserUnit(TranslateText("Clip altitude"),
+                   TranslateText("For clip airspace mode, this is the altitude below which airspace is displayed."),
                    "%.0f %s", "%.0f", 0, 20000, 100, false, UnitGroup::ALTITUDE,
                    renderer.clip_altitude);
-  AddFloatUserUnit("Margin",
-                   "For auto and all below airspace mode, this is the altitude above/below which airspace is included.",
+  AddFloatUserUnit(TranslateText("Margin"),
+                   TranslateText("For auto and all below airspace mode, this is the altitude above/below which airspace is included."),
                    "%.0f %s", "%.0f", 0, 10000, 100, false, UnitGroup::ALTITUDE,
                    warnings.altitude_warning_margin);
-  AddEnum("Label visibility", "Determines what labels are displayed.",
+  AddEnum(TranslateText("Label visibility"), TranslateText("Determines what labels are displayed."),
           label_selections, renderer.label_selection);
   SetExpertRow(LABEL_SELECTION);
-  AddBoolean("Show NOTAM labels",
-             "Show brief NOTAM text labels on the map when zoomed in sufficiently.",
+  AddBoolean(TranslateText("Show NOTAM labels"),
+             TranslateText("Show brief NOTAM text labels on the map when zoomed in sufficiently."),
              renderer.show_notam_labels);
   SetExpertRow(NOTAM_LABELS);
   AddSpacer();
 
-  AddBoolean("Warnings", "Enable/disable all airspace warnings.",
+  AddBoolean(TranslateText("Warnings"), TranslateText("Enable/disable all airspace warnings."),
              warnings.enable_warnings, this);
-  AddBoolean("Warnings dialog",
-             "Enable/disable displaying airspaces warnings dialog.",
+  AddBoolean(TranslateText("Warnings dialog"),
+             TranslateText("Enable/disable displaying airspaces warnings dialog."),
              GetUISettings().enable_airspace_warning_dialog);
   SetExpertRow(WARNINGS_DIALOG);
-  AddDuration("Warning time",
-              "This is the time before an airspace incursion is estimated at which the system will warn the pilot.",
+  AddDuration(TranslateText("Warning time"),
+              TranslateText("This is the time before an airspace incursion is estimated at which the system will warn the pilot."),
               std::chrono::seconds(10), std::chrono::seconds(1000),
               std::chrono::seconds(5), std::chrono::seconds(warnings.warning_time));
   SetExpertRow(WARNING_TIME);
-  AddBoolean("Repetitive sound",
-             "Enable/disable repetitive warning sound when airspaces warnings dialog is displayed.",
+  AddBoolean(TranslateText("Repetitive sound"),
+             TranslateText("Enable/disable repetitive warning sound when airspaces warnings dialog is displayed."),
              warnings.repetitive_sound);
   SetExpertRow(REPETITIVE_SOUND);
-  AddDuration("Acknowledge time",
-              "This is the time period in which an acknowledged airspace warning will not be repeated.",
+  AddDuration(TranslateText("Acknowledge time"),
+              TranslateText("This is the time period in which an acknowledged airspace warning will not be repeated."),
               std::chrono::seconds(10), std::chrono::seconds(1000),
               std::chrono::seconds(5),
               std::chrono::seconds(warnings.acknowledgement_time));
@@ -194,11 +194,11 @@ AirspaceConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   AddSpacer();
   SetExpertRow(SPACER2);
 
-  AddBoolean("Use black outline",
-             "Draw a black outline around each airspace rather than the airspace color.",
+  AddBoolean(TranslateText("Use black outline"),
+             TranslateText("Draw a black outline around each airspace rather than the airspace color."),
              renderer.black_outline);
   SetExpertRow(BLACK_OUTLINE);
-  AddEnum("Airspace fill mode", "Specifies the mode for filling the airspace area.",
+  AddEnum(TranslateText("Airspace fill mode"), TranslateText("Specifies the mode for filling the airspace area."),
           fill_modes, renderer.fill_mode);
   SetExpertRow(FILL_MODE);
 
@@ -290,33 +290,33 @@ WaypointDisplayConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
 {
   const WaypointRendererSettings &s = GetUISettings().map.waypoint;
 
-  AddEnum("Label format", "Determines how labels are displayed with each waypoint",
+  AddEnum(TranslateText("Label format"), TranslateText("Determines how labels are displayed with each waypoint"),
           label_formats, s.display_text_type);
-  AddEnum("Label visibility", "Determines what labels are displayed.",
+  AddEnum(TranslateText("Label visibility"), TranslateText("Determines what labels are displayed."),
           waypoint_label_selection_choices, s.label_selection);
   SetExpertRow(LABEL_SELECTION);
-  AddEnum("Arrival height", "Determines how arrival height is displayed in waypoint labels",
+  AddEnum(TranslateText("Arrival height"), TranslateText("Determines how arrival height is displayed in waypoint labels"),
           arrival_heights, s.arrival_height_display);
   SetExpertRow(ARRIVAL_HEIGHT);
-  AddEnum("Label style", nullptr, label_styles, s.landable_render_mode);
+  AddEnum(TranslateText("Label style"), nullptr, label_styles, s.landable_render_mode);
   SetExpertRow(LABEL_STYLE);
   AddSpacer();
-  AddInteger("Waypoint icon size",
-             "Size of waypoint symbols on the map as a percentage of the built-in artwork (list dialogs keep a fixed row icon size).",
+  AddInteger(TranslateText("Waypoint icon size"),
+             TranslateText("Size of waypoint symbols on the map as a percentage of the built-in artwork (list dialogs keep a fixed row icon size)."),
              "%u %%", "%u", 50, 200, 10, int(s.waypoint_icon_scale));
-  AddEnum("Landable symbols",
-          "Three styles are available: Purple circles (WinPilot style), a high contrast (monochrome) style, or orange. The rendering differs for landable field and airport. All styles mark the waypoints within reach green.",
+  AddEnum(TranslateText("Landable symbols"),
+          TranslateText("Three styles are available: Purple circles (WinPilot style), a high contrast (monochrome) style, or orange. The rendering differs for landable field and airport. All styles mark the waypoints within reach green."),
           landable_styles, s.landable_style);
-  AddBoolean("Detailed landables",
-             "[Off] Display fixed icons for landables.\n[On] Show landables with variable information like runway length and heading.",
+  AddBoolean(TranslateText("Detailed landables"),
+             TranslateText("[Off] Display fixed icons for landables.\n[On] Show landables with variable information like runway length and heading."),
              s.vector_landable_rendering, this);
   SetExpertRow(DETAILED_LANDABLES);
-  AddInteger("Landable size",
-             "A percentage to select the size landables are displayed on the map.",
+  AddInteger(TranslateText("Landable size"),
+             TranslateText("A percentage to select the size landables are displayed on the map."),
              "%u %%", "%u", 50, 200, 10, int(s.landable_rendering_scale));
   SetExpertRow(LANDABLE_SCALE);
-  AddBoolean("Scale runway length",
-             "[Off] Display fixed length for runways.\n[On] Scale displayed runway length based on real length.",
+  AddBoolean(TranslateText("Scale runway length"),
+             TranslateText("[Off] Display fixed length for runways.\n[On] Scale displayed runway length based on real length."),
              s.scale_runway_length);
   SetExpertRow(SCALE_RUNWAY);
 
@@ -389,10 +389,10 @@ AirspaceClassRendererSettingsPanel::Prepare(ContainerWindow &, const PixelRect &
     if (ShowColorListDialog(color))
       SetFillColor(color);
   });
-  AddInteger("Border Width",
-             "The width of the border drawn around each airspace. Set this value to zero to hide the border.",
+  AddInteger(TranslateText("Border Width"),
+             TranslateText("The width of the border drawn around each airspace. Set this value to zero to hide the border."),
              "%d", "%d", 0, 5, 1, int(settings.border_width));
-  AddEnum("Fill Mode", "Defines how the airspace is filled with the configured color.",
+  AddEnum(TranslateText("Fill Mode"), TranslateText("Defines how the airspace is filled with the configured color."),
           class_fill_modes, settings.fill_mode);
 }
 

@@ -172,7 +172,7 @@ dlgAirspaceDetailsModal(ConstAirspacePtr airspace,
 
   WidgetDialog dialog(WidgetDialog::Full{}, *parent,
                       UIGlobals::GetDialogLook(),
-                      TranslateText(notam ? "NOTAM Details" : "Airspace Details"),
+                      notam ? TranslateText("NOTAM Details") : TranslateText("Airspace Details"),
                       std::move(widget));
 
   if (manager != nullptr) {
@@ -184,7 +184,7 @@ dlgAirspaceDetailsModal(ConstAirspacePtr airspace,
     }
 
     Button &clearance = dialog.AddButton(
-      TranslateText(cleared ? "Revoke Clearance" : "Set Clearance"),
+      cleared ? TranslateText("Revoke Clearance") : TranslateText("Set Clearance"),
       [&dialog, manager, airspace, cleared]{
         if (SetAirspaceClearance(*manager, airspace, !cleared))
           dialog.SetModalResult(2);
@@ -193,7 +193,7 @@ dlgAirspaceDetailsModal(ConstAirspacePtr airspace,
         !IsAirspaceClearanceAllowed(*airspace, GetComputerSettings().airspace))
       clearance.SetEnabled(false);
 
-    dialog.AddButton(TranslateText(day ? "Enable" : "Ack Day"),
+    dialog.AddButton(day ? TranslateText("Enable") : TranslateText("Ack Day"),
                      [&dialog, manager, airspace, day]{
       try {
         manager->AcknowledgeDay(airspace, !day);

@@ -27,9 +27,8 @@ MakeAirspaceWarningLines(const AbstractAirspace &airspace, unsigned state,
 {
   AirspaceWarningLines lines;
   const bool inside = state == 4;
-  lines.first = TranslateText(inside ? "Inside" : "Near");
-  if (inside)
-    lines.first = TranslateTextInContext("Status", "Inside");
+  lines.first = inside ? TranslateTextInContext("Status", "Inside")
+    : TranslateText("Near");
   lines.first += ": ";
   lines.first += airspace.GetName();
   lines.first = TruncateUtf8(std::move(lines.first), 191);

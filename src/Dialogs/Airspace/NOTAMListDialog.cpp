@@ -407,9 +407,8 @@ NOTAMListWidget::UpdateButtons() noexcept
     if (enabled) {
       const bool hidden = MatchesHiddenQCode(notam->selection_code,
                                              GetComputerSettings().airspace.notam.hidden_qcodes.c_str());
-      qcode_button->SetCaption(TranslateTextInContext("Button",
-                                                      hidden ? "Show Q-code"
-                                                      : "Hide Q-code"));
+      qcode_button->SetCaption(hidden ? TranslateTextInContext("Button", "Show Q-code")
+                                : TranslateTextInContext("Button", "Hide Q-code"));
     }
   }
 }
@@ -418,9 +417,8 @@ void
 NOTAMListWidget::UpdateFilterButton() noexcept
 {
   if (filter_button != nullptr)
-    filter_button->SetCaption(TranslateTextInContext("Button",
-                                                     show_all ? "Hide Filtered"
-                                                     : "Show All"));
+    filter_button->SetCaption(show_all ? TranslateTextInContext("Button", "Hide Filtered")
+                               : TranslateTextInContext("Button", "Show All"));
 }
 
 void

@@ -435,7 +435,7 @@ UpdateConfigurationCaption()
   } else
     state.dialog->SetCaption(TranslateText("Configuration"));
 
-  const char *close = TranslateText(current > 0 ? "Back" : "Close");
+  const char *close = current > 0 ? TranslateText("Back") : TranslateText("Close");
   Button &button = state.pager->GetCloseButton();
   if (button.IsDefined())
     button.SetCaption(close);

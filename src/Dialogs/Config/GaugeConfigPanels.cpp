@@ -20,26 +20,26 @@ namespace {
 constexpr unsigned RADAR_OFF_ID = unsigned(TrafficConfigPanel::RADAR_OFF);
 
 constexpr StaticEnumChoice radar_positions[] = {
-  {RADAR_OFF_ID, "Off", "Disable the traffic radar."},
-  {0, "Auto (follow InfoBoxes)"},
-  {1, "Top left"},
-  {2, "Top right"},
-  {3, "Bottom left"},
-  {4, "Bottom right"},
-  {5, "Center top"},
-  {6, "Center bottom"},
-  {7, "Top left (avoid InfoBoxes)"},
-  {8, "Top right (avoid InfoBoxes)"},
-  {9, "Bottom left (avoid InfoBoxes)"},
-  {10, "Bottom right (avoid InfoBoxes)"},
-  {11, "Center top (avoid InfoBoxes)"},
-  {12, "Center bottom (avoid InfoBoxes)"},
+  {RADAR_OFF_ID, N_("Off"), N_("Disable the traffic radar.")},
+  {0, N_("Auto (follow InfoBoxes)")},
+  {1, N_("Top left")},
+  {2, N_("Top right")},
+  {3, N_("Bottom left")},
+  {4, N_("Bottom right")},
+  {5, N_("Center top")},
+  {6, N_("Center bottom")},
+  {7, N_("Top left (avoid InfoBoxes)")},
+  {8, N_("Top right (avoid InfoBoxes)")},
+  {9, N_("Bottom left (avoid InfoBoxes)")},
+  {10, N_("Bottom right (avoid InfoBoxes)")},
+  {11, N_("Center top (avoid InfoBoxes)")},
+  {12, N_("Center bottom (avoid InfoBoxes)")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice fai_thresholds[] = {
-  {0, "750km (FAI)"},
-  {1, "500km (OLC, DMSt)"},
+  {0, N_("750km (FAI)")},
+  {1, N_("500km (OLC, DMSt)")},
   {0, nullptr},
 };
 
@@ -88,8 +88,8 @@ GaugesConfigPanel::GaugesConfigPanel() noexcept
 void
 GaugesConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
 {
-  AddEnum("Thermal Assistant",
-          "Enable and select the position of the thermal assistant when overlayed on the main screen.",
+  AddEnum(TranslateText("Thermal Assistant"),
+          TranslateText("Enable and select the position of the thermal assistant when overlayed on the main screen."),
           thermal_assistant_position_choices,
           GetUISettings().thermal_assistant_position);
 }
@@ -119,19 +119,19 @@ TrafficConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
 {
   const TrafficSettings &t = GetUISettings().traffic;
 
-  AddEnum("FLARM Radar",
-          "Enable the traffic radar and choose its position on the main screen. The track bearing of the target relative to the track bearing of the aircraft is displayed as an arrow head, and a triangle pointing up or down shows the relative altitude of the target relative to you. In all modes, the color of the target indicates the threat level.",
+  AddEnum(TranslateText("FLARM Radar"),
+          TranslateText("Enable the traffic radar and choose its position on the main screen. The track bearing of the target relative to the track bearing of the aircraft is displayed as an arrow head, and a triangle pointing up or down shows the relative altitude of the target relative to you. In all modes, the color of the target indicates the threat level."),
           radar_positions,
           t.enable_gauge ? unsigned(t.gauge_location) : RADAR_OFF_ID, this);
-  AddBoolean("Auto close FLARM",
-             "Setting this to \"On\" will automatically close the FLARM dialog if there is no traffic. \"Off\" will keep the dialog open even without current traffic.",
+  AddBoolean(TranslateText("Auto close FLARM"),
+             TranslateText("Setting this to \"On\" will automatically close the FLARM dialog if there is no traffic. \"Off\" will keep the dialog open even without current traffic."),
              t.auto_close_dialog);
   SetExpertRow(AUTO_CLOSE);
-  AddBoolean("No position target",
-             "This parameter enables or disables the No Position Target Distance Ring in Flarm Radar",
+  AddBoolean(TranslateText("No position target"),
+             TranslateText("This parameter enables or disables the No Position Target Distance Ring in Flarm Radar"),
              t.no_position_target_distance_ring);
-  AddBoolean("Spoken alerts",
-             "Speak the collision alarms of FLARM, with the urgency, the clock position and whether the traffic is above or below: \"Traffic urgent! Three o'clock. Above.\" Obstacle and alert zone alarms are not spoken.",
+  AddBoolean(TranslateText("Spoken alerts"),
+             TranslateText("Speak the collision alarms of FLARM, with the urgency, the clock position and whether the traffic is above or below: \"Traffic urgent! Three o'clock. Above.\" Obstacle and alert zone alarms are not spoken."),
              t.spoken_alerts);
   AddButton(TranslateText("Test spoken alert"), [] {
     PlayTrafficAlarmTest(GetUIBlackboard().Basic());
@@ -202,8 +202,8 @@ ScoringConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   const MapSettings &map = GetUISettings().map;
 
   WndProperty *rules =
-    AddEnumEmpty("Contest",
-                 "Select the rules used for calculating optimal points for a contest.");
+    AddEnumEmpty(TranslateText("Contest"),
+                 TranslateText("Select the rules used for calculating optimal points for a contest."));
   auto &df = static_cast<DataFieldEnum &>(*rules->GetDataField());
   for (const auto &c : offered_contests)
     df.AddChoice(unsigned(c.contest), ContestToString(c.contest), nullptr,
@@ -211,22 +211,22 @@ ScoringConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   df.SetValue(contest.contest);
   rules->RefreshDisplay();
 
-  AddBoolean("Predict Contest",
-             "If enabled, then the next task point is included in the score calculation, assuming that you will reach it.",
+  AddBoolean(TranslateText("Predict Contest"),
+             TranslateText("If enabled, then the next task point is included in the score calculation, assuming that you will reach it."),
              contest.predict);
   AddSpacer();
   SetExpertRow(SPACER1);
-  AddBoolean("FAI triangle areas", "Show FAI triangle areas on the map.",
+  AddBoolean(TranslateText("FAI triangle areas"), TranslateText("Show FAI triangle areas on the map."),
              map.show_fai_triangle_areas, this);
   SetExpertRow(FAI_AREAS);
-  AddEnum("FAI triangle threshold",
-          "Specifies which threshold is used for \"large\" FAI triangles.",
+  AddEnum(TranslateText("FAI triangle threshold"),
+          TranslateText("Specifies which threshold is used for \"large\" FAI triangles."),
           fai_thresholds, map.fai_triangle_threshold);
   SetExpertRow(FAI_THRESHOLD);
   AddSpacer();
   SetExpertRow(SPACER2);
-  AddBoolean("95% dist. rule helpers",
-             "Show helpers for Argentinean Federation \"95% distance\" rule. The AAT Distance Around Target InfoBox will show projected distance vs. maximum and change colors as you approach 95%.",
+  AddBoolean(TranslateText("95% dist. rule helpers"),
+             TranslateText("Show helpers for Argentinean Federation \"95% distance\" rule. The AAT Distance Around Target InfoBox will show projected distance vs. maximum and change colors as you approach 95%."),
              map.show_95_percent_rule_helpers);
   SetExpertRow(PERCENT_95_HELPERS);
 

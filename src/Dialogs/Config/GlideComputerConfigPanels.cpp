@@ -21,33 +21,33 @@
 namespace {
 
 constexpr StaticEnumChoice auto_mc_modes[] = {
-  {0, "Final glide", "Adjusts MC for the fastest arrival. For contest sprint tasks, the MacCready is adjusted in order to cover the greatest distance in the remaining time and reach the finish height."},
-  {1, "Trending average climb", "Sets MC to the trending average climb rate based on all climbs."},
-  {2, "Both", "Uses trending average during task, then fastest arrival when in final glide mode."},
+  {0, N_("Final glide"), N_("Adjusts MC for the fastest arrival. For contest sprint tasks, the MacCready is adjusted in order to cover the greatest distance in the remaining time and reach the finish height.")},
+  {1, N_("Trending average climb"), N_("Sets MC to the trending average climb rate based on all climbs.")},
+  {2, N_("Both"), N_("Uses trending average during task, then fastest arrival when in final glide mode.")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice average_eff_times[] = {
-  {0, "15 s", "Preferred period for paragliders."},
-  {1, "30 s"},
-  {2, "60 s"},
-  {3, "90 s", "Preferred period for gliders."},
-  {4, "2 min"},
-  {5, "3 min"},
+  {0, N_("15 s"), N_("Preferred period for paragliders.")},
+  {1, N_("30 s")},
+  {2, N_("60 s")},
+  {3, N_("90 s"), N_("Preferred period for gliders.")},
+  {4, N_("2 min")},
+  {5, N_("3 min")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice speed_command_switches[] = {
-  {0, "Off", "Zeplor decides circling from the turn. The variometer report is not used."},
-  {1, "Flight mode", "While flying, the variometer's cruise/climb report is the flight mode. Cruise ends the climb and restarts the average. Climb starts a new thermal. Final glide can still appear in cruise. On a Vega this is the circling output."},
-  {2, "Display mode", "The page changes and the flight mode does not. Cruise shows the cruise page, including while turning, and hides final glide. Climb shows the vario page. On a Vega this is the speed-command switch."},
+  {0, N_("Off"), N_("Zeplor decides circling from the turn. The variometer report is not used.")},
+  {1, N_("Flight mode"), N_("While flying, the variometer's cruise/climb report is the flight mode. Cruise ends the climb and restarts the average. Climb starts a new thermal. Final glide can still appear in cruise. On a Vega this is the circling output.")},
+  {2, N_("Display mode"), N_("The page changes and the flight mode does not. Cruise shows the cruise page, including while turning, and hides final glide. Climb shows the vario page. On a Vega this is the speed-command switch.")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice alternates_modes[] = {
-  {0, "Simple", "Reachable airfields are listed first (nearest at top), then outlanding sites (nearest at top)."},
-  {1, "Task", "Reachable airfields are listed first (smallest detour to the active turnpoint at top), then outlanding sites."},
-  {2, "Home", "Reachable airfields are listed first (smallest detour toward home at top), then outlanding sites."},
+  {0, N_("Simple"), N_("Reachable airfields are listed first (nearest at top), then outlanding sites (nearest at top).")},
+  {1, N_("Task"), N_("Reachable airfields are listed first (smallest detour to the active turnpoint at top), then outlanding sites.")},
+  {2, N_("Home"), N_("Reachable airfields are listed first (smallest detour toward home at top), then outlanding sites.")},
   {0, nullptr},
 };
 
@@ -100,44 +100,44 @@ GlideComputerConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
 {
   const ComputerSettings &s = GetComputerSettings();
 
-  AddEnum("Auto MC mode",
-          "This option defines which auto MacCready algorithm is used.",
+  AddEnum(TranslateText("Auto MC mode"),
+          TranslateText("This option defines which auto MacCready algorithm is used."),
           auto_mc_modes, unsigned(s.task.auto_mc_mode));
-  AddBoolean("Wave assistant",
-             "Enable detection and display of wave lift. When enabled, wave sources are identified and shown on the map.",
+  AddBoolean(TranslateText("Wave assistant"),
+             TranslateText("Enable detection and display of wave lift. When enabled, wave sources are identified and shown on the map."),
              s.wave_assistant);
   AddSpacer();
   SetExpertRow(SPACER1);
-  AddBoolean("Block speed to fly",
-             "If enabled, the command speed in cruise is set to the MacCready speed to fly in no vertical air-mass movement. If disabled, the command speed in cruise is set to the dolphin speed to fly, equivalent to the MacCready speed with vertical air-mass movement.",
+  AddBoolean(TranslateText("Block speed to fly"),
+             TranslateText("If enabled, the command speed in cruise is set to the MacCready speed to fly in no vertical air-mass movement. If disabled, the command speed in cruise is set to the dolphin speed to fly, equivalent to the MacCready speed with vertical air-mass movement."),
              s.block_stf_enabled);
   SetExpertRow(BLOCK_STF);
-  AddBoolean("Predict wind drift",
-             "Account for wind drift for the predicted circling duration. This reduces the arrival height for legs with head wind.",
+  AddBoolean(TranslateText("Predict wind drift"),
+             TranslateText("Account for wind drift for the predicted circling duration. This reduces the arrival height for legs with head wind."),
              s.task.glide.predict_wind_drift);
   SetExpertRow(PREDICT_WIND_DRIFT);
-  AddBoolean("Nav. by baro altitude",
-             "When enabled and if connected to a barometric altimeter, barometric altitude is used for all navigation functions. Otherwise GPS altitude is used.",
+  AddBoolean(TranslateText("Nav. by baro altitude"),
+             TranslateText("When enabled and if connected to a barometric altimeter, barometric altitude is used for all navigation functions. Otherwise GPS altitude is used."),
              s.nav_baro_altitude_enabled);
   SetExpertRow(NAV_BARO_ALTITUDE);
-  AddEnum("GR average period",
-          "Here you can decide on how many seconds of flight this calculation must be done. Normally for gliders a good value is 90-120 seconds, and for paragliders 15 seconds.",
+  AddEnum(TranslateText("GR average period"),
+          TranslateText("Here you can decide on how many seconds of flight this calculation must be done. Normally for gliders a good value is 90-120 seconds, and for paragliders 15 seconds."),
           average_eff_times, unsigned(std::max(s.average_eff_time, 0)));
   SetExpertRow(AVERAGE_EFF_TIME);
   AddSpacer();
   SetExpertRow(SPACER2);
-  AddEnum("Speed command switch",
-          "How Zeplor uses the variometer's cruise/climb report.",
+  AddEnum(TranslateText("Speed command switch"),
+          TranslateText("How Zeplor uses the variometer's cruise/climb report."),
           speed_command_switches, unsigned(s.circling.speed_command_switch));
   SetExpertRow(SPEED_COMMAND_SWITCH);
-  AddDuration("Cruise/Circling period",
-              "How many seconds of turning before changing from cruise to circling mode.",
+  AddDuration(TranslateText("Cruise/Circling period"),
+              TranslateText("How many seconds of turning before changing from cruise to circling mode."),
               std::chrono::seconds(2), std::chrono::seconds(30),
               std::chrono::seconds(1),
               std::chrono::seconds(std::lround(s.circling.cruise_to_circling_mode_switch_threshold)));
   SetExpertRow(CRUISE_TO_CIRCLING);
-  AddDuration("Circling/Cruise period",
-              "How many seconds of flying straight before changing from circling to cruise mode.",
+  AddDuration(TranslateText("Circling/Cruise period"),
+              TranslateText("How many seconds of flying straight before changing from circling to cruise mode."),
               std::chrono::seconds(2), std::chrono::seconds(30),
               std::chrono::seconds(1),
               std::chrono::seconds(std::lround(s.circling.circling_to_cruise_mode_switch_threshold)));
@@ -212,32 +212,32 @@ SafetyFactorsConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   const TaskBehaviour &task = s.task;
   const GlidePolar &polar = s.polar.glide_polar_task;
 
-  AddFloatUserUnit("Arrival height",
-                   "The height above terrain that the glider should arrive at for a safe landing.",
+  AddFloatUserUnit(TranslateText("Arrival height"),
+                   TranslateText("The height above terrain that the glider should arrive at for a safe landing."),
                    "%.0f %s", "%.0f", 0, 2000, 10, false, UnitGroup::ALTITUDE,
                    task.safety_height_arrival);
-  AddFloatUserUnit("Terrain height",
-                   "The height above terrain that the glider must clear during final glide.",
+  AddFloatUserUnit(TranslateText("Terrain height"),
+                   TranslateText("The height above terrain that the glider must clear during final glide."),
                    "%.0f %s", "%.0f", 0, 1000, 10, false, UnitGroup::ALTITUDE,
                    task.route_planner.safety_height_terrain);
-  AddEnum("Alternates mode",
-          "Determines sorting of alternates in the alternates dialog and in abort mode.",
+  AddEnum(TranslateText("Alternates mode"),
+          TranslateText("Determines sorting of alternates in the alternates dialog and in abort mode."),
           alternates_modes, unsigned(task.abort_task_mode));
-  AddFloat("Polar degradation",
-           "A permanent polar degradation. 0% means no degradation, 50% indicates the glider's sink rate is doubled.",
+  AddFloat(TranslateText("Polar degradation"),
+           TranslateText("A permanent polar degradation. 0% means no degradation, 50% indicates the glider's sink rate is doubled."),
            "%.0f %%", "%.0f", 0, 50, 1, false,
            std::round((1 - s.polar.degradation_factor) * 100), this);
   SetExpertRow(POLAR_DEGRADATION);
-  AddBoolean("Auto bugs",
-             "If enabled, adds 1% to the bugs setting after each full hour while flying.",
+  AddBoolean(TranslateText("Auto bugs"),
+             TranslateText("If enabled, adds 1% to the bugs setting after each full hour while flying."),
              s.polar.auto_bugs);
   SetExpertRow(AUTO_BUGS);
 
   const Unit vs = Units::GetUserVerticalSpeedUnit();
   const double step = VerticalSpeedStep(vs);
   WndProperty *task_mc =
-    AddFloat("Startup Task MC",
-             "The MacCready used at startup for speed-to-fly and task calculations. Changing it here also sets the live MacCready. Terrain reach, landable colours, abort and the Alternates list follow Reach polar, not this value unless Reach polar is Task MC.",
+    AddFloat(TranslateText("Startup Task MC"),
+             TranslateText("The MacCready used at startup for speed-to-fly and task calculations. Changing it here also sets the live MacCready. Terrain reach, landable colours, abort and the Alternates list follow Reach polar, not this value unless Reach polar is Task MC."),
              "%.1f %s", "%.1f", 0, Units::ToUserUnit(5, vs), step, false,
              Units::ToUserUnit(task.task_mc, vs));
   static_cast<DataFieldFloat *>(task_mc->GetDataField())
@@ -269,11 +269,11 @@ SafetyFactorsConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   Add("Safety MC", safety_mc_help, safety_mc);
   SetExpertRow(SAFETY_MC);
 
-  AddReadOnly("Safety MC GR");
+  AddReadOnly(TranslateText("Safety MC GR"));
   SetExpertRow(SAFETY_MC_GR);
 
-  AddFloat("STF risk factor",
-           "The STF risk factor reduces the MacCready setting used to calculate speed to fly as the glider gets low, in order to compensate for risk. Set to 0.0 for no compensation, 1.0 scales MC linearly with current height (with reference to height of the maximum climb). If considered, 0.3 is recommended.",
+  AddFloat(TranslateText("STF risk factor"),
+           TranslateText("The STF risk factor reduces the MacCready setting used to calculate speed to fly as the glider gets low, in order to compensate for risk. Set to 0.0 for no compensation, 1.0 scales MC linearly with current height (with reference to height of the maximum climb). If considered, 0.3 is recommended."),
            "%.1f %s", "%.1f", 0, 1, 0.1, false, task.risk_gamma);
   SetExpertRow(RISK_GAMMA);
 

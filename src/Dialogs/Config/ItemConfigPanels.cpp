@@ -26,11 +26,11 @@ MapItemListSettingsPanel::Prepare(ContainerWindow &, const PixelRect &)
 {
   const MapSettings::ItemList &s = GetUISettings().map.item_list;
 
-  AddBoolean("Show Location row",
-             "If enabled a row at the top will be added showing you the distance and bearing to the location and the elevation.",
+  AddBoolean(TranslateText("Show Location row"),
+             TranslateText("If enabled a row at the top will be added showing you the distance and bearing to the location and the elevation."),
              s.add_location);
-  AddBoolean("Show Arrival Altitude",
-             "If enabled a row at the top will be added showing you the arrival altitude at the location.",
+  AddBoolean(TranslateText("Show Arrival Altitude"),
+             TranslateText("If enabled a row at the top will be added showing you the arrival altitude at the location."),
              s.add_arrival_altitude);
 }
 
@@ -112,9 +112,9 @@ CustomTextEditPanel::Prepare(ContainerWindow &, const PixelRect &)
   const unsigned i = std::min(box, InfoBoxSettings::MAX_CONTENTS - 1);
   const auto &texts = s.panels[panel].texts[i];
 
-  AddText("Title", nullptr, texts.title.c_str(), this);
-  AddText("Value", nullptr, texts.value.c_str(), this);
-  AddText("Comment", nullptr, texts.comment.c_str(), this);
+  AddText(TranslateText("Title"), nullptr, texts.title.c_str(), this);
+  AddText(TranslateText("Value"), nullptr, texts.value.c_str(), this);
+  AddText(TranslateText("Comment"), nullptr, texts.comment.c_str(), this);
 }
 
 void

@@ -19,77 +19,77 @@
 namespace {
 
 constexpr StaticEnumChoice dark_modes[] = {
-  {2, "Auto", "Use the system-wide setting"},
-  {0, "Off", "Black text on white background"},
-  {1, "On", "White text on black background"},
+  {2, N_("Auto"), N_("Use the system-wide setting")},
+  {0, N_("Off"), N_("Black text on white background")},
+  {1, N_("On"), N_("White text on black background")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice viewing_distances[] = {
-  {0, "Auto", "Shrink type when the short edge is under 3.2 inches."},
-  {1, "Handheld", "Always use the closer-view size."},
-  {2, "Panel", "Keep full-size type, for a screen read at arm's length."},
+  {0, N_("Auto"), N_("Shrink type when the short edge is under 3.2 inches.")},
+  {1, N_("Handheld"), N_("Always use the closer-view size.")},
+  {2, N_("Panel"), N_("Keep full-size type, for a screen read at arm's length.")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice tab_styles[] = {
-  {0, "Text", "Show text on tabbed dialogs."},
-  {1, "Icons", "Show icons on tabbed dialogs."},
+  {0, N_("Text"), N_("Show text on tabbed dialogs.")},
+  {1, N_("Icons"), N_("Show icons on tabbed dialogs.")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice geometries[] = {
-  {0, "8 Split"},
-  {23, "10 Split"},
-  {24, "12 Split in 3 rows"},
-  {25, "15 Split in 3 rows"},
-  {26, "18 Split in 3 rows"},
-  {1, "8 Bottom or Right"},
-  {13, "8 Bottom + Vario (Portrait)"},
-  {2, "8 Top or Left"},
-  {18, "8 Top + Vario (Portrait)"},
-  {6, "9 Right + Vario (Landscape)"},
-  {12, "9 Left + Right + Vario (Landscape)"},
-  {20, "12 Left + 3 Right Vario (Landscape)"},
-  {7, "5 Right (Square)"},
-  {22, "10 Bottom or Right"},
-  {8, "12 Bottom or Right"},
-  {21, "10 Top or Left"},
-  {11, "12 Top or Left"},
-  {19, "16 Right (Landscape)"},
-  {9, "24 Bottom or Right"},
-  {14, "4 Top or Left"},
-  {15, "4 Bottom or Right"},
+  {0, N_("8 Split")},
+  {23, N_("10 Split")},
+  {24, N_("12 Split in 3 rows")},
+  {25, N_("15 Split in 3 rows")},
+  {26, N_("18 Split in 3 rows")},
+  {1, N_("8 Bottom or Right")},
+  {13, N_("8 Bottom + Vario (Portrait)")},
+  {2, N_("8 Top or Left")},
+  {18, N_("8 Top + Vario (Portrait)")},
+  {6, N_("9 Right + Vario (Landscape)")},
+  {12, N_("9 Left + Right + Vario (Landscape)")},
+  {20, N_("12 Left + 3 Right Vario (Landscape)")},
+  {7, N_("5 Right (Square)")},
+  {22, N_("10 Bottom or Right")},
+  {8, N_("12 Bottom or Right")},
+  {21, N_("10 Top or Left")},
+  {11, N_("12 Top or Left")},
+  {19, N_("16 Right (Landscape)")},
+  {9, N_("24 Bottom or Right")},
+  {14, N_("4 Top or Left")},
+  {15, N_("4 Bottom or Right")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice infobox_themes[] = {
-  {0, "Follow global", "Use the same light/dark mode as the overall UI."},
-  {1, "Light", "Always use dark text on a light InfoBox background."},
-  {2, "Dark", "Always use light text on a dark InfoBox background."},
+  {0, N_("Follow global"), N_("Use the same light/dark mode as the overall UI.")},
+  {1, N_("Light"), N_("Always use dark text on a light InfoBox background.")},
+  {2, N_("Dark"), N_("Always use light text on a dark InfoBox background.")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice infobox_borders[] = {
-  {0, "Box", "Draws boxes around each InfoBox."},
-  {1, "Tab", "Draws a tab at the top of the InfoBox across the title."},
-  {2, "Shaded"},
-  {3, "Glass"},
+  {0, N_("Box"), N_("Draws boxes around each InfoBox.")},
+  {1, N_("Tab"), N_("Draws a tab at the top of the InfoBox across the title.")},
+  {2, N_("Shaded")},
+  {3, N_("Glass")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice message_alignments[] = {
-  {0, "Center", "Center the status message boxes."},
-  {1, "Top left", "Show status message boxes in the top left corner."},
+  {0, N_("Center"), N_("Center the status message boxes.")},
+  {1, N_("Top left"), N_("Show status message boxes in the top left corner.")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice vario_centres[] = {
-  {0, "None"},
-  {1, "Single Arrow", "One wind arrow; the tail shows the angle to the average wind."},
-  {2, "Double Arrow", "Two arrows: the wind and the average wind."},
-  {3, "Dotted Assistant", "The thermal assistant made of dots."},
-  {4, "Spider Assistant", "The thermal assistant as a spider's web."},
+  {0, N_("None")},
+  {1, N_("Single Arrow"), N_("One wind arrow; the tail shows the angle to the average wind.")},
+  {2, N_("Double Arrow"), N_("Two arrows: the wind and the average wind.")},
+  {3, N_("Dotted Assistant"), N_("The thermal assistant made of dots.")},
+  {4, N_("Spider Assistant"), N_("The thermal assistant as a spider's web.")},
   {0, nullptr},
 };
 
@@ -119,17 +119,17 @@ constexpr StaticEnumChoice vario_top_rows[] = {
 
 constexpr StaticEnumChoice vario_bottom_rows[] = {
   VARIO_INFO_ROWS,
-  {17, "Wind, avg Wind", "The wind and, in a second line, the average wind."},
-  {18, "Wind and Delta", "The wind and, in a second line, the difference to the average wind."},
+  {17, N_("Wind, avg Wind"), N_("The wind and, in a second line, the average wind.")},
+  {18, N_("Wind and Delta"), N_("The wind and, in a second line, the difference to the average wind.")},
   {0, nullptr},
 };
 
 #undef VARIO_INFO_ROWS
 
 constexpr StaticEnumChoice vario_right_margins[] = {
-  {0, "None"},
-  {1, "Climbing", "The climb rate averaged over the whole thermal."},
-  {2, "Speed to Fly"},
+  {0, N_("None")},
+  {1, N_("Climbing"), N_("The climb rate averaged over the whole thermal.")},
+  {2, N_("Speed to Fly")},
   {0, nullptr},
 };
 
@@ -177,8 +177,8 @@ InfoBoxSetsConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
       SetExpertRow(p);
   }
 
-  AddBoolean("Use final glide mode",
-             "Controls whether the \"final glide\" InfoBox mode should be used on \"auto\" pages.",
+  AddBoolean(TranslateText("Use final glide mode"),
+             TranslateText("Controls whether the \"final glide\" InfoBox mode should be used on \"auto\" pages."),
              s.use_final_glide);
 }
 
@@ -218,39 +218,39 @@ LayoutConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   prepared_geometry = boxes.geometry;
   saved = false;
 
-  AddEnum("Dark mode", nullptr, dark_modes, ui.dark_mode);
-  AddInteger("Text size", nullptr, "%d %%", "%d", 75, 200, 5, int(ui.scale));
-  AddEnum("Viewing distance",
-          "Auto shrinks type when the short edge is under 3.2 inches. Handheld always uses that closer size. Panel keeps full-size type.",
+  AddEnum(TranslateText("Dark mode"), nullptr, dark_modes, ui.dark_mode);
+  AddInteger(TranslateText("Text size"), nullptr, "%d %%", "%d", 75, 200, 5, int(ui.scale));
+  AddEnum(TranslateText("Viewing distance"),
+          TranslateText("Auto shrinks type when the short edge is under 3.2 inches. Handheld always uses that closer size. Panel keeps full-size type."),
           viewing_distances, ui.viewing_distance);
-  AddEnum("Tab dialog style", nullptr, tab_styles, ui.dialog.tab_style);
+  AddEnum(TranslateText("Tab dialog style"), nullptr, tab_styles, ui.dialog.tab_style);
   AddSpacer();
-  AddEnum("InfoBox geometry",
-          "A list of possible InfoBox layouts. Do some trials to find the best for your screen size.",
+  AddEnum(TranslateText("InfoBox geometry"),
+          TranslateText("A list of possible InfoBox layouts. Do some trials to find the best for your screen size."),
           geometries, unsigned(boxes.geometry));
-  AddInteger("InfoBox title size",
-             "Zoom factor for InfoBox title and comment text",
+  AddInteger(TranslateText("InfoBox title size"),
+             TranslateText("Zoom factor for InfoBox title and comment text"),
              "%d %%", "%d", 50, 150, 5, int(boxes.title_scale));
   SetExpertRow(TITLE_SCALE);
-  AddBoolean("Colored InfoBoxes",
-             "If true, certain InfoBoxes will have coloured text. For example, the active waypoint InfoBox will be blue when the glider is above final glide.",
+  AddBoolean(TranslateText("Colored InfoBoxes"),
+             TranslateText("If true, certain InfoBoxes will have coloured text. For example, the active waypoint InfoBox will be blue when the glider is above final glide."),
              boxes.use_colors);
   SetExpertRow(INFOBOX_COLORS);
-  AddEnum("InfoBox theme", nullptr, infobox_themes, boxes.theme);
+  AddEnum(TranslateText("InfoBox theme"), nullptr, infobox_themes, boxes.theme);
   SetExpertRow(INFOBOX_THEME);
-  AddEnum("InfoBox border", nullptr, infobox_borders, boxes.border_style);
+  AddEnum(TranslateText("InfoBox border"), nullptr, infobox_borders, boxes.border_style);
   SetExpertRow(INFOBOX_BORDER);
   AddSpacer();
   SetExpertRow(SPACER2);
-  AddEnum("Message display", nullptr, message_alignments,
+  AddEnum(TranslateText("Message display"), nullptr, message_alignments,
           ui.popup_message_position);
   SetExpertRow(MESSAGE_ALIGNMENT);
-  AddBoolean("Show Menu button", "Show the Menu button", ui.show_menu_button);
+  AddBoolean(TranslateText("Show Menu button"), TranslateText("Show the Menu button"), ui.show_menu_button);
   SetExpertRow(MENU_BUTTON);
-  AddBoolean("Show Zoom button", "Show the Zoom button", ui.show_zoom_button);
+  AddBoolean(TranslateText("Show Zoom button"), TranslateText("Show the Zoom button"), ui.show_zoom_button);
   SetExpertRow(ZOOM_BUTTON);
   AddBoolean(TranslateTextInContext("Setting", "Show QuickMenu button"),
-             "Show the QuickMenu button", ui.show_quick_menu_button);
+             TranslateText("Show the QuickMenu button"), ui.show_quick_menu_button);
   SetExpertRow(QUICK_MENU_BUTTON);
 }
 
@@ -356,30 +356,30 @@ VarioDisplayConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
 {
   const VarioSettings &v = GetUISettings().vario;
 
-  AddEnum("Circling: centre",
-          "What the centre of the vario display page shows while circling.",
+  AddEnum(TranslateText("Circling: centre"),
+          TranslateText("What the centre of the vario display page shows while circling."),
           vario_centres, v.circling_center);
-  AddEnum("Circling: top row",
-          "The top info row of the vario display page while circling.",
+  AddEnum(TranslateText("Circling: top row"),
+          TranslateText("The top info row of the vario display page while circling."),
           vario_top_rows, v.circling_info1);
-  AddEnum("Circling: bottom row",
-          "The bottom info row of the vario display page while circling.",
+  AddEnum(TranslateText("Circling: bottom row"),
+          TranslateText("The bottom info row of the vario display page while circling."),
           vario_bottom_rows, v.circling_info2);
-  AddEnum("Circling: right margin",
-          "The right hand read-out of the vario display page while circling.",
+  AddEnum(TranslateText("Circling: right margin"),
+          TranslateText("The right hand read-out of the vario display page while circling."),
           vario_right_margins, v.circling_info3);
   AddSpacer();
-  AddEnum("Straight: centre",
-          "What the centre of the vario display page shows in straight flight.",
+  AddEnum(TranslateText("Straight: centre"),
+          TranslateText("What the centre of the vario display page shows in straight flight."),
           vario_centres, v.straight_center);
-  AddEnum("Straight: top row",
-          "The top info row of the vario display page in straight flight.",
+  AddEnum(TranslateText("Straight: top row"),
+          TranslateText("The top info row of the vario display page in straight flight."),
           vario_top_rows, v.straight_info1);
-  AddEnum("Straight: bottom row",
-          "The bottom info row of the vario display page in straight flight.",
+  AddEnum(TranslateText("Straight: bottom row"),
+          TranslateText("The bottom info row of the vario display page in straight flight."),
           vario_bottom_rows, v.straight_info2);
-  AddEnum("Straight: right margin",
-          "The right hand read-out of the vario display page in straight flight.",
+  AddEnum(TranslateText("Straight: right margin"),
+          TranslateText("The right hand read-out of the vario display page in straight flight."),
           vario_right_margins, v.straight_info3);
 }
 
@@ -418,7 +418,7 @@ VarioDisplayDialogCaption(bool circling)
   char caption[64];
   std::snprintf(caption, sizeof(caption), "%s (%s)",
                 TranslateText("Vario Display"),
-                TranslateText(circling ? "circling" : "straight flight"));
+                circling ? TranslateText("circling") : TranslateText("straight flight"));
   return caption;
 }
 
@@ -456,28 +456,28 @@ VarioConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
 {
   const VarioSettings &v = GetUISettings().vario;
 
-  AddBoolean("Speed arrows",
-             "Whether to show speed command arrows on the vario gauge. In cruise mode, arrows pointing up command slow down; arrows pointing down command speed up.",
+  AddBoolean(TranslateText("Speed arrows"),
+             TranslateText("Whether to show speed command arrows on the vario gauge. In cruise mode, arrows pointing up command slow down; arrows pointing down command speed up."),
              v.show_speed_to_fly);
-  AddBoolean("Show average",
-             "Whether to show the average climb rate. In cruise mode, this switches to showing the average netto airmass rate.",
+  AddBoolean(TranslateText("Show average"),
+             TranslateText("Whether to show the average climb rate. In cruise mode, this switches to showing the average netto airmass rate."),
              v.show_average);
-  AddBoolean("Show MacReady", "Whether to show the MacCready setting.",
+  AddBoolean(TranslateText("Show MacReady"), TranslateText("Whether to show the MacCready setting."),
              v.show_mc);
-  AddBoolean("Show gross", "Whether to show the gross climb rate.",
+  AddBoolean(TranslateText("Show gross"), TranslateText("Whether to show the gross climb rate."),
              v.show_gross);
-  AddBoolean("Averager needle",
-             "If true, the vario gauge will display a hollow averager needle. During cruise, this needle displays the average netto value. During circling, this needle displays the average gross value.",
+  AddBoolean(TranslateText("Averager needle"),
+             TranslateText("If true, the vario gauge will display a hollow averager needle. During cruise, this needle displays the average netto value. During circling, this needle displays the average gross value."),
              v.show_average_needle);
   AddSpacer();
   SetExpertRow(SPACER);
-  AddBoolean("Show bugs", "Whether to show the bugs percentage.", v.show_bugs);
+  AddBoolean(TranslateText("Show bugs"), TranslateText("Whether to show the bugs percentage."), v.show_bugs);
   SetExpertRow(SHOW_BUGS);
-  AddBoolean("Show ballast", "Whether to show the ballast percentage.",
+  AddBoolean(TranslateText("Show ballast"), TranslateText("Whether to show the ballast percentage."),
              v.show_ballast);
   SetExpertRow(SHOW_BALLAST);
-  AddBoolean("Thermal Averager needle",
-             "If true, the vario gauge will display a thermal averager needle instead of the current climb-rate needle. During cruise, this needle displays the last thermal average netto value. During circling, this needle displays the average net value.",
+  AddBoolean(TranslateText("Thermal Averager needle"),
+             TranslateText("If true, the vario gauge will display a thermal averager needle instead of the current climb-rate needle. During cruise, this needle displays the last thermal average netto value. During circling, this needle displays the average net value."),
              v.show_thermal_average_needle);
 }
 

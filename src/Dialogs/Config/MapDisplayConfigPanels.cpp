@@ -25,109 +25,109 @@
 namespace {
 
 constexpr StaticEnumChoice ground_track_modes[] = {
-  {0, "Off", "Disable display of ground track line."},
-  {1, "On", "Always display ground track line."},
-  {2, "Auto", "Display ground track line if there is a significant difference to plane heading."},
+  {0, N_("Off"), N_("Disable display of ground track line.")},
+  {1, N_("On"), N_("Always display ground track line.")},
+  {2, N_("Auto"), N_("Display ground track line if there is a significant difference to plane heading.")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice trail_types[] = {
-  {0, "Vario #1", "Within lift areas lines get displayed green and thicker, while sinking lines are shown brown and thin. Zero lift is presented as a grey line."},
-  {3, "Vario #1 (with dots)", "The same colour scheme as the previous, but with dotted lines while sinking."},
-  {1, "Vario #2", "The climb colour for this scheme is orange to red, sinking is displayed as light blue to dark blue. Zero lift is presented as a yellow line."},
-  {4, "Vario #2 (with dots)", "The same colour scheme as the previous, but with dotted lines while sinking."},
-  {5, "Vario-scaled dots and lines", "Vario-scaled dots with lines. Orange to red = climb. Light blue to dark blue = sink. Zero lift is presented as a yellow line."},
-  {6, "Vario E-ink", "E-ink friendly color scheme, lighter and thicker dots means lift while darker and thinner means sink."},
-  {2, "Altitude", "The colour scheme corresponds to the height."},
+  {0, N_("Vario #1"), N_("Within lift areas lines get displayed green and thicker, while sinking lines are shown brown and thin. Zero lift is presented as a grey line.")},
+  {3, N_("Vario #1 (with dots)"), N_("The same colour scheme as the previous, but with dotted lines while sinking.")},
+  {1, N_("Vario #2"), N_("The climb colour for this scheme is orange to red, sinking is displayed as light blue to dark blue. Zero lift is presented as a yellow line.")},
+  {4, N_("Vario #2 (with dots)"), N_("The same colour scheme as the previous, but with dotted lines while sinking.")},
+  {5, N_("Vario-scaled dots and lines"), N_("Vario-scaled dots with lines. Orange to red = climb. Light blue to dark blue = sink. Zero lift is presented as a yellow line.")},
+  {6, N_("Vario E-ink"), N_("E-ink friendly color scheme, lighter and thicker dots means lift while darker and thinner means sink.")},
+  {2, N_("Altitude"), N_("The colour scheme corresponds to the height.")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice aircraft_symbols[] = {
-  {0, "Simple", "Simplified line graphics, black with white contours."},
-  {2, "Simple (large)", "Enlarged simple graphics."},
-  {1, "Detailed", "Detailed rendered aircraft graphics."},
-  {3, "HangGlider", "Simplified hang glider as line graphics, white with black contours."},
-  {4, "Paraglider", "Simplified para glider as line graphics, white with black contours."},
+  {0, N_("Simple"), N_("Simplified line graphics, black with white contours.")},
+  {2, N_("Simple (large)"), N_("Enlarged simple graphics.")},
+  {1, N_("Detailed"), N_("Detailed rendered aircraft graphics.")},
+  {3, N_("HangGlider"), N_("Simplified hang glider as line graphics, white with black contours.")},
+  {4, N_("Paraglider"), N_("Simplified para glider as line graphics, white with black contours.")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice wind_arrow_styles[] = {
-  {2, "Off", "No wind arrow is drawn."},
-  {0, "Arrow head", "Draws an arrow head only."},
-  {1, "Full arrow", "Draws an arrow head with a dashed arrow line."},
+  {2, N_("Off"), N_("No wind arrow is drawn.")},
+  {0, N_("Arrow head"), N_("Draws an arrow head only.")},
+  {1, N_("Full arrow"), N_("Draws an arrow head with a dashed arrow line.")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice online_traffic_modes[] = {
-  {0, "Off", "No online traffic is drawn."},
-  {1, "Symbol", "Draws the traffic symbol only."},
-  {2, "Symbol and Name", "Draws the traffic symbol with name."},
+  {0, N_("Off"), N_("No online traffic is drawn.")},
+  {1, N_("Symbol"), N_("Draws the traffic symbol only.")},
+  {2, N_("Symbol and Name"), N_("Draws the traffic symbol with name.")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice orientations[] = {
-  {0, "Track up", "The moving map display will be rotated so the glider's track is oriented up."},
-  {3, "Heading up", "The moving map display will be rotated so the glider's heading is oriented up."},
-  {1, "North up", "The moving map display will always be orientated north to south and the glider icon will be rotated to show its course."},
-  {2, "Target up", "The moving map display will be rotated so the navigation target is oriented up."},
-  {4, "Wind up", "The moving map display will be rotated so the wind is always oriented up to down. (can be useful for wave flying)"},
+  {0, N_("Track up"), N_("The moving map display will be rotated so the glider's track is oriented up.")},
+  {3, N_("Heading up"), N_("The moving map display will be rotated so the glider's heading is oriented up.")},
+  {1, N_("North up"), N_("The moving map display will always be orientated north to south and the glider icon will be rotated to show its course.")},
+  {2, N_("Target up"), N_("The moving map display will be rotated so the navigation target is oriented up.")},
+  {4, N_("Wind up"), N_("The moving map display will be rotated so the wind is always oriented up to down. (can be useful for wave flying)")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice shift_biases[] = {
-  {0, "None", "Disable adjustments."},
-  {1, "Track", "Use a recent average of the ground track as basis."},
-  {2, "Target", "Use the current target waypoint as basis."},
+  {0, N_("None"), N_("Disable adjustments.")},
+  {1, N_("Track"), N_("Use a recent average of the ground track as basis.")},
+  {2, N_("Target"), N_("Use the current target waypoint as basis.")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice final_glide_bar_modes[] = {
-  {0, "Off", "Disable final glide bar."},
-  {1, "On", "Always show final glide bar."},
-  {2, "Auto", "Show final glide bar if approaching final glide range."},
+  {0, N_("Off"), N_("Disable final glide bar.")},
+  {1, N_("On"), N_("Always show final glide bar.")},
+  {2, N_("Auto"), N_("Show final glide bar if approaching final glide range.")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice terrain_ramps[] = {
-  {0, "Low lands"},
-  {1, "Mountainous"},
-  {2, "Imhof 7"},
-  {3, "Imhof 4"},
-  {4, "Imhof 12"},
-  {5, "Imhof Atlas"},
-  {6, "ICAO"},
-  {9, "Vibrant"},
-  {7, "Grey"},
-  {8, "White"},
-  {10, "Sandstone"},
-  {11, "Pastel"},
-  {12, "Italian Avioportolano VFR Chart"},
-  {13, "German DFS VFR Chart"},
-  {14, "French SIA VFR Chart"},
-  {15, "High Contrast"},
-  {16, "High Contrast low lands"},
-  {17, "Very low lands"},
+  {0, N_("Low lands")},
+  {1, N_("Mountainous")},
+  {2, N_("Imhof 7")},
+  {3, N_("Imhof 4")},
+  {4, N_("Imhof 12")},
+  {5, N_("Imhof Atlas")},
+  {6, N_("ICAO")},
+  {9, N_("Vibrant")},
+  {7, N_("Grey")},
+  {8, N_("White")},
+  {10, N_("Sandstone")},
+  {11, N_("Pastel")},
+  {12, N_("Italian Avioportolano VFR Chart")},
+  {13, N_("German DFS VFR Chart")},
+  {14, N_("French SIA VFR Chart")},
+  {15, N_("High Contrast")},
+  {16, N_("High Contrast low lands")},
+  {17, N_("Very low lands")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice slope_shadings[] = {
-  {0, "Off"},
-  {1, "Fixed (North-West)"},
-  {2, "Sun"},
-  {3, "Wind"},
-  {4, "Fixed (Top Left)"},
+  {0, N_("Off")},
+  {1, N_("Fixed (North-West)")},
+  {2, N_("Sun")},
+  {3, N_("Wind")},
+  {4, N_("Fixed (Top Left)")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice terrain_contours[] = {
-  {0, "Off", "No contour lines"},
-  {1, "Mountains", "For steep mountain terrain, 256m minimum spacing"},
-  {2, "Highlands", "Medium density, with 64m minimum spacing"},
-  {3, "Lowlands", "More line density for gentler slopes. 16m minimum spacing"},
-  {4, "Superfine", "Maximum density contour lines down to 8m spacing"},
-  {5, "Fixed 256m", "Fixed 256m spacing, no zoom dependence"},
-  {6, "Fixed 128m", "Fixed 128m spacing, no zoom dependence"},
-  {7, "Fixed 64m", "Fixed 64m spacing, no zoom dependence"},
+  {0, N_("Off"), N_("No contour lines")},
+  {1, N_("Mountains"), N_("For steep mountain terrain, 256m minimum spacing")},
+  {2, N_("Highlands"), N_("Medium density, with 64m minimum spacing")},
+  {3, N_("Lowlands"), N_("More line density for gentler slopes. 16m minimum spacing")},
+  {4, N_("Superfine"), N_("Maximum density contour lines down to 8m spacing")},
+  {5, N_("Fixed 256m"), N_("Fixed 256m spacing, no zoom dependence")},
+  {6, N_("Fixed 128m"), N_("Fixed 128m spacing, no zoom dependence")},
+  {7, N_("Fixed 64m"), N_("Fixed 64m spacing, no zoom dependence")},
   {0, nullptr},
 };
 
@@ -182,46 +182,46 @@ SymbolsConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
 {
   const MapSettings &s = GetUISettings().map;
 
-  AddEnum("Ground track", "Display the ground track as a grey line on the map.",
+  AddEnum(TranslateText("Ground track"), TranslateText("Display the ground track as a grey line on the map."),
           ground_track_modes, s.display_ground_track);
   AddBoolean(InSettingContext("Turn back marker"),
-             "Show a green triangle on the map along the current track indicating the furthest point from which the active task waypoint or Goto target can still be reached with the current altitude and conditions. The triangle is only shown during cruise when the target is reachable.",
+             TranslateText("Show a green triangle on the map along the current track indicating the furthest point from which the active task waypoint or Goto target can still be reached with the current altitude and conditions. The triangle is only shown during cruise when the target is reachable."),
              GetComputerSettings().task.turnback_marker);
-  AddBoolean("FLARM Traffic",
-             "This enables the display of FLARM traffic on the map window.",
+  AddBoolean(TranslateText("FLARM Traffic"),
+             TranslateText("This enables the display of FLARM traffic on the map window."),
              s.show_flarm_on_map);
-  AddBoolean("Fade traffic",
-             "Keep showing traffic for a while after it has disappeared.",
+  AddBoolean(TranslateText("Fade traffic"),
+             TranslateText("Keep showing traffic for a while after it has disappeared."),
              s.fade_traffic);
-  AddEnum("Trail length",
-          "Determines whether and how long a snail trail is drawn behind the glider.",
+  AddEnum(TranslateText("Trail length"),
+          TranslateText("Determines whether and how long a snail trail is drawn behind the glider."),
           trail_length_choices, s.trail.length, this);
   SetExpertRow(TRAIL_LENGTH);
-  AddBoolean("Trail drift",
-             "Determines whether the snail trail is drifted with the wind when displayed in circling mode at near map scales. Switched Off, the snail trail stays uncompensated for wind drift. In circling this also applies to the projected track curve: On keeps it relative to the air mass; Off includes wind.",
+  AddBoolean(TranslateText("Trail drift"),
+             TranslateText("Determines whether the snail trail is drifted with the wind when displayed in circling mode at near map scales. Switched Off, the snail trail stays uncompensated for wind drift. In circling this also applies to the projected track curve: On keeps it relative to the air mass; Off includes wind."),
              s.trail.wind_drift_enabled);
   SetExpertRow(TRAIL_DRIFT);
-  AddEnum("Trail type", "Sets the type of the snail trail display.",
+  AddEnum(TranslateText("Trail type"), TranslateText("Sets the type of the snail trail display."),
           trail_types, s.trail.type);
   SetExpertRow(TRAIL_TYPE);
-  AddBoolean("Trail scaled",
-             "If set to ON the snail trail width is scaled according to the vario signal.",
+  AddBoolean(TranslateText("Trail scaled"),
+             TranslateText("If set to ON the snail trail width is scaled according to the vario signal."),
              s.trail.scaling_enabled);
   SetExpertRow(TRAIL_SCALED);
-  AddBoolean("Detour cost markers",
-             "If the aircraft heading deviates from the current waypoint, markers are displayed at points ahead of the aircraft. The value of each marker is the extra distance required to reach that point as a percentage of straight-line distance to the waypoint.",
+  AddBoolean(TranslateText("Detour cost markers"),
+             TranslateText("If the aircraft heading deviates from the current waypoint, markers are displayed at points ahead of the aircraft. The value of each marker is the extra distance required to reach that point as a percentage of straight-line distance to the waypoint."),
              s.detour_cost_markers_enabled);
   SetExpertRow(DETOUR_COST);
-  AddEnum("Aircraft symbol", nullptr, aircraft_symbols, s.aircraft_symbol);
+  AddEnum(TranslateText("Aircraft symbol"), nullptr, aircraft_symbols, s.aircraft_symbol);
   SetExpertRow(AIRCRAFT_SYMBOL);
-  AddEnum("Wind arrow", "Determines the way the wind arrow is drawn on the map.",
+  AddEnum(TranslateText("Wind arrow"), TranslateText("Determines the way the wind arrow is drawn on the map."),
           wind_arrow_styles, s.wind_arrow_style);
   SetExpertRow(WIND_ARROW);
   AddEnum(InSettingContext("Online traffic on map"),
-          "Show traffic from SkyLines and Zeplor Cloud on the map.",
+          TranslateText("Show traffic from SkyLines and Zeplor Cloud on the map."),
           online_traffic_modes, s.skylines_traffic_map_mode);
   AddBoolean(InSettingContext("Distance rings"),
-             "Display distance rings around the aircraft on the map.",
+             TranslateText("Display distance rings around the aircraft on the map."),
              s.show_distance_rings);
 
   UpdateAvailability();
@@ -292,29 +292,29 @@ MapDisplayConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   const UISettings &ui = GetUISettings();
   const MapSettings &s = ui.map;
 
-  AddEnum("Cruise orientation",
-          "Determines how the screen is rotated with the glider",
+  AddEnum(TranslateText("Cruise orientation"),
+          TranslateText("Determines how the screen is rotated with the glider"),
           orientations, s.cruise_orientation, this);
-  AddEnum("Circling orientation",
-          "Determines how the screen is rotated with the glider while circling",
+  AddEnum(TranslateText("Circling orientation"),
+          TranslateText("Determines how the screen is rotated with the glider while circling"),
           orientations, s.circling_orientation, this);
-  AddBoolean("Circling zoom",
-             "If enabled, then the map will zoom in automatically when entering circling mode and zoom out automatically when leaving circling mode.",
+  AddBoolean(TranslateText("Circling zoom"),
+             TranslateText("If enabled, then the map will zoom in automatically when entering circling mode and zoom out automatically when leaving circling mode."),
              s.circle_zoom_enabled);
-  AddEnum("Map shift reference",
-          "Determines what is used to shift the glider from the map center",
+  AddEnum(TranslateText("Map shift reference"),
+          TranslateText("Determines what is used to shift the glider from the map center"),
           shift_biases, s.map_shift_bias, this);
   SetExpertRow(SHIFT_BIAS);
-  AddInteger("Glider position offset",
-             "Defines the location of the glider drawn on the screen in percent from the screen edge.",
+  AddInteger(TranslateText("Glider position offset"),
+             TranslateText("Defines the location of the glider drawn on the screen in percent from the screen edge."),
              "%d %%", "%d", 10, 50, 5, s.glider_screen_position);
   SetExpertRow(GLIDER_POSITION);
-  AddFloatUserUnit("Max. auto zoom distance",
-                   "The upper limit for auto zoom distance.",
+  AddFloatUserUnit(TranslateText("Max. auto zoom distance"),
+                   TranslateText("The upper limit for auto zoom distance."),
                    "%.0f %s", "%.0f", 20, 250, 10, false, UnitGroup::DISTANCE,
                    s.max_auto_zoom_distance);
   SetExpertRow(MAX_AUTO_ZOOM_DISTANCE);
-  AddBoolean("Distinct page zoom", "Maintain one map zoom level on each page.",
+  AddBoolean(TranslateText("Distinct page zoom"), TranslateText("Maintain one map zoom level on each page."),
              ui.pages.distinct_zoom);
   SetExpertRow(DISTINCT_ZOOM);
 
@@ -376,18 +376,18 @@ MapOverlaysConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
 {
   const MapSettings &s = GetUISettings().map;
 
-  AddBoolean("Thermal Band",
-             "This enables the display of the thermal profile (climb band) display on the map.",
+  AddBoolean(TranslateText("Thermal Band"),
+             TranslateText("This enables the display of the thermal profile (climb band) display on the map."),
              s.show_thermal_profile);
-  AddEnum("Final glide bar",
-          "If set to \"On\" the final glide will always be shown, if set to \"Auto\" it will be shown when approaching the final glide possibility.",
+  AddEnum(TranslateText("Final glide bar"),
+          TranslateText("If set to \"On\" the final glide will always be shown, if set to \"Auto\" it will be shown when approaching the final glide possibility."),
           final_glide_bar_modes, s.final_glide_bar_display_mode, this);
   SetExpertRow(FINAL_GLIDE_BAR);
-  AddBoolean("Final glide bar MC0",
-             "If set to \"On\" the final glide bar will show a second arrow indicating the required height to reach the final waypoint at MC zero.",
+  AddBoolean(TranslateText("Final glide bar MC0"),
+             TranslateText("If set to \"On\" the final glide bar will show a second arrow indicating the required height to reach the final waypoint at MC zero."),
              s.final_glide_bar_mc0_enabled);
   SetExpertRow(FINAL_GLIDE_BAR_MC0);
-  AddBoolean("Vario bar", "If set to \"On\" the vario bar will be shown.",
+  AddBoolean(TranslateText("Vario bar"), TranslateText("If set to \"On\" the vario bar will be shown."),
              s.vario_bar_enabled);
   SetExpertRow(VARIO_BAR);
 
@@ -455,28 +455,28 @@ TerrainDisplayConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   const MapSettings &s = GetUISettings().map;
   const TerrainRendererSettings &t = s.terrain;
 
-  AddBoolean("Terrain Display", "Draw a digital elevation terrain on the map.",
+  AddBoolean(TranslateText("Terrain Display"), TranslateText("Draw a digital elevation terrain on the map."),
              t.enable, this);
-  AddBoolean("Topography display",
-             "Draw topographical features (roads, rivers, lakes etc.) on the map.",
+  AddBoolean(TranslateText("Topography display"),
+             TranslateText("Draw topographical features (roads, rivers, lakes etc.) on the map."),
              s.topography_enabled, this);
   AddSpacer();
-  AddEnum("Terrain colors", "Defines the color ramp used in terrain rendering.",
+  AddEnum(TranslateText("Terrain colors"), TranslateText("Defines the color ramp used in terrain rendering."),
           terrain_ramps, t.ramp, this);
-  AddEnum("Slope shading",
-          "The terrain can be shaded among slopes to indicate either wind direction, sun position, a geographically fixed shading from North-West, or a screen-relative fixed shading from top left.",
+  AddEnum(TranslateText("Slope shading"),
+          TranslateText("The terrain can be shaded among slopes to indicate either wind direction, sun position, a geographically fixed shading from North-West, or a screen-relative fixed shading from top left."),
           slope_shadings, t.slope_shading, this);
   SetExpertRow(SLOPE_SHADING);
-  AddInteger("Terrain contrast",
-             "Defines the amount of Phong shading in the terrain rendering. Use large values to emphasise terrain slope, smaller values if flying in steep mountains.",
+  AddInteger(TranslateText("Terrain contrast"),
+             TranslateText("Defines the amount of Phong shading in the terrain rendering. Use large values to emphasise terrain slope, smaller values if flying in steep mountains."),
              "%d %%", "%d", 0, 100, 5, TerrainPercent(t.contrast), this);
   SetExpertRow(CONTRAST);
-  AddInteger("Terrain brightness",
-             "Defines the brightness (whiteness) of the terrain rendering. This controls the average illumination of the terrain.",
+  AddInteger(TranslateText("Terrain brightness"),
+             TranslateText("Defines the brightness (whiteness) of the terrain rendering. This controls the average illumination of the terrain."),
              "%d %%", "%d", 0, 100, 5, TerrainPercent(t.brightness), this);
   SetExpertRow(BRIGHTNESS);
-  AddEnum("Contours",
-          "Draw contour lines on the terrain. Contour mode controls density of contour lines.",
+  AddEnum(TranslateText("Contours"),
+          TranslateText("Draw contour lines on the terrain. Contour mode controls density of contour lines."),
           terrain_contours, t.contours, this);
   SetExpertRow(CONTOURS);
 
@@ -554,14 +554,14 @@ TerrainDisplayConfigPanel::OnModified(DataField &df) noexcept
   if (&df == &GetDataField(ENABLE)) {
     working.enable = BoolValue(*this, ENABLE);
     s.terrain.enable = working.enable;
-    AddStatusMessage(TranslateText(working.enable ? "Terrain shown"
-                                   : "Terrain hidden"));
+    AddStatusMessage(working.enable ? TranslateText("Terrain shown")
+                      : TranslateText("Terrain hidden"));
     PushMapSettings(true);
     UpdateAvailability();
   } else if (&df == &GetDataField(TOPOGRAPHY)) {
     s.topography_enabled = BoolValue(*this, TOPOGRAPHY);
-    AddStatusMessage(TranslateText(s.topography_enabled ? "Topography shown"
-                                   : "Topography hidden"));
+    AddStatusMessage(s.topography_enabled ? TranslateText("Topography shown")
+                      : TranslateText("Topography hidden"));
     PushMapSettings(false);
     UpdatePreview();
   } else {

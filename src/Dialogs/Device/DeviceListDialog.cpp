@@ -122,7 +122,7 @@ DeviceListWidget::UpdateButtons() noexcept
   const auto b = ComputeDeviceListButtons(s, s <= 9 ? &configs[s] : nullptr, d,
                                           is_simulator_mode());
   disable_button->SetEnabled(b.disable);
-  disable_button->SetCaption(TranslateText(b.enable_caption ? "Enable" : "Disable"));
+  disable_button->SetCaption(b.enable_caption ? TranslateText("Enable") : TranslateText("Disable"));
   reconnect_button->SetEnabled(b.reconnect);
   flight_download_button->SetEnabled(b.flight_download);
   manage_button->SetEnabled(b.manage);

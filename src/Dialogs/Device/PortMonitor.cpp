@@ -141,7 +141,7 @@ private:
     paused = !paused;
     device.SetMonitor(paused ? nullptr : bridge.get());
     if (pause_button != nullptr)
-      pause_button->SetCaption(TranslateText(paused ? "Resume" : "Pause"));
+      pause_button->SetCaption(paused ? TranslateText("Resume") : TranslateText("Pause"));
   }
 };
 

@@ -302,9 +302,8 @@ ShowAlternatesListDialog(Waypoints *waypoints, unsigned slot)
   widget->Update();
 
   WidgetDialog dialog(WidgetDialog::Auto{}, *parent, UIGlobals::GetDialogLook(),
-                      TranslateTextInContext("Menu", slot == 0
-                                             ? "Alternates 1"
-                                             : "Alternates 2"));
+                      slot == 0 ? TranslateTextInContext("Menu", "Alternates 1")
+                       : TranslateTextInContext("Menu", "Alternates 2"));
   widget->CreateButtons(dialog, waypoints);
   dialog.SetWidget(std::move(widget));
   dialog.GetButtonPanel().StartSelection(0);

@@ -152,8 +152,8 @@ public:
 
     const Unit p = Units::GetUserPressureUnit();
     const bool inhg = IsInchMercury();
-    AddFloat("QNH",
-             "Area pressure for barometric altimeter calibration.  This is set automatically if Vega connected.",
+    AddFloat(TranslateText("QNH"),
+             TranslateText("Area pressure for barometric altimeter calibration.  This is set automatically if Vega connected."),
              inhg ? "%.2f" : "%.f", inhg ? "%.2f" : "%.f",
              Units::ToUserUnit(850, p), Units::ToUserUnit(1300, p),
              inhg ? 0.01 : 1, false,
@@ -170,10 +170,10 @@ public:
     static constexpr const char *help =
       "Ground elevation for device calibration (meters).";
     if (const auto e = GetReportedElevation()) {
-      AddInteger("Elevation", help, "%d m", "%d", -500, 9000, 1, *e, this);
+      AddInteger(TranslateText("Elevation"), help, "%d m", "%d", -500, 9000, 1, *e, this);
       elevation = &GetDataField(1);
     } else
-      AddReadOnly("Elevation", help, TranslateText("N/A"));
+      AddReadOnly(TranslateText("Elevation"), help, TranslateText("N/A"));
   }
 
 private:
@@ -196,8 +196,8 @@ public:
 
   void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
     RowFormWidget::Prepare(parent, rc);
-    AddReadOnly("Waypoint");
-    AddReadOnly("Location");
+    AddReadOnly(TranslateText("Waypoint"));
+    AddReadOnly(TranslateText("Location"));
     AddButton(TranslateText("Relocate"), [this]{ Relocate(); });
     AddButton(TranslateText("Clear"), [this]{
       GetComputerSettings().atc_reference.SetInvalid();
@@ -232,8 +232,8 @@ public:
 
   void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
     RowFormWidget::Prepare(parent, rc);
-    AddFloat("Mag declination",
-             "Magnetic declination used to calculate radial to reference. Negative values are W declination, positive is E.",
+    AddFloat(TranslateText("Mag declination"),
+             TranslateText("Magnetic declination used to calculate radial to reference. Negative values are W declination, positive is E."),
              "%.0f°", "%.0f°", -30, 30, 1, false,
              GetComputerSettings().atc_declination.Radians() * 57.2957795131,
              this);

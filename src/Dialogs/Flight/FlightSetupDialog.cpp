@@ -124,51 +124,51 @@ FlightSetupPanel::Prepare(ContainerWindow &parent, const PixelRect &rc)
   const Unit vs = Units::GetUserVerticalSpeedUnit();
   const double vs_step = vs == Unit::KNOTS ? 0.2
     : vs == Unit::FEET_PER_MINUTE ? 10 : 0.1;
-  AddFloat("MacCready",
-           "The MacCready setting: the climb rate expected in the next thermal.  Setting it here switches auto MacCready off.",
+  AddFloat(TranslateText("MacCready"),
+           TranslateText("The MacCready setting: the climb rate expected in the next thermal.  Setting it here switches auto MacCready off."),
            "%.1f %s", "%.1f", 0, Units::ToUserUnit(5, vs), vs_step, false,
            Units::ToUserUnit(polar.GetMC(), vs), this);
   Float(MC).SetUnits(Units::GetUnitName(vs));
 
   const Unit mass = Units::GetUserMassUnit();
-  AddFloat("Crew",
-           "All masses loaded to the glider beyond the empty weight including pilot and copilot, but not water ballast.",
+  AddFloat(TranslateText("Crew"),
+           TranslateText("All masses loaded to the glider beyond the empty weight including pilot and copilot, but not water ballast."),
            "%.0f %s", "%.0f", 0, Units::ToUserUnit(300, mass), 5, false,
            Units::ToUserUnit(polar.GetCrewMass(), mass), this);
   Float(CREW).SetUnits(Units::GetUnitName(mass));
 
-  AddFloat("Ballast",
-           "Ballast of the glider. Press \"Dump/Stop\" to toggle count-down of the ballast volume according to the dump rate specified in the configuration settings.",
+  AddFloat(TranslateText("Ballast"),
+           TranslateText("Ballast of the glider. Press \"Dump/Stop\" to toggle count-down of the ballast volume according to the dump rate specified in the configuration settings."),
            "%.0f l", "%.0f", 0,
            std::ceil(0.2 * settings.plane.max_ballast) * 5, 5, false, 0, this);
 
   const Unit wl = Units::GetUserWingLoadingUnit();
-  WndProperty *w = AddFloat("Wing loading",
-           "The current wing loading, calculated from the glider's empty weight, crew weight, and ballast. Shown in red when the glider is heavier than its MTOW.",
+  WndProperty *w = AddFloat(TranslateText("Wing loading"),
+           TranslateText("The current wing loading, calculated from the glider's empty weight, crew weight, and ballast. Shown in red when the glider is heavier than its MTOW."),
            "%.1f %s", "%.0f", 0, 300, 5, false, 0);
   w->SetReadOnly(true);
   Float(WING_LOADING).SetUnits(Units::GetUnitName(wl));
 
-  AddFloat("Bugs",
-           "How clean the glider is. Set to 0% for clean, larger numbers as the wings pick up bugs or get wet. 50% indicates the glider's sink rate is doubled.",
+  AddFloat(TranslateText("Bugs"),
+           TranslateText("How clean the glider is. Set to 0% for clean, larger numbers as the wings pick up bugs or get wet. 50% indicates the glider's sink rate is doubled."),
            "%.0f %%", "%.0f", 0, 50, 1, false,
            (1 - settings.polar.bugs) * 100, this);
 
   const Unit p = Units::GetUserPressureUnit();
   const bool inhg = IsInchMercury();
-  AddFloat("QNH",
-           "Area pressure for barometric altimeter calibration. This is set automatically if Vega is connected.",
+  AddFloat(TranslateText("QNH"),
+           TranslateText("Area pressure for barometric altimeter calibration. This is set automatically if Vega is connected."),
            inhg ? "%.2f %s" : "%.f %s", inhg ? "%.2f" : "%.f",
            Units::ToUserUnit(850, p), Units::ToUserUnit(1300, p),
            inhg ? 0.01 : 1, false,
            Units::ToUserUnit(settings.pressure.GetHectoPascal(), p), this);
   Float(QNH).SetUnits(Units::GetUnitName(p));
 
-  AddReadOnlyFloat("Altitude", nullptr, "%.0f %s", UnitGroup::ALTITUDE, 0);
+  AddReadOnlyFloat(TranslateText("Altitude"), nullptr, "%.0f %s", UnitGroup::ALTITUDE, 0);
 
   const Unit t = Units::GetUserTemperatureUnit();
-  AddFloat("Max. temp.",
-           "The day's maximum ground temperature. A dry adiabat from it against the outside air temperature measured while climbing gives the estimated thermal ceiling; the cloud base needs a humidity probe as well. Both are drawn on the temperature trace page of the Analysis dialog, once the glider has climbed through the layer.",
+  AddFloat(TranslateText("Max. temp."),
+           TranslateText("The day's maximum ground temperature. A dry adiabat from it against the outside air temperature measured while climbing gives the estimated thermal ceiling; the cloud base needs a humidity probe as well. Both are drawn on the temperature trace page of the Analysis dialog, once the glider has climbed through the layer."),
            "%.0f %s", "%.0f",
            Units::ToUserUnit(223.15, t), Units::ToUserUnit(333.15, t), 1, false,
            Units::ToUserUnit(settings.forecast_temperature, t));
@@ -262,8 +262,8 @@ FlightSetupPanel::SetButtons()
   if (dump_button == nullptr)
     return;
   dump_button->SetEnabled(Polar().GetBallastLitres() > 0);
-  dump_button->SetCaption(TranslateText(Settings().polar.ballast_timer_active
-                                        ? "Stop" : "Dump"));
+  dump_button->SetCaption(Settings().polar.ballast_timer_active ? TranslateText("Stop")
+                           : TranslateText("Dump"));
 }
 
 void

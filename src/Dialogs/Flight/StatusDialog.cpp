@@ -200,12 +200,12 @@ public:
 
   void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
     RowFormWidget::Prepare(parent, rc);
-    AddReadOnly("Location");
-    AddReadOnly("Altitude");
-    AddReadOnly("Max. height gain");
-    AddReadOnly("Near");
-    AddReadOnly("Bearing");
-    AddReadOnly("Distance");
+    AddReadOnly(TranslateText("Location"));
+    AddReadOnly(TranslateText("Altitude"));
+    AddReadOnly(TranslateText("Max. height gain"));
+    AddReadOnly(TranslateText("Near"));
+    AddReadOnly(TranslateText("Bearing"));
+    AddReadOnly(TranslateText("Distance"));
     share = AddButton(TranslateText("Share location"), []{
       const MoreData &basic = GetUIBlackboard().Basic();
       if (basic.location_available)
@@ -260,13 +260,13 @@ public:
 
   void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
     RowFormWidget::Prepare(parent, rc);
-    AddReadOnly("GPS lock");
-    AddReadOnly("Satellites in view");
-    AddReadOnly("Variometer");
+    AddReadOnly(TranslateText("GPS lock"));
+    AddReadOnly(TranslateText("Satellites in view"));
+    AddReadOnly(TranslateText("Variometer"));
     AddReadOnly("FLARM");
-    AddReadOnly("Logger");
-    AddReadOnly("Supply voltage");
-    AddReadOnly("Network");
+    AddReadOnly(TranslateText("Logger"));
+    AddReadOnly(TranslateText("Supply voltage"));
+    AddReadOnly(TranslateText("Network"));
   }
 
   void Refresh() noexcept override {
@@ -292,8 +292,8 @@ public:
     else
       SetText(2, TranslateText("Disconnected"));
 
-    std::string flarm = TranslateText(basic.flarm.status.available
-                                      ? "Connected" : "Disconnected");
+    std::string flarm = basic.flarm.status.available ? TranslateText("Connected")
+                         : TranslateText("Disconnected");
     if (basic.flarm.version.available &&
         !basic.flarm.version.software.empty()) {
       flarm += " (fw ";
@@ -311,7 +311,7 @@ public:
     const bool logging = backend_components != nullptr &&
       backend_components->igc_logger != nullptr &&
       backend_components->igc_logger->IsLoggerActive();
-    SetText(4, TranslateText(logging ? "On" : "Off"));
+    SetText(4, logging ? TranslateText("On") : TranslateText("Off"));
 
     std::string supply;
     const PowerInfo power = GetRealPowerSource().Read();
@@ -347,32 +347,32 @@ public:
 
   void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
     RowFormWidget::Prepare(parent, rc);
-    AddReadOnly("Assigned task time");
-    AddReadOnly("Estimated task time");
-    AddReadOnly("Remaining time");
-    AddReadOnly("Task distance");
-    AddReadOnly("Remaining distance");
-    AddReadOnly("Speed estimated");
-    AddReadOnly("Speed average");
+    AddReadOnly(TranslateText("Assigned task time"));
+    AddReadOnly(TranslateText("Estimated task time"));
+    AddReadOnly(TranslateText("Remaining time"));
+    AddReadOnly(TranslateText("Task distance"));
+    AddReadOnly(TranslateText("Remaining distance"));
+    AddReadOnly(TranslateText("Speed estimated"));
+    AddReadOnly(TranslateText("Speed average"));
 
     const Unit vs = Units::GetUserVerticalSpeedUnit();
-    AddFloat("Set MacCready",
-             "Adjusts MC value used in the calculator. Use this to determine the effect on estimated task time due to changes in conditions. This value will not affect the main computer's setting if the dialog is exited with the Cancel button.",
+    AddFloat(TranslateText("Set MacCready"),
+             TranslateText("Adjusts MC value used in the calculator. Use this to determine the effect on estimated task time due to changes in conditions. This value will not affect the main computer's setting if the dialog is exited with the Cancel button."),
              "%.1f %s", "%.1f", 0, Units::ToUserUnit(5, vs),
              GetUserVerticalSpeedStep(), false, 0, this);
     Float(SET_MC).SetUnits(Units::GetUnitName(vs));
 
-    AddReadOnlyFloat("AAT range",
-                     "For AAT tasks, this value tells you how far based on the targets of your task you will fly relative to the minimum and maximum possible tasks. -100% indicates the minimum AAT distance. 0% is the nominal AAT distance. +100% is the maximum AAT distance.",
+    AddReadOnlyFloat(TranslateText("AAT range"),
+                     TranslateText("For AAT tasks, this value tells you how far based on the targets of your task you will fly relative to the minimum and maximum possible tasks. -100% indicates the minimum AAT distance. 0% is the nominal AAT distance. +100% is the maximum AAT distance."),
                      "%.0f %%", 0);
-    AddReadOnlyFloat("Speed remaining", nullptr, "%.0f %s",
+    AddReadOnlyFloat(TranslateText("Speed remaining"), nullptr, "%.0f %s",
                      UnitGroup::TASK_SPEED, 0);
-    AddReadOnlyFloat("Achieved MacCready", nullptr, "%.1f %s",
+    AddReadOnlyFloat(TranslateText("Achieved MacCready"), nullptr, "%.1f %s",
                      UnitGroup::VERTICAL_SPEED, 0);
-    AddReadOnlyFloat("Achieved speed", nullptr, "%.0f %s",
+    AddReadOnlyFloat(TranslateText("Achieved speed"), nullptr, "%.0f %s",
                      UnitGroup::TASK_SPEED, 0);
-    AddReadOnlyFloat("Cruise efficiency",
-                     "Efficiency of cruise. 100 indicates perfect MacCready performance; greater than 100 indicates better than MacCready performance is achieved through flying in streets. Less than 100 is appropriate if you fly considerably off-track. This value estimates your cruise efficiency according to the current flight history with the set MC value. Calculation begins after task is started.",
+    AddReadOnlyFloat(TranslateText("Cruise efficiency"),
+                     TranslateText("Efficiency of cruise. 100 indicates perfect MacCready performance; greater than 100 indicates better than MacCready performance is achieved through flying in streets. Less than 100 is appropriate if you fly considerably off-track. This value estimates your cruise efficiency according to the current flight history with the set MC value. Calculation begins after task is started."),
                      "%.0f %%", 0);
   }
 
@@ -500,14 +500,14 @@ class RulesStatusPanel final : public StatusPanel {
 public:
   void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
     RowFormWidget::Prepare(parent, rc);
-    AddReadOnly("Valid start");
-    AddReadOnly("Start time");
-    AddReadOnly("Start alt.");
-    AddReadOnly("Start point");
-    AddReadOnly("Start speed");
-    AddReadOnly("PEV offset at start");
-    AddReadOnly("Finish min. alt.");
-    AddReadOnly("Valid finish");
+    AddReadOnly(TranslateText("Valid start"));
+    AddReadOnly(TranslateText("Start time"));
+    AddReadOnly(TranslateText("Start alt."));
+    AddReadOnly(TranslateText("Start point"));
+    AddReadOnly(TranslateText("Start speed"));
+    AddReadOnly(TranslateText("PEV offset at start"));
+    AddReadOnly(TranslateText("Finish min. alt."));
+    AddReadOnly(TranslateText("Valid finish"));
   }
 
   void Refresh() noexcept override {
@@ -541,7 +541,7 @@ public:
 
     char buffer[64];
     const bool started = start.HasStarted();
-    SetText(VALID_START, TranslateText(started ? "Yes" : "No"));
+    SetText(VALID_START, started ? TranslateText("Yes") : TranslateText("No"));
 
     if (started) {
       FormatLocalTimeHHMM(buffer, start.time,
@@ -566,7 +566,7 @@ public:
     SetText(START_POINT, start_name.c_str());
     FormatUserAltitude(finish_altitude, buffer);
     SetText(FINISH_ALTITUDE, buffer);
-    SetText(VALID_FINISH, TranslateText(finished ? "Yes" : "No"));
+    SetText(VALID_FINISH, finished ? TranslateText("Yes") : TranslateText("No"));
   }
 };
 
@@ -579,13 +579,13 @@ class TimesStatusPanel final : public StatusPanel {
 public:
   void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
     RowFormWidget::Prepare(parent, rc);
-    AddReadOnly("Local time");
-    AddReadOnly("UTC time");
-    AddReadOnly("UTC date");
-    AddReadOnly("Flight time");
-    AddReadOnly("Takeoff time");
-    AddReadOnly("Landing time");
-    AddReadOnly("Daylight time");
+    AddReadOnly(TranslateText("Local time"));
+    AddReadOnly(TranslateText("UTC time"));
+    AddReadOnly(TranslateText("UTC date"));
+    AddReadOnly(TranslateText("Flight time"));
+    AddReadOnly(TranslateText("Takeoff time"));
+    AddReadOnly(TranslateText("Landing time"));
+    AddReadOnly(TranslateText("Daylight time"));
   }
 
   void Refresh() noexcept override {

@@ -27,16 +27,16 @@ GetSwitchRows(const SwitchState &s) noexcept
 namespace {
 
 constexpr StaticEnumChoice airbrake_states[] = {
-  {0, "Unknown"}, {1, "Locked"}, {2, "Not locked"}, {0, nullptr},
+  {0, N_("Unknown")}, {1, N_("Locked")}, {2, N_("Not locked")}, {0, nullptr},
 };
 
 constexpr StaticEnumChoice flap_positions[] = {
-  {0, "Unknown"}, {1, "Positive"}, {2, "Neutral"}, {3, "Negative"},
-  {4, "Landing"}, {0, nullptr},
+  {0, N_("Unknown")}, {1, N_("Positive")}, {2, N_("Neutral")}, {3, N_("Negative")},
+  {4, N_("Landing")}, {0, nullptr},
 };
 
 constexpr StaticEnumChoice user_switches[] = {
-  {0, "Unknown"}, {1, "Up"}, {2, "Middle"}, {3, "Down"}, {0, nullptr},
+  {0, N_("Unknown")}, {1, N_("Up")}, {2, N_("Middle")}, {3, N_("Down")}, {0, nullptr},
 };
 
 class SwitchesLeft final : public RowFormWidget {
@@ -45,13 +45,13 @@ public:
 
   void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
     RowFormWidget::Prepare(parent, rc);
-    AddEnum("Airbrake locked", nullptr, airbrake_states, 0);
-    AddEnum("Flaps", nullptr, flap_positions, 0);
-    AddBoolean("Gear down", nullptr, false);
-    AddBoolean("Acknowledge", nullptr, false);
+    AddEnum(TranslateText("Airbrake locked"), nullptr, airbrake_states, 0);
+    AddEnum(TranslateText("Flaps"), nullptr, flap_positions, 0);
+    AddBoolean(TranslateText("Gear down"), nullptr, false);
+    AddBoolean(TranslateText("Acknowledge"), nullptr, false);
     /* no instrument reports it as a flag of its own: never refreshed */
-    AddBoolean("Repeat", nullptr, false);
-    AddBoolean("Speed command", nullptr, false);
+    AddBoolean(TranslateText("Repeat"), nullptr, false);
+    AddBoolean(TranslateText("Speed command"), nullptr, false);
   }
 
   void Update(const SwitchRows &r) {
@@ -69,8 +69,8 @@ public:
 
   void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
     RowFormWidget::Prepare(parent, rc);
-    AddEnum("Switch", nullptr, user_switches, 0);
-    AddBoolean("Vario circling", nullptr, false);
+    AddEnum(TranslateText("Switch"), nullptr, user_switches, 0);
+    AddBoolean(TranslateText("Vario circling"), nullptr, false);
   }
 
   void Update(const SwitchRows &r) {

@@ -70,19 +70,19 @@ public:
     RowFormWidget::Prepare(parent, rc);
     const WindSettings &wind = GetComputerSettings().wind;
 
-    AddBoolean("Circling wind",
-               "Estimate the wind vector while circling. Requires only a GPS.",
+    AddBoolean(TranslateText("Circling wind"),
+               TranslateText("Estimate the wind vector while circling. Requires only a GPS."),
                wind.circling_wind);
-    AddBoolean("ZigZag wind",
-               "Estimate the wind vector during glides. Requires an airspeed sensor.",
+    AddBoolean(TranslateText("ZigZag wind"),
+               TranslateText("Estimate the wind vector during glides. Requires an airspeed sensor."),
                wind.zig_zag_wind);
-    AddBoolean("External wind",
-               "Should Zeplor accept wind estimates from other instruments?",
+    AddBoolean(TranslateText("External wind"),
+               TranslateText("Should Zeplor accept wind estimates from other instruments?"),
                wind.external_wind);
 
     if (edit_trail_drift)
-      AddBoolean("Trail drift",
-                 "Determines whether the snail trail is drifted with the wind when displayed in circling mode at near map scales. Switched Off, the snail trail stays uncompensated for wind drift. In circling this also applies to the projected track curve: On keeps it relative to the air mass; Off includes wind.",
+      AddBoolean(TranslateText("Trail drift"),
+                 TranslateText("Determines whether the snail trail is drifted with the wind when displayed in circling mode at near map scales. Switched Off, the snail trail stays uncompensated for wind drift. In circling this also applies to the projected track curve: On keeps it relative to the air mass; Off includes wind."),
                  GetUISettings().map.trail.wind_drift_enabled);
     else
       AddDummy();
@@ -93,11 +93,11 @@ public:
     AddSpacer();
     AddReadOnly(TranslateText("Source"));
     const Unit unit = Units::GetUserUnitByGroup(UnitGroup::WIND_SPEED);
-    AddFloat("Speed", "Manual adjustment of wind speed.", "%.0f %s", "%.0f",
+    AddFloat(TranslateText("Speed"), TranslateText("Manual adjustment of wind speed."), "%.0f %s", "%.0f",
              0, Units::ToUserUnit(200 / 3.6, unit), 1, false, 0, this);
     static_cast<DataFieldFloat &>(GetDataField(SPEED))
       .SetUnits(Units::GetUnitName(unit));
-    AddAngle("Direction", "Manual adjustment of wind direction.",
+    AddAngle(TranslateText("Direction"), TranslateText("Manual adjustment of wind direction."),
              Angle::Zero(), 5, false, this);
   }
 

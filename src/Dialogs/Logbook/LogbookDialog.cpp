@@ -138,7 +138,7 @@ public:
                 : "");
 
     static constexpr StaticEnumChoice launches[] = {
-      {0, "Unknown"}, {1, "Winch"}, {2, "Aerotow"}, {3, "Self-launch"}, {0, nullptr},
+      {0, N_("Unknown")}, {1, N_("Winch")}, {2, N_("Aerotow")}, {3, N_("Self-launch")}, {0, nullptr},
     };
     AddEnum(TranslateText("Launch"),
             TranslateText("Estimated from the climb after the takeoff; correct it if "

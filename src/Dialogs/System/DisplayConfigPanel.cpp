@@ -17,18 +17,18 @@
 namespace {
 
 constexpr StaticEnumChoice display_types[] = {
-  {0, "LCD", "Conventional LCD or OLED. Full scrolling animations."},
-  {1, "E-ink", "Monochrome electronic paper. Disables kinetic and smooth scrolling."},
-  {2, "Color e-ink", "Color electronic paper. Disables kinetic and smooth scrolling like monochrome e-ink."},
+  {0, N_("LCD"), N_("Conventional LCD or OLED. Full scrolling animations.")},
+  {1, N_("E-ink"), N_("Monochrome electronic paper. Disables kinetic and smooth scrolling.")},
+  {2, N_("Color e-ink"), N_("Color electronic paper. Disables kinetic and smooth scrolling like monochrome e-ink.")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice orientations[] = {
-  {0, "Default"},
-  {1, "Portrait"},
-  {2, "Landscape"},
-  {3, "Reverse Portrait"},
-  {4, "Reverse Landscape"},
+  {0, N_("Default")},
+  {1, N_("Portrait")},
+  {2, N_("Landscape")},
+  {3, N_("Reverse Portrait")},
+  {4, N_("Reverse Landscape")},
   {0, nullptr},
 };
 
@@ -56,19 +56,19 @@ DisplayConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   saved = false;
 
   AddEnum(TranslateTextInContext("Setting", "Display type"),
-          "Select the display technology. E-ink modes disable kinetic and smooth scrolling for slow refresh screens.",
+          TranslateText("Select the display technology. E-ink modes disable kinetic and smooth scrolling for slow refresh screens."),
           display_types, ui.display.display_type);
   SetExpertRow(DISPLAY_TYPE);
 
   WndProperty *resolution =
-    AddEnumEmpty("Display resolution",
-                 "The display resolution is used to adapt line widths, font size, landable size and more.");
+    AddEnumEmpty(TranslateText("Display resolution"),
+                 TranslateText("The display resolution is used to adapt line widths, font size, landable size and more."));
   FillResolutionChoices(*static_cast<DataFieldEnum *>(resolution->GetDataField()),
                         ui.custom_dpi, GetSystemSettings().custom_dpi);
   resolution->RefreshDisplay();
   SetExpertRow(RESOLUTION);
 
-  AddEnum("Display orientation", "Rotate the display on devices that support it.",
+  AddEnum(TranslateText("Display orientation"), TranslateText("Rotate the display on devices that support it."),
           orientations, ui.display.orientation, this);
 }
 

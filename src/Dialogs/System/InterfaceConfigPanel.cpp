@@ -25,21 +25,21 @@ using namespace std::chrono;
 namespace {
 
 constexpr StaticEnumChoice text_input_styles[] = {
-  {0, "Default"},
-  {1, "Keyboard"},
-  {2, "HighScore Style"},
+  {0, N_("Default")},
+  {1, N_("Keyboard")},
+  {2, N_("HighScore Style")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice quick_menu_styles[] = {
-  {0, "Zeplor", "Three columns, the buttons in the order of their locations, page by page."},
-  {1, "Dynamic", "As many columns as fit, every button at its location, and a list of its own for ground, flight and after landing."},
+  {0, "Zeplor", N_("Three columns, the buttons in the order of their locations, page by page.")},
+  {1, N_("Dynamic"), N_("As many columns as fit, every button at its location, and a list of its own for ground, flight and after landing.")},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice yes_no[] = {
-  {0, "No"},
-  {1, "Yes"},
+  {0, N_("No")},
+  {1, N_("Yes")},
   {0, nullptr},
 };
 
@@ -114,8 +114,8 @@ InterfaceConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   SetExpertRow(INPUT_FILES);
 
   WndProperty *language =
-    AddEnumEmpty("Language",
-                 "The language options selects translations for English texts to other languages. Select English for a native interface or Automatic to localise Zeplor according to the system settings.",
+    AddEnumEmpty(TranslateText("Language"),
+                 TranslateText("The language options selects translations for English texts to other languages. Select English for a native interface or Automatic to localise Zeplor according to the system settings."),
                  this);
   {
     auto &df = *static_cast<DataFieldEnum *>(language->GetDataField());
@@ -159,41 +159,41 @@ InterfaceConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
     language->RefreshDisplay();
   }
 
-  AddDuration("Menu timeout",
-              "This determines how long menus will appear on screen if the user does not make any button presses or interacts with the computer.",
+  AddDuration(TranslateText("Menu timeout"),
+              TranslateText("This determines how long menus will appear on screen if the user does not make any button presses or interacts with the computer."),
               seconds(1), seconds(60), seconds(1),
               seconds(ui.menu_timeout / 2));
   SetExpertRow(MENU_TIMEOUT);
 
-  AddDuration("Startup timeout",
-              "How long the profile dialog waits at startup before it continues with the preselected profile.  Any input stops the countdown; zero waits for the user.",
+  AddDuration(TranslateText("Startup timeout"),
+              TranslateText("How long the profile dialog waits at startup before it continues with the preselected profile.  Any input stops the countdown; zero waits for the user."),
               seconds(0), seconds(120), seconds(1),
               seconds(ui.startup_timeout));
 
-  AddEnum("Text input style",
-          "Determines how the user is prompted for text input (filename, teamcode etc.)",
+  AddEnum(TranslateText("Text input style"),
+          TranslateText("Determines how the user is prompted for text input (filename, teamcode etc.)"),
           text_input_styles, ui.dialog.text_input_style);
   SetExpertRow(TEXT_INPUT_STYLE);
 
-  AddEnum("Quick menu", "How the quick menu arranges its buttons.",
+  AddEnum(TranslateText("Quick menu"), TranslateText("How the quick menu arranges its buttons."),
           quick_menu_styles, ui.quick_menu_style);
 
   AddBoolean(TranslateTextInContext("Setting", "Show Quick Guide"),
-             "If enabled, the Quick Guide is shown when Zeplor starts.",
+             TranslateText("If enabled, the Quick Guide is shown when Zeplor starts."),
              !StoredBool("HideQuickGuideDialogOnStartup"));
 
   const char *seen = Profile::Get("LastSeenNewsVersion");
   AddBoolean(TranslateTextInContext("Setting", "Show release notes"),
-             "If enabled, the What's New page is shown on the next startup.",
+             TranslateText("If enabled, the What's New page is shown on the next startup."),
              seen == nullptr || version != seen);
 
   AddBoolean(TranslateTextInContext("Setting", "Warn when radar expires"),
-             "If enabled, a warning is shown when the rain radar overlay could not be refreshed and was removed from the map.",
+             TranslateText("If enabled, a warning is shown when the rain radar overlay could not be refreshed and was removed from the map."),
              !StoredBool("HideRadarStaleWarning"));
 
   const char *acknowledged = Profile::Get("DisclaimerAcknowledgedVersion");
-  AddEnum("Safety disclaimer accepted",
-          "Whether the safety disclaimer has been accepted for this version.",
+  AddEnum(TranslateText("Safety disclaimer accepted"),
+          TranslateText("Whether the safety disclaimer has been accepted for this version."),
           yes_no, acknowledged != nullptr && version == acknowledged ? 1 : 0);
   SetExpertRow(DISCLAIMER_ACCEPTED);
 }

@@ -81,16 +81,16 @@ StartNetworkSettingsTool() noexcept
 void
 NetworkConfigWidget::Prepare(ContainerWindow &, const PixelRect &)
 {
-  AddReadOnly("Status",
-              "WiFi is managed by the system settings. Use WiFi list to open them.",
+  AddReadOnly(TranslateText("Status"),
+              TranslateText("WiFi is managed by the system settings. Use WiFi list to open them."),
               TranslateText("Checking WiFi..."));
   AddReadOnly(TranslateTextInContext("Setting", "Connectivity"),
-              "Current network connectivity state.",
+              TranslateText("Current network connectivity state."),
               TranslateText(ToString(InternetConnectionState::UNKNOWN)));
-  AddReadOnly("IP address", "IPv4 address of the active WiFi interface.",
+  AddReadOnly(TranslateText("IP address"), TranslateText("IPv4 address of the active WiFi interface."),
               TranslateText("Unknown"));
   AddReadOnly(TranslateTextInContext("Setting", "Backend"),
-              "WiFi service used by the device.", backend_name);
+              TranslateText("WiFi service used by the device."), backend_name);
   AddButton(TranslateTextInContext("Button", "WiFi List"),
             [this]{ OpenWiFiSettings(); });
 

@@ -42,7 +42,7 @@ AddFile(RowFormWidget &form, const char *caption, const char *help,
 void
 SiteConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
 {
-  AddReadOnly("Zeplor data path", "Click to view full path",
+  AddReadOnly(TranslateText("Zeplor data path"), TranslateText("Click to view full path"),
               GetPrimaryDataPath().c_str());
 
   AddFile(*this, "Map database",
@@ -79,8 +79,8 @@ SiteConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
           "The frequency list shown by the frequency card: one station per line, \"name : frequency\", or a JSON file with a \"stations\" array.",
           "FrequenciesFile", FileType::FREQUENCY);
 
-  AddText("User repositories",
-          "List of additional user repository URIs, separated by '|' character.",
+  AddText(TranslateText("User repositories"),
+          TranslateText("List of additional user repository URIs, separated by '|' character."),
           Profile::Get("UserRepositoriesList", ""));
   SetExpertRow(USER_REPOSITORIES);
 }
@@ -213,23 +213,23 @@ SystemConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   prepared_test_versions = system.test_versions;
   saved = false;
 
-  AddBoolean("Zeplor behaviour",
-             "Start and leave the program the way Zeplor does it: the fly/simulator prompt at every start, the profile dialog only when it is needed and without a countdown, and a plain question when quitting.  Takes effect on the next start.",
+  AddBoolean(TranslateText("Zeplor behaviour"),
+             TranslateText("Start and leave the program the way Zeplor does it: the fly/simulator prompt at every start, the profile dialog only when it is needed and without a countdown, and a plain question when quitting.  Takes effect on the next start."),
              system.zeplor_behaviour);
-  AddBoolean("Devices in the profile",
-             "Keep the NMEA devices and their ports in the profile, the way Zeplor does it, instead of in the device port file.  For a machine that flies with more than one set of instruments.  Takes effect on the next start.",
+  AddBoolean(TranslateText("Devices in the profile"),
+             TranslateText("Keep the NMEA devices and their ports in the profile, the way Zeplor does it, instead of in the device port file.  For a machine that flies with more than one set of instruments.  Takes effect on the next start."),
              system.devices_in_profile);
 
   WndProperty *resolution =
-    AddEnumEmpty("Display resolution",
-                 "The resolution of this display, for displays that report a wrong size.  It applies from the start screen on; a profile with a resolution of its own overrides it.  Takes effect on the next start.");
+    AddEnumEmpty(TranslateText("Display resolution"),
+                 TranslateText("The resolution of this display, for displays that report a wrong size.  It applies from the start screen on; a profile with a resolution of its own overrides it.  Takes effect on the next start."));
   FillResolutionChoices(*static_cast<DataFieldEnum *>(resolution->GetDataField()),
                         system.custom_dpi, 0);
   resolution->RefreshDisplay();
 
   WndProperty *devices =
-    AddText("Devices",
-            "The enabled devices in the order of their ports.  Click to open the device list.",
+    AddText(TranslateText("Devices"),
+            TranslateText("The enabled devices in the order of their ports.  Click to open the device list."),
             DescribeEnabledDevices().c_str());
   /* a click opens the device list instead of a text editor */
   devices->SetEditCallback([this](const char *, DataField &, const char *) {
@@ -237,8 +237,8 @@ SystemConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
     return false;
   });
 
-  AddBoolean("Test versions",
-             "Also offer the Zeplor test versions and OpenVario test images in the download lists.  They are meant for testers: a test version may still have errors.",
+  AddBoolean(TranslateText("Test versions"),
+             TranslateText("Also offer the Zeplor test versions and OpenVario test images in the download lists.  They are meant for testers: a test version may still have errors."),
              system.test_versions, this);
 }
 

@@ -162,13 +162,13 @@ TimeConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   const unsigned source = utc.mode <= MANUAL ? utc.mode : MANUAL;
   manual_choice_present = UIGlobals::GetDialogSettings().expert || source == MANUAL;
 
-  AddEnumEmpty("Local time source",
-               "Selects where Zeplor gets the offset between UTC and local time from.",
+  AddEnumEmpty(TranslateText("Local time source"),
+               TranslateText("Selects where Zeplor gets the offset between UTC and local time from."),
                this);
   FillSourceChoices(source);
 
-  WndProperty *zone = AddEnumEmpty("Time zone",
-                                   "The time zone of the airfield you are flying at.",
+  WndProperty *zone = AddEnumEmpty(TranslateText("Time zone"),
+                                   TranslateText("The time zone of the airfield you are flying at."),
                                    this);
   {
     auto &df = *static_cast<DataFieldEnum *>(zone->GetDataField());
@@ -184,15 +184,15 @@ TimeConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
     zone->RefreshDisplay();
   }
 
-  AddDuration("Manual UTC offset",
-              "The UTC offset field allows the UTC local time offset to be specified. It keeps the value you entered even while another local time source is selected. The local time is displayed below, along with the UTC offset which is currently in effect.",
+  AddDuration(TranslateText("Manual UTC offset"),
+              TranslateText("The UTC offset field allows the UTC local time offset to be specified. It keeps the value you entered even while another local time source is selected. The local time is displayed below, along with the UTC offset which is currently in effect."),
               seconds(-46800), seconds(50400), seconds(900),
               seconds(int(manual_offset) * 60), 2, this);
 
-  AddReadOnly("Local time");
+  AddReadOnly(TranslateText("Local time"));
 
-  AddBoolean("Use GPS time",
-             "If enabled sets the clock of the computer to the GPS time once a fix is set. This is only necessary if your computer does not have a real-time clock with battery backup or your computer frequently runs out of battery power or otherwise loses time.",
+  AddBoolean(TranslateText("Use GPS time"),
+             TranslateText("If enabled sets the clock of the computer to the GPS time once a fix is set. This is only necessary if your computer does not have a real-time clock with battery backup or your computer frequently runs out of battery power or otherwise loses time."),
              GetComputerSettings().set_system_time_from_gps);
   SetExpertRow(GPS_TIME);
 

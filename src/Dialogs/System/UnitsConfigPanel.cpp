@@ -14,7 +14,7 @@ namespace {
 
 constexpr StaticEnumChoice speed_units[] = {
   {unsigned(Unit::STATUTE_MILES_PER_HOUR), "mph"},
-  {unsigned(Unit::KNOTS), "knots"},
+  {unsigned(Unit::KNOTS), N_("knots")},
   {unsigned(Unit::KILOMETER_PER_HOUR), "km/h"},
   {unsigned(Unit::METER_PER_SECOND), "m/s"},
   {0, nullptr},
@@ -28,15 +28,15 @@ constexpr StaticEnumChoice distance_units[] = {
 };
 
 constexpr StaticEnumChoice lift_units[] = {
-  {unsigned(Unit::KNOTS), "knots"},
+  {unsigned(Unit::KNOTS), N_("knots")},
   {unsigned(Unit::METER_PER_SECOND), "m/s"},
   {unsigned(Unit::FEET_PER_MINUTE), "ft/min"},
   {0, nullptr},
 };
 
 constexpr StaticEnumChoice altitude_units[] = {
-  {unsigned(Unit::FEET), "feet"},
-  {unsigned(Unit::METER), "meters"},
+  {unsigned(Unit::FEET), N_("feet")},
+  {unsigned(Unit::METER), N_("meters")},
   {0, nullptr},
 };
 
@@ -66,11 +66,11 @@ constexpr StaticEnumChoice wing_loading_units[] = {
 };
 
 constexpr StaticEnumChoice coordinate_formats[] = {
-  {0, "DDMMSS"},
-  {1, "DDMMSS.s"},
-  {2, "DDMM.mmm"},
-  {3, "DD.ddddd"},
-  {4, "UTM"},
+  {0, N_("DDMMSS")},
+  {1, N_("DDMMSS.s")},
+  {2, N_("DDMM.mmm")},
+  {3, N_("DD.ddddd")},
+  {4, N_("UTM")},
   {0, nullptr},
 };
 
@@ -119,7 +119,7 @@ UnitsConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   const UISettings &ui = GetUISettings();
   const UnitSetting &units = ui.units;
 
-  WndProperty *preset = AddEnumEmpty("Preset", "Load a set of units.", this);
+  WndProperty *preset = AddEnumEmpty(TranslateText("Preset"), TranslateText("Load a set of units."), this);
   {
     auto &df = *static_cast<DataFieldEnum *>(preset->GetDataField());
     df.AddChoice(0, TranslateText("Custom"), nullptr,
@@ -133,30 +133,30 @@ UnitsConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   AddSpacer();
   SetExpertRow(SPACER1);
 
-  AddEnum("Aircraft/Wind speed",
-          "Units used for airspeed and ground speed. A separate unit is available for task speeds.",
+  AddEnum(TranslateText("Aircraft/Wind speed"),
+          TranslateText("Units used for airspeed and ground speed. A separate unit is available for task speeds."),
           speed_units, unsigned(units.speed_unit), this);
-  AddEnum("Distance",
-          "Units used for horizontal distances e.g. range to waypoint, distance to go.",
+  AddEnum(TranslateText("Distance"),
+          TranslateText("Units used for horizontal distances e.g. range to waypoint, distance to go."),
           distance_units, unsigned(units.distance_unit), this);
-  AddEnum("Lift", "Units used for vertical speeds (variometer).",
+  AddEnum(TranslateText("Lift"), TranslateText("Units used for vertical speeds (variometer)."),
           lift_units, unsigned(units.vertical_speed_unit), this);
-  AddEnum("Altitude", "Units used for altitude and heights.",
+  AddEnum(TranslateText("Altitude"), TranslateText("Units used for altitude and heights."),
           altitude_units, unsigned(units.altitude_unit), this);
-  AddEnum("Temperature", "Units used for temperature.",
+  AddEnum(TranslateText("Temperature"), TranslateText("Units used for temperature."),
           temperature_units, unsigned(units.temperature_unit), this);
-  AddEnum("Task Speed", "Units used for task speeds.",
+  AddEnum(TranslateText("Task Speed"), TranslateText("Units used for task speeds."),
           speed_units, unsigned(units.task_speed_unit), this);
-  AddEnum("Pressure", "Units used for pressures.",
+  AddEnum(TranslateText("Pressure"), TranslateText("Units used for pressures."),
           pressure_units, unsigned(units.pressure_unit), this);
-  AddEnum("Mass", "Units used for mass.",
+  AddEnum(TranslateText("Mass"), TranslateText("Units used for mass."),
           mass_units, unsigned(units.mass_unit), this);
-  AddEnum("Wing loading", "Units used for wing loading.",
+  AddEnum(TranslateText("Wing loading"), TranslateText("Units used for wing loading."),
           wing_loading_units, unsigned(units.wing_loading_unit), this);
   AddSpacer();
-  AddEnum("Lat./Lon.", "Units used for latitude and longitude.",
+  AddEnum(TranslateText("Lat./Lon."), TranslateText("Units used for latitude and longitude."),
           coordinate_formats, ui.coordinate_format);
-  AddEnum("Rotation", "Unit used for rotation.",
+  AddEnum(TranslateText("Rotation"), TranslateText("Unit used for rotation."),
           rotation_units, unsigned(units.rotation_unit), this);
 
   for (unsigned i = SPEED; i <= ROTATION; ++i)

@@ -286,33 +286,33 @@ private:
 /* "Route" */
 
 constexpr StaticEnumChoice route_modes[] = {
-  {0, "None", "Neither airspace nor terrain is used for route planning."},
-  {1, "Terrain", "Routes will avoid terrain."},
-  {2, "Airspace", "Routes will avoid airspace."},
-  {3, "Both", "Routes will avoid airspace and terrain."},
+  {0, N_("None"), N_("Neither airspace nor terrain is used for route planning.")},
+  {1, N_("Terrain"), N_("Routes will avoid terrain.")},
+  {2, N_("Airspace"), N_("Routes will avoid airspace.")},
+  {3, N_("Both"), N_("Routes will avoid airspace and terrain.")},
   {0, nullptr, nullptr},
 };
 
 constexpr StaticEnumChoice reach_modes[] = {
-  {0, "Off", "Disables map reach (terrain line and shade). Abort, alternates and landable arrival still use the Reach polar."},
-  {1, "Straight", "The reach is from straight line paths from the glider. Landable colours and the Alternates list use this reach."},
-  {2, "Turning", "The reach is calculated allowing turns around terrain obstacles. Landable colours and the Alternates list use this reach."},
+  {0, N_("Off"), N_("Disables map reach (terrain line and shade). Abort, alternates and landable arrival still use the Reach polar.")},
+  {1, N_("Straight"), N_("The reach is from straight line paths from the glider. Landable colours and the Alternates list use this reach.")},
+  {2, N_("Turning"), N_("The reach is calculated allowing turns around terrain obstacles. Landable colours and the Alternates list use this reach.")},
   {0, nullptr, nullptr},
 };
 
 constexpr StaticEnumChoice reach_polars[] = {
-  {0, "Task MC", "Uses task MacCready value."},
-  {1, "Safety MC", "Uses safety MacCready value."},
+  {0, N_("Task MC"), N_("Uses task MacCready value.")},
+  {1, N_("Safety MC"), N_("Uses safety MacCready value.")},
   {0, nullptr, nullptr},
 };
 
 constexpr StaticEnumChoice reach_displays[] = {
-  {0, "Off", "No reach overlay on the map."},
-  {1, "Terrain line", "How far you can glide to the ground. Uses the Reach polar."},
-  {2, "Terrain shade", "Shades the map beyond glide to the ground. Uses the Reach polar."},
-  {3, "Working line", "How far you can glide and still arrive at typical thermal-base height from this flight. Always uses Task MC."},
-  {4, "Working line, terrain line", "Working line to typical thermal-base height using Task MC, plus terrain line to the ground using the Reach polar."},
-  {5, "Working line, terrain shade", "Working line to typical thermal-base height using Task MC, plus shade beyond the ground using the Reach polar."},
+  {0, N_("Off"), N_("No reach overlay on the map.")},
+  {1, N_("Terrain line"), N_("How far you can glide to the ground. Uses the Reach polar.")},
+  {2, N_("Terrain shade"), N_("Shades the map beyond glide to the ground. Uses the Reach polar.")},
+  {3, N_("Working line"), N_("How far you can glide and still arrive at typical thermal-base height from this flight. Always uses Task MC.")},
+  {4, N_("Working line, terrain line"), N_("Working line to typical thermal-base height using Task MC, plus terrain line to the ground using the Reach polar.")},
+  {5, N_("Working line, terrain shade"), N_("Working line to typical thermal-base height using Task MC, plus shade beyond the ground using the Reach polar.")},
   {0, nullptr, nullptr},
 };
 

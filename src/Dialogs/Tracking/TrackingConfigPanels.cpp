@@ -190,7 +190,7 @@ CloudConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   const auto &c = GetComputerSettings().tracking.cloud;
 
   /* the service's name as it stands */
-  AddBoolean("Zeplor Cloud",
+  AddBoolean(TranslateText("Zeplor Cloud"),
              TranslateText("Participate in the Zeplor Cloud? This transmits your position while flying and allows receiving traffic from other Zeplor Cloud participants and OGN, as well as thermal and wave locations from the cloud server."),
              c.enabled == 1, this);
   AddBoolean(SettingLabel("Show traffic"),

@@ -32,11 +32,11 @@ constexpr int RESULT_OK = 2;
 constexpr int RESULT_CANCEL = 3;
 
 constexpr StaticEnumChoice type_choices[] = {
-  {0, "Turnpoint"}, {1, "Airport"}, {2, "Landable"}, {4, "Mountain Pass"},
-  {3, "Mountain Top"}, {9, "Transmitter Mast"}, {7, "Tower"}, {6, "Tunnel"},
-  {5, "Bridge"}, {8, "Power Plant"}, {12, "VOR"}, {13, "NDB"}, {14, "Dam"},
-  {15, "Castle"}, {16, "Intersection"}, {11, "Marker"}, {17, "Control Point"},
-  {18, "PG Take Off"}, {19, "PG Landing Zone"},
+  {0, N_("Turnpoint")}, {1, N_("Airport")}, {2, N_("Landable")}, {4, N_("Mountain Pass")},
+  {3, N_("Mountain Top")}, {9, N_("Transmitter Mast")}, {7, N_("Tower")}, {6, N_("Tunnel")},
+  {5, N_("Bridge")}, {8, N_("Power Plant")}, {12, N_("VOR")}, {13, N_("NDB")}, {14, N_("Dam")},
+  {15, N_("Castle")}, {16, N_("Intersection")}, {11, N_("Marker")}, {17, N_("Control Point")},
+  {18, N_("PG Take Off")}, {19, N_("PG Landing Zone")},
   {0, nullptr},
 };
 

@@ -20,10 +20,12 @@
 #include <cstdio>
 
 static const char *const type_names[] = {
-  "Turnpoint", "Airport", "Landable", "Mountain Top", "Mountain Pass",
-  "Bridge", "Tunnel", "Tower", "Power Plant", "Transmitter Mast",
-  "Thermal hotspot", "Marker", "VOR", "NDB", "Dam", "Castle",
-  "Intersection", "Control Point", "PG Take Off", "PG Landing Zone",
+  N_("Turnpoint"), N_("Airport"), N_("Landable"), N_("Mountain Top"),
+  N_("Mountain Pass"), N_("Bridge"), N_("Tunnel"), N_("Tower"),
+  N_("Power Plant"), N_("Transmitter Mast"), N_("Thermal hotspot"),
+  N_("Marker"), N_("VOR"), N_("NDB"), N_("Dam"), N_("Castle"),
+  N_("Intersection"), N_("Control Point"), N_("PG Take Off"),
+  N_("PG Landing Zone"),
 };
 
 static void
@@ -50,7 +52,8 @@ MakeWaypointInfoRows(const Waypoint &w, const MoreData &basic,
 
   const unsigned type = unsigned(w.type);
   rows.emplace_back(TranslateText("Type"),
-                    TranslateText(type < std::size(type_names) ? type_names[type] : "Unknown"));
+                    type < std::size(type_names) ? TranslateText(type_names[type])
+                    : TranslateText("Unknown"));
 
   if (!w.shortname.empty())
     rows.emplace_back(TranslateText("Short Name"), w.shortname);

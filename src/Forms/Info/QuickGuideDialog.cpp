@@ -460,7 +460,7 @@ WelcomeDialog::OnDisclaimerChanged(bool value) noexcept
   disclaimer_accepted = value;
   pager->Refresh();
 
-  const char *caption = TranslateText(value ? "Close" : "Quit");
+  const char *caption = value ? TranslateText("Close") : TranslateText("Quit");
   if (pager->GetCloseButton().IsDefined())
     pager->GetCloseButton().SetCaption(caption);
   else

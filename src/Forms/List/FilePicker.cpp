@@ -133,9 +133,8 @@ MultiFilePicker(const char *caption, MultiFileDataField &df,
       list.SelectAllFiles();
   });
   auto update_toggle = [&]{
-    toggle.SetCaption(look.button, TranslateText(list.GetSelectedCount() > 0
-                                                 ? "Select none"
-                                                 : "Select all"));
+    toggle.SetCaption(look.button, list.GetSelectedCount() > 0 ? TranslateText("Select none")
+                                    : TranslateText("Select all"));
   };
   list.on_selection_changed = update_toggle;
   update_toggle();

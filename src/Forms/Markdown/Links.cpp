@@ -78,7 +78,7 @@ HandleVhfLink(const char *url, const char *label)
   char f[16];
   if (frequency.Format(f, sizeof(f)) == nullptr)
     f[0] = 0;
-  const char *name = TranslateText(active ? "Act Freq" : "Stby Freq");
+  const char *name = active ? TranslateText("Act Freq") : TranslateText("Stby Freq");
 
   StaticString<160> message;
   try {

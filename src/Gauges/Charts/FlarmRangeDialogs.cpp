@@ -107,7 +107,7 @@ public:
   void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
     RowFormWidget::Prepare(parent, rc);
     static constexpr StaticEnumChoice antennas[] = {
-      {0, "A"}, {1, "B"}, {0, nullptr},
+      {0, N_("A")}, {1, N_("B")}, {0, nullptr},
     };
     AddEnum(TranslateText("Antenna"),
             TranslateText("The FLARM keeps the statistics for each of its two radio channels."),

@@ -135,8 +135,9 @@ void
 SetAlternateTitle(InfoBoxData &data, const AlternateSlotState &state,
                   AlternateInfoBoxSlot slot, const char *suffix) noexcept
 {
-  const char *mode = TranslateTextInContext("Abbreviation",
-    state.mode == AlternateSlotMode::MANUAL ? "MAN" : "AUTO");
+  const char *mode = state.mode == AlternateSlotMode::MANUAL
+    ? TranslateTextInContext("Abbreviation", "MAN")
+    : TranslateTextInContext("Abbreviation", "AUTO");
   if (suffix == nullptr)
     data.FmtTitle("Altn {} {}", slot + 1, mode);
   else

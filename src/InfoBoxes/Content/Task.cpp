@@ -76,7 +76,7 @@ InfoBoxContentMacCready::Update(InfoBoxData &data) noexcept
 
   if (s.calculated.task_mode != 2) {
     const bool automatic = s.settings.task.auto_mc;
-    data.SetTitle(TranslateText(automatic ? N_("MC AUTO") : N_("MC MANUAL")));
+    data.SetTitle(automatic ? TranslateText("MC AUTO") : TranslateText("MC MANUAL"));
     data.value_color = automatic ? 2 : 3;
     data.SetValueFromVerticalSpeed(s.settings.polar.glide_polar_task.GetMC());
     if (common)

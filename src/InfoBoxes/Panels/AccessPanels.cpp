@@ -101,7 +101,8 @@ FormatSimulatorButtonLabel(bool speed, double offset)
 
   char label[32];
   std::snprintf(label, sizeof(label), "%s %c%s",
-                TranslateTextInContext("Abbreviation", speed ? "Spd" : "Brg"),
+                speed ? TranslateTextInContext("Abbreviation", "Spd")
+                : TranslateTextInContext("Abbreviation", "Brg"),
                 offset < 0 ? '-' : '+', amount);
   return label;
 }

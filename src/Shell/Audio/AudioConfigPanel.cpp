@@ -14,8 +14,8 @@
 namespace {
 
 constexpr StaticEnumChoice switching_modes[] = {
-  {0, "Manual", nullptr},
-  {1, "Auto", nullptr},
+  {0, N_("Manual"), nullptr},
+  {1, N_("Auto"), nullptr},
   {0, nullptr},
 };
 
@@ -49,7 +49,7 @@ AudioConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   const auto &ui = GetUISettings();
   const auto &vario = ui.vario_sound;
 
-  AddInteger("Master Volume", "The overall audio output volume.",
+  AddInteger(TranslateText("Master Volume"), TranslateText("The overall audio output volume."),
              "%d %%", "%d", 0, 150, 1, ui.sound.master_volume);
 
   if (!HaveAudioVario())
@@ -57,34 +57,34 @@ AudioConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
 
   AddSpacer();
 
-  AddBoolean("Audio Vario", "Emulate the sound of an electronic vario.",
+  AddBoolean(TranslateText("Audio Vario"), TranslateText("Emulate the sound of an electronic vario."),
              vario.enabled, this);
 
-  AddInteger("Vario Volume", "The audio vario sound volume.",
+  AddInteger(TranslateText("Vario Volume"), TranslateText("The audio vario sound volume."),
              "%u %%", "%u", 0, 100, 1, vario.volume);
 
   AddEnum(TranslateTextInContext("Setting", "Mode switching"), switching_help,
           switching_modes, vario.switching_mode);
 
-  AddBoolean("Enable Deadband",
-             "Mute the audio output in when the current lift is in a certain range around zero",
+  AddBoolean(TranslateText("Enable Deadband"),
+             TranslateText("Mute the audio output in when the current lift is in a certain range around zero"),
              vario.dead_band_enabled, this);
 
   AddSpacer();
   SetExpertRow(SPACER2);
 
-  AddInteger("Min. Frequency",
-             "The tone frequency that is played at maximum sink rate.",
+  AddInteger(TranslateText("Min. Frequency"),
+             TranslateText("The tone frequency that is played at maximum sink rate."),
              "%u Hz", "%u", 50, 3000, 50, int(vario.min_frequency));
   SetExpertRow(MIN_FREQUENCY);
 
-  AddInteger("Zero Frequency",
-             "The tone frequency that is played at zero climb rate.",
+  AddInteger(TranslateText("Zero Frequency"),
+             TranslateText("The tone frequency that is played at zero climb rate."),
              "%u Hz", "%u", 50, 3000, 50, int(vario.zero_frequency));
   SetExpertRow(ZERO_FREQUENCY);
 
-  AddInteger("Max. Frequency",
-             "The tone frequency that is played at maximum climb rate.",
+  AddInteger(TranslateText("Max. Frequency"),
+             TranslateText("The tone frequency that is played at maximum climb rate."),
              "%u Hz", "%u", 50, 3000, 50, int(vario.max_frequency));
   SetExpertRow(MAX_FREQUENCY);
 
@@ -95,15 +95,15 @@ AudioConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   const double step = GetUserVerticalSpeedStep();
   const char *signed_format = GetUserVerticalSpeedFormat(false, true);
 
-  AddFloatUserUnit("Deadband min. lift",
-                   "Below this lift threshold the vario will start to play sounds if the 'Deadband' feature is enabled.",
+  AddFloatUserUnit(TranslateText("Deadband min. lift"),
+                   TranslateText("Below this lift threshold the vario will start to play sounds if the 'Deadband' feature is enabled."),
                    "%.1f %s", "%.1f", Units::ToUserUnit(-5, unit), 0,
                    step, false, UnitGroup::VERTICAL_SPEED, vario.min_dead);
   static_cast<NumberDataField &>(GetDataField(MIN_DEAD)).SetFormat(signed_format);
   SetExpertRow(MIN_DEAD);
 
-  AddFloatUserUnit("Deadband max. lift",
-                   "Above this lift threshold the vario will start to play sounds if the 'Deadband' feature is enabled.",
+  AddFloatUserUnit(TranslateText("Deadband max. lift"),
+                   TranslateText("Above this lift threshold the vario will start to play sounds if the 'Deadband' feature is enabled."),
                    "%.1f %s", "%.1f", 0, Units::ToUserUnit(2, unit),
                    step, false, UnitGroup::VERTICAL_SPEED, vario.max_dead);
   static_cast<NumberDataField &>(GetDataField(MAX_DEAD)).SetFormat(signed_format);

@@ -215,7 +215,7 @@ StoreTerrainTopography() noexcept
 const char *
 OnOff(bool on) noexcept
 {
-  return TranslateText(on ? "On" : "Off");
+  return on ? TranslateText("On") : TranslateText("Off");
 }
 
 void
@@ -476,7 +476,7 @@ eventDeclutterLabels(const char *argument)
   if (a == "toggle")
     mode = std::uint8_t((mode + 1) % 5);
   else if (a == "show")
-    ShowStatusValue("Waypoint labels", TranslateText(texts[std::min<unsigned>(mode, 4)]));
+    ShowStatusValue(N_("Waypoint labels"), TranslateText(texts[std::min<unsigned>(mode, 4)]));
   else
     for (unsigned i = 0; i < 5; ++i)
       if (a == names[i])
@@ -638,7 +638,7 @@ eventDarkMode(const char *argument)
     Profile::SetInteger("DarkMode", mode);
     ReinitialiseLook();
   }
-  ShowStatusValue("Dark mode", TranslateText(texts[std::min<unsigned>(mode, 2)]));
+  ShowStatusValue(N_("Dark mode"), TranslateText(texts[std::min<unsigned>(mode, 2)]));
 }
 
 void
@@ -661,7 +661,7 @@ eventTextSize(const char *argument)
   }
 
   const std::string value = fmt::format("{} %", scale);
-  ShowStatusValue("Text size", value.c_str());
+  ShowStatusValue(N_("Text size"), value.c_str());
 }
 
 void
@@ -695,8 +695,9 @@ eventInfoBoxGeometry(const char *argument)
       w->ReinitialiseLayout();
   }
 
-  ShowStatusValue("InfoBox geometry",
-                  TranslateText(listed ? choices[position].text : "Unknown"));
+  ShowStatusValue(N_("InfoBox geometry"),
+                  listed ? TranslateText(choices[position].text)
+                  : TranslateText("Unknown"));
 }
 
 void

@@ -154,9 +154,8 @@ eventMacCready(const char *argument)
     SettingsActions::MarkComputerSettingsChanged();
     SettingsActions::PushComputerSettings(settings);
   } else if (a == "auto show") {
-    AddStatusMessage(TranslateText(settings.task.auto_mc
-                                   ? "Auto. MacCready on"
-                                   : "Auto. MacCready off"));
+    AddStatusMessage(settings.task.auto_mc ? TranslateText("Auto. MacCready on")
+                      : TranslateText("Auto. MacCready off"));
   } else if (a == "show") {
     char value[32];
     FormatUserVerticalSpeed(abort_mode ? settings.task.safety_mc

@@ -40,18 +40,19 @@ ExpandTaskMacro(std::string_view name, bool &disable, const LabelState &s,
     const bool any_next = next || next_arm;
     if (s.task_mode == 0 || !s.active_task_valid || s.task_mode == 3) {
       disable = true;
-      return T(any_next ? "Next Turnpoint" : "Previous Turnpoint");
+      return any_next ? T("Next Turnpoint") : T("Previous Turnpoint");
     }
 
     if (s.task_mode == 2) {
       if (any_next) {
         if (!s.has_next)
           disable = true;
-        return T(s.next_is_last ? "Furthest Landpoint" : "Next Landpoint");
+        return s.next_is_last ? T("Furthest Landpoint") : T("Next Landpoint");
       }
       if (!s.has_previous)
         disable = true;
-      return T(s.previous_is_first ? "Closest Landpoint" : "Previous Landpoint");
+      return s.previous_is_first ? T("Closest Landpoint")
+        : T("Previous Landpoint");
     }
 
     /* ordered */
@@ -77,20 +78,20 @@ ExpandTaskMacro(std::string_view name, bool &disable, const LabelState &s,
     if (any_next) {
       if (!s.has_next)
         disable = true;
-      return T(s.next_is_last ? "Finish Turnpoint" : "Next Turnpoint");
+      return s.next_is_last ? T("Finish Turnpoint") : T("Next Turnpoint");
     }
 
     if (s.optional_starts && !s.has_previous)
       return T("Next Startpoint");
     if (!s.has_previous)
       disable = true;
-    return T(s.previous_is_first ? "Start Turnpoint" : "Previous Turnpoint");
+    return s.previous_is_first ? T("Start Turnpoint") : T("Previous Turnpoint");
   }
 
   if (name == "AdvanceArmed") {
     static constexpr const char *texts[] = {
-      "Advance\n(manual)", "Advance\n(auto)", "Abort\nStart", "Arm\nStart",
-      "Abort\nTurn", "Arm\nTurn",
+      N_("Advance\n(manual)"), N_("Advance\n(auto)"), N_("Abort\nStart"),
+      N_("Arm\nStart"), N_("Abort\nTurn"), N_("Arm\nTurn"),
     };
     if (s.advance_state <= 1)
       disable = true;
@@ -104,8 +105,8 @@ ExpandTaskMacro(std::string_view name, bool &disable, const LabelState &s,
   }
 
   if (name == "TaskAbortToggleActionName")
-    return T(s.task_mode == 2 || (s.task_mode == 3 && s.ordered_task_valid)
-             ? "Resume" : "Abort");
+    return s.task_mode == 2 || (s.task_mode == 3 && s.ordered_task_valid)
+      ? T("Resume") : T("Abort");
 
   if (name == "CheckTaskRestart") {
     if (!(s.task_mode == 1 && s.task_started))
@@ -157,27 +158,30 @@ ExpandMacro(std::string_view name, bool &disable, const LabelState &s)
 
   if (name == "TrafficZoomAutoToggleActionName")
     return s.traffic_flavour
-      ? TC("Status", s.traffic_auto_zoom ? "Manual" : "Auto") : nullptr;
+      ? (s.traffic_auto_zoom ? TC("Status", "Manual") : TC("Status", "Auto"))
+      : nullptr;
   if (name == "TrafficNorthUpToggleActionName")
     return s.traffic_flavour
-      ? T(s.traffic_north_up ? "Track up" : "North up") : nullptr;
+      ? (s.traffic_north_up ? T("Track up") : T("North up")) : nullptr;
 
   const unsigned k = s.overlay_kind;
   if (k < 8) {
     const char *ctx = "Weather control";
     if (name == "WeatherSecondaryPlusLabel")
-      return TC(ctx, k == 2 ? "Level+\n(UP)" : k == 3 ? "Altitude+\n(UP)"
-                : "Field+\n(UP)");
+      return k == 2 ? TC(ctx, "Level+\n(UP)")
+        : k == 3 ? TC(ctx, "Altitude+\n(UP)") : TC(ctx, "Field+\n(UP)");
     if (name == "WeatherSecondaryMinusLabel")
-      return TC(ctx, k == 2 ? "Level-\n(DOWN)" : k == 3 ? "Altitude-\n(DOWN)"
-                : "Field-\n(DOWN)");
+      return k == 2 ? TC(ctx, "Level-\n(DOWN)")
+        : k == 3 ? TC(ctx, "Altitude-\n(DOWN)") : TC(ctx, "Field-\n(DOWN)");
     if (name == "WeatherSecondaryPickerLabel")
-      return k == 4 ? "" : TC(ctx, k == 2 ? "Level\nList\n(F2/+)"
-                               : k == 3 ? "Altitude\nList\n(F2/+)"
-                               : "Layer\nList\n(F2/+)");
+      return k == 4 ? ""
+        : k == 2 ? TC(ctx, "Level\nList\n(F2/+)")
+        : k == 3 ? TC(ctx, "Altitude\nList\n(F2/+)")
+        : TC(ctx, "Layer\nList\n(F2/+)");
     if (name == "WeatherSecondaryAutoLabel")
-      return TC(ctx, k == 2 ? "Level\nAuto\n(F3/-)" : k == 3
-                ? "Altitude\nAuto\n(F3/-)" : "Time\nAuto\n(F3/-)");
+      return k == 2 ? TC(ctx, "Level\nAuto\n(F3/-)")
+        : k == 3 ? TC(ctx, "Altitude\nAuto\n(F3/-)")
+        : TC(ctx, "Time\nAuto\n(F3/-)");
   }
 
   struct Check {
@@ -205,47 +209,50 @@ ExpandMacro(std::string_view name, bool &disable, const LabelState &s)
     }
 
   if (name == "LoggerActive")
-    return T(s.logger_recording ? "Stop" : "Start");
+    return s.logger_recording ? T("Stop") : T("Start");
 
   if (name == "SnailTrailToggleName") {
-    static constexpr const char *t[] = {"Long", "Short", "Full", "Off"};
+    static constexpr const char *t[] = {
+      N_("Long"), N_("Short"), N_("Full"), N_("Off"),
+    };
     return T(t[s.trail_length & 3]);
   }
 
   if (name == "AirSpaceToggleName")
-    return T(s.airspace_drawn ? "Off" : "On");
+    return s.airspace_drawn ? T("Off") : T("On");
 
   if (name == "TerrainTopologyToggleName" || name == "TerrainTopographyToggleName")
-    return T(s.terrain_drawn
-             ? (s.topography_drawn ? "Terrain Off" : "Terrain + Topography")
-             : (s.topography_drawn ? "Terrain On" : "Topography On"));
+    return s.terrain_drawn
+      ? (s.topography_drawn ? T("Terrain Off") : T("Terrain + Topography"))
+      : (s.topography_drawn ? T("Terrain On") : T("Topography On"));
 
   if (name == "FullScreenToggleActionName")
-    return T(s.full_screen ? "Off" : "On");
+    return s.full_screen ? T("Off") : T("On");
   if (name == "ZoomAutoToggleActionName")
-    return TC("Status", s.auto_zoom ? "Manual" : "Auto");
+    return s.auto_zoom ? TC("Status", "Manual") : TC("Status", "Auto");
   if (name == "TopologyToggleActionName" || name == "TopographyToggleActionName")
-    return T(s.topography_drawn ? "Hide" : "Show");
+    return s.topography_drawn ? T("Hide") : T("Show");
   if (name == "TerrainToggleActionName")
-    return T(s.terrain_drawn ? "Hide" : "Show");
+    return s.terrain_drawn ? T("Hide") : T("Show");
   if (name == "AirspaceToggleActionName")
-    return T(s.airspace_drawn ? "Hide" : "Show");
+    return s.airspace_drawn ? T("Hide") : T("Show");
   if (name == "AirspaceLabelsToggleActionName")
-    return T(s.airspace_labels == 1 ? "Hide" : "Show");
+    return s.airspace_labels == 1 ? T("Hide") : T("Show");
   if (name == "DistanceRingsToggleActionName")
-    return T(s.distance_rings ? "Hide" : "Show");
+    return s.distance_rings ? T("Hide") : T("Show");
 
   if (name == "MapLabelsToggleActionName") {
     static constexpr const char *t[] = {
-      "All", "Task & Landables", "Task", "None", "Task & Airfields",
+      N_("All"), N_("Task & Landables"), N_("Task"), N_("None"),
+      N_("Task & Airfields"),
     };
     return T(t[(s.waypoint_label_mode + 1) % 5]);
   }
 
   if (name == "MacCreadyToggleActionName")
-    return TC("Status", s.auto_mc ? "Manual" : "Auto");
+    return s.auto_mc ? TC("Status", "Manual") : TC("Status", "Auto");
   if (name == "AuxInfoToggleActionName")
-    return T(s.aux_infoboxes ? "Off" : "On");
+    return s.aux_infoboxes ? T("Off") : T("On");
 
   if (name == "DispModeClimbShortIndicator")
     return Star(s.forced_display_mode == 1);
@@ -282,7 +289,7 @@ ExpandMacro(std::string_view name, bool &disable, const LabelState &s)
     return Star(s.airspace_drawn);
 
   if (name == "FlarmDispToggleActionName")
-    return T(s.flarm_radar_forced ? "Off" : "On");
+    return s.flarm_radar_forced ? T("Off") : T("On");
 
   if (name == "NextPageName")
     return s.next_page_name.c_str();

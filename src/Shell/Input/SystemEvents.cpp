@@ -387,8 +387,8 @@ eventSounds(const char *argument)
   bool &enabled = GetUISettings().vario_sound.enabled;
 
   if (a == "show") {
-    AddStatusMessage(TranslateText(enabled ? "Vario sounds on"
-                                           : "Vario sounds off"));
+    AddStatusMessage(enabled ? TranslateText("Vario sounds on")
+                      : TranslateText("Vario sounds off"));
     return;
   }
 

@@ -101,7 +101,8 @@ PageLayoutEditWidget::Prepare(ContainerWindow &parent, const PixelRect &rc)
     for (unsigned i = 0; i < InfoBoxSettings::MAX_PANELS; ++i) {
       const std::string name(info_boxes.panels[i].name.c_str());
       df.AddChoice(i, TranslateText(name.c_str()), nullptr,
-                   TranslateText(i < 3 ? set_help[i] : N_("A custom InfoBox set")));
+                   i < 3 ? TranslateText(set_help[i])
+                   : TranslateText("A custom InfoBox set"));
     }
     df.EnableItemHelp(true);
   }

@@ -21,7 +21,7 @@ WeatherConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   const std::string help =
     std::string{TranslateText("Show thermal locations downloaded from Thermal Information Map")} +
     " (" + TIM::DEFAULT_BASE_URL + ").";
-  AddBoolean("Thermal Information Map", help.c_str(),
+  AddBoolean(TranslateText("Thermal Information Map"), help.c_str(),
              settings != nullptr && settings->weather.enable_tim);
 }
 

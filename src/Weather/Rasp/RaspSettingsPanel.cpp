@@ -206,7 +206,7 @@ RaspSettingsPanel::Prepare(ContainerWindow &parent, const PixelRect &rc)
                            "100%."),
              "%d %%", "%d", 0, 100, 10, opacity);
   static constexpr StaticEnumChoice contour_choices[] = {
-    {0, "Off"}, {1, "Wide"}, {2, "Regular"}, {3, "Fine"}, {4, "Superfine"},
+    {0, N_("Off")}, {1, N_("Wide")}, {2, N_("Regular")}, {3, N_("Fine")}, {4, N_("Superfine")},
     {0, nullptr},
   };
   AddEnum(TranslateText("Contours"),
