@@ -206,7 +206,8 @@ Font::OpenFallbacks() const noexcept
     if (FT_New_Memory_Face(GetFreeTypeLibrary(), file->data.get(),
                            FT_Long(file->size), 0, &fallback) != 0)
       continue;
-    if (FT_Set_Pixel_Sizes(fallback, 0, height) != 0) {
+    /* the same em size as the face (the line height is larger) */
+    if (FT_Set_Pixel_Sizes(fallback, 0, face->size->metrics.y_ppem) != 0) {
       FT_Done_Face(fallback);
       continue;
     }

@@ -307,6 +307,10 @@ TEST(Font, FallbackFacesAndRightToLeft)
   }
   EXPECT_TRUE(font.HasGlyph(0x9AD8));
 
+  /* ideographs are one em wide at the font's em size (20 pixels), not at
+     its larger line height */
+  EXPECT_LE(font.TextSize("\u9AD8\u5EA6").width, 2u * 20 + 4);
+
   /* a right-to-left line of two letters, compared with the letters drawn
      one by one: the first letter is the right one */
   const char *hebrew = "\u05D0\u05D1";
