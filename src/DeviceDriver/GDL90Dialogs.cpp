@@ -31,7 +31,7 @@ ShowSetup(const char *caption)
 
   const DialogLook &look = UIGlobals::GetDialogLook();
   WidgetDialog dialog(WidgetDialog::Full{}, *main, look,
-                      TranslateTextInContext("Menu", caption),
+                      caption,
                       std::make_unique<W>(look));
   /* closing saves the widget, as OK does */
   dialog.AddButton(TranslateText("Close"), 2);
@@ -141,11 +141,13 @@ StratuxConfigurationWidget::Save(bool &changed) noexcept
 void
 ShowGDL90ConfigurationDialog()
 {
-  ShowSetup<GDL90ConfigurationWidget>("GDL90 Setup");
+  ShowSetup<GDL90ConfigurationWidget>(
+    TranslateTextInContext("Menu", "GDL90 Setup"));
 }
 
 void
 ShowStratuxConfigurationDialog()
 {
-  ShowSetup<StratuxConfigurationWidget>("Stratux Setup");
+  ShowSetup<StratuxConfigurationWidget>(
+    TranslateTextInContext("Menu", "Stratux Setup"));
 }

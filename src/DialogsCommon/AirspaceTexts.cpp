@@ -13,7 +13,8 @@
 const char *
 AirspaceClassAsText(unsigned airspace_class) noexcept
 {
-  return GetAirspaceClassLongName(airspace_class);
+  const char *name = GetAirspaceClassLongName(airspace_class);
+  return name != nullptr ? TranslateText(name) : nullptr;
 }
 
 const char *

@@ -36,24 +36,25 @@ constexpr StaticEnumChoice auto_logger_list[] = {
   {0, nullptr},
 };
 
-const char *const RECORDER_HELP =
+const char *const RECORDER_HELP = N_(
   "An external flight recorder of this glider, as in the A record of its IGC "
   "files: the three letter manufacturer code and the serial number, e.g. "
   "LXVJNI. When a flight is recorded several times, the log book takes it "
   "from the file of Recorder 1, then Recorder 2, then the IGC file of this "
-  "program.";
+  "program.");
 
-const char *const RECORDER_DEVICE_HELP =
+const char *const RECORDER_DEVICE_HELP = N_(
   "The device the recorder is connected to; its driver is the type of the "
   "recorder. A while after the landing, the newest flight is downloaded from "
-  "it into the log book.";
+  "it into the log book.");
 
 } // namespace
 
 void
 LoggerConfigPanel::AddDeviceChoice(const char *label, unsigned stored)
 {
-  WndProperty *p = AddEnumEmpty(label, RECORDER_DEVICE_HELP);
+  WndProperty *p = AddEnumEmpty(TranslateText(label),
+                                TranslateText(RECORDER_DEVICE_HELP));
   auto &df = static_cast<DataFieldEnum &>(*p->GetDataField());
   df.AddChoice(0, TranslateText("None"));
   for (unsigned i = 0; i < env.devices.size(); ++i) {
@@ -147,12 +148,12 @@ LoggerConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
              "not yet in the log book are added, the first time all of them."),
              s.enable_flight_logger);
 
-  AddText(TranslateText("Recorder 1"), RECORDER_HELP, s.recorder1.c_str());
+  AddText(TranslateText("Recorder 1"), TranslateText(RECORDER_HELP), s.recorder1.c_str());
   AddButton(TranslateText("Recorder 1 from IGC file"), [this] { FillFromIGCFile(RECORDER1); });
-  AddDeviceChoice("Recorder 1 device", s.recorder1_device);
-  AddText(TranslateText("Recorder 2"), RECORDER_HELP, s.recorder2.c_str());
+  AddDeviceChoice(N_("Recorder 1 device"), s.recorder1_device);
+  AddText(TranslateText("Recorder 2"), TranslateText(RECORDER_HELP), s.recorder2.c_str());
   AddButton(TranslateText("Recorder 2 from IGC file"), [this] { FillFromIGCFile(RECORDER2); });
-  AddDeviceChoice("Recorder 2 device", s.recorder2_device);
+  AddDeviceChoice(N_("Recorder 2 device"), s.recorder2_device);
 
   AddText(TranslateText("Logger ID"), TranslateText("The three-letter logger ID used in the IGC filename."),
           s.logger_id.c_str());

@@ -28,16 +28,16 @@ GetExitProgressText(ExitAction action) noexcept
 {
   switch (action) {
   case ExitAction::RESTART:
-    return "Restarting, please wait...";
+    return N_("Restarting, please wait...");
   case ExitAction::REBOOT:
-    return "Rebooting, please wait...";
+    return N_("Rebooting, please wait...");
   case ExitAction::POWEROFF:
-    return "Switching off, please wait...";
+    return N_("Switching off, please wait...");
   case ExitAction::NONE:
   case ExitAction::QUIT:
     break;
   }
-  return "Shutdown, please wait...";
+  return N_("Shutdown, please wait...");
 }
 
 void

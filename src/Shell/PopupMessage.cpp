@@ -1,6 +1,7 @@
 #include "PopupMessage.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
+#include "Foundation/OS/Translation.hpp"
 #include "Foundation/Util/TruncateString.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
@@ -15,45 +16,47 @@ using std::chrono::seconds;
 
 const std::array<StatusMessageRow, 32> status_message_table{{
   {"DEFAULT", "IDR_WAV_DRIP", true, milliseconds{2500}},
-  {"Pan mode ON", "IDR_INSERT", true, milliseconds{2500}},
-  {"Pan mode OFF", "IDR_REMOVE", true, milliseconds{2500}},
-  {"AutoZoom ON", "IDR_INSERT", true, milliseconds{2500}},
-  {"AutoZoom OFF", "IDR_REMOVE", true, milliseconds{2500}},
-  {"Calibrate ON", "IDR_INSERT", true, milliseconds{2500}},
-  {"Calibrate OFF", "IDR_REMOVE", true, milliseconds{2500}},
-  {"Closest Airfield Changed!", "IDR_REMOVE", true, milliseconds{2500}},
-  {"SnailTrail OFF", "IDR_REMOVE", true, milliseconds{2500}},
-  {"SnailTrail ON Long", "IDR_INSERT", true, milliseconds{2500}},
-  {"SnailTrail ON Short", "IDR_INSERT", true, milliseconds{2500}},
-  {"Vario Sounds ON", "IDR_INSERT", true, milliseconds{2500}},
-  {"Vario Sounds OFF", "IDR_REMOVE", true, milliseconds{2500}},
-  {"Dropped marker", "IDR_WAV_BEEPBWEEP", true, milliseconds{2500}},
-  {"Waiting for GPS connection", nullptr, true, milliseconds{2500}},
-  {"Restarting comm. ports", nullptr, true, milliseconds{2500}},
-  {"Waiting for GPS fix", nullptr, true, milliseconds{2500}},
-  {"ZPI Error", "IDR_FAIL", true, seconds{30}},
-  {"MacCready Value", nullptr, true, seconds{5}},
-  {"Auto MacCready ON", "IDR_INSERT", true, milliseconds{2500}},
-  {"Auto MacCready OFF", "IDR_REMOVE", true, milliseconds{2500}},
-  {"Task start", "IDR_INSERT", true, seconds{5}},
-  {"Task aborted", "IDR_REMOVE", true, milliseconds{2500}},
-  {"Task Resume", "IDR_REMOVE", true, milliseconds{2500}},
-  {"Bugs performance", nullptr, true, seconds{5}},
-  {"Ballast %", nullptr, true, seconds{5}},
-  {"Logger ok", "IDR_INSERT", true, milliseconds{2500}},
-  {"Logger off", "IDR_REMOVE", true, milliseconds{2500}},
-  {"Status", nullptr, true, seconds{60}},
-  {"Battery low", "IDR_FAIL", true, seconds{5}},
-  {"Screen Mode Full", nullptr, true, seconds{1}},
-  {"Simulator Steer by dragging from the glider, or using InfoBoxes "
-   "Altitude and Speed Ground", nullptr, true, seconds{5}},
+  {N_("Pan mode ON"), "IDR_INSERT", true, milliseconds{2500}},
+  {N_("Pan mode OFF"), "IDR_REMOVE", true, milliseconds{2500}},
+  {N_("AutoZoom ON"), "IDR_INSERT", true, milliseconds{2500}},
+  {N_("AutoZoom OFF"), "IDR_REMOVE", true, milliseconds{2500}},
+  {N_("Calibrate ON"), "IDR_INSERT", true, milliseconds{2500}},
+  {N_("Calibrate OFF"), "IDR_REMOVE", true, milliseconds{2500}},
+  {N_("Closest Airfield Changed!"), "IDR_REMOVE", true, milliseconds{2500}},
+  {N_("SnailTrail OFF"), "IDR_REMOVE", true, milliseconds{2500}},
+  {N_("SnailTrail ON Long"), "IDR_INSERT", true, milliseconds{2500}},
+  {N_("SnailTrail ON Short"), "IDR_INSERT", true, milliseconds{2500}},
+  {N_("Vario Sounds ON"), "IDR_INSERT", true, milliseconds{2500}},
+  {N_("Vario Sounds OFF"), "IDR_REMOVE", true, milliseconds{2500}},
+  {N_("Dropped marker"), "IDR_WAV_BEEPBWEEP", true, milliseconds{2500}},
+  {N_("Waiting for GPS connection"), nullptr, true, milliseconds{2500}},
+  {N_("Restarting comm. ports"), nullptr, true, milliseconds{2500}},
+  {N_("Waiting for GPS fix"), nullptr, true, milliseconds{2500}},
+  {N_("ZPI Error"), "IDR_FAIL", true, seconds{30}},
+  {N_("MacCready Value"), nullptr, true, seconds{5}},
+  {N_("Auto MacCready ON"), "IDR_INSERT", true, milliseconds{2500}},
+  {N_("Auto MacCready OFF"), "IDR_REMOVE", true, milliseconds{2500}},
+  {N_("Task start"), "IDR_INSERT", true, seconds{5}},
+  {N_("Task aborted"), "IDR_REMOVE", true, milliseconds{2500}},
+  {N_("Task Resume"), "IDR_REMOVE", true, milliseconds{2500}},
+  {N_("Bugs performance"), nullptr, true, seconds{5}},
+  {N_("Ballast %"), nullptr, true, seconds{5}},
+  {N_("Logger ok"), "IDR_INSERT", true, milliseconds{2500}},
+  {N_("Logger off"), "IDR_REMOVE", true, milliseconds{2500}},
+  {N_("Status"), nullptr, true, seconds{60}},
+  {N_("Battery low"), "IDR_FAIL", true, seconds{5}},
+  {N_("Screen Mode Full"), nullptr, true, seconds{1}},
+  {N_("Simulator Steer by dragging from the glider, or using InfoBoxes "
+   "Altitude and Speed Ground"), nullptr, true, seconds{5}},
 }};
 
 const StatusMessageRow &
 FindStatusMessage(std::string_view text) noexcept
 {
+  /* callers pass the text translated for the screen */
   for (std::size_t i = status_message_table.size() - 1; i > 0; --i)
-    if (text == status_message_table[i].key)
+    if (const char *key = status_message_table[i].key;
+        text == key || text == TranslateText(key))
       return status_message_table[i];
   return status_message_table[0];
 }

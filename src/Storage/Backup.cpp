@@ -189,7 +189,7 @@ CreateBackup(Path data_dir, OutputStream &out, const BackupFilter &filter,
   try {
     Directory::VisitAll(data_dir, visitor, true);
   } catch (...) {
-    error = MessageOr(std::current_exception(), "Operation failed.");
+    error = MessageOr(std::current_exception(), N_("Operation failed."));
     return false;
   }
 

@@ -283,9 +283,9 @@ FormatStorageEvent(const StorageEvent &event)
   }
 
   const char *format = event.kind == StorageEvent::REMOVED
-    ? "Storage removed: {}"
+    ? N_("Storage removed: {}")
     : event.kind == StorageEvent::ACCESS_GRANTED
-    ? "Storage access granted: {}"
-    : "Storage inserted: {}";
+    ? N_("Storage access granted: {}")
+    : N_("Storage inserted: {}");
   return fmt::format(fmt::runtime(TranslateText(format)), names);
 }

@@ -1,5 +1,7 @@
 #include "Shell/PopupMessage.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
+#include "Foundation/OS/Translation.hpp"
+#include "TestUtil/MOImage.hpp"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,26 @@ TEST(PopupMessage, TableLookup)
   }
 
   EXPECT_EQ(status_message_table[0].display_time.count(), 2500000000);
+}
+
+TEST(PopupMessage, TranslatedTextFindsItsRow)
+{
+  /* the callers translate the text before it reaches the table */
+  const auto image = TestUtil::BuildMOImage({
+    {"", "Content-Type: text/plain; charset=UTF-8\n"},
+    {"Task aborted", "Aufgabe abgebrochen"},
+    {"Battery low", "Batterie schwach"},
+  });
+  SetActiveLanguage(std::make_unique<LanguageResource>(image));
+  struct Guard {
+    ~Guard() { SetActiveLanguage(nullptr); }
+  } guard;
+
+  EXPECT_STREQ(FindStatusMessage("Aufgabe abgebrochen").sound, "IDR_REMOVE");
+  EXPECT_EQ(FindStatusMessage("Batterie schwach").display_time, seconds{5});
+  /* the English key still counts, another text is the default */
+  EXPECT_STREQ(FindStatusMessage("Task aborted").sound, "IDR_REMOVE");
+  EXPECT_STREQ(FindStatusMessage("Aufgabe").sound, "IDR_WAV_DRIP");
 }
 
 TEST(PopupMessage, SameTextRestartsItsTime)

@@ -90,44 +90,44 @@ struct ErrorText {
 
 /* searched in this order; the first row with the code wins */
 constexpr ErrorText error_texts[] = {
-  {0x11, "Firmware expired"},
-  {0x12, "Firmware update error"},
-  {0x21, "Voltage Low"},
-  {0x22, "UI error"},
-  {0x23, "Audio error"},
-  {0x24, "ADC error"},
-  {0x25, "SDCARD error"},
-  {0x27, "LED error"},
-  {0x28, "EEPROM error"},
-  {0x2B, "EEPROM error"},
-  {0x2C, "GPIO error"},
-  {0x29, "General hardware error"},
-  {0x2A, "Transponder receiver Mode-C/S/ADS-B unserviceable"},
-  {0x31, "GPS communication"},
-  {0x32, "Configuration of GPS module"},
-  {0x33, "GPS antenna"},
-  {0x41, "RF communication"},
-  {0x42, "Another FLARM device with the same radio ID is being received"},
-  {0x43, "Wrong ICAO 24-bit address or radio ID"},
-  {0x51, "Communication"},
-  {0x61, "Flash memory"},
-  {0x71, "Pressure sensor"},
-  {0x81, "Obstacle database"},
-  {0x82, "Obstacle database expired"},
-  {0x91, "Flight recorder"},
-  {0x93, "Engine-noise recording not possible"},
-  {0xB1, "Invalid obstacle database license"},
-  {0xB2, "Invalid IGC feature license"},
-  {0xB3, "Invalid AUD feature license"},
-  {0xB4, "Invalid ENL feature license"},
-  {0xB5, "Invalid RFB feature license"},
-  {0xB6, "Invalid TIS feature license"},
-  {0x100, "Generic error"},
-  {0x101, "Flash File System error"},
-  {0x110, "Failure updating firmware of external display"},
-  {0x120, "Device is operated outside the designated region. The device does not work."},
-  {0x94, "Range analyzer"},
-  {0xF1, "Other"},
+  {0x11, N_("Firmware expired")},
+  {0x12, N_("Firmware update error")},
+  {0x21, N_("Voltage Low")},
+  {0x22, N_("UI error")},
+  {0x23, N_("Audio error")},
+  {0x24, N_("ADC error")},
+  {0x25, N_("SDCARD error")},
+  {0x27, N_("LED error")},
+  {0x28, N_("EEPROM error")},
+  {0x2B, N_("EEPROM error")},
+  {0x2C, N_("GPIO error")},
+  {0x29, N_("General hardware error")},
+  {0x2A, N_("Transponder receiver Mode-C/S/ADS-B unserviceable")},
+  {0x31, N_("GPS communication")},
+  {0x32, N_("Configuration of GPS module")},
+  {0x33, N_("GPS antenna")},
+  {0x41, N_("RF communication")},
+  {0x42, N_("Another FLARM device with the same radio ID is being received")},
+  {0x43, N_("Wrong ICAO 24-bit address or radio ID")},
+  {0x51, N_("Communication")},
+  {0x61, N_("Flash memory")},
+  {0x71, N_("Pressure sensor")},
+  {0x81, N_("Obstacle database")},
+  {0x82, N_("Obstacle database expired")},
+  {0x91, N_("Flight recorder")},
+  {0x93, N_("Engine-noise recording not possible")},
+  {0xB1, N_("Invalid obstacle database license")},
+  {0xB2, N_("Invalid IGC feature license")},
+  {0xB3, N_("Invalid AUD feature license")},
+  {0xB4, N_("Invalid ENL feature license")},
+  {0xB5, N_("Invalid RFB feature license")},
+  {0xB6, N_("Invalid TIS feature license")},
+  {0x100, N_("Generic error")},
+  {0x101, N_("Flash File System error")},
+  {0x110, N_("Failure updating firmware of external display")},
+  {0x120, N_("Device is operated outside the designated region. The device does not work.")},
+  {0x94, N_("Range analyzer")},
+  {0xF1, N_("Other")},
 };
 
 } // namespace
@@ -137,16 +137,16 @@ GetFlarmSeverityText(unsigned severity) noexcept
 {
   switch (severity) {
   case 0:
-    return "No error";
+    return N_("No error");
   case 1:
-    return "Information";
+    return N_("Information");
   case 2:
-    return "Reduced functionality";
+    return N_("Reduced functionality");
   case 3:
-    return "Fatal problem";
+    return N_("Fatal problem");
   }
 
-  return "Unknown";
+  return N_("Unknown");
 }
 
 const char *

@@ -29,8 +29,8 @@ BlueFlyConfigurationWidget::Prepare(ContainerWindow &parent,
   AddFloat(TranslateText("Volume"), nullptr, "%.2f", "%.2f", 0, 1, 0.1, true,
            0);
   AddBoolean(TranslateText("Audio when connected"), nullptr, false);
-  for (const char *label : {"Lift threshold", "Lift off threshold",
-                            "Sink threshold", "Sink off threshold"})
+  for (const char *label : {N_("Lift threshold"), N_("Lift off threshold"),
+                            N_("Sink threshold"), N_("Sink off threshold")})
     AddFloat(TranslateText(label), nullptr, "%.2f m/s", "%.2f", 0, 10, 0.05,
              true, 0);
   AddEnum(TranslateText("Output mode"), nullptr, output_modes, 0);

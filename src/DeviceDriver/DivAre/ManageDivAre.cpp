@@ -24,13 +24,13 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr DivAreProductTexts remote_stick{
-  "DivAre Remote Stick", "Reboot Remote Stick", "Rebooting Remote Stick",
-  "Waiting for stick to reboot…", "Waiting for stick to reconnect…",
+  "DivAre Remote Stick", N_("Reboot Remote Stick"), N_("Rebooting Remote Stick"),
+  N_("Waiting for stick to reboot…"), N_("Waiting for stick to reconnect…"),
 };
 
 constexpr DivAreProductTexts rotary_panel{
-  "DivAre Rotary Panel", "Reboot Rotary Panel", "Rebooting Rotary Panel",
-  "Waiting for the panel to reboot…", "Waiting for the panel to reconnect…",
+  "DivAre Rotary Panel", N_("Reboot Rotary Panel"), N_("Rebooting Rotary Panel"),
+  N_("Waiting for the panel to reboot…"), N_("Waiting for the panel to reconnect…"),
 };
 
 constexpr const char *

@@ -149,7 +149,7 @@ LXNAVVarioConfigWidget::Prepare(ContainerWindow &parent, const PixelRect &rc)
     loaded = LoadLXNAVVarioValues(device, env);
   });
 
-  for (const char *label : {"GPS baud rate", "PDA baud rate"}) {
+  for (const char *label : {N_("GPS baud rate"), N_("PDA baud rate")}) {
     auto *df = new DataFieldEnum();
     for (unsigned i = 0; i < LX::NUM_BAUD_RATES; ++i)
       df->AddChoice(i, LX::BaudRateLabel(i));

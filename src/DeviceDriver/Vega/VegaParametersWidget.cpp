@@ -212,12 +212,12 @@ VegaAudioParametersWidget::Prepare(ContainerWindow &parent,
 
   using K = VegaParameterRow::Kind;
   const VegaParameterRow rows[] = {
-    {K::CHOICE, names[0].c_str(), "Beep type", nullptr, vega_beep_types},
-    {K::CHOICE, names[1].c_str(), "Pitch scheme", nullptr, vega_tone_schemes},
-    {K::CHOICE, names[2].c_str(), "Pitch scale", nullptr, vega_tone_scales},
-    {K::CHOICE, names[3].c_str(), "Period scheme", nullptr,
+    {K::CHOICE, names[0].c_str(), N_("Beep type"), nullptr, vega_beep_types},
+    {K::CHOICE, names[1].c_str(), N_("Pitch scheme"), nullptr, vega_tone_schemes},
+    {K::CHOICE, names[2].c_str(), N_("Pitch scale"), nullptr, vega_tone_scales},
+    {K::CHOICE, names[3].c_str(), N_("Period scheme"), nullptr,
      vega_period_schemes},
-    {K::CHOICE, names[4].c_str(), "Period scale", nullptr, vega_tone_scales},
+    {K::CHOICE, names[4].c_str(), N_("Period scale"), nullptr, vega_tone_scales},
   };
   for (const auto &row : rows)
     AddParameter(row);

@@ -39,22 +39,22 @@
 
 static constexpr AirspaceTypeChoice type_choices[] = {
   {AIRSPACE_FILTER_ANY, "*"},
-  {0, "Unknown"}, {1, "Restricted areas"}, {2, "Prohibited areas"},
-  {3, "Danger areas"}, {4, "Class A"}, {5, "Class B"}, {6, "Class C"},
-  {7, "Class D"}, {8, "No gliders"}, {9, "CTR"}, {10, "Wave"},
-  {11, "Task Area"}, {12, "Class E"}, {13, "Class F"}, {14, "TMZ"},
-  {15, "Class G"}, {16, "MATZ"}, {17, "RMZ"}, {18, "UNCLASSIFIED"},
+  {0, N_("Unknown")}, {1, N_("Restricted areas")}, {2, N_("Prohibited areas")},
+  {3, N_("Danger areas")}, {4, N_("Class A")}, {5, N_("Class B")}, {6, N_("Class C")},
+  {7, N_("Class D")}, {8, N_("No gliders")}, {9, "CTR"}, {10, N_("Wave")},
+  {11, N_("Task Area")}, {12, N_("Class E")}, {13, N_("Class F")}, {14, "TMZ"},
+  {15, N_("Class G")}, {16, "MATZ"}, {17, "RMZ"}, {18, "UNCLASSIFIED"},
   {19, "TMA"}, {20, "TRA"}, {21, "TSA"}, {22, "FIR"}, {23, "UIR"},
   {24, "ADIZ"}, {25, "ATZ"}, {26, "AWY"}, {27, "MTR"}, {28, "ALERT"},
-  {29, "WARNING"}, {30, "PROTECTED"}, {31, "HTZ"}, {32, "Gliding Sector"},
+  {29, "WARNING"}, {30, "PROTECTED"}, {31, "HTZ"}, {32, N_("Gliding Sector")},
   {33, "TRP"}, {34, "TIZ"}, {35, "TIA"}, {36, "MTA"}, {37, "CTA"},
-  {38, "ACC Sector"}, {39, "Aerial Sporting Recreational"},
-  {40, "Overflight Restriction"}, {41, "MRT"}, {42, "TFR"},
-  {52, "Designated Route for VFR"},
-  {43, "VFR Sector"}, {44, "FIS Sector"}, {45, "Lower Traffic Area"},
-  {46, "Upper Traffic Area"}, {47, "Aerial Sporting Or Recreational Activity"},
-  {48, "NOTAM Affected Area"}, {49, "None"}, {50, "TRA/TSA Feeding Route"},
-  {51, "Transponder Recommended Zone"},
+  {38, N_("ACC Sector")}, {39, N_("Aerial Sporting Recreational")},
+  {40, N_("Overflight Restriction")}, {41, "MRT"}, {42, "TFR"},
+  {52, N_("Designated Route for VFR")},
+  {43, N_("VFR Sector")}, {44, N_("FIS Sector")}, {45, N_("Lower Traffic Area")},
+  {46, N_("Upper Traffic Area")}, {47, N_("Aerial Sporting Or Recreational Activity")},
+  {48, N_("NOTAM Affected Area")}, {49, N_("None")}, {50, N_("TRA/TSA Feeding Route")},
+  {51, N_("Transponder Recommended Zone")},
 };
 
 static_assert(std::size(type_choices) == 54);
@@ -279,7 +279,7 @@ public:
 
     auto *type = new DataFieldEnum(&listener);
     for (const auto &c : type_choices)
-      type->AddChoice(c.id, c.name);
+      type->AddChoice(c.id, TranslateText(c.name));
     type->SetValue(filter.type);
     Add(TranslateText("Class/Type"), nullptr, type);
   }

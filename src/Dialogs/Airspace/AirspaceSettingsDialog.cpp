@@ -72,7 +72,7 @@ SetAirspaceClassFlags(unsigned c, AirspaceClassFlags flags)
 
 namespace {
 
-static constexpr const char *titles[] = {"Show", "Warn", "Clrnc"};
+static constexpr const char *titles[] = {N_("Show"), N_("Warn"), N_("Clrnc")};
 
 class AirspaceSettingsListWidget final : public ListWidget {
   const bool colour_mode;
@@ -279,14 +279,14 @@ dlgAirspaceShowModal(bool colour_mode)
   if (!colour_mode)
     dialog.AddButton(TranslateText("Help"), []{
       HelpDialog(TranslateText("Airspace"),
-                 "Per-class filter settings. For airspaces where both\n"
+                 TranslateText("Per-class filter settings. For airspaces where both\n"
                  "type (CTR, FIR, ...) and class are given, the type\n"
                  "takes precedence over class in Zeplor.\n"
                  "Columns:\n"
                  "  Show  - draw airspaces of this class on the map\n"
                  "  Warn  - enable warnings when approaching / inside\n"
                  "  Clrnc - allow granting a clearance to suppress\n"
-                 "           warnings from other overlapping airspaces");
+                 "           warnings from other overlapping airspaces"));
     });
   dialog.AddButton(TranslateText("Close"), 2);
   dialog.ShowModal();

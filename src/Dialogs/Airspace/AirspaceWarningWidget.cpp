@@ -93,7 +93,7 @@ AirspaceWarningWidget::Update(const AirspaceWarning &warning,
 bool
 AirspaceWarningWidget::Acknowledge() noexcept
 {
-  if (!TryAcknowledge("Failed to acknowledge airspace warning", [this]{
+  if (!TryAcknowledge(N_("Failed to acknowledge airspace warning"), [this]{
         if (state == AirspaceWarning::INSIDE)
           manager.AcknowledgeInside(airspace, true);
         else
@@ -110,7 +110,7 @@ AirspaceWarningWidget::Acknowledge() noexcept
 bool
 AirspaceWarningWidget::AcknowledgeDay() noexcept
 {
-  if (!TryAcknowledge("Failed to acknowledge airspace warning for day",
+  if (!TryAcknowledge(N_("Failed to acknowledge airspace warning for day"),
                       [this]{ manager.AcknowledgeDay(airspace, true); }))
     return false;
 

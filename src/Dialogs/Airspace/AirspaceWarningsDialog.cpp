@@ -121,7 +121,7 @@ AirspaceWarningListModel::AcknowledgeDay() noexcept
 {
   if (selected == nullptr)
     return false;
-  return TryAcknowledge("Failed to acknowledge airspace warning for day", [this]{
+  return TryAcknowledge(N_("Failed to acknowledge airspace warning for day"), [this]{
     manager.AcknowledgeDay(selected, true);
   });
 }
@@ -131,7 +131,7 @@ AirspaceWarningListModel::Enable() noexcept
 {
   if (selected == nullptr)
     return false;
-  return TryAcknowledge("Failed to re-enable airspace warning", [this]{
+  return TryAcknowledge(N_("Failed to re-enable airspace warning"), [this]{
     manager.AcknowledgeDay(selected, false);
     manager.AcknowledgeInside(selected, false);
     manager.AcknowledgeWarning(selected, false);

@@ -97,51 +97,51 @@ static constexpr TabMenuPage no_pages[] = {
 };
 
 static constexpr TabMenuPage system_pages[] = {
-  {"Site Files", CreateSiteConfigPanel, nullptr},
-  {"System", CreateSystemConfigPanel, nullptr},
-  {"Data Management", CreateDataManagementPanel, nullptr},
-  {"File Manager", CreateFileManagerPanel, nullptr},
+  {N_("Site Files"), CreateSiteConfigPanel, nullptr},
+  {N_("System"), CreateSystemConfigPanel, nullptr},
+  {N_("Data Management"), CreateDataManagementPanel, nullptr},
+  {N_("File Manager"), CreateFileManagerPanel, nullptr},
   {nullptr, nullptr, nullptr},
 };
 
 static constexpr TabMenuPage map_display_pages[] = {
-  {"Airspace", CreateAirspaceConfigPanel, nullptr},
-  {"Elements", CreateSymbolsConfigPanel, nullptr},
-  {"NOTAM", CreateNOTAMConfigPanel, nullptr},
-  {"Orientation", CreateMapDisplayConfigPanel, nullptr},
-  {"Overlays", CreateMapOverlaysConfigPanel, nullptr},
-  {"Terrain", CreateTerrainDisplayConfigPanel, nullptr},
-  {"Waypoints", CreateWaypointDisplayConfigPanel, nullptr},
+  {N_("Airspace"), CreateAirspaceConfigPanel, nullptr},
+  {N_("Elements"), CreateSymbolsConfigPanel, nullptr},
+  {N_("NOTAM"), CreateNOTAMConfigPanel, nullptr},
+  {N_("Orientation"), CreateMapDisplayConfigPanel, nullptr},
+  {N_("Overlays"), CreateMapOverlaysConfigPanel, nullptr},
+  {N_("Terrain"), CreateTerrainDisplayConfigPanel, nullptr},
+  {N_("Waypoints"), CreateWaypointDisplayConfigPanel, nullptr},
   {nullptr, nullptr, nullptr},
 };
 
 static constexpr TabMenuPage glide_computer_pages[] = {
-  {"Glide Computer", CreateGlideComputerConfigPanel, nullptr},
-  {"Route", CreateRouteConfigPanel, nullptr},
-  {"Safety Factors", CreateSafetyFactorsConfigPanel, nullptr},
-  {"Wind", CreateWindConfigPanel, nullptr},
+  {N_("Glide Computer"), CreateGlideComputerConfigPanel, nullptr},
+  {N_("Route"), CreateRouteConfigPanel, nullptr},
+  {N_("Safety Factors"), CreateSafetyFactorsConfigPanel, nullptr},
+  {N_("Wind"), CreateWindConfigPanel, nullptr},
   {nullptr, nullptr, nullptr},
 };
 
 static constexpr TabMenuPage gauges_pages[] = {
-  {"Thermal Assistant", CreateGaugesConfigPanel, nullptr},
-  {"Traffic", CreateTrafficConfigPanel, nullptr},
+  {N_("Thermal Assistant"), CreateGaugesConfigPanel, nullptr},
+  {N_("Traffic"), CreateTrafficConfigPanel, nullptr},
   {nullptr, nullptr, nullptr},
 };
 
 static constexpr TabMenuPage task_pages[] = {
-  {"Scoring", CreateScoringConfigPanel, nullptr},
-  {"Task Rules", CreateTaskRulesConfigPanel, nullptr},
-  {"Turnpoint Types", CreateTaskDefaultsConfigPanel, nullptr},
+  {N_("Scoring"), CreateScoringConfigPanel, nullptr},
+  {N_("Task Rules"), CreateTaskRulesConfigPanel, nullptr},
+  {N_("Turnpoint Types"), CreateTaskDefaultsConfigPanel, nullptr},
   {nullptr, nullptr, nullptr},
 };
 
 static constexpr TabMenuPage look_pages[] = {
-  {"InfoBox Sets", CreateInfoBoxesConfigPanel, nullptr},
-  {"Layout", CreateLayoutConfigPanel, nullptr},
-  {"Pages", CreatePagesConfigPanel, nullptr},
-  {"Vario Display", CreateVarioDisplayConfigPanel, nullptr},
-  {"Vario", CreateVarioConfigPanel, nullptr},
+  {N_("InfoBox Sets"), CreateInfoBoxesConfigPanel, nullptr},
+  {N_("Layout"), CreateLayoutConfigPanel, nullptr},
+  {N_("Pages"), CreatePagesConfigPanel, nullptr},
+  {N_("Vario Display"), CreateVarioDisplayConfigPanel, nullptr},
+  {N_("Vario"), CreateVarioConfigPanel, nullptr},
   {nullptr, nullptr, nullptr},
 };
 
@@ -149,7 +149,7 @@ static constexpr TabMenuPage weather_pages[] = {
   {"Flugwetter (pc_met)", CreatePCMetConfigPage, nullptr},
   {"RASP", CreateRaspSettingsPanel, nullptr},
   {"SkySight", CreateSkySightConfigPanel, nullptr},
-  {"Thermal Information Map", CreateWeatherConfigPanel, nullptr},
+  {N_("Thermal Information Map"), CreateWeatherConfigPanel, nullptr},
   {"XC Therm", CreateXCThermConfigPanel, nullptr},
   {nullptr, nullptr, nullptr},
 };
@@ -163,26 +163,26 @@ static constexpr TabMenuPage services_pages[] = {
 };
 
 static constexpr TabMenuPage setup_pages[] = {
-  {"Audio", CreateAudioConfigPanel, nullptr},
-  {"Language, Input", CreateInterfaceConfigPanel, nullptr},
-  {"Logger", CreateLoggerConfigPage, nullptr},
-  {"Units", CreateUnitsConfigPanel, nullptr},
-  {"Network", CreateNetworkConfigPanel, nullptr},
-  {"Screen", CreateDisplayConfigPanel, nullptr},
-  {"Time", CreateTimeConfigPanel, nullptr},
+  {N_("Audio"), CreateAudioConfigPanel, nullptr},
+  {N_("Language, Input"), CreateInterfaceConfigPanel, nullptr},
+  {N_("Logger"), CreateLoggerConfigPage, nullptr},
+  {N_("Units"), CreateUnitsConfigPanel, nullptr},
+  {N_("Network"), CreateNetworkConfigPanel, nullptr},
+  {N_("Screen"), CreateDisplayConfigPanel, nullptr},
+  {N_("Time"), CreateTimeConfigPanel, nullptr},
   {nullptr, nullptr, nullptr},
 };
 
 static constexpr TabMenuGroup config_groups[] = {
-  {"System", system_pages},
-  {"Map Display", map_display_pages},
-  {"Glide Computer", glide_computer_pages},
-  {"Gauges", gauges_pages},
-  {"Task", task_pages},
-  {"Look", look_pages},
-  {"Weather", weather_pages},
-  {"Services", services_pages},
-  {"Setup", setup_pages},
+  {N_("System"), system_pages},
+  {N_("Map Display"), map_display_pages},
+  {N_("Glide Computer"), glide_computer_pages},
+  {N_("Gauges"), gauges_pages},
+  {N_("Task"), task_pages},
+  {N_("Look"), look_pages},
+  {N_("Weather"), weather_pages},
+  {N_("Services"), services_pages},
+  {N_("Setup"), setup_pages},
 };
 
 std::span<const TabMenuGroup>
@@ -281,7 +281,8 @@ public:
     /* the check box is one control high (Layout()) */
     unsigned width = CheckBoxControl::GetMinimumWidth(
       Layout::control_height, font.TextSize(TranslateText("Expert")).width);
-    for (const char *c : {"Add", "Delete", "Turn off", "Restart"})
+    for (const char *c : {N_("Add"), N_("Delete"), N_("Turn off"),
+                          N_("Restart")})
       width = std::max(width, font.TextSize(TranslateText(c)).width +
                        4 * Layout::text_padding);
     return {width, 3 * Layout::control_height};

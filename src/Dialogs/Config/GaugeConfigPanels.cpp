@@ -48,19 +48,19 @@ constexpr struct {
   Contest contest;
   const char *help;
 } offered_contests[] = {
-  {Contest::NONE, "Disable contest calculations"},
-  {Contest::OLC_FAI, "Conforms to FAI triangle rules. Three turns and common start and finish. No leg less than 28% of total except for tasks longer than 500km: No leg less than 25% or larger than 45%."},
-  {Contest::OLC_CLASSIC, "Up to seven points including start and finish, finish height must not be lower than start height less 1000 meters."},
-  {Contest::OLC_LEAGUE, "The most recent contest with Sprint task rules."},
-  {Contest::OLC_PLUS, "A combination of Classic and FAI rules. 30% of the FAI score are added to the Classic score."},
-  {Contest::DMST, "Deutsche Meisterschaft im Streckensegelflug."},
-  {Contest::XCONTEST, "PG online contest with different track values: Free flight - 1 km = 1.0 point; flat triangle - 1 km = 1.2 p; FAI triangle - 1 km = 1.4 p."},
-  {Contest::DHV_XC, "European PG online contest of the DHV organization. Pretty much the same as the XContest rules, but with different track values: 1 km = 1.5 points, 1.75 p and 2.0 p for FAI triangles respectively."},
-  {Contest::SIS_AT, "Austrian online glider contest. Tracks around max. six waypoints are scored. The bounding box part with 1 km = 1.0 point and the additional zick-zack part with 1 km = 0.5 p."},
-  {Contest::NET_COUPE, "FFVP Federal Cup (NetCoupe) on WeGlide. The scored path has at most three turnpoints between start and finish and at least 25 km total. Points are proportional to credited distance, 100 divided by the glider handicap (DAeC-style index), and a success factor of 1.0 for a free flight or 1.2 for a task declared electronically before takeoff. Zeplor live scoring uses a success factor of 1.0 only, not the 1.2 multiplier for declared tasks."},
-  {Contest::WEGLIDE_FREE, "WeGlide combines multiple scoring systems in the WeGlide Free contest. The free score is a combination of the free distance score and the area bonus. For the area bonus, the scoring program determines the largest FAI triangle and the largest Out & Return distance that can be fitted into the flight route."},
-  {Contest::WEGLIDE_OR, "A start point, one turn point and a finish point are chosen from the flight path such that the distance between the start point and the turn point is maximized."},
-  {Contest::CHARRON, "LVZC Charron.online, 5 legs under 200km 6 legs above. Minimum leg distance is 20km, 5 points per km."},
+  {Contest::NONE, N_("Disable contest calculations")},
+  {Contest::OLC_FAI, N_("Conforms to FAI triangle rules. Three turns and common start and finish. No leg less than 28% of total except for tasks longer than 500km: No leg less than 25% or larger than 45%.")},
+  {Contest::OLC_CLASSIC, N_("Up to seven points including start and finish, finish height must not be lower than start height less 1000 meters.")},
+  {Contest::OLC_LEAGUE, N_("The most recent contest with Sprint task rules.")},
+  {Contest::OLC_PLUS, N_("A combination of Classic and FAI rules. 30% of the FAI score are added to the Classic score.")},
+  {Contest::DMST, N_("Deutsche Meisterschaft im Streckensegelflug.")},
+  {Contest::XCONTEST, N_("PG online contest with different track values: Free flight - 1 km = 1.0 point; flat triangle - 1 km = 1.2 p; FAI triangle - 1 km = 1.4 p.")},
+  {Contest::DHV_XC, N_("European PG online contest of the DHV organization. Pretty much the same as the XContest rules, but with different track values: 1 km = 1.5 points, 1.75 p and 2.0 p for FAI triangles respectively.")},
+  {Contest::SIS_AT, N_("Austrian online glider contest. Tracks around max. six waypoints are scored. The bounding box part with 1 km = 1.0 point and the additional zick-zack part with 1 km = 0.5 p.")},
+  {Contest::NET_COUPE, N_("FFVP Federal Cup (NetCoupe) on WeGlide. The scored path has at most three turnpoints between start and finish and at least 25 km total. Points are proportional to credited distance, 100 divided by the glider handicap (DAeC-style index), and a success factor of 1.0 for a free flight or 1.2 for a task declared electronically before takeoff. Zeplor live scoring uses a success factor of 1.0 only, not the 1.2 multiplier for declared tasks.")},
+  {Contest::WEGLIDE_FREE, N_("WeGlide combines multiple scoring systems in the WeGlide Free contest. The free score is a combination of the free distance score and the area bonus. For the area bonus, the scoring program determines the largest FAI triangle and the largest Out & Return distance that can be fitted into the flight route.")},
+  {Contest::WEGLIDE_OR, N_("A start point, one turn point and a finish point are chosen from the flight path such that the distance between the start point and the turn point is maximized.")},
+  {Contest::CHARRON, N_("LVZC Charron.online, 5 legs under 200km 6 legs above. Minimum leg distance is 20km, 5 points per km.")},
 };
 
 bool
@@ -207,7 +207,7 @@ ScoringConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   auto &df = static_cast<DataFieldEnum &>(*rules->GetDataField());
   for (const auto &c : offered_contests)
     df.AddChoice(unsigned(c.contest), ContestToString(c.contest), nullptr,
-                 c.help);
+                 TranslateText(c.help));
   df.SetValue(contest.contest);
   rules->RefreshDisplay();
 

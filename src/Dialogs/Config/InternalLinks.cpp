@@ -39,20 +39,20 @@
 #include <string_view>
 
 static constexpr ConfigPageLink config_links[] = {
-  {"config/site-files", "Site Files", CreateSiteConfigPanel},
-  {"config/system", "System", CreateSystemConfigPanel},
-  {"config/logger", "Logger", CreateLoggerConfigPage},
-  {"config/time", "Time", CreateTimeConfigPanel},
-  {"config/network", "Network", CreateNetworkConfigPanel},
-  {"config/wind", "Wind", CreateWindConfigPanel},
-  {"config/infoboxes", "InfoBox Sets", CreateInfoBoxesConfigPanel},
+  {"config/site-files", N_("Site Files"), CreateSiteConfigPanel},
+  {"config/system", N_("System"), CreateSystemConfigPanel},
+  {"config/logger", N_("Logger"), CreateLoggerConfigPage},
+  {"config/time", N_("Time"), CreateTimeConfigPanel},
+  {"config/network", N_("Network"), CreateNetworkConfigPanel},
+  {"config/wind", N_("Wind"), CreateWindConfigPanel},
+  {"config/infoboxes", N_("InfoBox Sets"), CreateInfoBoxesConfigPanel},
   {"config/weglide", "WeGlide", CreateWeGlideConfigPanel},
-  {"config/safety", "Safety Factors", CreateSafetyFactorsConfigPanel},
+  {"config/safety", N_("Safety Factors"), CreateSafetyFactorsConfigPanel},
   {"config/tracking", "SkyLines", CreateSkyLinesConfigPanel},
   {"config/skylines", "SkyLines", CreateSkyLinesConfigPanel},
   {"config/livetrack24", "LiveTrack24", CreateLiveTrack24ConfigPanel},
   {"config/cloud", "Zeplor Cloud", CreateCloudConfigPanel},
-  {"config/terrain", "Terrain Display", CreateTerrainDisplayConfigPanel},
+  {"config/terrain", N_("Terrain Display"), CreateTerrainDisplayConfigPanel},
 };
 
 static void

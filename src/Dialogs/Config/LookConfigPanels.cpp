@@ -94,23 +94,23 @@ constexpr StaticEnumChoice vario_centres[] = {
 };
 
 #define VARIO_INFO_ROWS \
-  {0, "None"}, \
-  {1, "Avg Climb Rate"}, \
-  {2, "Bank Angle"}, \
-  {3, "Battery Voltage"}, \
-  {4, "Circle Diameter"}, \
-  {5, "Circle Max-Min"}, \
-  {6, "Drift Angle"}, \
-  {7, "Equivalent Air Speed"}, \
-  {8, "Flight Level"}, \
-  {9, "G-Load"}, \
-  {10, "Heading"}, \
-  {11, "Indicated Air Speed"}, \
-  {12, "Pitch Angle"}, \
-  {13, "Speed to Fly"}, \
-  {14, "True Air Speed"}, \
-  {15, "True Course"}, \
-  {16, "UTC Time"}
+  {0, N_("None")}, \
+  {1, N_("Avg Climb Rate")}, \
+  {2, N_("Bank Angle")}, \
+  {3, N_("Battery Voltage")}, \
+  {4, N_("Circle Diameter")}, \
+  {5, N_("Circle Max-Min")}, \
+  {6, N_("Drift Angle")}, \
+  {7, N_("Equivalent Air Speed")}, \
+  {8, N_("Flight Level")}, \
+  {9, N_("G-Load")}, \
+  {10, N_("Heading")}, \
+  {11, N_("Indicated Air Speed")}, \
+  {12, N_("Pitch Angle")}, \
+  {13, N_("Speed to Fly")}, \
+  {14, N_("True Air Speed")}, \
+  {15, N_("True Course")}, \
+  {16, N_("UTC Time")}
 
 constexpr StaticEnumChoice vario_top_rows[] = {
   VARIO_INFO_ROWS,

@@ -131,12 +131,6 @@ constexpr StaticEnumChoice terrain_contours[] = {
   {0, nullptr},
 };
 
-const char *
-InSettingContext(const char *caption) noexcept
-{
-  return TranslateTextInContext("Setting", caption);
-}
-
 unsigned
 EnumValue(const RowFormWidget &form, unsigned row) noexcept
 {
@@ -184,7 +178,7 @@ SymbolsConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
 
   AddEnum(TranslateText("Ground track"), TranslateText("Display the ground track as a grey line on the map."),
           ground_track_modes, s.display_ground_track);
-  AddBoolean(InSettingContext("Turn back marker"),
+  AddBoolean(TranslateTextInContext("Setting", "Turn back marker"),
              TranslateText("Show a green triangle on the map along the current track indicating the furthest point from which the active task waypoint or Goto target can still be reached with the current altitude and conditions. The triangle is only shown during cruise when the target is reachable."),
              GetComputerSettings().task.turnback_marker);
   AddBoolean(TranslateText("FLARM Traffic"),
@@ -217,10 +211,10 @@ SymbolsConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   AddEnum(TranslateText("Wind arrow"), TranslateText("Determines the way the wind arrow is drawn on the map."),
           wind_arrow_styles, s.wind_arrow_style);
   SetExpertRow(WIND_ARROW);
-  AddEnum(InSettingContext("Online traffic on map"),
+  AddEnum(TranslateTextInContext("Setting", "Online traffic on map"),
           TranslateText("Show traffic from SkyLines and Zeplor Cloud on the map."),
           online_traffic_modes, s.skylines_traffic_map_mode);
-  AddBoolean(InSettingContext("Distance rings"),
+  AddBoolean(TranslateTextInContext("Setting", "Distance rings"),
              TranslateText("Display distance rings around the aircraft on the map."),
              s.show_distance_rings);
 

@@ -326,10 +326,10 @@ DeviceEditWidget::Prepare(ContainerWindow &, const PixelRect &)
     DataFieldEnum &df =
       AddEnumRow(*this, TranslateText("Pressure use"),
                  TranslateText("Select the purpose of this pressure sensor. This sensor measures some pressure. Here you tell the system what pressure this is and what it should be used for."));
-    df.AddChoice(1, "Static & Vario");
-    df.AddChoice(2, "Static");
-    df.AddChoice(3, "TE probe (compensated vario)");
-    df.AddChoice(4, "Pitot (airspeed)");
+    df.AddChoice(1, TranslateText("Static & Vario"));
+    df.AddChoice(2, TranslateText("Static"));
+    df.AddChoice(3, TranslateText("TE probe (compensated vario)"));
+    df.AddChoice(4, TranslateText("Pitot (airspeed)"));
     df.SetValue(unsigned(config.pressure_use));
   }
 

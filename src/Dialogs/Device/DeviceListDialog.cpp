@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr const char *HELP_TEXT =
+constexpr const char *HELP_TEXT = N_(
   "Zeplor uses the first device that supplies each value (device A before "
   "B, and so on). Bold flags are the values Zeplor is using from this "
   "device. Flags that are not bold mean an earlier device already supplies "
@@ -46,7 +46,7 @@ constexpr const char *HELP_TEXT =
   "altitude; Alt IGC is the altitude the logger writes. QNE and Pressure "
   "are the same ambient pressure, so only the earlier of those two is bold. "
   "Bad GPS and a battery below 10% are shown in red on a colour display, "
-  "and in bold on e-paper.";
+  "and in bold on e-paper.");
 
 unsigned
 Scale(unsigned v) noexcept

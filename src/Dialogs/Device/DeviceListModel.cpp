@@ -117,7 +117,7 @@ BuildDeviceFlagItems(std::span<const DeviceListFlags, 10> flags, unsigned slot)
   else
     items.push_back({TranslateText("Connected"), false, false});
 
-  add(&DeviceListFlags::baro_altitude, "Baro");
+  add(&DeviceListFlags::baro_altitude, N_("Baro"));
   /* QNE and Pressure are the same ambient pressure */
   if (f.pressure_altitude)
     items.push_back({TranslateText("QNE"),
@@ -133,9 +133,9 @@ BuildDeviceFlagItems(std::span<const DeviceListFlags, 10> flags, unsigned slot)
                      InUse(flags, slot, {&DeviceListFlags::pressure_altitude,
                                          &DeviceListFlags::static_pressure}),
                      false});
-  add(&DeviceListFlags::pitot, "Pitot");
-  add(&DeviceListFlags::airspeed, "Airspeed");
-  add(&DeviceListFlags::vario, "Vario");
+  add(&DeviceListFlags::pitot, N_("Pitot"));
+  add(&DeviceListFlags::airspeed, N_("Airspeed"));
+  add(&DeviceListFlags::vario, N_("Vario"));
 
   if (f.gdl90)
     add_bold("GDL90");
@@ -149,20 +149,20 @@ BuildDeviceFlagItems(std::span<const DeviceListFlags, 10> flags, unsigned slot)
   if (f.foreflight_id)
     add_bold("ForeFlight ID");
 
-  add(&DeviceListFlags::temperature, "Temperature");
-  add(&DeviceListFlags::humidity, "Relative humidity");
-  add(&DeviceListFlags::imu, "IMU");
+  add(&DeviceListFlags::temperature, N_("Temperature"));
+  add(&DeviceListFlags::humidity, N_("Relative humidity"));
+  add(&DeviceListFlags::imu, N_("IMU"));
   if (f.g_load)
     items.push_back({"G", InUse(flags, slot, {&DeviceListFlags::g_load}),
                      false});
-  add(&DeviceListFlags::heart_rate, "Heart Rate");
-  add(&DeviceListFlags::blood_oxygen, "Blood Oxygen");
-  add(&DeviceListFlags::radio, "Radio");
+  add(&DeviceListFlags::heart_rate, N_("Heart Rate"));
+  add(&DeviceListFlags::blood_oxygen, N_("Blood Oxygen"));
+  add(&DeviceListFlags::radio, N_("Radio"));
   if (f.transponder)
     items.push_back({"XPDR",
                      InUse(flags, slot, {&DeviceListFlags::transponder}),
                      false});
-  add(&DeviceListFlags::engine, "Engine");
+  add(&DeviceListFlags::engine, N_("Engine"));
 
   if (f.debug)
     add_bold(TranslateText("Debug"));
@@ -182,19 +182,19 @@ GetDeviceStatusText(const DeviceConfig &settings, const DeviceListFlags &flags,
                     const std::string &error_message, bool simulator)
 {
   if (!settings.enabled || settings.port_type == PortType::Disabled)
-    return "Disabled";
+    return N_("Disabled");
 
   if (simulator || !settings.IsAvailable())
-    return "N/A";
+    return N_("N/A");
   if (flags.duplicate)
-    return "Duplicate";
+    return N_("Duplicate");
   if (flags.busy)
-    return "Connecting...";
+    return N_("Connecting...");
   if (flags.open)
-    return "No data";
+    return N_("No data");
   if (flags.error)
-    return error_message.empty() ? std::string{"Error"} : error_message;
-  return "Not connected";
+    return error_message.empty() ? std::string{N_("Error")} : error_message;
+  return N_("Not connected");
 }
 
 std::string

@@ -567,8 +567,8 @@ MapItemListWidget::OnAckDay(bool set) noexcept
     ? "Failed to acknowledge airspace warning for day"
     : "Failed to re-enable airspace warning for day";
   const char *const status = set
-    ? "Failed to acknowledge airspace warning for day"
-    : "Failed to re-enable airspace warning";
+    ? N_("Failed to acknowledge airspace warning for day")
+    : N_("Failed to re-enable airspace warning");
 
   const MapItem *item = Current();
   if (item == nullptr || item->type != MapItem::AIRSPACE) {

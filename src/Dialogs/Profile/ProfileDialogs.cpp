@@ -112,18 +112,15 @@ public:
 
   void CreateButtons(WidgetDialog &_dialog) {
     dialog = &_dialog;
-    auto caption = [](const char *text) {
-      return TranslateTextInContext("Button", text);
-    };
     if (!select_mode)
-      activate_button = &dialog->AddButton(caption("Activate"),
+      activate_button = &dialog->AddButton(TranslateTextInContext("Button", "Activate"),
                                            [this]{ ActivateClicked(); });
-    dialog->AddButton(caption("New"), [this]{ NewClicked(); });
-    password_button = &dialog->AddButton(caption("Password"),
+    dialog->AddButton(TranslateTextInContext("Button", "New"), [this]{ NewClicked(); });
+    password_button = &dialog->AddButton(TranslateTextInContext("Button", "Password"),
                                          [this]{ PasswordClicked(); });
-    copy_button = &dialog->AddButton(caption("Copy"),
+    copy_button = &dialog->AddButton(TranslateTextInContext("Button", "Copy"),
                                      [this]{ CopyClicked(); });
-    delete_button = &dialog->AddButton(caption("Delete"),
+    delete_button = &dialog->AddButton(TranslateTextInContext("Button", "Delete"),
                                        [this]{ DeleteClicked(); });
   }
 

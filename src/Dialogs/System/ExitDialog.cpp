@@ -16,10 +16,10 @@
 namespace {
 
 constexpr PowerWidget::Entry all_actions[] = {
-  {ExitAction::QUIT, "Quit"},
-  {ExitAction::RESTART, "Restart"},
-  {ExitAction::REBOOT, "Reboot"},
-  {ExitAction::POWEROFF, "Shutdown"},
+  {ExitAction::QUIT, N_("Quit")},
+  {ExitAction::RESTART, N_("Restart")},
+  {ExitAction::REBOOT, N_("Reboot")},
+  {ExitAction::POWEROFF, N_("Shutdown")},
 };
 
 unsigned

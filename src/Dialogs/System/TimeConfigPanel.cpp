@@ -24,13 +24,13 @@ using namespace std::chrono;
 namespace {
 
 constexpr const char *source_help[] = {
-  "Use the time zone which is configured in the operating system, and keep following it across daylight saving time changes and when travelling to another time zone.",
-  "Use the time zone selected below.  Zeplor knows its daylight saving time rules and applies the transitions on its own, which means the setting does not need to be corrected twice a year.",
-  "Use the fixed UTC offset entered below.  It has to be corrected manually whenever daylight saving time begins or ends.",
+  N_("Use the time zone which is configured in the operating system, and keep following it across daylight saving time changes and when travelling to another time zone."),
+  N_("Use the time zone selected below.  Zeplor knows its daylight saving time rules and applies the transitions on its own, which means the setting does not need to be corrected twice a year."),
+  N_("Use the fixed UTC offset entered below.  It has to be corrected manually whenever daylight saving time begins or ends."),
 };
 
 constexpr const char *source_names[] = {
-  "Automatic", "Time zone", "Manual UTC offset",
+  N_("Automatic"), N_("Time zone"), N_("Manual UTC offset"),
 };
 
 constexpr unsigned MANUAL = 2;

@@ -79,13 +79,13 @@ GetPointCaption(TaskPointType type) noexcept
 {
   switch (type) {
   case TaskPointType::Start:
-    return "Start point";
+    return N_("Start point");
   case TaskPointType::Ast:
-    return "Task point";
+    return N_("Task point");
   case TaskPointType::Aat:
-    return "Assigned area point";
+    return N_("Assigned area point");
   case TaskPointType::Finish:
-    return "Finish point";
+    return N_("Finish point");
   case TaskPointType::Unordered:
     break;
   }

@@ -11,13 +11,14 @@ static constexpr unsigned INFORMATION = MB_OK | MB_ICONINFORMATION;
 WaypointTaskReply
 GetWaypointTaskReply(WaypointTaskCommand command, TaskEditResult result) noexcept
 {
-  static constexpr const char *invalid = "Task would not be valid after the change.";
+  static constexpr const char *invalid =
+    N_("Task would not be valid after the change.");
 
   switch (result) {
   case TaskEditResult::Success:
     return {Action::SAVE_AND_CLOSE};
   case TaskEditResult::NoTask:
-    return {Action::MESSAGE, "No task defined.", "Error", EXCLAMATION};
+    return {Action::MESSAGE, N_("No task defined."), N_("Error"), EXCLAMATION};
   default:
     break;
   }
@@ -28,12 +29,12 @@ GetWaypointTaskReply(WaypointTaskCommand command, TaskEditResult result) noexcep
     switch (result) {
     case TaskEditResult::Unmodified:
     case TaskEditResult::Invalid:
-      return {Action::MESSAGE, invalid, "Error", EXCLAMATION};
+      return {Action::MESSAGE, invalid, N_("Error"), EXCLAMATION};
     case TaskEditResult::MutatedToGoto:
-      return {Action::MESSAGE_AND_CLOSE, "Created Goto Task.", "Success", EXCLAMATION};
+      return {Action::MESSAGE_AND_CLOSE, N_("Created Goto Task."), N_("Success"), EXCLAMATION};
     case TaskEditResult::MutatedToOrdered:
-      return {Action::MESSAGE_AND_CLOSE, "Created 2-point task from Goto Task.",
-              "Success", EXCLAMATION};
+      return {Action::MESSAGE_AND_CLOSE, N_("Created 2-point task from Goto Task."),
+              N_("Success"), EXCLAMATION};
     default:
       return {Action::NONE};
     }
@@ -43,12 +44,12 @@ GetWaypointTaskReply(WaypointTaskCommand command, TaskEditResult result) noexcep
     switch (result) {
     case TaskEditResult::Unmodified:
       return command == WaypointTaskCommand::REPLACE
-        ? WaypointTaskReply{Action::MESSAGE, "No active task point.",
-                            "Replace in task", INFORMATION}
-        : WaypointTaskReply{Action::MESSAGE, "Waypoint not in task.",
-                            "Remove from task", INFORMATION};
+        ? WaypointTaskReply{Action::MESSAGE, N_("No active task point."),
+                            N_("Replace in task"), INFORMATION}
+        : WaypointTaskReply{Action::MESSAGE, N_("Waypoint not in task."),
+                            N_("Remove from task"), INFORMATION};
     case TaskEditResult::Invalid:
-      return {Action::MESSAGE, invalid, "Error", EXCLAMATION};
+      return {Action::MESSAGE, invalid, N_("Error"), EXCLAMATION};
     default:
       return {Action::NONE};
     }
@@ -60,10 +61,10 @@ const char *
 GetWaypointTaskCommandCaption(WaypointTaskCommand command) noexcept
 {
   switch (command) {
-  case WaypointTaskCommand::REPLACE: return "Replace in Task";
-  case WaypointTaskCommand::INSERT: return "Insert in Task";
-  case WaypointTaskCommand::APPEND: return "Append to Task";
-  case WaypointTaskCommand::REMOVE: return "Remove from Task";
+  case WaypointTaskCommand::REPLACE: return N_("Replace in Task");
+  case WaypointTaskCommand::INSERT: return N_("Insert in Task");
+  case WaypointTaskCommand::APPEND: return N_("Append to Task");
+  case WaypointTaskCommand::REMOVE: return N_("Remove from Task");
   }
   return "";
 }

@@ -90,12 +90,6 @@ SaveText(const RowFormWidget &form, unsigned row, const char *key,
   return true;
 }
 
-static const char *
-SettingLabel(const char *label) noexcept
-{
-  return TranslateTextInContext("Setting", label);
-}
-
 /* SkyLines */
 
 void
@@ -120,7 +114,7 @@ SkyLinesConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   char key[32] = "";
   if (s.key != 0)
     std::snprintf(key, sizeof(key), "%llX", (unsigned long long)s.key);
-  AddText(SettingLabel("Key"),
+  AddText(TranslateTextInContext("Setting", "Key"),
           TranslateText("Your SkyLines tracking key. This is used to identify your aircraft on the server."),
           key);
 
@@ -193,7 +187,7 @@ CloudConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   AddBoolean(TranslateText("Zeplor Cloud"),
              TranslateText("Participate in the Zeplor Cloud? This transmits your position while flying and allows receiving traffic from other Zeplor Cloud participants and OGN, as well as thermal and wave locations from the cloud server."),
              c.enabled == 1, this);
-  AddBoolean(SettingLabel("Show traffic"),
+  AddBoolean(TranslateTextInContext("Setting", "Show traffic"),
              TranslateText("Receive traffic from the Zeplor Cloud server and OGN. Requires flying with a real GPS fix."),
              c.show_traffic);
   AddBoolean(TranslateText("Show thermals"),
@@ -213,7 +207,7 @@ CloudConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   own_ids_help = TranslateText("Comma-separated hex FLARM / ICAO addresses (up to {}) used to hide your own aircraft from OGN traffic. Use this when the FLARM radio id is not available (for example behind an LX passthrough), or to hide additional own aircraft. Leave empty to use the device id when known.");
   if (const auto i = own_ids_help.find("{}"); i != std::string::npos)
     own_ids_help.replace(i, 2, std::to_string(OwnFlarmIdList::MAX));
-  AddText(SettingLabel("Own FLARM IDs"), own_ids_help.c_str(),
+  AddText(TranslateTextInContext("Setting", "Own FLARM IDs"), own_ids_help.c_str(),
           FormatFlarmIdList(c.own_flarm_ids).c_str());
   SetExpertRow(OWN_FLARM_IDS);
 

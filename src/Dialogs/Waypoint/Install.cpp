@@ -1,4 +1,5 @@
 #include "Install.hpp"
+#include "Foundation/OS/Translation.hpp"
 #include "WaypointDetailsDialog.hpp"
 #include "WaypointEditor.hpp"
 #include "WaypointFilter.hpp"
@@ -60,7 +61,7 @@ public:
     options.preselected = preselected;
     bool resume_chosen = false;
     if (resume) {
-      options.extra_text = "Resume auto tracking";
+      options.extra_text = TranslateText("Resume auto tracking");
       options.extra_chosen = &resume_chosen;
     }
     auto w = ShowWaypointListDialog(*waypoints, location, std::move(options));

@@ -1,4 +1,5 @@
 #include "WaypointFilter.hpp"
+#include "Foundation/OS/Translation.hpp"
 #include "Geodata/Waypoint/WaypointNameTree.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
@@ -249,12 +250,14 @@ BuildWaypointList(const Waypoints &waypoints, const WaypointFilter &filter,
 }
 
 static constexpr const char *fixed_type_names[] = {
-  "*", "Airport", "Landable", "Turnpoint", "Start", "Finish",
-  "Left FAI Triangle", "Right FAI Triangle", "Custom", nullptr, "Map file",
-  "Recently Used", "Mountain Top", "Mountain Pass", "Bridge", "Tunnel",
-  "Tower", "Power Plant", "Transmitter Mast", "Thermal hotspot", "Marker",
-  "VOR", "NDB", "Dam", "Castle", "Intersection", "Control Point",
-  "PG Take Off", "PG Landing Zone",
+  "*", N_("Airport"), N_("Landable"), N_("Turnpoint"), N_("Start"),
+  N_("Finish"), N_("Left FAI Triangle"), N_("Right FAI Triangle"),
+  N_("Custom"), nullptr, N_("Map file"), N_("Recently Used"),
+  N_("Mountain Top"), N_("Mountain Pass"), N_("Bridge"), N_("Tunnel"),
+  N_("Tower"), N_("Power Plant"), N_("Transmitter Mast"),
+  N_("Thermal hotspot"), N_("Marker"), N_("VOR"), N_("NDB"), N_("Dam"),
+  N_("Castle"), N_("Intersection"), N_("Control Point"), N_("PG Take Off"),
+  N_("PG Landing Zone"),
 };
 
 static std::string
@@ -274,7 +277,8 @@ MakeWaypointTypeChoices(bool has_map_waypoints, std::string_view map_file,
       continue;
     if (id == WTF_MAP) {
       if (has_map_waypoints)
-        choices.push_back({id, map_file.empty() ? "Map file" : BaseName(map_file)});
+        choices.push_back({id, map_file.empty() ? TranslateText("Map file")
+                                               : BaseName(map_file)});
       continue;
     }
     choices.push_back({id, fixed_type_names[id]});

@@ -118,9 +118,9 @@ MakeWaypointInfoRows(const Waypoint &w, const MoreData &basic,
       ? calculated.glide_polar_task : settings.polar.glide_polar_task;
 
     const std::pair<const char *, const GlidePolar *> glides[] = {
-      {"Alt. diff. MC 0", &mc0},
-      {"Alt. diff. Safety MC", &safety_polar},
-      {"Alt. diff. Task MC", &task_polar},
+      {N_("Alt. diff. MC 0"), &mc0},
+      {N_("Alt. diff. Safety MC"), &safety_polar},
+      {N_("Alt. diff. Task MC"), &task_polar},
     };
     for (const auto &[caption, polar] : glides) {
       const GlideResult r = MacCreadySolve(task.glide, *polar, state);

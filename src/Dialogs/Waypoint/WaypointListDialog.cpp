@@ -334,7 +334,7 @@ void
 WaypointListWidget::OnPaintItem(Canvas &canvas, const PixelRect &rc,
                                 unsigned index) noexcept
 {
-  static constexpr const char *choose = "Choose a filter or click here";
+  static constexpr const char *choose = N_("Choose a filter or click here");
   if (extra_row) {
     if (index == 0) {
       row_renderer.DrawFirstRow(canvas, rc, extra_text != nullptr

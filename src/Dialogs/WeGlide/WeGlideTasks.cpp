@@ -402,7 +402,7 @@ public:
     });
 
     static constexpr const char *pages[] = {
-      "My Tasks", "Declared Tasks", "Competitions Today", "Recent Scores",
+      N_("My Tasks"), N_("Declared Tasks"), N_("Competitions Today"), N_("Recent Scores"),
     };
     for (unsigned i = 0; i < 4; ++i)
       AddButton(TranslateText(pages[i]), [this, i]{

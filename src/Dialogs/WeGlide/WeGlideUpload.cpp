@@ -48,7 +48,7 @@ std::string
 FormatUploadedFlight(const WeGlide::FlightData &f, std::uint32_t plane_type)
 {
   return fmt::format("{}: {}\n{}: {}\n{}: {} ({})\n{}: {} ({}) / {} ({})\n{}: {}, {}: {}",
-                     "Flight ID", f.flight_id,
+                     TranslateText("Flight ID"), f.flight_id,
                      TranslateText("Date"), f.scoring_date,
                      TranslateText("Username"), f.user_name, f.user_id,
                      TranslateText("Plane"), f.aircraft_name, f.aircraft_id,

@@ -17,17 +17,17 @@
 #include <limits>
 #include <memory>
 
-static constexpr MessageBoxButton ok_buttons[] = {{"OK", IDOK}};
+static constexpr MessageBoxButton ok_buttons[] = {{N_("OK"), IDOK}};
 static constexpr MessageBoxButton ok_cancel_buttons[] = {
-  {"OK", IDOK}, {"Cancel", IDCANCEL}};
+  {N_("OK"), IDOK}, {N_("Cancel"), IDCANCEL}};
 static constexpr MessageBoxButton retry_abort_ignore_buttons[] = {
-  {"Retry", IDRETRY}, {"Abort", IDABORT}, {"Ignore", IDIGNORE}};
+  {N_("Retry"), IDRETRY}, {N_("Abort"), IDABORT}, {N_("Ignore"), IDIGNORE}};
 static constexpr MessageBoxButton yes_no_cancel_buttons[] = {
-  {"Yes", IDYES}, {"No", IDNO}, {"Cancel", IDCANCEL}};
+  {N_("Yes"), IDYES}, {N_("No"), IDNO}, {N_("Cancel"), IDCANCEL}};
 static constexpr MessageBoxButton yes_no_buttons[] = {
-  {"Yes", IDYES}, {"No", IDNO}};
+  {N_("Yes"), IDYES}, {N_("No"), IDNO}};
 static constexpr MessageBoxButton retry_cancel_buttons[] = {
-  {"Retry", IDRETRY}, {"Cancel", IDCANCEL}};
+  {N_("Retry"), IDRETRY}, {N_("Cancel"), IDCANCEL}};
 
 std::span<const MessageBoxButton>
 GetMessageBoxButtons(unsigned flags) noexcept

@@ -1,4 +1,5 @@
 #include "KeyboardWidget.hpp"
+#include "Foundation/OS/Translation.hpp"
 #include "Forms/Controls/Button.hpp"
 #include "Foundation/Util/UTF8.hpp"
 #include "Toolkit/Window/ContainerWindow.hpp"
@@ -42,7 +43,7 @@ static std::string
 CaptionOf(unsigned ch)
 {
   if (ch == ' ')
-    return "Space";
+    return TranslateText("Space");
   char buffer[8];
   char *end = EncodeUTF8(char32_t(ch), buffer);
   return std::string(buffer, end);

@@ -6,7 +6,7 @@
 #include "Foundation/OS/Translation.hpp"
 
 /* one translation key for the whole page */
-static constexpr const char gesture_help[] =
+static constexpr const char gesture_help[] = N_(
   "# Gesture Navigation\n"
   "Draw these gestures on the map with one finger or the mouse.\n"
   "\n"
@@ -26,7 +26,7 @@ static constexpr const char gesture_help[] =
   "- ![](resource:IDB_GESTURE_LDRDL) **Left-Down-Right-Down-Left** (LDRDL): Status\n"
   "- ![](resource:IDB_GESTURE_ULDR) **Up-Left-Down-Right** (ULDR): Quick menu\n"
   "\n"
-  "A long press on the map switches to pan mode; press again to leave it.\n";
+  "A long press on the map switches to pan mode; press again to leave it.\n");
 
 const char *
 GetGestureHelpText() noexcept

@@ -48,13 +48,13 @@ HandleVhfLink(const char *url, const char *label)
 
   const auto hash = u.find('#');
   if (hash == u.npos) {
-    VhfMessage("Add #standby or #active to the link, for example vhf:122.800#standby");
+    VhfMessage(N_("Add #standby or #active to the link, for example vhf:122.800#standby"));
     return true;
   }
 
   const unsigned khz = ParseVhfLinkFrequency(u);
   if (khz == 0) {
-    VhfMessage("This frequency is not valid for VHF airband.");
+    VhfMessage(N_("This frequency is not valid for VHF airband."));
     return true;
   }
 
@@ -65,7 +65,7 @@ HandleVhfLink(const char *url, const char *label)
   else if (EqualsIgnoreCase(which, "active"))
     active = true;
   else {
-    VhfMessage("Use #standby or #active after the frequency (example: vhf:122.800#standby).");
+    VhfMessage(N_("Use #standby or #active after the frequency (example: vhf:122.800#standby)."));
     return true;
   }
 

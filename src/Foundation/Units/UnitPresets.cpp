@@ -1,4 +1,5 @@
 #include "UnitPresets.hpp"
+#include "Foundation/OS/Translation.hpp"
 
 namespace {
 
@@ -8,23 +9,23 @@ struct Preset {
 };
 
 constexpr Preset presets[UNIT_PRESET_COUNT] = {
-  {"European", {
+  {N_("European"), {
       Unit::KILOMETER, Unit::METER, Unit::DEGREES_CELCIUS,
       Unit::KILOMETER_PER_HOUR, Unit::METER_PER_SECOND,
       Unit::KILOMETER_PER_HOUR, Unit::KILOMETER_PER_HOUR,
       Unit::HECTOPASCAL, Unit::KG_PER_M2, Unit::KG, Unit::RPM,
     }},
-  {"British", {
+  {N_("British"), {
       Unit::KILOMETER, Unit::FEET, Unit::DEGREES_CELCIUS,
       Unit::KNOTS, Unit::KNOTS, Unit::KNOTS, Unit::KILOMETER_PER_HOUR,
       Unit::MILLIBAR, Unit::KG_PER_M2, Unit::KG, Unit::RPM,
     }},
-  {"American", {
+  {N_("American"), {
       Unit::STATUTE_MILES, Unit::FEET, Unit::DEGREES_FAHRENHEIT,
       Unit::KNOTS, Unit::KNOTS, Unit::KNOTS, Unit::STATUTE_MILES_PER_HOUR,
       Unit::INCH_MERCURY, Unit::LB_PER_FT2, Unit::LB, Unit::RPM,
     }},
-  {"Australian", {
+  {N_("Australian"), {
       Unit::KILOMETER, Unit::FEET, Unit::DEGREES_CELCIUS,
       Unit::KNOTS, Unit::KNOTS, Unit::KNOTS, Unit::KILOMETER_PER_HOUR,
       Unit::HECTOPASCAL, Unit::KG_PER_M2, Unit::KG, Unit::RPM,

@@ -307,7 +307,10 @@ GaugeVario::OnPaintBuffer(Canvas &canvas)
   if (vs.show_average) {
     const double avg = circling ? calculated.average : calculated.netto_average;
     const bool low = circling && task_mc > 2 * calculated.average;
-    DrawValueBox(canvas, g.boxes[0], circling ? "Avg" : "NetAvg", user(avg),
+    DrawValueBox(canvas, g.boxes[0],
+                 circling ? TranslateTextInContext("Abbreviation", "Avg")
+                 : TranslateTextInContext("Abbreviation", "NetAvg"),
+                 user(avg),
                  low ? info_colour(1) : look.text_color);
   }
 
@@ -322,7 +325,7 @@ GaugeVario::OnPaintBuffer(Canvas &canvas)
       mc_colour = info_colour(6);
     } else {
       mc = settings.polar.glide_polar_task.GetMC();
-      label = settings.task.auto_mc ? "Auto MC" : "MC";
+      label = settings.task.auto_mc ? TranslateText("Auto MC") : "MC";
       mc_colour = info_colour(settings.task.auto_mc ? 2 : 3);
     }
     mc_angle = VarioValueToAngle(mc);
@@ -375,10 +378,10 @@ GaugeVario::OnPaintBuffer(Canvas &canvas)
     canvas.DrawText(value_at, text);
   };
   if (vs.show_ballast)
-    item(g.ballast_label, g.ballast_value, "Bal",
+    item(g.ballast_label, g.ballast_value, TranslateTextInContext("Abbreviation", "Bal"),
          int(std::lround(100 * settings.polar.glide_polar_task.GetBallastFraction())));
   if (vs.show_bugs)
-    item(g.bugs_label, g.bugs_value, "Bug",
+    item(g.bugs_label, g.bugs_value, TranslateTextInContext("Abbreviation", "Bug"),
          int(std::lround(100 * (1 - settings.polar.bugs))));
 
   /* needles */
@@ -417,7 +420,7 @@ GaugeVario::OnPaintBuffer(Canvas &canvas)
   }
 
   if (vs.show_gross)
-    DrawValueBox(canvas, g.boxes[1], "Gross",
+    DrawValueBox(canvas, g.boxes[1], TranslateText("Gross"),
                  std::clamp(user(gross), -99.9, 99.9), look.text_color);
 
   /* mode label */
@@ -426,14 +429,15 @@ GaugeVario::OnPaintBuffer(Canvas &canvas)
     ? !circling && basic.speed_to_fly_available
     : GaugeHooks::is_manual_stf_sound();
   canvas.Select(look.label_font);
-  const unsigned width = std::max(canvas.CalcTextWidth("Var"),
+  const char *const vario_mode = TranslateTextInContext("Abbreviation", "Var");
+  const unsigned width = std::max(canvas.CalcTextWidth(vario_mode),
                                   canvas.CalcTextWidth("STF"));
   const int top = g.boxes[2].value_baseline + VarioScale(GaugeScale(1),
                                                          look.scale_percent);
   const PixelRect box{g.pivot.x - int(width), top, g.pivot.x,
                       top + int(look.label_font.GetCapitalHeight())};
   canvas.DrawFilledRectangle(box, look.background_color);
-  const char *mode = stf ? "STF" : "Var";
+  const char *mode = stf ? "STF" : vario_mode;
   canvas.SetTextColor(look.dimmed_color);
   canvas.SetBackgroundTransparent();
   canvas.DrawText({g.pivot.x - int(canvas.CalcTextWidth(mode)),

@@ -142,7 +142,7 @@ SetAlternateTitle(InfoBoxData &data, const AlternateSlotState &state,
     data.FmtTitle("Altn {} {}", slot + 1, mode);
   else
     data.FmtTitle("Altn {} {} {}", slot + 1,
-                  TranslateTextInContext("Abbreviation", suffix), mode);
+                  suffix, mode);
 }
 
 /* the state after the title; null when the box shows nothing */
@@ -194,11 +194,13 @@ InfoBoxContentAlternateGR::Update(InfoBoxData &data) noexcept
 {
   const auto s = GetInfoBoxSnapshot();
   const AlternateSlotState state = LookupAlternate(s, slot);
-  SetAlternateTitle(data, state, slot, N_("GR"));
+  SetAlternateTitle(data, state, slot,
+                    TranslateTextInContext("Abbreviation", "GR"));
 
   if (state.waypoint == nullptr || !state.solution.IsDefined()) {
     data.Clear();
-    SetAlternateTitle(data, state, slot, N_("GR"));
+    SetAlternateTitle(data, state, slot,
+                    TranslateTextInContext("Abbreviation", "GR"));
     return;
   }
 
@@ -224,7 +226,8 @@ InfoBoxContentAlternateGR::Update(InfoBoxData &data) noexcept
 void
 InfoBoxContentAlternateAltDiff::Update(InfoBoxData &data) noexcept
 {
-  UpdateAlternate(data, slot, N_("AltD"),
+  UpdateAlternate(data, slot,
+                  TranslateTextInContext("Abbreviation", "AltD"),
                   [&data](const InfoBoxSnapshot &s, const AlternateSlotState &state) {
     data.SetComment(state.waypoint->name.c_str());
     data.SetValueFromArrival(GetArrivalDifference(state.solution,

@@ -19,13 +19,13 @@ constexpr StaticEnumChoice switching_modes[] = {
   {0, nullptr},
 };
 
-constexpr const char *switching_help =
+constexpr const char *switching_help = N_(
   "Choose whether the audio vario stays in manual mode or switches "
   "automatically between Vario in circling and STF in cruise. Manual mode "
   "starts in Vario after each restart and can be changed by external input "
   "events. In the built-in simulator, STF audio needs valid airspeed and "
   "total-energy vario input; without those, manual STF is silent and auto "
-  "cruise falls back to vario.";
+  "cruise falls back to vario.");
 
 /** Row @p i into an 8-bit setting and the profile, when it differs. */
 template<typename T>
@@ -63,7 +63,8 @@ AudioConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   AddInteger(TranslateText("Vario Volume"), TranslateText("The audio vario sound volume."),
              "%u %%", "%u", 0, 100, 1, vario.volume);
 
-  AddEnum(TranslateTextInContext("Setting", "Mode switching"), switching_help,
+  AddEnum(TranslateTextInContext("Setting", "Mode switching"),
+          TranslateText(switching_help),
           switching_modes, vario.switching_mode);
 
   AddBoolean(TranslateText("Enable Deadband"),

@@ -144,7 +144,7 @@ SetMapScale(double scale) noexcept
   if (!map->IsPanning() && Map().auto_zoom_enabled) {
     Map().auto_zoom_enabled = false;
     Profile::Set("AutoZoom", "0");
-    Show("Auto. zoom off");
+    Show(N_("Auto. zoom off"));
   }
   map->AnimateMapScale(scale);
 }
@@ -256,7 +256,7 @@ eventZoom(const char *argument)
     if (map.auto_zoom_enabled)
       LeavePanIfActive();
   } else if (a == "auto show") {
-    Show(map.auto_zoom_enabled ? "Auto. zoom on" : "Auto. zoom off");
+    Show(map.auto_zoom_enabled ? N_("Auto. zoom on") : N_("Auto. zoom off"));
   } else if (a == "in" || a == "slowin" || a == "+") {
     ZoomSteps(1);
   } else if (a == "out" || a == "slowout" || a == "-") {
@@ -270,7 +270,7 @@ eventZoom(const char *argument)
     map.circle_zoom_enabled = a == "circlezoom toggle"
       ? !map.circle_zoom_enabled : a == "circlezoom on";
   } else if (a == "circlezoom show") {
-    Show(map.circle_zoom_enabled ? "Circling zoom on" : "Circling zoom off");
+    Show(map.circle_zoom_enabled ? N_("Circling zoom on") : N_("Circling zoom off"));
   } else if (const auto value = ParseLeadingNumber(a)) {
     SetMapScale(Units::ToSysUnit(*value, Units::GetUserDistanceUnit()));
   } else
@@ -335,8 +335,8 @@ eventSnailTrail(const char *argument)
     length = 3;
   else if (a == "show") {
     static constexpr const char *texts[] = {
-      "Snail trail off", "Long snail trail", "Short snail trail",
-      "Full snail trail",
+      N_("Snail trail off"), N_("Long snail trail"), N_("Short snail trail"),
+      N_("Full snail trail"),
     };
     Show(texts[std::min<unsigned>(length, 3)]);
   }
@@ -351,7 +351,7 @@ eventAirSpace(const char *argument)
   bool &enable = Map().airspace.enable;
 
   if (a == "show") {
-    Show(enable ? "Show airspace on" : "Show airspace off");
+    Show(enable ? N_("Show airspace on") : N_("Show airspace off"));
     return;
   }
   if (a == "list") {
@@ -360,7 +360,7 @@ eventAirSpace(const char *argument)
   }
 
   if (ApplyFlag(a, enable))
-    Show(enable ? "Airspace shown" : "Airspace hidden");
+    Show(enable ? N_("Airspace shown") : N_("Airspace hidden"));
   SendMapSettings();
 }
 
@@ -371,7 +371,7 @@ eventAirspaceLabels(const char *argument)
   auto &selection = Map().airspace.label_selection;
 
   if (a == "show") {
-    Show(selection == 1 ? "Airspace labels on" : "Airspace labels off");
+    Show(selection == 1 ? N_("Airspace labels on") : N_("Airspace labels off"));
     return;
   }
 
@@ -385,7 +385,7 @@ eventAirspaceLabels(const char *argument)
     return;
 
   Profile::SetInteger("AirspaceLabelSelection", selection);
-  Show(selection == 1 ? "Airspace labels shown" : "Airspace labels hidden");
+  Show(selection == 1 ? N_("Airspace labels shown") : N_("Airspace labels hidden"));
   SendMapSettings();
 }
 
@@ -417,10 +417,10 @@ eventTerrainTopography(const char *argument)
   bool &topography = Map().topography_enabled;
 
   auto terrain_message = [&] {
-    Show(terrain ? "Terrain shown" : "Terrain hidden");
+    Show(terrain ? N_("Terrain shown") : N_("Terrain hidden"));
   };
   auto topography_message = [&] {
-    Show(topography ? "Topography shown" : "Topography hidden");
+    Show(topography ? N_("Topography shown") : N_("Topography hidden"));
   };
 
   if (a == "terrain toggle") {
@@ -467,7 +467,8 @@ eventDeclutterLabels(const char *argument)
     "all", "task+landables", "task", "none", "task+airfields",
   };
   static constexpr const char *texts[] = {
-    "All", "Task & Landables", "Task", "None", "Task & Airfields",
+    N_("All"), N_("Task & Landables"), N_("Task"), N_("None"),
+    N_("Task & Airfields"),
   };
 
   const std::string_view a = Argument(argument);
@@ -493,7 +494,7 @@ eventDistanceRings(const char *argument)
   bool &rings = Map().show_distance_rings;
 
   if (a == "show") {
-    Show(rings ? "Distance rings on" : "Distance rings off");
+    Show(rings ? N_("Distance rings on") : N_("Distance rings off"));
     return;
   }
 
@@ -582,11 +583,11 @@ eventScreenModes(const char *argument)
       w->SetFullScreen(!w->IsFullScreen());
   } else if (a == "show") {
     if (w != nullptr && w->IsFullScreen())
-      Show("Screen Mode Full");
+      Show(N_("Screen Mode Full"));
     else if (state.auxiliary_enabled)
-      Show("Auxiliary InfoBoxes");
+      Show(N_("Auxiliary InfoBoxes"));
     else
-      Show("Default InfoBoxes");
+      Show(N_("Default InfoBoxes"));
   } else if (w != nullptr) {
     if (a == "previous")
       PageActions::Prev(state, pages, *w, std::chrono::steady_clock::now());
@@ -619,7 +620,7 @@ eventPage(const char *argument)
 void
 eventDarkMode(const char *argument)
 {
-  static constexpr const char *texts[] = {"Off", "On", "Auto"};
+  static constexpr const char *texts[] = {N_("Off"), N_("On"), N_("Auto")};
   const std::string_view a = Argument(argument);
   auto &mode = GetUISettings().dark_mode;
 

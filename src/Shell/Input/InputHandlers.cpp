@@ -241,10 +241,10 @@ const char *
 ResumeTask(TaskManager &tm) noexcept
 {
   if (tm.Resume())
-    return tm.GetMode() == TaskType::Goto ? "Go to target" : "Task resumed";
+    return tm.GetMode() == TaskType::Goto ? N_("Go to target") : N_("Task resumed");
   if (tm.GetOrderedTaskPointCount() == 0)
-    return "No task to resume";
-  return tm.CheckOrderedTask() ? "Task resume failed" : "Ordered task invalid";
+    return N_("No task to resume");
+  return tm.CheckOrderedTask() ? N_("Task resume failed") : N_("Ordered task invalid");
 }
 
 void
@@ -264,20 +264,20 @@ eventAbortTask(const char *argument)
 
     if (a == "abort") {
       tm->SetMode(TaskType::Abort);
-      message = "Task aborted";
+      message = N_("Task aborted");
     } else if (a == "resume") {
       message = ResumeTask(*tm);
     } else if (a == "show") {
-      message = mode == TaskType::Abort ? "Task aborted"
-        : mode == TaskType::Goto ? "Go to target"
-        : mode == TaskType::Ordered ? "Ordered task"
-        : "No task";
+      message = mode == TaskType::Abort ? N_("Task aborted")
+        : mode == TaskType::Goto ? N_("Go to target")
+        : mode == TaskType::Ordered ? N_("Ordered task")
+        : N_("No task");
     } else if (mode == TaskType::Abort ||
                (mode == TaskType::Goto && tm->CheckOrderedTask())) {
       message = ResumeTask(*tm);
     } else {
       tm->SetMode(TaskType::Abort);
-      message = "Task aborted";
+      message = N_("Task aborted");
     }
     is_abort = tm->GetMode() == TaskType::Abort;
     RefreshCommonStats(*tm);
@@ -522,8 +522,8 @@ eventArmAdvance(const char *argument)
     return;
 
   static constexpr const char *states[] = {
-    "Advance manually", "Advance automatically", "Ready to start",
-    "Hold start", "Ready to turn", "Hold turn",
+    N_("Advance manually"), N_("Advance automatically"), N_("Ready to start"),
+    N_("Hold start"), N_("Ready to turn"), N_("Hold turn"),
   };
 
   const std::string_view a = Argument(argument);
@@ -533,7 +533,7 @@ eventArmAdvance(const char *argument)
     TaskAdvance &advance = tm->GetTaskAdvance();
     if (a == "on") {
       advance.SetArmed(true);
-      message = "Armed start activated";
+      message = N_("Armed start activated");
     } else if (a == "off") {
       advance.SetArmed(false);
     } else if (a == "toggle" || a == "show") {

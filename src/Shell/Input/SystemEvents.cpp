@@ -453,10 +453,11 @@ eventVarioAudioMode(const char *argument)
   auto &automatic = GetUISettings().vario_sound.switching_mode;
 
   if (a == "show") {
-    const char *text = automatic != 0 ? "Auto (circling/cruise)"
-      : stf_sound ? "Manual STF" : "Manual Vario";
-    AddStatusMessage(TranslateText("Audio vario mode"),
-                     TranslateTextInContext("Status", text));
+    const char *text = automatic != 0
+      ? TranslateTextInContext("Status", "Auto (circling/cruise)")
+      : stf_sound ? TranslateTextInContext("Status", "Manual STF")
+      : TranslateTextInContext("Status", "Manual Vario");
+    AddStatusMessage(TranslateText("Audio vario mode"), text);
     return;
   }
 

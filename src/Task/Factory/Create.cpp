@@ -1,4 +1,5 @@
 #include "Task/Factory/Create.hpp"
+#include "Foundation/OS/Translation.hpp"
 #include "Task/Factory/AATTaskFactory.hpp"
 #include "Task/Factory/FAITaskFactory.hpp"
 #include "Task/Factory/MatTaskFactory.hpp"
@@ -44,25 +45,25 @@ struct TypeText {
 };
 
 constexpr std::array<TypeText, TASK_FACTORY_TYPE_COUNT> kTypeTexts{{
-  {"FAI badges/records",
-   "FAI rules, allows only FAI start, finish and turn point types, for badges and records. "
-   "Enables FAI finish height for final glide calculation."},
-  {"FAI triangle", "FAI rules, path from a start to two turn points and return."},
-  {"FAI out and return", "FAI rules, path from start to a single turn point and return."},
-  {"FAI goal", "FAI rules, path from start to a goal destination."},
-  {"Racing",
-   "Racing task around turn points. Can also be used for FAI badge and record tasks. "
-   "Allows all shapes of observation zones."},
-  {"AAT",
-   "Task through assigned areas, minimum task time applies. Restricted to cylinder and "
-   "sector observation zones."},
-  {"Modified area task (MAT)",
-   "Modified area task. Task with start, finish and at least one predefined 1 mile "
-   "cylinder. Pilot can add additional points as needed. Minimum task time applies."},
-  {"Mixed",
-   "Racing task with a mix of assigned areas and turn points, minimum task time applies."},
-  {"Touring",
-   "Casual touring task, uses start and finish cylinders and FAI sector turn points."},
+  {N_("FAI badges/records"),
+   N_("FAI rules, allows only FAI start, finish and turn point types, for badges and records. "
+   "Enables FAI finish height for final glide calculation.")},
+  {N_("FAI triangle"), N_("FAI rules, path from a start to two turn points and return.")},
+  {N_("FAI out and return"), N_("FAI rules, path from start to a single turn point and return.")},
+  {N_("FAI goal"), N_("FAI rules, path from start to a goal destination.")},
+  {N_("Racing"),
+   N_("Racing task around turn points. Can also be used for FAI badge and record tasks. "
+   "Allows all shapes of observation zones.")},
+  {N_("AAT"),
+   N_("Task through assigned areas, minimum task time applies. Restricted to cylinder and "
+   "sector observation zones.")},
+  {N_("Modified area task (MAT)"),
+   N_("Modified area task. Task with start, finish and at least one predefined 1 mile "
+   "cylinder. Pilot can add additional points as needed. Minimum task time applies.")},
+  {N_("Mixed"),
+   N_("Racing task with a mix of assigned areas and turn points, minimum task time applies.")},
+  {N_("Touring"),
+   N_("Casual touring task, uses start and finish cylinders and FAI sector turn points.")},
 }};
 
 } // namespace

@@ -23,55 +23,55 @@ struct BuiltIn {
   const char *name, *label, *help;
 };
 
-constexpr const char *WSTAR_HELP =
+constexpr const char *WSTAR_HELP = N_(
   "Average dry thermal updraft strength near mid-BL height. Subtract glider "
   "descent rate to get average vario reading for cloudless thermals. "
   "Updraft strengths will be stronger than this forecast if convective "
   "clouds are present, since cloud condensation adds buoyancy aloft (i.e. "
   "this neglects \"cloudsuck\"). W* depends upon both the surface heating "
-  "and the BL depth.";
+  "and the BL depth.");
 
 constexpr BuiltIn built_ins[] = {
   {"wstar", "W*", WSTAR_HELP},
   {"wstar_bsratio", "W*", WSTAR_HELP},
-  {"blwindspd", "BL Wind spd",
-   "The speed and direction of the vector-averaged wind in the BL. This "
+  {"blwindspd", N_("BL Wind spd"),
+   N_("The speed and direction of the vector-averaged wind in the BL. This "
    "prediction can be misleading if there is a large change in wind "
-   "direction through the BL."},
-  {"hbl", "H bl",
-   "Height of the top of the mixing layer, which for thermal convection is "
+   "direction through the BL.")},
+  {"hbl", N_("H bl"),
+   N_("Height of the top of the mixing layer, which for thermal convection is "
    "the average top of a dry thermal. Over flat terrain, maximum thermalling "
    "heights will be lower due to the glider descent rate and other factors. "
    "In the presence of clouds (which release additional buoyancy aloft, "
    "creating \"cloudsuck\") the updraft top will be above this forecast, but "
    "the maximum thermalling height will then be limited by the cloud base. "
    "Further, when the mixing results from shear turbulence rather than "
-   "thermal mixing this parameter is not useful for glider flying."},
+   "thermal mixing this parameter is not useful for glider flying.")},
   {"dwcrit", "dwcrit", nullptr},
-  {"blcloudpct", "bl cloud",
-   "This parameter provides an additional means of evaluating the formation "
+  {"blcloudpct", N_("bl cloud"),
+   N_("This parameter provides an additional means of evaluating the formation "
    "of clouds within the BL and might be used either in conjunction with or "
    "instead of the other cloud prediction parameters. It assumes a very "
    "simple relationship between cloud cover percentage and the maximum "
    "relative humidity within the BL. The cloud base height is not "
-   "predicted, but is expected to be below the BL Top height."},
-  {"sfctemp", "Sfc temp",
-   "The temperature at a height of 2m above ground level. This can be "
+   "predicted, but is expected to be below the BL Top height.")},
+  {"sfctemp", N_("Sfc temp"),
+   N_("The temperature at a height of 2m above ground level. This can be "
    "compared to observed surface temperatures as an indication of model "
    "simulation accuracy; e.g. if observed surface temperatures are "
    "significantly below those forecast, then soaring conditions will be "
-   "poorer than forecast."},
+   "poorer than forecast.")},
   {"hwcrit", "hwcrit", nullptr},
   {"wblmaxmin", "wblmaxmin",
-   "Maximum grid-area-averaged extensive upward or downward motion within "
+   N_("Maximum grid-area-averaged extensive upward or downward motion within "
    "the BL as created by horizontal wind convergence. Positive convergence "
    "is associated with local small-scale convergence lines. Negative "
    "convergence (divergence) produces subsiding vertical motion, creating "
-   "low-level inversions which limit thermalling heights."},
+   "low-level inversions which limit thermalling heights.")},
   {"blcwbase", "blcwbase", nullptr},
 };
 
-constexpr const char *CRIT_HELP =
+constexpr const char *CRIT_HELP = N_(
   "This parameter estimates the height%s at which the average dry updraft "
   "strength drops below 225 fpm and is expected to give better quantitative "
   "numbers for the maximum cloudless thermalling height than the BL Top "
@@ -80,7 +80,7 @@ constexpr const char *CRIT_HELP =
   "max. thermalling height for dry conditions.) In the presence of clouds "
   "the maximum thermalling height may instead be limited by the cloud "
   "base. Being for \"dry\" thermals, this parameter omits the effect of "
-  "\"cloudsuck\".";
+  "\"cloudsuck\".");
 
 bool
 EndsWith(const std::string &s, const char *suffix) noexcept

@@ -1,4 +1,5 @@
 #include "EUMETView.hpp"
+#include "Foundation/OS/Translation.hpp"
 #include "Weather/Radar/RadarOverlay.hpp"
 #include "NetClient/Download.hpp"
 #include "Foundation/Geo/GeoBounds.hpp"
@@ -18,12 +19,12 @@ namespace EUMETView {
 namespace {
 
 constexpr std::array<SatelliteLayer, 6> layers{{
-  {0, "msg_fes:rgb_eview", "European HRV RGB", 15, 65},
-  {1, "mtg_fd:vis06_hrfi", "Visible 0.6 µm (MTG)", 10, 50},
-  {2, "mtg_fd:ir105_hrfi", "Infrared 10.5 µm (MTG)", 10, 50},
-  {3, "mtg_fd:rgb_truecolour", "True colour (MTG)", 10, 55},
-  {4, "mtg_fd:rgb_geocolour", "Geo colour (MTG)", 10, 55},
-  {5, "msg_rss:rgb_natural_nrt", "Rapid scan natural colour", 5, 30},
+  {0, "msg_fes:rgb_eview", N_("European HRV RGB"), 15, 65},
+  {1, "mtg_fd:vis06_hrfi", N_("Visible 0.6 µm (MTG)"), 10, 50},
+  {2, "mtg_fd:ir105_hrfi", N_("Infrared 10.5 µm (MTG)"), 10, 50},
+  {3, "mtg_fd:rgb_truecolour", N_("True colour (MTG)"), 10, 55},
+  {4, "mtg_fd:rgb_geocolour", N_("Geo colour (MTG)"), 10, 55},
+  {5, "msg_rss:rgb_natural_nrt", N_("Rapid scan natural colour"), 5, 30},
 }};
 
 /** The layer shown for an index outside the table. */

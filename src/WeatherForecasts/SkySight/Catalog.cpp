@@ -65,7 +65,7 @@ MakeLiveLayer(const char *id, const char *name, const char *description,
 {
   Layer layer;
   layer.id = id;
-  layer.name = TranslateTextInContext("Weather layer", name);
+  layer.name = name;
   layer.description = TranslateText(description);
   layer.needs_key = true;
   layer.live = layer.tiled = true;
@@ -80,10 +80,12 @@ MakeLiveLayers()
 {
   std::vector<Layer> layers;
   layers.reserve(2);
-  layers.push_back(MakeLiveLayer("satellite", "Satellite",
-                                 "Live SkySight satellite tiles", 1.0f));
-  layers.push_back(MakeLiveLayer("rain", "Rain",
-                                 "Live SkySight precipitation tiles", 0.7f));
+  layers.push_back(MakeLiveLayer("satellite",
+                                 TranslateTextInContext("Weather layer", "Satellite"),
+                                 N_("Live SkySight satellite tiles"), 1.0f));
+  layers.push_back(MakeLiveLayer("rain",
+                                 TranslateTextInContext("Weather layer", "Rain"),
+                                 N_("Live SkySight precipitation tiles"), 0.7f));
   return layers;
 }
 

@@ -24,12 +24,6 @@ IsSkySightPage(const PageLayout &page) noexcept
   return page.overlay == std::uint8_t(WeatherOverlayKind::SKYSIGHT);
 }
 
-const char *
-StatusText(const char *text) noexcept
-{
-  return TranslateTextInContext("Status", text);
-}
-
 void
 FormatHourMinute(std::int64_t time, char *buffer, std::size_t size) noexcept
 {
@@ -177,11 +171,11 @@ FormatLiveText(const SkySightClient &client, const SkySight::Layer &layer,
     char hm[16];
     FormatHourMinute(t, hm, sizeof(hm));
     std::snprintf(buffer, 64,
-                  updating ? StatusText("Live (%s, updating...)")
-                           : StatusText("Live (%s)"), hm);
+                  updating ? TranslateTextInContext("Status", "Live (%s, updating...)")
+                           : TranslateTextInContext("Status", "Live (%s)"), hm);
   } else
-    CopyTruncateCString(buffer, 64, updating ? StatusText("Live (updating...)")
-                                             : StatusText("Live"));
+    CopyTruncateCString(buffer, 64, updating ? TranslateTextInContext("Status", "Live (updating...)")
+                                             : TranslateTextInContext("Status", "Live"));
 }
 
 void
@@ -204,7 +198,7 @@ SkySightControlsModel::FormatTimeLabel(char *buffer)
   const PageLayout *page = get_effective_layout();
   const SkySight::Layer *layer = page != nullptr ? Resolve(*page) : nullptr;
   if (layer == nullptr) {
-    CopyTruncateCString(buffer, 64, StatusText("No page layer"));
+    CopyTruncateCString(buffer, 64, TranslateTextInContext("Status", "No page layer"));
     return;
   }
 
@@ -230,7 +224,7 @@ SkySightControlsModel::FormatTimeLabel(char *buffer)
     FormatSkySightStepText(*layer, t, text, sizeof(text));
     std::snprintf(buffer, 64, TranslateText("AUTO: %s"), text);
   } else
-    CopyTruncateCString(buffer, 64, StatusText("Auto"));
+    CopyTruncateCString(buffer, 64, TranslateTextInContext("Status", "Auto"));
 }
 
 void
@@ -247,7 +241,7 @@ SkySightControlsModel::FormatFieldLabel(char *buffer)
       return;
     }
   }
-  CopyTruncateCString(buffer, 64, StatusText("No page layer"));
+  CopyTruncateCString(buffer, 64, TranslateTextInContext("Status", "No page layer"));
 }
 
 bool

@@ -45,18 +45,6 @@ GetSettings() noexcept
   return settings != nullptr ? &settings->weather.skysight : nullptr;
 }
 
-const char *
-ButtonText(const char *text) noexcept
-{
-  return TranslateTextInContext("Button", text);
-}
-
-const char *
-StatusText(const char *text) noexcept
-{
-  return TranslateTextInContext("Status", text);
-}
-
 std::string
 HourMinute(std::int64_t time)
 {
@@ -202,11 +190,11 @@ public:
     :client(std::move(_client)) {}
 
   void CreateButtons(ButtonPanel &panel) {
-    add_button = &panel.Add(ButtonText("Add to list"), [this]{ SelectClicked(); });
-    activate_button = &panel.Add(ButtonText("Set active"), [this]{ ActivateClicked(); });
-    preload_layer_button = &panel.Add(ButtonText("Preload Layer"),
+    add_button = &panel.Add(TranslateTextInContext("Button", "Add to list"), [this]{ SelectClicked(); });
+    activate_button = &panel.Add(TranslateTextInContext("Button", "Set active"), [this]{ ActivateClicked(); });
+    preload_layer_button = &panel.Add(TranslateTextInContext("Button", "Preload Layer"),
                                       [this]{ PreloadLayerClicked(); });
-    preload_selected_button = &panel.Add(ButtonText("Preload Selected"),
+    preload_selected_button = &panel.Add(TranslateTextInContext("Button", "Preload Selected"),
                                          [this]{ PreloadSelectedClicked(); });
   }
 
@@ -277,10 +265,10 @@ public:
 
     auto &api = client->GetAPI();
     if (client->HasCredentials() && !HasForecastLayer(api)) {
-      add_button->SetCaption(StatusText("Loading"));
+      add_button->SetCaption(TranslateTextInContext("Status", "Loading"));
       add_button->SetEnabled(false);
     } else {
-      add_button->SetCaption(ButtonText("Add to list"));
+      add_button->SetCaption(TranslateTextInContext("Button", "Add to list"));
       add_button->SetEnabled(api.GetLayerCount() > 0);
     }
 
@@ -348,7 +336,7 @@ FormatSkySightListRow(SkySightClient &_client, unsigned index, char *first,
   char name[128];
   CopyTruncateString(name, sizeof(name), layer->name);
   if (client->IsActive(layer->id))
-    std::snprintf(first, 160, "%s [%s]", name, StatusText("Current page"));
+    std::snprintf(first, 160, "%s [%s]", name, TranslateTextInContext("Status", "Current page"));
   else
     CopyTruncateCString(first, 160, name);
 
@@ -419,14 +407,14 @@ SkySightWidget::SelectClicked()
   MultiLayerPickerWidget &p = *picker;
   WidgetDialog dialog(WidgetDialog::Full{}, *main, look,
                       TranslateText("Select SkySight Layers"), std::move(picker));
-  dialog.AddButton(ButtonText("OK"), 1);
-  Button &toggle = dialog.AddButton(ButtonText("Select all"), [&p]{
+  dialog.AddButton(TranslateTextInContext("Button", "OK"), 1);
+  Button &toggle = dialog.AddButton(TranslateTextInContext("Button", "Select all"), [&p]{
     p.SetAll(!p.AllChecked());
   });
-  dialog.AddButton(ButtonText("Cancel"), 2);
+  dialog.AddButton(TranslateTextInContext("Button", "Cancel"), 2);
   p.on_selection_changed = [&p, &toggle]{
-    toggle.SetCaption(p.AllChecked() ? ButtonText("Select none")
-                                     : ButtonText("Select all"));
+    toggle.SetCaption(p.AllChecked() ? TranslateTextInContext("Button", "Select none")
+                                     : TranslateTextInContext("Button", "Select all"));
   };
 
   if (dialog.ShowModal() == 1) {
@@ -537,8 +525,8 @@ public:
     AddReadOnly(TranslateTextInContext("Setting", "Cache"),
                 TranslateText("Total disk space used by the SkySight cache folder."),
                 "");
-    AddButton(ButtonText("Clear downloaded data"), [this]{ ClearCacheClicked(); });
-    AddButton(ButtonText("Pages setup"), []{
+    AddButton(TranslateTextInContext("Button", "Clear downloaded data"), [this]{ ClearCacheClicked(); });
+    AddButton(TranslateTextInContext("Button", "Pages setup"), []{
       WeatherMapOverlay::open_pages_setup();
     });
     UpdateCacheInfo();

@@ -1,4 +1,5 @@
 #include "XCThermAPI.hpp"
+#include "Foundation/OS/Translation.hpp"
 #include "NetClient/Curl/CoRequest.hpp"
 #include "NetClient/Curl/Easy.hpp"
 #include "NetClient/Curl/Setup.hpp"
@@ -29,36 +30,36 @@ namespace fs = std::filesystem;
 namespace XCTherm {
 
 static constexpr Layer icon_ch_layers[] = {
-  {"1500amsl", "vertical_wind_1500amsl", "Vertical wind 1500 m AMSL", "1500m AMSL", 1500, false},
-  {"2000amsl", "vertical_wind_2000amsl", "Vertical wind 2000 m AMSL", "2000m AMSL", 2000, false},
-  {"3000amsl", "vertical_wind_3000amsl", "Vertical wind 3000 m AMSL", "3000m AMSL", 3000, false},
-  {"4000amsl", "vertical_wind_4000amsl", "Vertical wind 4000 m AMSL", "4000m AMSL", 4000, false},
-  {"5000amsl", "vertical_wind_5000amsl", "Vertical wind 5000 m AMSL", "5000m AMSL", 5000, false},
-  {"6000amsl", "vertical_wind_6000amsl", "Vertical wind 6000 m AMSL", "6000m AMSL", 6000, false},
-  {"7000amsl", "vertical_wind_7000amsl", "Vertical wind 7000 m AMSL", "7000m AMSL", 7000, false},
-  {"8000amsl", "vertical_wind_8000amsl", "Vertical wind 8000 m AMSL", "8000m AMSL", 8000, false},
-  {"100agl", "vertical_wind_100agl", "Vertical wind 100 m AGL", "100m AGL", 100, true},
-  {"400agl", "vertical_wind_400agl", "Vertical wind 400 m AGL", "400m AGL", 400, true},
+  {"1500amsl", "vertical_wind_1500amsl", N_("Vertical wind 1500 m AMSL"), N_("1500m AMSL"), 1500, false},
+  {"2000amsl", "vertical_wind_2000amsl", N_("Vertical wind 2000 m AMSL"), N_("2000m AMSL"), 2000, false},
+  {"3000amsl", "vertical_wind_3000amsl", N_("Vertical wind 3000 m AMSL"), N_("3000m AMSL"), 3000, false},
+  {"4000amsl", "vertical_wind_4000amsl", N_("Vertical wind 4000 m AMSL"), N_("4000m AMSL"), 4000, false},
+  {"5000amsl", "vertical_wind_5000amsl", N_("Vertical wind 5000 m AMSL"), N_("5000m AMSL"), 5000, false},
+  {"6000amsl", "vertical_wind_6000amsl", N_("Vertical wind 6000 m AMSL"), N_("6000m AMSL"), 6000, false},
+  {"7000amsl", "vertical_wind_7000amsl", N_("Vertical wind 7000 m AMSL"), N_("7000m AMSL"), 7000, false},
+  {"8000amsl", "vertical_wind_8000amsl", N_("Vertical wind 8000 m AMSL"), N_("8000m AMSL"), 8000, false},
+  {"100agl", "vertical_wind_100agl", N_("Vertical wind 100 m AGL"), N_("100m AGL"), 100, true},
+  {"400agl", "vertical_wind_400agl", N_("Vertical wind 400 m AGL"), N_("400m AGL"), 400, true},
 };
 
 static constexpr Layer met_ukv_layers[] = {
-  {"90000isbl", "vertical_wind_90000isbl", "Vertical wind 900 hPa", "900 hPa", 1000, false},
-  {"85000isbl", "vertical_wind_85000isbl", "Vertical wind 850 hPa", "850 hPa", 1500, false},
-  {"80000isbl", "vertical_wind_80000isbl", "Vertical wind 800 hPa", "800 hPa", 2000, false},
-  {"75000isbl", "vertical_wind_75000isbl", "Vertical wind 750 hPa", "750 hPa", 2500, false},
-  {"70000isbl", "vertical_wind_70000isbl", "Vertical wind 700 hPa", "700 hPa", 3000, false},
-  {"60000isbl", "vertical_wind_60000isbl", "Vertical wind 600 hPa", "600 hPa", 4200, false},
-  {"100agl", "vertical_wind_100agl", "Vertical wind 100 m AGL", "100m AGL", 100, true},
-  {"200agl", "vertical_wind_200agl", "Vertical wind 200 m AGL", "200m AGL", 200, true},
-  {"400agl", "vertical_wind_400agl", "Vertical wind 400 m AGL", "400m AGL", 400, true},
-  {"800agl", "vertical_wind_800agl", "Vertical wind 800 m AGL", "800m AGL", 800, true},
+  {"90000isbl", "vertical_wind_90000isbl", N_("Vertical wind 900 hPa"), "900 hPa", 1000, false},
+  {"85000isbl", "vertical_wind_85000isbl", N_("Vertical wind 850 hPa"), "850 hPa", 1500, false},
+  {"80000isbl", "vertical_wind_80000isbl", N_("Vertical wind 800 hPa"), "800 hPa", 2000, false},
+  {"75000isbl", "vertical_wind_75000isbl", N_("Vertical wind 750 hPa"), "750 hPa", 2500, false},
+  {"70000isbl", "vertical_wind_70000isbl", N_("Vertical wind 700 hPa"), "700 hPa", 3000, false},
+  {"60000isbl", "vertical_wind_60000isbl", N_("Vertical wind 600 hPa"), "600 hPa", 4200, false},
+  {"100agl", "vertical_wind_100agl", N_("Vertical wind 100 m AGL"), N_("100m AGL"), 100, true},
+  {"200agl", "vertical_wind_200agl", N_("Vertical wind 200 m AGL"), N_("200m AGL"), 200, true},
+  {"400agl", "vertical_wind_400agl", N_("Vertical wind 400 m AGL"), N_("400m AGL"), 400, true},
+  {"800agl", "vertical_wind_800agl", N_("Vertical wind 800 m AGL"), N_("800m AGL"), 800, true},
 };
 
 static constexpr Model models[] = {
-  {"icon-ch", "CH (Alps)",
-   "Covers the entire Alpine arc from Vienna to Perpignan, forecasting wave throughout the whole Alps region. ICON-CH model.",
+  {"icon-ch", N_("CH (Alps)"),
+   N_("Covers the entire Alpine arc from Vienna to Perpignan, forecasting wave throughout the whole Alps region. ICON-CH model."),
    icon_ch_layers},
-  {"met-ukv", "UKV Model", "United Kingdom. UKV model.", met_ukv_layers},
+  {"met-ukv", N_("UKV Model"), N_("United Kingdom. UKV model."), met_ukv_layers},
 };
 
 const Model &

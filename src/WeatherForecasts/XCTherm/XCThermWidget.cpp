@@ -129,8 +129,8 @@ XCThermWidget::Prepare(ContainerWindow &parent, const PixelRect &rc)
 
   auto *span = new DataFieldEnum(this);
   static constexpr std::pair<unsigned, const char *> spans[] = {
-    {1, "1 hour"}, {3, "3 hours"}, {6, "6 hours"}, {12, "12 hours"},
-    {18, "18 hours"},
+    {1, N_("1 hour")}, {3, N_("3 hours")}, {6, N_("6 hours")},
+    {12, N_("12 hours")}, {18, N_("18 hours")},
   };
   for (const auto &[hours, text] : spans)
     span->AddChoice(hours, TranslateText(text));
