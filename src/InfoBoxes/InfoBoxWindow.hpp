@@ -84,6 +84,7 @@ public:
   bool IsClickPending() const noexcept { return click_pending; }
   bool IsDialogOpen() const noexcept { return dialog_open; }
 
+  PixelRect GetTitleRect() const noexcept { return title_rect; }
   PixelRect GetValueRect() const noexcept { return value_rect; }
   PixelRect GetValueAndCommentRect() const noexcept {
     return value_and_comment_rect;

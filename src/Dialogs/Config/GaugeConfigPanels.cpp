@@ -52,7 +52,7 @@ constexpr struct {
   {Contest::OLC_FAI, N_("Conforms to FAI triangle rules. Three turns and common start and finish. No leg less than 28% of total except for tasks longer than 500km: No leg less than 25% or larger than 45%.")},
   {Contest::OLC_CLASSIC, N_("Up to seven points including start and finish, finish height must not be lower than start height less 1000 meters.")},
   {Contest::OLC_LEAGUE, N_("The most recent contest with Sprint task rules.")},
-  {Contest::OLC_PLUS, N_("A combination of Classic and FAI rules. 30% of the FAI score are added to the Classic score.")},
+  {Contest::OLC_PLUS, /* xgettext:no-c-format */ N_("A combination of Classic and FAI rules. 30% of the FAI score are added to the Classic score.")},
   {Contest::DMST, N_("Deutsche Meisterschaft im Streckensegelflug.")},
   {Contest::XCONTEST, N_("PG online contest with different track values: Free flight - 1 km = 1.0 point; flat triangle - 1 km = 1.2 p; FAI triangle - 1 km = 1.4 p.")},
   {Contest::DHV_XC, N_("European PG online contest of the DHV organization. Pretty much the same as the XContest rules, but with different track values: 1 km = 1.5 points, 1.75 p and 2.0 p for FAI triangles respectively.")},
@@ -225,7 +225,7 @@ ScoringConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   SetExpertRow(FAI_THRESHOLD);
   AddSpacer();
   SetExpertRow(SPACER2);
-  AddBoolean(TranslateText("95% dist. rule helpers"),
+  AddBoolean(/* xgettext:no-c-format */ TranslateText("95% dist. rule helpers"),
              TranslateText("Show helpers for Argentinean Federation \"95% distance\" rule. The AAT Distance Around Target InfoBox will show projected distance vs. maximum and change colors as you approach 95%."),
              map.show_95_percent_rule_helpers);
   SetExpertRow(PERCENT_95_HELPERS);

@@ -224,12 +224,12 @@ SafetyFactorsConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
           TranslateText("Determines sorting of alternates in the alternates dialog and in abort mode."),
           alternates_modes, unsigned(task.abort_task_mode));
   AddFloat(TranslateText("Polar degradation"),
-           TranslateText("A permanent polar degradation. 0% means no degradation, 50% indicates the glider's sink rate is doubled."),
+           /* xgettext:no-c-format */ TranslateText("A permanent polar degradation. 0% means no degradation, 50% indicates the glider's sink rate is doubled."),
            "%.0f %%", "%.0f", 0, 50, 1, false,
            std::round((1 - s.polar.degradation_factor) * 100), this);
   SetExpertRow(POLAR_DEGRADATION);
   AddBoolean(TranslateText("Auto bugs"),
-             TranslateText("If enabled, adds 1% to the bugs setting after each full hour while flying."),
+             /* xgettext:no-c-format */ TranslateText("If enabled, adds 1% to the bugs setting after each full hour while flying."),
              s.polar.auto_bugs);
   SetExpertRow(AUTO_BUGS);
 

@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr const char *HELP_TEXT = N_(
+constexpr const char *HELP_TEXT = /* xgettext:no-c-format */ N_(
   "Zeplor uses the first device that supplies each value (device A before "
   "B, and so on). Bold flags are the values Zeplor is using from this "
   "device. Flags that are not bold mean an earlier device already supplies "

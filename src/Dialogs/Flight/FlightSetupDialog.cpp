@@ -150,7 +150,7 @@ FlightSetupPanel::Prepare(ContainerWindow &parent, const PixelRect &rc)
   Float(WING_LOADING).SetUnits(Units::GetUnitName(wl));
 
   AddFloat(TranslateText("Bugs"),
-           TranslateText("How clean the glider is. Set to 0% for clean, larger numbers as the wings pick up bugs or get wet. 50% indicates the glider's sink rate is doubled."),
+           /* xgettext:no-c-format */ TranslateText("How clean the glider is. Set to 0% for clean, larger numbers as the wings pick up bugs or get wet. 50% indicates the glider's sink rate is doubled."),
            "%.0f %%", "%.0f", 0, 50, 1, false,
            (1 - settings.polar.bugs) * 100, this);
 

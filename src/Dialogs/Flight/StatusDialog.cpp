@@ -363,7 +363,7 @@ public:
     Float(SET_MC).SetUnits(Units::GetUnitName(vs));
 
     AddReadOnlyFloat(TranslateText("AAT range"),
-                     TranslateText("For AAT tasks, this value tells you how far based on the targets of your task you will fly relative to the minimum and maximum possible tasks. -100% indicates the minimum AAT distance. 0% is the nominal AAT distance. +100% is the maximum AAT distance."),
+                     /* xgettext:no-c-format */ TranslateText("For AAT tasks, this value tells you how far based on the targets of your task you will fly relative to the minimum and maximum possible tasks. -100% indicates the minimum AAT distance. 0% is the nominal AAT distance. +100% is the maximum AAT distance."),
                      "%.0f %%", 0);
     AddReadOnlyFloat(TranslateText("Speed remaining"), nullptr, "%.0f %s",
                      UnitGroup::TASK_SPEED, 0);
