@@ -167,8 +167,8 @@ public:
       backend_components->devices->RequestElevation(env);
     }
 
-    static constexpr const char *help =
-      "Ground elevation for device calibration (meters).";
+    const char *help =
+      TranslateText("Ground elevation for device calibration (meters).");
     if (const auto e = GetReportedElevation()) {
       AddInteger(TranslateText("Elevation"), help, "%d m", "%d", -500, 9000, 1, *e, this);
       elevation = &GetDataField(1);
