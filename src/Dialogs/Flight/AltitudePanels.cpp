@@ -78,8 +78,8 @@ public:
 
   void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
     RowFormWidget::Prepare(parent, rc);
-    AddReadOnly(captions[0]);
-    AddReadOnly(captions[1]);
+    AddReadOnly(TranslateText(captions[0]));
+    AddReadOnly(TranslateText(captions[1]));
   }
 
 };
@@ -87,8 +87,8 @@ public:
 class AltitudeInfoPanel final : public TwoWidgets, NullBlackboardListener {
 public:
   AltitudeInfoPanel() noexcept
-    :TwoWidgets(std::make_unique<ReadOnlyForm>("Alt GPS", "Alt Baro"),
-                std::make_unique<ReadOnlyForm>("H AGL", "Terrain")) {}
+    :TwoWidgets(std::make_unique<ReadOnlyForm>(N_("Alt GPS"), N_("Alt Baro")),
+                std::make_unique<ReadOnlyForm>(N_("H AGL"), N_("Terrain"))) {}
 
   void Refresh() {
     const auto texts = GetAltitudeInfoTexts(GetUIBlackboard().Basic(),
