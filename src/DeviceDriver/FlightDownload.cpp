@@ -188,7 +188,7 @@ DownloadFlarmFlights(DeviceDescriptor &device)
     case TriStateJobResult::Success:
       break;
     case TriStateJobResult::Error:
-      ShowFailure("Failed to download flight list.", caption);
+      ShowFailure(N_("Failed to download flight list."), caption);
       return;
     case TriStateJobResult::Cancelled:
       return;
@@ -219,14 +219,14 @@ DownloadFlarmFlights(DeviceDescriptor &device)
       return;
 
     if (!*result) {
-      ShowInfo("Connect to the device Wi-Fi to download flights from this FLARM.",
+      ShowInfo(N_("Connect to the device Wi-Fi to download flights from this FLARM."),
                caption);
       return;
     }
   }
 
   if (list.empty()) {
-    ShowInfo("Logger is empty.", caption);
+    ShowInfo(N_("Logger is empty."), caption);
     return;
   }
 
@@ -284,7 +284,7 @@ DownloadFlarmFlights(DeviceDescriptor &device)
       if (result == TriStateJobResult::Cancelled)
         continue;
       if (result == TriStateJobResult::Error) {
-        ShowFailure("Failed to download flight.", caption);
+        ShowFailure(N_("Failed to download flight."), caption);
         return;
       }
     }

@@ -114,7 +114,7 @@ try {
       if (have_competition_id)
         plane.competition_id = reported.competition_id;
       Activate(settings, plane, found);
-      ShowPlaneMessage("Plane profile matched: {}", reported.registration.c_str());
+      ShowPlaneMessage(N_("Plane profile matched: {}"), reported.registration.c_str());
       return;
     }
   }
@@ -143,7 +143,7 @@ try {
   }
 
   Activate(settings, plane, created);
-  ShowPlaneMessage("Plane profile created: {}", reported.registration.c_str());
+  ShowPlaneMessage(N_("Plane profile created: {}"), reported.registration.c_str());
 } catch (...) {
   LogErrorWithMessage(std::current_exception(),
                       "Failed to match/create plane profile");

@@ -136,7 +136,7 @@ GetThermalRowTexts(const ThermalSource &thermal, double now,
   std::array<char, 32> time;
   FormatLocalTimeHHMM(time, thermal.time, utc_offset);
 
-  texts.second = fmt::format("{}: {} - left {} ago ({})",
+  texts.second = fmt::format(fmt::runtime(TranslateText("{}: {} - left {} ago ({})")),
                              TranslateText("Avg. lift"), lift.data(),
                              ago.data(), time.data());
   return texts;

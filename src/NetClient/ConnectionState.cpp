@@ -1,4 +1,5 @@
 #include "ConnectionState.hpp"
+#include "Foundation/OS/Translation.hpp"
 #include "Foundation/OS/DefaultRoute.hpp"
 
 #include <mutex>
@@ -27,16 +28,16 @@ ToString(InternetConnectionState state) noexcept
 {
   switch (state) {
   case InternetConnectionState::UNKNOWN:
-    return "Unknown";
+    return N_("Unknown");
   case InternetConnectionState::DISCONNECTED:
-    return "Disconnected";
+    return N_("Disconnected");
   case InternetConnectionState::CONNECTED:
-    return "Connected";
+    return N_("Connected");
   case InternetConnectionState::ROAMING:
-    return "Roaming";
+    return N_("Roaming");
   }
 
-  return "Unknown";
+  return N_("Unknown");
 }
 
 void

@@ -1,4 +1,5 @@
 #include "LoggerEvents.hpp"
+#include "Foundation/OS/Translation.hpp"
 #include "Logger.hpp"
 #include "NMEALogger.hpp"
 #include "Device/Job/Declaration.hpp"
@@ -46,10 +47,10 @@ LoggerInputEvent(LoggerEventContext &c, std::string_view misc)
   } else if (word == "nmea") {
     const bool on = c.nmea_logger.Toggle();
     if (c.show_status)
-      c.show_status(on ? "NMEA log on" : "NMEA log off");
+      c.show_status(on ? N_("NMEA log on") : N_("NMEA log off"));
   } else if (word == "show") {
     if (c.show_status)
-      c.show_status(c.logger.IsLoggerActive() ? "Logger on" : "Logger off");
+      c.show_status(c.logger.IsLoggerActive() ? N_("Logger on") : N_("Logger off"));
   }
 }
 

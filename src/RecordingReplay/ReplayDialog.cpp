@@ -39,13 +39,13 @@ PlayPauseButtonRenderer::DrawButton(Canvas &canvas, const PixelRect &rc,
                    frame.GetForegroundLook(state).foreground_brush.color);
 }
 
-static constexpr char POSITION_HELP[] =
+static constexpr char POSITION_HELP[] = N_(
   "The current fix number, its UTC time, and how much of the file has been "
   "played.  The buttons work like a tape deck: |< back to the start, T/O "
   "jump to the takeoff, << jump back 10 minutes, play/pause, >> forward 10 "
   "minutes, >| play the rest at once - the whole flight appears in the "
   "trail and the statistics.  |<, T/O and << jump only: paused stays "
-  "paused.  \"Hide\" leaves the replay running; \"Cancel\" ends it.";
+  "paused.  \"Hide\" leaves the replay running; \"Cancel\" ends it.");
 
 ReplayControlWidget::ReplayControlWidget(const DialogLook &look,
                                          Replay &_replay, Threads _threads,

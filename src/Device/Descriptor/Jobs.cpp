@@ -41,11 +41,11 @@ DeviceDescriptor::Declare(const Declaration &declaration, const Waypoint *home,
   if (device == nullptr || port == nullptr)
     return false;
 
-  SetJobText(env, "Sending declaration", entry);
+  SetJobText(env, N_("Sending declaration"), entry);
   bool result = device->Declare(declaration, home, env);
 
   if (HasSecondDevice()) {
-    SetJobText(env, "Sending declaration", second_driver);
+    SetJobText(env, N_("Sending declaration"), second_driver);
     port->StartRxThread();
 
     PassThroughBaudRestore restore;
@@ -120,7 +120,7 @@ DeviceDescriptor::ReadFlightList(RecordedFlightList &flight_list,
     return false;
 
   if (HasSecondDevice()) {
-    SetJobText(env, "Reading flight list", second_driver);
+    SetJobText(env, N_("Reading flight list"), second_driver);
 
     PassThroughBaudRestore restore;
     if (!EnterSecondDevicePassThrough(*device, *port, env, restore,
@@ -133,7 +133,7 @@ DeviceDescriptor::ReadFlightList(RecordedFlightList &flight_list,
     return result;
   }
 
-  SetJobText(env, "Reading flight list", driver);
+  SetJobText(env, N_("Reading flight list"), driver);
   return device->ReadFlightList(flight_list, env);
 }
 

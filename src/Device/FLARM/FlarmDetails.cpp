@@ -1,4 +1,5 @@
 #include "FlarmDetails.hpp"
+#include "Foundation/OS/Translation.hpp"
 #include "FlarmDatabases.hpp"
 #include "Foundation/Util/StringStrip.hpp"
 #include "Foundation/Util/UTF8.hpp"
@@ -8,14 +9,14 @@ GetFlarmDetailsSourceName(FlarmDetailsRecord::Source source) noexcept
 {
   switch (source) {
   case FlarmDetailsRecord::Source::UNRESOLVED:
-    return "Unresolved";
+    return N_("Unresolved");
   case FlarmDetailsRecord::Source::FLARM_MESSAGING:
-    return "Flarm Messaging";
+    return N_("Flarm Messaging");
   case FlarmDetailsRecord::Source::FLARMNET:
     return "FLARMnet";
   }
 
-  return "Unknown";
+  return N_("Unknown");
 }
 
 namespace {

@@ -266,7 +266,7 @@ SafetyFactorsConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
                                           Units::ToUserUnit(task.safety_mc, vs),
                                           step, false, polar, this);
   safety_mc->SetUnits(Units::GetUnitName(vs));
-  Add("Safety MC", safety_mc_help, safety_mc);
+  Add(TranslateText("Safety MC"), safety_mc_help, safety_mc);
   SetExpertRow(SAFETY_MC);
 
   AddReadOnly(TranslateText("Safety MC GR"));

@@ -263,7 +263,7 @@ DeviceEditWidget::Prepare(ContainerWindow &, const PixelRect &)
 
   {
     DataFieldEnum &df = AddEnumRow(*this, TranslateText("Engine Type"), nullptr);
-    df.AddChoice(0, "None");
+    df.AddChoice(0, TranslateText("None"));
     df.AddChoice(1, "2S1I");
     df.AddChoice(2, "2S2I");
     df.AddChoice(3, "4S1I");
@@ -281,7 +281,7 @@ DeviceEditWidget::Prepare(ContainerWindow &, const PixelRect &)
     DataFieldEnum &df =
       AddEnumRow(*this, TranslateText("Bulk baud rate"),
                  TranslateText("The baud rate used for bulk transfers, such as task declaration or flight download."));
-    df.AddChoice(0, "Default");
+    df.AddChoice(0, TranslateText("Default"));
     for (const auto &e : GetBaudRateEntries())
       df.AddChoice(e.id, e.name.c_str());
     df.SetValue(config.bulk_baud_rate);

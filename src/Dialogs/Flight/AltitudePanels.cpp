@@ -78,8 +78,8 @@ public:
 
   void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
     RowFormWidget::Prepare(parent, rc);
-    AddReadOnly(captions[0]);
-    AddReadOnly(captions[1]);
+    AddReadOnly(TranslateText(captions[0]));
+    AddReadOnly(TranslateText(captions[1]));
   }
 
 };
@@ -87,8 +87,8 @@ public:
 class AltitudeInfoPanel final : public TwoWidgets, NullBlackboardListener {
 public:
   AltitudeInfoPanel() noexcept
-    :TwoWidgets(std::make_unique<ReadOnlyForm>("Alt GPS", "Alt Baro"),
-                std::make_unique<ReadOnlyForm>("H AGL", "Terrain")) {}
+    :TwoWidgets(std::make_unique<ReadOnlyForm>(N_("Alt GPS"), N_("Alt Baro")),
+                std::make_unique<ReadOnlyForm>(N_("H AGL"), N_("Terrain"))) {}
 
   void Refresh() {
     const auto texts = GetAltitudeInfoTexts(GetUIBlackboard().Basic(),
@@ -167,8 +167,8 @@ public:
       backend_components->devices->RequestElevation(env);
     }
 
-    static constexpr const char *help =
-      "Ground elevation for device calibration (meters).";
+    const char *help =
+      TranslateText("Ground elevation for device calibration (meters).");
     if (const auto e = GetReportedElevation()) {
       AddInteger(TranslateText("Elevation"), help, "%d m", "%d", -500, 9000, 1, *e, this);
       elevation = &GetDataField(1);

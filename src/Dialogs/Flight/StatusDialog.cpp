@@ -49,10 +49,10 @@ const char *
 GetGPSLockText(const NMEAInfo &basic) noexcept
 {
   if (!basic.alive)
-    return "Disconnected";
+    return N_("Disconnected");
   if (basic.location_available)
-    return basic.gps_altitude_available ? "3D fix" : "2D fix";
-  return "Fix invalid";
+    return basic.gps_altitude_available ? N_("3D fix") : N_("2D fix");
+  return N_("Fix invalid");
 }
 
 std::string

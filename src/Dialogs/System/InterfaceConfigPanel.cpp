@@ -108,8 +108,8 @@ InterfaceConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   const UISettings &ui = GetUISettings();
   const std::string version = Version();
 
-  AddMultipleFiles(*this, "Events",
-                   "The Input Events files define the menu system and how Zeplor responds to button presses and events from external devices.  They are read on top of the built-in configuration in the order of their names, so a file can override an entry of a file before it.",
+  AddMultipleFiles(*this, TranslateText("Events"),
+                   TranslateText("The Input Events files define the menu system and how Zeplor responds to button presses and events from external devices.  They are read on top of the built-in configuration in the order of their names, so a file can override an entry of a file before it."),
                    "InputFileList", FileType::INPUTEVENTS);
   SetExpertRow(INPUT_FILES);
 

@@ -45,38 +45,38 @@ SiteConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   AddReadOnly(TranslateText("Zeplor data path"), TranslateText("Click to view full path"),
               GetPrimaryDataPath().c_str());
 
-  AddFile(*this, "Map database",
-          "The name of the file (.zpm) containing terrain, topography, and optionally waypoints, their details and airspaces.",
+  AddFile(*this, TranslateText("Map database"),
+          TranslateText("The name of the file (.zpm) containing terrain, topography, and optionally waypoints, their details and airspaces."),
           "MapFile", FileType::MAP);
 
-  AddMultipleFiles(*this, "Waypoints",
-                   "Primary waypoints files.  Supported file types are Cambridge/WinPilot files (.dat), Zander files (.wpz) or SeeYou files (.cup, .cupx).",
+  AddMultipleFiles(*this, TranslateText("Waypoints"),
+                   TranslateText("Primary waypoints files.  Supported file types are Cambridge/WinPilot files (.dat), Zander files (.wpz) or SeeYou files (.cup, .cupx)."),
                    "WPFileList", FileType::WAYPOINT);
 
-  AddMultipleFiles(*this, "Watched WPTs",
-                   "Waypoint files containing special waypoints for which additional computations like calculation of arrival height in map display always takes place. Useful for waypoints like known reliable thermal sources (e.g. powerplants) or mountain passes.",
+  AddMultipleFiles(*this, TranslateText("Watched WPTs"),
+                   TranslateText("Waypoint files containing special waypoints for which additional computations like calculation of arrival height in map display always takes place. Useful for waypoints like known reliable thermal sources (e.g. powerplants) or mountain passes."),
                    "WatchedWPFileList", FileType::WAYPOINT);
   SetExpertRow(WATCHED_WAYPOINTS);
 
-  AddMultipleFiles(*this, "WPT A/F details",
-                   "The files may contain extracts from enroute supplements or other contributed information about individual waypoints and airfields.",
+  AddMultipleFiles(*this, TranslateText("WPT A/F details"),
+                   TranslateText("The files may contain extracts from enroute supplements or other contributed information about individual waypoints and airfields."),
                    "AirfieldFileList", FileType::WAYPOINTDETAILS);
   SetExpertRow(AIRFIELD_DETAILS);
 
-  AddMultipleFiles(*this, "Airspace",
-                   "List of active airspace files. Use the Add and Remove buttons to activate or deactivate airspace files respectively. Supported file types are: Openair (.openair /.txt /.air), and Tim Newport-Pearce (.sua).",
+  AddMultipleFiles(*this, TranslateText("Airspace"),
+                   TranslateText("List of active airspace files. Use the Add and Remove buttons to activate or deactivate airspace files respectively. Supported file types are: Openair (.openair /.txt /.air), and Tim Newport-Pearce (.sua)."),
                    "AirspaceFileList", FileType::AIRSPACE);
 
-  AddFile(*this, "FLARM database",
-          "The name of the file containing information about registered FLARM devices.",
+  AddFile(*this, TranslateText("FLARM database"),
+          TranslateText("The name of the file containing information about registered FLARM devices."),
           "FlarmFile", FileType::FLARMNET);
 
-  AddFile(*this, "Checklist",
-          "The checklist file containing pre-flight and other checklists.",
+  AddFile(*this, TranslateText("Checklist"),
+          TranslateText("The checklist file containing pre-flight and other checklists."),
           "ChecklistFile", FileType::CHECKLIST);
 
-  AddFile(*this, "Radio frequencies",
-          "The frequency list shown by the frequency card: one station per line, \"name : frequency\", or a JSON file with a \"stations\" array.",
+  AddFile(*this, TranslateText("Radio frequencies"),
+          TranslateText("The frequency list shown by the frequency card: one station per line, \"name : frequency\", or a JSON file with a \"stations\" array."),
           "FrequenciesFile", FileType::FREQUENCY);
 
   AddText(TranslateText("User repositories"),

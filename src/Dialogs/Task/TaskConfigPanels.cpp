@@ -25,7 +25,7 @@ GetZoneSizeCaption(unsigned point_type, bool finish) noexcept
 {
   const auto line = finish ? TaskPointFactoryType::FinishLine
                            : TaskPointFactoryType::StartLine;
-  return point_type == unsigned(line) ? "Gate width" : "Radius";
+  return point_type == unsigned(line) ? N_("Gate width") : N_("Radius");
 }
 
 } // namespace TaskConfigLogic

@@ -19,7 +19,7 @@ GetTrafficSourceName(std::uint8_t source) noexcept
   case 6: return "Mode-S";
   case 7: return "OGN";
   case 8: return "SkyLines";
-  case 9: return "Cloud";
+  case 9: return N_("Cloud");
   default: return "Unknown";
   }
 }
@@ -28,10 +28,11 @@ const char *
 GetFlarmAircraftTypeName(std::uint8_t type) noexcept
 {
   static constexpr const char *names[16] = {
-    "Unknown", "Glider", "TowPlane", "Helicopter", "Parachute",
-    "DropPlane", "HangGlider", "ParaGlider", "PoweredAircraft",
-    "JetAircraft", "FlyingSaucer", "Balloon", "Airship",
-    "UnmannedAerialVehicle", "Unknown", "StaticObject",
+    N_("Unknown"), N_("Glider"), N_("TowPlane"), N_("Helicopter"),
+    N_("Parachute"), N_("DropPlane"), N_("HangGlider"), N_("ParaGlider"),
+    N_("PoweredAircraft"), N_("JetAircraft"), N_("FlyingSaucer"),
+    N_("Balloon"), N_("Airship"), N_("UnmannedAerialVehicle"), N_("Unknown"),
+    N_("StaticObject"),
   };
   return type < std::size(names) ? names[type] : "Unknown";
 }

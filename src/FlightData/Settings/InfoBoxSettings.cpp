@@ -1,4 +1,5 @@
 #include "InfoBoxSettings.hpp"
+#include "Foundation/OS/Translation.hpp"
 
 void
 InfoBoxSettings::Panel::Clear() noexcept
@@ -35,9 +36,9 @@ InfoBoxSettings::SetDefaults() noexcept
   for (auto &panel : panels)
     panel.Clear();
 
-  panels[PANEL_CIRCLING].name = "Circling";
-  panels[PANEL_CRUISE].name = "Cruise";
-  panels[PANEL_FINAL_GLIDE].name = "FinalGlide";
+  panels[PANEL_CIRCLING].name = N_("Circling");
+  panels[PANEL_CRUISE].name = N_("Cruise");
+  panels[PANEL_FINAL_GLIDE].name = N_("FinalGlide");
   for (unsigned i = PREASSIGNED_PANELS; i < MAX_PANELS; ++i)
     panels[i].name.Format("AUX-%u", i - PREASSIGNED_PANELS + 1);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FlightData/Settings/TrackingSettings.hpp"
+#include "Foundation/OS/Translation.hpp"
 #include "Foundation/Geo/GeoPoint.hpp"
 #include "Foundation/OS/Event/CoTask.hpp"
 #include "Foundation/Time/BrokenDateTime.hpp"
@@ -22,12 +23,12 @@ namespace LiveTrack24 {
 
 /** The display texts of the vehicle types 0..5. */
 inline constexpr const char *VEHICLE_TYPE_NAMES[6] = {
-  "Glider",
-  "Paraglider",
-  "Powered aircraft",
-  "Hot-air balloon",
-  "Hangglider (Flex/FAI1)",
-  "Hangglider (Rigid/FAI5)",
+  N_("Glider"),
+  N_("Paraglider"),
+  N_("Powered aircraft"),
+  N_("Hot-air balloon"),
+  N_("Hangglider (Flex/FAI1)"),
+  N_("Hangglider (Rigid/FAI5)"),
 };
 
 /** The "vtype" code of a vehicle type; 8 above 5. */

@@ -108,7 +108,9 @@ eventRecorder(const char *argument)
                              GetComputerSettings(),
                              b.protected_task_manager.get(),
                              GetCommandLineOptions().simulator,
-                             [](const char *text) { AddStatusMessage(text); }};
+                             [](const char *text) {
+                               AddStatusMessage(TranslateText(text));
+                             }};
   try {
     Event(context, argument != nullptr ? argument : "");
   } catch (...) {
@@ -396,7 +398,9 @@ eventPilotEvent(const char *)
                                GetComputerSettings(),
                                b.protected_task_manager.get(),
                                GetCommandLineOptions().simulator,
-                               [](const char *text) { AddStatusMessage(text); }};
+                               [](const char *text) {
+                                 AddStatusMessage(TranslateText(text));
+                               }};
     try {
       PilotEventRecord(context);
     } catch (...) {
