@@ -112,7 +112,8 @@ LoggerConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   AddText(TranslateText("Pilot name"),
           TranslateText("Name of the pilot in command, recorded in the IGC flight log."),
           s.pilot_name.c_str());
-  AddText(TranslateText("CoPilot name"), TranslateText("The co-pilot name recorded in the IGC flight log."),
+  AddText(TranslateText("CoPilot name"),
+          TranslateText("The co-pilot name recorded in the IGC flight log."),
           s.copilot_name.c_str());
   AddFloatUserUnit(TranslateText("Crew weight default"),
                    TranslateText("Default for all weight loaded to the glider beyond the empty "
@@ -155,7 +156,8 @@ LoggerConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   AddButton(TranslateText("Recorder 2 from IGC file"), [this] { FillFromIGCFile(RECORDER2); });
   AddDeviceChoice(N_("Recorder 2 device"), s.recorder2_device);
 
-  AddText(TranslateText("Logger ID"), TranslateText("The three-letter logger ID used in the IGC filename."),
+  AddText(TranslateText("Logger ID"),
+          TranslateText("The three-letter logger ID used in the IGC filename."),
           s.logger_id.c_str());
   SetExpertRow(LOGGER_ID);
 }

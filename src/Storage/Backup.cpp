@@ -253,7 +253,7 @@ CreateBackup(Path data_dir, OutputStream &out, const BackupFilter &filter,
     error = TranslateText("Backup cancelled.");
     return false;
   } catch (...) {
-    error = MessageOr(std::current_exception(), "Backup failed.");
+    error = MessageOr(std::current_exception(), N_("Backup failed."));
     return false;
   }
 }
@@ -448,7 +448,7 @@ RestoreBackup(Reader &archive, Path data_dir, const BackupFilter &filter,
   RemoveAny(tmp);
   mkdir(tmp.c_str(), 0777);
   if (LKind(tmp) != Kind::DIRECTORY) {
-    error = "Failed to create restore temp directory.";
+    error = TranslateText("Failed to create restore temp directory.");
     return false;
   }
 
@@ -524,7 +524,7 @@ RestoreBackup(Reader &archive, Path data_dir, const BackupFilter &filter,
   } catch (...) {
     RemoveAny(tmp);
     failed = 1;
-    error = MessageOr(std::current_exception(), "Restore failed.");
+    error = MessageOr(std::current_exception(), N_("Restore failed."));
     return false;
   }
 
@@ -600,7 +600,7 @@ RestoreBackup(Reader &archive, Path data_dir, const BackupFilter &filter,
     restored = 0;
     failed = std::max(failed, 1u);
     error = cancelled ? std::string{TranslateText("Restore cancelled.")}
-                      : MessageOr(std::current_exception(), "Restore failed.");
+                      : MessageOr(std::current_exception(), N_("Restore failed."));
     return false;
   }
 

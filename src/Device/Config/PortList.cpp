@@ -1,4 +1,5 @@
 #include "PortList.hpp"
+#include "Foundation/OS/Translation.hpp"
 #include "Device/Interface/DriverRegistry.hpp"
 #include "Device/Serial/SerialPortDetection.hpp"
 
@@ -13,11 +14,11 @@ struct FixedPort {
 };
 
 constexpr std::array<FixedPort, NUM_FIXED_PORTS> FIXED_PORTS{{
-  {"Disabled", PortType::Disabled},
-  {"TCP client", PortType::TcpClient},
-  {"TCP port", PortType::TcpPort},
-  {"UDP port", PortType::UdpPort},
-  {"Condor 3 Spectate file", PortType::SpectateFile},
+  {N_("Disabled"), PortType::Disabled},
+  {N_("TCP client"), PortType::TcpClient},
+  {N_("TCP port"), PortType::TcpPort},
+  {N_("UDP port"), PortType::UdpPort},
+  {N_("Condor 3 Spectate file"), PortType::SpectateFile},
 }};
 
 struct ReservedSlot {
@@ -236,9 +237,9 @@ GetPolarSyncEntries(std::string_view driver_name)
 {
   std::vector<PortListEntry> result{{0, "Off", "Off", {}}};
   if (DriverCanReceivePolar(driver_name))
-    result.push_back({1, "Receive from device", "Receive from device", {}});
+    result.push_back({1, "Receive from device", N_("Receive from device"), {}});
   if (DriverCanSendPolar(driver_name))
-    result.push_back({2, "Send to device", "Send to device", {}});
+    result.push_back({2, "Send to device", N_("Send to device"), {}});
   return result;
 }
 

@@ -161,7 +161,8 @@ AirspaceConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
                    TranslateText("For auto and all below airspace mode, this is the altitude above/below which airspace is included."),
                    "%.0f %s", "%.0f", 0, 10000, 100, false, UnitGroup::ALTITUDE,
                    warnings.altitude_warning_margin);
-  AddEnum(TranslateText("Label visibility"), TranslateText("Determines what labels are displayed."),
+  AddEnum(TranslateText("Label visibility"),
+          TranslateText("Determines what labels are displayed."),
           label_selections, renderer.label_selection);
   SetExpertRow(LABEL_SELECTION);
   AddBoolean(TranslateText("Show NOTAM labels"),
@@ -170,7 +171,8 @@ AirspaceConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   SetExpertRow(NOTAM_LABELS);
   AddSpacer();
 
-  AddBoolean(TranslateText("Warnings"), TranslateText("Enable/disable all airspace warnings."),
+  AddBoolean(TranslateText("Warnings"),
+             TranslateText("Enable/disable all airspace warnings."),
              warnings.enable_warnings, this);
   AddBoolean(TranslateText("Warnings dialog"),
              TranslateText("Enable/disable displaying airspaces warnings dialog."),
@@ -198,7 +200,8 @@ AirspaceConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
              TranslateText("Draw a black outline around each airspace rather than the airspace color."),
              renderer.black_outline);
   SetExpertRow(BLACK_OUTLINE);
-  AddEnum(TranslateText("Airspace fill mode"), TranslateText("Specifies the mode for filling the airspace area."),
+  AddEnum(TranslateText("Airspace fill mode"),
+          TranslateText("Specifies the mode for filling the airspace area."),
           fill_modes, renderer.fill_mode);
   SetExpertRow(FILL_MODE);
 
@@ -290,12 +293,15 @@ WaypointDisplayConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
 {
   const WaypointRendererSettings &s = GetUISettings().map.waypoint;
 
-  AddEnum(TranslateText("Label format"), TranslateText("Determines how labels are displayed with each waypoint"),
+  AddEnum(TranslateText("Label format"),
+          TranslateText("Determines how labels are displayed with each waypoint"),
           label_formats, s.display_text_type);
-  AddEnum(TranslateText("Label visibility"), TranslateText("Determines what labels are displayed."),
+  AddEnum(TranslateText("Label visibility"),
+          TranslateText("Determines what labels are displayed."),
           waypoint_label_selection_choices, s.label_selection);
   SetExpertRow(LABEL_SELECTION);
-  AddEnum(TranslateText("Arrival height"), TranslateText("Determines how arrival height is displayed in waypoint labels"),
+  AddEnum(TranslateText("Arrival height"),
+          TranslateText("Determines how arrival height is displayed in waypoint labels"),
           arrival_heights, s.arrival_height_display);
   SetExpertRow(ARRIVAL_HEIGHT);
   AddEnum(TranslateText("Label style"), nullptr, label_styles, s.landable_render_mode);
@@ -392,7 +398,8 @@ AirspaceClassRendererSettingsPanel::Prepare(ContainerWindow &, const PixelRect &
   AddInteger(TranslateText("Border Width"),
              TranslateText("The width of the border drawn around each airspace. Set this value to zero to hide the border."),
              "%d", "%d", 0, 5, 1, int(settings.border_width));
-  AddEnum(TranslateText("Fill Mode"), TranslateText("Defines how the airspace is filled with the configured color."),
+  AddEnum(TranslateText("Fill Mode"),
+          TranslateText("Defines how the airspace is filled with the configured color."),
           class_fill_modes, settings.fill_mode);
 }
 

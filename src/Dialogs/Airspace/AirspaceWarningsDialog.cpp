@@ -179,8 +179,8 @@ public:
   void CreateButtons(WidgetDialog &_dialog) {
     dialog = &_dialog;
     static constexpr const char *captions[] = {
-      "ACK", "Ack Day", "Enable", "Clearance", "Revoke Clearance", "Radio",
-      "Details",
+      N_("ACK"), N_("Ack Day"), N_("Enable"), N_("Clearance"),
+      N_("Revoke Clearance"), N_("Radio"), N_("Details"),
     };
     for (unsigned i = 0; i < 7; ++i)
       buttons[i] = &dialog->AddButton(TranslateText(captions[i]),

@@ -216,7 +216,8 @@ ScoringConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
              contest.predict);
   AddSpacer();
   SetExpertRow(SPACER1);
-  AddBoolean(TranslateText("FAI triangle areas"), TranslateText("Show FAI triangle areas on the map."),
+  AddBoolean(TranslateText("FAI triangle areas"),
+             TranslateText("Show FAI triangle areas on the map."),
              map.show_fai_triangle_areas, this);
   SetExpertRow(FAI_AREAS);
   AddEnum(TranslateText("FAI triangle threshold"),

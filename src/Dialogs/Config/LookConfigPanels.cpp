@@ -245,9 +245,11 @@ LayoutConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   AddEnum(TranslateText("Message display"), nullptr, message_alignments,
           ui.popup_message_position);
   SetExpertRow(MESSAGE_ALIGNMENT);
-  AddBoolean(TranslateText("Show Menu button"), TranslateText("Show the Menu button"), ui.show_menu_button);
+  AddBoolean(TranslateText("Show Menu button"),
+             TranslateText("Show the Menu button"), ui.show_menu_button);
   SetExpertRow(MENU_BUTTON);
-  AddBoolean(TranslateText("Show Zoom button"), TranslateText("Show the Zoom button"), ui.show_zoom_button);
+  AddBoolean(TranslateText("Show Zoom button"),
+             TranslateText("Show the Zoom button"), ui.show_zoom_button);
   SetExpertRow(ZOOM_BUTTON);
   AddBoolean(TranslateTextInContext("Setting", "Show QuickMenu button"),
              TranslateText("Show the QuickMenu button"), ui.show_quick_menu_button);
@@ -462,18 +464,22 @@ VarioConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   AddBoolean(TranslateText("Show average"),
              TranslateText("Whether to show the average climb rate. In cruise mode, this switches to showing the average netto airmass rate."),
              v.show_average);
-  AddBoolean(TranslateText("Show MacReady"), TranslateText("Whether to show the MacCready setting."),
+  AddBoolean(TranslateText("Show MacReady"),
+             TranslateText("Whether to show the MacCready setting."),
              v.show_mc);
-  AddBoolean(TranslateText("Show gross"), TranslateText("Whether to show the gross climb rate."),
+  AddBoolean(TranslateText("Show gross"),
+             TranslateText("Whether to show the gross climb rate."),
              v.show_gross);
   AddBoolean(TranslateText("Averager needle"),
              TranslateText("If true, the vario gauge will display a hollow averager needle. During cruise, this needle displays the average netto value. During circling, this needle displays the average gross value."),
              v.show_average_needle);
   AddSpacer();
   SetExpertRow(SPACER);
-  AddBoolean(TranslateText("Show bugs"), TranslateText("Whether to show the bugs percentage."), v.show_bugs);
+  AddBoolean(TranslateText("Show bugs"),
+             TranslateText("Whether to show the bugs percentage."), v.show_bugs);
   SetExpertRow(SHOW_BUGS);
-  AddBoolean(TranslateText("Show ballast"), TranslateText("Whether to show the ballast percentage."),
+  AddBoolean(TranslateText("Show ballast"),
+             TranslateText("Whether to show the ballast percentage."),
              v.show_ballast);
   SetExpertRow(SHOW_BALLAST);
   AddBoolean(TranslateText("Thermal Averager needle"),

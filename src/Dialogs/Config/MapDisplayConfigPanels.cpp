@@ -176,7 +176,8 @@ SymbolsConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
 {
   const MapSettings &s = GetUISettings().map;
 
-  AddEnum(TranslateText("Ground track"), TranslateText("Display the ground track as a grey line on the map."),
+  AddEnum(TranslateText("Ground track"),
+          TranslateText("Display the ground track as a grey line on the map."),
           ground_track_modes, s.display_ground_track);
   AddBoolean(TranslateTextInContext("Setting", "Turn back marker"),
              TranslateText("Show a green triangle on the map along the current track indicating the furthest point from which the active task waypoint or Goto target can still be reached with the current altitude and conditions. The triangle is only shown during cruise when the target is reachable."),
@@ -195,7 +196,8 @@ SymbolsConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
              TranslateText("Determines whether the snail trail is drifted with the wind when displayed in circling mode at near map scales. Switched Off, the snail trail stays uncompensated for wind drift. In circling this also applies to the projected track curve: On keeps it relative to the air mass; Off includes wind."),
              s.trail.wind_drift_enabled);
   SetExpertRow(TRAIL_DRIFT);
-  AddEnum(TranslateText("Trail type"), TranslateText("Sets the type of the snail trail display."),
+  AddEnum(TranslateText("Trail type"),
+          TranslateText("Sets the type of the snail trail display."),
           trail_types, s.trail.type);
   SetExpertRow(TRAIL_TYPE);
   AddBoolean(TranslateText("Trail scaled"),
@@ -208,7 +210,8 @@ SymbolsConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   SetExpertRow(DETOUR_COST);
   AddEnum(TranslateText("Aircraft symbol"), nullptr, aircraft_symbols, s.aircraft_symbol);
   SetExpertRow(AIRCRAFT_SYMBOL);
-  AddEnum(TranslateText("Wind arrow"), TranslateText("Determines the way the wind arrow is drawn on the map."),
+  AddEnum(TranslateText("Wind arrow"),
+          TranslateText("Determines the way the wind arrow is drawn on the map."),
           wind_arrow_styles, s.wind_arrow_style);
   SetExpertRow(WIND_ARROW);
   AddEnum(TranslateTextInContext("Setting", "Online traffic on map"),
@@ -308,7 +311,8 @@ MapDisplayConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
                    "%.0f %s", "%.0f", 20, 250, 10, false, UnitGroup::DISTANCE,
                    s.max_auto_zoom_distance);
   SetExpertRow(MAX_AUTO_ZOOM_DISTANCE);
-  AddBoolean(TranslateText("Distinct page zoom"), TranslateText("Maintain one map zoom level on each page."),
+  AddBoolean(TranslateText("Distinct page zoom"),
+             TranslateText("Maintain one map zoom level on each page."),
              ui.pages.distinct_zoom);
   SetExpertRow(DISTINCT_ZOOM);
 
@@ -381,7 +385,8 @@ MapOverlaysConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
              TranslateText("If set to \"On\" the final glide bar will show a second arrow indicating the required height to reach the final waypoint at MC zero."),
              s.final_glide_bar_mc0_enabled);
   SetExpertRow(FINAL_GLIDE_BAR_MC0);
-  AddBoolean(TranslateText("Vario bar"), TranslateText("If set to \"On\" the vario bar will be shown."),
+  AddBoolean(TranslateText("Vario bar"),
+             TranslateText("If set to \"On\" the vario bar will be shown."),
              s.vario_bar_enabled);
   SetExpertRow(VARIO_BAR);
 
@@ -449,13 +454,15 @@ TerrainDisplayConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   const MapSettings &s = GetUISettings().map;
   const TerrainRendererSettings &t = s.terrain;
 
-  AddBoolean(TranslateText("Terrain Display"), TranslateText("Draw a digital elevation terrain on the map."),
+  AddBoolean(TranslateText("Terrain Display"),
+             TranslateText("Draw a digital elevation terrain on the map."),
              t.enable, this);
   AddBoolean(TranslateText("Topography display"),
              TranslateText("Draw topographical features (roads, rivers, lakes etc.) on the map."),
              s.topography_enabled, this);
   AddSpacer();
-  AddEnum(TranslateText("Terrain colors"), TranslateText("Defines the color ramp used in terrain rendering."),
+  AddEnum(TranslateText("Terrain colors"),
+          TranslateText("Defines the color ramp used in terrain rendering."),
           terrain_ramps, t.ramp, this);
   AddEnum(TranslateText("Slope shading"),
           TranslateText("The terrain can be shaded among slopes to indicate either wind direction, sun position, a geographically fixed shading from North-West, or a screen-relative fixed shading from top left."),

@@ -93,11 +93,13 @@ public:
     AddSpacer();
     AddReadOnly(TranslateText("Source"));
     const Unit unit = Units::GetUserUnitByGroup(UnitGroup::WIND_SPEED);
-    AddFloat(TranslateText("Speed"), TranslateText("Manual adjustment of wind speed."), "%.0f %s", "%.0f",
+    AddFloat(TranslateText("Speed"),
+             TranslateText("Manual adjustment of wind speed."), "%.0f %s", "%.0f",
              0, Units::ToUserUnit(200 / 3.6, unit), 1, false, 0, this);
     static_cast<DataFieldFloat &>(GetDataField(SPEED))
       .SetUnits(Units::GetUnitName(unit));
-    AddAngle(TranslateText("Direction"), TranslateText("Manual adjustment of wind direction."),
+    AddAngle(TranslateText("Direction"),
+             TranslateText("Manual adjustment of wind direction."),
              Angle::Zero(), 5, false, this);
   }
 

@@ -68,7 +68,8 @@ DisplayConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   resolution->RefreshDisplay();
   SetExpertRow(RESOLUTION);
 
-  AddEnum(TranslateText("Display orientation"), TranslateText("Rotate the display on devices that support it."),
+  AddEnum(TranslateText("Display orientation"),
+          TranslateText("Rotate the display on devices that support it."),
           orientations, ui.display.orientation, this);
 }
 

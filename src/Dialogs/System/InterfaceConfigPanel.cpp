@@ -175,7 +175,8 @@ InterfaceConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
           text_input_styles, ui.dialog.text_input_style);
   SetExpertRow(TEXT_INPUT_STYLE);
 
-  AddEnum(TranslateText("Quick menu"), TranslateText("How the quick menu arranges its buttons."),
+  AddEnum(TranslateText("Quick menu"),
+          TranslateText("How the quick menu arranges its buttons."),
           quick_menu_styles, ui.quick_menu_style);
 
   AddBoolean(TranslateTextInContext("Setting", "Show Quick Guide"),

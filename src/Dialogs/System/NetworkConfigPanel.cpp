@@ -87,7 +87,8 @@ NetworkConfigWidget::Prepare(ContainerWindow &, const PixelRect &)
   AddReadOnly(TranslateTextInContext("Setting", "Connectivity"),
               TranslateText("Current network connectivity state."),
               TranslateText(ToString(InternetConnectionState::UNKNOWN)));
-  AddReadOnly(TranslateText("IP address"), TranslateText("IPv4 address of the active WiFi interface."),
+  AddReadOnly(TranslateText("IP address"),
+              TranslateText("IPv4 address of the active WiFi interface."),
               TranslateText("Unknown"));
   AddReadOnly(TranslateTextInContext("Setting", "Backend"),
               TranslateText("WiFi service used by the device."), backend_name);

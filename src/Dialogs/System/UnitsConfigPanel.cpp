@@ -139,9 +139,11 @@ UnitsConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   AddEnum(TranslateText("Distance"),
           TranslateText("Units used for horizontal distances e.g. range to waypoint, distance to go."),
           distance_units, unsigned(units.distance_unit), this);
-  AddEnum(TranslateText("Lift"), TranslateText("Units used for vertical speeds (variometer)."),
+  AddEnum(TranslateText("Lift"),
+          TranslateText("Units used for vertical speeds (variometer)."),
           lift_units, unsigned(units.vertical_speed_unit), this);
-  AddEnum(TranslateText("Altitude"), TranslateText("Units used for altitude and heights."),
+  AddEnum(TranslateText("Altitude"),
+          TranslateText("Units used for altitude and heights."),
           altitude_units, unsigned(units.altitude_unit), this);
   AddEnum(TranslateText("Temperature"), TranslateText("Units used for temperature."),
           temperature_units, unsigned(units.temperature_unit), this);
@@ -154,7 +156,8 @@ UnitsConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   AddEnum(TranslateText("Wing loading"), TranslateText("Units used for wing loading."),
           wing_loading_units, unsigned(units.wing_loading_unit), this);
   AddSpacer();
-  AddEnum(TranslateText("Lat./Lon."), TranslateText("Units used for latitude and longitude."),
+  AddEnum(TranslateText("Lat./Lon."),
+          TranslateText("Units used for latitude and longitude."),
           coordinate_formats, ui.coordinate_format);
   AddEnum(TranslateText("Rotation"), TranslateText("Unit used for rotation."),
           rotation_units, unsigned(units.rotation_unit), this);

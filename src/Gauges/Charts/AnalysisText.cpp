@@ -190,9 +190,10 @@ FormatPolarText(char *buffer, std::size_t size, const GlidePolar &polar,
   char mc[32];
   FormatUserVerticalSpeed(polar.GetMC(), mc);
 
+  /* TRANSLATORS: keep the {} fields and the line breaks */
   const char *format = landscape
-    ? "{}:\r\n  {}\r\n  at {} {}\r\n  {} {}\r\n\r\n{}:\r\n  {:.2f} {}\r\n  at {} {}"
-    : "{}:\r\n  {} at {} {}\r\n  {} {}\r\n{}:\r\n  {:.2f} {} at {} {}";
+    ? TranslateText("{}:\r\n  {}\r\n  at {} {}\r\n  {} {}\r\n\r\n{}:\r\n  {:.2f} {}\r\n  at {} {}")
+    : TranslateText("{}:\r\n  {} at {} {}\r\n  {} {}\r\n{}:\r\n  {:.2f} {} at {} {}");
   try {
     Store(buffer, size,
           fmt::format(fmt::runtime(format), TranslateText("L/D"),

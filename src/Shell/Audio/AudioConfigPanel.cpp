@@ -49,7 +49,8 @@ AudioConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   const auto &ui = GetUISettings();
   const auto &vario = ui.vario_sound;
 
-  AddInteger(TranslateText("Master Volume"), TranslateText("The overall audio output volume."),
+  AddInteger(TranslateText("Master Volume"),
+             TranslateText("The overall audio output volume."),
              "%d %%", "%d", 0, 150, 1, ui.sound.master_volume);
 
   if (!HaveAudioVario())
@@ -57,10 +58,12 @@ AudioConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
 
   AddSpacer();
 
-  AddBoolean(TranslateText("Audio Vario"), TranslateText("Emulate the sound of an electronic vario."),
+  AddBoolean(TranslateText("Audio Vario"),
+             TranslateText("Emulate the sound of an electronic vario."),
              vario.enabled, this);
 
-  AddInteger(TranslateText("Vario Volume"), TranslateText("The audio vario sound volume."),
+  AddInteger(TranslateText("Vario Volume"),
+             TranslateText("The audio vario sound volume."),
              "%u %%", "%u", 0, 100, 1, vario.volume);
 
   AddEnum(TranslateTextInContext("Setting", "Mode switching"),
