@@ -29,6 +29,20 @@ Store(char *buffer, std::size_t size, std::string_view text) noexcept
   CropIncompleteUTF8(buffer);
 }
 
+/* the catalogs hold "\n" line breaks; the text is shown with "\r\n" */
+std::string
+WithCarriageReturns(std::string_view text)
+{
+  std::string out;
+  out.reserve(text.size() + 16);
+  for (const char c : text) {
+    if (c == '\n')
+      out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 /** printf into the buffer, then the cut character dropped. */
 template<typename... Args>
 void
@@ -192,11 +206,11 @@ FormatPolarText(char *buffer, std::size_t size, const GlidePolar &polar,
 
   /* TRANSLATORS: keep the {} fields and the line breaks */
   const char *format = landscape
-    ? TranslateText("{}:\r\n  {}\r\n  at {} {}\r\n  {} {}\r\n\r\n{}:\r\n  {:.2f} {}\r\n  at {} {}")
-    : TranslateText("{}:\r\n  {} at {} {}\r\n  {} {}\r\n{}:\r\n  {:.2f} {} at {} {}");
+    ? TranslateText("{}:\n  {}\n  at {} {}\n  {} {}\n\n{}:\n  {:.2f} {}\n  at {} {}")
+    : TranslateText("{}:\n  {} at {} {}\n  {} {}\n{}:\n  {:.2f} {} at {} {}");
   try {
     Store(buffer, size,
-          fmt::format(fmt::runtime(format), TranslateText("L/D"),
+          WithCarriageReturns(fmt::format(fmt::runtime(format), TranslateText("L/D"),
                       int(polar.GetBestLD()),
                       int(Units::ToUserUnit(polar.GetVBestLD(), speed)),
                       Units::GetUnitName(speed), TranslateText("MC"), mc,
@@ -204,7 +218,7 @@ FormatPolarText(char *buffer, std::size_t size, const GlidePolar &polar,
                       Units::ToUserUnit(polar.GetSMin(), vertical),
                       Units::GetUnitName(vertical),
                       int(Units::ToUserUnit(polar.GetVMin(), speed)),
-                      Units::GetUnitName(speed)));
+                      Units::GetUnitName(speed))));
   } catch (...) {
     *buffer = 0;
   }
