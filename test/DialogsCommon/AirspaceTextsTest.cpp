@@ -7,11 +7,15 @@
 #include "Geodata/Airspace/AirspacePolygon.hpp"
 #include "Geodata/Airspace/AirspaceWarning.hpp"
 #include "FlightData/Settings/MapSettings.hpp"
+#include "Foundation/OS/Translation.hpp"
 #include "Foundation/Units/Units.hpp"
 #include "Foundation/Util/TransponderCode.hpp"
 
+#include "TestUtil/MOImage.hpp"
+
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -150,6 +154,28 @@ TEST(AirspaceTexts, ClassKindAndTypeNames)
   EXPECT_STREQ(GetAirspaceTypeText(*Circle("N", AirspaceClass::OTHER,
                                           AirspaceClass::NOTAM)),
                "NOTAM Affected Area");
+}
+
+TEST(AirspaceTexts, ClassNamesAreTranslated)
+{
+  const auto image = TestUtil::BuildMOImage({
+    {"", "Content-Type: text/plain; charset=UTF-8\n"},
+    {"Danger Area", "Gefahrengebiet"},
+    {"Class D", "Klasse D"},
+  });
+  SetActiveLanguage(std::make_unique<LanguageResource>(image));
+  struct Guard {
+    ~Guard() { SetActiveLanguage(nullptr); }
+  } guard;
+
+  EXPECT_STREQ(AirspaceClassAsText(3), "Gefahrengebiet");
+  EXPECT_STREQ(GetAirspaceKindText(*Circle("A", AirspaceClass::CLASSD,
+                                          AirspaceClass::CTR)), "Klasse D");
+  /* without a translation the English name; the short names stay */
+  EXPECT_STREQ(AirspaceClassAsText(52), "Designated Route for VFR");
+  EXPECT_STREQ(GetAirspaceKindText(*Circle("A", AirspaceClass::UNCLASSIFIED,
+                                          AirspaceClass::CTR)), "CTR");
+  EXPECT_EQ(AirspaceClassAsText(53), nullptr);
 }
 
 TEST(AirspaceTexts, RowTextsSwapForNotams)

@@ -161,7 +161,7 @@ GetGettingStartedText()
                 tick(flag("WeGlideEnabled")), "WeGlide",
                 TranslateText("upload flights to WeGlide"),
                 tick(flag("EnableThermalInformationMap")),
-                "Thermal Information Map",
+                TranslateText("Thermal Information Map"),
                 TranslateText("thermal hot spots on the map"),
                 tick(IsSafetyCustomised(map)), TranslateText("Safety factors"),
                 TranslateText("arrival heights and polar degradation"),

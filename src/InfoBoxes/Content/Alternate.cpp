@@ -138,11 +138,11 @@ SetAlternateTitle(InfoBoxData &data, const AlternateSlotState &state,
   const char *mode = state.mode == AlternateSlotMode::MANUAL
     ? TranslateTextInContext("Abbreviation", "MAN")
     : TranslateTextInContext("Abbreviation", "AUTO");
+  const char *altn = TranslateTextInContext("Abbreviation", "Altn");
   if (suffix == nullptr)
-    data.FmtTitle("Altn {} {}", slot + 1, mode);
+    data.FmtTitle("{} {} {}", altn, slot + 1, mode);
   else
-    data.FmtTitle("Altn {} {} {}", slot + 1,
-                  suffix, mode);
+    data.FmtTitle("{} {} {} {}", altn, slot + 1, suffix, mode);
 }
 
 /* the state after the title; null when the box shows nothing */

@@ -379,7 +379,8 @@ InfoBoxContentContest::Update(InfoBoxData &data) noexcept
     return;
   }
   data.SetValueFromDistance(r->distance);
-  data.FmtComment("{:.1f} pts", r->score);
+  data.FmtComment("{:.1f} {}", r->score,
+                   TranslateTextInContext("Abbreviation", "pts"));
 }
 
 bool
@@ -397,7 +398,8 @@ InfoBoxContentContestSpeed::Update(InfoBoxData &data) noexcept
     return;
   }
   data.SetValueFromTaskSpeed(r->GetSpeed());
-  data.FmtComment("{:.1f} pts", r->score);
+  data.FmtComment("{:.1f} {}", r->score,
+                   TranslateTextInContext("Abbreviation", "pts"));
 }
 
 void
