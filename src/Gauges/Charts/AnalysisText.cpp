@@ -190,19 +190,20 @@ FormatPolarText(char *buffer, std::size_t size, const GlidePolar &polar,
   char mc[32];
   FormatUserVerticalSpeed(polar.GetMC(), mc);
 
-  /* TRANSLATORS: keep the {} fields and the line breaks */
   const char *format = landscape
-    ? TranslateText("{}:\r\n  {}\r\n  at {} {}\r\n  {} {}\r\n\r\n{}:\r\n  {:.2f} {}\r\n  at {} {}")
-    : TranslateText("{}:\r\n  {} at {} {}\r\n  {} {}\r\n{}:\r\n  {:.2f} {} at {} {}");
+    ? "{}:\r\n  {}\r\n  {} {} {}\r\n  {} {}\r\n\r\n{}:\r\n  {:.2f} {}\r\n  {} {} {}"
+    : "{}:\r\n  {} {} {} {}\r\n  {} {}\r\n{}:\r\n  {:.2f} {} {} {} {}";
+  /* TRANSLATORS: a value at a speed, as in "40 at 95 km/h" */
+  const char *at = TranslateText("at");
   try {
     Store(buffer, size,
           fmt::format(fmt::runtime(format), TranslateText("L/D"),
-                      int(polar.GetBestLD()),
+                      int(polar.GetBestLD()), at,
                       int(Units::ToUserUnit(polar.GetVBestLD(), speed)),
                       Units::GetUnitName(speed), TranslateText("MC"), mc,
                       TranslateText("Min. sink"),
                       Units::ToUserUnit(polar.GetSMin(), vertical),
-                      Units::GetUnitName(vertical),
+                      Units::GetUnitName(vertical), at,
                       int(Units::ToUserUnit(polar.GetVMin(), speed)),
                       Units::GetUnitName(speed)));
   } catch (...) {
