@@ -88,9 +88,9 @@ FormatMapStatusLine(const MapStatusLine &line)
 {
   StatusText text;
   if (line.auto_zoom)
-    text.Word("%s", "AUTO");
+    text.Word("%s", TranslateText("AUTO"));
   if (line.pan)
-    text.Word("%s", "PAN");
+    text.Word("%s", TranslateText("PAN"));
 
   if (line.replay) {
     if (line.replay_time_scale > 0)

@@ -31,9 +31,10 @@ class EntryDialog {
 public:
   WidgetDialog dialog;
 
+  /* the caption comes translated: it is the row's label */
   EntryDialog(UI::SingleWindow &main, const char *caption)
     :dialog(WidgetDialog::Auto{}, main, UIGlobals::GetDialogLook(),
-            caption != nullptr ? TranslateText(caption) : "") {}
+            caption != nullptr ? caption : "") {}
 
   /** A new entry over the client width; @p create lays it out. */
   template<typename F>

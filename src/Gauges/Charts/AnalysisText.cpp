@@ -29,20 +29,6 @@ Store(char *buffer, std::size_t size, std::string_view text) noexcept
   CropIncompleteUTF8(buffer);
 }
 
-/* the catalogs hold "\n" line breaks; the text is shown with "\r\n" */
-std::string
-WithCarriageReturns(std::string_view text)
-{
-  std::string out;
-  out.reserve(text.size() + 16);
-  for (const char c : text) {
-    if (c == '\n')
-      out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 /** printf into the buffer, then the cut character dropped. */
 template<typename... Args>
 void
@@ -204,21 +190,22 @@ FormatPolarText(char *buffer, std::size_t size, const GlidePolar &polar,
   char mc[32];
   FormatUserVerticalSpeed(polar.GetMC(), mc);
 
-  /* TRANSLATORS: keep the {} fields and the line breaks */
   const char *format = landscape
-    ? TranslateText("{}:\n  {}\n  at {} {}\n  {} {}\n\n{}:\n  {:.2f} {}\n  at {} {}")
-    : TranslateText("{}:\n  {} at {} {}\n  {} {}\n{}:\n  {:.2f} {} at {} {}");
+    ? "{}:\r\n  {}\r\n  {} {} {}\r\n  {} {}\r\n\r\n{}:\r\n  {:.2f} {}\r\n  {} {} {}"
+    : "{}:\r\n  {} {} {} {}\r\n  {} {}\r\n{}:\r\n  {:.2f} {} {} {} {}";
+  /* TRANSLATORS: a value at a speed, as in "40 at 95 km/h" */
+  const char *at = TranslateText("at");
   try {
     Store(buffer, size,
-          WithCarriageReturns(fmt::format(fmt::runtime(format), TranslateText("L/D"),
-                      int(polar.GetBestLD()),
+          fmt::format(fmt::runtime(format), TranslateText("L/D"),
+                      int(polar.GetBestLD()), at,
                       int(Units::ToUserUnit(polar.GetVBestLD(), speed)),
                       Units::GetUnitName(speed), TranslateText("MC"), mc,
                       TranslateText("Min. sink"),
                       Units::ToUserUnit(polar.GetSMin(), vertical),
-                      Units::GetUnitName(vertical),
+                      Units::GetUnitName(vertical), at,
                       int(Units::ToUserUnit(polar.GetVMin(), speed)),
-                      Units::GetUnitName(speed))));
+                      Units::GetUnitName(speed)));
   } catch (...) {
     *buffer = 0;
   }

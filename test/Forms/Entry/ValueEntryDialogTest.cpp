@@ -7,6 +7,8 @@
 #include "Forms/RowForm/WindowControl.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/Path.hpp"
+#include "Foundation/OS/Translation.hpp"
+#include "TestUtil/MOImage.hpp"
 #include "TestUtil/TempDir.hpp"
 #include "Forms/DataField/Edit.hpp"
 #include "Forms/DataField/GeoPoint.hpp"
@@ -25,6 +27,8 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -157,6 +161,28 @@ TEST_F(ValueEntryTest, PositionDegreesNeverExceedTheLimits)
 }
 
 /* a settings page's rows, each edited through its dialog */
+TEST_F(ValueEntryTest, RowCaptionIsNotTranslatedTwice)
+{
+  InstallFormsHooks();
+  /* the row's label comes translated; its translation is a key as well */
+  const auto image = TestUtil::BuildMOImage({
+    {"", "Content-Type: text/plain; charset=UTF-8\n"},
+    {"Number", "Zahl"},
+    {"Zahl", "wrong"},
+  });
+  SetActiveLanguage(std::make_unique<LanguageResource>(image));
+  struct Guard {
+    ~Guard() { SetActiveLanguage(nullptr); }
+  } guard;
+
+  DataFieldInteger number("%d", "%d", -500, 500, 42, 1, nullptr);
+  std::string caption;
+  EXPECT_TRUE(Run([&]{
+    return EditDataFieldByType(TranslateText("Number"), number, nullptr);
+  }, [&]{ caption = Dialog().GetCaption(); ui.Key(SDLK_RETURN); }));
+  EXPECT_EQ(caption, "Zahl");
+}
+
 TEST_F(ValueEntryTest, FieldsEditedThroughTheirDialogs)
 {
   InstallFormsHooks();
