@@ -491,7 +491,7 @@ InfoBoxContentStartOpen::Update(InfoBoxData &data) noexcept
   const auto gate = GetStartGate(s, common ? &*common : nullptr);
   if (!gate) {
     data.Clear();
-    data.SetTitle(TranslateTextInContext("InfoBox", N_("Start unknown")));
+    data.SetTitle(TranslateTextInContext("InfoBox", "Start unknown"));
     return;
   }
 
@@ -573,15 +573,15 @@ InfoBoxContentStartOpenArrival::Update(InfoBoxData &data) noexcept
   const int at = int(WrapTimeOfDay(arrival));
   switch (GetStartGateState(*gate, at)) {
   case GateState::BEFORE_OPEN:
-    data.SetComment(TranslateTextInContext("Status", N_("Too early")));
+    data.SetComment(TranslateTextInContext("Status", "Too early"));
     data.value_color = 2;
     break;
   case GateState::OPEN:
-    data.SetComment(TranslateTextInContext("Status", N_("Can start")));
+    data.SetComment(TranslateTextInContext("Status", "Can start"));
     data.value_color = 3;
     break;
   case GateState::CLOSED:
-    data.SetComment(TranslateTextInContext("Status", N_("Too late")));
+    data.SetComment(TranslateTextInContext("Status", "Too late"));
     data.value_color = 1;
     break;
   case GateState::NONE:

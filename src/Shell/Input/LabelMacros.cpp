@@ -166,22 +166,23 @@ ExpandMacro(std::string_view name, bool &disable, const LabelState &s)
 
   const unsigned k = s.overlay_kind;
   if (k < 8) {
-    const char *ctx = "Weather control";
     if (name == "WeatherSecondaryPlusLabel")
-      return k == 2 ? TC(ctx, "Level+\n(UP)")
-        : k == 3 ? TC(ctx, "Altitude+\n(UP)") : TC(ctx, "Field+\n(UP)");
+      return k == 2 ? TC("Weather control", "Level+\n(UP)")
+        : k == 3 ? TC("Weather control", "Altitude+\n(UP)")
+        : TC("Weather control", "Field+\n(UP)");
     if (name == "WeatherSecondaryMinusLabel")
-      return k == 2 ? TC(ctx, "Level-\n(DOWN)")
-        : k == 3 ? TC(ctx, "Altitude-\n(DOWN)") : TC(ctx, "Field-\n(DOWN)");
+      return k == 2 ? TC("Weather control", "Level-\n(DOWN)")
+        : k == 3 ? TC("Weather control", "Altitude-\n(DOWN)")
+        : TC("Weather control", "Field-\n(DOWN)");
     if (name == "WeatherSecondaryPickerLabel")
       return k == 4 ? ""
-        : k == 2 ? TC(ctx, "Level\nList\n(F2/+)")
-        : k == 3 ? TC(ctx, "Altitude\nList\n(F2/+)")
-        : TC(ctx, "Layer\nList\n(F2/+)");
+        : k == 2 ? TC("Weather control", "Level\nList\n(F2/+)")
+        : k == 3 ? TC("Weather control", "Altitude\nList\n(F2/+)")
+        : TC("Weather control", "Layer\nList\n(F2/+)");
     if (name == "WeatherSecondaryAutoLabel")
-      return k == 2 ? TC(ctx, "Level\nAuto\n(F3/-)")
-        : k == 3 ? TC(ctx, "Altitude\nAuto\n(F3/-)")
-        : TC(ctx, "Time\nAuto\n(F3/-)");
+      return k == 2 ? TC("Weather control", "Level\nAuto\n(F3/-)")
+        : k == 3 ? TC("Weather control", "Altitude\nAuto\n(F3/-)")
+        : TC("Weather control", "Time\nAuto\n(F3/-)");
   }
 
   struct Check {
