@@ -1,4 +1,5 @@
 #include "LookConfigPanels.hpp"
+#include "InfoBoxes/InfoBoxLayout.hpp"
 #include "Shell/Components.hpp"
 #include "ConfigChanges.hpp"
 #include "SaveOperations.hpp"
@@ -14,7 +15,10 @@
 #include "InfoBoxes/InfoBoxSetDialog.hpp"
 #include "Foundation/OS/Translation.hpp"
 
+#include <array>
 #include <cstdio>
+#include <tuple>
+#include <type_traits>
 
 namespace {
 
@@ -38,30 +42,17 @@ constexpr StaticEnumChoice tab_styles[] = {
   {0, nullptr},
 };
 
-constexpr StaticEnumChoice geometries[] = {
-  {0, N_("8 Split")},
-  {23, N_("10 Split")},
-  {24, N_("12 Split in 3 rows")},
-  {25, N_("15 Split in 3 rows")},
-  {26, N_("18 Split in 3 rows")},
-  {1, N_("8 Bottom or Right")},
-  {13, N_("8 Bottom + Vario (Portrait)")},
-  {2, N_("8 Top or Left")},
-  {18, N_("8 Top + Vario (Portrait)")},
-  {6, N_("9 Right + Vario (Landscape)")},
-  {12, N_("9 Left + Right + Vario (Landscape)")},
-  {20, N_("12 Left + 3 Right Vario (Landscape)")},
-  {7, N_("5 Right (Square)")},
-  {22, N_("10 Bottom or Right")},
-  {8, N_("12 Bottom or Right")},
-  {21, N_("10 Top or Left")},
-  {11, N_("12 Top or Left")},
-  {19, N_("16 Right (Landscape)")},
-  {9, N_("24 Bottom or Right")},
-  {14, N_("4 Top or Left")},
-  {15, N_("4 Bottom or Right")},
-  {0, nullptr},
-};
+/* the layouts' own list, in its order, ended for the enum row */
+const auto geometries = [] {
+  constexpr std::size_t n =
+    std::tuple_size_v<std::remove_cvref_t<decltype(InfoBoxLayout::geometry_choices)>>;
+  std::array<StaticEnumChoice, n + 1> a{};
+  for (std::size_t i = 0; i < n; ++i)
+    a[i] = {InfoBoxLayout::geometry_choices[i].geometry,
+            InfoBoxLayout::geometry_choices[i].text};
+  a.back() = {0, nullptr};
+  return a;
+}();
 
 constexpr StaticEnumChoice infobox_themes[] = {
   {0, N_("Follow global"), N_("Use the same light/dark mode as the overall UI.")},
@@ -227,7 +218,7 @@ LayoutConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   AddSpacer();
   AddEnum(TranslateText("InfoBox geometry"),
           TranslateText("A list of possible InfoBox layouts. Do some trials to find the best for your screen size."),
-          geometries, unsigned(boxes.geometry));
+          geometries.data(), unsigned(boxes.geometry));
   AddInteger(TranslateText("InfoBox title size"),
              TranslateText("Zoom factor for InfoBox title and comment text"),
              "%d %%", "%d", 50, 150, 5, int(boxes.title_scale));
