@@ -8,6 +8,8 @@
 #include "FlightData/Settings/InfoBoxSettings.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "Toolkit/Look/InfoBoxLook.hpp"
+#include "FlightData/Profile/Language.hpp"
+#include "Foundation/OS/MOFile.hpp"
 #include "Toolkit/Look/LookTestUtil.hpp"
 #include "Toolkit/Window/EventLoop.hpp"
 #include "Toolkit/Window/WindowTestUtil.hpp"
@@ -392,6 +394,46 @@ TEST_F(InfoBoxWindowTest, TextsFitTheirBoxes)
           << where() << " " << text;
         EXPECT_LE(fit.size.height, look.title.font->GetHeight());
       }
+    }
+  }
+}
+
+/* Every built-in catalog's InfoBox titles fit the boxes of the small
+   landscape screen, in the title font or a face at least three quarters
+   of its height. */
+TEST_F(InfoBoxWindowTest, TranslatedTitlesFitTheirBoxes)
+{
+  const PixelSize screen{800, 480};
+  const ScopedLayout scoped{screen, 96};
+  const auto layout = InfoBoxLayout::Calculate(PixelRect{screen}, 0, 100);
+  look.ReinitialiseLayout(layout.control_width);
+  const PixelRect rc = layout.positions[0];
+  const PixelRect line_rect{0, 0, rc.GetWidth(),
+                            int(look.title.font->GetHeight())};
+
+  std::vector<InfoBoxFactory::Type> types;
+  for (InfoBoxFactory::Type t = 0; t < InfoBoxFactory::NUM_TYPES; ++t)
+    types.push_back(t);
+  for (InfoBoxFactory::Type t = InfoBoxFactory::MIN_EXTENDED;
+       t <= InfoBoxFactory::MAX_EXTENDED; ++t)
+    if (InfoBoxFactory::IsValid(t))
+      types.push_back(t);
+
+  for (const BuiltinLanguage *l = language_table; l->resource != nullptr; ++l) {
+    MessageCatalog catalog;
+    catalog.Parse(l->GetImage());
+    for (const auto t : types) {
+      const char *caption = InfoBoxFactory::GetCaption(t);
+      if (caption == nullptr)
+        continue;
+      const char *translated = catalog.LookupUsable(caption);
+      const std::string_view title = translated != nullptr ? translated : caption;
+      const InfoBoxLineFit fit = FitInfoBoxLine(look, title, line_rect);
+      /* the smallest faces are there for odd values, not for titles */
+      EXPECT_LE(fit.position.x + int(fit.size.width), line_rect.right)
+        << l->resource << ": \"" << title << "\" (" << caption << ")";
+      EXPECT_GE(fit.font->GetHeight() * 4, look.title.font->GetHeight() * 3)
+        << l->resource << ": \"" << title << "\" (" << caption << ") is too long";
     }
   }
 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -31,7 +33,76 @@ ActiveLanguage()
   return "?";
 }
 
+/** The keys of the catalog template: source texts, with their context
+    and 0x04 in front where they have one. */
+std::vector<std::string>
+TemplateKeys()
+{
+  std::ifstream in(ZEPLOR_TEST_SOURCE_DIR "/../resources/po/zeplor.pot");
+  std::vector<std::string> keys;
+  std::string line, context, id, *field = nullptr;
+  bool has_context = false;
+
+  auto unquote = [](std::string_view s) {
+    std::string out;
+    for (std::size_t i = 1; i + 1 < s.size(); ++i) {
+      if (s[i] == '\\' && i + 2 < s.size()) {
+        const char c = s[++i];
+        out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+      } else
+        out += s[i];
+    }
+    return out;
+  };
+
+  while (std::getline(in, line)) {
+    if (line.starts_with("msgctxt ")) {
+      context = unquote(line.substr(8));
+      has_context = true;
+      field = &context;
+    } else if (line.starts_with("msgid ")) {
+      id = unquote(line.substr(6));
+      field = &id;
+    } else if (line.starts_with("msgstr ")) {
+      if (!id.empty())
+        keys.push_back(has_context ? context + '\x04' + id : id);
+      has_context = false;
+      field = nullptr;
+    } else if (line.starts_with('"') && field != nullptr) {
+      *field += unquote(line);
+    }
+  }
+  return keys;
+}
+
 } // namespace
+
+/* Each built-in catalog carries the program's texts: nearly all of the
+   template translated, and no translation that the catalog has to refuse
+   (a format reading other arguments, broken UTF-8), which would show the
+   English text in its place. */
+TEST(Language, BuiltinCatalogsTranslateTheTemplate)
+{
+  const auto keys = TemplateKeys();
+  ASSERT_GT(keys.size(), 1000u);
+
+  for (const BuiltinLanguage *l = language_table; l->resource != nullptr; ++l) {
+    MessageCatalog catalog;
+    catalog.Parse(l->GetImage());
+    std::size_t translated = 0;
+    std::vector<std::string_view> refused;
+    for (const auto &key : keys) {
+      if (catalog.LookupUsable(key) != nullptr)
+        ++translated;
+      else if (catalog.Lookup(key) != nullptr)
+        refused.push_back(key);
+    }
+    EXPECT_GE(translated * 100, keys.size() * 99)
+      << l->resource << ": " << translated << " of " << keys.size();
+    EXPECT_TRUE(refused.empty())
+      << l->resource << " refuses \"" << refused.front() << '"';
+  }
+}
 
 TEST(Language, Table)
 {
