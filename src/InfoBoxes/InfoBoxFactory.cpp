@@ -115,7 +115,7 @@ const std::array<Entry, NUM_TYPES> content_table{{
     N_("Distance to go to the finish of the task."),
     nullptr, UpdateInfoBoxFinalDistance, nullptr},
   /* 19 */ {2, N_("Final GR (TE) deprecated"), N_("---"),
-    N_("Deprecated, there is no TE compensation on GR, you should switch to the \"Final GR\" InfoBox."),
+    N_("Deprecated, there is no TE compensation on GR, you should switch to the \"Final GR\" info box."),
     nullptr, UpdateInfoBoxFinalGR, nullptr},
   /* 20 */ {0, N_("Terrain elevation"), N_("Terr Elev"),
     N_("Elevation of the terrain below the glider."),

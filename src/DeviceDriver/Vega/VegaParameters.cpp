@@ -68,7 +68,7 @@ constexpr StaticEnumChoice aircraft_type[] = {
   {0, N_("Undefined")}, {1, N_("Glider")}, {2, N_("Tow plane")}, {3, N_("Helicopter")},
   {4, N_("Parachute")}, {5, N_("Drop plane")}, {6, N_("Fixed hangglider")},
   {7, N_("Soft paraglider")}, {8, N_("Powered aircraft")}, {9, N_("Jet aircraft")},
-  {10, N_("UFO")}, {11, N_("Balloon")}, {12, N_("Blimp, Zeppelin")}, {13, N_("UAV (Drone)")},
+  {10, N_("UFO")}, {11, N_("Baloon")}, {12, N_("Blimp, Zeppelin")}, {13, N_("UAV (Drone)")},
   {14, N_("Static")}, {0, nullptr},
 };
 

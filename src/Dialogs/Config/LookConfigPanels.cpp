@@ -455,7 +455,7 @@ VarioConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   AddBoolean(TranslateText("Show average"),
              TranslateText("Whether to show the average climb rate. In cruise mode, this switches to showing the average netto airmass rate."),
              v.show_average);
-  AddBoolean(TranslateText("Show MacCready"),
+  AddBoolean(TranslateText("Show MacReady"),
              TranslateText("Whether to show the MacCready setting."),
              v.show_mc);
   AddBoolean(TranslateText("Show gross"),

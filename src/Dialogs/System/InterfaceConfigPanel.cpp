@@ -115,7 +115,7 @@ InterfaceConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
 
   WndProperty *language =
     AddEnumEmpty(TranslateText("Language"),
-                 TranslateText("The language option selects translations for English texts to other languages. Select English for a native interface or Automatic to localise Zeplor according to the system settings."),
+                 TranslateText("The language options selects translations for English texts to other languages. Select English for a native interface or Automatic to localise Zeplor according to the system settings."),
                  this);
   {
     auto &df = *static_cast<DataFieldEnum *>(language->GetDataField());

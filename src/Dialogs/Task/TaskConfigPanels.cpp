@@ -149,7 +149,7 @@ public:
                 seconds{start.pev_start_wait_time}, 2);
     SetExpertRow(PEV_START_WAIT_TIME);
     AddDuration(TranslateText("PEV start window"),
-                TranslateText("Number of minutes start remains open after Pilot Event and PEV wait time. 0 means start will never close after it opens."),
+                TranslateText("Number of minutes start remains open after Pilot Event and PEV wait time.0 means start will never close after it opens."),
                 seconds{0}, seconds{1800}, seconds{60},
                 seconds{start.pev_start_window}, 2);
     SetExpertRow(PEV_START_WINDOW);

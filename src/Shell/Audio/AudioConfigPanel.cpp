@@ -71,7 +71,7 @@ AudioConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
           switching_modes, vario.switching_mode);
 
   AddBoolean(TranslateText("Enable Deadband"),
-             TranslateText("Mute the audio output when the current lift is in a certain range around zero"),
+             TranslateText("Mute the audio output in when the current lift is in a certain range around zero"),
              vario.dead_band_enabled, this);
 
   AddSpacer();
