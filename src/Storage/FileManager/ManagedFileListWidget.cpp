@@ -11,6 +11,7 @@
 #include "Foundation/OS/FileUtil.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/Translation.hpp"
+#include "Foundation/Util/UTF8.hpp"
 #include "Foundation/Time/BrokenDateTime.hpp"
 #include "Foundation/Util/Exception.hpp"
 #include "Toolkit/Controls/FileListItemRenderer.hpp"
@@ -266,10 +267,13 @@ void
 ManagedFileListWidget::Download(const AvailableFile &file)
 {
   if (!NameFitsFileType(file.name.c_str(), file.type)) {
-    char buffer[256];
+    /* room for the longest translation; a cut name ends on a whole
+       character */
+    char buffer[1024];
     std::snprintf(buffer, sizeof(buffer),
                   TranslateText("The repository entry \"%s\" has no file name extension that fits its type.  The file would be downloaded but not found again."),
                   file.name.c_str());
+    CropIncompleteUTF8(buffer);
     show_message_box(buffer, TranslateText("File Manager"),
                    MB_OK | MB_ICONWARNING);
     return;
