@@ -501,7 +501,7 @@ const std::array<ExtendedEntry, NUM_EXTENDED> extended_table{{
     N_("State of the speed-to-fly / vario switch as reported by the connected vario."),
     UpdateInfoBoxSpeedToFlySwitch, NO_REPLACEMENT},
   /* 507 */ {9, N_("Bugs setting"), N_("Bugs"),
-    N_("The bugs setting: a clean wing is 100 %."),
+    /* xgettext:no-c-format */ N_("The bugs setting: 100 % is a clean wing."),
     UpdateInfoBoxBugs, NO_REPLACEMENT},
   /* 508 */ {3, N_("True heading"), N_("Heading"),
     N_("True heading from the attitude sensor of a connected device."),

@@ -201,9 +201,9 @@ RaspSettingsPanel::Prepare(ContainerWindow &parent, const PixelRect &rc)
       glue->DownloadRaspNow();
   });
   AddInteger(TranslateText("Overlay opacity"),
-             TranslateText("Sets the opacity of the RASP weather overlay on "
-                           "the map: fully transparent at 0%, fully opaque at "
-                           "100%."),
+             /* xgettext:no-c-format */ TranslateText("Sets the opacity of the RASP weather overlay on "
+                           "the map.  0% is fully transparent, 100% is fully "
+                           "opaque."),
              "%d %%", "%d", 0, 100, 10, opacity);
   static constexpr StaticEnumChoice contour_choices[] = {
     {0, N_("Off")}, {1, N_("Wide")}, {2, N_("Regular")}, {3, N_("Fine")}, {4, N_("Superfine")},
