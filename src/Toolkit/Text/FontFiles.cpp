@@ -72,10 +72,16 @@ constexpr const char *monospace_candidates[] = {
 };
 
 /* faces for the scripts the fonts above lack, each used where the chosen
-   face has no glyph: CJK, Telugu */
-constexpr const char *fallback_candidates[] = {
+   face has no glyph: one file per script (CJK, Telugu), its candidates in
+   search order */
+constexpr const char *cjk_candidates[] = {
   "droid/DroidSansFallbackFull.ttf", "DroidSansFallbackFull.ttf",
+};
+constexpr const char *telugu_candidates[] = {
   "lohit-telugu/Lohit-Telugu.ttf", "Lohit-Telugu.ttf",
+};
+constexpr std::span<const char *const> fallback_candidates[] = {
+  cjk_candidates, telugu_candidates,
 };
 
 FontFileSet font_files;
@@ -226,8 +232,8 @@ InitialiseFonts()
   SetFontFiles(FindFontFiles(folders));
 
   fallback_files.clear();
-  for (const char *candidate : fallback_candidates) {
-    AllocatedPath path = FindFontFile({&candidate, 1}, folders);
+  for (const auto candidates : fallback_candidates) {
+    AllocatedPath path = FindFontFile(candidates, folders);
     if (!path.IsNull())
       fallback_files.push_back(std::move(path));
   }
