@@ -1,9 +1,10 @@
 #include "WaypointNameTree.hpp"
 
 #include <algorithm>
+#include <cassert>
+#include <cstdint>
 #include <array>
 #include <cstring>
-#include <tuple>
 
 namespace {
 
@@ -18,6 +19,21 @@ constexpr auto key_chars = [] {
       table[ch] = char(ch - 'a' + 'A');
   return table;
 }();
+
+/* a key character's place in a child table, in the siblings' order; -1
+   for a byte that no key holds */
+constexpr auto table_index = [] {
+  std::array<int8_t, 256> table{};
+  table.fill(-1);
+  for (unsigned ch = '0'; ch <= '9'; ++ch)
+    table[ch] = int8_t(ch - '0');
+  for (unsigned ch = 'A'; ch <= 'Z'; ++ch)
+    table[ch] = int8_t(10 + ch - 'A');
+  return table;
+}();
+
+/* a node whose search walks past this many siblings gets a table */
+constexpr unsigned TABLE_AFTER = 4;
 
 } // namespace
 
@@ -56,6 +72,7 @@ WaypointNameTree::Clear() noexcept
   values.ForEach([](Value &v) { v.waypoint.reset(); });
   values.Clear();
   nodes.Clear();
+  tables.Clear();
   root = Node{};
   root_children.fill(nullptr);
 }
@@ -75,6 +92,56 @@ WaypointNameTree::FindRootChild(char ch) const noexcept
     }
   }
   return {root_children[i], previous};
+}
+
+std::pair<WaypointNameTree::Node *, WaypointNameTree::Node *>
+WaypointNameTree::FindChild(Node &node, char ch) noexcept
+{
+  const int i = table_index[(unsigned char)ch];
+  assert(i >= 0);
+
+  if (node.table != nullptr) {
+    const auto &children = node.table->children;
+    Node *previous = nullptr;
+    if (children[i] == nullptr)
+      for (int j = i - 1; j >= 0 && previous == nullptr; --j)
+        previous = children[j];
+    return {children[i], previous};
+  }
+
+  Node *previous = nullptr, *child = node.first_child;
+  unsigned steps = 0;
+  while (child != nullptr && child->label[0] < ch) {
+    previous = child;
+    child = child->next_sibling;
+    ++steps;
+  }
+
+  if (steps >= TABLE_AFTER) {
+    try {
+      ChildTable *table = tables.New();
+      for (Node *c = node.first_child; c != nullptr; c = c->next_sibling)
+        table->children[table_index[(unsigned char)c->label[0]]] = c;
+      node.table = table;
+    } catch (...) {
+      /* without a table the list still serves */
+    }
+  }
+
+  return {child, previous};
+}
+
+const WaypointNameTree::Node *
+WaypointNameTree::FindChild(const Node &node, char ch) noexcept
+{
+  const int i = table_index[(unsigned char)ch];
+  if (node.table != nullptr)
+    return i >= 0 ? node.table->children[i] : nullptr;
+
+  const Node *child = node.first_child;
+  while (child != nullptr && child->label[0] < ch)
+    child = child->next_sibling;
+  return child;
 }
 
 WaypointNameTree::Node *
@@ -127,16 +194,9 @@ WaypointNameTree::AddKey(std::string_view key, const WaypointPtr &wp)
 
     /* the child whose label starts with the key's first character, and
        the last one before it */
-    Node *previous = nullptr, *child;
-    if (node == &root) {
-      std::tie(child, previous) = FindRootChild(key.front());
-    } else {
-      child = node->first_child;
-      while (child != nullptr && child->label[0] < key.front()) {
-        previous = child;
-        child = child->next_sibling;
-      }
-    }
+    const auto [child, previous] = node == &root
+      ? FindRootChild(key.front())
+      : FindChild(*node, key.front());
 
     if (child == nullptr || child->label[0] != key.front()) {
       Node *chain = MakeChain(key, wp);
@@ -149,6 +209,8 @@ WaypointNameTree::AddKey(std::string_view key, const WaypointPtr &wp)
       }
       if (node == &root)
         root_children[(unsigned char)chain->label[0]] = chain;
+      else if (node->table != nullptr)
+        node->table->children[table_index[(unsigned char)chain->label[0]]] = chain;
       return;
     }
 
@@ -171,6 +233,8 @@ WaypointNameTree::AddKey(std::string_view key, const WaypointPtr &wp)
     std::memcpy(tail->label, child->label + matched, label_length - matched);
     tail->first_child = child->first_child;
     tail->values = child->values;
+    tail->table = child->table;
+    child->table = nullptr;
 
     std::memset(child->label + matched, 0, Node::LABEL_SIZE + 1 - matched);
     child->first_child = tail;
@@ -200,14 +264,9 @@ WaypointNameTree::FindKey(std::string_view key) const noexcept
   const Node *node = &root;
 
   while (!key.empty()) {
-    const Node *child;
-    if (node == &root) {
-      child = root_children[(unsigned char)key.front()];
-    } else {
-      child = node->first_child;
-      while (child != nullptr && child->label[0] < key.front())
-        child = child->next_sibling;
-    }
+    const Node *child = node == &root
+      ? root_children[(unsigned char)key.front()]
+      : FindChild(*node, key.front());
 
     if (child == nullptr || child->label[0] != key.front())
       return nullptr;

@@ -28,12 +28,20 @@ NormaliseWaypointName(std::string_view src);
  * A compressed trie (radix tree) of waypoints keyed by normalised names.
  * Each node has a label of at most 7 characters; siblings are ordered by
  * the first character of their labels (as signed characters); values
- * stored last under a key come first.
+ * stored last under a key come first.  Keys hold only the characters that
+ * NormaliseWaypointName() makes.
  */
 class WaypointNameTree {
   struct Value {
     WaypointPtr waypoint;
     Value *next = nullptr;
+  };
+
+  struct Node;
+
+  /** the children of a node with many, by their first key character */
+  struct ChildTable {
+    std::array<Node *, 36> children{};
   };
 
   struct Node {
@@ -45,6 +53,10 @@ class WaypointNameTree {
     Node *next_sibling = nullptr, *first_child = nullptr;
 
     Value *values = nullptr;
+
+    /* made once a search walks past a few siblings: a long list of
+       siblings costs a cache miss per step */
+    ChildTable *table = nullptr;
 
     std::size_t LabelLength() const noexcept {
       std::size_t n = 0;
@@ -125,6 +137,7 @@ class WaypointNameTree {
 
   Pool<Node> nodes;
   Pool<Value> values;
+  Pool<ChildTable> tables;
 
 public:
   WaypointNameTree() noexcept = default;
@@ -172,6 +185,13 @@ private:
 
   /** The root's child that @p ch begins, and the last one before it. */
   std::pair<Node *, Node *> FindRootChild(char ch) const noexcept;
+
+  /** The child of @p node that @p ch begins, and the last one before
+      it; may give the node a table of its children. */
+  std::pair<Node *, Node *> FindChild(Node &node, char ch) noexcept;
+
+  [[gnu::pure]]
+  static const Node *FindChild(const Node &node, char ch) noexcept;
 
   void AddKey(std::string_view key, const WaypointPtr &wp);
   void RemoveKey(std::string_view key, const Waypoint *wp) noexcept;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <random>
 #include <set>
@@ -86,35 +87,54 @@ TEST(WaypointNames, Lookup)
 }
 
 /* The trie against a plain map: random keys sharing prefixes, longer
-   than one label, added in random order; the newest per key wins. */
+   than one label, added in random order; the newest per key wins.  The
+   wide alphabet gives nodes enough children for a table, and the shorter
+   prefixes split such nodes. */
 TEST(WaypointNames, TrieAgainstMap)
 {
-  std::mt19937 rng(42);
-  const char alphabet[] = "ABC0";
-  std::uniform_int_distribution<int> letter(0, 3), length(0, 20);
+  struct Case {
+    const char *alphabet;
+    std::vector<std::string> prefixes;
+    int max_suffix;
+    /* keys that are never stored */
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+    {"ABC0", {""}, 20, {"ABCABCABCABCABCABCABCD", "D"}},
+    {"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+     {"", "ABCDEFGHIJ", "ABCDEFGH", "ABCD", "HIJ"}, 4,
+     {"ABCABCABCABCABCABCABCD", "ABCDEFGHIJABCDE"}},
+  };
 
-  Waypoints w;
-  std::map<std::string, WaypointPtr> expected;
-  for (unsigned i = 0; i < 3000; ++i) {
-    std::string name;
-    const int n = length(rng);
-    for (int j = 0; j < n; ++j)
-      name.push_back(alphabet[letter(rng)]);
-    const auto wp = w.Append(MakeWaypoint(10 + i * 1e-4, 45, name));
-    expected[name] = wp;
+  for (const Case &c : cases) {
+    std::mt19937 rng(42);
+    const int alphabet_size = int(std::strlen(c.alphabet));
+    std::uniform_int_distribution<int> letter(0, alphabet_size - 1),
+      length(0, c.max_suffix);
+    std::uniform_int_distribution<std::size_t> prefix(0, c.prefixes.size() - 1);
+
+    Waypoints w;
+    std::map<std::string, WaypointPtr> expected;
+    for (unsigned i = 0; i < 3000; ++i) {
+      std::string name = c.prefixes[prefix(rng)];
+      const int n = length(rng);
+      for (int j = 0; j < n; ++j)
+        name.push_back(c.alphabet[letter(rng)]);
+      const auto wp = w.Append(MakeWaypoint(10 + i * 1e-4, 45, name));
+      expected[name] = wp;
+    }
+
+    for (const auto &[name, wp] : expected) {
+      ASSERT_EQ(w.LookupName(name), wp) << c.alphabet << ": " << name;
+      std::string lower = name;
+      for (char &ch : lower)
+        ch = std::tolower(ch);
+      ASSERT_EQ(w.LookupName(lower + "-"), wp) << c.alphabet << ": " << name;
+    }
+
+    for (const std::string &name : c.absent)
+      EXPECT_EQ(w.LookupName(name), nullptr) << name;
   }
-
-  for (const auto &[name, wp] : expected) {
-    ASSERT_EQ(w.LookupName(name), wp) << name;
-    std::string lower = name;
-    for (char &ch : lower)
-      ch = std::tolower(ch);
-    ASSERT_EQ(w.LookupName(lower + "-"), wp) << name;
-  }
-
-  /* keys that were never stored */
-  EXPECT_EQ(w.LookupName("ABCABCABCABCABCABCABCD"), nullptr);
-  EXPECT_EQ(w.LookupName("D"), nullptr);
 }
 
 /* Name patterns and keyboard suggestions. */
