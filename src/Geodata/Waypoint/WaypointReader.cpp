@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr uint64_t PARALLEL_CUP_SIZE = 1u << 20;
+/* a file this long makes at least two pieces for the reading threads */
+constexpr uint64_t PARALLEL_CUP_SIZE = 2 * SeeYouReadOptions{}.min_piece;
 
 WaypointFileType
 DetectWPT(Path path) noexcept
@@ -106,9 +107,7 @@ ReadWaypointFile(Reader &reader, WaypointFileType type, uint64_t size,
     ProgressReader progress(reader, size, env);
     BufferedReader buffered(progress);
     /* nothing reads on after the waypoints: the file may be read in
-       pieces, but below about a megabyte one thread is faster (linking
-       in rows made on other cores costs this thread more than reading
-       them) */
+       pieces on other threads while this one links in their rows */
     SeeYouReadOptions options;
     options.threads = size >= PARALLEL_CUP_SIZE ? 0 : 1;
     ParseSeeYouFile(factory, waypoints, buffered, source_name, options);
