@@ -166,6 +166,7 @@ public:
   std::size_t GetQueueSize() const noexcept { return queue.size(); }
   std::size_t GetRunningCount() const noexcept { return running.size(); }
   bool IsCached(TileKey key) const noexcept { return tiles.contains(key); }
+  bool IsDownloading(TileKey key) const noexcept { return running.contains(key); }
   /** Until when a failed tile is blocked. */
   [[gnu::pure]] std::optional<double> GetBlockedUntil(TileKey key) const noexcept;
 

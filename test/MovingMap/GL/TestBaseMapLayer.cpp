@@ -144,6 +144,10 @@ TEST_F(BaseMapLayer, FillsFromTheServer)
   }
   EXPECT_EQ(layer->GetRunningCount(), 2u);
   EXPECT_EQ(layer->GetQueueSize(), grid.keys.size() - 2);
+  /* the two tiles nearest the centre first, at once (the server may
+     see their requests after the third's) */
+  EXPECT_TRUE(layer->IsDownloading(grid.keys[0]));
+  EXPECT_TRUE(layer->IsDownloading(grid.keys[1]));
 
   /* the map redraws whenever a tile arrived */
   std::size_t most_running = 0;
@@ -162,15 +166,19 @@ TEST_F(BaseMapLayer, FillsFromTheServer)
   EXPECT_EQ(server.CountRequests(), grid.keys.size());
   EXPECT_EQ(CountFiles(dir.Get(), ".tmp"), 0u);
 
-  /* the two tiles nearest the centre were asked for first (at once),
-     with the program's agent */
+  /* every tile asked for once, with the program's agent */
   const auto requests = server.GetRequests();
   const TileKey centre = grid.keys.front();
   auto target = [](TileKey k) {
     return "/12/" + std::to_string(GetX(k)) + "/" + std::to_string(GetY(k)) + ".png";
   };
-  const std::set<std::string> first{requests[0].target, requests[1].target};
-  EXPECT_EQ(first, (std::set<std::string>{target(grid.keys[0]), target(grid.keys[1])}));
+  std::set<std::string> asked;
+  for (const auto &r : requests)
+    asked.insert(r.target);
+  std::set<std::string> visible;
+  for (const TileKey k : grid.keys)
+    visible.insert(target(k));
+  EXPECT_EQ(asked, visible);
   for (const auto &r : requests)
     EXPECT_TRUE(r.Header("User-Agent").starts_with("Zeplor v"))
       << r.Header("User-Agent");
