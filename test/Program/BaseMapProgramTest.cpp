@@ -249,8 +249,13 @@ TEST(Program, BaseMapTilesFromServerAndCache)
   previous = nullptr;
   ASSERT_TRUE(E2E::SendFix(program, kHere, 500, 11 * 3600 + 60, previous, storage))
     << program.Log();
+  /* the probes over cached tiles: the view may reach a little further
+     than before the restart */
   EXPECT_TRUE(E2E::Program::WaitFor([&]{
     probes = FindProbes(program);
+    std::erase_if(probes, [&](const Probe &p) {
+      return !std::filesystem::is_regular_file(TileFile(cache, p.key));
+    });
     const Frame f = Redraw(program);
     matches = CountMatches(f, probes, server.GetOversized(), eligible);
     return eligible >= 8 && matches >= eligible * 8 / 10;
