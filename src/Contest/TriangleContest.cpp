@@ -47,8 +47,8 @@ void
 TriangleContest::ResetOpenFine() noexcept
 {
   fine_stack.clear();
-  fine_search_end = fine_covered = fine_seen = 0;
-  fine_covered_time = 0;
+  fine_search_end = fine_covered = fine_near_end = 0;
+  fine_covered_time = fine_near_time = 0;
   fine_loaded = false;
   fine_best_key = 0;
 }
@@ -1120,6 +1120,7 @@ TriangleContest::SyncOpenFine()
     fine_legs.clear();
     AppendFineBetween(from, to);
     fine_loaded = true;
+    fine_near_end = 0;
     fine_serial = refine_trace->GetModifySerial();
     fine_from = from;
     if (fine_covered > 0)
@@ -1179,6 +1180,55 @@ TriangleContest::SeedOpenFine()
   }
 }
 
+std::uint64_t
+TriangleContest::NextFineSearchTime() const noexcept
+{
+  /* after a quarter of the flight so far: one search of many new
+     points costs far less than many searches of a minute each */
+  const std::uint32_t flown = fine_covered_time - fine.front().time;
+  return std::uint64_t(fine_covered_time) + std::max<std::uint32_t>(60, flown / 4);
+}
+
+void
+TriangleContest::SearchNearBest(unsigned &steps)
+{
+  const unsigned n = unsigned(fine.size());
+  std::array<unsigned, 3> at;
+  for (unsigned k = 0; k < 3; ++k) {
+    const auto i = std::lower_bound(fine.begin(), fine.end(), fine_best_points[k].time,
+                                    [](const TracePoint &p, std::uint32_t t) {
+                                      return p.time < t;
+                                    });
+    if (i == fine.end() || i->time != fine_best_points[k].time)
+      return;
+    at[k] = unsigned(i - fine.begin());
+  }
+
+  const unsigned from = std::max(fine_near_end, at[2]);
+  if (from >= n)
+    return;
+
+  /* the first two turn points a few fixes either side of the best's */
+  constexpr unsigned w = 16;
+  const auto window = [&](unsigned i) {
+    return MakeFineRange(i > w ? i - w : 0, std::min(i + w + 1, n));
+  };
+  CandidateSet root;
+  root.tp = {window(at[0]), window(at[1]), MakeFineRange(from, n)};
+  ComputeBounds(root);
+  if (!IsOrderPossible(root.tp) || !IsAdmissible(root, fine_best_key + 1) ||
+      !IsPromising(root, fine_best_key, false))
+    return;
+
+  root.tested_key = fine_best_key;
+  std::vector<CandidateSet> stack{root};
+  std::optional<std::array<unsigned, 3>> best;
+  RunFineStack(stack, fine_best_key, best, steps, steps + fine_step_budget);
+  if (best)
+    for (unsigned k = 0; k < 3; ++k)
+      fine_best_points[k] = {fine[(*best)[k]].time, fine[(*best)[k]].location};
+}
+
 SolverResult
 TriangleContest::SolveOpenFine(bool exhaustive)
 {
@@ -1195,13 +1245,26 @@ TriangleContest::SolveOpenFine(bool exhaustive)
   if (n_points < 3)
     return SolverResult::FAILED;
 
+  /* while the trace grows and no search is due the copy waits: it
+     takes the new points when one is */
+  const bool refine_grew = refine_trace->GetAppendSerial() != fine_append_serial;
+  fine_append_serial = refine_trace->GetAppendSerial();
+  if (!exhaustive && refine_grew && fine_loaded && fine_stack.empty() &&
+      !fine.empty() && fine_covered > 0 && fine_best_key > 0 &&
+      !refine_trace->empty() && refine_trace->GetModifySerial() == fine_serial) {
+    const std::uint32_t newest = refine_trace->back().time;
+    if (newest > fine.back().time &&
+        newest < std::min<std::uint64_t>(NextFineSearchTime(),
+                                         std::uint64_t(fine_near_time) + 60))
+      return SolverResult::FAILED;
+  }
+
   SyncOpenFine();
   const unsigned n = unsigned(fine.size());
   if (n < 3)
     return SolverResult::FAILED;
 
-  const bool grew = n != fine_seen;
-  fine_seen = n;
+  const bool grew = refine_grew;
 
   const unsigned before = fine_best_key;
   unsigned steps = 0;
@@ -1209,12 +1272,21 @@ TriangleContest::SolveOpenFine(bool exhaustive)
   /* a search starts (and takes its seed) even when no step is left */
   do {
     if (fine_stack.empty()) {
-      /* a new search when the trace stopped growing, after a minute of
-         new points, or for the whole copy */
-      if (fine_covered >= n ||
-          !(exhaustive || !grew || fine_covered == 0 ||
-            fine.back().time >= std::uint64_t(fine_covered_time) + 60))
+      /* a new search when the trace stopped growing, after a share of
+         new points, or for the whole copy; in between, a minute of new
+         points is searched near the best */
+      if (fine_covered >= n)
         break;
+      if (!(exhaustive || !grew || fine_covered == 0 ||
+            fine.back().time >= NextFineSearchTime())) {
+        if (fine_best_key > 0 &&
+            fine.back().time >= std::uint64_t(fine_near_time) + 60) {
+          SearchNearBest(steps);
+          fine_near_time = fine.back().time;
+          fine_near_end = n;
+        }
+        break;
+      }
 
       if (fine_covered == 0 && fine_best_key == 0 && n > 2 * n_points)
         SeedOpenFine();

@@ -295,6 +295,74 @@ TEST(TriangleContest, InFlightStepsOverAThinningFullTrace)
   EXPECT_LE(perimeter(path), best_over(points));
 }
 
+/* A 300 km triangle flown in 30-s fixes: in flight the search of all new
+   points runs only after a share of the flight, yet once a triangle is
+   shown it follows the second and third legs within a minute (the
+   turn points flown then, the newest point of a minute ago), and the
+   step without new points ends at the exhaustive solve. */
+TEST(TriangleContest, InFlightTriangleFollowsTheFlightWithinAMinute)
+{
+  std::vector<TracePoint> points;
+  std::uint32_t time = 36000;
+  const auto leg = [&](double x0, double y0, double x1, double y1) {
+    for (unsigned i = 0; i < 120; ++i) {
+      const double f = i / 120.;
+      points.push_back(MakeKmPoint(x0 + f * (x1 - x0), y0 + f * (y1 - y0), time));
+      time += 30;
+    }
+  };
+  leg(0, 0, 100, 0);
+  leg(100, 0, 50, 86.6);
+  leg(50, 86.6, 0, 0);
+
+  Trace full(0, Trace::NO_MAX_TIME, 1024), thinned(0, Trace::NO_MAX_TIME, 64);
+  full.Clear();
+  thinned.Clear();
+  TestTriangle solver(thinned, true);
+  solver.SetIncremental(true);
+  solver.SetRefineTrace(&full);
+
+  const FlatProjection &projection = thinned.GetProjection();
+  const auto flat = [&](const GeoPoint &location) {
+    TracePoint p = TracePoint::None();
+    p.location = location;
+    p.flat_location = projection.ProjectInteger(location);
+    return p;
+  };
+  const auto perimeter = [](const TracePoint &a, const TracePoint &b, const TracePoint &c) {
+    return a.FlatDistanceTo(b) + b.FlatDistanceTo(c) + c.FlatDistanceTo(a);
+  };
+
+  unsigned followed = 0;
+  for (unsigned i = 0; i < points.size(); ++i) {
+    full.Append(points[i]);
+    thinned.Append(points[i]);
+    solver.Solve(false);
+    const auto &path = solver.GetBestSolution();
+    if (i < 122 || solver.GetBestResult().score <= 0)
+      continue;
+
+    ASSERT_EQ(path.size(), 5u);
+    const TracePoint a = flat(points[0].location), b = flat(points[120].location),
+      c = flat(points[std::min(i - 2, 239u)].location);
+    if (!solver.IsFAITriangle(a, b, c))
+      continue;
+    EXPECT_GE(perimeter(flat(path[1].location), flat(path[2].location),
+                        flat(path[3].location)), perimeter(a, b, c)) << "fix " << i;
+    ++followed;
+  }
+  /* part of the second leg and all of the third */
+  EXPECT_GT(followed, 120u);
+
+  solver.Solve(false);
+  const double shown = solver.GetBestResult().distance;
+  TestTriangle fresh(thinned, true);
+  fresh.SetRefineTrace(&full);
+  ASSERT_EQ(fresh.Solve(true), SolverResult::VALID);
+  EXPECT_NEAR(shown, fresh.GetBestResult().distance, 1);
+  EXPECT_GT(shown, 290000);
+}
+
 /* The largest FAI triangle has its third turn point on a straight leg,
    exactly where the shape limit of 28 % is reached; thinning keeps only
    the leg's ends and a kink before it.  The thinned search finds the
