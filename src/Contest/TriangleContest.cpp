@@ -737,6 +737,55 @@ TriangleContest::IsEllipsoidShapePossible(const CandidateSet &c,
 }
 
 /**
+ * An accepted triangle is never thin: its flat shortest leg is at least
+ * 24.3 % of its perimeter and its longest at most 11/24 of it, so its
+ * area is at least 3.2 % of the perimeter squared and each height at
+ * least 14 % of the perimeter.  The boxes of @p c projected across the
+ * line between the two farthest of them must span that much (with a
+ * margin for the whole flat units); a flight along a line fails this
+ * long before the legs' bounds rule out its triangles.
+ */
+bool
+TriangleContest::IsWideEnough(const CandidateSet &c, unsigned best_key) const noexcept
+{
+  double cx[3], cy[3], hx[3], hy[3];
+  for (unsigned k = 0; k < 3; ++k) {
+    const Range &r = c.tp[k];
+    cx[k] = (double(r.min_x) + r.max_x) / 2;
+    cy[k] = (double(r.min_y) + r.max_y) / 2;
+    hx[k] = (double(r.max_x) - r.min_x) / 2;
+    hy[k] = (double(r.max_y) - r.min_y) / 2;
+  }
+
+  unsigned i = 0, j = 1;
+  double far = -1;
+  for (unsigned k = 0; k < 3; ++k) {
+    const unsigned l = (k + 1) % 3;
+    const double d = (cx[l] - cx[k]) * (cx[l] - cx[k]) + (cy[l] - cy[k]) * (cy[l] - cy[k]);
+    if (d > far) {
+      far = d;
+      i = k;
+      j = l;
+    }
+  }
+  if (far <= 0)
+    return true;
+
+  const double length = std::sqrt(far);
+  const double nx = -(cy[j] - cy[i]) / length, ny = (cx[j] - cx[i]) / length;
+  double lo = INFINITY, hi = -INFINITY;
+  for (unsigned k = 0; k < 3; ++k) {
+    const double centre = nx * cx[k] + ny * cy[k];
+    const double half = std::fabs(nx) * hx[k] + std::fabs(ny) * hy[k];
+    lo = std::min(lo, centre - half);
+    hi = std::max(hi, centre + half);
+  }
+
+  const double perimeter = std::max<double>(c.df_min, double(best_key) + 1);
+  return hi - lo + 4 >= perimeter / 8;
+}
+
+/**
  * The flat shape test of IsFAIShape over bounds, for the triangles
  * longer than @p best_key: a shortest flat leg under 11/39 of the
  * perimeter needs the ellipsoid legs, under 11/40 (below the
@@ -746,7 +795,7 @@ bool
 TriangleContest::IsPromising(const CandidateSet &c, unsigned best_key,
                              bool segments) const noexcept
 {
-  if (c.df_max <= best_key)
+  if (c.df_max <= best_key || !IsWideEnough(c, best_key))
     return false;
   const std::uint64_t shortest = c.shortest_max;
   const std::uint64_t perimeter = std::max(c.df_min, best_key + 1);

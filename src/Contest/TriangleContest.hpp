@@ -214,6 +214,9 @@ private:
   bool IsPromising(const CandidateSet &c, unsigned best_key,
                    bool segments) const noexcept;
   bool IsEllipsoidShapePossible(const CandidateSet &c, bool segments) const noexcept;
+  /** Whether @p c is wide enough for an accepted triangle longer than
+      @p best_key. */
+  bool IsWideEnough(const CandidateSet &c, unsigned best_key) const noexcept;
   void AppendFine(const TracePoint &p);
   /** The full-resolution points from @p from to @p to (times). */
   void AppendFineBetween(std::uint32_t from, std::uint32_t to);
