@@ -1232,10 +1232,10 @@ TriangleContest::SeedOpenFine()
 std::uint64_t
 TriangleContest::NextFineSearchTime() const noexcept
 {
-  /* after a quarter of the flight so far: one search of many new
-     points costs far less than many searches of a minute each */
+  /* after half the flight so far, at most an hour: one search of many
+     new points costs far less than many searches of a minute each */
   const std::uint32_t flown = fine_covered_time - fine.front().time;
-  return std::uint64_t(fine_covered_time) + std::max<std::uint32_t>(60, flown / 4);
+  return std::uint64_t(fine_covered_time) + std::clamp<std::uint32_t>(flown / 2, 60, 3600);
 }
 
 void
