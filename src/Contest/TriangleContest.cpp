@@ -1232,10 +1232,11 @@ TriangleContest::SeedOpenFine()
 std::uint64_t
 TriangleContest::NextFineSearchTime() const noexcept
 {
-  /* after half the flight so far, at most an hour: one search of many
-     new points costs far less than many searches of a minute each */
+  /* after half the flight so far, at most five minutes: one search of
+     many new points costs far less than many searches of a minute each,
+     and a triangle away from the best one is shown at most that late */
   const std::uint32_t flown = fine_covered_time - fine.front().time;
-  return std::uint64_t(fine_covered_time) + std::clamp<std::uint32_t>(flown / 2, 60, 3600);
+  return std::uint64_t(fine_covered_time) + std::clamp<std::uint32_t>(flown / 2, 60, 300);
 }
 
 void

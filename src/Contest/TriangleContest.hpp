@@ -122,9 +122,9 @@ protected:
    * flight and after it alike: the copy grows with the trace, and each
    * search covers the triangles whose last turn point is new, bounded by
    * the best found so far, spread over idle steps.  In flight it runs
-   * when the flight so far has grown by half, at most after an hour; in
-   * between, a minute of new points is searched near the best triangle's
-   * turn points.
+   * when the flight so far has grown by half, at most after five
+   * minutes; in between, a minute of new points is searched near the
+   * best triangle's turn points.
    */
   std::vector<CandidateSet> fine_stack;
   /** the copy's points that the running search covers */
