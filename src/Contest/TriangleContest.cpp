@@ -47,8 +47,8 @@ void
 TriangleContest::ResetOpenFine() noexcept
 {
   fine_stack.clear();
-  fine_search_end = fine_covered = fine_seen = 0;
-  fine_covered_time = 0;
+  fine_search_end = fine_covered = fine_near_end = 0;
+  fine_covered_time = fine_near_time = 0;
   fine_loaded = false;
   fine_best_key = 0;
 }
@@ -737,6 +737,55 @@ TriangleContest::IsEllipsoidShapePossible(const CandidateSet &c,
 }
 
 /**
+ * An accepted triangle is never thin: its flat shortest leg is at least
+ * 24.3 % of its perimeter and its longest at most 11/24 of it, so its
+ * area is at least 3.2 % of the perimeter squared and each height at
+ * least 14 % of the perimeter.  The boxes of @p c projected across the
+ * line between the two farthest of them must span that much (with a
+ * margin for the whole flat units); a flight along a line fails this
+ * long before the legs' bounds rule out its triangles.
+ */
+bool
+TriangleContest::IsWideEnough(const CandidateSet &c, unsigned best_key) const noexcept
+{
+  double cx[3], cy[3], hx[3], hy[3];
+  for (unsigned k = 0; k < 3; ++k) {
+    const Range &r = c.tp[k];
+    cx[k] = (double(r.min_x) + r.max_x) / 2;
+    cy[k] = (double(r.min_y) + r.max_y) / 2;
+    hx[k] = (double(r.max_x) - r.min_x) / 2;
+    hy[k] = (double(r.max_y) - r.min_y) / 2;
+  }
+
+  unsigned i = 0, j = 1;
+  double far = -1;
+  for (unsigned k = 0; k < 3; ++k) {
+    const unsigned l = (k + 1) % 3;
+    const double d = (cx[l] - cx[k]) * (cx[l] - cx[k]) + (cy[l] - cy[k]) * (cy[l] - cy[k]);
+    if (d > far) {
+      far = d;
+      i = k;
+      j = l;
+    }
+  }
+  if (far <= 0)
+    return true;
+
+  const double length = std::sqrt(far);
+  const double nx = -(cy[j] - cy[i]) / length, ny = (cx[j] - cx[i]) / length;
+  double lo = INFINITY, hi = -INFINITY;
+  for (unsigned k = 0; k < 3; ++k) {
+    const double centre = nx * cx[k] + ny * cy[k];
+    const double half = std::fabs(nx) * hx[k] + std::fabs(ny) * hy[k];
+    lo = std::min(lo, centre - half);
+    hi = std::max(hi, centre + half);
+  }
+
+  const double perimeter = std::max<double>(c.df_min, double(best_key) + 1);
+  return hi - lo + 4 >= perimeter / 8;
+}
+
+/**
  * The flat shape test of IsFAIShape over bounds, for the triangles
  * longer than @p best_key: a shortest flat leg under 11/39 of the
  * perimeter needs the ellipsoid legs, under 11/40 (below the
@@ -746,7 +795,7 @@ bool
 TriangleContest::IsPromising(const CandidateSet &c, unsigned best_key,
                              bool segments) const noexcept
 {
-  if (c.df_max <= best_key)
+  if (c.df_max <= best_key || !IsWideEnough(c, best_key))
     return false;
   const std::uint64_t shortest = c.shortest_max;
   const std::uint64_t perimeter = std::max(c.df_min, best_key + 1);
@@ -1120,6 +1169,7 @@ TriangleContest::SyncOpenFine()
     fine_legs.clear();
     AppendFineBetween(from, to);
     fine_loaded = true;
+    fine_near_end = 0;
     fine_serial = refine_trace->GetModifySerial();
     fine_from = from;
     if (fine_covered > 0)
@@ -1179,6 +1229,56 @@ TriangleContest::SeedOpenFine()
   }
 }
 
+std::uint64_t
+TriangleContest::NextFineSearchTime() const noexcept
+{
+  /* after half the flight so far, at most five minutes: one search of
+     many new points costs far less than many searches of a minute each,
+     and a triangle away from the best one is shown at most that late */
+  const std::uint32_t flown = fine_covered_time - fine.front().time;
+  return std::uint64_t(fine_covered_time) + std::clamp<std::uint32_t>(flown / 2, 60, 300);
+}
+
+void
+TriangleContest::SearchNearBest(unsigned &steps)
+{
+  const unsigned n = unsigned(fine.size());
+  std::array<unsigned, 3> at;
+  for (unsigned k = 0; k < 3; ++k) {
+    const auto i = std::lower_bound(fine.begin(), fine.end(), fine_best_points[k].time,
+                                    [](const TracePoint &p, std::uint32_t t) {
+                                      return p.time < t;
+                                    });
+    if (i == fine.end() || i->time != fine_best_points[k].time)
+      return;
+    at[k] = unsigned(i - fine.begin());
+  }
+
+  const unsigned from = std::max(fine_near_end, at[2]);
+  if (from >= n)
+    return;
+
+  /* the first two turn points a few fixes either side of the best's */
+  constexpr unsigned w = 16;
+  const auto window = [&](unsigned i) {
+    return MakeFineRange(i > w ? i - w : 0, std::min(i + w + 1, n));
+  };
+  CandidateSet root;
+  root.tp = {window(at[0]), window(at[1]), MakeFineRange(from, n)};
+  ComputeBounds(root);
+  if (!IsOrderPossible(root.tp) || !IsAdmissible(root, fine_best_key + 1) ||
+      !IsPromising(root, fine_best_key, false))
+    return;
+
+  root.tested_key = fine_best_key;
+  std::vector<CandidateSet> stack{root};
+  std::optional<std::array<unsigned, 3>> best;
+  RunFineStack(stack, fine_best_key, best, steps, steps + fine_step_budget);
+  if (best)
+    for (unsigned k = 0; k < 3; ++k)
+      fine_best_points[k] = {fine[(*best)[k]].time, fine[(*best)[k]].location};
+}
+
 SolverResult
 TriangleContest::SolveOpenFine(bool exhaustive)
 {
@@ -1195,13 +1295,26 @@ TriangleContest::SolveOpenFine(bool exhaustive)
   if (n_points < 3)
     return SolverResult::FAILED;
 
+  /* while the trace grows and no search is due the copy waits: it
+     takes the new points when one is */
+  const bool refine_grew = refine_trace->GetAppendSerial() != fine_append_serial;
+  fine_append_serial = refine_trace->GetAppendSerial();
+  if (!exhaustive && refine_grew && fine_loaded && fine_stack.empty() &&
+      !fine.empty() && fine_covered > 0 && fine_best_key > 0 &&
+      !refine_trace->empty() && refine_trace->GetModifySerial() == fine_serial) {
+    const std::uint32_t newest = refine_trace->back().time;
+    if (newest > fine.back().time &&
+        newest < std::min<std::uint64_t>(NextFineSearchTime(),
+                                         std::uint64_t(fine_near_time) + 60))
+      return SolverResult::FAILED;
+  }
+
   SyncOpenFine();
   const unsigned n = unsigned(fine.size());
   if (n < 3)
     return SolverResult::FAILED;
 
-  const bool grew = n != fine_seen;
-  fine_seen = n;
+  const bool grew = refine_grew;
 
   const unsigned before = fine_best_key;
   unsigned steps = 0;
@@ -1209,12 +1322,21 @@ TriangleContest::SolveOpenFine(bool exhaustive)
   /* a search starts (and takes its seed) even when no step is left */
   do {
     if (fine_stack.empty()) {
-      /* a new search when the trace stopped growing, after a minute of
-         new points, or for the whole copy */
-      if (fine_covered >= n ||
-          !(exhaustive || !grew || fine_covered == 0 ||
-            fine.back().time >= std::uint64_t(fine_covered_time) + 60))
+      /* a new search when the trace stopped growing, after a share of
+         new points, or for the whole copy; in between, a minute of new
+         points is searched near the best */
+      if (fine_covered >= n)
         break;
+      if (!(exhaustive || !grew || fine_covered == 0 ||
+            fine.back().time >= NextFineSearchTime())) {
+        if (fine_best_key > 0 &&
+            fine.back().time >= std::uint64_t(fine_near_time) + 60) {
+          SearchNearBest(steps);
+          fine_near_time = fine.back().time;
+          fine_near_end = n;
+        }
+        break;
+      }
 
       if (fine_covered == 0 && fine_best_key == 0 && n > 2 * n_points)
         SeedOpenFine();

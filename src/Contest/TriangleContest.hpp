@@ -121,7 +121,10 @@ protected:
    * In open mode the full-resolution points are searched exactly, in
    * flight and after it alike: the copy grows with the trace, and each
    * search covers the triangles whose last turn point is new, bounded by
-   * the best found so far, spread over idle steps.
+   * the best found so far, spread over idle steps.  In flight it runs
+   * when the flight so far has grown by half, at most after five
+   * minutes; in between, a minute of new points is searched near the
+   * best triangle's turn points.
    */
   std::vector<CandidateSet> fine_stack;
   /** the copy's points that the running search covers */
@@ -129,8 +132,11 @@ protected:
   /** the triangles over the copy's points below this are searched */
   unsigned fine_covered = 0;
   std::uint32_t fine_covered_time = 0;
-  /** the copy's size at the previous step */
-  unsigned fine_seen = 0;
+  /** the newest time and the copy's end at the last search near the best */
+  std::uint32_t fine_near_time = 0;
+  unsigned fine_near_end = 0;
+  /** the refine trace's append serial at the previous step */
+  unsigned fine_append_serial = 0;
   /** the refine trace's modify serial and the first loaded time of the copy */
   unsigned fine_serial = 0;
   std::uint32_t fine_from = 0;
@@ -209,6 +215,9 @@ private:
   bool IsPromising(const CandidateSet &c, unsigned best_key,
                    bool segments) const noexcept;
   bool IsEllipsoidShapePossible(const CandidateSet &c, bool segments) const noexcept;
+  /** Whether @p c is wide enough for an accepted triangle longer than
+      @p best_key. */
+  bool IsWideEnough(const CandidateSet &c, unsigned best_key) const noexcept;
   void AppendFine(const TracePoint &p);
   /** The full-resolution points from @p from to @p to (times). */
   void AppendFineBetween(std::uint32_t from, std::uint32_t to);
@@ -225,6 +234,14 @@ private:
                     std::optional<std::array<unsigned, 3>> &best,
                     unsigned &steps, unsigned limit) const;
   void ResetOpenFine() noexcept;
+  /** The time from which the next search of the new points is due. */
+  std::uint64_t NextFineSearchTime() const noexcept;
+  /**
+   * The triangles near the best one whose last turn point is new since
+   * the last such search: they follow the flight between the searches
+   * of all new points.
+   */
+  void SearchNearBest(unsigned &steps);
 
   /**
    * The depth-first step: splits @p c at its widest range (@p make_range

@@ -295,6 +295,148 @@ TEST(TriangleContest, InFlightStepsOverAThinningFullTrace)
   EXPECT_LE(perimeter(path), best_over(points));
 }
 
+/* A 300 km triangle flown in 30-s fixes: in flight the search of all new
+   points runs only after a share of the flight, yet once a triangle is
+   shown it follows the second and third legs within a minute (the
+   turn points flown then, the newest point of a minute ago), and the
+   step without new points ends at the exhaustive solve. */
+TEST(TriangleContest, InFlightTriangleFollowsTheFlightWithinAMinute)
+{
+  std::vector<TracePoint> points;
+  std::uint32_t time = 36000;
+  const auto leg = [&](double x0, double y0, double x1, double y1) {
+    for (unsigned i = 0; i < 120; ++i) {
+      const double f = i / 120.;
+      points.push_back(MakeKmPoint(x0 + f * (x1 - x0), y0 + f * (y1 - y0), time));
+      time += 30;
+    }
+  };
+  leg(0, 0, 100, 0);
+  leg(100, 0, 50, 86.6);
+  leg(50, 86.6, 0, 0);
+
+  Trace full(0, Trace::NO_MAX_TIME, 1024), thinned(0, Trace::NO_MAX_TIME, 64);
+  full.Clear();
+  thinned.Clear();
+  TestTriangle solver(thinned, true);
+  solver.SetIncremental(true);
+  solver.SetRefineTrace(&full);
+
+  const FlatProjection &projection = thinned.GetProjection();
+  const auto flat = [&](const GeoPoint &location) {
+    TracePoint p = TracePoint::None();
+    p.location = location;
+    p.flat_location = projection.ProjectInteger(location);
+    return p;
+  };
+  const auto perimeter = [](const TracePoint &a, const TracePoint &b, const TracePoint &c) {
+    return a.FlatDistanceTo(b) + b.FlatDistanceTo(c) + c.FlatDistanceTo(a);
+  };
+
+  unsigned followed = 0;
+  for (unsigned i = 0; i < points.size(); ++i) {
+    full.Append(points[i]);
+    thinned.Append(points[i]);
+    solver.Solve(false);
+    const auto &path = solver.GetBestSolution();
+    if (i < 122 || solver.GetBestResult().score <= 0)
+      continue;
+
+    ASSERT_EQ(path.size(), 5u);
+    const TracePoint a = flat(points[0].location), b = flat(points[120].location),
+      c = flat(points[std::min(i - 2, 239u)].location);
+    if (!solver.IsFAITriangle(a, b, c))
+      continue;
+    EXPECT_GE(perimeter(flat(path[1].location), flat(path[2].location),
+                        flat(path[3].location)), perimeter(a, b, c)) << "fix " << i;
+    ++followed;
+  }
+  /* part of the second leg and all of the third */
+  EXPECT_GT(followed, 120u);
+
+  solver.Solve(false);
+  const double shown = solver.GetBestResult().distance;
+  TestTriangle fresh(thinned, true);
+  fresh.SetRefineTrace(&full);
+  ASSERT_EQ(fresh.Solve(true), SolverResult::VALID);
+  EXPECT_NEAR(shown, fresh.GetBestResult().distance, 1);
+  EXPECT_GT(shown, 290000);
+}
+
+/* The thinnest triangles the shape rule accepts, flown leg by leg: the
+   search over the full points prunes thin candidates, and must keep
+   these, in flight and after it. */
+TEST(TriangleContest, ThinnestAcceptedTrianglesAreFound)
+{
+  struct Case {
+    const char *name;
+    double ab, bc, ca;
+  };
+  const Case cases[] = {
+    {"28 % rule, two legs on the limit", 84.3, 84.3, 131.4},
+    {"large rule, 25 % and 45 %", 175.5, 210, 314.5},
+  };
+
+  for (const Case &t : cases) {
+    SCOPED_TRACE(t.name);
+    const double cx = (t.ab * t.ab + t.ca * t.ca - t.bc * t.bc) / (2 * t.ab);
+    const double cy = std::sqrt(t.ca * t.ca - cx * cx);
+    std::vector<TracePoint> points;
+    std::uint32_t time = 36000;
+    const auto leg = [&](double x0, double y0, double x1, double y1) {
+      const unsigned n = unsigned(std::hypot(x1 - x0, y1 - y0) / 2);
+      for (unsigned i = 0; i < n; ++i) {
+        const double f = double(i) / n;
+        points.push_back(MakeKmPoint(x0 + f * (x1 - x0), y0 + f * (y1 - y0), time));
+        time += 60;
+      }
+    };
+    leg(0, 0, t.ab, 0);
+    leg(t.ab, 0, cx, cy);
+    leg(cx, cy, 0, 0);
+    points.push_back(MakeKmPoint(0, 0, time));
+    const std::size_t b = std::size_t(t.ab / 2), c = b + std::size_t(std::hypot(cx - t.ab, cy) / 2);
+
+    Trace full(0, Trace::NO_MAX_TIME, 1024), thinned(0, Trace::NO_MAX_TIME, 64);
+    full.Clear();
+    thinned.Clear();
+    TestTriangle in_flight(thinned, true);
+    in_flight.SetIncremental(true);
+    in_flight.SetRefineTrace(&full);
+    for (const auto &p : points) {
+      full.Append(p);
+      thinned.Append(p);
+      in_flight.Solve(false);
+    }
+    in_flight.Solve(false);
+
+    const FlatProjection &projection = thinned.GetProjection();
+    const auto flat = [&](const GeoPoint &location) {
+      TracePoint p = TracePoint::None();
+      p.location = location;
+      p.flat_location = projection.ProjectInteger(location);
+      return p;
+    };
+    const TracePoint pa = flat(points[0].location), pb = flat(points[b].location),
+      pc = flat(points[c].location);
+    ASSERT_TRUE(in_flight.IsFAITriangle(pa, pb, pc));
+    const unsigned designed = pa.FlatDistanceTo(pb) + pb.FlatDistanceTo(pc) +
+      pc.FlatDistanceTo(pa);
+
+    TestTriangle after(thinned, true);
+    after.SetRefineTrace(&full);
+    ASSERT_EQ(after.Solve(true), SolverResult::VALID);
+    for (const TestTriangle *solver : {&in_flight, &after}) {
+      const auto &path = solver->GetBestSolution();
+      ASSERT_EQ(path.size(), 5u);
+      const TracePoint a = flat(path[1].location), b = flat(path[2].location),
+        c = flat(path[3].location);
+      EXPECT_GE(a.FlatDistanceTo(b) + b.FlatDistanceTo(c) + c.FlatDistanceTo(a),
+                designed);
+    }
+  }
+}
+
 /* The largest FAI triangle has its third turn point on a straight leg,
    exactly where the shape limit of 28 % is reached; thinning keeps only
    the leg's ends and a kink before it.  The thinned search finds the
