@@ -45,9 +45,10 @@ MakeMqStates() noexcept
     for (unsigned mps = 0; mps < 2; ++mps) {
       const MqRow &row = mq_rows[i];
       const unsigned lps_mps = row.exchange ? mps ^ 1 : mps;
-      t.s[2 * i + mps] = {row.qe, uint8_t(mps),
-                          {uint8_t(2 * row.nmps + mps),
-                           uint8_t(2 * row.nlps + lps_mps)}};
+      const unsigned nmps = 2 * row.nmps + mps, nlps = 2 * row.nlps + lps_mps;
+      t.next[2 * i + mps] = J2kMqPack(mq_rows[row.nmps].qe, nmps) |
+        J2kMqPack(mq_rows[row.nlps].qe, nlps) << 32;
+      t.qe[2 * i + mps] = row.qe;
     }
   }
   return t;
@@ -309,7 +310,7 @@ static_assert(SIG_N == 1 << 4 && SIG_E == 1 << 5 && SIG_S == 1 << 6 &&
 /** The MQ decoder's registers in locals, for one pass. */
 struct MqSource {
   J2kMqDecoder::Registers r;
-  uint16_t *cx;
+  J2kMqContext *cx;
 
   explicit MqSource(J2kMqDecoder &mq) noexcept
     :r(mq.GetRegisters()), cx(mq.GetContexts()) {}
@@ -779,7 +780,8 @@ J2kSignContext(uint32_t flags, unsigned &xor_bit) noexcept
 void
 J2kMqDecoder::ResetContexts() noexcept
 {
-  std::fill_n(contexts, J2kContext::COUNT, uint16_t(0));
+  for (unsigned i = 0; i < J2kContext::COUNT; ++i)
+    SetContext(i, 0, 0);
   SetContext(J2kContext::RUN_LENGTH, 3, 0);
   SetContext(J2kContext::ZERO_CODING, 4, 0);
   SetContext(J2kContext::UNIFORM, 46, 0);
