@@ -341,10 +341,13 @@ struct MqSource {
 
   [[gnu::always_inline]]
   unsigned Refinement(uint32_t w, unsigned j) noexcept {
-    return r.DecodeEven(cx[w & Packed::Refined(j)
-                  ? J2kContext::REFINEMENT + 2
-                  : (w >> 3 * j) & 0x1ef ? J2kContext::REFINEMENT + 1
-                  : J2kContext::REFINEMENT]);
+    /* refined before: +2; else anything significant around: +1.  In
+       arithmetic, as whether a coefficient was refined is a coin toss
+       in the first planes. */
+    const unsigned refined = (w >> (20 + 3 * j)) & 1;
+    const unsigned around = ((w >> 3 * j) & 0x1ef) != 0;
+    return r.DecodeEven(cx[J2kContext::REFINEMENT + 2 * refined +
+                           (around & ~refined)]);
   }
 
   bool Failed() const noexcept {
@@ -459,7 +462,9 @@ RefinementPass(const Block &blk, int b, Source src) noexcept
     if ((w & (Sig(j) | Visited(j))) != Sig(j))
       return;
 
-    m[j * mstride] += src.Refinement(w, j) ? half : -down;
+    /* half or -down, without a branch on the decision */
+    const int32_t d = int32_t(src.Refinement(w, j));
+    m[j * mstride] += (-d & (half + down)) - down;
     w |= Refined(j);
   };
 
@@ -790,13 +795,13 @@ J2kMqDecoder::ResetContexts() noexcept
 void
 J2kMqDecoder::Init(const uint8_t *data, std::size_t length) noexcept
 {
-  r.p = data;
-  r.end = data + length;
+  input.p = data;
+  input.end = data + length;
   if (data == nullptr)
-    r.p = r.end = nullptr;
+    input.p = input.end = nullptr;
 
   /* a missing byte reads as 0xFF, as past the end */
-  r.c = uint64_t(r.p < r.end ? *r.p : 0xffu) << 48;
+  r.c = uint64_t(input.p < input.end ? *input.p : 0xffu) << 48;
   r.ct = 0;
   r.Fill();
   r.c <<= 7;

@@ -110,7 +110,11 @@ public:
     uint64_t c = 0;
     int ct = 0;
 
-    const uint8_t *p = nullptr, *end = nullptr;
+    /** the input position, in memory (the decoder's): it is needed
+        once in many decisions, so it need not hold machine registers */
+    struct Input {
+      const uint8_t *p = nullptr, *end = nullptr;
+    } *in = nullptr;
 
     /** DECODE: one decision in the context @p cx. */
     [[gnu::always_inline]]
@@ -161,19 +165,21 @@ public:
       const J2kMqContext s = cx;
       const uint32_t qe = uint32_t(s) & 0xffff;
       const uint64_t pair = j2k_mq_state_table.next[s >> 16];
+      const uint64_t cq = uint64_t(qe) << 48;
       const uint32_t a1 = a - qe;
-      const bool lps_interval = (c >> 48) < qe;
-      const unsigned lps = lps_interval ^ (a1 < qe);
 
-      /* masks rather than conditions: the compiler turns those into
-         branches */
-      const uint32_t in_lps = -uint32_t(lps_interval);
-      a = a1 ^ ((a1 ^ qe) & in_lps);
-      c -= uint64_t(qe & ~in_lps) << 48;
-      const uint64_t next = uint32_t(pair >> (32 * lps));
+      /* masks rather than conditions (the compiler turns those into
+         branches), each from a borrow: all ones in the LPS
+         sub-interval, and all ones where the decision is the LPS */
+      const uint64_t in_lps = -uint64_t(c < cq);
+      const uint64_t lps = in_lps ^ -uint64_t(a1 < qe);
+
+      a = a1 ^ ((a1 ^ qe) & uint32_t(in_lps));
+      c -= cq & ~in_lps;
+      const uint64_t next = uint32_t(pair >> (lps & 32));
       const uint64_t moved = -uint64_t(a < 0x8000);
       cx = s ^ ((s ^ next) & moved);
-      const unsigned d = (unsigned(s >> 16) & 1) ^ lps;
+      const unsigned d = unsigned((s >> 16) ^ lps) & 1;
       Renormalise();
       return d;
     }
@@ -206,6 +212,7 @@ public:
      * decided: that byte waits until @a ct is 0.
      */
     void Fill() noexcept {
+      const uint8_t *p = in->p, *const end = in->end;
       while (ct <= 32) {
         if (end - p > 1) {
           const unsigned b = p[0], b1 = p[1];
@@ -216,7 +223,7 @@ public:
               ct += 8;
             } else {
               if (b1 >= 0x80 && ct > 0)
-                return;
+                break;
               c += uint64_t(b1) << (41 - ct);
               ct += 7;
             }
@@ -232,10 +239,12 @@ public:
           ct += 8;
         }
       }
+      in->p = p;
     }
   };
 
 private:
+  Registers::Input input;
   Registers r;
 
   /** per context (64 bits wide: a store of a char or a 32-bit type
@@ -245,8 +254,13 @@ private:
 
 public:
   J2kMqDecoder() noexcept {
+    r.in = &input;
     ResetContexts();
   }
+
+  /* the registers point into the decoder */
+  J2kMqDecoder(const J2kMqDecoder &) = delete;
+  J2kMqDecoder &operator=(const J2kMqDecoder &) = delete;
 
   /** The initial states of Table D.7. */
   void ResetContexts() noexcept;
@@ -277,7 +291,7 @@ public:
 
   /** true once the data is read to its end */
   bool IsEnd() const noexcept {
-    return r.p >= r.end;
+    return input.p >= input.end;
   }
 
   const Registers &GetRegisters() const noexcept {
