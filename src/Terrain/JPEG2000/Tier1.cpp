@@ -208,6 +208,23 @@ constexpr uint32_t ALL_VISITED = ROWS << 21;
 
 static_assert(NegBit(4) == 31 && Visited(3) == 1u << 30);
 
+/** the rows of a column, at bits 3 j, that are not significant but
+    have something significant around */
+constexpr uint32_t
+Candidates(uint32_t w) noexcept
+{
+  /* per row -1 to 4, at bit 3 (row + 1): any of its three columns */
+  const uint32_t sig = w & 0x3ffff;
+  const uint32_t any = (sig | sig >> 1 | sig >> 2) & 0x9249;
+  /* per row 0 to 3: its own row or the one above or below */
+  return (any | any >> 3 | any >> 6) & ~(w >> 4) & ROWS;
+}
+
+static_assert(Candidates(0) == 0 && Candidates(Sig(0) | Sig(1) | Sig(2) | Sig(3)) == 0 &&
+              Candidates(1u << SigBit(-1, 0)) == 1 &&
+              Candidates(1u << SigBit(4, 2)) == 1u << 9 &&
+              Candidates(Sig(1)) == (1u | 1u << 6));
+
 /** the old-style flag byte (Table D.1 neighbours) of a 3 × 3 window */
 constexpr unsigned
 NeighbourByte(unsigned window) noexcept
@@ -424,8 +441,8 @@ SignificancePass(const Block &blk, int b, Source src) noexcept
     if (rows == 4) {
       for (unsigned x = 0; x < width; ++x, ++f, ++m) {
         uint32_t w = *f;
-        if (w == 0)
-          /* nothing significant in or around this column */
+        if (Candidates(w) == 0)
+          /* each of the four significant or with nothing around */
           continue;
 
         visit(w, f, m, 0);
