@@ -10,6 +10,15 @@
 #include <new>
 #include <vector>
 
+/* The lifting loops in AVX2 where the processor has it, chosen once
+   when the program is loaded: the 9/7 steps take 64-bit products, which
+   the baseline instruction set cannot vectorise. */
+#if defined(__x86_64__) && defined(__GLIBC__) && !defined(__clang__)
+#define J2K_LIFT_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define J2K_LIFT_CLONES
+#endif
+
 namespace {
 
 /*
@@ -78,7 +87,7 @@ LiftStep(int32_t *__restrict d, unsigned nd, const int32_t *__restrict s,
  * results are the same; the loops vectorise)
  */
 template<bool narrow>
-void
+[[gnu::always_inline]] inline void
 Lift53(int32_t *x, unsigned n, unsigned lanes, bool odd) noexcept
 {
   if (n == 0)
@@ -130,7 +139,7 @@ Lift53(int32_t *x, unsigned n, unsigned lanes, bool odd) noexcept
 
 /** one 9/7 lifting step: the product in 64 bits, back to Q13 */
 template<bool narrow>
-void
+[[gnu::always_inline]] inline void
 LiftStep97(int32_t *d, unsigned nd, const int32_t *s, unsigned ns,
            unsigned lanes, int off, int64_t k, int64_t edge) noexcept
 {
@@ -155,7 +164,7 @@ LiftStep97(int32_t *d, unsigned nd, const int32_t *s, unsigned ns,
 }
 
 template<bool narrow>
-void
+[[gnu::always_inline]] inline void
 Lift97(int32_t *x, unsigned n, unsigned lanes, bool odd) noexcept
 {
   if (n < 2)
@@ -201,7 +210,7 @@ NarrowLimit(unsigned transformation) noexcept
     ? int32_t(1) << 28 : int32_t(1) << 26;
 }
 
-void
+J2K_LIFT_CLONES void
 Lift(unsigned transformation, bool narrow, int32_t *x, unsigned n,
      unsigned lanes, bool odd) noexcept
 {
