@@ -196,7 +196,7 @@ Lift97(int32_t *x, unsigned n, unsigned lanes, bool odd) noexcept
 }
 
 /**
- * Below this magnitude every value that one 1-D synthesis forms stays
+ * Up to this magnitude every value that one 1-D synthesis forms stays
  * inside 32 bits, so the steps need neither 64-bit sums nor saturation
  * (the results are the same; the loops vectorise).  5/3: the largest
  * magnitude grows at most 2.5-fold (plus rounding) and a sum of two
@@ -226,19 +226,21 @@ Lift(unsigned transformation, bool narrow, int32_t *x, unsigned n,
 }
 
 /** whether every sample of the top left @p width × @p height lies
-    strictly between -@p limit and @p limit */
+    in [-@p limit, @p limit), @p limit a power of two */
 bool
 IsNarrow(const SampleMatrix &m, unsigned width, unsigned height,
          int32_t limit) noexcept
 {
-  /* unsigned distances from -limit: one compare per sample, no branch */
+  /* unsigned distances from -limit, ORed: below 2 × limit only if each
+     is (a loop without compares, which vectorises in the baseline
+     instruction set) */
   const uint32_t span = 2 * uint32_t(limit);
   for (unsigned r = 0; r < height; ++r) {
     const int32_t *row = m.GetRow(r);
-    uint32_t worst = 0;
+    uint32_t all = 0;
     for (unsigned k = 0; k < width; ++k)
-      worst = std::max(worst, uint32_t(row[k]) + uint32_t(limit));
-    if (worst >= span)
+      all |= uint32_t(row[k]) + uint32_t(limit);
+    if (all >= span)
       return false;
   }
   return true;
