@@ -10,13 +10,13 @@
 #include <new>
 #include <vector>
 
-/* The lifting loops in AVX2 where the processor has it, chosen once
-   when the program is loaded: the 9/7 steps take 64-bit products, which
-   the baseline instruction set cannot vectorise. */
+/* Loops with 64-bit products (the 9/7 steps, dequantisation) also in
+   AVX2, chosen once when the program is loaded where the processor has
+   it: the baseline instruction set cannot vectorise them. */
 #if defined(__x86_64__) && defined(__GLIBC__) && !defined(__clang__)
-#define J2K_LIFT_CLONES __attribute__((target_clones("avx2", "default")))
+#define J2K_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
-#define J2K_LIFT_CLONES
+#define J2K_VECTOR_CLONES
 #endif
 
 namespace {
@@ -210,7 +210,7 @@ NarrowLimit(unsigned transformation) noexcept
     ? int32_t(1) << 28 : int32_t(1) << 26;
 }
 
-J2K_LIFT_CLONES void
+J2K_VECTOR_CLONES void
 Lift(unsigned transformation, bool narrow, int32_t *x, unsigned n,
      unsigned lanes, bool odd) noexcept
 {
@@ -350,27 +350,14 @@ PrepareCodeBlock(const J2kBand &band, J2kCodeBlock &cb, int s, int g,
 
   SampleMatrix &w = cb.window;
 
-  const int64_t mantissa = band.step_mantissa;
-  const int shift = 13 - band.step_exponent;
-  if (!roi && dequantise && shift >= 0 && mantissa >= 0 &&
-      mantissa < (int64_t(1) << 18) &&
-      !(mantissa == J2kQ13::ONE && band.step_exponent == 0)) {
-    /* the usual case, as J2kDequantise() does it, with the whole-index
-       test settled once for the code block: 0 none, 1 all, 2 only the
-       magnitude 1 */
-    const int rule = cb.last_bitplane != 0 ? (cb.last_bitplane < 0 ? 1 : 0)
-      : cb.last_pass_significance ? 2 : 1;
-    const int sh = std::min(shift, 63);
-    for (unsigned r = 0; r < w.GetNumRows(); ++r) {
-      int32_t *row = w.GetRow(r);
-      for (unsigned k = 0, n = w.GetNumCols(); k < n; ++k) {
-        const int32_t v = row[k];
-        const bool whole = rule == 1 || (rule == 2 && (v == 1 || v == -1));
-        const int64_t half = !whole ? 0
-          : v > 0 ? J2kQ13::HALF : v < 0 ? -J2kQ13::HALF : 0;
-        row[k] = J2kSaturate(((int64_t(v) * J2kQ13::ONE + half) * mantissa) >> sh);
-      }
-    }
+  if (!roi && dequantise) {
+    /* the usual case: the whole-index test settled once for the code
+       block */
+    using namespace J2kWholeIndices;
+    const int whole = cb.last_bitplane != 0
+      ? (cb.last_bitplane < 0 ? ALL : NONE)
+      : cb.last_pass_significance ? ONLY_ONE : ALL;
+    J2kDequantiseBlock(w, band.step_mantissa, band.step_exponent, whole);
     return;
   }
 
@@ -525,6 +512,57 @@ J2kDequantise(int32_t v, int64_t mantissa, int exponent, bool half) noexcept
   return product > INT32_MAX ? INT32_MAX
     : product < INT32_MIN ? INT32_MIN
     : int32_t(product);
+}
+
+/**
+ * Steps of a mantissa below 2^18 and an exponent from 0 to 13 (other
+ * than exactly 1.0): ((v × 2^13 ± half) × mantissa) >> (13 - exponent)
+ * is v × (mantissa << exponent) plus, for a whole index, half a step
+ * rounded down, products of two 32-bit factors, which vectorise.
+ */
+J2K_VECTOR_CLONES void
+J2kDequantiseBlock(SampleMatrix &m, int64_t mantissa, int exponent,
+                   int whole) noexcept
+{
+  using namespace J2kWholeIndices;
+  const unsigned n = m.GetNumCols();
+  if (exponent < 0 || exponent > 13 || mantissa < 0 ||
+      mantissa >= (int64_t(1) << 18) ||
+      (mantissa == J2kQ13::ONE && exponent == 0)) {
+    for (unsigned r = 0; r < m.GetNumRows(); ++r) {
+      int32_t *row = m.GetRow(r);
+      for (unsigned k = 0; k < n; ++k) {
+        const int32_t v = row[k];
+        const bool half = whole == ALL ||
+          (whole == ONLY_ONE && (v == 1 || v == -1));
+        row[k] = J2kDequantise(v, mantissa, exponent, half);
+      }
+    }
+    return;
+  }
+
+  const int shift = 13 - exponent;
+  const int32_t step = int32_t(mantissa << exponent);
+  const int64_t up = (mantissa << 12) >> shift;
+  const int64_t down = -(mantissa << 12) >> shift;
+  for (unsigned r = 0; r < m.GetNumRows(); ++r) {
+    int32_t *row = m.GetRow(r);
+    if (whole == NONE)
+      for (unsigned k = 0; k < n; ++k)
+        row[k] = J2kSaturate(int64_t(row[k]) * step);
+    else if (whole == ALL)
+      for (unsigned k = 0; k < n; ++k) {
+        const int32_t v = row[k];
+        row[k] = J2kSaturate(int64_t(v) * step +
+                             (v > 0 ? up : v < 0 ? down : 0));
+      }
+    else
+      for (unsigned k = 0; k < n; ++k) {
+        const int32_t v = row[k];
+        row[k] = J2kSaturate(int64_t(v) * step +
+                             (v == 1 ? up : v == -1 ? down : 0));
+      }
+  }
 }
 
 int
