@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 using namespace J2kFlag;
@@ -273,6 +274,10 @@ struct Block {
 
   const uint8_t *zero_coding;
 
+  /** room for the refinements of one stripe (4 × width; a code block
+      is at most 1024 wide) */
+  uint16_t *refinements;
+
   bool causal;
 };
 
@@ -464,6 +469,54 @@ SignificancePass(const Block &blk, int b, Source src) noexcept
   return src;
 }
 
+/**
+ * The refinement pass with the MQ decoder over one stripe of four rows:
+ * first the coefficients to refine are listed (column × 4 + row),
+ * without a branch on which rows of a column need it, then refined in
+ * one loop.  A test per row would follow the data, a branch the
+ * processor guesses wrong about as often as not in the first planes.
+ *
+ * @return @p f past the stripe
+ */
+[[gnu::always_inline]] inline uint32_t *
+RefineStripe(const Block &blk, uint32_t *f, int32_t *m, int32_t half,
+             int32_t down, MqSource &src) noexcept
+{
+  using namespace Packed;
+  uint16_t *const list = blk.refinements;
+  const unsigned width = blk.width;
+  unsigned n = 0;
+  for (unsigned x = 0; x < width; ++x) {
+    const uint32_t w = f[x];
+    /* the rows to refine, at bits 3 j: significant, not visited */
+    const uint32_t need = (w >> 4) & ~(w >> 21) & ROWS;
+    if (need == 0)
+      continue;
+
+    const unsigned e = x << 2;
+    list[n] = uint16_t(e);
+    n += need & 1;
+    list[n] = uint16_t(e | 1);
+    n += (need >> 3) & 1;
+    list[n] = uint16_t(e | 2);
+    n += (need >> 6) & 1;
+    list[n] = uint16_t(e | 3);
+    n += need >> 9;
+  }
+
+  const std::size_t mstride = blk.mstride;
+  const std::size_t row_at[4] = {0, mstride, 2 * mstride, 3 * mstride};
+  for (unsigned i = 0; i < n; ++i) {
+    const unsigned x = list[i] >> 2, j = list[i] & 3;
+    const uint32_t w = f[x];
+    /* half or -down, without a branch on the decision */
+    const int32_t d = int32_t(src.Refinement(w, j));
+    m[x + row_at[j]] += (-d & (half + down)) - down;
+    f[x] = w | Refined(j);
+  }
+  return f + width;
+}
+
 template<bool causal, typename Source>
 Source
 RefinementPass(const Block &blk, int b, Source src) noexcept
@@ -489,6 +542,13 @@ RefinementPass(const Block &blk, int b, Source src) noexcept
   for (unsigned y0 = 0; y0 < height; y0 += 4, f += 2) {
     const unsigned rows = std::min(4u, height - y0);
     int32_t *m = blk.coefficients + std::size_t(y0) * mstride;
+
+    if constexpr (std::is_same_v<Source, MqSource>) {
+      if (rows == 4) {
+        f = RefineStripe(blk, f, m, half, down, src);
+        continue;
+      }
+    }
 
     if (rows == 4) {
       for (unsigned x = 0; x < width; ++x, ++f, ++m) {
@@ -626,6 +686,7 @@ MqPass(unsigned kind, const Block &blk, int plane, J2kMqDecoder &mq,
 
 struct Scratch {
   std::vector<uint32_t> flags;
+  std::vector<uint16_t> refinements;
 };
 
 int
@@ -660,9 +721,12 @@ DecodeBlock(J2kCodeBlock &cb, unsigned orientation, int num_bitplanes,
     std::fill_n(cb.window.GetRow(y), width, 0);
   }
 
+  scratch.refinements.resize(4 * std::size_t(width));
+
   Block blk{width, height, unsigned(fstride), scratch.flags.data(),
             coefficients, mstride,
             packed_tables.zero_coding[orientation & 3],
+            scratch.refinements.data(),
             (style & J2kCodeBlockStyle::VERTICALLY_CAUSAL) != 0};
 
   const bool reset = style & J2kCodeBlockStyle::RESET;
