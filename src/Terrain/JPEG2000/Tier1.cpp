@@ -221,7 +221,8 @@ Candidates(uint32_t w) noexcept
   return (any | any >> 3 | any >> 6) & ~(w >> 4) & ROWS;
 }
 
-static_assert(Candidates(0) == 0 && Candidates(Sig(0) | Sig(1) | Sig(2) | Sig(3)) == 0 &&
+static_assert(Candidates(0) == 0 &&
+              Candidates(Sig(0) | Sig(1) | Sig(2) | Sig(3)) == 0 &&
               Candidates(1u << SigBit(-1, 0)) == 1 &&
               Candidates(1u << SigBit(4, 2)) == 1u << 9 &&
               Candidates(Sig(1)) == (1u | 1u << 6));
