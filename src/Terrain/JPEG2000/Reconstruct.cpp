@@ -514,11 +514,44 @@ J2kDequantise(int32_t v, int64_t mantissa, int exponent, bool half) noexcept
     : int32_t(product);
 }
 
+/** J2kSaturate((v × @p step + @p up or @p down) >> @p shift) over @p m,
+    the shift only if @p shifted (a loop without it vectorises better) */
+template<bool shifted>
+[[gnu::always_inline]] static inline void
+DequantiseRows(SampleMatrix &m, int32_t step, int64_t up, int64_t down,
+               int shift, int whole) noexcept
+{
+  using namespace J2kWholeIndices;
+  const auto finish = [shift](int64_t x) {
+    return J2kSaturate(shifted ? x >> shift : x);
+  };
+  const unsigned n = m.GetNumCols();
+  for (unsigned r = 0; r < m.GetNumRows(); ++r) {
+    int32_t *row = m.GetRow(r);
+    if (whole == NONE)
+      for (unsigned k = 0; k < n; ++k)
+        row[k] = finish(int64_t(row[k]) * step);
+    else if (whole == ALL)
+      for (unsigned k = 0; k < n; ++k) {
+        const int32_t v = row[k];
+        row[k] = finish(int64_t(v) * step + (v > 0 ? up : v < 0 ? down : 0));
+      }
+    else
+      for (unsigned k = 0; k < n; ++k) {
+        const int32_t v = row[k];
+        row[k] = finish(int64_t(v) * step +
+                        (v == 1 ? up : v == -1 ? down : 0));
+      }
+  }
+}
+
 /**
- * Steps of a mantissa below 2^18 and an exponent from 0 to 13 (other
+ * Steps of a mantissa below 2^18 and an exponent of at most 13 (other
  * than exactly 1.0): ((v × 2^13 ± half) × mantissa) >> (13 - exponent)
- * is v × (mantissa << exponent) plus, for a whole index, half a step
- * rounded down, products of two 32-bit factors, which vectorise.
+ * is, with an exponent of 0 or more, v × (mantissa << exponent) plus,
+ * for a whole index, half a step rounded down; below 0 it is (v × 2
+ * mantissa ± mantissa) >> (1 - exponent).  Products of two 32-bit
+ * factors, which vectorise.
  */
 J2K_VECTOR_CLONES void
 J2kDequantiseBlock(SampleMatrix &m, int64_t mantissa, int exponent,
@@ -526,8 +559,7 @@ J2kDequantiseBlock(SampleMatrix &m, int64_t mantissa, int exponent,
 {
   using namespace J2kWholeIndices;
   const unsigned n = m.GetNumCols();
-  if (exponent < 0 || exponent > 13 || mantissa < 0 ||
-      mantissa >= (int64_t(1) << 18) ||
+  if (exponent > 13 || mantissa < 0 || mantissa >= (int64_t(1) << 18) ||
       (mantissa == J2kQ13::ONE && exponent == 0)) {
     for (unsigned r = 0; r < m.GetNumRows(); ++r) {
       int32_t *row = m.GetRow(r);
@@ -541,28 +573,16 @@ J2kDequantiseBlock(SampleMatrix &m, int64_t mantissa, int exponent,
     return;
   }
 
-  const int shift = 13 - exponent;
-  const int32_t step = int32_t(mantissa << exponent);
-  const int64_t up = (mantissa << 12) >> shift;
-  const int64_t down = -(mantissa << 12) >> shift;
-  for (unsigned r = 0; r < m.GetNumRows(); ++r) {
-    int32_t *row = m.GetRow(r);
-    if (whole == NONE)
-      for (unsigned k = 0; k < n; ++k)
-        row[k] = J2kSaturate(int64_t(row[k]) * step);
-    else if (whole == ALL)
-      for (unsigned k = 0; k < n; ++k) {
-        const int32_t v = row[k];
-        row[k] = J2kSaturate(int64_t(v) * step +
-                             (v > 0 ? up : v < 0 ? down : 0));
-      }
-    else
-      for (unsigned k = 0; k < n; ++k) {
-        const int32_t v = row[k];
-        row[k] = J2kSaturate(int64_t(v) * step +
-                             (v == 1 ? up : v == -1 ? down : 0));
-      }
-  }
+  /* v × step + (up or down), >> shift for steps below 1 */
+  const bool small = exponent < 0;
+  const int shift = small ? std::min(1 - exponent, 63) : 0;
+  const int32_t step = int32_t(small ? 2 * mantissa : mantissa << exponent);
+  const int64_t up = small ? mantissa : (mantissa << 12) >> (13 - exponent);
+  const int64_t down = small ? -mantissa : -(mantissa << 12) >> (13 - exponent);
+  if (small)
+    DequantiseRows<true>(m, step, up, down, shift, whole);
+  else
+    DequantiseRows<false>(m, step, up, down, 0, whole);
 }
 
 int

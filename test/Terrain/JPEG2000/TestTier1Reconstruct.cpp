@@ -578,9 +578,9 @@ TEST(J2kReconstruct, DequantiseExactStep)
 }
 
 /* A code block dequantised at once equals its coefficients dequantised
-   one by one, for every exponent its fast arithmetic covers and those
-   on either side, for each rule of which magnitudes are whole indices,
-   up to saturation either way. */
+   one by one, for steps far below 1, around 1 and beyond what its fast
+   arithmetic covers, for each rule of which magnitudes are whole
+   indices, up to saturation either way. */
 TEST(J2kReconstruct, DequantiseBlock)
 {
   using namespace J2kWholeIndices;
@@ -590,7 +590,10 @@ TEST(J2kReconstruct, DequantiseBlock)
   };
   const int64_t mantissas[] = {0, 1, 8192, 8192 + 1814 * 4, 16383,
                                (int64_t(1) << 18) - 1, int64_t(1) << 18};
+  std::vector<int> exponents{-70, -60, -50, -40, -9};
   for (int exponent = -2; exponent <= 15; ++exponent)
+    exponents.push_back(exponent);
+  for (const int exponent : exponents)
     for (const int64_t mantissa : mantissas)
       for (const int whole : {NONE, ALL, ONLY_ONE}) {
         SampleMatrix m;
