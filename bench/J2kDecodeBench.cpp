@@ -21,7 +21,10 @@
 // against it.  The figures printed at the end are, per file, the best
 // wall times, tiles/s and MB/s of compressed input, and the ratios
 // our time / OpenJPEG's time; the load average is printed with them (the
-// machine may be shared).  A repeatable second figure: valgrind
+// machine may be shared).  Ours on the decoding thread and OpenJPEG's with
+// one thread run three rounds each, and all runs come in random order
+// (--benchmark_enable_random_interleaving=false turns that off), so that
+// a machine whose speed drifts weighs on both sides of that ratio alike.  A repeatable second figure: valgrind
 // --tool=callgrind on this program with --benchmark_filter=DecodeTiles/serial
 // --benchmark_min_time=0.
 
@@ -257,7 +260,7 @@ Register(Input &input)
   benchmark::RegisterBenchmark(("DecodeTiles/serial/" + n).c_str(),
                                [&input](benchmark::State &s) {
                                  DecodeTiles(s, input, 0, input.ours_serial);
-                               })->Unit(ms)->UseRealTime()->Iterations(3);
+                               })->Unit(ms)->UseRealTime()->Iterations(3)->Repetitions(3);
   benchmark::RegisterBenchmark(("DecodeTiles" + parallel + "/" + n).c_str(),
                                [&input](benchmark::State &s) {
                                  DecodeTiles(s, input, parallel_threads,
@@ -266,7 +269,7 @@ Register(Input &input)
   benchmark::RegisterBenchmark(("OpenJpegDecompress/threads1/" + n).c_str(),
                                [&input](benchmark::State &s) {
                                  OpenJpegDecompress(s, input, 1, input.openjpeg_1);
-                               })->Unit(ms)->UseRealTime()->Iterations(3);
+                               })->Unit(ms)->UseRealTime()->Iterations(3)->Repetitions(3);
   benchmark::RegisterBenchmark(("OpenJpegDecompress/threads8/" + n).c_str(),
                                [&input](benchmark::State &s) {
                                  OpenJpegDecompress(s, input, 8, input.openjpeg_8);
@@ -322,9 +325,18 @@ PrintLoad()
 int
 main(int argc, char **argv)
 {
-  benchmark::Initialize(&argc, argv);
+  /* runs in random order unless the command line says otherwise */
+  std::vector<char *> args(argv, argv + argc);
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  if (std::none_of(args.begin(), args.end(), [](const char *a) {
+        return std::strncmp(a, interleave, 38) == 0;
+      }))
+    args.insert(args.begin() + 1, interleave);
+  args.push_back(nullptr);
+  int n = int(args.size()) - 1;
+  benchmark::Initialize(&n, args.data());
 
-  std::vector<std::string> paths(argv + 1, argv + argc);
+  std::vector<std::string> paths(args.data() + 1, args.data() + n);
   if (paths.empty())
     paths = {GenerateInput(), GenerateIrreversibleInput()};
 

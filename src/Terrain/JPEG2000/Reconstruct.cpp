@@ -10,6 +10,15 @@
 #include <new>
 #include <vector>
 
+/* Loops with 64-bit products (the 9/7 steps, dequantisation) also in
+   AVX2, chosen once when the program is loaded where the processor has
+   it: the baseline instruction set cannot vectorise them. */
+#if defined(__x86_64__) && defined(__GLIBC__) && !defined(__clang__)
+#define J2K_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define J2K_VECTOR_CLONES
+#endif
+
 namespace {
 
 /*
@@ -78,7 +87,7 @@ LiftStep(int32_t *__restrict d, unsigned nd, const int32_t *__restrict s,
  * results are the same; the loops vectorise)
  */
 template<bool narrow>
-void
+[[gnu::always_inline]] inline void
 Lift53(int32_t *x, unsigned n, unsigned lanes, bool odd) noexcept
 {
   if (n == 0)
@@ -130,7 +139,7 @@ Lift53(int32_t *x, unsigned n, unsigned lanes, bool odd) noexcept
 
 /** one 9/7 lifting step: the product in 64 bits, back to Q13 */
 template<bool narrow>
-void
+[[gnu::always_inline]] inline void
 LiftStep97(int32_t *d, unsigned nd, const int32_t *s, unsigned ns,
            unsigned lanes, int off, int64_t k, int64_t edge) noexcept
 {
@@ -155,7 +164,7 @@ LiftStep97(int32_t *d, unsigned nd, const int32_t *s, unsigned ns,
 }
 
 template<bool narrow>
-void
+[[gnu::always_inline]] inline void
 Lift97(int32_t *x, unsigned n, unsigned lanes, bool odd) noexcept
 {
   if (n < 2)
@@ -187,7 +196,7 @@ Lift97(int32_t *x, unsigned n, unsigned lanes, bool odd) noexcept
 }
 
 /**
- * Below this magnitude every value that one 1-D synthesis forms stays
+ * Up to this magnitude every value that one 1-D synthesis forms stays
  * inside 32 bits, so the steps need neither 64-bit sums nor saturation
  * (the results are the same; the loops vectorise).  5/3: the largest
  * magnitude grows at most 2.5-fold (plus rounding) and a sum of two
@@ -201,7 +210,7 @@ NarrowLimit(unsigned transformation) noexcept
     ? int32_t(1) << 28 : int32_t(1) << 26;
 }
 
-void
+J2K_VECTOR_CLONES void
 Lift(unsigned transformation, bool narrow, int32_t *x, unsigned n,
      unsigned lanes, bool odd) noexcept
 {
@@ -217,19 +226,21 @@ Lift(unsigned transformation, bool narrow, int32_t *x, unsigned n,
 }
 
 /** whether every sample of the top left @p width × @p height lies
-    strictly between -@p limit and @p limit */
+    in [-@p limit, @p limit), @p limit a power of two */
 bool
 IsNarrow(const SampleMatrix &m, unsigned width, unsigned height,
          int32_t limit) noexcept
 {
-  /* unsigned distances from -limit: one compare per sample, no branch */
+  /* unsigned distances from -limit, ORed: below 2 × limit only if each
+     is (a loop without compares, which vectorises in the baseline
+     instruction set) */
   const uint32_t span = 2 * uint32_t(limit);
   for (unsigned r = 0; r < height; ++r) {
     const int32_t *row = m.GetRow(r);
-    uint32_t worst = 0;
+    uint32_t all = 0;
     for (unsigned k = 0; k < width; ++k)
-      worst = std::max(worst, uint32_t(row[k]) + uint32_t(limit));
-    if (worst >= span)
+      all |= uint32_t(row[k]) + uint32_t(limit);
+    if (all >= span)
       return false;
   }
   return true;
@@ -339,27 +350,14 @@ PrepareCodeBlock(const J2kBand &band, J2kCodeBlock &cb, int s, int g,
 
   SampleMatrix &w = cb.window;
 
-  const int64_t mantissa = band.step_mantissa;
-  const int shift = 13 - band.step_exponent;
-  if (!roi && dequantise && shift >= 0 && mantissa >= 0 &&
-      mantissa < (int64_t(1) << 18) &&
-      !(mantissa == J2kQ13::ONE && band.step_exponent == 0)) {
-    /* the usual case, as J2kDequantise() does it, with the whole-index
-       test settled once for the code block: 0 none, 1 all, 2 only the
-       magnitude 1 */
-    const int rule = cb.last_bitplane != 0 ? (cb.last_bitplane < 0 ? 1 : 0)
-      : cb.last_pass_significance ? 2 : 1;
-    const int sh = std::min(shift, 63);
-    for (unsigned r = 0; r < w.GetNumRows(); ++r) {
-      int32_t *row = w.GetRow(r);
-      for (unsigned k = 0, n = w.GetNumCols(); k < n; ++k) {
-        const int32_t v = row[k];
-        const bool whole = rule == 1 || (rule == 2 && (v == 1 || v == -1));
-        const int64_t half = !whole ? 0
-          : v > 0 ? J2kQ13::HALF : v < 0 ? -J2kQ13::HALF : 0;
-        row[k] = J2kSaturate(((int64_t(v) * J2kQ13::ONE + half) * mantissa) >> sh);
-      }
-    }
+  if (!roi && dequantise) {
+    /* the usual case: the whole-index test settled once for the code
+       block */
+    using namespace J2kWholeIndices;
+    const int whole = cb.last_bitplane != 0
+      ? (cb.last_bitplane < 0 ? ALL : NONE)
+      : cb.last_pass_significance ? ONLY_ONE : ALL;
+    J2kDequantiseBlock(w, band.step_mantissa, band.step_exponent, whole);
     return;
   }
 
@@ -514,6 +512,77 @@ J2kDequantise(int32_t v, int64_t mantissa, int exponent, bool half) noexcept
   return product > INT32_MAX ? INT32_MAX
     : product < INT32_MIN ? INT32_MIN
     : int32_t(product);
+}
+
+/** J2kSaturate((v × @p step + @p up or @p down) >> @p shift) over @p m,
+    the shift only if @p shifted (a loop without it vectorises better) */
+template<bool shifted>
+[[gnu::always_inline]] static inline void
+DequantiseRows(SampleMatrix &m, int32_t step, int64_t up, int64_t down,
+               int shift, int whole) noexcept
+{
+  using namespace J2kWholeIndices;
+  const auto finish = [shift](int64_t x) {
+    return J2kSaturate(shifted ? x >> shift : x);
+  };
+  const unsigned n = m.GetNumCols();
+  for (unsigned r = 0; r < m.GetNumRows(); ++r) {
+    int32_t *row = m.GetRow(r);
+    if (whole == NONE)
+      for (unsigned k = 0; k < n; ++k)
+        row[k] = finish(int64_t(row[k]) * step);
+    else if (whole == ALL)
+      for (unsigned k = 0; k < n; ++k) {
+        const int32_t v = row[k];
+        row[k] = finish(int64_t(v) * step + (v > 0 ? up : v < 0 ? down : 0));
+      }
+    else
+      for (unsigned k = 0; k < n; ++k) {
+        const int32_t v = row[k];
+        row[k] = finish(int64_t(v) * step +
+                        (v == 1 ? up : v == -1 ? down : 0));
+      }
+  }
+}
+
+/**
+ * Steps of a mantissa below 2^18 and an exponent of at most 13 (other
+ * than exactly 1.0): ((v × 2^13 ± half) × mantissa) >> (13 - exponent)
+ * is, with an exponent of 0 or more, v × (mantissa << exponent) plus,
+ * for a whole index, half a step rounded down; below 0 it is (v × 2
+ * mantissa ± mantissa) >> (1 - exponent).  Products of two 32-bit
+ * factors, which vectorise.
+ */
+J2K_VECTOR_CLONES void
+J2kDequantiseBlock(SampleMatrix &m, int64_t mantissa, int exponent,
+                   int whole) noexcept
+{
+  using namespace J2kWholeIndices;
+  const unsigned n = m.GetNumCols();
+  if (exponent > 13 || mantissa < 0 || mantissa >= (int64_t(1) << 18) ||
+      (mantissa == J2kQ13::ONE && exponent == 0)) {
+    for (unsigned r = 0; r < m.GetNumRows(); ++r) {
+      int32_t *row = m.GetRow(r);
+      for (unsigned k = 0; k < n; ++k) {
+        const int32_t v = row[k];
+        const bool half = whole == ALL ||
+          (whole == ONLY_ONE && (v == 1 || v == -1));
+        row[k] = J2kDequantise(v, mantissa, exponent, half);
+      }
+    }
+    return;
+  }
+
+  /* v × step + (up or down), >> shift for steps below 1 */
+  const bool small = exponent < 0;
+  const int shift = small ? std::min(1 - exponent, 63) : 0;
+  const int32_t step = int32_t(small ? 2 * mantissa : mantissa << exponent);
+  const int64_t up = small ? mantissa : (mantissa << 12) >> (13 - exponent);
+  const int64_t down = small ? -mantissa : -(mantissa << 12) >> (13 - exponent);
+  if (small)
+    DequantiseRows<true>(m, step, up, down, shift, whole);
+  else
+    DequantiseRows<false>(m, step, up, down, 0, whole);
 }
 
 int

@@ -69,6 +69,20 @@ int32_t
 J2kDequantise(int32_t v, int64_t mantissa, int exponent,
               bool half = true) noexcept;
 
+/** Which magnitudes of a code block get the half step of
+    J2kDequantise(). */
+namespace J2kWholeIndices {
+constexpr int NONE = 0, ALL = 1, ONLY_ONE = 2;
+} // namespace J2kWholeIndices
+
+/**
+ * J2kDequantise() over every sample of @p m in place, @p whole
+ * (J2kWholeIndices) telling which magnitudes get the half step.
+ */
+void
+J2kDequantiseBlock(SampleMatrix &m, int64_t mantissa, int exponent,
+                   int whole) noexcept;
+
 /**
  * Dequantisation of one 9/7 coefficient into Q13.
  *

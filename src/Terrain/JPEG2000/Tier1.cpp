@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 using namespace J2kFlag;
@@ -45,9 +46,10 @@ MakeMqStates() noexcept
     for (unsigned mps = 0; mps < 2; ++mps) {
       const MqRow &row = mq_rows[i];
       const unsigned lps_mps = row.exchange ? mps ^ 1 : mps;
-      t.s[2 * i + mps] = {row.qe, uint8_t(mps),
-                          {uint8_t(2 * row.nmps + mps),
-                           uint8_t(2 * row.nlps + lps_mps)}};
+      const unsigned nmps = 2 * row.nmps + mps, nlps = 2 * row.nlps + lps_mps;
+      t.next[2 * i + mps] = J2kMqPack(mq_rows[row.nmps].qe, nmps) |
+        J2kMqPack(mq_rows[row.nlps].qe, nlps) << 32;
+      t.qe[2 * i + mps] = row.qe;
     }
   }
   return t;
@@ -207,6 +209,24 @@ constexpr uint32_t ALL_VISITED = ROWS << 21;
 
 static_assert(NegBit(4) == 31 && Visited(3) == 1u << 30);
 
+/** the rows of a column, at bits 3 j, that are not significant but
+    have something significant around */
+constexpr uint32_t
+Candidates(uint32_t w) noexcept
+{
+  /* per row -1 to 4, at bit 3 (row + 1): any of its three columns */
+  const uint32_t sig = w & 0x3ffff;
+  const uint32_t any = (sig | sig >> 1 | sig >> 2) & 0x9249;
+  /* per row 0 to 3: its own row or the one above or below */
+  return (any | any >> 3 | any >> 6) & ~(w >> 4) & ROWS;
+}
+
+static_assert(Candidates(0) == 0 &&
+              Candidates(Sig(0) | Sig(1) | Sig(2) | Sig(3)) == 0 &&
+              Candidates(1u << SigBit(-1, 0)) == 1 &&
+              Candidates(1u << SigBit(4, 2)) == 1u << 9 &&
+              Candidates(Sig(1)) == (1u | 1u << 6));
+
 /** the old-style flag byte (Table D.1 neighbours) of a 3 × 3 window */
 constexpr unsigned
 NeighbourByte(unsigned window) noexcept
@@ -254,6 +274,10 @@ struct Block {
   std::size_t mstride;
 
   const uint8_t *zero_coding;
+
+  /** room for the refinements of one stripe (4 × width; a code block
+      is at most 1024 wide) */
+  uint16_t *refinements;
 
   bool causal;
 };
@@ -309,7 +333,7 @@ static_assert(SIG_N == 1 << 4 && SIG_E == 1 << 5 && SIG_S == 1 << 6 &&
 /** The MQ decoder's registers in locals, for one pass. */
 struct MqSource {
   J2kMqDecoder::Registers r;
-  uint16_t *cx;
+  J2kMqContext *cx;
 
   explicit MqSource(J2kMqDecoder &mq) noexcept
     :r(mq.GetRegisters()), cx(mq.GetContexts()) {}
@@ -340,10 +364,13 @@ struct MqSource {
 
   [[gnu::always_inline]]
   unsigned Refinement(uint32_t w, unsigned j) noexcept {
-    return r.DecodeEven(cx[w & Packed::Refined(j)
-                  ? J2kContext::REFINEMENT + 2
-                  : (w >> 3 * j) & 0x1ef ? J2kContext::REFINEMENT + 1
-                  : J2kContext::REFINEMENT]);
+    /* refined before: +2; else anything significant around: +1.  In
+       arithmetic, as whether a coefficient was refined is a coin toss
+       in the first planes. */
+    const unsigned refined = (w >> (20 + 3 * j)) & 1;
+    const unsigned around = ((w >> 3 * j) & 0x1ef) != 0;
+    return r.DecodeEven(cx[J2kContext::REFINEMENT + 2 * refined +
+                           (around & ~refined)]);
   }
 
   bool Failed() const noexcept {
@@ -420,8 +447,8 @@ SignificancePass(const Block &blk, int b, Source src) noexcept
     if (rows == 4) {
       for (unsigned x = 0; x < width; ++x, ++f, ++m) {
         uint32_t w = *f;
-        if (w == 0)
-          /* nothing significant in or around this column */
+        if (Candidates(w) == 0)
+          /* each of the four significant or with nothing around */
           continue;
 
         visit(w, f, m, 0);
@@ -443,6 +470,54 @@ SignificancePass(const Block &blk, int b, Source src) noexcept
   return src;
 }
 
+/**
+ * The refinement pass with the MQ decoder over one stripe of four rows:
+ * first the coefficients to refine are listed (column × 4 + row),
+ * without a branch on which rows of a column need it, then refined in
+ * one loop.  A test per row would follow the data, a branch the
+ * processor guesses wrong about as often as not in the first planes.
+ *
+ * @return @p f past the stripe
+ */
+[[gnu::always_inline]] inline uint32_t *
+RefineStripe(const Block &blk, uint32_t *f, int32_t *m, int32_t half,
+             int32_t down, MqSource &src) noexcept
+{
+  using namespace Packed;
+  uint16_t *const list = blk.refinements;
+  const unsigned width = blk.width;
+  unsigned n = 0;
+  for (unsigned x = 0; x < width; ++x) {
+    const uint32_t w = f[x];
+    /* the rows to refine, at bits 3 j: significant, not visited */
+    const uint32_t need = (w >> 4) & ~(w >> 21) & ROWS;
+    if (need == 0)
+      continue;
+
+    const unsigned e = x << 2;
+    list[n] = uint16_t(e);
+    n += need & 1;
+    list[n] = uint16_t(e | 1);
+    n += (need >> 3) & 1;
+    list[n] = uint16_t(e | 2);
+    n += (need >> 6) & 1;
+    list[n] = uint16_t(e | 3);
+    n += need >> 9;
+  }
+
+  const std::size_t mstride = blk.mstride;
+  const std::size_t row_at[4] = {0, mstride, 2 * mstride, 3 * mstride};
+  for (unsigned i = 0; i < n; ++i) {
+    const unsigned x = list[i] >> 2, j = list[i] & 3;
+    const uint32_t w = f[x];
+    /* half or -down, without a branch on the decision */
+    const int32_t d = int32_t(src.Refinement(w, j));
+    m[x + row_at[j]] += (-d & (half + down)) - down;
+    f[x] = w | Refined(j);
+  }
+  return f + width;
+}
+
 template<bool causal, typename Source>
 Source
 RefinementPass(const Block &blk, int b, Source src) noexcept
@@ -458,7 +533,9 @@ RefinementPass(const Block &blk, int b, Source src) noexcept
     if ((w & (Sig(j) | Visited(j))) != Sig(j))
       return;
 
-    m[j * mstride] += src.Refinement(w, j) ? half : -down;
+    /* half or -down, without a branch on the decision */
+    const int32_t d = int32_t(src.Refinement(w, j));
+    m[j * mstride] += (-d & (half + down)) - down;
     w |= Refined(j);
   };
 
@@ -466,6 +543,13 @@ RefinementPass(const Block &blk, int b, Source src) noexcept
   for (unsigned y0 = 0; y0 < height; y0 += 4, f += 2) {
     const unsigned rows = std::min(4u, height - y0);
     int32_t *m = blk.coefficients + std::size_t(y0) * mstride;
+
+    if constexpr (std::is_same_v<Source, MqSource>) {
+      if (rows == 4) {
+        f = RefineStripe(blk, f, m, half, down, src);
+        continue;
+      }
+    }
 
     if (rows == 4) {
       for (unsigned x = 0; x < width; ++x, ++f, ++m) {
@@ -603,6 +687,7 @@ MqPass(unsigned kind, const Block &blk, int plane, J2kMqDecoder &mq,
 
 struct Scratch {
   std::vector<uint32_t> flags;
+  std::vector<uint16_t> refinements;
 };
 
 int
@@ -637,9 +722,12 @@ DecodeBlock(J2kCodeBlock &cb, unsigned orientation, int num_bitplanes,
     std::fill_n(cb.window.GetRow(y), width, 0);
   }
 
+  scratch.refinements.resize(4 * std::size_t(width));
+
   Block blk{width, height, unsigned(fstride), scratch.flags.data(),
             coefficients, mstride,
             packed_tables.zero_coding[orientation & 3],
+            scratch.refinements.data(),
             (style & J2kCodeBlockStyle::VERTICALLY_CAUSAL) != 0};
 
   const bool reset = style & J2kCodeBlockStyle::RESET;
@@ -779,7 +867,8 @@ J2kSignContext(uint32_t flags, unsigned &xor_bit) noexcept
 void
 J2kMqDecoder::ResetContexts() noexcept
 {
-  std::fill_n(contexts, J2kContext::COUNT, uint16_t(0));
+  for (unsigned i = 0; i < J2kContext::COUNT; ++i)
+    SetContext(i, 0, 0);
   SetContext(J2kContext::RUN_LENGTH, 3, 0);
   SetContext(J2kContext::ZERO_CODING, 4, 0);
   SetContext(J2kContext::UNIFORM, 46, 0);
@@ -788,13 +877,13 @@ J2kMqDecoder::ResetContexts() noexcept
 void
 J2kMqDecoder::Init(const uint8_t *data, std::size_t length) noexcept
 {
-  r.p = data;
-  r.end = data + length;
+  input.p = data;
+  input.end = data + length;
   if (data == nullptr)
-    r.p = r.end = nullptr;
+    input.p = input.end = nullptr;
 
   /* a missing byte reads as 0xFF, as past the end */
-  r.c = uint64_t(r.p < r.end ? *r.p : 0xffu) << 48;
+  r.c = uint64_t(input.p < input.end ? *input.p : 0xffu) << 48;
   r.ct = 0;
   r.Fill();
   r.c <<= 7;

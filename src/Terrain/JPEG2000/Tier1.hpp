@@ -61,20 +61,28 @@ J2kRefinementContext(uint32_t flags) noexcept
     : (flags & 0xff) != 0 ? J2kContext::REFINEMENT + 1 : J2kContext::REFINEMENT;
 }
 
-/** One state of the MQ coder's probability table, for one MPS value. */
-struct J2kMqState {
-  uint16_t qe;
-  uint8_t mps;
+/**
+ * What a context holds: Qe in bits 0 to 15, and from bit 16 the state's
+ * index 2 × state + MPS in the table below (so the MPS is bit 16).  Qe
+ * and the MPS come with the context itself; only the next states need
+ * a load, which does not wait for the decision.
+ */
+using J2kMqContext = uint64_t;
 
-  /** the next state (index into the doubled table) after an MPS (0)
-      or an LPS (1) decision: an array, so that the branch-free decoder
-      picks it with one indexed load */
-  uint8_t next[2];
-};
+constexpr J2kMqContext
+J2kMqPack(unsigned qe, unsigned index) noexcept
+{
+  return J2kMqContext(qe) | J2kMqContext(index) << 16;
+}
 
-/** Table C.2, held twice: entry 2 × state + MPS. */
+/** Table C.2, held twice (entry 2 × state + MPS): per entry the packed
+    next state after an MPS decision (low 32 bits) and after an LPS one
+    (high 32 bits), a pair that a shift by the decision picks from. */
 struct J2kMqStateTable {
-  J2kMqState s[94];
+  uint64_t next[94];
+
+  /** Qe per entry */
+  uint16_t qe[94];
 };
 
 extern const J2kMqStateTable j2k_mq_state_table;
@@ -102,25 +110,30 @@ public:
     uint64_t c = 0;
     int ct = 0;
 
-    const uint8_t *p = nullptr, *end = nullptr;
+    /** the input position, in memory (the decoder's): it is needed
+        once in many decisions, so it need not hold machine registers */
+    struct Input {
+      const uint8_t *p = nullptr, *end = nullptr;
+    } *in = nullptr;
 
-    /** DECODE: one decision in the context whose state is @p cx
-        (2 × state + MPS). */
+    /** DECODE: one decision in the context @p cx. */
     [[gnu::always_inline]]
-    unsigned Decode(uint16_t &cx) noexcept {
-      const J2kMqState &s = j2k_mq_state_table.s[cx];
-      const uint32_t qe = s.qe;
+    unsigned Decode(J2kMqContext &cx) noexcept {
+      const J2kMqContext s = cx;
+      const uint32_t qe = uint32_t(s) & 0xffff;
+      const unsigned mps = unsigned(s >> 16) & 1;
+      const uint64_t next = j2k_mq_state_table.next[s >> 16];
       a -= qe;
 
       if ((c >> 48) < qe) {
         /* LPS sub-interval, with the conditional exchange */
         unsigned d;
         if (a < qe) {
-          d = s.mps;
-          cx = s.next[0];
+          d = mps;
+          cx = uint32_t(next);
         } else {
-          d = s.mps ^ 1;
-          cx = s.next[1];
+          d = mps ^ 1;
+          cx = next >> 32;
         }
         a = qe;
         Renormalise();
@@ -130,15 +143,15 @@ public:
       c -= uint64_t(qe) << 48;
       if (a & 0x8000)
         /* the common case: no renormalisation */
-        return s.mps;
+        return mps;
 
       unsigned d;
       if (a < qe) {
-        d = s.mps ^ 1;
-        cx = s.next[1];
+        d = mps ^ 1;
+        cx = next >> 32;
       } else {
-        d = s.mps;
-        cx = s.next[0];
+        d = mps;
+        cx = uint32_t(next);
       }
       Renormalise();
       return d;
@@ -148,22 +161,25 @@ public:
         decisions are close to random: a wrong guess costs more than
         computing both outcomes. */
     [[gnu::always_inline]]
-    unsigned DecodeEven(uint16_t &cx) noexcept {
-      const J2kMqState &s = j2k_mq_state_table.s[cx];
-      const uint32_t qe = s.qe;
+    unsigned DecodeEven(J2kMqContext &cx) noexcept {
+      const J2kMqContext s = cx;
+      const uint32_t qe = uint32_t(s) & 0xffff;
+      const uint64_t pair = j2k_mq_state_table.next[s >> 16];
+      const uint64_t cq = uint64_t(qe) << 48;
       const uint32_t a1 = a - qe;
-      const bool lps_interval = (c >> 48) < qe;
-      const unsigned lps = lps_interval ^ (a1 < qe);
 
-      /* masks rather than conditions: the compiler turns those into
-         branches */
-      const uint32_t in_lps = -uint32_t(lps_interval);
-      a = a1 ^ ((a1 ^ qe) & in_lps);
-      c -= uint64_t(qe & ~in_lps) << 48;
-      const uint32_t next = s.next[lps];
-      const uint32_t moved = -uint32_t(a < 0x8000);
-      cx = uint16_t(cx ^ ((cx ^ next) & moved));
-      const unsigned d = s.mps ^ lps;
+      /* masks rather than conditions (the compiler turns those into
+         branches), each from a borrow: all ones in the LPS
+         sub-interval, and all ones where the decision is the LPS */
+      const uint64_t in_lps = -uint64_t(c < cq);
+      const uint64_t lps = in_lps ^ -uint64_t(a1 < qe);
+
+      a = a1 ^ ((a1 ^ qe) & uint32_t(in_lps));
+      c -= cq & ~in_lps;
+      const uint64_t next = uint32_t(pair >> (lps & 32));
+      const uint64_t moved = -uint64_t(a < 0x8000);
+      cx = s ^ ((s ^ next) & moved);
+      const unsigned d = unsigned((s >> 16) ^ lps) & 1;
       Renormalise();
       return d;
     }
@@ -196,6 +212,7 @@ public:
      * decided: that byte waits until @a ct is 0.
      */
     void Fill() noexcept {
+      const uint8_t *p = in->p, *const end = in->end;
       while (ct <= 32) {
         if (end - p > 1) {
           const unsigned b = p[0], b1 = p[1];
@@ -206,7 +223,7 @@ public:
               ct += 8;
             } else {
               if (b1 >= 0x80 && ct > 0)
-                return;
+                break;
               c += uint64_t(b1) << (41 - ct);
               ct += 7;
             }
@@ -222,35 +239,44 @@ public:
           ct += 8;
         }
       }
+      in->p = p;
     }
   };
 
 private:
+  Registers::Input input;
   Registers r;
 
-  /** per context: 2 × state + MPS (16 bits wide: a store of a char
-      type could alias the flag words and force them to be reloaded) */
-  uint16_t contexts[J2kContext::COUNT];
+  /** per context (64 bits wide: a store of a char or a 32-bit type
+      could alias the flag words or the coefficients and force them to
+      be reloaded) */
+  J2kMqContext contexts[J2kContext::COUNT];
 
 public:
   J2kMqDecoder() noexcept {
+    r.in = &input;
     ResetContexts();
   }
+
+  /* the registers point into the decoder */
+  J2kMqDecoder(const J2kMqDecoder &) = delete;
+  J2kMqDecoder &operator=(const J2kMqDecoder &) = delete;
 
   /** The initial states of Table D.7. */
   void ResetContexts() noexcept;
 
   void SetContext(unsigned context, unsigned state, unsigned mps) noexcept {
-    contexts[context] = uint16_t(2 * state + mps);
+    const unsigned index = 2 * state + mps;
+    contexts[context] = J2kMqPack(j2k_mq_state_table.qe[index], index);
   }
 
   /** @return the state (0 to 46) of a context */
   unsigned GetState(unsigned context) const noexcept {
-    return contexts[context] >> 1;
+    return unsigned(contexts[context] >> 17);
   }
 
   unsigned GetMps(unsigned context) const noexcept {
-    return contexts[context] & 1;
+    return unsigned(contexts[context] >> 16) & 1;
   }
 
   /** INITDEC over @p length bytes at @p data (which must outlive the
@@ -265,7 +291,7 @@ public:
 
   /** true once the data is read to its end */
   bool IsEnd() const noexcept {
-    return r.p >= r.end;
+    return input.p >= input.end;
   }
 
   const Registers &GetRegisters() const noexcept {
@@ -276,7 +302,7 @@ public:
     r = _r;
   }
 
-  uint16_t *GetContexts() noexcept {
+  J2kMqContext *GetContexts() noexcept {
     return contexts;
   }
 };

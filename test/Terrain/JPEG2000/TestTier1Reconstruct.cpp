@@ -577,6 +577,50 @@ TEST(J2kReconstruct, DequantiseExactStep)
   EXPECT_GT(std::fabs(J2kDequantise(1000, m1814 >> 8) / 8192. - exact), 0.03);
 }
 
+/* A code block dequantised at once equals its coefficients dequantised
+   one by one, for steps far below 1, around 1 and beyond what its fast
+   arithmetic covers, for each rule of which magnitudes are whole
+   indices, up to saturation either way. */
+TEST(J2kReconstruct, DequantiseBlock)
+{
+  using namespace J2kWholeIndices;
+  const int32_t values[] = {
+    0, 1, -1, 2, -2, 3, -7, 1000, -1000, 65535, -65536, 1 << 20,
+    -(1 << 20), INT32_MAX, INT32_MIN, INT32_MAX - 1, INT32_MIN + 1,
+  };
+  const int64_t mantissas[] = {0, 1, 8192, 8192 + 1814 * 4, 16383,
+                               (int64_t(1) << 18) - 1, int64_t(1) << 18};
+  std::vector<int> exponents{-70, -60, -50, -40, -9};
+  for (int exponent = -2; exponent <= 15; ++exponent)
+    exponents.push_back(exponent);
+  for (const int exponent : exponents)
+    for (const int64_t mantissa : mantissas)
+      for (const int whole : {NONE, ALL, ONLY_ONE}) {
+        SampleMatrix m;
+        ASSERT_TRUE(m.Create(3, std::size(values)));
+        for (unsigned r = 0; r < 3; ++r)
+          for (unsigned k = 0; k < std::size(values); ++k)
+            m.Set(r, k, r == 1 ? values[k] / -3 : values[k]);
+
+        SampleMatrix expected;
+        ASSERT_TRUE(expected.Create(3, std::size(values)));
+        for (unsigned r = 0; r < 3; ++r)
+          for (unsigned k = 0; k < std::size(values); ++k) {
+            const int32_t v = m.Get(r, k);
+            const bool half = whole == ALL ||
+              (whole == ONLY_ONE && (v == 1 || v == -1));
+            expected.Set(r, k, J2kDequantise(v, mantissa, exponent, half));
+          }
+
+        J2kDequantiseBlock(m, mantissa, exponent, whole);
+        for (unsigned r = 0; r < 3; ++r)
+          for (unsigned k = 0; k < std::size(values); ++k)
+            ASSERT_EQ(m.Get(r, k), expected.Get(r, k))
+              << "value " << expected.Get(r, k) << " mantissa " << mantissa
+              << " exponent " << exponent << " rule " << whole;
+      }
+}
+
 /* A constant low-pass band with empty high-pass bands comes back as the
    same constant at every level and edge: the synthesis has a DC gain of
    1 (with the constants truncated to 13 fraction bits it was about
