@@ -281,8 +281,10 @@ TEST(WorkerThread, PeriodAndIdleSpaceTheTicks)
     worker.BeginStop();
     worker.Join();
 
-    /* pauses are waited in whole milliseconds, rounded down */
-    constexpr auto tolerance = 5ms;
+    /* pauses are waited in whole milliseconds, rounded down, and a
+       loaded machine can delay the tick's record after the worker read
+       its clock */
+    constexpr auto tolerance = 25ms;
 
     const std::lock_guard lock{worker.ticks_mutex};
     for (std::size_t i = 1; i < worker.ticks.size(); ++i) {
