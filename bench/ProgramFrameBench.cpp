@@ -36,6 +36,7 @@
 #include "support/ProgramHarness.hpp"
 #include "DemoSetup.hpp"
 #include "Shell/Components.hpp"
+#include "Shell/MainLoop.hpp"
 #include "Shell/MainWindow.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
 #include "MovingMap/MapWindow.hpp"
@@ -58,6 +59,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -106,6 +108,8 @@ struct Frames {
   std::vector<double> map_ms;
   /* when the hook saw the first of #map_ms */
   Clock::time_point first_map_frame;
+  /* the main loop's first frame (the start-up's come before) */
+  std::optional<Clock::time_point> main_loop_frame;
   std::map<std::string, double> stages;
   bool collect_stages = false;
 
@@ -266,6 +270,11 @@ struct Result {
   /* a second start of the same folder with the caches the first filled:
      its first map frame and UI-thread waits */
   double restart_first = 0, restart_stall_before = 0, restart_stall_after = 0;
+  /* ms from the start to the end of the first map frame */
+  double first_since_start = 0, restart_first_since_start = 0;
+  /* the longest UI-thread wait between the main loop's first frame and
+     the first map frame */
+  double stall_screen_to_map = 0, restart_stall_screen_to_map = 0;
   double paint_median = 0, map_median = 0;
   std::map<std::string, double> stages;
   unsigned frames = 0;
@@ -316,6 +325,11 @@ RunCase(const std::function<void(E2E::Program &)> &setup, bool feed,
     map_frame_timed,
     [&](const ScreenStopWatch &w, ScreenStopWatch::TimePoint e) { frames.OnMapFrame(w, e); }};
 
+  Hook<void()>::Scoped main_loop_frame{first_frame_presented, [&] {
+    const std::lock_guard lock{frames.mutex};
+    frames.main_loop_frame = Clock::now();
+  }};
+
   E2E::Program program;
   setup(program);
   StallProbe probe(program);
@@ -338,6 +352,9 @@ RunCase(const std::function<void(E2E::Program &)> &setup, bool feed,
   {
     const std::lock_guard lock{frames.mutex};
     r.stall_before_first = probe.Longest(launched, frames.first_map_frame);
+    r.first_since_start = Ms(frames.first_map_frame - launched);
+    r.stall_screen_to_map = frames.main_loop_frame
+      ? probe.Longest(*frames.main_loop_frame, frames.first_map_frame) : 0;
     r.stall_startup = probe.Longest(frames.first_map_frame, Clock::now());
     r.first = frames.map_ms.front();
     r.longest_map = frames.map_ms.size() > 1
@@ -438,12 +455,19 @@ RunCase(const std::function<void(E2E::Program &)> &setup, bool feed,
     const std::lock_guard lock{frames.mutex};
     frames.map_ms.clear();
   }
+  {
+    const std::lock_guard lock{frames.mutex};
+    frames.main_loop_frame.reset();
+  }
   const auto relaunched = Clock::now();
   if (program.Start() && WaitMapFrame(frames)) {
     std::this_thread::sleep_for(3s);
     const std::lock_guard lock{frames.mutex};
     r.restart_first = frames.map_ms.front();
     r.restart_stall_before = probe.Longest(relaunched, frames.first_map_frame);
+    r.restart_first_since_start = Ms(frames.first_map_frame - relaunched);
+    r.restart_stall_screen_to_map = frames.main_loop_frame
+      ? probe.Longest(*frames.main_loop_frame, frames.first_map_frame) : 0;
     r.restart_stall_after = probe.Longest(frames.first_map_frame, Clock::now());
   }
   probe.Stop();
@@ -485,14 +509,18 @@ Print(const char *name, const Result &r)
               name, r.airspace.renders, r.airspace.reuses, r.airspace.scrolls,
               r.airspace.directs, r.terrain.renders, r.terrain.reuses,
               r.terrain.scrolls, r.terrain.directs);
-  std::printf("\n  %s: longest UI-thread wait %.1f ms until the first map"
-              " frame, %.1f ms after it at start-up, %.1f ms panning;"
+  std::printf("\n  %s: first map frame %.0f ms after the start; longest"
+              " UI-thread wait %.1f ms until it (%.1f ms after the main loop's first"
+              " frame), %.1f ms after it at start-up, %.1f ms panning;"
               " slowest map frame after the first, before the pan %.1f ms\n",
-              name, r.stall_before_first, r.stall_startup, r.stall_pan,
+              name, r.first_since_start, r.stall_before_first,
+              r.stall_screen_to_map, r.stall_startup, r.stall_pan,
               r.longest_map);
-  std::printf("  %s: restarted: first %.1f ms; longest UI-thread wait %.1f ms"
-              " until the first map frame, %.1f ms after it\n",
-              name, r.restart_first, r.restart_stall_before,
+  std::printf("  %s: restarted: first %.1f ms, %.0f ms after the start;"
+              " longest UI-thread wait %.1f ms until it (%.1f ms after the"
+              " main loop's first frame), %.1f ms after it\n",
+              name, r.restart_first, r.restart_first_since_start,
+              r.restart_stall_before, r.restart_stall_screen_to_map,
               r.restart_stall_after);
   for (const auto &line : r.slow_lines)
     std::printf("  %s: %s\n", name, line.c_str());
