@@ -25,8 +25,6 @@
 #include "Toolkit/Canvas/GLState.hpp"
 #include "Toolkit/Window/Layout.hpp"
 
-#include <chrono>
-
 namespace {
 
 /* the warm-up's parts: ranges of Render()'s stages, each compiling a
@@ -46,9 +44,6 @@ constexpr std::array kWarmUpParts{
 /* a first paint that only clears (that frame compiles the rest of the
    screen), then each part into a buffer and onto the screen */
 constexpr unsigned kWarmUpSteps = 1 + 2 * kWarmUpParts.size();
-
-/* a paint goes on with the next part while it took less */
-constexpr std::chrono::milliseconds kWarmUpBudget{15};
 
 /** The content sets its own scissor; the screen's comes back. */
 class ScissorRestore {
@@ -484,55 +479,36 @@ MapWindow::WarmUp() noexcept
 void
 MapWindow::PaintWarmUp(Canvas &canvas)
 {
-  /* parts that took no compile fit together in a paint */
-  const auto begin = std::chrono::steady_clock::now();
-  bool next = true;
-  if (warm_up_step == 0)
-    ++warm_up_step;
-  else
-    while (warm_up_step < kWarmUpSteps &&
-           std::chrono::steady_clock::now() - begin < kWarmUpBudget) {
-      const unsigned step = warm_up_step - 1;
-      const StageRange part = kWarmUpParts[step / 2];
-      stages_begin = part.begin;
-      stages_end = part.end;
-      stage_count = 0;
+  if (warm_up_step > 0) {
+    const unsigned step = warm_up_step - 1;
+    const StageRange part = kWarmUpParts[step / 2];
+    stages_begin = part.begin;
+    stages_end = part.end;
 
-      if (step % 2 == 0) {
-        /* the format of BufferWindow's buffer */
-        if (warm_up_buffer == nullptr)
-          warm_up_buffer = std::make_unique<BufferCanvas>(canvas.GetSize());
-        else
-          warm_up_buffer->Resize(canvas.GetSize());
-        warm_up_buffer->Begin(canvas);
-        OnPaintBuffer(*warm_up_buffer);
-        warm_up_buffer->Commit(canvas);
-      } else {
-        const ScissorRestore scissor;
-        OnPaintBuffer(canvas);
-      }
-
-      stages_begin = 0;
-      stages_end = ~0u;
-
-      /* no view yet (the map is white then): the same part at the paint
-         that the view's change asks for */
-      if (stage_count == 0) {
-        next = false;
-        break;
-      }
-
-      /* after the part: its stop watch reports no frame */
-      ++warm_up_step;
+    if (step % 2 == 0) {
+      /* the format of BufferWindow's buffer */
+      if (warm_up_buffer == nullptr)
+        warm_up_buffer = std::make_unique<BufferCanvas>(canvas.GetSize());
+      else
+        warm_up_buffer->Resize(canvas.GetSize());
+      warm_up_buffer->Begin(canvas);
+      OnPaintBuffer(*warm_up_buffer);
+      warm_up_buffer->Commit(canvas);
+    } else {
+      const ScissorRestore scissor;
+      OnPaintBuffer(canvas);
     }
+
+    stages_begin = 0;
+    stages_end = ~0u;
+  }
 
   canvas.Clear(COLOR_WHITE);
 
-  if (warm_up_step == kWarmUpSteps)
+  if (++warm_up_step == kWarmUpSteps)
     warm_up_buffer.reset();
   /* the next part, or the first frame */
-  if (next)
-    InvalidateSoon();
+  InvalidateSoon();
 }
 
 void
