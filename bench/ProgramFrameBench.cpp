@@ -24,8 +24,11 @@
 // with R = M / B, then the share of each map stage in the pan's frames,
 // what the airspace and terrain layers did in the pan (renders, reuses,
 // scrolls, direct draws), the longest wait of a task posted to the UI
-// thread (start-up and pan) and the load average.  PROGRAMFRAMEBENCH_FRAMES sets the number of
-// pan frames (default 240).
+// thread (until the first map frame, after it at start-up, and in the
+// pan), then the same for a second start of the same folder, whose caches
+// (the GL driver's compiled shaders among them) the first start filled,
+// and the load average.  PROGRAMFRAMEBENCH_FRAMES sets the number of pan
+// frames (default 240).
 //
 // The shared data folder is $ZEPLOR_SHARED_DATA_DIR, else the build's
 // setting of that name, else ../shared/data next to the repository.
@@ -33,6 +36,7 @@
 #include "support/ProgramHarness.hpp"
 #include "DemoSetup.hpp"
 #include "Shell/Components.hpp"
+#include "Shell/MainLoop.hpp"
 #include "Shell/MainWindow.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
 #include "MovingMap/MapWindow.hpp"
@@ -55,6 +59,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -101,6 +106,10 @@ struct Frames {
 
   /* map frames: total ms, and ms per stage of those after pan_begin */
   std::vector<double> map_ms;
+  /* when the hook saw the first of #map_ms */
+  Clock::time_point first_map_frame;
+  /* the main loop's first frame (the start-up's come before) */
+  std::optional<Clock::time_point> main_loop_frame;
   std::map<std::string, double> stages;
   bool collect_stages = false;
 
@@ -115,6 +124,8 @@ struct Frames {
   void OnMapFrame(const ScreenStopWatch &w, ScreenStopWatch::TimePoint end) {
     const unsigned n = w.GetMarkerCount();
     const std::lock_guard lock{mutex};
+    if (map_ms.empty())
+      first_map_frame = Clock::now();
     map_ms.push_back((end - w.GetMarker(0).time) / 1e6);
     if (collect_stages)
       for (unsigned i = 0; i < n; ++i) {
@@ -143,13 +154,14 @@ struct Frames {
 };
 
 /**
- * Posts a task to the UI thread every 2 ms and keeps the longest wait
- * until one ran: the longest stall of the UI thread.
+ * Posts a task to the UI thread every 2 ms and keeps how long each waited
+ * until it ran, by the time it was posted: the stalls of the UI thread.
  */
 class StallProbe {
   E2E::Program &program;
   std::atomic_bool stop{false};
-  std::atomic<double> longest{0};
+  std::mutex mutex;
+  std::vector<std::pair<Clock::time_point, double>> waits;
   std::thread thread;
 
 public:
@@ -165,7 +177,15 @@ public:
       thread.join();
   }
 
-  double Reset() { return longest.exchange(0); }
+  /** The longest wait of a task posted in [from, to). */
+  double Longest(Clock::time_point from, Clock::time_point to) {
+    const std::lock_guard lock{mutex};
+    double longest = 0;
+    for (const auto &[posted, ms] : waits)
+      if (posted >= from && posted < to)
+        longest = std::max(longest, ms);
+    return longest;
+  }
 
 private:
   void Run() {
@@ -180,11 +200,13 @@ private:
         std::this_thread::sleep_for(1ms);
         continue;
       }
-      while (!*done && !stop)
+      /* a task the end of the program dropped is no stall */
+      while (!*done && !stop && program.IsRunning())
         std::this_thread::sleep_for(200us);
-      const double ms = Ms(Clock::now() - posted);
-      double old = longest;
-      while (ms > old && !longest.compare_exchange_weak(old, ms)) {}
+      if (*done) {
+        const std::lock_guard lock{mutex};
+        waits.emplace_back(posted, Ms(Clock::now() - posted));
+      }
       std::this_thread::sleep_for(2ms);
     }
   }
@@ -241,7 +263,18 @@ BenchFullFrame(unsigned n_frames, int step)
 
 struct Result {
   double median = 0, p95 = 0, max = 0, first = 0, bench = 0;
-  double stall_startup = 0, stall_pan = 0, longest_map = 0;
+  /* the longest UI-thread wait until the first map frame and after it */
+  double stall_before_first = 0, stall_startup = 0, stall_pan = 0;
+  /* the slowest map frame after the first, before the pan */
+  double longest_map = 0;
+  /* a second start of the same folder with the caches the first filled:
+     its first map frame and UI-thread waits */
+  double restart_first = 0, restart_stall_before = 0, restart_stall_after = 0;
+  /* ms from the start to the end of the first map frame */
+  double first_since_start = 0, restart_first_since_start = 0;
+  /* the longest UI-thread wait between the main loop's first frame and
+     the first map frame */
+  double stall_screen_to_map = 0, restart_stall_screen_to_map = 0;
   double paint_median = 0, map_median = 0;
   std::map<std::string, double> stages;
   unsigned frames = 0;
@@ -272,6 +305,15 @@ FeedFlight(E2E::Program &program)
 }
 
 bool
+WaitMapFrame(Frames &frames)
+{
+  return E2E::Program::WaitFor([&] {
+    const std::lock_guard lock{frames.mutex};
+    return !frames.map_ms.empty();
+  }, 30s);
+}
+
+bool
 RunCase(const std::function<void(E2E::Program &)> &setup, bool feed,
         unsigned n_frames, Result &r)
 {
@@ -283,19 +325,22 @@ RunCase(const std::function<void(E2E::Program &)> &setup, bool feed,
     map_frame_timed,
     [&](const ScreenStopWatch &w, ScreenStopWatch::TimePoint e) { frames.OnMapFrame(w, e); }};
 
+  Hook<void()>::Scoped main_loop_frame{first_frame_presented, [&] {
+    const std::lock_guard lock{frames.mutex};
+    frames.main_loop_frame = Clock::now();
+  }};
+
   E2E::Program program;
   setup(program);
   StallProbe probe(program);
+  const auto launched = Clock::now();
   if (!program.Start()) {
     std::fprintf(stderr, "the program did not start\n");
     return false;
   }
 
   /* until the map drew and the loaders (terrain, topography) went quiet */
-  if (!E2E::Program::WaitFor([&] {
-        const std::lock_guard lock{frames.mutex};
-        return !frames.map_ms.empty();
-      }, 30s)) {
+  if (!WaitMapFrame(frames)) {
     std::fprintf(stderr, "no map frame\n");
     return false;
   }
@@ -304,11 +349,17 @@ RunCase(const std::function<void(E2E::Program &)> &setup, bool feed,
     return false;
   }
   std::this_thread::sleep_for(3s);
-  r.stall_startup = probe.Reset();
   {
     const std::lock_guard lock{frames.mutex};
+    r.stall_before_first = probe.Longest(launched, frames.first_map_frame);
+    r.first_since_start = Ms(frames.first_map_frame - launched);
+    r.stall_screen_to_map = frames.main_loop_frame
+      ? probe.Longest(*frames.main_loop_frame, frames.first_map_frame) : 0;
+    r.stall_startup = probe.Longest(frames.first_map_frame, Clock::now());
     r.first = frames.map_ms.front();
-    r.longest_map = *std::max_element(frames.map_ms.begin(), frames.map_ms.end());
+    r.longest_map = frames.map_ms.size() > 1
+      ? *std::max_element(frames.map_ms.begin() + 1, frames.map_ms.end())
+      : 0;
   }
 
   PixelPoint centre{400, 240};
@@ -334,7 +385,7 @@ RunCase(const std::function<void(E2E::Program &)> &setup, bool feed,
     const std::lock_guard lock{frames.mutex};
     frames.collect_stages = true;
   }
-  probe.Reset();
+  const auto pan_begin = Clock::now();
 
   std::vector<double> latencies, paints;
   std::size_t map_frames0;
@@ -367,7 +418,7 @@ RunCase(const std::function<void(E2E::Program &)> &setup, bool feed,
     paints.push_back(Ms(end->second - end->first));
     next = std::max(sent + 16ms, end->second);
   }
-  r.stall_pan = probe.Reset();
+  r.stall_pan = probe.Longest(pan_begin, Clock::now());
   program.OnUI([&] {
     if (auto *map = GetMapWindow()) {
       const auto &t = map->GetBackground().GetCounters();
@@ -397,6 +448,28 @@ RunCase(const std::function<void(E2E::Program &)> &setup, bool feed,
   r.paint_median = Percentile(paints, 50);
 
   program.OnUI([&] { r.bench = BenchFullFrame(n_frames, step); });
+  program.Stop();
+
+  /* the same folder again: what a pilot's next start costs */
+  {
+    const std::lock_guard lock{frames.mutex};
+    frames.map_ms.clear();
+  }
+  {
+    const std::lock_guard lock{frames.mutex};
+    frames.main_loop_frame.reset();
+  }
+  const auto relaunched = Clock::now();
+  if (program.Start() && WaitMapFrame(frames)) {
+    std::this_thread::sleep_for(3s);
+    const std::lock_guard lock{frames.mutex};
+    r.restart_first = frames.map_ms.front();
+    r.restart_stall_before = probe.Longest(relaunched, frames.first_map_frame);
+    r.restart_first_since_start = Ms(frames.first_map_frame - relaunched);
+    r.restart_stall_screen_to_map = frames.main_loop_frame
+      ? probe.Longest(*frames.main_loop_frame, frames.first_map_frame) : 0;
+    r.restart_stall_after = probe.Longest(frames.first_map_frame, Clock::now());
+  }
   probe.Stop();
   program.Stop();
 
@@ -436,9 +509,19 @@ Print(const char *name, const Result &r)
               name, r.airspace.renders, r.airspace.reuses, r.airspace.scrolls,
               r.airspace.directs, r.terrain.renders, r.terrain.reuses,
               r.terrain.scrolls, r.terrain.directs);
-  std::printf("\n  %s: longest UI-thread wait %.1f ms at start-up, %.1f ms"
-              " panning; slowest map frame before the pan %.1f ms\n",
-              name, r.stall_startup, r.stall_pan, r.longest_map);
+  std::printf("\n  %s: first map frame %.0f ms after the start; longest"
+              " UI-thread wait %.1f ms until it (%.1f ms after the main loop's first"
+              " frame), %.1f ms after it at start-up, %.1f ms panning;"
+              " slowest map frame after the first, before the pan %.1f ms\n",
+              name, r.first_since_start, r.stall_before_first,
+              r.stall_screen_to_map, r.stall_startup, r.stall_pan,
+              r.longest_map);
+  std::printf("  %s: restarted: first %.1f ms, %.0f ms after the start;"
+              " longest UI-thread wait %.1f ms until it (%.1f ms after the"
+              " main loop's first frame), %.1f ms after it\n",
+              name, r.restart_first, r.restart_first_since_start,
+              r.restart_stall_before, r.restart_stall_screen_to_map,
+              r.restart_stall_after);
   for (const auto &line : r.slow_lines)
     std::printf("  %s: %s\n", name, line.c_str());
 }

@@ -716,10 +716,9 @@ GlueMapWindow::Render(Canvas &canvas, const PixelRect &rc)
 {
   MapWindow::Render(canvas, rc);
 
-  if (IsPanning() || !render_projection.IsValid())
+  if (IsPanning() || !render_projection.IsValid() || !Stage("DrawGlueMisc"))
     return;
 
-  stop_watch.Mark("DrawGlueMisc");
   const MapLayoutRects rects = GetLayoutRects();
   if (blackboard->GetMapSettings().show_thermal_profile)
     DrawThermalBand(canvas, rects);

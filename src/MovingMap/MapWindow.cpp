@@ -25,9 +25,54 @@
 #include "Toolkit/Canvas/GLState.hpp"
 #include "Toolkit/Window/Layout.hpp"
 
+namespace {
+
+/* the warm-up's parts: ranges of Render()'s stages, each compiling a
+   few of the driver's programs (the costly ones alone) */
+struct StageRange {
+  unsigned begin, end;
+};
+
+constexpr std::array kWarmUpParts{
+  StageRange{0, 6},   /* terrain to the final-glide shading */
+  StageRange{6, 9},   /* airspace, rings, contest */
+  StageRange{9, 10},  /* task */
+  StageRange{10, 11}, /* waypoints and trail */
+  StageRange{11, ~0u}, /* labels, glide, aircraft and the rest */
+};
+
+/* a first paint that only clears (that frame compiles the rest of the
+   screen), then each part into a buffer and onto the screen */
+constexpr unsigned kWarmUpSteps = 1 + 2 * kWarmUpParts.size();
+
+/** The content sets its own scissor; the screen's comes back. */
+class ScissorRestore {
+  bool enabled;
+  std::array<GLint, 4> box{};
+
+public:
+  ScissorRestore() noexcept :enabled(glIsEnabled(GL_SCISSOR_TEST)) {
+    glGetIntegerv(GL_SCISSOR_BOX, box.data());
+  }
+
+  ~ScissorRestore() noexcept {
+    glScissor(box[0], box[1], box[2], box[3]);
+    if (enabled)
+      glEnable(GL_SCISSOR_TEST);
+    else
+      glDisable(GL_SCISSOR_TEST);
+  }
+
+  ScissorRestore(const ScissorRestore &) = delete;
+  ScissorRestore &operator=(const ScissorRestore &) = delete;
+};
+
+} // namespace
+
 MapWindow::MapWindow(const TopographyLook &_topography_look) noexcept
   :blackboard(NewMapBlackboard()),
-   topography_look(&_topography_look)
+   topography_look(&_topography_look),
+   warm_up_step(kWarmUpSteps)
 {
   aircraft_look.Initialise();
   /* a pan or an animation changes the map on every frame */
@@ -418,13 +463,74 @@ MapWindow::OnDestroy() noexcept
   BufferWindow::OnDestroy();
 }
 
+bool
+MapWindow::IsWarmingUp() const noexcept
+{
+  return warm_up_step < kWarmUpSteps;
+}
+
+void
+MapWindow::WarmUp() noexcept
+{
+  warm_up_step = 0;
+  Invalidate();
+}
+
+void
+MapWindow::PaintWarmUp(Canvas &canvas)
+{
+  if (warm_up_step > 0) {
+    const unsigned step = warm_up_step - 1;
+    const StageRange part = kWarmUpParts[step / 2];
+    stages_begin = part.begin;
+    stages_end = part.end;
+
+    if (step % 2 == 0) {
+      /* the format of BufferWindow's buffer */
+      if (warm_up_buffer == nullptr)
+        warm_up_buffer = std::make_unique<BufferCanvas>(canvas.GetSize());
+      else
+        warm_up_buffer->Resize(canvas.GetSize());
+      warm_up_buffer->Begin(canvas);
+      OnPaintBuffer(*warm_up_buffer);
+      warm_up_buffer->Commit(canvas);
+    } else {
+      const ScissorRestore scissor;
+      OnPaintBuffer(canvas);
+    }
+
+    stages_begin = 0;
+    stages_end = ~0u;
+  }
+
+  canvas.Clear(COLOR_WHITE);
+
+  if (++warm_up_step == kWarmUpSteps)
+    warm_up_buffer.reset();
+  /* the next part, or the first frame */
+  InvalidateSoon();
+}
+
+void
+MapWindow::OnPaint(Canvas &canvas)
+{
+  if (IsWarmingUp())
+    PaintWarmUp(canvas);
+  else
+    BufferWindow::OnPaint(canvas);
+}
+
 void
 MapWindow::OnPaintBuffer(Canvas &canvas)
 {
   SetScissor(canvas.GetRect());
   glEnable(GL_SCISSOR_TEST);
   Render(canvas, canvas.GetRect());
-  stop_watch.Finish();
+  /* a part of the warm-up is no frame */
+  if (IsWarmingUp())
+    stop_watch.Reset();
+  else
+    stop_watch.Finish();
   glDisable(GL_SCISSOR_TEST);
 }
 
@@ -534,6 +640,7 @@ MapWindow::Render(Canvas &canvas, const PixelRect &rc)
 
   stop_watch.Reset();
   stop_watch.Mark("Prepare");
+  stage_count = 0;
   label_block.Reset();
 
   frame = GetMapFrameData(*blackboard);
@@ -549,57 +656,57 @@ MapWindow::Render(Canvas &canvas, const PixelRect &rc)
      choice == BaseMapChoice::TOPOGRAPHY) &&
     topography_renderer != nullptr && frame.topography_enabled;
 
-  stop_watch.Mark("RenderTerrain");
-  RenderTerrain(canvas, choice);
+  if (Stage("RenderTerrain"))
+    RenderTerrain(canvas, choice);
 
-  stop_watch.Mark("RenderRasp");
-  map_render_weather(canvas, render_projection, frame.ui_state);
+  if (Stage("RenderRasp"))
+    map_render_weather(canvas, render_projection, frame.ui_state);
 
-  stop_watch.Mark("RenderTopography");
-  if (topography_wanted)
+  if (Stage("RenderTopography") && topography_wanted)
     RenderTopography(canvas);
 
-  stop_watch.Mark("RenderOverlays");
-  RenderOverlays(canvas);
+  if (Stage("RenderOverlays"))
+    RenderOverlays(canvas);
 
-  stop_watch.Mark("DrawNOAAStations");
-  DrawNOAAStations(canvas);
+  if (Stage("DrawNOAAStations"))
+    DrawNOAAStations(canvas);
 
-  stop_watch.Mark("RenderFinalGlideShading");
-  RenderFinalGlideShading(canvas);
+  if (Stage("RenderFinalGlideShading"))
+    RenderFinalGlideShading(canvas);
 
-  stop_watch.Mark("RenderAirspace");
-  RenderAirspace(canvas);
+  if (Stage("RenderAirspace"))
+    RenderAirspace(canvas);
 
-  stop_watch.Mark("DrawDistanceRings");
-  DrawDistanceRings(canvas);
+  if (Stage("DrawDistanceRings"))
+    DrawDistanceRings(canvas);
 
-  stop_watch.Mark("DrawContest");
-  DrawContest(canvas);
+  if (Stage("DrawContest"))
+    DrawContest(canvas);
 
-  stop_watch.Mark("DrawTask");
-  DrawTask(canvas);
+  if (Stage("DrawTask"))
+    DrawTask(canvas);
 
-  stop_watch.Mark("DrawWaypoints");
-  DrawWaypoints(canvas);
-  RenderTrail(canvas, aircraft);
-  DrawWaves(canvas);
-  DrawThermalEstimate(canvas);
+  if (Stage("DrawWaypoints")) {
+    DrawWaypoints(canvas);
+    RenderTrail(canvas, aircraft);
+    DrawWaves(canvas);
+    DrawThermalEstimate(canvas);
+  }
 
-  stop_watch.Mark("RenderTopographyLabels");
-  if (topography_wanted)
+  if (Stage("RenderTopographyLabels") && topography_wanted)
     RenderTopographyLabels(canvas);
 
-  stop_watch.Mark("RenderGlide");
-  RenderGlide(canvas);
+  if (Stage("RenderGlide"))
+    RenderGlide(canvas);
 
-  stop_watch.Mark("DrawTrackBearing");
-  DrawTrackBearing(canvas, aircraft);
+  if (Stage("DrawTrackBearing"))
+    DrawTrackBearing(canvas, aircraft);
 
-  stop_watch.Mark("RenderMisc1");
-  RenderMisc1(canvas);
+  if (Stage("RenderMisc1"))
+    RenderMisc1(canvas);
 
-  stop_watch.Mark("RenderMisc2");
+  if (!Stage("RenderMisc2"))
+    return;
   const PixelRect inside{rc.left + margins.left, rc.top + margins.top,
                          rc.right - margins.right,
                          rc.bottom - margins.bottom};

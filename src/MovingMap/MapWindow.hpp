@@ -15,6 +15,7 @@
 #include "Geodata/Waypoint/WaypointLabelList.hpp"
 #include "Toolkit/Look/TrailLook.hpp"
 #include "Toolkit/Window/BufferWindow.hpp"
+#include "Toolkit/Window/Timer.hpp"
 
 #include <array>
 #include <memory>
@@ -177,6 +178,30 @@ protected:
 
   ScreenStopWatch stop_watch;
 
+private:
+  /* the stages the current Render() draws, by their order in it; all
+     but while warming up */
+  unsigned stage_count = 0;
+  unsigned stages_begin = 0, stages_end = ~0u;
+
+  /* the warm-up's next step; kWarmUpSteps: none pending */
+  unsigned warm_up_step;
+  std::unique_ptr<BufferCanvas> warm_up_buffer;
+
+  /* a paint's request for the next one: the event loop waits for an
+     event before it paints again */
+  UI::Timer redraw_timer{[this] { Invalidate(); }};
+
+protected:
+  /** Marks the next stage for the stop watch; whether it is drawn. */
+  bool Stage(const char *name) noexcept {
+    stop_watch.Mark(name);
+    const unsigned i = stage_count++;
+    return i >= stages_begin && i < stages_end;
+  }
+
+  bool IsWarmingUp() const noexcept;
+
 public:
   explicit MapWindow(const TopographyLook &_topography_look) noexcept;
   ~MapWindow() noexcept override;
@@ -293,6 +318,22 @@ public:
   /** The stage pipeline (public for off-screen rendering). */
   virtual void Render(Canvas &canvas, const PixelRect &rc);
 
+  /**
+   * The next paints draw the map in parts, into a buffer like its own
+   * and straight onto the screen, each then covered with white, before
+   * the first frame that shows it: the GL driver compiles what each draw
+   * needs at its first use, which a software renderer takes tens of
+   * milliseconds for, so that such a compile in a frame is no stall.
+   * One part a paint, each asking for the next.
+   */
+  void WarmUp() noexcept;
+
+  /** Invalidate() from the next turn of the event loop, which a paint
+      that wants another one calls. */
+  void InvalidateSoon() noexcept {
+    redraw_timer.Schedule(UI::Duration::zero());
+  }
+
 protected:
   /** The current overlay, then the occupied slots in slot order. */
   virtual void RenderOverlays(Canvas &canvas);
@@ -328,6 +369,7 @@ protected:
                            PixelPoint aircraft);
 
   /* BufferWindow */
+  void OnPaint(Canvas &canvas) override;
   void OnPaintBuffer(Canvas &canvas) override;
 
   /* Window */
@@ -351,6 +393,7 @@ public:
   AirspaceRenderer *GetAirspaceRenderer() noexcept;
 
 private:
+  void PaintWarmUp(Canvas &canvas);
   void InitialiseLooks();
   void UpdateAirspaceLook();
   void DrawReach(Canvas &canvas, bool working, bool shade);

@@ -657,7 +657,7 @@ Startup(UI::Display &display)
         map->SetBaseMap(std::make_unique<BaseMap::TileLayer>(
           MakeOsmTileSource(server != nullptr && *server != 0
                               ? server : kDefaultTileServer),
-          *global_curl, [map]{ map->Invalidate(); }));
+          *global_curl, [map]{ map->InvalidateSoon(); }));
       } catch (...) {
         LogError(std::current_exception());
       }
@@ -667,6 +667,7 @@ Startup(UI::Display &display)
       map->SetLocation(home.home_location);
     else if (GetUIBlackboard().Basic().location_available)
       map->SetLocation(GetUIBlackboard().Basic().location);
+    map->WarmUp();
   }
 
   /* 44: the InfoBoxes are shown through the first page */

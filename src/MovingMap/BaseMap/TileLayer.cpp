@@ -207,19 +207,25 @@ TileLayer::GetBlockedUntil(TileKey key) const noexcept
 }
 
 MapOverlayBitmap *
-TileLayer::GetTile(TileKey key, unsigned &budget) noexcept
+TileLayer::GetTile(TileKey key, unsigned &budget, bool &waiting) noexcept
 {
+  waiting = false;
   if (auto i = tiles.find(key); i != tiles.end()) {
     i->second.last_drawn = frame;
     return &i->second.bitmap;
   }
 
-  if (budget == 0 || failed.contains(key))
+  if (failed.contains(key))
     return nullptr;
 
   const AllocatedPath path = GetTilePath(key);
   if (!File::IsRegular(path))
     return nullptr;
+
+  if (budget == 0) {
+    waiting = true;
+    return nullptr;
+  }
 
   --budget;
   try {
@@ -359,13 +365,20 @@ TileLayer::Draw(Canvas &canvas, const WindowProjection &projection)
 
   std::vector<MapOverlayBitmap *> draw;
   std::map<TileKey, MapOverlayBitmap *> substitutes;
+  bool any_waiting = false;
   for (const TileKey key : grid.keys) {
-    if (MapOverlayBitmap *b = GetTile(key, budget)) {
+    bool waiting;
+    if (MapOverlayBitmap *b = GetTile(key, budget, waiting)) {
       draw.push_back(b);
       continue;
     }
 
-    EnqueueDownload(key);
+    /* a cached file is not downloaded again: a failing download would
+       block it, and the pilot offline would not see it */
+    if (waiting)
+      any_waiting = true;
+    else
+      EnqueueDownload(key);
 
     /* a lower zoom stands in, stretched; never downloaded for this */
     const unsigned z = GetZoom(key);
@@ -373,10 +386,12 @@ TileLayer::Draw(Canvas &canvas, const WindowProjection &projection)
       const TileKey parent = MakeTileKey(z - l, GetX(key) >> l, GetY(key) >> l);
       if (substitutes.contains(parent))
         break;
-      if (MapOverlayBitmap *b = GetTile(parent, budget)) {
+      bool parent_waiting;
+      if (MapOverlayBitmap *b = GetTile(parent, budget, parent_waiting)) {
         substitutes.emplace(parent, b);
         break;
       }
+      any_waiting |= parent_waiting;
     }
   }
 
@@ -388,6 +403,10 @@ TileLayer::Draw(Canvas &canvas, const WindowProjection &projection)
     b->Draw(canvas, projection);
 
   TrimCache();
+
+  /* the next frame reads the next files */
+  if (any_waiting && on_loaded)
+    on_loaded();
 }
 
 } // namespace BaseMap

@@ -178,7 +178,10 @@ public:
 private:
   double Now() const noexcept { return clock(); }
 
-  MapOverlayBitmap *GetTile(TileKey key, unsigned &budget) noexcept;
+  /** The tile from memory or, within @p budget, from the cache; sets
+      @p waiting when its cache file must wait for a later frame. */
+  MapOverlayBitmap *GetTile(TileKey key, unsigned &budget,
+                            bool &waiting) noexcept;
   void EnqueueDownload(TileKey key) noexcept;
   void StartDownloads() noexcept;
   void OnDownloadFinished(TileKey key, bool success) noexcept;

@@ -293,6 +293,44 @@ TEST_F(BaseMapLayer, AncestorStandsIn)
     EXPECT_TRUE(r.target.starts_with("/14/")) << r.target;
 }
 
+/* Offline with more cached tiles than a frame decodes: the files that
+   wait for a later frame are never asked of the server (whose failure
+   would block them for ten minutes), and each frame that left some asks
+   for the next; in a few frames every visible tile is drawn. */
+TEST_F(BaseMapLayer, CachedTilesWaitForTheirFrame)
+{
+  auto layer = MakeLayer();
+  const WindowProjection v = View(kHere, 10);
+  const TileGrid grid = GetTileGrid(v.GetScreenBounds(), 10, Source());
+  ASSERT_GT(grid.keys.size(), TileLayer::kLoadsPerFrame);
+  for (TileKey k : grid.keys)
+    TestUtil::WriteFile(layer->GetTilePath(k).c_str(), TestUtil::SolidPNG(0, 180, 0, 4));
+  /* the server answers 404 to everything */
+
+  unsigned frames = 0;
+  while (frames < 2 * grid.keys.size()) {
+    const unsigned asked = redraws;
+    Surface s(kSize);
+    Frame(*layer, v, s);
+    ++frames;
+    ASSERT_TRUE(DispatchUntil([&]{ return layer->GetRunningCount() == 0; }));
+    if (redraws == asked)
+      break;
+  }
+
+  EXPECT_EQ(frames, (grid.keys.size() + TileLayer::kLoadsPerFrame - 1) /
+            TileLayer::kLoadsPerFrame);
+  for (TileKey k : grid.keys) {
+    EXPECT_TRUE(layer->IsCached(k));
+    EXPECT_FALSE(layer->GetBlockedUntil(k));
+  }
+  EXPECT_EQ(server.CountRequests(), 0u);
+  Surface s(kSize);
+  Frame(*layer, v, s);
+  for (PixelPoint p : {PixelPoint{200, 150}, PixelPoint{2, 2}, PixelPoint{397, 297}})
+    EXPECT_TRUE(s(p.x, p.y).Near(kTileGreen, 20)) << p.x << "," << p.y << " " << s(p.x, p.y);
+}
+
 /* Six files a frame are decoded; the memory cache keeps 128 tiles and
    never those of the current frame. */
 TEST_F(BaseMapLayer, DecodesPerFrameAndCacheBound)

@@ -2,6 +2,7 @@
 #include "MovingMap/MapBlackboard.hpp"
 #include "Toolkit/Canvas/GL/GLFixture.hpp"
 #include "MovingMap/MapWindow.hpp"
+#include "MovingMap/MapFrameTimed.hpp"
 #include "TerrainDisplay/RasterRenderer.hpp"
 #include "TerrainDisplay/TerrainRamps.hpp"
 #include "TerrainDisplay/Topography/TopographyRenderer.hpp"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -573,4 +575,58 @@ TEST_F(MapWindowGL, PanDrawnOntoTheScreenMatchesTheBufferedMap)
     EXPECT_LT(white, 400u * 400u / 10) << "the terrain shows";
   }
   map.Destroy();
+}
+
+/* A map told to warm up first paints white (the GL driver compiles its
+   draws meanwhile) and reports no frame; then its first frame is the
+   frame of the same map that never warmed up. */
+TEST_F(MapWindowGL, WarmUpPaintsWhiteThenTheSameFirstFrame)
+{
+  RealTerrain t;
+  ASSERT_TRUE(t.terrain.IsDefined());
+  const GeoPoint c = t.terrain.GetMap().GetBounds().GetCenter();
+
+  const PixelRect rc{150, 40, 550, 440};
+  const auto first_frame = [&](bool warm_up, unsigned &white_paints,
+                               unsigned &frames) {
+    ScreenTop top(window_size);
+    MapWindow map(kTopographyLook);
+    MapTest::SetPlainTerrain(map.GetBlackboard());
+    MapTest::SetLocation(map.GetBlackboard(), c);
+    map.SetTerrainCPUOnly(true);
+    map.SetTerrain(&t.terrain);
+    map.Create(&top, rc);
+    SetView(map, rc.GetSize(), c, 2000);
+    if (warm_up)
+      map.WarmUp();
+
+    frames = 0;
+    Hook<void(const ScreenStopWatch &, ScreenStopWatch::TimePoint)>::Scoped
+      counted{map_frame_timed,
+              [&](const ScreenStopWatch &, ScreenStopWatch::TimePoint) { ++frames; }};
+    white_paints = 0;
+    std::vector<RGB> shown;
+    for (unsigned i = 0; i < 100; ++i) {
+      Canvas canvas(top.GetSize());
+      top.OnPaint(canvas);
+      EXPECT_NO_GL_ERROR();
+      shown = ReadScreen(rc, window_size.height);
+      if (std::any_of(shown.begin(), shown.end(),
+                      [](const RGB &e) { return !e.Near(kWhite, 3); }))
+        break;
+      ++white_paints;
+      EXPECT_EQ(frames, 0u);
+    }
+    map.Destroy();
+    return shown;
+  };
+
+  unsigned white_cold, frames_cold, white_warm, frames_warm;
+  const auto plain = first_frame(false, white_cold, frames_cold);
+  const auto warmed = first_frame(true, white_warm, frames_warm);
+  EXPECT_EQ(white_cold, 0u);
+  EXPECT_GT(white_warm, 1u);
+  EXPECT_EQ(frames_cold, 1u);
+  EXPECT_EQ(frames_warm, 1u);
+  EXPECT_EQ(CountDifferent(plain, warmed), 0u);
 }
