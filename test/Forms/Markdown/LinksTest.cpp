@@ -8,6 +8,7 @@
 #include "Toolkit/Look/DialogLook.hpp"
 #include "Foundation/OS/LogFile.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -159,9 +160,12 @@ TEST_F(LinkWindowTest, LinksActAndOnlySafeOnesReachTheDesktop)
   EXPECT_EQ(r.internal, std::vector<std::string>{"zeplor://config/planes"});
   EXPECT_EQ(activated, 1u);
 
+  /* each is opened by a process of its own: either may record first */
   const std::vector<std::string> opened{"file://" + text,
                                         "https://example.org/x"};
-  EXPECT_EQ(opener.WaitFor(2), opened);
+  auto recorded = opener.WaitFor(2);
+  std::sort(recorded.begin(), recorded.end());
+  EXPECT_EQ(recorded, opened);
 }
 
 TEST_F(LinkWindowTest, CheckboxStates)
