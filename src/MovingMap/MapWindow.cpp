@@ -45,28 +45,6 @@ constexpr std::array kWarmUpParts{
    screen), then each part into a buffer and onto the screen */
 constexpr unsigned kWarmUpSteps = 1 + 2 * kWarmUpParts.size();
 
-/** The content sets its own scissor; the screen's comes back. */
-class ScissorRestore {
-  bool enabled;
-  std::array<GLint, 4> box{};
-
-public:
-  ScissorRestore() noexcept :enabled(glIsEnabled(GL_SCISSOR_TEST)) {
-    glGetIntegerv(GL_SCISSOR_BOX, box.data());
-  }
-
-  ~ScissorRestore() noexcept {
-    glScissor(box[0], box[1], box[2], box[3]);
-    if (enabled)
-      glEnable(GL_SCISSOR_TEST);
-    else
-      glDisable(GL_SCISSOR_TEST);
-  }
-
-  ScissorRestore(const ScissorRestore &) = delete;
-  ScissorRestore &operator=(const ScissorRestore &) = delete;
-};
-
 } // namespace
 
 MapWindow::MapWindow(const TopographyLook &_topography_look) noexcept

@@ -219,6 +219,27 @@ TEST(TriangleContest, InFlightStepsOverAThinningTraceEndAtTheBruteForce)
   EXPECT_EQ(solver.FoundKey(), solver.BruteForce(false));
 }
 
+namespace {
+
+/* A full and a thinned trace, both empty, and a solver in flight over
+   them, refining on the full one. */
+struct InFlightTraces {
+  Trace full, thinned;
+  TestTriangle solver;
+
+  InFlightTraces(unsigned full_size, unsigned thinned_size)
+    :full(0, Trace::NO_MAX_TIME, full_size),
+     thinned(0, Trace::NO_MAX_TIME, thinned_size),
+     solver(thinned, true) {
+    full.Clear();
+    thinned.Clear();
+    solver.SetIncremental(true);
+    solver.SetRefineTrace(&full);
+  }
+};
+
+} // namespace
+
 /* In flight over a full trace that thins as well: every step's triangle
    is a valid one of the flight, never shorter than the one before, and
    after the last step (one without new points) it is at least the best
@@ -229,12 +250,9 @@ TEST(TriangleContest, InFlightStepsOverAThinningFullTrace)
   std::mt19937 rng(23);
   const auto points = Wander(rng, 400);
 
-  Trace full(0, Trace::NO_MAX_TIME, 160), thinned(0, Trace::NO_MAX_TIME, 48);
-  full.Clear();
-  thinned.Clear();
-  TestTriangle solver(thinned, true);
-  solver.SetIncremental(true);
-  solver.SetRefineTrace(&full);
+  InFlightTraces traces(160, 48);
+  Trace &full = traces.full, &thinned = traces.thinned;
+  TestTriangle &solver = traces.solver;
 
   const FlatProjection &projection = thinned.GetProjection();
   const auto perimeter = [&](const ContestTraceVector &path) {
@@ -315,12 +333,9 @@ TEST(TriangleContest, InFlightTriangleFollowsTheFlightWithinAMinute)
   leg(100, 0, 50, 86.6);
   leg(50, 86.6, 0, 0);
 
-  Trace full(0, Trace::NO_MAX_TIME, 1024), thinned(0, Trace::NO_MAX_TIME, 64);
-  full.Clear();
-  thinned.Clear();
-  TestTriangle solver(thinned, true);
-  solver.SetIncremental(true);
-  solver.SetRefineTrace(&full);
+  InFlightTraces traces(1024, 64);
+  Trace &full = traces.full, &thinned = traces.thinned;
+  TestTriangle &solver = traces.solver;
 
   const FlatProjection &projection = thinned.GetProjection();
   const auto flat = [&](const GeoPoint &location) {
@@ -397,12 +412,9 @@ TEST(TriangleContest, ThinnestAcceptedTrianglesAreFound)
     points.push_back(MakeKmPoint(0, 0, time));
     const std::size_t b = std::size_t(t.ab / 2), c = b + std::size_t(std::hypot(cx - t.ab, cy) / 2);
 
-    Trace full(0, Trace::NO_MAX_TIME, 1024), thinned(0, Trace::NO_MAX_TIME, 64);
-    full.Clear();
-    thinned.Clear();
-    TestTriangle in_flight(thinned, true);
-    in_flight.SetIncremental(true);
-    in_flight.SetRefineTrace(&full);
+    InFlightTraces traces(1024, 64);
+    Trace &full = traces.full, &thinned = traces.thinned;
+    TestTriangle &in_flight = traces.solver;
     for (const auto &p : points) {
       full.Append(p);
       thinned.Append(p);

@@ -165,3 +165,25 @@ UploadTranslate() noexcept;
 /** glScissor for a canvas rectangle. */
 void
 SetScissor(const PixelRect &r) noexcept;
+
+/** The content may set its own scissor; the screen's comes back. */
+class ScissorRestore {
+  bool enabled;
+  std::array<GLint, 4> box{};
+
+public:
+  ScissorRestore() noexcept :enabled(glIsEnabled(GL_SCISSOR_TEST)) {
+    glGetIntegerv(GL_SCISSOR_BOX, box.data());
+  }
+
+  ~ScissorRestore() noexcept {
+    glScissor(box[0], box[1], box[2], box[3]);
+    if (enabled)
+      glEnable(GL_SCISSOR_TEST);
+    else
+      glDisable(GL_SCISSOR_TEST);
+  }
+
+  ScissorRestore(const ScissorRestore &) = delete;
+  ScissorRestore &operator=(const ScissorRestore &) = delete;
+};

@@ -1,5 +1,6 @@
 #include "BufferWindow.hpp"
 #include "TopWindow.hpp"
+#include "Toolkit/Canvas/GLState.hpp"
 
 #include <GLES2/gl2.h>
 
@@ -61,32 +62,6 @@ BufferWindow::OnPaint(Canvas &canvas)
 
   buffer.Commit(canvas);
 }
-
-namespace {
-
-/** The content may set its own scissor; the screen's comes back. */
-class ScissorRestore {
-  bool enabled;
-  std::array<GLint, 4> box{};
-
-public:
-  ScissorRestore() noexcept :enabled(glIsEnabled(GL_SCISSOR_TEST)) {
-    glGetIntegerv(GL_SCISSOR_BOX, box.data());
-  }
-
-  ~ScissorRestore() noexcept {
-    glScissor(box[0], box[1], box[2], box[3]);
-    if (enabled)
-      glEnable(GL_SCISSOR_TEST);
-    else
-      glDisable(GL_SCISSOR_TEST);
-  }
-
-  ScissorRestore(const ScissorRestore &) = delete;
-  ScissorRestore &operator=(const ScissorRestore &) = delete;
-};
-
-} // namespace
 
 void
 BufferWindow::PaintDirect(Canvas &canvas)
