@@ -73,25 +73,9 @@ WaypointNameTree::Clear() noexcept
   values.Clear();
   nodes.Clear();
   tables.Clear();
+  root_table = ChildTable{};
   root = Node{};
-  root_children.fill(nullptr);
-}
-
-std::pair<WaypointNameTree::Node *, WaypointNameTree::Node *>
-WaypointNameTree::FindRootChild(char ch) const noexcept
-{
-  const unsigned i = (unsigned char)ch;
-  Node *previous = nullptr;
-  if (root_children[i] == nullptr) {
-    /* siblings are ordered as signed characters */
-    for (unsigned j = 0; j < root_children.size(); ++j) {
-      Node *const child = root_children[j];
-      if (child != nullptr && child->label[0] < ch &&
-          (previous == nullptr || previous->label[0] < child->label[0]))
-        previous = child;
-    }
-  }
-  return {root_children[i], previous};
+  root.table = &root_table;
 }
 
 std::pair<WaypointNameTree::Node *, WaypointNameTree::Node *>
@@ -194,9 +178,7 @@ WaypointNameTree::AddKey(std::string_view key, const WaypointPtr &wp)
 
     /* the child whose label starts with the key's first character, and
        the last one before it */
-    const auto [child, previous] = node == &root
-      ? FindRootChild(key.front())
-      : FindChild(*node, key.front());
+    const auto [child, previous] = FindChild(*node, key.front());
 
     if (child == nullptr || child->label[0] != key.front()) {
       Node *chain = MakeChain(key, wp);
@@ -207,9 +189,7 @@ WaypointNameTree::AddKey(std::string_view key, const WaypointPtr &wp)
         chain->next_sibling = node->first_child;
         node->first_child = chain;
       }
-      if (node == &root)
-        root_children[(unsigned char)chain->label[0]] = chain;
-      else if (node->table != nullptr)
+      if (node->table != nullptr)
         node->table->children[table_index[(unsigned char)chain->label[0]]] = chain;
       return;
     }
@@ -264,9 +244,7 @@ WaypointNameTree::FindKey(std::string_view key) const noexcept
   const Node *node = &root;
 
   while (!key.empty()) {
-    const Node *child = node == &root
-      ? root_children[(unsigned char)key.front()]
-      : FindChild(*node, key.front());
+    const Node *child = FindChild(*node, key.front());
 
     if (child == nullptr || child->label[0] != key.front())
       return nullptr;

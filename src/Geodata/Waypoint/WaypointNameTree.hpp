@@ -129,18 +129,19 @@ class WaypointNameTree {
     }
   };
 
+  /* the root has the longest list of siblings, and every insertion
+     starts there: its table is there from the start */
+  ChildTable root_table;
   Node root;
-
-  /** the root's child by the first character of its label: the root has
-      the longest list of siblings, and every insertion starts there */
-  std::array<Node *, 256> root_children{};
 
   Pool<Node> nodes;
   Pool<Value> values;
   Pool<ChildTable> tables;
 
 public:
-  WaypointNameTree() noexcept = default;
+  WaypointNameTree() noexcept {
+    root.table = &root_table;
+  }
   ~WaypointNameTree() noexcept;
 
   WaypointNameTree(const WaypointNameTree &) = delete;
@@ -182,9 +183,6 @@ private:
 
   [[gnu::pure]]
   const Node *FindKey(std::string_view key) const noexcept;
-
-  /** The root's child that @p ch begins, and the last one before it. */
-  std::pair<Node *, Node *> FindRootChild(char ch) const noexcept;
 
   /** The child of @p node that @p ch begins, and the last one before
       it; may give the node a table of its children. */
