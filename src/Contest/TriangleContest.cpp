@@ -124,6 +124,7 @@ TriangleContest::BuildBoxTable()
   box_table.clear();
   for (unsigned i = 0; i < n_points; ++i)
     box_table.push_back(PointBox(GetPoint(i).flat_location));
+  box_table.Extend();
 }
 
 bool
@@ -628,6 +629,10 @@ TriangleContest::AppendFine(const TracePoint &p)
 void
 TriangleContest::AppendFineBetween(std::uint32_t from, std::uint32_t to)
 {
+  const unsigned most = unsigned(fine.size()) + refine_trace->size();
+  fine.reserve(most);
+  fine_boxes.reserve(most);
+  fine_space.reserve(most);
   for (const TracePoint &p : *refine_trace) {
     if (p.time < from)
       continue;
@@ -635,6 +640,8 @@ TriangleContest::AppendFineBetween(std::uint32_t from, std::uint32_t to)
       break;
     AppendFine(p);
   }
+  fine_boxes.Extend();
+  fine_space.Extend();
 }
 
 void
@@ -1197,6 +1204,8 @@ TriangleContest::SyncOpenFine()
   for (; i != refine_trace->end() && i->time <= to; ++i)
     if (i->time > newest)
       AppendFine(*i);
+  fine_boxes.Extend();
+  fine_space.Extend();
 }
 
 /**
