@@ -193,7 +193,7 @@ ContestSolverSet::Update(const MoreData &basic, const FlyingState &flight,
   }
 
   /* 4: the running scoring, at most once a minute */
-  if (part_open &&
+  if (part_open && running_scoring &&
       (force || last_running_solve < 0 ||
        flight.flight_time < last_running_solve ||
        flight.flight_time >= last_running_solve + 60)) {

@@ -65,8 +65,16 @@ private:
   /* ENL samples while flying, and those of them in 301..900 */
   std::uint32_t flying_samples = 0, middle_samples = 0;
 
+  /** whether the open part is scored once a minute (false: only when
+      it closes) */
+  bool running_scoring = true;
+
 public:
   ContestSolverSet(const Trace &full, const Trace &contest) noexcept;
+
+  /** A recorded file's analysis shows no running score: its parts
+      are scored only when they close. */
+  void SetRunningScoring(bool enabled) noexcept { running_scoring = enabled; }
 
   ContestSolverSet(const ContestSolverSet &) = delete;
   ContestSolverSet &operator=(const ContestSolverSet &) = delete;

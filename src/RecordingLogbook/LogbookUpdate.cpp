@@ -312,6 +312,7 @@ AnalyseFile(Path path, const AnalysisSettings &settings,
   FlightFileReader reader{path};
   TraceRecorder trace{false};
   ContestSolverSet scorer{trace.GetFullTrace(), trace.GetContestTrace()};
+  scorer.SetRunningScoring(false);
   FlightScore score;
   score.Reset();
 

@@ -118,6 +118,18 @@ TEST(FlightScore, PartsBetweenEngineRuns)
     if (c.best_km > 60) {
       EXPECT_GT(f.score.dmst.score, 0) << c.name;
     }
+
+    /* a recorded file's analysis, which scores each part only when it
+       closes, ends with the same score */
+    ScoredFlight file;
+    file.set.SetRunningScoring(false);
+    file.Fly(Hours(11, 0), c.release, Engine(c.engine));
+    EXPECT_TRUE(file.score.final) << c.name;
+    EXPECT_EQ(file.score.parts, f.score.parts) << c.name;
+    EXPECT_DOUBLE_EQ(file.score.release_time, f.score.release_time) << c.name;
+    EXPECT_DOUBLE_EQ(file.score.free.distance, f.score.free.distance) << c.name;
+    EXPECT_DOUBLE_EQ(file.score.dmst.score, f.score.dmst.score) << c.name;
+    EXPECT_EQ(file.score.dmst_shape, f.score.dmst_shape) << c.name;
   }
 }
 
