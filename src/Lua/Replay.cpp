@@ -1,12 +1,12 @@
 #include "State.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainLoop.hpp"
-#include "Shell/MainWindow.hpp"
 #include "Shell/Input/EventHandlers.hpp"
 #include "RecordingReplay/Replay.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "GlideComputer/MergeThread.hpp"
 #include "GlideComputer/CalculationThread.hpp"
+#include "GlideComputer/Hooks.hpp"
 
 extern "C" {
 #include <lauxlib.h>
@@ -123,8 +123,8 @@ ProcessAll() noexcept
   merge.Trigger();
 
   if (n > 0) {
-    if (auto *w = GetMainWindow())
-      w->SendGPSUpdate();
+    /* the calculated results too, not only the fixes */
+    send_data_notify();
     InputEvents::TriggerMapRedraw();
   }
   return n;

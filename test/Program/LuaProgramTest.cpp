@@ -5,6 +5,7 @@
 #include "Shell/Input/InputEvents.hpp"
 #include "Shell/MainWindow.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
 
 extern "C" {
 #include <lauxlib.h>
@@ -180,6 +181,7 @@ TEST(ProgramLua, ReplayFromAScript)
 {
   E2E::Program program;
   program.Profile("EnableFlightLogger", "0");
+  program.ProfileUtc();
   ASSERT_TRUE(program.Start()) << program.Log();
 
   const std::string igc = ZEPLOR_SHARED_DATA_DIR "/igc/lad_lod_extensions.igc";
@@ -219,6 +221,20 @@ TEST(ProgramLua, ReplayFromAScript)
     return known;
   };
   EXPECT_TRUE(E2E::Program::WaitFor(location_known, 20s));
+
+  /* and so do the results calculated from them: the clock of the last
+     fix, 16:54:18 */
+  auto calculated_at_end = [&] {
+    bool at_end = false;
+    program.OnUI([&] {
+      const DerivedInfo &c = GetUIBlackboard().Calculated();
+      const auto &t = c.date_time_local;
+      at_end = c.date_time_local_available &&
+        t.hour * 3600 + t.minute * 60 + t.second == 16 * 3600 + 54 * 60 + 18;
+    });
+    return at_end;
+  };
+  EXPECT_TRUE(E2E::Program::WaitFor(calculated_at_end, 20s));
 
   program.OnUI([&] {
     auto state = Lua::NewFullState();
