@@ -1,7 +1,7 @@
 // Contest scoring over long real flights: every fix goes into the three
 // traces of the recorder (full, contest, sprint); per rule set the sum
 // and maximum of the in-flight idle steps over the whole flight (one per
-// fix, and one more after the last, as after landing) with the result
+// fix, and eight more after the last, as after landing) with the result
 // they show, then one exhaustive step at its end and one of a fresh
 // scorer over the whole trace (the post-flight solve) with its time and
 // distance (XContest and DHV-XC: free and triangle distances); the
@@ -135,8 +135,10 @@ RuleSets(const std::vector<TracePoint> &fixes)
       traces.Append(p);
       step();
     }
-    /* landed: an idle step without new points */
-    step();
+    /* landed: the idle steps go on while the fixes on the ground add no
+       points */
+    for (unsigned k = 0; k < 8; ++k)
+      step();
     const ContestStatistics shown = scorer.GetStats();
 
     const auto start = Clock::now();

@@ -48,6 +48,7 @@ TriangleContest::ResetOpenFine() noexcept
 {
   fine_stack.clear();
   fine_search_end = fine_covered = fine_near_end = 0;
+  fine_still_steps = 0;
   fine_covered_time = fine_near_time = 0;
   fine_loaded = false;
   fine_best_key = 0;
@@ -1308,6 +1309,15 @@ TriangleContest::SolveOpenFine(bool exhaustive)
      takes the new points when one is */
   const bool refine_grew = refine_trace->GetAppendSerial() != fine_append_serial;
   fine_append_serial = refine_trace->GetAppendSerial();
+  /* the trace drops fixes closer than 2 s, and a fast GPS brings an idle
+     step every half second: only a trace that stayed the same over
+     several steps has stopped, with the flight or its fixes */
+  constexpr unsigned STILL_STEPS = 8;
+  if (refine_grew)
+    fine_still_steps = 0;
+  else if (fine_still_steps < STILL_STEPS)
+    ++fine_still_steps;
+  const bool stopped = fine_still_steps >= STILL_STEPS;
   if (!exhaustive && refine_grew && fine_loaded && fine_stack.empty() &&
       !fine.empty() && fine_covered > 0 && fine_best_key > 0 &&
       !refine_trace->empty() && refine_trace->GetModifySerial() == fine_serial) {
@@ -1336,7 +1346,7 @@ TriangleContest::SolveOpenFine(bool exhaustive)
          points is searched near the best */
       if (fine_covered >= n)
         break;
-      if (!(exhaustive || !grew || fine_covered == 0 ||
+      if (!(exhaustive || stopped || fine_covered == 0 ||
             fine.back().time >= NextFineSearchTime())) {
         if (fine_best_key > 0 &&
             fine.back().time >= std::uint64_t(fine_near_time) + 60) {

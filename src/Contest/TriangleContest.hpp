@@ -137,6 +137,8 @@ protected:
   unsigned fine_near_end = 0;
   /** the refine trace's append serial at the previous step */
   unsigned fine_append_serial = 0;
+  /** the steps in a row that saw the refine trace not grow */
+  unsigned fine_still_steps = 0;
   /** the refine trace's modify serial and the first loaded time of the copy */
   unsigned fine_serial = 0;
   std::uint32_t fine_from = 0;

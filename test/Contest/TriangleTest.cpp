@@ -242,7 +242,7 @@ struct InFlightTraces {
 
 /* In flight over a full trace that thins as well: every step's triangle
    is a valid one of the flight, never shorter than the one before, and
-   after the last step (one without new points) it is at least the best
+   after the steps without new points that follow it is at least the best
    over the full trace as it is then, at most the best over every point
    flown. */
 TEST(TriangleContest, InFlightStepsOverAThinningFullTrace)
@@ -279,7 +279,9 @@ TEST(TriangleContest, InFlightStepsOverAThinningFullTrace)
     }
   }
   EXPECT_GT(full_thinned, 3u);
-  solver.Solve(false);
+  /* landed: the steps go on without new points */
+  for (unsigned k = 0; k < 8; ++k)
+    solver.Solve(false);
 
   const auto best_over = [&](const std::vector<TracePoint> &pts) {
     unsigned best = 0;
@@ -317,7 +319,7 @@ TEST(TriangleContest, InFlightStepsOverAThinningFullTrace)
    points runs only after a share of the flight, yet once a triangle is
    shown it follows the second and third legs within a minute (the
    turn points flown then, the newest point of a minute ago), and the
-   step without new points ends at the exhaustive solve. */
+   steps without new points end at the exhaustive solve. */
 TEST(TriangleContest, InFlightTriangleFollowsTheFlightWithinAMinute)
 {
   std::vector<TracePoint> points;
@@ -369,7 +371,8 @@ TEST(TriangleContest, InFlightTriangleFollowsTheFlightWithinAMinute)
   /* part of the second leg and all of the third */
   EXPECT_GT(followed, 120u);
 
-  solver.Solve(false);
+  for (unsigned k = 0; k < 8; ++k)
+    solver.Solve(false);
   const double shown = solver.GetBestResult().distance;
   TestTriangle fresh(thinned, true);
   fresh.SetRefineTrace(&full);
