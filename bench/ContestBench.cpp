@@ -1,7 +1,8 @@
 // Contest scoring over long real flights: every fix goes into the three
 // traces of the recorder (full, contest, sprint); per rule set the sum
 // and maximum of the in-flight idle steps over the whole flight (one per
-// fix, and eight more after the last, as after landing) with the result
+// fix, and as many more after the last as the triangle search needs to
+// see the trace stopped, as after landing) with the result
 // they show, then one exhaustive step at its end and one of a fresh
 // scorer over the whole trace (the post-flight solve) with its time and
 // distance (XContest and DHV-XC: free and triangle distances); the
@@ -137,7 +138,7 @@ RuleSets(const std::vector<TracePoint> &fixes)
     }
     /* landed: the idle steps go on while the fixes on the ground add no
        points */
-    for (unsigned k = 0; k < 8; ++k)
+    for (unsigned k = 0; k < TriangleContest::STILL_STEPS; ++k)
       step();
     const ContestStatistics shown = scorer.GetStats();
 

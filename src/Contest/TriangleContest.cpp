@@ -1309,10 +1309,6 @@ TriangleContest::SolveOpenFine(bool exhaustive)
      takes the new points when one is */
   const bool refine_grew = refine_trace->GetAppendSerial() != fine_append_serial;
   fine_append_serial = refine_trace->GetAppendSerial();
-  /* the trace drops fixes closer than 2 s, and a fast GPS brings an idle
-     step every half second: only a trace that stayed the same over
-     several steps has stopped, with the flight or its fixes */
-  constexpr unsigned STILL_STEPS = 8;
   if (refine_grew)
     fine_still_steps = 0;
   else if (fine_still_steps < STILL_STEPS)
@@ -1332,8 +1328,6 @@ TriangleContest::SolveOpenFine(bool exhaustive)
   const unsigned n = unsigned(fine.size());
   if (n < 3)
     return SolverResult::FAILED;
-
-  const bool grew = refine_grew;
 
   const unsigned before = fine_best_key;
   unsigned steps = 0;
@@ -1395,7 +1389,7 @@ TriangleContest::SolveOpenFine(bool exhaustive)
       path.push_back(p);
     add(GetPoint(n_points - 1));
     complete = true;
-  } else if (!grew)
+  } else if (!refine_grew)
     return SolverResult::FAILED;
 
   return SaveSolution() ? SolverResult::VALID : SolverResult::FAILED;

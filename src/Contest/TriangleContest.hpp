@@ -157,6 +157,14 @@ protected:
   unsigned fine_limit = 3000000;
 
 public:
+  /**
+   * In open mode, the steps in a row without a new point after which the
+   * trace counts as stopped (with the flight or its fixes) and the new
+   * points are searched at once: the trace drops fixes closer than 2 s,
+   * and a fast GPS brings an idle step every half second.
+   */
+  static constexpr unsigned STILL_STEPS = 8;
+
   TriangleContest(const Trace &trace, bool open_triangle,
                   int finish_alt_diff) noexcept;
 

@@ -280,7 +280,7 @@ TEST(TriangleContest, InFlightStepsOverAThinningFullTrace)
   }
   EXPECT_GT(full_thinned, 3u);
   /* landed: the steps go on without new points */
-  for (unsigned k = 0; k < 8; ++k)
+  for (unsigned k = 0; k < TriangleContest::STILL_STEPS; ++k)
     solver.Solve(false);
 
   const auto best_over = [&](const std::vector<TracePoint> &pts) {
@@ -371,7 +371,7 @@ TEST(TriangleContest, InFlightTriangleFollowsTheFlightWithinAMinute)
   /* part of the second leg and all of the third */
   EXPECT_GT(followed, 120u);
 
-  for (unsigned k = 0; k < 8; ++k)
+  for (unsigned k = 0; k < TriangleContest::STILL_STEPS; ++k)
     solver.Solve(false);
   const double shown = solver.GetBestResult().distance;
   TestTriangle fresh(thinned, true);
