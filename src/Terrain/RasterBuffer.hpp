@@ -74,23 +74,14 @@ public:
   }
 
   /**
-   * Bilinear interpolation at sample (ix, iy) with the fractions fx, fy
-   * (0..255), which must lie in the buffer.  Edge samples repeat at the
-   * last column and row; when any of the four samples is special, the
-   * first one is returned unchanged.
+   * Bilinear interpolation of four samples with the fractions fx, fy
+   * (0..255); when any of them is special, the first one is returned
+   * unchanged.
    */
-  TerrainHeight GetInterpolated(unsigned ix, unsigned iy,
-                                unsigned fx, unsigned fy) const noexcept {
-    const int16_t *row = data.get() + std::size_t(iy) * width;
-    const int h00 = row[ix];
+  static TerrainHeight Bilinear(int h00, int h10, int h01, int h11,
+                                unsigned fx, unsigned fy) noexcept {
     if (h00 <= TerrainHeight::SPECIAL)
       return TerrainHeight(int16_t(h00));
-
-    const unsigned dx = ix + 1 < width ? 1 : 0;
-    const std::size_t dy = iy + 1 < height ? width : 0;
-    const int h10 = row[ix + dx];
-    const int h01 = row[dy + ix];
-    const int h11 = row[dy + ix + dx];
     if (h10 <= TerrainHeight::SPECIAL || h01 <= TerrainHeight::SPECIAL ||
         h11 <= TerrainHeight::SPECIAL)
       return TerrainHeight(int16_t(h00));
@@ -99,6 +90,20 @@ public:
     const int value = ((h10 * ifx + h00 * (256 - ifx)) * (256 - ify) +
                        ify * (h11 * ifx + h01 * (256 - ifx))) >> 16;
     return TerrainHeight(int16_t(value));
+  }
+
+  /**
+   * Bilinear interpolation at sample (ix, iy) with the fractions fx, fy
+   * (0..255), which must lie in the buffer.  Edge samples repeat at the
+   * last column and row.
+   */
+  TerrainHeight GetInterpolated(unsigned ix, unsigned iy,
+                                unsigned fx, unsigned fy) const noexcept {
+    const int16_t *row = data.get() + std::size_t(iy) * width;
+    const unsigned dx = ix + 1 < width ? 1 : 0;
+    const std::size_t dy = iy + 1 < height ? width : 0;
+    return Bilinear(row[ix], row[ix + dx], row[dy + ix], row[dy + ix + dx],
+                    fx, fy);
   }
 
   /** The same at a fine position (1/256 sample); -32768 outside. */

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -298,6 +299,45 @@ RasterTileCache::PutTileData(unsigned index, const SampleMatrix &samples)
   }
 }
 
+TerrainHeight
+RasterTileCache::InterpolateAtTileEdge(const RasterTile &tile, unsigned x,
+                                       unsigned y, unsigned fx,
+                                       unsigned fy) const noexcept
+{
+  if (!tile.IsInside(x, y))
+    return TerrainHeight::Invalid();
+
+  /* a sample of a loaded tile, or nothing (INT_MIN) */
+  const auto sample = [this, &tile](unsigned sx, unsigned sy) -> int {
+    const RasterTile *t = &tile;
+    if (!t->IsInside(sx, sy)) {
+      if (sx >= width || sy >= height)
+        return INT_MIN;
+      t = &GetTileAt(sx, sy);
+      if (!t->IsLoaded() || !t->IsInside(sx, sy))
+        return INT_MIN;
+    }
+    return t->GetHeight(sx, sy).GetValue();
+  };
+
+  const int h00 = sample(x, y);
+  const int right = sample(x + 1, y), below = sample(x, y + 1);
+  const unsigned xn = right != INT_MIN ? x + 1 : x;
+  const unsigned yn = below != INT_MIN ? y + 1 : y;
+  const int h10 = right != INT_MIN ? right : h00;
+  const int h01 = below != INT_MIN ? below : h00;
+  int h11 = sample(xn, yn);
+  if (h11 == INT_MIN) {
+    /* both neighbours but not the diagonal tile: the plane through
+       the three */
+    h11 = h10 <= TerrainHeight::SPECIAL || h01 <= TerrainHeight::SPECIAL
+      ? h00
+      : std::clamp(h10 + h01 - h00, -29999, 32767);
+  }
+
+  return RasterBuffer::Bilinear(h00, h10, h01, h11, fx, fy);
+}
+
 void
 RasterTileCache::ScanLine(unsigned ax, unsigned ay, unsigned bx, unsigned by,
                           TerrainHeight *buffer, unsigned n,
@@ -349,7 +389,7 @@ RasterTileCache::ScanLine(unsigned ax, unsigned ay, unsigned bx, unsigned by,
 
     if (tile->IsLoaded())
       buffer[i] = interpolate
-        ? tile->GetInterpolatedHeight(px, py, x & 0xff, y & 0xff)
+        ? InterpolateInTile(*tile, px, py, x & 0xff, y & 0xff)
         : tile->GetHeight(px, py);
     else
       buffer[i] = interpolate

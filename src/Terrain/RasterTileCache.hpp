@@ -259,6 +259,25 @@ public:
   }
 
   /**
+   * Interpolated in a loaded tile at an absolute pixel; -32768 outside
+   * the tile.  At the tile's last column or row the neighbours come from
+   * the next tile while that one is loaded, so the heights (and the
+   * shading drawn from them) run on smoothly across the border; only at
+   * the edge of the loaded area does the sample stand in for them.
+   */
+  TerrainHeight InterpolateAtTileEdge(const RasterTile &tile, unsigned x,
+                                      unsigned y, unsigned fx,
+                                      unsigned fy) const noexcept;
+
+  TerrainHeight InterpolateInTile(const RasterTile &tile, unsigned x,
+                                  unsigned y, unsigned fx,
+                                  unsigned fy) const noexcept {
+    if (x + 1 < tile.GetEndX() && y + 1 < tile.GetEndY())
+      return tile.GetInterpolatedHeight(x, y, fx, fy);
+    return InterpolateAtTileEdge(tile, x, y, fx, fy);
+  }
+
+  /**
    * Interpolated at a fine position (1/256 pixel); -32768 outside the
    * raster.
    */
@@ -269,7 +288,7 @@ public:
     const unsigned x = fine_x >> 8, y = fine_y >> 8;
     const RasterTile &tile = GetTileAt(x, y);
     if (tile.IsLoaded())
-      return tile.GetInterpolatedHeight(x, y, fine_x & 0xff, fine_y & 0xff);
+      return InterpolateInTile(tile, x, y, fine_x & 0xff, fine_y & 0xff);
 
     return overview.GetInterpolated(fine_x / OVERVIEW_FACTOR,
                                     fine_y / OVERVIEW_FACTOR);

@@ -135,30 +135,66 @@ TEST(RasterHeightMap, PointLookups)
   EXPECT_EQ(r.At(17, 5).GetValue(), overview_value(17, 5));
 }
 
-/* Bilinear interpolation on a plane is exact inside a tile; at a tile's
-   last column and row it does not reach into the next tile. */
+/* Bilinear interpolation on a plane is exact inside a tile and across
+   the border into a loaded neighbour; at the edge of the loaded area
+   the sample stands in for the missing neighbour. */
 TEST(RasterHeightMap, Interpolation)
 {
   Raster r(Plane, true);
 
   for (const auto &[fx, fy] : std::vector<std::pair<unsigned, unsigned>>{
          {100 * 256, 100 * 256}, {100 * 256 + 77, 100 * 256 + 200},
-         {300 * 256 + 255, 20 * 256 + 1}, {1099 * 256, 599 * 256}}) {
+         {300 * 256 + 255, 20 * 256 + 1},
+         /* last column, last row and last corner of tile 0 */
+         {255 * 256 + 250, 10 * 256 + 128}, {100 * 256 + 10, 255 * 256 + 250},
+         {255 * 256 + 200, 255 * 256 + 100}, {256 * 256, 10 * 256}}) {
     EXPECT_EQ(r.Interpolated(fx, fy).GetValue(), int((fx + 2 * fy) / 256))
       << fx << "," << fy;
   }
 
-  /* pixel 255 is the last column of tile 0: the x fraction has no
-     effect, the y fraction still has */
-  EXPECT_EQ(r.Interpolated(255 * 256 + 250, 10 * 256).GetValue(), Plane(255, 10));
-  EXPECT_EQ(r.Interpolated(255 * 256 + 250, 10 * 256 + 128).GetValue(), Plane(255, 10) + 1);
-  EXPECT_EQ(r.Interpolated(100 * 256 + 10, 255 * 256 + 250).GetValue(), Plane(100, 255));
-  EXPECT_EQ(r.Interpolated(256 * 256, 10 * 256).GetValue(), Plane(256, 10));
+  /* the raster's own last column and row have no neighbour */
+  EXPECT_EQ(r.Interpolated(1099 * 256 + 250, 10 * 256).GetValue(), Plane(1099, 10));
+  EXPECT_EQ(r.Interpolated(10 * 256, 599 * 256 + 250).GetValue(), Plane(10, 599));
+
+  /* only tile 0 loaded: its last column and row keep their own sample,
+     inside it nothing changes */
+  Raster one(Plane, false);
+  one.LoadAround(100, 100, 0);
+  ASSERT_TRUE(one.map.GetTileCache().GetTile(0).IsLoaded());
+  ASSERT_FALSE(one.map.GetTileCache().GetTile(1).IsLoaded());
+  EXPECT_EQ(one.Interpolated(255 * 256 + 250, 10 * 256).GetValue(), Plane(255, 10));
+  EXPECT_EQ(one.Interpolated(255 * 256 + 250, 10 * 256 + 128).GetValue(), Plane(255, 10) + 1);
+  EXPECT_EQ(one.Interpolated(100 * 256 + 10, 255 * 256 + 250).GetValue(), Plane(100, 255));
+  EXPECT_EQ(one.Interpolated(100 * 256 + 77, 100 * 256 + 200).GetValue(),
+            int((100 * 256 + 77 + 2 * (100 * 256 + 200)) / 256));
 
   /* the same from the overview */
   Raster o(Plane, false);
   EXPECT_EQ(o.Interpolated(100 * 256 + 77, 100 * 256 + 200).GetValue(),
             int((100 * 256 + 77 + 2 * (100 * 256 + 200)) / 256));
+}
+
+/* Heights of a raster cut into tiles equal those of the same raster in
+   one tile, at every fine position around the tile borders, for
+   interpolated points and scan lines alike. */
+TEST(RasterHeightMap, TileBordersMatchASingleTile)
+{
+  Raster tiled(Bumpy, true, 256), whole(Bumpy, true, 2048);
+  ASSERT_GT(tiled.map.GetTileCache().GetTile(1).GetStartX(), 0u);
+
+  for (unsigned y = 250 * 256; y < 262 * 256; y += 37)
+    for (unsigned x = 506 * 256; x < 518 * 256; x += 41)
+      ASSERT_EQ(tiled.Interpolated(x, y), whole.Interpolated(x, y))
+        << x << "," << y;
+
+  constexpr unsigned N = 300;
+  TerrainHeight a[N], b[N];
+  const auto from = FineLocation(tiled.map, 200 * 256 + 3, 230 * 256 + 9);
+  const auto to = FineLocation(tiled.map, 330 * 256 + 77, 290 * 256 + 1);
+  tiled.map.ScanLine(from, to, a, N, true);
+  whole.map.ScanLine(from, to, b, N, true);
+  for (unsigned i = 0; i < N; ++i)
+    ASSERT_EQ(a[i], b[i]) << i;
 }
 
 /* Next to water (or no data) the first sample is returned unchanged;
