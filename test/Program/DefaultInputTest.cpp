@@ -120,6 +120,29 @@ TEST(ProgramDefaultInput, DoubleClickShowsTheMenuWhichTimesOut)
   EXPECT_EQ(program.Stop(), 0);
 }
 
+/* The keyboard's Menu key arrives from X11 as SDL's "application" key;
+   either code opens the menu bar, as "MENU" of the built-in
+   configuration says. */
+TEST(ProgramDefaultInput, TheMenuKeyOpensTheMenu)
+{
+  E2E::Program program;
+  ASSERT_TRUE(program.Start()) << program.Log();
+
+  for (const unsigned key : {unsigned(SDLK_APPLICATION), unsigned(SDLK_MENU)}) {
+    PressAndWait(program, key);
+    EXPECT_TRUE(E2E::Program::WaitFor([&] {
+      return MenuCaption(program, 1) == "Nav";
+    }, 10s)) << key;
+    EXPECT_TRUE(ReadOnUI<bool>(program, [] { return InputEvents::IsMode("Menu"); }));
+    PressAndWait(program, SDLK_ESCAPE);
+    EXPECT_TRUE(E2E::Program::WaitFor([&] {
+      return ReadOnUI<bool>(program, [] { return InputEvents::IsDefaultMode(); });
+    }, 10s)) << key;
+  }
+
+  EXPECT_EQ(program.Stop(), 0);
+}
+
 TEST(ProgramDefaultInput, DisplayKeys)
 {
   E2E::Program program;

@@ -424,6 +424,14 @@ TopWindow::OnFingerEvent(const SDL_TouchFingerEvent &event)
   return OnMultiTouchMove(convert(*found[0]), convert(*found[1]));
 }
 
+/* A PC keyboard's Menu key comes from X11 as SDLK_APPLICATION; the
+   windows and the input events know it as SDLK_MENU. */
+static unsigned
+TranslateKeyCode(SDL_Keycode sym) noexcept
+{
+  return unsigned(sym == SDLK_APPLICATION ? SDLK_MENU : sym);
+}
+
 bool
 TopWindow::OnEvent(const SDL_Event &event)
 {
@@ -437,13 +445,13 @@ TopWindow::OnEvent(const SDL_Event &event)
   case SDL_KEYDOWN: {
     Window &target = GetFocusedTarget();
     return target.IsEnabled() &&
-      target.OnKeyDown(unsigned(event.key.keysym.sym));
+      target.OnKeyDown(TranslateKeyCode(event.key.keysym.sym));
   }
 
   case SDL_KEYUP: {
     Window &target = GetFocusedTarget();
     return target.IsEnabled() &&
-      target.OnKeyUp(unsigned(event.key.keysym.sym));
+      target.OnKeyUp(TranslateKeyCode(event.key.keysym.sym));
   }
 
   case SDL_TEXTINPUT:
