@@ -229,7 +229,6 @@ const Row rows[] = {
   {"Config2", K, "8", 7, "Waypoint Editor", "Mode default|WaypointEditor"},
   {"Config2", K, "9", 8, "Data Management", "Mode default|DataManagement"},
   {"Config2", K, "0", 9, "Replay$(CheckReplay)", "Mode default|Setup Replay"},
-  {"Config2", K, "V", 10, "Vario Display", "Mode default|Setup VarioDisplay"},
 
   /* mode "Config3" */
   {"Config3", L, "", 3, "Cancel", "Mode default"},
@@ -238,6 +237,8 @@ const Row rows[] = {
   {"Config3", K, "8", 6, "NMEA Logger$(CheckLogger)", "Logger nmea"},
   {"Config3", K, "7", 7, "Lua", "Mode default|RunLuaFile"},
   {"Config3", K, "9", 8, "Vega$(CheckVega)", "Mode Vario1"},
+  /* location 10 would lie below the last row of a landscape menu bar */
+  {"Config3", K, "0", 9, "Vario Display", "Mode default|Setup VarioDisplay"},
 
   /* mode "Vario1" */
   {"Vario1", K, "APP3", 3, "Vega\nPage 2/2", "Mode Vario2"},
