@@ -211,7 +211,7 @@ FlightContainer::Prepare(ContainerWindow &parent, const PixelRect &rc)
   const DialogLook &look = UIGlobals::GetDialogLook();
 
   if (!single_select) {
-    caption = TranslateText("Target");
+    caption = TranslateTextInContext("Storage", "Target");
     nmea_box = std::make_unique<CheckBoxControl>();
     nmea_box->Create(parent, look, TranslateText("Show .nmea files"), rc,
                      [this](bool checked) { SetShowNmea(checked); });

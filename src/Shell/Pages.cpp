@@ -44,7 +44,7 @@ MakePageTitle(const PageLayout &layout, char *buffer, std::size_t size,
 
   std::string title;
   if (layout.infobox_enabled) {
-    title = concise ? TranslateText("Info") : TranslateText("Map and InfoBoxes");
+    title = concise ? TranslateTextInContext("Page", "Info") : TranslateText("Map and InfoBoxes");
 
     if (!layout.infobox_auto) {
       if (layout.infobox_panel < InfoBoxSettings::MAX_PANELS) {

@@ -266,6 +266,10 @@ Startup(UI::Display &display)
   /* 7 */
   main_window->Initialise();
 
+  /* the start-up dialogs come before the profile that names the language:
+     they speak the system's language until step 21 loads the profile's */
+  AutoDetectLanguage();
+
   /* 8: start mode */
   if (!Continue(8))
     return false;

@@ -165,7 +165,7 @@ AdvancedExplorerContainer::AdvancedExplorerContainer(Path _root)
      return ListExplorerDirectory(root, current, false, &texts);
    }, {}, TranslateTextInContext("Setting", "Files"))
 {
-  caption = TranslateText("Location");
+  caption = TranslateTextInContext("Storage", "Location");
 
   list.SetSecondText([this](const FileMultiSelectWidget::FileItem &i) {
     const auto t = texts.find(i.path);

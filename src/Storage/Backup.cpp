@@ -626,7 +626,7 @@ BackupJob::Run(OperationEnvironment &env)
   const auto device = FindStorageDeviceForPath(target.c_str());
   if (!device) {
     failed = true;
-    error = FormatDeviceNotFound(TranslateText("Target"));
+    error = FormatDeviceNotFound(TranslateTextInContext("Storage", "Target"));
     return;
   }
 
@@ -684,7 +684,7 @@ RestoreJob::Run(OperationEnvironment &env)
   const auto device = FindStorageDeviceForPath(source.c_str());
   if (!device) {
     failed = true;
-    error = FormatDeviceNotFound(TranslateText("Source"));
+    error = FormatDeviceNotFound(TranslateTextInContext("Storage", "Source"));
     return;
   }
 

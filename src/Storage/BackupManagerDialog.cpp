@@ -64,7 +64,7 @@ BackupContainer::BackupListWidget::OnPaintItem(Canvas &canvas,
 BackupContainer::BackupContainer(const char *_target)
   :list(backups), target(_target != nullptr ? _target : "")
 {
-  caption = TranslateText("Target");
+  caption = TranslateTextInContext("Storage", "Target");
 }
 
 BackupContainer::~BackupContainer() noexcept = default;
@@ -272,7 +272,7 @@ OnDeleteBackup(BackupContainer &container)
 
   auto device = FindStorageDeviceForPath(container.GetTarget().c_str());
   if (!device) {
-    show_message_box(FormatDeviceNotFound(TranslateText("Target")).c_str(),
+    show_message_box(FormatDeviceNotFound(TranslateTextInContext("Storage", "Target")).c_str(),
                      caption, MB_OK | MB_ICONERROR);
     return;
   }

@@ -32,7 +32,7 @@ ExportFlights(FileMultiSelectWidget &list)
 
   auto device = FindStorageDeviceForPath(target.c_str());
   if (device == nullptr) {
-    show_message_box(FormatDeviceNotFound(TranslateText("Target")).c_str(),
+    show_message_box(FormatDeviceNotFound(TranslateTextInContext("Storage", "Target")).c_str(),
                      caption, MB_OK | MB_ICONERROR);
     return;
   }

@@ -3,6 +3,8 @@
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/Widget/ArrowPagerWidget.hpp"
 #include "Forms/Controls/Button.hpp"
+#include "Forms/RowForm/WindowControl.hpp"
+#include "Forms/Widget/TwoWidgets.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "FlightData/Profile/Language.hpp"
 #include "InfoBoxes/InfoBoxFactory.hpp"
@@ -16,7 +18,10 @@
 #include "FlightData/Profile/Profile.hpp"
 #include "Shell/Input/InputNames.hpp"
 #include "Shell/MainWindow.hpp"
+#include "Shell/StartupDialogs/LogoWindow.hpp"
+#include "Shell/StartupDialogs/StartupDialog.hpp"
 #include "Shell/UIState.hpp"
+#include "Toolkit/Controls/TextButtonRenderer.hpp"
 #include "Toolkit/Look/Look.hpp"
 
 #include <gtest/gtest.h>
@@ -24,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -56,6 +62,31 @@ struct InfoBoxTitles {
 };
 
 class Languages : public testing::TestWithParam<const char *> {};
+
+/* Sets the locale variables for one test and puts them back. */
+class ScopedLocale {
+  static constexpr const char *names[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+  std::optional<std::string> saved[4];
+
+public:
+  explicit ScopedLocale(const char *lang) {
+    for (unsigned i = 0; i < 4; ++i) {
+      if (const char *v = std::getenv(names[i]))
+        saved[i] = v;
+      unsetenv(names[i]);
+    }
+    setenv("LANG", lang, 1);
+  }
+
+  ~ScopedLocale() {
+    for (unsigned i = 0; i < 4; ++i) {
+      if (saved[i])
+        setenv(names[i], saved[i]->c_str(), 1);
+      else
+        unsetenv(names[i]);
+    }
+  }
+};
 
 } // namespace
 
@@ -215,6 +246,43 @@ TEST(Program, LanguageChangesWhileRunning)
   EXPECT_EQ(caption, "Konfiguration");
   EXPECT_TRUE(E2E::Program::WaitFor([&] { return titles() != english; }))
     << "the InfoBox titles stay English";
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+/* The profile dialog comes before the profile that names the language: it
+   speaks the system's, as the profile's own language is not known yet. */
+TEST(Program, SplashInTheSystemLanguage)
+{
+  ScopedLocale locale("de_DE.UTF-8");
+  E2E::Program program;
+  /* a second profile, so the start asks which */
+  fs::create_directories(program.DataPath() + "/profiles");
+  std::ofstream(program.DataPath() + "/profiles/second.prf") << "";
+  program.CommandLine({"-fly"});
+  program.SetWindowSize({800, 480});
+  program.Launch();
+
+  std::string quit, profile, next;
+  ASSERT_TRUE(E2E::Program::WaitFor([&] {
+    program.OnUI([&] {
+      const StartupWidget *w = StartupWidget::GetInstance();
+      WidgetDialog *d = E2E::TopDialog();
+      if (w == nullptr || d == nullptr || w->GetRowCount() == 0)
+        return;
+      next = w->GetContinueCaption();
+      profile = w->GetControl(0).GetCaption();
+      auto &two = static_cast<TwoWidgets &>(d->GetWidget());
+      const auto &logo = static_cast<LogoQuitWidget &>(two.GetFirst());
+      if (const auto *r = dynamic_cast<const TextButtonRenderer *>(
+            &logo.GetQuitButton().GetRenderer()))
+        quit = r->GetCaption();
+    });
+    return !quit.empty();
+  })) << program.Log();
+  EXPECT_EQ(quit, "Beenden");
+  EXPECT_EQ(profile, "Profil");
+  EXPECT_TRUE(next.starts_with("Weiter")) << next;
+  KeepFrame(program, "de-splash");
   EXPECT_EQ(program.Stop(), 0);
 }
 

@@ -381,7 +381,7 @@ private:
     if (!device) {
       char text[64];
       snprintf(text, sizeof(text), TranslateText("%s device not found."),
-               TranslateText("Target"));
+               TranslateTextInContext("Storage", "Target"));
       show_message_box(text, caption, MB_OK | MB_ICONERROR);
       return;
     }

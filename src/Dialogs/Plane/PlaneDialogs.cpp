@@ -447,7 +447,7 @@ public:
     if (Profile::PathIsEqual("PlanePath", Path{item.path.c_str()}))
       row_renderer.DrawFirstRow(canvas, rc,
                                 fmt::format("{} - {}", item.name,
-                                            TranslateText("Active")));
+                                            TranslateTextInContext("Plane", "Active")));
     else
       row_renderer.DrawFirstRow(canvas, rc, item.name);
 

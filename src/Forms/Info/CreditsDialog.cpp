@@ -112,7 +112,7 @@ MakeCreditsPages(bool dark)
 
   return {
     {TranslateText("About"), BuildAboutText(dark), true},
-    {news_title, Document("news"), true},
+    {news_title, TranslateDocument(Document("news")), true},
     {TranslateText("Authors"), Document("authors"), true},
     {TranslateText("News"), Document("changelog"), false},
     {"Third-party", Document("notices"), true},

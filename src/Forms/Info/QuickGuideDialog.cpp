@@ -387,9 +387,11 @@ WelcomeDialog::WelcomeDialog(UI::SingleWindow &parent,
   if (due.news) {
     news_page = int(pages.size());
     auto news = DecompressDocument(FindDocumentResource("news"));
+    const std::string notes =
+      news != nullptr ? TranslateDocument(news.get()) : std::string();
     Add(TranslateText("What's New"),
         QuickGuidePageWidget::WithCheckBox(
-          look, news != nullptr ? news.get() : "",
+          look, notes.c_str(),
           TranslateText("Don't show these release notes again"), false, {}));
   }
 

@@ -1,7 +1,9 @@
 #include "TimeFormatter.hpp"
 #include "Foundation/Time/BrokenTime.hpp"
 #include "Foundation/Time/TimeOfDay.hpp"
+#include "Foundation/OS/Translation.hpp"
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -96,14 +98,19 @@ FormatTimeSpan(std::span<char> buffer, std::chrono::seconds t,
   const std::int64_t s = t.count();
   const std::uint64_t a = Magnitude(s);
   if (a == 0) {
-    std::snprintf(buffer.data(), buffer.size(), "0 sec");
+    std::snprintf(buffer.data(), buffer.size(), TranslateText("%u sec"), 0u);
     return;
   }
 
   const std::uint64_t values[4] = {
     a / 86400, (a % 86400) / 3600, (a % 3600) / 60, a % 60,
   };
+  /* the units in the pilot's language; a count beyond unsigned (only
+     days of absurd spans) keeps the English unit */
   static constexpr const char *formats[4] = {
+    N_("%u days"), N_("%u h"), N_("%u min"), N_("%u sec"),
+  };
+  static constexpr const char *wide_formats[4] = {
     "%llu days", "%llu h", "%llu min", "%llu sec",
   };
 
@@ -143,6 +150,9 @@ FormatTimeSpan(std::span<char> buffer, std::chrono::seconds t,
   for (unsigned i = first; i <= last; ++i) {
     if (i > first)
       append("%s", separator);
-    append(formats[i], (unsigned long long)values[i]);
+    if (values[i] <= UINT_MAX)
+      append(TranslateText(formats[i]), unsigned(values[i]));
+    else
+      append(wide_formats[i], (unsigned long long)values[i]);
   }
 }

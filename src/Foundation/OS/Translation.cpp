@@ -121,3 +121,82 @@ TranslateTextInContext(const char *context, const char *message) noexcept
     return message;
   return translation;
 }
+
+namespace {
+
+/** The marker that starts a block ("# ", "* ", ...), or empty. */
+std::string_view
+BlockMarker(std::string_view line) noexcept
+{
+  std::size_t n = 0;
+  while (n < line.size() && line[n] == '#')
+    ++n;
+  if (n > 0)
+    return n < line.size() && line[n] == ' ' ? line.substr(0, n + 1)
+                                             : std::string_view{};
+  if (line.size() >= 2 && (line[0] == '*' || line[0] == '-') && line[1] == ' ')
+    return line.substr(0, 2);
+  return {};
+}
+
+std::string_view
+Trim(std::string_view s) noexcept
+{
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+} // namespace
+
+std::string
+TranslateDocument(std::string_view markdown)
+{
+  std::string out, marker, text;
+  bool open = false;
+
+  const auto flush = [&]{
+    if (!open)
+      return;
+    out += marker;
+    out += TranslateText(text.c_str());
+    out += '\n';
+    open = false;
+  };
+
+  while (!markdown.empty()) {
+    const auto lf = markdown.find('\n');
+    const std::string_view line = markdown.substr(0, lf);
+    markdown.remove_prefix(lf == markdown.npos ? markdown.size() : lf + 1);
+
+    const std::string_view trimmed = Trim(line);
+    if (trimmed.empty()) {
+      flush();
+      out += '\n';
+      continue;
+    }
+
+    const std::string_view m = BlockMarker(trimmed);
+    /* a heading is one line; a new marker starts a new block */
+    if (!m.empty() || (open && marker.starts_with('#'))) {
+      flush();
+      marker = m;
+      text = Trim(trimmed.substr(m.size()));
+      open = true;
+      continue;
+    }
+
+    if (open) {
+      text += ' ';
+      text += trimmed;
+    } else {
+      marker.clear();
+      text = trimmed;
+      open = true;
+    }
+  }
+  flush();
+  return out;
+}

@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <span>
+#include <string>
+#include <string_view>
 
 class FileMapping;
 class Path;
@@ -75,3 +77,13 @@ TranslateText(const char *key) noexcept;
  */
 const char *
 TranslateTextInContext(const char *context, const char *message) noexcept;
+
+/**
+ * Translates a markdown document block by block.  Each heading, list item
+ * and paragraph is one key: its text without the marker ("#", "*", "-"),
+ * its lines joined by one blank (scripts/extract-document-texts writes the
+ * same keys into the template).  A block without translation stays
+ * English; blank lines and the markers are kept.
+ */
+std::string
+TranslateDocument(std::string_view markdown);

@@ -210,7 +210,7 @@ ExpandMacro(std::string_view name, bool &disable, const LabelState &s)
     }
 
   if (name == "LoggerActive")
-    return s.logger_recording ? T("Stop") : T("Start");
+    return s.logger_recording ? T("Stop") : TC("Logger", "Start");
 
   if (name == "SnailTrailToggleName") {
     static constexpr const char *t[] = {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 RichTextFonts
 RichTextFonts::Resolved() const noexcept
@@ -154,6 +155,49 @@ public:
   }
 };
 
+/** The code point at @p p and its length; a stray byte stands for itself. */
+std::pair<char32_t, std::size_t>
+DecodeAt(std::string_view s, std::size_t p) noexcept
+{
+  const auto lead = (unsigned char)s[p];
+  const std::size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3
+    : lead >= 0xC0 ? 2 : 1;
+  if (n == 1 || p + n > s.size())
+    return {lead, 1};
+  char32_t c = lead & (0x7F >> n);
+  for (std::size_t i = 1; i < n; ++i) {
+    const auto b = (unsigned char)s[p + i];
+    if ((b & 0xC0) != 0x80)
+      return {lead, 1};
+    c = (c << 6) | (b & 0x3F);
+  }
+  return {c, n};
+}
+
+/** Chinese and Japanese write no blanks: a line may break beside any of
+    these characters. */
+constexpr bool
+BreaksWithoutBlank(char32_t c) noexcept
+{
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+    (c >= 0xFF00 && c <= 0xFF60) || (c >= 0x20000 && c <= 0x2FFFF);
+}
+
+/** Closing marks that never start a line. */
+constexpr bool
+NeverStartsLine(char32_t c) noexcept
+{
+  switch (c) {
+  case 0x3001: case 0x3002: case 0x300D: case 0x300F: case 0x3011:
+  case 0x3015: case 0x30FB: case 0x30FC: case 0xFF01: case 0xFF09:
+  case 0xFF0C: case 0xFF0E: case 0xFF1A: case 0xFF1B: case 0xFF1F:
+  case ')': case ',': case '.': case ':': case ';': case '!': case '?':
+    return true;
+  default:
+    return false;
+  }
+}
+
 /** Widths of the pieces of a text (a word with the blanks before it),
     each measured once. */
 using PieceWidths = std::unordered_map<std::string_view, unsigned>;
@@ -176,12 +220,22 @@ WrapParagraph(std::string_view para, std::size_t base, const FitTest &fits,
     return;
   }
 
+  /* the word ends: before a blank, and between two characters of which
+     one is Chinese or Japanese, unless the second is a closing mark */
   std::vector<std::size_t> ends;
   for (std::size_t p = 0; p < n;) {
     while (p < n && para[p] == ' ')
       ++p;
-    while (p < n && para[p] != ' ')
-      ++p;
+    while (p < n && para[p] != ' ') {
+      const auto [c, length] = DecodeAt(para, p);
+      p += length;
+      if (p < n && para[p] != ' ') {
+        const char32_t next = DecodeAt(para, p).first;
+        if ((BreaksWithoutBlank(c) || BreaksWithoutBlank(next)) &&
+            !NeverStartsLine(next))
+          break;
+      }
+    }
     ends.push_back(p);
   }
 

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
 #include <set>
 #include <vector>
 #include <string>
@@ -101,6 +104,88 @@ TEST(Language, BuiltinCatalogsTranslateTheTemplate)
       << l->resource << ": " << translated << " of " << keys.size();
     EXPECT_TRUE(refused.empty())
       << l->resource << " refuses \"" << refused.front() << '"';
+  }
+}
+
+/* An English text with two meanings has a context for the second one:
+   every catalog translates both; "Configuration" reads unlike the menu
+   page and the group of pages around it. */
+TEST(Language, EachSenseHasItsOwnTranslation)
+{
+  /* the context key beside the plain one of the same English text */
+  static constexpr const char *split[] = {
+    "Logger\x04" "Start",     // start recording; plain: a task's start
+    "Storage\x04" "Target",   // where a backup goes; plain: an AAT target
+    "Storage\x04" "Source",   // where a backup comes from; plain: the wind's
+    "Storage\x04" "Location", // a folder; plain: a place on the ground
+    "Plane\x04" "Active",     // the plane in use; plain: a NOTAM in force
+    "Page\x04" "Info",        // a page's InfoBoxes; plain: information
+  };
+  /* the readings that showed one sense in place of the other */
+  struct Wrong {
+    const char *catalog, *key, *text;
+  };
+  static constexpr Wrong wrong[] = {
+    {"de.mo", "Logger\x04" "Start", "Abflug"},
+    {"fr.mo", "Logger\x04" "Start", "Départ"},
+    {"ja.mo", "Target", "保存先"},
+    {"fr.mo", "Target", "Destination"},
+  };
+
+  for (const BuiltinLanguage *l = language_table; l->resource != nullptr; ++l) {
+    MessageCatalog catalog;
+    catalog.Parse(l->GetImage());
+    for (const char *key : split) {
+      const std::string_view k{key};
+      const std::string plain{k.substr(k.find('\x04') + 1)};
+      EXPECT_NE(catalog.LookupUsable(key), nullptr)
+        << l->resource << ": " << k.substr(0, k.find('\x04')) << " / " << plain;
+      EXPECT_NE(catalog.LookupUsable(plain), nullptr) << l->resource << ": " << plain;
+    }
+    /* the dialog beside a group of pages in it and the menu page that
+       leads to it */
+    for (const char *other : {"Setup", "Config"}) {
+      const char *configuration = catalog.LookupUsable("Configuration");
+      const char *t = catalog.LookupUsable(other);
+      ASSERT_TRUE(configuration != nullptr && t != nullptr) << l->resource;
+      EXPECT_STRNE(configuration, t) << l->resource << ": " << other;
+    }
+    for (const auto &w : wrong)
+      if (std::string_view{w.catalog} == l->resource)
+        EXPECT_STRNE(catalog.LookupUsable(w.key), w.text) << w.catalog;
+  }
+}
+
+/* The release notes ("What's New") read in every language: no item of the
+   list stays English. */
+TEST(Language, ReleaseNotesInEveryCatalog)
+{
+  std::ifstream in(ZEPLOR_TEST_SOURCE_DIR "/../resources/documents/NEWS.md");
+  const std::string notes{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_FALSE(notes.empty());
+
+  auto items = [](const std::string &document) {
+    std::vector<std::string> lines;
+    std::istringstream s(document);
+    for (std::string line; std::getline(s, line);)
+      if (line.starts_with("* "))
+        lines.push_back(line);
+    return lines;
+  };
+
+  struct Guard {
+    ~Guard() { SetActiveLanguage(nullptr); }
+  } guard;
+  SetActiveLanguage(nullptr);
+  const auto english = items(TranslateDocument(notes));
+  ASSERT_GE(english.size(), 3u);
+
+  for (const BuiltinLanguage *l = language_table; l->resource != nullptr; ++l) {
+    SetActiveLanguage(std::make_unique<LanguageResource>(l->GetImage()));
+    const auto translated = items(TranslateDocument(notes));
+    ASSERT_EQ(translated.size(), english.size()) << l->resource;
+    for (std::size_t i = 0; i < english.size(); ++i)
+      EXPECT_NE(translated[i], english[i]) << l->resource;
   }
 }
 

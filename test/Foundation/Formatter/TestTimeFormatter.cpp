@@ -1,10 +1,15 @@
 #include "Foundation/Formatter/TimeFormatter.hpp"
+#include "Foundation/OS/Translation.hpp"
+#include "TestUtil/MOImage.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace std::chrono;
 
@@ -57,6 +62,30 @@ TEST(TimeFormatter, TimeSpan)
   char small[6];
   FormatTimeSpan(small, seconds(93784), 4);
   EXPECT_STREQ(small, "1 day");
+}
+
+/* The units are the catalog's: "4 sec" reads "4 s" in Czech. */
+TEST(TimeFormatter, TimeSpanInTheLanguage)
+{
+  struct Guard {
+    ~Guard() { SetActiveLanguage(nullptr); }
+  } guard;
+  const std::vector<std::pair<std::string, std::string>> czech = {
+    {"", "Content-Type: text/plain; charset=UTF-8\n"},
+    {"%u days", "%u dní"},
+    {"%u h", "%u h"},
+    {"%u min", "%u min"},
+    {"%u sec", "%u s"},
+  };
+  const auto image = TestUtil::BuildMOImage(czech, false);
+  SetActiveLanguage(std::make_unique<LanguageResource>(image));
+
+  EXPECT_EQ(Span(4, 2), "4 s");
+  EXPECT_EQ(Span(0, 2), "0 s");
+  EXPECT_EQ(Span(86400 * 2 + 65, 4), "2 dní 0 h 1 min 5 s");
+  /* a count too large for the catalog's format keeps the English unit */
+  EXPECT_EQ(Span(std::numeric_limits<std::int64_t>::min(), 1),
+            "-106751991167300 days");
 }
 
 TEST(TimeFormatter, ClockTimes)

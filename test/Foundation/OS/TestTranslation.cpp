@@ -137,6 +137,57 @@ TEST(Translation, TranslateText)
   EXPECT_EQ(TranslateTextInContext(long_context.c_str(), message), message);
 }
 
+/* A document is translated block by block, with the keys that
+   scripts/extract-document-texts writes: a block's lines joined by one
+   blank, without its marker; blank lines and markers stay. */
+TEST(Translation, TranslateDocument)
+{
+  LanguageGuard guard;
+  const std::string_view notes =
+    "# What is new\n"
+    "\n"
+    "## Version 1.0\n"
+    "* First line of an item\n"
+    "  and its second line.\n"
+    "* Untranslated item.\n"
+    "- Dashed item.\n"
+    "\n"
+    "A paragraph\n"
+    "over two lines.\n";
+
+  /* no language: the same blocks, each on one line */
+  EXPECT_EQ(TranslateDocument(notes),
+            "# What is new\n"
+            "\n"
+            "## Version 1.0\n"
+            "* First line of an item and its second line.\n"
+            "* Untranslated item.\n"
+            "- Dashed item.\n"
+            "\n"
+            "A paragraph over two lines.\n");
+
+  const Entries entries = {
+    {"", "Content-Type: text/plain; charset=UTF-8\n"},
+    {"What is new", "Was ist neu"},
+    {"Version 1.0", "Version 1.0"},
+    {"First line of an item and its second line.", "Erster Punkt."},
+    {"Dashed item.", "Punkt mit Strich."},
+    {"A paragraph over two lines.", "Ein Absatz."},
+  };
+  const auto image = TestUtil::BuildMOImage(entries, false);
+  SetActiveLanguage(std::make_unique<LanguageResource>(image));
+  EXPECT_EQ(TranslateDocument(notes),
+            "# Was ist neu\n"
+            "\n"
+            "## Version 1.0\n"
+            "* Erster Punkt.\n"
+            "* Untranslated item.\n"
+            "- Punkt mit Strich.\n"
+            "\n"
+            "Ein Absatz.\n");
+  EXPECT_EQ(TranslateDocument(""), "");
+}
+
 TEST(Translation, BuiltinAndFileCatalogs)
 {
   LanguageGuard guard;

@@ -100,6 +100,38 @@ TEST_F(RichTextLayoutTest, LongWordsBreakBetweenCharacters)
   }
 }
 
+/* Japanese has no blanks: a line breaks between its characters where
+   the width ends, not only at the next blank, and never before a
+   closing mark. */
+TEST_F(RichTextLayoutTest, JapaneseBreaksBetweenCharacters)
+{
+  const std::string text =
+    "- タスクマネージャー、ウェイポイントの一覧とエディター、解析、リプレイ、気象、設定ダイアログ。";
+  for (const unsigned width : {Width("- タスクマネージャー"), Width("- タスク"),
+                               Width("タスクマネージャー、ウェイポイント")}) {
+    const auto lines = WrapText(text, normal, width);
+    ASSERT_GT(lines.size(), 1u) << width;
+    std::string joined;
+    for (const auto &l : lines) {
+      const std::string piece = text.substr(l.offset, l.length);
+      EXPECT_TRUE(IsBoundary(text, l.offset)) << width;
+      if (CountCodePoints(piece) > 1) {
+        EXPECT_LE(Width(piece), width) << width << " " << piece;
+      }
+      EXPECT_FALSE(piece.starts_with("、") || piece.starts_with("。"))
+        << width << " " << piece;
+      joined += piece;
+    }
+    /* the first line is filled, not left at the marker alone */
+    EXPECT_GT(CountCodePoints(text.substr(lines[0].offset, lines[0].length)), 2u)
+      << width;
+    std::string expected = text;
+    std::erase(expected, ' ');
+    std::erase(joined, ' ');
+    EXPECT_EQ(joined, expected) << width;
+  }
+}
+
 TEST_F(RichTextLayoutTest, NarrowWindowLaysOutNothing)
 {
   RichTextDocument doc;
