@@ -46,7 +46,7 @@ const std::array<StatusMessageRow, 32> status_message_table{{
   {N_("Status"), nullptr, true, seconds{60}},
   {N_("Battery low"), "IDR_FAIL", true, seconds{5}},
   {N_("Screen Mode Full"), nullptr, true, seconds{1}},
-  {N_("Simulator Steer by dragging from the glider, or using InfoBoxes "
+  {N_("Simulator: Steer by dragging from the glider, or using InfoBoxes "
    "Altitude and Speed Ground"), nullptr, true, seconds{5}},
 }};
 

@@ -216,7 +216,7 @@ TEST_P(FirstScreens, MenuButtonBesideMessagesAndBelowDialogs)
 
   program.OnUI([&] {
     PopupMessage &popup = *GetMainWindow()->GetPopupMessage();
-    popup.AddMessage("Simulator Steer by dragging from the glider, or using "
+    popup.AddMessage("Simulator: Steer by dragging from the glider, or using "
                      "InfoBoxes Altitude and Speed Ground", nullptr);
     popup.Render();
     ASSERT_TRUE(popup.IsVisible());

@@ -64,7 +64,7 @@ SiteConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   SetExpertRow(AIRFIELD_DETAILS);
 
   AddMultipleFiles(*this, TranslateText("Airspace"),
-                   TranslateText("List of active airspace files. Use the Add and Remove buttons to activate or deactivate airspace files respectively. Supported file types are: Openair (.openair /.txt /.air), and Tim Newport-Pearce (.sua)."),
+                   TranslateText("List of active airspace files: tick a file to use it, untick it to leave it out. Supported file types are: Openair (.openair /.txt /.air), and Tim Newport-Pearce (.sua)."),
                    "AirspaceFileList", FileType::AIRSPACE);
 
   AddFile(*this, TranslateText("FLARM database"),

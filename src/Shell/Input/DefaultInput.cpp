@@ -75,7 +75,7 @@ const Row rows[] = {
   {"default", C, "TASK_FINISH", 0, "", "TaskTransition finish|Beep 1"},
   {"default", C, "TASK_NEXTWAYPOINT", 0, "", "TaskTransition next|Beep 1"},
   {"default", C, "STARTUP_SIMULATOR", 0, "",
-   "StatusMessage Simulator Steer by dragging from the glider, or using "
+   "StatusMessage Simulator: Steer by dragging from the glider, or using "
    "InfoBoxes Altitude and Speed Ground"},
   {"default", C, "TAKEOFF", 0, "", "StatusMessage Takeoff|AutoLogger start"},
   {"default", C, "LANDING", 0, "", "AutoLogger stop|StatusMessage Landing"},
