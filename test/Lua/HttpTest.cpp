@@ -159,7 +159,8 @@ TEST_F(LuaHttpTest, QuitEndsATransfer)
   ClearTerminationRequest();
   SetExitAction(ExitAction::NONE);
   EXPECT_NE(error.find("script stopped: the program quits"), std::string::npos) << error;
-  EXPECT_LT(took, 1500ms);
+  /* curl asks at least once a second; well before the budget ends */
+  EXPECT_LT(took, Lua::CALL_BUDGET - 200ms);
   EXPECT_EQ(Global(L, "reached"), "nil");
 }
 
