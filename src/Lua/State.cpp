@@ -479,7 +479,7 @@ l_searchpath(lua_State *L)
     }
     tried += "\n\tno file '";
     tried += file;
-    tried += '\'';
+    tried += resolved.empty() ? "' (outside the lua folder)" : "'";
   }
   luaL_pushfail(L);
   lua_pushstring(L, tried.c_str());
