@@ -62,9 +62,12 @@ l_fast_forward(lua_State *L)
 {
   CheckArgs(L, 1);
   const double seconds = luaL_checknumber(L, 1);
+  CheckBudget(L);
   Replay *replay = GetReplay();
-  lua_pushboolean(L, replay != nullptr && replay->IsActive() &&
-                  replay->FastForwardBy(seconds));
+  const bool done = replay != nullptr && replay->IsActive() &&
+    replay->FastForwardBy(seconds);
+  CheckBudget(L);
+  lua_pushboolean(L, done);
   return 1;
 }
 
@@ -89,8 +92,10 @@ l_start(lua_State *L)
 {
   CheckArgs(L, 1);
   const char *path = luaL_checkstring(L, 1);
+  CheckBudget(L);
   if (*path == 0 || !StartReplay(path))
     return luaL_error(L, "Replay");
+  CheckBudget(L);
   return 0;
 }
 
@@ -133,7 +138,11 @@ ProcessAll() noexcept
 int
 l_process_all(lua_State *L)
 {
-  lua_pushinteger(L, ProcessAll());
+  /* the whole flight on the UI thread: first see that time is left */
+  CheckBudget(L);
+  const unsigned n = ProcessAll();
+  CheckBudget(L);
+  lua_pushinteger(L, n);
   return 1;
 }
 
