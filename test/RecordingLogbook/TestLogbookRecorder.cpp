@@ -156,10 +156,11 @@ TEST(LogbookRecorder, StartedInTheAir)
 TEST(LogbookRecorder, TakeoffSeenThroughSampledFixes)
 {
   SyntheticFlight f(FIELD, 600, START);
-  f.Stand(30).GroundRoll(15, 20).AeroTow(300, 30, 2).Glide(600, 30, 0.5)
+  f.Stand(60).GroundRoll(15, 20).AeroTow(300, 30, 2).Glide(600, 30, 0.5)
     .Landing(20, 400);
 
-  const auto flights = Record(f, ScoredSettings(), 100);
+  /* the first fix, one in the take-off run, then one in 65 */
+  const auto flights = Record(f, ScoredSettings(), 65);
   ASSERT_EQ(flights.size(), 1u);
   EXPECT_EQ(flights[0].remark, "");
   EXPECT_FALSE(flights[0].takeoff_place.empty());
