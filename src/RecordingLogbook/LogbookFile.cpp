@@ -460,6 +460,15 @@ Span(const LogbookEntry &e) noexcept
   return SecondsBetween(e.takeoff, e.GetEnd());
 }
 
+/* a row that a later recording changes keeps no secret of it */
+static void
+LogChangedRow(const std::string &before, const LogbookEntry &after)
+{
+  const std::string now = FormatLogbookRow(after);
+  if (now != before)
+    LogFormat("Log book: row changed from {} to {}", before, now);
+}
+
 bool
 MergeLogbookEntry(std::vector<LogbookEntry> &list, const LogbookEntry &e,
                   const std::vector<std::string> &recorder_ids)
@@ -502,7 +511,9 @@ MergeLogbookEntry(std::vector<LogbookEntry> &list, const LogbookEntry &e,
             q.*field = p.*field;
 
         FillMissing(q, p);
+        const std::string before = FormatLogbookRow(p);
         p = std::move(q);
+        LogChangedRow(before, p);
         return true;
       }
 
@@ -517,7 +528,10 @@ MergeLogbookEntry(std::vector<LogbookEntry> &list, const LogbookEntry &e,
           break;
         list_text.remove_prefix(i + 2);
       }
-      return FormatLogbookRow(p) != before;
+      if (FormatLogbookRow(p) == before)
+        return false;
+      LogChangedRow(before, p);
+      return true;
     }
   }
 

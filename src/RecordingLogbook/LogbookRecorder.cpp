@@ -143,6 +143,9 @@ LogbookRecorder::OnFix(const MoreData &basic, const DerivedInfo &calculated)
 
   if (flight.on_ground)
     seen_on_ground = true;
+  if (!flight.flying && still_since < 0 && basic.time_available &&
+      basic.location_available)
+    still_since = basic.time;
 
   if (basic.engine_noise_level_available) {
     if (basic.engine_noise_level <= 500)
@@ -199,7 +202,13 @@ LogbookRecorder::StartFlight(const MoreData &basic, const DerivedInfo &calculate
   entry = LogbookEntry{};
   entry.takeoff = ToDateTime(basic, flight.takeoff_time);
 
-  if (seen_on_ground || TakeoffSeenFromGround(basic, calculated)) {
+  /* a fix well before the take-off time: the program ran on the ground.
+     Started in the air, the flying state dates the take-off back to its
+     first moving fix, the second one. */
+  const bool before_takeoff = still_since >= 0 &&
+    still_since < flight.takeoff_time - 30;
+  if (seen_on_ground || before_takeoff ||
+      TakeoffSeenFromGround(basic, calculated)) {
     began_in_flight = false;
     entry.takeoff_place = handler.GetPlaceName(flight.takeoff_location);
   } else {
@@ -212,6 +221,7 @@ LogbookRecorder::StartFlight(const MoreData &basic, const DerivedInfo &calculate
   takeoff_time = flight.takeoff_time;
   takeoff_altitude = TakeoffNavAltitude(basic, flight);
   self_launch = launch_checked = winch_climb = seen_on_ground = false;
+  still_since = -1;
   open = true;
   landed = false;
 }

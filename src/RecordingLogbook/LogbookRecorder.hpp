@@ -76,6 +76,11 @@ private:
   double takeoff_altitude = 0;
   bool launch_checked = false, winch_climb = false;
   bool seen_on_ground = false;
+  /** fix time of the first located fix since the last flight that was
+      not flying; -1 = none.  The live recorder sees only some of the
+      fixes (the UI takes the newest when they come fast), maybe none
+      that said "on ground". */
+  double still_since = -1;
   bool began_in_flight = false;
 
 public:

@@ -118,13 +118,13 @@ class FlightFileReader {
   double steady = 0;
 
 public:
-  explicit FlightFileReader(Path path)
+  FlightFileReader(Path path, const std::optional<GlidePolar> &polar)
     :igc(HasSuffix(path.c_str(), ".igc")),
+     settings(MakeSettings(polar)),
      basic_computer([this] { return SteadyNow(); }),
-     computer(DefaultSettings(), nullptr, nullptr, nullptr, nullptr,
+     computer(settings, nullptr, nullptr, nullptr, nullptr,
               [this] { return SteadyNow(); })
   {
-    settings = DefaultSettings();
     raw.Reset();
     last.Reset();
     /* a past flight: no status message, event or logger step of it may
@@ -175,9 +175,11 @@ public:
   }
 
 private:
-  static ComputerSettings DefaultSettings() noexcept {
+  static ComputerSettings MakeSettings(const std::optional<GlidePolar> &polar) noexcept {
     ComputerSettings s;
     s.SetDefaults();
+    if (polar)
+      s.polar.glide_polar_task = *polar;
     return s;
   }
 
@@ -309,7 +311,7 @@ AnalyseFile(Path path, const AnalysisSettings &settings,
   const bool igc = HasSuffix(path.c_str(), ".igc");
   const IgcHeaderSummary header = igc ? ReadIgcHeader(path) : IgcHeaderSummary{};
 
-  FlightFileReader reader{path};
+  FlightFileReader reader{path, settings.polar};
   TraceRecorder trace{false};
   ContestSolverSet scorer{trace.GetFullTrace(), trace.GetContestTrace()};
   scorer.SetRunningScoring(false);

@@ -4,6 +4,7 @@
 #include "Foundation/Formatter/GeoPointFormatter.hpp"
 #include "Foundation/Geo/GeoPoint.hpp"
 #include "Foundation/OS/Path.hpp"
+#include "TaskGlide/GlidePolar.hpp"
 #include "Toolkit/Job/Job.hpp"
 
 #include <exception>
@@ -70,6 +71,9 @@ struct AnalysisSettings {
   /** may be null; read only */
   const Waypoints *waypoints = nullptr;
   unsigned handicap = 100;
+  /** the active plane's polar: the take-off and landing speeds follow
+      it as in the glide computer; none: the default settings */
+  std::optional<GlidePolar> polar;
   CoordinateFormat coordinate_format = CoordinateFormat::DDMMSS;
   std::vector<std::string> recorder_ids;
 };

@@ -17,6 +17,10 @@ UpdateLogbookFromFiles()
   if (data_components != nullptr)
     context.settings.waypoints = data_components->waypoints.get();
   context.settings.handicap = settings.contest.handicap;
+  /* the flying state of a paraglider's file needs the paraglider's
+     speeds, as in the glide computer */
+  if (settings.polar.glide_polar_task.IsValid())
+    context.settings.polar = settings.polar.glide_polar_task;
   context.settings.coordinate_format =
     CoordinateFormat(GetUISettings().coordinate_format);
   context.settings.recorder_ids = GetRecorderIds(settings.logger);

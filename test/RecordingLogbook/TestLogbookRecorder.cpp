@@ -49,16 +49,22 @@ ScoredSettings() noexcept
   return settings;
 }
 
+/**
+ * @param every the recorder sees the first fix and every so many after
+ * it, as the UI does when fixes come faster than it takes them
+ */
 std::vector<LogbookEntry>
 Record(const SyntheticFlight &flight,
-       const ComputerSettings &settings = ScoredSettings())
+       const ComputerSettings &settings = ScoredSettings(), unsigned every = 1)
 {
   ReplayRig rig(settings);
   Collector collector;
   LogbookRecorder recorder{collector};
+  unsigned i = 0;
   for (const auto &r : flight.records) {
     rig.Feed(r);
-    recorder.OnFix(rig.Basic(), rig.Calculated());
+    if (i++ % every == 0)
+      recorder.OnFix(rig.Basic(), rig.Calculated());
   }
   return collector.flights;
 }
@@ -142,6 +148,23 @@ TEST(LogbookRecorder, StartedInTheAir)
   EXPECT_EQ(flights[0].launch, LaunchType::UNKNOWN);
   EXPECT_EQ(flights[0].remark, "recording began in flight");
   EXPECT_TRUE(flights[0].takeoff_place.empty());
+}
+
+/* Fed faster than the UI takes the fixes, the recorder saw none that said
+   "on ground": a fix before the take-off still tells that the program
+   ran on the ground.  Without terrain and fields nothing else could. */
+TEST(LogbookRecorder, TakeoffSeenThroughSampledFixes)
+{
+  SyntheticFlight f(FIELD, 600, START);
+  f.Stand(60).GroundRoll(15, 20).AeroTow(300, 30, 2).Glide(600, 30, 0.5)
+    .Landing(20, 400);
+
+  /* the first fix, one in the take-off run, then one in 65 */
+  const auto flights = Record(f, ScoredSettings(), 65);
+  ASSERT_EQ(flights.size(), 1u);
+  EXPECT_EQ(flights[0].remark, "");
+  EXPECT_FALSE(flights[0].takeoff_place.empty());
+  EXPECT_EQ(flights[0].launch, LaunchType::AEROTOW);
 }
 
 TEST(LogbookRecorder, TwoFlightsTenMinutesApart)

@@ -1,5 +1,11 @@
 #include "RecordingLogbook/LogbookUpdate.hpp"
 #include "RecordingLogbook/LogbookFile.hpp"
+#include "RecordingLogbook/GlueLogbook.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
+#include "FlightData/Profile/PlaneFile.hpp"
+#include "FlightData/Profile/PolarStore.hpp"
+#include "FlightData/Settings/Plane.hpp"
+#include "support/ReplayHarness.hpp"
 #include "Foundation/Geo/GeoVector.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
@@ -119,12 +125,14 @@ struct DataDir : TempDir {
     return Logbook::FindNewFiles(Index(), folders);
   }
 
-  UpdateResult Update(OperationEnvironment &env) {
+  UpdateResult Update(OperationEnvironment &env,
+                      std::optional<GlidePolar> polar = std::nullopt) {
     UpdateOptions options;
     options.igc_folder = AllocatedPath{(path / "igc").c_str()};
     options.move_no_flight = true;
     AnalysisSettings settings;
     settings.recorder_ids = {"LXVJNI"};
+    settings.polar = polar;
     LogbookUpdateJob job{NewFiles(), std::move(settings), std::move(options),
                          Book(), Index()};
     job.Run(env);
@@ -136,6 +144,31 @@ struct DataDir : TempDir {
     return Update(env);
   }
 };
+
+/** The polar of a plane made from a built-in polar, as the glide
+    computer has it. */
+GlidePolar
+ListPolar(std::string_view name)
+{
+  for (const auto &item : PolarStore::GetAll()) {
+    if (name != item.name)
+      continue;
+    const PolarRecord record = item.ToPolarRecord();
+    Plane plane{};
+    plane.reference_mass = record.reference_mass;
+    plane.empty_mass = item.empty_mass;
+    plane.max_ballast = record.max_ballast;
+    plane.polar_shape = record.shape;
+    plane.max_speed = record.v_no > 0 ? record.v_no : record.shape[2].v;
+    plane.handicap = item.handicap;
+    ComputerSettings settings;
+    GlidePolar polar{0};
+    PlaneFile::ApplyToSettings(plane, settings, polar);
+    return polar;
+  }
+  ADD_FAILURE() << name;
+  return GlidePolar{0};
+}
 
 } // namespace
 
@@ -317,4 +350,131 @@ TEST(LogbookUpdate, MoveIntoFolderNeverReplaces)
                                     Path((dir / "c" / "d").c_str()));
   ASSERT_TRUE(moved);
   EXPECT_EQ(ReadFile(moved->c_str()), "new");
+}
+
+/* A paraglider's file with the paraglider's polar: one flight of almost
+   three hours, scored whole. */
+TEST(LogbookUpdate, ParagliderFlightWithItsPolar)
+{
+  DataDir dir;
+  fs::copy_file(DATA / "invalid_a_field.igc", dir / "igc" / "para.igc");
+  const GlidePolar polar = ListPolar("Para EN B/DHV12");
+  ASSERT_TRUE(polar.IsValid());
+
+  QuietOperationEnvironment env;
+  const auto result = dir.Update(env, polar);
+  EXPECT_EQ(result.flights, 1u);
+  const auto rows = ReadLogbook(dir.Book());
+  ASSERT_EQ(rows.size(), 1u);
+  const LogbookEntry &e = rows[0];
+  ASSERT_TRUE(e.HasDuration()) << FormatLogbookRow(e);
+  EXPECT_NEAR(e.GetDuration() / 60., 170, 10) << FormatLogbookRow(e);
+  EXPECT_GT(e.free_distance, 55000) << FormatLogbookRow(e);
+  /* it begins in the air, a second after the launch */
+  EXPECT_EQ(e.remark, "recording began in flight");
+  EXPECT_EQ(e.launch, LaunchType::UNKNOWN);
+}
+
+namespace {
+
+/** The rows the live recorder writes of a flight whose fixes come from a
+    device, one by one, followed by three minutes on the ground. */
+std::vector<LogbookEntry>
+LiveRows(const fs::path &file, const GlidePolar &polar, const fs::path &book)
+{
+  ComputerSettings settings = ReplayRig::WithoutContest();
+  settings.logger.enable_flight_logger = true;
+  settings.polar.glide_polar_task = polar;
+
+  UIBlackboard blackboard;
+  blackboard.SetComputerSettings() = settings;
+  GlueLogbook glue{blackboard, nullptr, nullptr, Path(book.c_str())};
+  ReplayRig rig{settings};
+
+  const auto feed = [&](const NMEAInfo &r) {
+    rig.Feed(r);
+    MoreData basic = rig.Basic();
+    basic.gps.replay = false;
+    basic.gps.real = true;
+    glue.OnCalculatedUpdate(basic, rig.Calculated());
+  };
+
+  IgcReplaySource source{file.string()};
+  NMEAInfo r, last;
+  while (source.Next(r)) {
+    feed(r);
+    last = r;
+  }
+
+  for (unsigned i = 1; i <= 180; ++i) {
+    NMEAInfo x = last;
+    const double t = last.time + i;
+    StampReplayRecord(x, t);
+    x.SetTimeOfDay(t);
+    x.location_available.Update(t);
+    x.gps_altitude_available.Update(t);
+    if (x.pressure_altitude_available)
+      x.pressure_altitude_available.Update(t);
+    x.ground_speed = 0;
+    x.ground_speed_available.Update(t);
+    feed(x);
+  }
+
+  return ReadLogbook(Path(book.c_str()));
+}
+
+} // namespace
+
+/* The row the live recorder writes at the landing and the row the file
+   analysis finds in the same fixes are one row: the same take-off, place,
+   launch and landing, distances alike; merging the one into the other
+   changes nothing. */
+TEST(LogbookUpdate, LiveRowAndFileRowAgree)
+{
+  struct Case {
+    const char *file;
+    const char *polar;
+  } const cases[] = {
+    {"654G6NG1.IGC", "LS-8 (15m)"},
+  };
+
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir dir{"logbook-live"};
+    const GlidePolar polar = ListPolar(c.polar);
+    const auto live = LiveRows(DATA / c.file, polar, dir / "logbook.csv");
+    ASSERT_EQ(live.size(), 1u);
+
+    AnalysisSettings settings;
+    settings.polar = polar;
+    QuietOperationEnvironment env;
+    const auto analysis = AnalyseFile(Path((DATA / c.file).c_str()), settings, env);
+    ASSERT_EQ(analysis.recordings.size(), 1u);
+
+    const LogbookEntry &a = live[0], &b = analysis.recordings[0].entry;
+    SCOPED_TRACE(FormatLogbookRow(a));
+    SCOPED_TRACE(FormatLogbookRow(b));
+    EXPECT_EQ(a.takeoff, b.takeoff);
+    EXPECT_EQ(a.takeoff_place, b.takeoff_place);
+    EXPECT_FALSE(a.takeoff_place.empty());
+    EXPECT_EQ(a.landing, b.landing);
+    EXPECT_EQ(a.landing_place, b.landing_place);
+    EXPECT_EQ(a.release, b.release);
+    EXPECT_EQ(a.launch, b.launch);
+    EXPECT_EQ(a.launch, LaunchType::AEROTOW);
+    EXPECT_EQ(a.remark, b.remark);
+    EXPECT_EQ(a.max_altitude, b.max_altitude);
+    EXPECT_NEAR(a.free_distance, b.free_distance, 0.002 * b.free_distance);
+    EXPECT_NEAR(a.dmst_distance, b.dmst_distance, 0.002 * b.dmst_distance);
+    EXPECT_EQ(a.dmst_shape, b.dmst_shape);
+
+    /* the start-up's analysis of the file finds the live row */
+    unsigned added = 99;
+    MergeIntoLogbook(Path((dir / "logbook.csv").c_str()), {b}, {}, &added);
+    EXPECT_EQ(added, 0u);
+    const auto rows = ReadLogbook(Path((dir / "logbook.csv").c_str()));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].takeoff, a.takeoff);
+    EXPECT_EQ(rows[0].launch, a.launch);
+  }
 }

@@ -50,6 +50,26 @@ IsPlainFileName(std::string_view name) noexcept
   });
 }
 
+std::string
+PlaneFileName(const Plane &plane)
+{
+  if (!plane.registration.empty())
+    return plane.registration.c_str();
+
+  /* a type such as "Para EN B/DHV12" is no file name as it stands */
+  for (const char *name : {plane.type.c_str(), plane.polar_name.c_str()}) {
+    std::string s = name;
+    for (char &ch : s) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (ch == '/' || ch == '\\' || c < 0x20 || c == 0x7f)
+        ch = '-';
+    }
+    if (!s.empty())
+      return s;
+  }
+  return {};
+}
+
 void
 ApplyPolarStoreItem(Plane &plane, const PolarStore::Item &item) noexcept
 {
@@ -60,8 +80,10 @@ ApplyPolarStoreItem(Plane &plane, const PolarStore::Item &item) noexcept
   plane.polar_shape = record.shape;
   if (record.wing_area > 0)
     plane.wing_area = record.wing_area;
-  if (record.v_no > 0)
-    plane.max_speed = record.v_no;
+  /* without a known maximum speed the fastest measured point is the
+     limit: a paraglider's 50 km/h, not the 200 km/h of a new plane */
+  plane.max_speed = record.v_no > 0 ? record.v_no
+    : std::max({record.shape[0].v, record.shape[1].v, record.shape[2].v});
   if (item.handicap != 0)
     plane.handicap = item.handicap;
   plane.polar_name.Assign(item.name);
@@ -518,13 +540,15 @@ private:
       if (!ShowPlaneEditDialog(plane))
         return;
 
-      if (plane.registration.empty()) {
-        show_message_box(TranslateText("Please enter the registration of the plane!"),
+      /* a paraglider has no registration: the type names the file */
+      const std::string name = PlaneFileName(plane);
+      const std::string_view registration = name;
+      if (registration.empty()) {
+        show_message_box(TranslateText("Please enter the registration or the type of the plane!"),
                          TranslateText("Error"), MB_OK | MB_ICONERROR);
         continue;
       }
 
-      const std::string_view registration = plane.registration.c_str();
       if (!IsPlainFileName(registration)) {
         const std::string text =
           fmt::format(fmt::runtime(TranslateText("The registration \"{}\" cannot be used as a file name.")),

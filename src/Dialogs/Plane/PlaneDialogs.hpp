@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 struct Plane;
@@ -13,8 +14,16 @@ namespace PolarStore { struct Item; }
 [[gnu::pure]] bool
 IsPlainFileName(std::string_view name) noexcept;
 
+/**
+ * What names the plane's file: the registration, else the type, else the
+ * polar's name (a "/" or "\\" in those two becomes "-"); empty when all
+ * three are.
+ */
+std::string
+PlaneFileName(const Plane &plane);
+
 /** The plane takes a built-in polar: masses, ballast and points, wing
-    area and maximum speed when known, the handicap when not 0, and the
+    area when known, the maximum speed (the fastest point when unknown), the handicap when not 0, and the
     polar's name. */
 void
 ApplyPolarStoreItem(Plane &plane, const PolarStore::Item &item) noexcept;

@@ -436,9 +436,17 @@ PlaneFile::ApplyToSettings(const Plane &plane, ComputerSettings &settings,
   polar.Update();
 
   /* the range [v_min + 10, 75] is empty for a polar whose minimum speed
-     lies above 65 m/s: then the 75 m/s stand */
+     lies above 65 m/s: then the 75 m/s stand.  A wing whose fastest
+     measured point lies below v_min + 10 (a paraglider) may be limited to
+     that point: it flies no faster. */
   if (plane.max_speed > 0) {
-    const double low = polar.GetVMin() + 10, high = 75;
+    const double fastest = std::max({plane.polar_shape[0].v,
+                                     plane.polar_shape[1].v,
+                                     plane.polar_shape[2].v});
+    double low = polar.GetVMin() + 10;
+    if (fastest > polar.GetVMin() && fastest < low)
+      low = fastest;
+    const double high = 75;
     if (low <= high) {
       polar.SetVMax(std::clamp(plane.max_speed, low, high));
       polar.Update();

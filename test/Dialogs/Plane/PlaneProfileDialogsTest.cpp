@@ -176,10 +176,11 @@ TEST(PlaneDialogs, PickingABuiltInPolar)
   } cases[] = {
     /* no ballast: stays 0; handicap taken */
     {"ASK-21", 0, 17.95, 50, 92, 360},
-    /* unknown maximum speed keeps the plane's */
-    {"Discus 2b", 200, 10.6, 40, 108, 252},
-    /* unknown wing area, speed and handicap keep the plane's */
-    {"Para EN B/DHV12", 10, 12.5, 40, 77, 6},
+    /* unknown maximum speed: the fastest point */
+    {"Discus 2b", 200, 10.6, 200 / 3.6, 108, 252},
+    /* a paraglider: no ballast, its 50 km/h; unknown wing area and
+       handicap keep the plane's */
+    {"Para EN B/DHV12", 0, 12.5, 50 / 3.6, 77, 6},
   };
   for (const auto &c : cases) {
     Plane plane{};
@@ -191,7 +192,7 @@ TEST(PlaneDialogs, PickingABuiltInPolar)
     EXPECT_STREQ(plane.polar_name.c_str(), c.name);
     EXPECT_EQ(plane.max_ballast, c.ballast) << c.name;
     EXPECT_EQ(plane.wing_area, c.wing_area) << c.name;
-    EXPECT_EQ(plane.max_speed, c.max_speed) << c.name;
+    EXPECT_DOUBLE_EQ(plane.max_speed, c.max_speed) << c.name;
     EXPECT_EQ(plane.handicap, c.handicap) << c.name;
     EXPECT_EQ(plane.empty_mass, c.empty_mass) << c.name;
   }
@@ -455,6 +456,38 @@ TEST(PlaneDialogs, ListCreatesRenamesAndRefusesNames)
   Plane d2{};
   PlaneFile::ReadFile(d2, Path{(planes / "D-2.zpp").c_str()});
   EXPECT_STREQ(d2.registration.c_str(), "D-2");
+}
+
+/* A paraglider has no registration: its type names the file. */
+TEST(PlaneDialogs, NewPlaneWithoutRegistration)
+{
+  DataDir dir;
+  UiTest::Driver ui;
+  MessageBoxes boxes;
+  const fs::path planes = dir.root / "planes";
+
+  ui.Then([] { Top().GetButtonPanel().GetButton(0).Click(); });
+  /* nothing that could name the file */
+  EnterRegistration(ui, "");
+  ui.Then([] {
+    ASSERT_EQ(Top().GetCaption().rfind("Plane Details", 0), 0u);
+    TopRows().LoadValue(3, "Para EN B/DHV12");
+    Top().SetModalResult(2);
+  });
+  ui.Then([&] {
+    EXPECT_EQ(TopList().GetLength(), 1u);
+    Top().SetModalResult(2);
+  });
+  ui.RunModal([] { ShowPlaneListDialog(); return 0; });
+  EXPECT_FALSE(ui.TimedOut());
+
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].second, "Error");
+  Plane para{};
+  PlaneFile::ReadFile(para, Path{(planes / "Para EN B-DHV12.zpp").c_str()});
+  ASSERT_TRUE(para.loaded);
+  EXPECT_STREQ(para.registration.c_str(), "");
+  EXPECT_STREQ(para.type.c_str(), "Para EN B/DHV12");
 }
 
 TEST(PlaneDialogs, PolarEditorKeepsAnInvalidShapeOut)

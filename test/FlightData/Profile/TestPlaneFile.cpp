@@ -196,11 +196,17 @@ TEST_F(PlaneFileTest, ApplyToSettingsLimitsMaxSpeed)
   /* minimum sink near 80 m/s: the range [v_min + 10, 75] is empty */
   const PolarShape fast{{{60, -3.0}, {80, -2.0}, {100, -3.0}}};
 
+  /* a paraglider: fastest point 50 km/h, below v_min + 10 */
+  const PolarShape para{{{29.5 / 3.6, -1.1}, {37 / 3.6, -1.2}, {50 / 3.6, -2.3}}};
+
   const Case cases[] = {
     {normal, 60, 60},
     {normal, 100, 75},
     {normal, 0, 75},
     {fast, 70, 75},
+    {para, 50 / 3.6, 50 / 3.6},
+    {para, 12, 50 / 3.6},
+    {para, 100, 75},
   };
 
   for (const Case &c : cases) {
