@@ -759,10 +759,17 @@ MainWindow::UpdateGaugeVisibility() noexcept
 void
 MainWindow::RestackFloatingWindows() noexcept
 {
-  /* the menu buttons above the floating widget, unless a dialog is
-     open; the pop-up stays on top */
-  if (HasDialog())
+  /* with a dialog open the floating widget lies over the dialogs that
+     were open before it came, which keep their place; the later ones
+     are laid out above its strip */
+  if (HasDialog()) {
+    if (Window *w = GetFloatingWindow(); w != nullptr && w->IsVisible())
+      w->BringToTop();
     return;
+  }
+
+  /* the menu buttons above the floating widget; the pop-up stays on
+     top */
   if (menu_bar)
     for (unsigned i = 0; i < MenuBar::MAX_BUTTONS; ++i)
       if (auto &b = const_cast<MenuBar::MenuButton &>(menu_bar->GetButton(i));
