@@ -1153,6 +1153,15 @@ MainWindow::UpdateMapButtons()
       h("out");
   });
 
+  /* the compass and the pan texts at the map's top right stay clear of
+     the buttons */
+  int inset = 0;
+  for (const auto *b : {menu_button.get(), quick_menu_button.get(),
+                        zoom_in_button.get(), zoom_out_button.get()})
+    if (b != nullptr && b->IsVisible())
+      inset = std::max(inset, m.right - b->GetPosition().left);
+  map->SetRightInset(inset);
+
   if (popup)
     popup->UpdateLayout(GetPopupArea());
 }
