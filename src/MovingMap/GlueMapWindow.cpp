@@ -730,7 +730,9 @@ GlueMapWindow::Render(Canvas &canvas, const PixelRect &rc)
   DrawVario(canvas, rects);
   if (look != nullptr) {
     canvas.Select(look->map.overlay_font);
-    const unsigned line_height = look->map.overlay_font.GetLineSpacing() +
+    /* above the scale legend and the status line */
+    const Font &font = look->map.overlay_font;
+    const unsigned line_height = font.GetHeight() + font.GetLineSpacing() +
       2 * Layout::text_padding;
     DrawGPSStatus(canvas, look->map, rects.bottom, line_height, basic);
   }

@@ -15,6 +15,7 @@
 #include "Toolkit/Canvas/ButtonSymbols.hpp"
 #include "Toolkit/Controls/ProgressBar.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
+#include "Toolkit/Text/Font.hpp"
 #include "Toolkit/Window/Layout.hpp"
 
 #include <algorithm>
@@ -289,6 +290,38 @@ ReplayControlWidget::FormatStatus(const Replay &replay)
     append("  %s", TranslateText("paused"));
 
   return buffer;
+}
+
+/** @p size widened to hold the longest position row whole. */
+static PixelSize
+WithStatusRoom(PixelSize size, const DialogLook &look,
+               const WndProperty &row) noexcept
+{
+  const std::string longest =
+    std::string("#88888  88:88:88 UTC  (100 %)  ") + TranslateText("paused");
+  const unsigned padding = Layout::GetTextPadding();
+  const unsigned width = row.GetRecommendedCaptionWidth() +
+    look.text_font.TextSize(longest).width + 6 * padding;
+  size.width = std::max(size.width, width);
+  return size;
+}
+
+PixelSize
+ReplayControlWidget::GetMinimumSize() const noexcept
+{
+  const PixelSize size = RowFormWidget::GetMinimumSize();
+  return GetRowCount() > POSITION
+    ? WithStatusRoom(size, GetLook(), GetControl(POSITION))
+    : size;
+}
+
+PixelSize
+ReplayControlWidget::GetMaximumSize() const noexcept
+{
+  const PixelSize size = RowFormWidget::GetMaximumSize();
+  return GetRowCount() > POSITION
+    ? WithStatusRoom(size, GetLook(), GetControl(POSITION))
+    : size;
 }
 
 const std::string &

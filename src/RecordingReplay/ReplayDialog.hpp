@@ -84,6 +84,8 @@ public:
   void UpdateStatus();
 
   /* Widget */
+  PixelSize GetMinimumSize() const noexcept override;
+  PixelSize GetMaximumSize() const noexcept override;
   void Prepare(ContainerWindow &parent, const PixelRect &rc) override;
   void Unprepare() noexcept override;
   void Show(const PixelRect &rc) override;

@@ -759,10 +759,17 @@ MainWindow::UpdateGaugeVisibility() noexcept
 void
 MainWindow::RestackFloatingWindows() noexcept
 {
-  /* the menu buttons above the floating widget, unless a dialog is
-     open; the pop-up stays on top */
-  if (HasDialog())
+  /* with a dialog open the floating widget lies over the dialogs that
+     were open before it came, which keep their place; the later ones
+     are laid out above its strip */
+  if (HasDialog()) {
+    if (Window *w = GetFloatingWindow(); w != nullptr && w->IsVisible())
+      w->BringToTop();
     return;
+  }
+
+  /* the menu buttons above the floating widget; the pop-up stays on
+     top */
   if (menu_bar)
     for (unsigned i = 0; i < MenuBar::MAX_BUTTONS; ++i)
       if (auto &b = const_cast<MenuBar::MenuButton &>(menu_bar->GetButton(i));
@@ -1145,6 +1152,15 @@ MainWindow::UpdateMapButtons()
     if (auto h = InputEvents::FindEventHandler("Zoom"))
       h("out");
   });
+
+  /* the compass and the pan texts at the map's top right stay clear of
+     the buttons */
+  int inset = 0;
+  for (const auto *b : {menu_button.get(), quick_menu_button.get(),
+                        zoom_in_button.get(), zoom_out_button.get()})
+    if (b != nullptr && b->IsVisible())
+      inset = std::max(inset, m.right - b->GetPosition().left);
+  map->SetRightInset(inset);
 
   if (popup)
     popup->UpdateLayout(GetPopupArea());

@@ -1,8 +1,11 @@
 #include "support/ProgramHarness.hpp"
+#include "support/DialogProbe.hpp"
 #include "Dialogs/Airspace/AirspaceWarningPopups.hpp"
 #include "Dialogs/Airspace/AirspaceWarningWidget.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
+#include "Shell/Input/InputNames.hpp"
+#include "Forms/Dialog/WidgetDialog.hpp"
 #include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "Forms/Dialog/ButtonPanel.hpp"
@@ -230,5 +233,151 @@ TEST(Program, AirspaceWarningPopupAcknowledgedThenInside)
   EXPECT_TRUE(Near(Pixel(program, inside.background), {254, 50, 50}))
     << Pixel(program, inside.background)[0] << "," << Pixel(program, inside.background)[1];
 
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+namespace {
+
+/** The open dialog's rectangle and its buttons', in main window
+    pixels. */
+struct DialogPlace {
+  bool open = false;
+  PixelRect form{};
+  std::vector<PixelRect> buttons;
+
+  bool operator==(const DialogPlace &) const = default;
+};
+
+DialogPlace
+ReadDialog(E2E::Program &program)
+{
+  DialogPlace d;
+  program.OnUI([&]{
+    WidgetDialog *dialog = E2E::TopDialog();
+    if (dialog == nullptr)
+      return;
+    d.open = true;
+    d.form = dialog->GetPosition();
+    ButtonPanel &panel = dialog->GetButtonPanel();
+    for (unsigned i = 0; i < panel.GetCount(); ++i) {
+      const Button &b = panel.GetButton(i);
+      const PixelPoint p = InMainWindow(b, {0, 0});
+      d.buttons.push_back({p, b.GetSize()});
+    }
+  });
+  return d;
+}
+
+} // namespace
+
+/* A warning that comes while a dialog is open lies over it whole, with
+   "ACK" that a click reaches, and the dialog and its buttons stay where
+   they were, also when the warning goes; a dialog opened while the
+   warning shows lies above it. */
+TEST(Program, AirspaceWarningOverAnOpenDialogMovesNothing)
+{
+  const Target target = FindTarget();
+  ASSERT_FALSE(target.name.empty()) << "no airspace to fly into";
+
+  E2E::Program program;
+  program.ProfileUtc();
+  program.Profile("AirspaceWarn", "1");
+  program.Profile("AirspaceWarnDialog", "1");
+  program.AddFile(AIRSPACE_FILE, "", "germany.txt");
+  program.Profile("AdditionalAirspaceFile", program.DataPath() + "/germany.txt");
+  ASSERT_TRUE(program.Start()) << program.Log();
+  ASSERT_TRUE(program.WaitForDevice()) << program.Log();
+
+  GeoPoint location = GeoVector(14000, Angle::Degrees(270)).EndPoint(target.centre);
+  double altitude = 1100;
+  unsigned time = 11 * 3600;
+  E2E::IgcFix storage{}, *previous = nullptr;
+  auto send_fix = [&]{
+    E2E::IgcFix fix{time, location.latitude.Degrees(),
+                    location.longitude.Degrees(), int(altitude), int(altitude),
+                    true};
+    const auto sentences = E2E::FixSentences(fix, previous, "180526");
+    ASSERT_TRUE(program.SendNMEA(sentences[0]));
+    ASSERT_TRUE(program.SendNMEA(sentences[1]));
+    storage = fix;
+    previous = &storage;
+    ASSERT_TRUE(E2E::WaitForCalculatedTime(program, time)) << "fix at " << time << " s never calculated";
+    location = GeoVector(80, Angle::Degrees(90)).EndPoint(location);
+    altitude += 2;
+    time += 2;
+  };
+
+  auto open_setup = [&]{
+    ASSERT_TRUE(program.Post([]{ InputEvents::FindEventHandler("Setup")("Basic"); }));
+    ASSERT_TRUE(E2E::Program::WaitFor([&]{
+      return E2E::TopCaption(program).starts_with("Flight Setup");
+    }, 20s)) << program.Log();
+  };
+
+  send_fix();
+  open_setup();
+  if (HasFatalFailure())
+    return;
+  const DialogPlace before = ReadDialog(program);
+  ASSERT_TRUE(before.open);
+  ASSERT_FALSE(before.buttons.empty());
+
+  PopupState near;
+  for (unsigned i = 0; i < 180 && !near.shown; ++i) {
+    send_fix();
+    if (HasFatalFailure())
+      return;
+    near = ReadPopup(program);
+  }
+  ASSERT_TRUE(near.shown) << program.Log();
+
+  /* nothing of the dialog moved */
+  EXPECT_EQ(ReadDialog(program), before);
+
+  /* the warning over the dialog, whole, at the bottom of the screen */
+  PixelRect client{};
+  program.OnUI([&]{ client = GetMainWindow()->GetClientRect(); });
+  EXPECT_EQ(near.rect.bottom, client.bottom);
+  EXPECT_TRUE(Near(Pixel(program, near.background), {254, 254, 50}))
+    << Pixel(program, near.background)[0] << "," << Pixel(program, near.background)[1];
+  EXPECT_TRUE(Near(Pixel(program, {near.rect.right - 3, near.rect.top + 3}),
+                   {254, 254, 50})) << "the bar's far corner is covered";
+
+  program.Click(near.ack);
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return !ReadPopup(program).shown; }, 10s))
+    << program.Log();
+  EXPECT_EQ(ReadDialog(program), before) << "the dialog moved when the warning went";
+
+  /* closed and opened again while the inside warning shows: the new
+     dialog lies above the bar */
+  E2E::ClickButton(program, "Close");
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return !ReadDialog(program).open; }, 10s));
+
+  PopupState inside;
+  for (unsigned i = 0; i < 75 && !(inside.shown && inside.state == 4); ++i) {
+    send_fix();
+    if (HasFatalFailure())
+      return;
+    inside = ReadPopup(program);
+  }
+  ASSERT_TRUE(inside.shown) << program.Log();
+
+  open_setup();
+  if (HasFatalFailure())
+    return;
+  const DialogPlace above = ReadDialog(program);
+  inside = ReadPopup(program);
+  ASSERT_TRUE(inside.shown);
+  EXPECT_EQ(inside.rect.bottom, client.bottom);
+  EXPECT_LE(above.form.bottom, inside.rect.top);
+  EXPECT_TRUE(Near(Pixel(program, inside.background), {254, 50, 50}));
+
+  program.Click(inside.ack);
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return !ReadPopup(program).shown; }, 10s))
+    << program.Log();
+  EXPECT_EQ(ReadDialog(program), above);
+
+  E2E::ClickButton(program, "Close");
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return !ReadDialog(program).open; }, 10s));
   EXPECT_EQ(program.Stop(), 0);
 }

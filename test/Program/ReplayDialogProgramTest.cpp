@@ -249,6 +249,12 @@ TEST(ProgramReplayDialog, TapeDeckPlaysAFlightChosenInThePicker)
     return Read(program, v) && v.status.find("paused") != std::string::npos &&
       v.status.find(TimeOfDay(v.virtual_time).substr(0, 5)) != std::string::npos;
   })) << v.status;
+  /* the longest status line fits its row whole */
+  bool fits = false;
+  ASSERT_TRUE(program.OnUI([&]{
+    fits = ReplayWidget()->GetControl(ReplayControlWidget::POSITION).TextFits();
+  }));
+  EXPECT_TRUE(fits) << v.status;
 
   /* x10 in the rate row */
   ASSERT_TRUE(program.OnUI([&]{

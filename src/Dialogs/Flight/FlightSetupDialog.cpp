@@ -128,7 +128,9 @@ FlightSetupPanel::Prepare(ContainerWindow &parent, const PixelRect &rc)
            TranslateText("The MacCready setting: the climb rate expected in the next thermal.  Setting it here switches auto MacCready off."),
            "%.1f %s", "%.1f", 0, Units::ToUserUnit(5, vs), vs_step, false,
            Units::ToUserUnit(polar.GetMC(), vs), this);
+  /* the rows were drawn before their units came */
   Float(MC).SetUnits(Units::GetUnitName(vs));
+  GetControl(MC).RefreshDisplay();
 
   const Unit mass = Units::GetUserMassUnit();
   AddFloat(TranslateText("Crew"),
@@ -136,6 +138,7 @@ FlightSetupPanel::Prepare(ContainerWindow &parent, const PixelRect &rc)
            "%.0f %s", "%.0f", 0, Units::ToUserUnit(300, mass), 5, false,
            Units::ToUserUnit(polar.GetCrewMass(), mass), this);
   Float(CREW).SetUnits(Units::GetUnitName(mass));
+  GetControl(CREW).RefreshDisplay();
 
   AddFloat(TranslateText("Ballast"),
            TranslateText("Ballast of the glider. Press \"Dump/Stop\" to toggle count-down of the ballast volume according to the dump rate specified in the configuration settings."),
@@ -148,6 +151,7 @@ FlightSetupPanel::Prepare(ContainerWindow &parent, const PixelRect &rc)
            "%.1f %s", "%.0f", 0, 300, 5, false, 0);
   w->SetReadOnly(true);
   Float(WING_LOADING).SetUnits(Units::GetUnitName(wl));
+  GetControl(WING_LOADING).RefreshDisplay();
 
   AddFloat(TranslateText("Bugs"),
            /* xgettext:no-c-format */ TranslateText("How clean the glider is. Set to 0% for clean, larger numbers as the wings pick up bugs or get wet. 50% indicates the glider's sink rate is doubled."),
@@ -163,6 +167,7 @@ FlightSetupPanel::Prepare(ContainerWindow &parent, const PixelRect &rc)
            inhg ? 0.01 : 1, false,
            Units::ToUserUnit(settings.pressure.GetHectoPascal(), p), this);
   Float(QNH).SetUnits(Units::GetUnitName(p));
+  GetControl(QNH).RefreshDisplay();
 
   AddReadOnlyFloat(TranslateText("Altitude"), nullptr, "%.0f %s", UnitGroup::ALTITUDE, 0);
 
@@ -173,6 +178,7 @@ FlightSetupPanel::Prepare(ContainerWindow &parent, const PixelRect &rc)
            Units::ToUserUnit(223.15, t), Units::ToUserUnit(333.15, t), 1, false,
            Units::ToUserUnit(settings.forecast_temperature, t));
   Float(MAX_TEMPERATURE).SetUnits(Units::GetUnitName(t));
+  GetControl(MAX_TEMPERATURE).RefreshDisplay();
   created_temperature = GetValueFloat(MAX_TEMPERATURE);
 
   if (settings.weather.mosmix_forecast_temperature && global_curl != nullptr)
@@ -420,10 +426,19 @@ dlgBasicSettingsShowModal()
     return;
 
   std::string caption = TranslateText("Flight Setup");
-  caption += " - ";
-  caption += GetComputerSettings().plane.polar_name.c_str();
-  if (caption.size() > 127)
-    caption.resize(127);
+  /* no dangling dash without a polar name */
+  if (const char *polar = GetComputerSettings().plane.polar_name.c_str();
+      *polar != 0) {
+    caption += " - ";
+    caption += polar;
+  }
+  if (caption.size() > 127) {
+    /* on a whole UTF-8 character */
+    std::size_t n = 127;
+    while (n > 0 && (static_cast<unsigned char>(caption[n]) & 0xc0) == 0x80)
+      --n;
+    caption.resize(n);
+  }
 
   auto panel = std::make_unique<FlightSetupPanel>();
   FlightSetupPanel &p = *panel;

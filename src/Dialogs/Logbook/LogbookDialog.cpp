@@ -203,6 +203,10 @@ class LogbookListWidget final : public ListWidget {
 
   unsigned padding = 0, row_height = 0;
   std::vector<LogbookColumnLayout> columns;
+  /* the width the columns were laid out for: the rows' own, which the
+     scroll bar and the focus frame make narrower than the list */
+  unsigned columns_width = 0;
+  Window *header = nullptr;
 
 public:
   explicit LogbookListWidget(Path _path) :path(_path) {}
@@ -213,6 +217,10 @@ public:
 
   unsigned GetPadding() const noexcept {
     return padding;
+  }
+
+  void SetHeader(Window *_header) noexcept {
+    header = _header;
   }
 
   static unsigned GetHeaderHeight() noexcept {
@@ -270,6 +278,11 @@ public:
       return;
     const LogbookEntry &e = entries[entries.size() - 1 - i];
     const DialogLook &look = UIGlobals::GetDialogLook();
+    if (unsigned(rc.GetWidth()) != columns_width) {
+      LayoutColumns(rc.GetWidth());
+      if (header != nullptr)
+        header->Invalidate();
+    }
     canvas.Select(look.text_font);
     const int offset = UtcOffsetMinutes();
     for (const auto &c : columns) {
@@ -303,6 +316,7 @@ public:
 
 private:
   void LayoutColumns(unsigned width) {
+    columns_width = width;
     const DialogLook &look = UIGlobals::GetDialogLook();
     columns = LayoutLogbookColumns(width, [&look, this](LogbookColumn kind) {
       const unsigned title = look.bold_font.TextSize(LogbookColumnTitle(kind)).width;
@@ -415,10 +429,10 @@ LogbookHeaderWindow::OnPaint(Canvas &canvas)
 }
 
 class LogbookHeaderWidget final : public WindowWidget {
-  const LogbookListWidget &list;
+  LogbookListWidget &list;
 
 public:
-  explicit LogbookHeaderWidget(const LogbookListWidget &_list) noexcept
+  explicit LogbookHeaderWidget(LogbookListWidget &_list) noexcept
     :list(_list) {}
 
   PixelSize GetMinimumSize() const noexcept override {
@@ -434,7 +448,13 @@ public:
     WindowStyle style;
     style.Hide();
     w->Create(&parent, rc, style);
+    list.SetHeader(w.get());
     SetWindow(std::move(w));
+  }
+
+  void Unprepare() noexcept override {
+    list.SetHeader(nullptr);
+    WindowWidget::Unprepare();
   }
 };
 

@@ -105,7 +105,9 @@ CheckBoxControl::OnPaint(Canvas &canvas)
     return;
 
   const bool focused = HasFocus();
-  if (focused && look->focused.background_color.Alpha() != 0)
+  const bool focus_background =
+    focused && look->focused.background_color.Alpha() != 0;
+  if (focus_background)
     canvas.Clear(look->focused.background_color);
 
   const int padding = int(Layout::text_padding);
@@ -123,7 +125,9 @@ CheckBoxControl::OnPaint(Canvas &canvas)
     : look->check_box.normal;
 
   canvas.Select(look->text_font);
-  canvas.SetTextColor(state.text_color);
+  /* the label stays readable on the focus background */
+  canvas.SetTextColor(focus_background
+                      ? look->focused.text_color : state.text_color);
   canvas.SetBackgroundTransparent();
   const int text_height = int(look->text_font.GetHeight());
   canvas.DrawText({int(GetCaptionLeft(GetHeight())),

@@ -10,6 +10,7 @@
 #include <SDL_keycode.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -64,6 +65,47 @@ CalculateTabJoinRect(const std::vector<PixelRect> &tabs, unsigned current,
     rc.bottom = int(size.height);
   }
   return rc;
+}
+
+static PixelRect
+FitIcon(const PixelRect &area, PixelSize icon) noexcept
+{
+  const int w = area.GetWidth(), h = area.GetHeight();
+  if (w <= 0 || h <= 0 || icon.width == 0 || icon.height == 0)
+    return {area.left, area.top, area.left, area.top};
+
+  int height = h;
+  int width = int(std::int64_t(height) * icon.width / icon.height);
+  if (width > w) {
+    width = w;
+    height = int(std::int64_t(width) * icon.height / icon.width);
+  }
+  const int left = (area.left + area.right - width) / 2;
+  const int top = (area.top + area.bottom - height) / 2;
+  return {left, top, left + width, top + height};
+}
+
+TabContentLayout
+LayoutTabContent(const PixelRect &rc, PixelSize icon, unsigned padding,
+                 unsigned font_height, unsigned caption_width) noexcept
+{
+  const int p = int(padding), f = int(font_height);
+  const PixelRect inner{rc.left + p, rc.top + p, rc.right - p, rc.bottom - p};
+
+  TabContentLayout result;
+  result.caption = {inner.left, inner.bottom, inner.left, inner.bottom};
+
+  /* the caption below when it is whole and the icon keeps at least a
+     line's height */
+  if (caption_width > 0 && f > 0 && int(caption_width) <= inner.GetWidth() &&
+      inner.GetHeight() >= 2 * f + p) {
+    result.caption = {inner.left, inner.bottom - f, inner.right, inner.bottom};
+    result.icon = FitIcon({inner.left, inner.top, inner.right,
+                           inner.bottom - f - p}, icon);
+  } else
+    result.icon = FitIcon(inner, icon);
+
+  return result;
 }
 
 static unsigned
@@ -216,13 +258,27 @@ TabDisplay::OnPaint(Canvas &canvas)
 
     const int room = int(t.rc.right - t.rc.left) - 2 * int(p);
     if (t.icon != nullptr) {
-      const PixelSize size = t.icon->GetSize();
-      const int x = int(size.width) <= room
-        ? (t.rc.left + t.rc.right - int(size.width)) / 2
-        : t.rc.left + int(p);
-      const int y = (t.rc.top + t.rc.bottom - int(size.height)) / 2;
-      /* Draw() takes the hot spot */
-      t.icon->Draw(canvas, PixelPoint{x, y} + t.icon->GetOrigin());
+      const unsigned font_height = look.button.font != nullptr
+        ? look.button.font->GetHeight() : 0;
+      const unsigned caption_width = look.button.font != nullptr
+        ? canvas.CalcTextSize(t.caption).width : 0;
+      const TabContentLayout l =
+        LayoutTabContent(t.rc, t.icon->GetSize(), p, font_height,
+                         caption_width);
+      const unsigned height = unsigned(l.icon.GetHeight());
+      if (height > 0) {
+        /* DrawScaled() takes the hot spot, scaled */
+        const PixelPoint origin = t.icon->GetOrigin();
+        const std::int64_t own = t.icon->GetSize().height;
+        const PixelPoint hot{int(origin.x * std::int64_t(height) / own),
+                             int(origin.y * std::int64_t(height) / own)};
+        t.icon->DrawScaled(canvas, PixelPoint{l.icon.left, l.icon.top} + hot,
+                           height);
+      }
+      if (!(l.caption.right <= l.caption.left))
+        canvas.DrawText({(l.caption.left + l.caption.right -
+                          int(caption_width)) / 2, l.caption.top},
+                        t.caption);
       continue;
     }
 

@@ -37,6 +37,24 @@ CalculateTabRects(PixelSize size, unsigned n, bool vertical,
 CalculateTabJoinRect(const std::vector<PixelRect> &tabs, unsigned current,
                      PixelSize size, bool vertical) noexcept;
 
+/** Where a tab with an icon draws it and its caption. */
+struct TabContentLayout {
+  /** the icon's rectangle, its aspect kept */
+  PixelRect icon;
+  /** the caption's line below the icon; empty when there is no room */
+  PixelRect caption;
+};
+
+/**
+ * The icon of size @p icon fills tab @p rc less @p padding on each side,
+ * keeping its aspect; below it a line of @p font_height for a caption of
+ * @p caption_width, when both the caption and an icon at least as high
+ * as that line fit.
+ */
+[[gnu::const]] TabContentLayout
+LayoutTabContent(const PixelRect &rc, PixelSize icon, unsigned padding,
+                 unsigned font_height, unsigned caption_width) noexcept;
+
 /** The bar of tabs of a TabWidget. */
 class TabDisplay final : public PaintWindow {
 public:
@@ -80,7 +98,8 @@ public:
 
   /**
    * A 33rd tab stops the program; captions keep 31 bytes.  A tab with
-   * an icon shows the icon instead of the caption.
+   * an icon shows the icon, with its caption below where there is
+   * room.
    */
   void Add(std::string_view caption, const MaskedIcon *icon = nullptr);
 

@@ -67,6 +67,21 @@ MaskedIcon::LoadResource(const char *name, bool center)
                center);
 }
 
+void
+MaskedIcon::LoadSharpResource(const char *name, bool center)
+{
+  LoadResource(name, center);
+
+  const std::string base{name};
+  for (const char *suffix : {"_XXHDPI", "_XHDPI", "_MDPI"})
+    if (const BitmapResourceId id = FindBitmapResource((base + suffix).c_str());
+        id.IsDefined()) {
+      bitmap.Load(id);
+      keep_colours = bitmap.HasColour();
+      return;
+    }
+}
+
 PixelSize
 MaskedIcon::GetScaledSize(unsigned height) const noexcept
 {

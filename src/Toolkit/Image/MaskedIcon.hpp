@@ -37,6 +37,13 @@ public:
   /** The same by resource name with the "_MDPI", "_XHDPI" and "_XXHDPI" variants. */
   void LoadResource(const char *name, bool center = false);
 
+  /**
+   * As LoadResource() by name, but the picture is the largest variant
+   * (the size stays the one the density gives): for an icon drawn well
+   * above its size.
+   */
+  void LoadSharpResource(const char *name, bool center = false);
+
   /** The size at @p height, keeping the aspect; the own size for 0. */
   [[gnu::pure]] PixelSize GetScaledSize(unsigned height) const noexcept;
 

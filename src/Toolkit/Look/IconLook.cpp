@@ -3,13 +3,14 @@
 void
 IconLook::Initialise()
 {
-  task.LoadResource("IDB_TASK", true);
-  wrench.LoadResource("IDB_WRENCH", true);
-  settings.LoadResource("IDB_SETTINGS", true);
-  weglide.LoadResource("IDB_WEGLIDE", true);
-  calculator.LoadResource("IDB_CALCULATOR", true);
-  globe.LoadResource("IDB_GLOBE", true);
-  device.LoadResource("IDB_DEVICE", true);
-  rules.LoadResource("IDB_RULES", true);
-  clock.LoadResource("IDB_CLOCK", true);
+  /* the tabs draw them scaled up to their size */
+  task.LoadSharpResource("IDB_TASK", true);
+  wrench.LoadSharpResource("IDB_WRENCH", true);
+  settings.LoadSharpResource("IDB_SETTINGS", true);
+  weglide.LoadSharpResource("IDB_WEGLIDE", true);
+  calculator.LoadSharpResource("IDB_CALCULATOR", true);
+  globe.LoadSharpResource("IDB_GLOBE", true);
+  device.LoadSharpResource("IDB_DEVICE", true);
+  rules.LoadSharpResource("IDB_RULES", true);
+  clock.LoadSharpResource("IDB_CLOCK", true);
 }

@@ -31,20 +31,20 @@ SingleWindow::SetBottomWindow(Window *window, unsigned height)
   if (height == reserved_height)
     return;
 
+  /* the open dialogs stay where they are, so that a strip coming or
+     going never moves a button under the pilot's finger; the next
+     dialog and a resize use the new area */
   reserved_height = height;
-
-  if (!dialogs.empty()) {
-    RelayoutDialogs(GetSize(), GetDialogArea(GetClientRect()));
-    Invalidate();
-  }
 }
 
 void
 SingleWindow::AddDialog(ModalForm &form)
 {
   dialogs.push_back(&form);
-  dialog_area = GetDialogArea(GetClientRect());
+  /* first, so that a strip the change reserves is already outside the
+     new dialog's area */
   OnDialogsChanged();
+  dialog_area = GetDialogArea(GetClientRect());
   form.ReinitialiseLayout(dialog_area);
 }
 

@@ -60,14 +60,14 @@ public:
 
   /**
    * Sets the window in the strip at the bottom and the strip's height
-   * (0 without a window).  A new height lays the open dialogs out again
-   * in the new dialog area.
+   * (0 without a window).  Open dialogs keep their place; the next
+   * ones, and all after a resize, are laid out in the new dialog area.
    */
   void SetBottomWindow(Window *window, unsigned height);
 
   /**
-   * Pushes @p form (its modal loop starts), recomputes the dialog area
-   * and lets the form lay itself out in it.
+   * Pushes @p form (its modal loop starts), tells the subclass, then
+   * recomputes the dialog area and lets the form lay itself out in it.
    */
   void AddDialog(ModalForm &form);
 

@@ -30,6 +30,48 @@ TEST(TabLayout, TabRects)
   EXPECT_TRUE(CalculateTabRects({100, 30}, 0, false, 5).empty());
 }
 
+/* an icon fills its tab less the padding, its aspect kept, with the
+   caption below where both fit */
+TEST(TabLayout, IconFillsTheTab)
+{
+  struct Case {
+    const char *what;
+    PixelRect tab;
+    PixelSize icon;
+    unsigned caption_width;
+    PixelRect icon_rc, caption_rc;
+  };
+  /* padding 4, font height 16 */
+  const Case cases[] = {
+    {"a tall landscape tab: icon over caption", {0, 0, 85, 100}, {9, 9}, 40,
+     {6, 4, 78, 76}, {4, 80, 81, 96}},
+    {"a wide portrait tab: icon over caption", {0, 0, 120, 60}, {9, 9}, 40,
+     {44, 4, 76, 36}, {4, 40, 116, 56}},
+    {"too low for a caption", {0, 0, 120, 40}, {9, 9}, 40,
+     {44, 4, 76, 36}, {4, 36, 4, 36}},
+    {"a caption wider than the tab", {0, 0, 60, 100}, {9, 9}, 80,
+     {4, 24, 56, 76}, {4, 96, 4, 96}},
+    {"no caption", {0, 0, 85, 100}, {9, 9}, 0,
+     {4, 11, 81, 88}, {4, 96, 4, 96}},
+    {"a wide icon is limited by the width", {0, 0, 48, 100}, {20, 10}, 0,
+     {4, 40, 44, 60}, {4, 96, 4, 96}},
+  };
+
+  for (const Case &c : cases) {
+    const TabContentLayout l = LayoutTabContent(c.tab, c.icon, 4, 16,
+                                                c.caption_width);
+    EXPECT_EQ(l.icon, c.icon_rc) << c.what;
+    EXPECT_EQ(l.caption, c.caption_rc) << c.what;
+    /* inside the tab, and apart from the caption */
+    EXPECT_GE(l.icon.left, c.tab.left) << c.what;
+    EXPECT_LE(l.icon.right, c.tab.right) << c.what;
+    EXPECT_LE(l.icon.bottom, l.caption.top) << c.what;
+  }
+
+  /* an icon without size draws nothing */
+  EXPECT_EQ(LayoutTabContent({0, 0, 85, 100}, {0, 0}, 4, 16, 0).icon.GetHeight(), 0);
+}
+
 /* the current tab's highlight crosses the margin and covers no other tab */
 TEST(TabLayout, JoinCrossesOnlyTheMargin)
 {

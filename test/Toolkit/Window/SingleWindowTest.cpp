@@ -186,12 +186,35 @@ TEST(SingleWindow, DialogsFollowAResize)
     << "over the reserved strip";
   EXPECT_EQ(maximised.resizes, 1u);
 
-  /* a taller strip: the same rules in the new area; the maximised form
-     keeps its size and still lays out again */
+  /* a taller strip moves no open dialog: a button stays under the
+     finger that aims at it */
+  const unsigned layouts = small.layouts;
   top.SetBottomWindow(&strip, 300);
-  EXPECT_EQ(top.GetCurrentDialogArea(), (PixelRect{0, 0, 1024, 468}));
-  EXPECT_EQ(full.GetPosition(), (PixelRect{0, 0, 1024, 468}));
-  EXPECT_EQ(small.GetPosition(), (PixelRect{362, 134, 662, 334}));
+  EXPECT_EQ(full.GetPosition(), (PixelRect{0, 0, 1024, 668}));
+  EXPECT_EQ(small.GetPosition(), (PixelRect{362, 234, 662, 434}));
+  EXPECT_EQ(small.layouts, layouts);
   EXPECT_EQ(maximised.GetPosition(), (PixelRect{0, 0, 1024, 768}));
+  EXPECT_EQ(maximised.resizes, 1u);
+
+  /* the next dialog lies above the new strip */
+  TestForm next(top, {0, 0, 300, 200});
+  top.AddDialog(next);
+  EXPECT_EQ(top.GetCurrentDialogArea(), (PixelRect{0, 0, 1024, 468}));
+  EXPECT_EQ(next.GetPosition(), (PixelRect{362, 134, 662, 334}));
+
+  /* the strip gone: still nothing moves until a resize */
+  top.SetBottomWindow(nullptr, 0);
+  EXPECT_EQ(next.GetPosition(), (PixelRect{362, 134, 662, 334}));
+  EXPECT_EQ(full.GetPosition(), (PixelRect{0, 0, 1024, 668}));
+
+  /* a resize lays them all out in the area of the moment; the maximised
+     form keeps its size and still lays out again */
+  top.SetBottomWindow(&strip, 300);
+  top.Resize({1024, 800});
+  EXPECT_EQ(top.GetCurrentDialogArea(), (PixelRect{0, 0, 1024, 500}));
+  EXPECT_EQ(full.GetPosition(), (PixelRect{0, 0, 1024, 500}));
+  EXPECT_EQ(small.GetPosition(), (PixelRect{362, 150, 662, 350}));
+  EXPECT_EQ(next.GetPosition(), (PixelRect{362, 150, 662, 350}));
+  EXPECT_EQ(maximised.GetPosition(), (PixelRect{0, 0, 1024, 800}));
   EXPECT_EQ(maximised.resizes, 2u);
 }
