@@ -138,6 +138,41 @@ TEST(BackgroundDownloadProgress, TwoDownloadersOnTwoThreads)
   EXPECT_EQ(place.sets, 3u);
 }
 
+/* A text that came within the interval, with nothing after it (the
+   download waits out a retry), is shown at the interval's end. */
+TEST(BackgroundDownloadProgress, LastChangeShownAtTheEndOfTheInterval)
+{
+  UiTest::Driver ui;
+  TopPlace place(ui.GetMainWindow());
+  TestClock clock;
+  BackgroundDownloadProgress progress(clock.Get());
+
+  progress.Begin("Downloading XC Therm...");
+  ui.Drain();
+  ASSERT_NE(place.Bar(), nullptr);
+
+  OnOtherThread([&]{
+    progress.SetText("Downloading XC Therm (2/4)...");
+    progress.SetProgressRange(100);
+    progress.SetProgressPosition(25);
+  });
+  clock.now += 50ms;
+  ui.Drain();
+  EXPECT_EQ(place.Bar()->GetText(), "Downloading XC Therm...");
+
+  /* no further report: the bar follows by itself */
+  clock.now += 150ms;
+  ui.AdvanceNow(150ms);
+  ui.Drain();
+  EXPECT_EQ(place.Bar()->GetText(), "Downloading XC Therm (2/4)...");
+  EXPECT_EQ(place.Bar()->GetRange(), 100u);
+  EXPECT_EQ(place.Bar()->GetPosition(), 25u);
+
+  progress.End();
+  ui.Drain();
+  EXPECT_EQ(place.Bar(), nullptr);
+}
+
 TEST(BackgroundDownloadProgress, RangeZeroNotPushedThenOnlyChanges)
 {
   UiTest::Driver ui;

@@ -326,9 +326,13 @@ SerialPort::Run() noexcept
       if (n > 0) {
         DataReceived({buffer.data(), std::size_t(n)});
       } else if (n == 0) {
-        /* readable, but nothing there: the other side hung up */
-        LineFailed("Serial port disconnected");
-        break;
+        /* a raw line (VMIN 0) also reads nothing when a driver's
+           Flush() took the input between poll() and read(): only a
+           hang-up says that the device has gone */
+        if (revents & (POLLHUP | POLLERR)) {
+          LineFailed("Serial port disconnected");
+          break;
+        }
       } else if (errno != EAGAIN && errno != EINTR) {
         LineFailed(std::make_exception_ptr(MakeErrno("Failed to read from serial port")));
         break;

@@ -10,7 +10,8 @@
 BackgroundDownloadProgress background_download_progress;
 
 BackgroundDownloadProgress::BackgroundDownloadProgress(Clock _clock) noexcept
-  :clock(std::move(_clock)), notify([this]{ OnNotify(); })
+  :clock(std::move(_clock)), notify([this]{ OnNotify(); }),
+   flush_timer([this]{ OnFlushTimer(); })
 {
 }
 
@@ -90,10 +91,22 @@ BackgroundDownloadProgress::OnNotify() noexcept
 
   const auto now = clock();
   if (now - last_flush >= FLUSH_INTERVAL) {
+    flush_timer.Cancel();
     last_flush = now;
     if (operations > 0)
       Flush();
-  }
+  } else if (operations > 0)
+    /* a download that then waits (a retry's pause) would otherwise
+       leave the bar on an older text for as long */
+    flush_timer.SchedulePreserve(FLUSH_INTERVAL - (now - last_flush));
+}
+
+void
+BackgroundDownloadProgress::OnFlushTimer() noexcept
+{
+  last_flush = clock();
+  if (operations > 0)
+    Flush();
 }
 
 void

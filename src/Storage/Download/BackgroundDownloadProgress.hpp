@@ -3,6 +3,7 @@
 #include "Foundation/OS/OperationEnvironment.hpp"
 #include "Foundation/Util/Hook.hpp"
 #include "Toolkit/Window/Notify.hpp"
+#include "Toolkit/Window/Timer.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -33,7 +34,8 @@ inline Hook<const Widget *()> get_main_top_widget{
  * on any thread begin and end operations and report text, range and
  * position; while at least one runs, a progress bar with the current
  * text stands above the map.  The bar is updated on the UI thread, at
- * most every 200 ms, from one coalesced notification.
+ * most every 200 ms, from one coalesced notification; what came within
+ * the interval is shown at its end, even when nothing follows it.
  */
 class BackgroundDownloadProgress final : public ProgressListener {
 public:
@@ -53,6 +55,9 @@ private:
   std::chrono::steady_clock::time_point last_flush{};
 
   UI::Notify notify;
+
+  /* the flush at the end of the interval that a notification fell in */
+  UI::Timer flush_timer;
 
   std::atomic<unsigned> operations{0};
   std::atomic<unsigned> range{0}, position{0};
@@ -104,6 +109,7 @@ public:
 
 private:
   void ProcessStateChanges() noexcept;
+  void OnFlushTimer() noexcept;
 
   /** Forgets the bar when the main window has dropped it (a shutdown
       or another top widget took its place); true while it is shown. */

@@ -2,6 +2,7 @@
 #include "DeviceDriver/Peer/Pty.hpp"
 #include "Device/Port/DeviceTimeout.hpp"
 #include "Device/Port/SerialPort.hpp"
+#include "Foundation/OS/NullOperationEnvironment.hpp"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,36 @@ TEST(SerialPort, WriteGivesUpWhenTheLineTakesNothing)
   /* once the device reads, the line takes bytes again */
   pty.Receive(1 << 20, 200);
   EXPECT_EQ(port.Write(data), data.size());
+}
+
+/* A driver that flushes its input while bytes come in (every handshake
+   does) keeps a working line: the flush may take what the receive
+   thread was about to read, which is no hang-up. */
+TEST(SerialPort, FlushWhileInputArrivesKeepsTheLine)
+{
+  Pty pty;
+  RecordingHandler handler;
+  RecordingListener listener;
+  SerialPort port{&listener, handler};
+  port.Open(pty.GetSlavePath(), 9600);
+
+  for (unsigned i = 0; i < 4000 && port.GetStatus() == PortStatus::Ready; ++i) {
+    ASSERT_TRUE(pty.Send("\x06"));
+    /* a varying pause: some flushes land between the receive thread's
+       poll() and its read() */
+    const auto until = Clock::now() + std::chrono::microseconds{(i * 37) % 100};
+    while (Clock::now() < until) {}
+    port.Flush();
+  }
+  EXPECT_EQ(port.GetStatus(), PortStatus::Ready);
+  EXPECT_TRUE(listener.GetErrors().empty());
+
+  /* and it still reads */
+  port.Flush();
+  ASSERT_TRUE(pty.Send("end"));
+  std::byte b[3];
+  QuietOperationEnvironment env;
+  EXPECT_NO_THROW(port.FullRead(b, env, 2s));
 }
 
 TEST(SerialPort, VanishingDeviceFailsThePort)
