@@ -1,4 +1,5 @@
 #include "FileUtil.hpp"
+#include "KeepAside.hpp"
 
 #include <dirent.h>
 #include <stdio.h>

@@ -78,15 +78,6 @@ Replace(Path from, Path to) noexcept;
 bool
 RenameNoReplace(Path from, Path to) noexcept;
 
-/**
- * Moves a file that could not be read out of the way under the first
- * free name of "NAME.bad", "NAME.bad.1" ... "NAME.bad.99", never
- * replacing an earlier one.  The new path, or null when the file could
- * not be moved (it is then where it was).
- */
-AllocatedPath
-KeepAside(Path path) noexcept;
-
 } // namespace File
 
 namespace Directory {
