@@ -272,7 +272,7 @@ TEST(TaskStore, UnreadableDefaultTaskIsKeptAside)
   };
   const Case cases[] = {
     {"one byte over the limit", over_limit, "is too large (65537 bytes; the limit is 64 KiB)"},
-    {"truncated", TskText().substr(0, 60), ""},
+    {"truncated", TskText().substr(0, 4), ""},
     {"random bytes", random, ""},
     {"nested 20,000 deep", nested, "Too deeply nested"},
   };
