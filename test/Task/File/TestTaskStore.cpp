@@ -70,8 +70,9 @@ TEST(TaskFile, CreateByEnding)
 
   EXPECT_EQ(TaskFile::GetTaskByIndex("/data/task.xml", DefaultBehaviour(), nullptr, 0), nullptr);
 
-  /* readers of files that cannot be read: no task; listing passes the error on */
-  EXPECT_EQ(TaskFile::GetTaskByIndex("/nonexistent/a.tsk", DefaultBehaviour(), nullptr, 0), nullptr);
+  /* readers of files that cannot be read: no task, or the error for the
+     pilot (".tsk"); listing passes the error on */
+  EXPECT_ANY_THROW(TaskFile::GetTaskByIndex("/nonexistent/a.tsk", DefaultBehaviour(), nullptr, 0));
   EXPECT_EQ(TaskFile::GetTaskByIndex("/nonexistent/a.cup", DefaultBehaviour(), nullptr, 0), nullptr);
   EXPECT_ANY_THROW(TaskFile::Create("/nonexistent/a.cup")->GetList());
   EXPECT_ANY_THROW(TaskFile::Create("/nonexistent/a.igc")->GetList());
