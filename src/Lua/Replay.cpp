@@ -71,19 +71,23 @@ l_fast_forward(lua_State *L)
   return 1;
 }
 
-/* the replay's own errors stay in the log; the script sees "Replay" */
-bool
+/* the replay's own errors stay in the log (they may name other files);
+   the script sees "Replay", or why a file of its own did not play */
+const char *
 StartReplay(const char *path) noexcept
 {
   Replay *replay = GetReplay();
   if (replay == nullptr)
-    return false;
+    return "Replay";
   try {
     replay->Start(Path(path));
-    return true;
+    return nullptr;
+  } catch (const ReplayNoFixError &) {
+    LogErrorWithMessage(std::current_exception(), "Replay");
+    return "Replay: No fixes in this file";
   } catch (...) {
     LogErrorWithMessage(std::current_exception(), "Replay");
-    return false;
+    return "Replay";
   }
 }
 
@@ -92,10 +96,13 @@ l_start(lua_State *L)
 {
   CheckArgs(L, 1);
   const char *path = luaL_checkstring(L, 1);
-  CheckBudget(L);
-  if (*path == 0 || !StartReplay(path))
+  if (*path == 0)
     return luaL_error(L, "Replay");
   CheckBudget(L);
+  const char *error = StartReplay(path);
+  CheckBudget(L);
+  if (error != nullptr)
+    return luaL_error(L, "%s", error);
   return 0;
 }
 

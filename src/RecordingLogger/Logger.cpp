@@ -4,7 +4,6 @@
 #include "Device/Job/Declaration.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/NMEAInfo.hpp"
-#include "FlightData/Profile/CredentialStore.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/FileUtil.hpp"
@@ -20,8 +19,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-constexpr std::string_view KEY_REFERENCE = "$credential$igc-key";
 
 bool
 IsAlnum(char ch) noexcept
@@ -154,13 +151,6 @@ Logger::SetSimulatorMode(bool value) noexcept
 }
 
 void
-Logger::SetKey(const IGCKey &_key) noexcept
-{
-  const std::lock_guard l{lock};
-  key = _key;
-}
-
-void
 Logger::SetDirectory(Path path) noexcept
 {
   const std::lock_guard l{lock};
@@ -248,10 +238,12 @@ IsDiskFull(std::exception_ptr error) noexcept
 void
 Logger::ReportWriteError(std::exception_ptr error) noexcept
 {
-  LogErrorWithMessage(error, "Logger I/O error");
+  /* a full disk fails every fix: one line, not one a second */
+  ++failed_writes;
   if (write_failing)
     return;
 
+  LogErrorWithMessage(error, "Logger I/O error");
   write_failing = true;
   if (IsDiskFull(error))
     AddStatusMessage(TranslateText("Logger: disk full"));
@@ -271,8 +263,18 @@ Logger::GuardWrite(F &&f) noexcept
     ReportWriteError(std::current_exception());
     return false;
   }
-  write_failing = false;
+  EndWriteFailure("writing works again");
   return true;
+}
+
+void
+Logger::EndWriteFailure(const char *how) noexcept
+{
+  if (write_failing)
+    LogFormat("Logger I/O error: {} {} failed; {}", failed_writes,
+              failed_writes == 1 ? "write" : "writes", how);
+  write_failing = false;
+  failed_writes = 0;
 }
 
 void
@@ -369,15 +371,20 @@ Logger::StopRecording() noexcept
   if (writer == nullptr)
     return;
 
-  /* the whole records in the file are signed, even after a failure */
-  GuardWrite([&] { writer->Flush(); });
+  /* the whole records in the file are signed, even after a failure; a
+     flush with nothing left to write shows no return of the space */
+  try {
+    writer->Flush();
+  } catch (...) {
+    ReportWriteError(std::current_exception());
+  }
   if (!simulator)
     GuardWrite([&] { writer->Sign(); });
 
+  EndWriteFailure("the logger stopped");
   LogFormat("Stopped logger: {}", filename.c_str());
   writer.reset();
   head = tail = 0;
-  write_failing = false;
 }
 
 void
@@ -415,7 +422,7 @@ Logger::StartRecording(const NMEAInfo &basic, const Declaration &decl,
   last_satellites.Reset();
 
   try {
-    writer = std::make_unique<IGCWriter>(path, key);
+    writer = std::make_unique<IGCWriter>(path);
   } catch (...) {
     LogError(std::current_exception());
     return;
@@ -427,6 +434,7 @@ Logger::StartRecording(const NMEAInfo &basic, const Declaration &decl,
   simulator = IsSimulatedFix(basic);
 
   write_failing = false;
+  failed_writes = 0;
   GuardWrite([&] {
     writer->WriteHeader(date, decl.pilot_name.c_str(), decl.copilot_name.c_str(),
                         decl.aircraft_type.c_str(),
@@ -541,23 +549,4 @@ LoggerTimer::Tick(const NMEAInfo &basic, const DerivedInfo &calculated,
       LogErrorWithMessage(std::current_exception(), "Logger I/O error");
     }
   }
-}
-
-IGCKey
-LoadIGCKey() noexcept
-{
-  IGCKey key = DEFAULT_IGC_KEY;
-  if (const auto text = CredentialStore::Lookup(KEY_REFERENCE)) {
-    if (!ParseIGCKey(*text, key)) {
-      LogString("The stored IGC key is malformed; using the default");
-      key = DEFAULT_IGC_KEY;
-    }
-  }
-  return key;
-}
-
-void
-StoreIGCKey(const IGCKey &key)
-{
-  CredentialStore::Store(FormatIGCKey(key), KEY_REFERENCE);
 }

@@ -99,12 +99,14 @@ private:
 
   Devices devices;
   bool simulator_mode = false;
-  IGCKey key = DEFAULT_IGC_KEY;
   AllocatedPath directory;
 
   /** the pilot was told that the recording fails; cleared by the next
       good write, so that a new failure warns again */
   bool write_failing = false;
+  /** the writes that failed since then, the first included: logged
+      once, when writing works again or the recording stops */
+  unsigned failed_writes = 0;
 
 public:
   Logger() noexcept;
@@ -117,8 +119,6 @@ public:
 
   /** The program runs as simulator: every slot is named so. */
   void SetSimulatorMode(bool value) noexcept;
-
-  void SetKey(const IGCKey &_key) noexcept;
 
   /** Where the files go; default: "igc" in the data directory. */
   void SetDirectory(Path path) noexcept;
@@ -167,11 +167,14 @@ private:
    * Runs a write of the recording.  The first failure is logged and
    * shown to the pilot ("Logger: disk full" or the error's text) with a
    * sound; the recording goes on, and records again once space returns.
+   * The failures after the first are counted, not logged one by one.
    * @return false when it failed
    */
   template<typename F>
   bool GuardWrite(F &&f) noexcept;
   void ReportWriteError(std::exception_ptr error) noexcept;
+  /** Logs how many writes failed since the first failure, if any. */
+  void EndWriteFailure(const char *how) noexcept;
 };
 
 /** When the calculation thread hands the logger a fix. */
@@ -205,13 +208,3 @@ public:
   }
 };
 
-/**
- * The key of the security record: the pilot's own when the credential
- * store holds one, else the built-in default.  Never logged.
- */
-IGCKey
-LoadIGCKey() noexcept;
-
-/** Stores @p key in the credential store. */
-void
-StoreIGCKey(const IGCKey &key);

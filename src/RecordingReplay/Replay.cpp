@@ -100,15 +100,31 @@ Replay::Start(Path _path, const DeviceConfig &config)
   std::unique_ptr<AbstractReplay> source;
   std::unique_ptr<CatmullRomInterpolator> new_interpolator;
 
+  auto open_file = [&]() -> std::unique_ptr<AbstractReplay> {
+    if (_path.EndsWithIgnoreCase(".igc"))
+      return std::make_unique<IgcReplay>(_path);
+    if (_path.EndsWithIgnoreCase(".lrsx"))
+      return std::make_unique<SensorLogReplay>(_path);
+    return std::make_unique<NmeaReplay>(_path, config);
+  };
+
   if (_path.empty())
     source = CreateDemoReplay(device_blackboard, task_manager);
-  else if (_path.EndsWithIgnoreCase(".igc")) {
-    source = std::make_unique<IgcReplay>(_path);
-    new_interpolator = std::make_unique<CatmullRomInterpolator>();
-  } else if (_path.EndsWithIgnoreCase(".lrsx"))
-    source = std::make_unique<SensorLogReplay>(_path);
-  else
-    source = std::make_unique<NmeaReplay>(_path, config);
+  else {
+    /* a file without a single fix would play nothing and say nothing;
+       the probe reads up to the first one */
+    {
+      const auto probe = open_file();
+      NMEAInfo first;
+      first.Reset();
+      if (!probe->Update(first))
+        throw ReplayNoFixError{};
+    }
+
+    source = open_file();
+    if (_path.EndsWithIgnoreCase(".igc"))
+      new_interpolator = std::make_unique<CatmullRomInterpolator>();
+  }
 
   replay = std::move(source);
   interpolator = std::move(new_interpolator);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 class AbstractReplay;
 class Logger;
@@ -17,6 +18,12 @@ class DeviceBlackboard;
 class ProtectedTaskManager;
 class MergeThread;
 class CalculationThread;
+
+/** A file to replay that holds no fix: nothing would be shown. */
+class ReplayNoFixError : public std::runtime_error {
+public:
+  ReplayNoFixError() : std::runtime_error("No fixes in this file") {}
+};
 
 /**
  * Plays a recorded flight (IGC file, NMEA log, sensor log) or the demo
@@ -118,7 +125,8 @@ public:
    * other file as NMEA log read with @p config's driver, an empty path
    * as the demo flight.
    *
-   * @throws the file's error when it cannot be opened
+   * @throws the file's error when it cannot be opened; ReplayNoFixError
+   * when it holds no fix (the replay is stopped then)
    */
   void Start(Path path, const DeviceConfig &config = {});
 

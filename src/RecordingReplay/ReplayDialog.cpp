@@ -148,6 +148,21 @@ ReplayControlWidget::IsOtherFlightPicked() const
   return picked != running;
 }
 
+/** Why the picked file does not play, for the pilot. */
+static void
+ShowStartError(std::exception_ptr error) noexcept
+{
+  std::string message;
+  try {
+    std::rethrow_exception(error);
+  } catch (const ReplayNoFixError &) {
+    message = TranslateText("No fixes in this file");
+  } catch (...) {
+    message = GetFullMessage(std::current_exception());
+  }
+  show_message_box(message.c_str(), TranslateText("Replay"), MB_OK | MB_ICONERROR);
+}
+
 bool
 ReplayControlWidget::StartFile()
 {
@@ -156,9 +171,8 @@ ReplayControlWidget::StartFile()
     replay.Start(Path(path.c_str()), device_config);
     return true;
   } catch (...) {
-    const auto message = GetFullMessage(std::current_exception());
     LogErrorWithMessage(std::current_exception(), "Replay");
-    show_message_box(message.c_str(), TranslateText("Replay"), MB_OK | MB_ICONERROR);
+    ShowStartError(std::current_exception());
     return false;
   }
 }
@@ -173,9 +187,8 @@ ReplayControlWidget::Restart()
     try {
       replay.Start(Path(path.c_str()), device_config);
     } catch (...) {
-      const auto message = GetFullMessage(std::current_exception());
-      show_message_box(message.c_str(), TranslateText("Replay"),
-                     MB_OK | MB_ICONERROR);
+      LogErrorWithMessage(std::current_exception(), "Replay");
+      ShowStartError(std::current_exception());
       return false;
     }
     if (paused)

@@ -117,6 +117,8 @@
 
 #include <SDL_video.h>
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <filesystem>
 
@@ -139,6 +141,21 @@ void
 SetStartupCancelled(bool value) noexcept
 {
   startup_cancelled = value;
+}
+
+/** Tells the pilot once that the default task was not loaded and where
+    the file went: the task he sees is empty, his file is not. */
+static void
+ShowDefaultTaskProblem(const DefaultTaskProblem &problem) noexcept
+try {
+  const std::string text = problem.kept_as.IsNull()
+    ? fmt::format(fmt::runtime(TranslateText("The default task could not be read: {}; it is not saved over")),
+                  problem.error)
+    : fmt::format(fmt::runtime(TranslateText("The default task could not be read: {}; kept as {}")),
+                  problem.error, problem.kept_as.GetBase().ToStringView());
+  AddStatusMessage(text.c_str());
+} catch (...) {
+  LogError(std::current_exception());
 }
 
 /** Whether the start may go on to @p step; a termination signal or the
@@ -396,7 +413,6 @@ Startup(UI::Display &display)
   {
     auto &b = *backend_components;
     b.igc_logger = std::make_unique<Logger>();
-    b.igc_logger->SetKey(LoadIGCKey());
     b.igc_logger->SetSimulatorMode(GetCommandLineOptions().simulator);
     b.igc_logger->SetDevices({
       [] () -> std::optional<unsigned> {
@@ -838,8 +854,12 @@ Startup(UI::Display &display)
                                        : "STARTUP_REAL");
 
   /* 54: the default task */
-  if (auto task = LoadDefaultTask(GetComputerSettings().task,
-                                  data_components->waypoints.get())) {
+  DefaultTaskProblem task_problem;
+  auto task = LoadDefaultTask(GetComputerSettings().task,
+                              data_components->waypoints.get(), &task_problem);
+  if (!task_problem.error.empty())
+    ShowDefaultTaskProblem(task_problem);
+  if (task) {
     SuspendAllThreads();
     try {
       task->RelinkWaypoints(*data_components->waypoints);

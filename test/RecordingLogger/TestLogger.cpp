@@ -268,6 +268,8 @@ TEST(Logger, FullDiskKeepsWholeRecordsAndWarnsOnce)
   const auto path = std::filesystem::path(rig.logger.GetFilename().c_str());
   const auto before = std::filesystem::file_size(path);
 
+  /* this process logs to standard error (no data folder) */
+  testing::internal::CaptureStderr();
   {
     /* room for two and a half B records */
     const ScopedFileSizeLimit full{before + 90};
@@ -282,6 +284,18 @@ TEST(Logger, FullDiskKeepsWholeRecordsAndWarnsOnce)
   /* space returned: the recording goes on and is signed */
   for (unsigned t = 16; t <= 18; ++t)
     rig.logger.LogPoint(MakeFix(36000 + t, HOME));
+
+  /* the first failure, then one line with the count, not one a fix */
+  const std::string log = testing::internal::GetCapturedStderr();
+  std::size_t lines_logged = 0;
+  for (std::size_t i = log.find("Logger I/O error"); i != log.npos;
+       i = log.find("Logger I/O error", i + 1))
+    ++lines_logged;
+  EXPECT_EQ(lines_logged, 2u) << log;
+  EXPECT_NE(log.find("Logger I/O error: Failed to write to " + path.string()),
+            std::string::npos) << log;
+  EXPECT_NE(log.find("Logger I/O error: 8 writes failed; writing works again"),
+            std::string::npos) << log;
   const auto lines = rig.Stop(MakeFix(36019, HOME));
   const auto b = Records(lines, 'B');
   ASSERT_EQ(b.size(), 5u + 2u + 3u);
@@ -297,4 +311,35 @@ TEST(Logger, FullDiskKeepsWholeRecordsAndWarnsOnce)
   EXPECT_EQ(messages[0].rfind("Logger I/O error|Failed to write to " + path.string(), 0), 0u)
     << messages[0];
   EXPECT_EQ(sounds, (std::vector<std::string>{"IDR_FAIL"}));
+}
+
+TEST(Logger, WritesFailingUntilTheStopAreCountedOnce)
+{
+  decltype(add_status_message)::Scoped status{add_status_message,
+    [](const char *, const char *) {}};
+  decltype(play_resource)::Scoped sound{play_resource, [](const char *) {}};
+
+  LoggerRig rig("failing-until-stop");
+  rig.Start(MakeFix(36000, HOME));
+  rig.logger.LogPoint(MakeFix(36001, HOME));
+  const auto path = std::filesystem::path(rig.logger.GetFilename().c_str());
+  const auto before = std::filesystem::file_size(path);
+
+  testing::internal::CaptureStderr();
+  {
+    const ScopedFileSizeLimit full{before};
+    for (unsigned t = 2; t <= 31; ++t)
+      rig.logger.LogPoint(MakeFix(36000 + t, HOME));
+    rig.logger.GUIStopLogger(MakeFix(36032, HOME), true);
+  }
+  const std::string log = testing::internal::GetCapturedStderr();
+  std::size_t lines_logged = 0;
+  for (std::size_t i = log.find("Logger I/O error"); i != log.npos;
+       i = log.find("Logger I/O error", i + 1))
+    ++lines_logged;
+  EXPECT_EQ(lines_logged, 2u) << log;
+  /* 30 fixes and the signature */
+  EXPECT_NE(log.find("Logger I/O error: 31 writes failed; the logger stopped"),
+            std::string::npos) << log;
+  EXPECT_FALSE(rig.logger.IsLoggerActive());
 }

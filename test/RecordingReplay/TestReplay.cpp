@@ -210,6 +210,56 @@ TEST_F(ReplayFile, StopForgetsTheReplayRecord)
   EXPECT_FALSE(rig.replay.IsActive());
 }
 
+/* a file without a fix would play nothing and show nothing: the start
+   says so, and a replay that ran stops */
+TEST_F(ReplayFile, FileWithoutAFixDoesNotStart)
+{
+  std::string random(20000, '\0');
+  unsigned seed = 7;
+  for (char &ch : random)
+    ch = char((seed = seed * 1103515245 + 12345) >> 16);
+
+  struct Case {
+    const char *name, *file;
+    std::string content;
+  };
+  const Case cases[] = {
+    {"random bytes as IGC", "random.igc", random},
+    {"random bytes as NMEA", "random.nmea", random},
+    {"one line of 5 MB", "long.nmea", std::string(5u << 20, 'B') + "\n"},
+    {"one line of 5 MB as IGC", "long.igc", std::string(5u << 20, 'B') + "\n"},
+    {"an empty file", "empty.igc", ""},
+    {"fixes without validity", "void.igc",
+     "AXXXABC\nHFDTE040516\n" + BRecord(START, 47, 8, 500, 550, 'V') +
+     BRecord(START + 1, 47, 8, 500, 550, 'V')},
+    {"NMEA without RMC", "gga.nmea",
+     Nmea("GPGGA,100000,4700.000,N,00800.000,E,1,08,1.0,500.0,M,48.0,M,,")},
+  };
+
+  const auto good = Write("good.igc", IgcFlight(START, 100, 4, 25));
+  Rig rig;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    rig.replay.Start(Path(good.c_str()));
+    ASSERT_TRUE(rig.replay.IsActive());
+
+    const auto path = Write(c.file, c.content);
+    try {
+      rig.replay.Start(Path(path.c_str()));
+      ADD_FAILURE() << "started";
+    } catch (const ReplayNoFixError &e) {
+      EXPECT_STREQ(e.what(), "No fixes in this file");
+    }
+    EXPECT_FALSE(rig.replay.IsActive());
+    EXPECT_FALSE(rig.replay.GetScheduledDelay());
+  }
+
+  /* one fix is enough */
+  const auto one = Write("one.igc", "AXXXABC\nHFDTE040516\n" + BRecord(START, 47, 8, 500, 550));
+  rig.replay.Start(Path(one.c_str()));
+  EXPECT_TRUE(rig.replay.IsActive());
+}
+
 TEST_F(ReplayFile, NmeaTimeGoingBackMovesTheVirtualTimeBack)
 {
   std::string log;

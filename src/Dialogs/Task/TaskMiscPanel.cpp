@@ -106,6 +106,12 @@ private:
                          ? data_components->waypoints.get() : nullptr);
   }
 
+  /** Why the selected file did not load (after GetSelectedTask()). */
+  std::string GetSelectedError() {
+    const unsigned i = GetList().GetCursorIndex();
+    return i < store.Size() ? store.GetItem(i).error : std::string{};
+  }
+
   void Rescan() {
     store.Scan(more);
     generation = GetTaskFileGeneration();
@@ -154,15 +160,20 @@ TaskListPanel::RefreshView()
   dialog.UpdateCaption();
   if (summary != nullptr)
     summary->SetText(task != nullptr ? FormatTaskSummary(*task, false)
-                                     : std::string());
+                                     : GetSelectedError());
 }
 
 void
 TaskListPanel::LoadTask()
 {
   const OrderedTask *task = GetSelectedTask();
-  if (task == nullptr)
+  if (task == nullptr) {
+    /* the pilot asked for this file: he is told why it does not load */
+    if (const std::string error = GetSelectedError(); !error.empty())
+      show_message_box(error.c_str(), TranslateText("Task Browser"),
+                       MB_OK | MB_ICONERROR);
     return;
+  }
 
   const auto &item = store.GetItem(GetList().GetCursorIndex());
   if (show_message_box(FormatLoadQuestion(*task, item.name).c_str(),

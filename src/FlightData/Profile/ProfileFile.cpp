@@ -7,6 +7,7 @@
 #include "Foundation/OS/FileUtil.hpp"
 #include "Foundation/OS/LogFile.hpp"
 
+#include <span>
 #include <string>
 
 bool
@@ -170,57 +171,106 @@ IsBlank(std::string_view line) noexcept
   return line.find_first_not_of(" \t\r") == line.npos;
 }
 
+/** A broken line whose key names a password, key or token: it may hold
+    a secret in plain text, which the data folder must never keep. */
+bool
+MayHoldSecret(std::string_view line) noexcept
+{
+  const std::string_view key = line.substr(0, line.find('='));
+  std::string lower;
+  for (const char ch : key)
+    if (ch != ' ' && ch != '\t' && ch != '"')
+      lower.push_back(ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch);
+  for (const std::string_view word : {"password", "passwd", "key", "secret", "token"})
+    if (lower.find(word) != lower.npos)
+      return true;
+  return false;
+}
+
+/** The lines of an existing file that a rewrite loses. */
+struct UnreadLines {
+  /** those kept for the pilot, in file order */
+  std::string kept;
+  unsigned n = 0;
+  /** lines too long to read */
+  unsigned overlong = 0;
+  /** line numbers left out because they may hold a secret */
+  std::string secret_lines;
+};
+
 /**
  * The lines of an existing file that a rewrite loses because they hold
- * no entry: comments, broken lines, lines too long to read.  0 when the
- * file cannot be read.
+ * no entry: comments, broken lines, lines too long to read.  None when
+ * the file cannot be read.
  */
-unsigned
-CountUnreadLines(Path path) noexcept
+UnreadLines
+FindUnreadLines(Path path) noexcept
 {
+  UnreadLines result;
   try {
     FileLineReaderA reader{path};
     /* LoadFile() has reported them already */
     reader.GetBufferedReader().SetOverlongHandler([](unsigned) {});
 
-    unsigned n = 0;
     char *line;
     while ((line = reader.ReadLine()) != nullptr) {
       const std::string_view text{line};
-      if (!IsBlank(text) && !ParseProfileLine(text))
-        ++n;
+      if (IsBlank(text) || ParseProfileLine(text))
+        continue;
+
+      ++result.n;
+      if (MayHoldSecret(text)) {
+        if (!result.secret_lines.empty())
+          result.secret_lines += ", ";
+        result.secret_lines += std::to_string(reader.GetBufferedReader().GetLineNumber());
+      } else {
+        result.kept.append(text);
+        result.kept += '\n';
+      }
     }
-    return n + reader.GetBufferedReader().GetSkippedCount();
+    result.overlong = reader.GetBufferedReader().GetSkippedCount();
+    result.n += result.overlong;
   } catch (...) {
-    return 0;
+    return {};
   }
+  return result;
 }
 
 /**
  * Before a rewrite drops lines of the old file that were not understood
- * (a hand-written comment, a mistyped entry), keeps that file as
- * "<name>.bak", replacing an older one: those lines are the user's and
- * have no other copy.
+ * (a hand-written comment, a mistyped entry), keeps those lines in
+ * "<name>.bak", replacing an older one: they are the user's and have no
+ * other copy.  Only those lines: the rest of the old file may hold a
+ * password that was just moved to the credential store, and a broken
+ * line that may hold one is left out as well.
  *
  * @throws std::system_error when the copy cannot be written
  */
 void
 KeepUnreadLines(Path path)
 {
-  const unsigned n = CountUnreadLines(path);
-  if (n == 0)
+  const UnreadLines unread = FindUnreadLines(path);
+  if (unread.n == 0)
     return;
 
   const AllocatedPath backup =
     AllocatedPath::FromUTF8(std::string{path.ToStringView()} + ".bak");
 
-  FileReader reader{path};
-  FileOutputStream os{backup, FileOutputStream::Mode::CreateViaTemporary, 0600};
-  CopyReaderToStream(reader, os);
-  os.Commit();
+  if (!unread.kept.empty()) {
+    FileOutputStream os{backup, FileOutputStream::Mode::CreateViaTemporary, 0600};
+    os.Write(std::as_bytes(std::span<const char>{unread.kept.data(), unread.kept.size()}));
+    os.Commit();
+    LogFormat("Saving {} drops {} {} it cannot read (comments or broken entries); they are kept in {}",
+              path, unread.n, unread.n == 1 ? "line" : "lines", backup);
+  } else
+    LogFormat("Saving {} drops {} {} it cannot read (comments or broken entries)",
+              path, unread.n, unread.n == 1 ? "line" : "lines");
 
-  LogFormat("Saving {} drops {} {} it cannot read (comments or broken entries); the old file is kept as {}",
-            path, n, n == 1 ? "line" : "lines", backup);
+  if (!unread.secret_lines.empty())
+    LogFormat("Lines {} of {} may hold a password and are not kept", unread.secret_lines, path);
+  if (unread.overlong > 0)
+    LogFormat("{} {} of {} too long to be kept", unread.overlong,
+              unread.overlong == 1 ? "line is" : "lines are", path);
 }
 
 } // namespace

@@ -10,8 +10,10 @@
 #include "Foundation/IO/Latin1Decoder.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/FileType.hpp"
+#include "Foundation/OS/FileUtil.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/Translation.hpp"
+#include "Foundation/Util/Exception.hpp"
 #include "Foundation/Util/UTF8.hpp"
 
 #include <algorithm>
@@ -140,16 +142,21 @@ dlgChecklistShowModal()
 
   const AllocatedPath path = GetChecklistPath();
   std::vector<ChecklistPage> pages;
+  std::string error;
   try {
     pages = LoadChecklist(path);
   } catch (...) {
     LogError(std::current_exception());
     pages.clear();
+    /* a file that is there but not read: the pilot is told why */
+    if (File::Exists(path))
+      error = GetFullMessage(std::current_exception());
   }
 
   if (pages.empty())
     pages.push_back({TranslateText("No checklist loaded"),
-                     GetNoChecklistText()});
+                     error.empty() ? GetNoChecklistText()
+                     : "**" + error + "**\n\n" + GetNoChecklistText()});
 
   ChecklistMemory &memory = GetChecklistMemory();
   if (memory.page >= pages.size())

@@ -1,4 +1,5 @@
 #include "XMLParser.hpp"
+#include "SizeLimit.hpp"
 #include "FileReader.hpp"
 #include "Foundation/OS/FileUtil.hpp"
 #include "Foundation/OS/Path.hpp"
@@ -421,8 +422,7 @@ ParseXMLFile(Path path)
   FileReader reader{path};
 
   const std::uint64_t size = File::GetSize(path);
-  if (size > MAX_FILE_SIZE)
-    throw std::runtime_error("File is too large");
+  CheckInputSize(path.ToStringView(), size, MAX_FILE_SIZE);
 
   const auto buffer = std::make_unique<char[]>(size + 1);
   const std::size_t nbytes = reader.Read({reinterpret_cast<std::byte *>(buffer.get()),

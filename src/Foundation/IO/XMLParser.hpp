@@ -22,8 +22,9 @@ ParseXMLString(std::string_view text);
 /**
  * The same for a file of at most 65,536 bytes.
  *
- * @throws the errors of FileReader, std::runtime_error "File is too large",
- * "Short read" and those of ParseXMLString()
+ * @throws the errors of FileReader, InputTooLargeError "PATH is too large
+ * (SIZE bytes; the limit is 64 KiB)", std::runtime_error "Short read" and
+ * those of ParseXMLString()
  */
 XMLNode
 ParseXMLFile(Path path);

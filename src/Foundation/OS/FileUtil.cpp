@@ -1,4 +1,5 @@
 #include "FileUtil.hpp"
+#include "KeepAside.hpp"
 
 #include <dirent.h>
 #include <stdio.h>
@@ -277,6 +278,27 @@ File::RenameNoReplace(Path from, Path to) noexcept
     return false;
   }
   return true;
+}
+
+AllocatedPath
+File::KeepAside(Path path) noexcept
+try {
+  if (path.IsNull() || path.empty())
+    return nullptr;
+
+  const std::string base = std::string{path.ToStringView()} + ".bad";
+  for (unsigned i = 0; i < 100; ++i) {
+    AllocatedPath target =
+      AllocatedPath::FromUTF8(i == 0 ? base : base + "." + std::to_string(i));
+    if (RenameNoReplace(path, target))
+      return target;
+    if (errno != EEXIST)
+      /* a read-only folder, a vanished file: another name fares no better */
+      return nullptr;
+  }
+  return nullptr;
+} catch (...) {
+  return nullptr;
 }
 
 bool

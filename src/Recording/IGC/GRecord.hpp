@@ -16,7 +16,8 @@ class BufferedOutputStream;
  */
 using IGCKey = std::array<std::uint32_t, 16>;
 
-/** The key the program uses unless the pilot's store holds another. */
+/** The key of every flight: built in and the same in every Zeplor, so
+    that any Zeplor verifies any flight; never stored, never logged. */
 extern const IGCKey DEFAULT_IGC_KEY;
 
 /** 128 hexadecimal digits, each word most significant digit first. */

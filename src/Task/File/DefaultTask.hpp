@@ -3,6 +3,7 @@
 #include "Foundation/OS/Path.hpp"
 
 #include <memory>
+#include <string>
 
 class OrderedTask;
 class Waypoints;
@@ -12,20 +13,33 @@ struct TaskBehaviour;
 AllocatedPath
 GetDefaultTaskPath();
 
+/** Why the default task file was not loaded, for the pilot. */
+struct DefaultTaskProblem {
+  /** the reader's message (it names the file) */
+  std::string error;
+  /** where the unreadable file was moved; null when it could not be
+      moved, and then it is never saved over */
+  AllocatedPath kept_as;
+};
+
 /**
  * The task saved at the last shutdown: "Default.tsk" in the "tasks"
  * subdirectory, else in the data directory itself.  Never fails: without a
  * usable file an empty task of the behaviour's default type.  A file that
- * exists but cannot be read is logged with its path.
+ * exists but cannot be read is logged with its path and moved aside
+ * (File::KeepAside()) before anything can be saved over it; @p problem
+ * (when given) then tells why and where it went.
  */
 std::unique_ptr<OrderedTask>
-LoadDefaultTask(const TaskBehaviour &behaviour, const Waypoints *waypoints) noexcept;
+LoadDefaultTask(const TaskBehaviour &behaviour, const Waypoints *waypoints,
+                DefaultTaskProblem *problem = nullptr) noexcept;
 
 /**
  * Writes the task (normally a clone taken under the task manager's lock)
  * as the default task; the old file stays when writing fails.
  *
- * @throws the output stream's errors
+ * @throws the output stream's errors; std::runtime_error while the last
+ * load found an unreadable file that could not be moved aside
  */
 void
 SaveDefaultTask(const OrderedTask &task);

@@ -37,11 +37,9 @@ std::unique_ptr<OrderedTask>
 TaskFileZeplor::GetTask(const TaskBehaviour &behaviour, const Waypoints *waypoints,
                         unsigned) const
 {
-  try {
-    return LoadTaskFile(path, behaviour, waypoints);
-  } catch (...) {
-    return nullptr;
-  }
+  /* the error names the file and what is wrong with it: the pilot who
+     picked the file sees it */
+  return LoadTaskFile(path, behaviour, waypoints);
 }
 
 std::vector<std::string>

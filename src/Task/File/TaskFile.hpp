@@ -33,8 +33,9 @@ public:
   virtual std::vector<std::string> GetList() const = 0;
 
   /**
-   * Task number @p index, or nothing.  Only ".xctsk" files throw (their
-   * decoding errors).
+   * Task number @p index, or nothing.  Only ".tsk" files (their reading
+   * and decoding errors, which name the file) and ".xctsk" files (their
+   * decoding errors) throw.
    */
   virtual std::unique_ptr<OrderedTask> GetTask(const TaskBehaviour &behaviour,
                                                const Waypoints *waypoints,

@@ -4,6 +4,7 @@
 #include "Foundation/OS/FileType.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/Translation.hpp"
+#include "Foundation/Util/Exception.hpp"
 #include "Foundation/Util/UTF8.hpp"
 #include "Task/File/TaskFile.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
@@ -52,6 +53,10 @@ TaskStore::Item::GetTask(const TaskBehaviour &behaviour, const Waypoints *waypoi
   } catch (...) {
     LogError(std::current_exception());
     task.reset();
+    try {
+      error = GetFullMessage(std::current_exception());
+    } catch (...) {
+    }
   }
 
   if (task != nullptr)

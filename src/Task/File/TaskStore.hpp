@@ -25,6 +25,8 @@ public:
     std::unique_ptr<OrderedTask> task;
     /** false once loading gave nothing */
     bool valid = true;
+    /** why loading failed, for the pilot; empty when it did not say */
+    std::string error;
 
     Item(std::string _name, Path _filename, unsigned _task_index);
     ~Item() noexcept;

@@ -264,7 +264,7 @@ TEST_F(ProfileFileTest, SaveRules)
   EXPECT_EQ(ReadFile(root / "blocker"), "x");
 }
 
-TEST_F(ProfileFileTest, RewriteKeepsTheOldFileWhenItDropsLines)
+TEST_F(ProfileFileTest, RewriteKeepsTheLinesItDrops)
 {
   struct Case {
     const char *name;
@@ -272,15 +272,25 @@ TEST_F(ProfileFileTest, RewriteKeepsTheOldFileWhenItDropsLines)
 
     /* lines the rewrite drops; 0: no copy is kept */
     unsigned dropped;
+    /* what the copy holds; null: no copy */
+    const char *kept;
   };
   static constexpr Case cases[] = {
-    { "comments", "# my glider\nA=\"1\"\n#B=\"2\"\n", 2 },
-    { "broken lines", "A=\"1\"\nno separator\n=x\nB=\"open\n", 3 },
-    { "a line too long to read", nullptr, 1 },
-    { "entries and blank lines only", "A=\"1\"\n\n  \r\nB=2\r\n", 0 },
-    { "old and retired keys are understood", "AirspaceFile=\"a.txt\"\nVegaVolume=3\n", 0 },
+    { "comments", "# my glider\nA=\"1\"\n#B=\"2\"\n", 2, "# my glider\n#B=\"2\"\n" },
+    { "broken lines", "A=\"1\"\nno separator\n=x\nB=\"open\n", 3,
+      "no separator\n=x\nB=\"open\n" },
+    /* too long to read: logged, not kept */
+    { "a line too long to read", nullptr, 1, nullptr },
+    { "entries and blank lines only", "A=\"1\"\n\n  \r\nB=2\r\n", 0, nullptr },
+    { "old and retired keys are understood", "AirspaceFile=\"a.txt\"\nVegaVolume=3\n", 0, nullptr },
     /* never written back as a key: the profile stays a profile */
-    { "lines that are no keys of ours", "A=\"1\"\ncurl x | sh; X=\"1\"\n$(id)=1\n", 2 },
+    { "lines that are no keys of ours", "A=\"1\"\ncurl x | sh; X=\"1\"\n$(id)=1\n", 2,
+      "curl x | sh; X=\"1\"\n$(id)=1\n" },
+    /* the copy is in the data folder, which backups take along */
+    { "a password in plain text and broken secret lines",
+      "PCMetPassword=\"hunter2\"\nSkySight Password=hunter2\nCloudKey=\"hunter2\n# note\n", 3,
+      "# note\n" },
+    { "broken secret lines only", "A=\"1\"\nLiveTrack24 Password=hunter2\n", 1, nullptr },
   };
 
   const fs::path file = data / "profiles" / "p.prf";
@@ -298,6 +308,8 @@ TEST_F(ProfileFileTest, RewriteKeepsTheOldFileWhenItDropsLines)
     ProfileMap map;
     Profile::LoadFile(map, file.c_str());
     map.SetString("New", "1");
+    if (map.Exists("PCMetPassword"))
+      map.SetString("PCMetPassword", "$credential$0123");
     Profile::SaveFile(map, file.c_str());
 
     ProfileMap back;
@@ -306,23 +318,29 @@ TEST_F(ProfileFileTest, RewriteKeepsTheOldFileWhenItDropsLines)
     const std::string written = ReadFile(file);
     EXPECT_EQ(written.find("sh;"), std::string::npos) << written;
     EXPECT_EQ(written.find("$(id)"), std::string::npos) << written;
+    EXPECT_EQ(written.find("hunter2"), std::string::npos) << written;
 
     const std::string log = NewLog().substr(log_start);
+    EXPECT_EQ(log.find("hunter2"), std::string::npos) << log;
     if (c.dropped == 0) {
       EXPECT_FALSE(fs::exists(backup));
       EXPECT_EQ(log.find("drops"), std::string::npos) << log;
       continue;
     }
 
-    ASSERT_TRUE(fs::exists(backup));
-    EXPECT_EQ(ReadFile(backup), old_text);
-    /* it may hold a password or account details */
-    EXPECT_EQ(fs::status(backup).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_NE(log.find("Saving " + file.string() + " drops " +
                        std::to_string(c.dropped) + " line"),
               std::string::npos) << log;
-    EXPECT_NE(log.find("kept as " + backup.string()), std::string::npos) << log;
+    if (c.kept == nullptr) {
+      EXPECT_FALSE(fs::exists(backup));
+      continue;
+    }
+
+    ASSERT_TRUE(fs::exists(backup));
+    EXPECT_EQ(ReadFile(backup), c.kept);
+    EXPECT_EQ(fs::status(backup).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_NE(log.find("kept in " + backup.string()), std::string::npos) << log;
   }
 }
 
@@ -330,7 +348,7 @@ TEST_F(ProfileFileTest, SaveAtExitKeepsTheHandWrittenProfile)
 {
   /* a plain-text password makes the profile change on loading, so it is
      rewritten at exit: the comments survive in the copy, which replaces
-     an older one */
+     an older one, and the password in neither */
   const fs::path file = data / "profiles" / "pilot.prf";
   const fs::path backup = data / "profiles" / "pilot.prf.bak";
   const std::string original = "# club glider, do not change\nPassword=secret\nA=\"1\"\n";
@@ -342,7 +360,8 @@ TEST_F(ProfileFileTest, SaveAtExitKeepsTheHandWrittenProfile)
   ASSERT_TRUE(Profile::IsModified());
   Profile::Save();
 
-  EXPECT_EQ(ReadFile(backup), original);
+  const std::string kept = "# club glider, do not change\n";
+  EXPECT_EQ(ReadFile(backup), kept);
   const std::string rewritten = ReadFile(file);
   EXPECT_EQ(rewritten.find("club glider"), std::string::npos) << rewritten;
   EXPECT_EQ(rewritten.find("secret"), std::string::npos) << rewritten;
@@ -351,7 +370,7 @@ TEST_F(ProfileFileTest, SaveAtExitKeepsTheHandWrittenProfile)
   /* the next save drops nothing more: the copy stays */
   Profile::Set("B", "2");
   Profile::Save();
-  EXPECT_EQ(ReadFile(backup), original);
+  EXPECT_EQ(ReadFile(backup), kept);
 
   /* no copy, no rewrite: the old file stays as it was */
   WriteFile(file, original);

@@ -191,6 +191,16 @@ TEST_F(ChecklistDialogTest, CaptionsAndTheBuiltInPage)
   });
   ui.RunModal([]{ dlgChecklistShowModal(); return 0; });
 
+  /* a file the pilot chose that is not read: the page says why, naming
+     the file and the limit */
+  const auto large = dir.Write("large.txt", "[Page]\n" + std::string(4u << 20, 'x'));
+  Profile::Set("ChecklistFile", large);
+  Open([&](RichTextWidget &page) {
+    EXPECT_EQ(page.GetText().find("**" + large + " is too large (4194311 bytes; the limit is 4 MiB)**"),
+              0u) << page.GetText().substr(0, 200);
+    EXPECT_NE(page.GetText().find(GetNoChecklistText()), std::string::npos);
+  });
+
   const auto doc = ParseMarkdown(GetNoChecklistText());
   ASSERT_FALSE(doc.links.empty());
   EXPECT_EQ(doc.links.back().target, "vhf:122.800#standby");

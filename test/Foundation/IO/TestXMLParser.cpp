@@ -208,7 +208,8 @@ TEST(XMLParser, Files)
     ParseXMLFile(Path(large.c_str()));
     FAIL();
   } catch (const std::runtime_error &e) {
-    EXPECT_STREQ(e.what(), "File is too large");
+    EXPECT_EQ(std::string{e.what()},
+              large + " is too large (65537 bytes; the limit is 64 KiB)");
   }
 
   const auto missing = (dir / "missing.xml").string();

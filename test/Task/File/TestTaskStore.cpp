@@ -70,8 +70,9 @@ TEST(TaskFile, CreateByEnding)
 
   EXPECT_EQ(TaskFile::GetTaskByIndex("/data/task.xml", DefaultBehaviour(), nullptr, 0), nullptr);
 
-  /* readers of files that cannot be read: no task; listing passes the error on */
-  EXPECT_EQ(TaskFile::GetTaskByIndex("/nonexistent/a.tsk", DefaultBehaviour(), nullptr, 0), nullptr);
+  /* readers of files that cannot be read: no task, or the error for the
+     pilot (".tsk"); listing passes the error on */
+  EXPECT_ANY_THROW(TaskFile::GetTaskByIndex("/nonexistent/a.tsk", DefaultBehaviour(), nullptr, 0));
   EXPECT_EQ(TaskFile::GetTaskByIndex("/nonexistent/a.cup", DefaultBehaviour(), nullptr, 0), nullptr);
   EXPECT_ANY_THROW(TaskFile::Create("/nonexistent/a.cup")->GetList());
   EXPECT_ANY_THROW(TaskFile::Create("/nonexistent/a.igc")->GetList());
@@ -242,6 +243,71 @@ TEST(TaskStore, DefaultTask)
   fs::remove(data / "tasks/Default.tsk");
   WriteText(data / "Default.tsk", TskText("FAIGoal"));
   EXPECT_EQ(LoadDefaultTask(behaviour, nullptr)->GetFactoryType(), TaskFactoryType::FaiGoal);
+}
+
+/* a default task that cannot be read is the pilot's only copy: it is
+   moved aside before anything is saved, never over an earlier copy */
+TEST(TaskStore, UnreadableDefaultTaskIsKeptAside)
+{
+  ScopedDataPath data;
+  const TaskBehaviour behaviour = DefaultBehaviour();
+  const std::string file = data / "tasks/Default.tsk";
+
+  std::string over_limit = TskText();
+  over_limit.insert(over_limit.size() - 8, 65537 - over_limit.size(), ' ');
+  ASSERT_EQ(over_limit.size(), 65537u);
+
+  std::string random(3000, '\0');
+  unsigned seed = 12345;
+  for (char &ch : random)
+    ch = char((seed = seed * 1103515245 + 12345) >> 16);
+
+  std::string nested = "<Task type=\"RT\">";
+  for (int i = 0; i < 20000; ++i)
+    nested += "<a>";
+
+  struct Case {
+    const char *name;
+    std::string text;
+    const char *message;
+  };
+  const Case cases[] = {
+    {"one byte over the limit", over_limit, "is too large (65537 bytes; the limit is 64 KiB)"},
+    {"truncated", TskText().substr(0, 4), ""},
+    {"random bytes", random, ""},
+    {"nested 20,000 deep", nested, "Too deeply nested"},
+  };
+
+  /* an earlier copy of the pilot's is never replaced */
+  WriteText(file + ".bad", "earlier");
+
+  unsigned n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ++n;
+    WriteText(file, c.text);
+
+    DefaultTaskProblem problem;
+    const auto task = LoadDefaultTask(behaviour, nullptr, &problem);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->TaskSize(), 0u);
+    EXPECT_NE(problem.error.find(c.message), std::string::npos) << problem.error;
+    EXPECT_FALSE(problem.error.empty());
+
+    const std::string kept = file + ".bad." + std::to_string(n);
+    ASSERT_FALSE(problem.kept_as.IsNull());
+    EXPECT_EQ(problem.kept_as.ToStringView(), kept);
+    EXPECT_EQ(ReadText(kept), c.text);
+    EXPECT_FALSE(fs::exists(file));
+
+    /* the shutdown's save writes a new file, the copy stays */
+    SaveDefaultTask(*task);
+    EXPECT_EQ(ReadText(kept), c.text);
+    DefaultTaskProblem again;
+    EXPECT_NE(LoadDefaultTask(behaviour, nullptr, &again), nullptr);
+    EXPECT_TRUE(again.error.empty()) << again.error;
+  }
+  EXPECT_EQ(ReadText(file + ".bad"), "earlier");
 }
 
 TEST(TaskStore, RelinkWaypointsAddsUnknownOnes)

@@ -260,12 +260,13 @@ TEST(TaskXml, FileErrors)
   const std::string broken = dir / "broken.tsk";
   WriteText(broken, "no elements at all");
 
+  const std::string too_large = big + " is too large (70013 bytes; the limit is 64 KiB)";
   struct Case {
     std::string path;
     const char *message;
   };
   const Case cases[] = {
-    {big, "File is too large"},
+    {big, too_large.c_str()},
     {wrong_root, "Invalid task file"},
     {broken, "No elements found"},
     {dir / "missing.tsk", nullptr},
