@@ -292,6 +292,9 @@ TEST(ProgramInput, SentencesToTheInstrumentsNeedThePilot)
     "mode=default\ntype=key\ndata=F6\nevent=SendNMEAPort1 PFLAC,R,ID\n");
   program.Profile("InputFileList", path);
   ASSERT_TRUE(program.Start()) << program.Log();
+  EXPECT_TRUE(E2E::Program::WaitFor([&] {
+    return Count(program.Log(), "fired SendNMEAPort2") == 1;
+  })) << program.Log();
   for (const char *e : {"SendNMEA", "SendNMEAPort1", "SendNMEAPort2"})
     EXPECT_EQ(Count(program.Log(), std::string("fired ") + e + ": false") , 1u) << e;
   EXPECT_EQ(Count(program.Log(), "is not available to scripts"), 3u) << program.Log();
