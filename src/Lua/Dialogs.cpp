@@ -37,13 +37,15 @@ l_alert(lua_State *L)
 }
 
 /**
- * The events a script must not fire: they start programs or read and
- * write profiles; scripts come from restores, imports and downloads.
+ * The events a script must not fire: they start programs, read and
+ * write profiles or send sentences to the instruments; scripts come
+ * from restores, imports and downloads.
  */
 bool
 IsRefusedEvent(std::string_view name, std::string_view argument)
 {
-  if (name == "Run" || name == "ProfileSave" || name == "ProfileLoad")
+  if (name == "Run" || name == "ProfileSave" || name == "ProfileLoad" ||
+      name == "SendNMEA" || name == "SendNMEAPort1" || name == "SendNMEAPort2")
     return true;
   /* empty: the pilot picks a script of the folder */
   return name == "RunLuaFile" && !argument.empty() &&

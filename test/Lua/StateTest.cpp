@@ -153,8 +153,11 @@ TEST_F(LuaStateTest, AlertAndLegacyEvents)
   EXPECT_EQ(RunLua(L, "zeplor.fire_legacy_event('Null')"), "");
 
   /* scripts come from restores and downloads: no programs, no profiles,
-     no scripts from elsewhere */
+     no scripts from elsewhere, no sentences to the instruments */
   for (const char *code : {"zeplor.fire_legacy_event('Run', '/bin/sh')",
+                           "zeplor.fire_legacy_event('SendNMEA', 'PDVSC,S,x,1')",
+                           "zeplor.fire_legacy_event('SendNMEAPort1', 'PFLAC,S,NMEAOUT,0')",
+                           "zeplor.fire_legacy_event('SendNMEAPort2', '$PFLAC,S,NMEAOUT,0')",
                            "zeplor.fire_legacy_event('ProfileSave', 'x.prf')",
                            "zeplor.fire_legacy_event('ProfileLoad', 'x.prf')",
                            "zeplor.fire_legacy_event('RunLuaFile', '/tmp/x.lua')",

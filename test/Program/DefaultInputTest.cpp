@@ -6,6 +6,7 @@
 #include "InfoBoxes/InfoBoxManager.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
 #include "Shell/Components.hpp"
+#include "Foundation/OS/LogFile.hpp"
 #include "Shell/Input/EventOrigin.hpp"
 #include "Shell/Input/InputEvents.hpp"
 #include "Shell/Input/MenuBar.hpp"
@@ -356,9 +357,10 @@ TEST(ProgramInputEvents, RunKeepsTheUIResponsive)
   ASSERT_TRUE(program.Start()) << program.Log();
 
   const auto start = std::chrono::steady_clock::now();
-  /* the pilot's own key: no question first */
+  /* the pilot says yes to the question */
   ASSERT_TRUE(program.OnUI([&] {
-    const InputEvents::ScopeEventOrigin pilot{true};
+    decltype(show_message_box)::Scoped yes{show_message_box,
+      [](const char *, const char *, unsigned) { return IDYES; }};
     InputEvents::FindEventHandler("Run")(script.c_str());
   }));
   /* the UI answers, more than once, while the script still sleeps (a
@@ -388,6 +390,8 @@ TEST(ProgramInputEvents, SendNMEAPort2ReachesDeviceB)
   ASSERT_TRUE(E2E::WaitForSlot(program, 1)) << program.Log();
 
   ASSERT_TRUE(program.OnUI([]{
+    /* the pilot's own press: no question */
+    const InputEvents::ScopeEventOrigin pilot{true};
     InputEvents::FindEventHandler("SendNMEAPort2")("PZPL,1");
     InputEvents::FindEventHandler("SendNMEAPort2")("$PZPL,2");
     InputEvents::FindEventHandler("SendNMEAPort1")("");

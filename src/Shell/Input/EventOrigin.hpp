@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace InputEvents {
 
 /**
@@ -20,5 +22,18 @@ public:
   ScopeEventOrigin(const ScopeEventOrigin &) = delete;
   ScopeEventOrigin &operator=(const ScopeEventOrigin &) = delete;
 };
+
+/**
+ * Asks the pilot @p question ("Yes" and "No", "No" the default) before
+ * an event starts @p what, unless he agreed to the same @p what earlier
+ * in this run.  True on his yes.  While another such question is open
+ * nothing is asked and the answer is no: events that fire meanwhile
+ * must not stack questions.
+ */
+bool AskPilot(std::string_view what, const char *question,
+              const char *caption);
+
+/** Forgets every yes of AskPilot(): a new run asks again. */
+void ForgetPilotAnswers() noexcept;
 
 } // namespace InputEvents

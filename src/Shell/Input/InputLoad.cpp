@@ -1,6 +1,7 @@
 #include "InputEvents.hpp"
 #include "Foundation/IO/SizeLimit.hpp"
 #include "InputParser.hpp"
+#include "EventOrigin.hpp"
 
 #include "FlightData/Profile/Profile.hpp"
 #include "Foundation/IO/FileLineReader.hpp"
@@ -23,6 +24,8 @@ void
 InputEvents::LoadFiles()
 {
   ClearQueues();
+  /* the files may have changed since the pilot agreed */
+  ForgetPilotAnswers();
 
   InputConfig &config = GetConfig();
   config.SetDefaults();

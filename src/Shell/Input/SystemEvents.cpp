@@ -25,6 +25,7 @@
 #include "Shell/ExitAction.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Shell/PopupMessage.hpp"
+#include "Forms/Dialog/MessageBox.hpp"
 #include "Toolkit/Job/MessageOperationEnvironment.hpp"
 
 #include <fmt/format.h>
@@ -33,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -87,6 +89,67 @@ RunEventSeam(std::string_view event, std::string_view argument)
 }
 
 namespace {
+
+/* what the pilot agreed to in this run, as "EVENT ARGUMENT" */
+std::set<std::string, std::less<>> &
+PilotAnswers() noexcept
+{
+  static std::set<std::string, std::less<>> answers;
+  return answers;
+}
+
+bool asking = false;
+
+} // namespace
+
+bool
+AskPilot(std::string_view what, const char *question, const char *caption)
+{
+  if (PilotAnswers().contains(what))
+    return true;
+
+  if (asking) {
+    LogFormat("{}: not asked while another question is open", what);
+    return false;
+  }
+
+  asking = true;
+  int answer;
+  try {
+    answer = show_message_box(question, caption,
+                              MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+  } catch (...) {
+    asking = false;
+    throw;
+  }
+  asking = false;
+
+  if (answer != IDYES)
+    return false;
+  PilotAnswers().emplace(what);
+  return true;
+}
+
+void
+ForgetPilotAnswers() noexcept
+{
+  PilotAnswers().clear();
+}
+
+namespace {
+
+/* a program name or a sentence with a line feed or another control
+   character shows one thing in the question and does another */
+bool
+HasControlCharacter(std::string_view s) noexcept
+{
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7f)
+      return true;
+  }
+  return false;
+}
 
 /* a real GPS with a usable fix */
 bool
@@ -215,17 +278,20 @@ eventRun(const char *argument)
   if (program.empty())
     return;
 
-  /* an event file from elsewhere may bind "Run" to start-up, to a
-     glide-computer or a device event: only the pilot starts programs */
-  if (!IsPilotAction()) {
-    const std::string question =
-      fmt::format(fmt::runtime(TranslateText("Start the program \"{}\"?")),
-                  program);
-    if (show_message_box(question.c_str(), TranslateText("Run"),
-                         MB_YESNO | MB_ICONQUESTION) != IDYES) {
-      LogFormat("Run {}: not started, the pilot did not agree", program);
-      return;
-    }
+  if (HasControlCharacter(program)) {
+    LogFormat("Run refused: a control character in the program name");
+    return;
+  }
+
+  /* the built-in bindings start no program: this one comes from an
+     event file, which may come from anywhere, also behind a harmless
+     label or key */
+  const std::string question =
+    fmt::format(fmt::runtime(TranslateText("Start the program \"{}\"?")),
+                program);
+  if (!AskPilot("Run " + program, question.c_str(), TranslateText("Run"))) {
+    LogFormat("Run {}: not started, the pilot did not agree", program);
+    return;
   }
 
   char *const argv[] = {const_cast<char *>(program.c_str()), nullptr};
@@ -260,7 +326,8 @@ eventRunLuaFile(const char *argument)
       show_message_box(TranslateText("Not found"), "RunLuaFile", 0);
       return;
     }
-    /* the script picker comes with the Lua layer */
+    /* the script picker comes with the Lua layer; the pilot's choice
+       there is his answer */
     RunEventSeam("RunLuaFile", a);
     return;
   }
@@ -272,24 +339,34 @@ eventRunLuaFile(const char *argument)
     return;
   }
 
-  /* no data folder (yet): no script counts as one of the "lua" folder */
-  const AllocatedPath lua_folder =
+  /* a script runs with the pilot's settings, devices and files: only
+     one of the "lua" folder, whoever fires the event */
+  const AllocatedPath folder =
     MakeLocalPath(GetFileTypeSubdirectory(FileType::LUA));
-  const std::string folder = lua_folder.IsNull() ? std::string{}
-    : std::string{lua_folder.c_str()};
-  const std::string path = a.front() == '/' || folder.empty()
-    ? name
-    : AllocatedPath::Build(Path{folder.c_str()}, name).c_str();
+  const std::string path = folder.IsNull() || HasControlCharacter(name)
+    ? std::string{}
+    : ResolveInsideFolder(folder.c_str(), name);
+  if (path.empty()) {
+    LogFormat("RunLuaFile refused: {} is outside the lua folder", name);
+    if (IsPilotAction()) {
+      const std::string text = fmt::format(
+        fmt::runtime(TranslateText("Only scripts in the lua folder of the "
+                                   "data folder run, not \"{}\".")),
+        name);
+      show_message_box(text.c_str(), "RunLuaFile", MB_ICONWARNING);
+    }
+    return;
+  }
 
-  /* bound to a glide-computer or device event, or fired by a script:
-     only a script of the "lua" folder */
-  if (!IsPilotAction()) {
-    std::string_view inside{path};
-    const bool in_folder = !folder.empty() && inside.starts_with(folder) &&
-      inside.size() > folder.size() && inside[folder.size()] == '/' &&
-      IsDataDirectoryName(inside.substr(folder.size() + 1));
-    if (!in_folder) {
-      LogFormat("RunLuaFile refused: {}", name);
+  /* one that does not exist fails with the Lua layer's message, with
+     nothing to ask */
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) {
+    const std::string question =
+      fmt::format(fmt::runtime(TranslateText("Run the Lua script \"{}\"?")),
+                  name);
+    if (!AskPilot("RunLuaFile " + path, question.c_str(), "RunLuaFile")) {
+      LogFormat("RunLuaFile {}: not started, the pilot did not agree", name);
       return;
     }
   }
@@ -562,24 +639,77 @@ eventAdjustVarioFilter(const char *argument)
   }
 }
 
+namespace {
+
+/**
+ * May the sentence of @p event go out?  It comes from an event file: at
+ * the pilot's own press it does; a glide-computer, NMEA or start-up
+ * event asks him first (a sentence can switch an instrument's output
+ * off, and with it the traffic warnings).
+ */
+bool
+MaySend(const char *event, std::string_view sentence, const char *question)
+{
+  /* "\r\n" in the argument would add a sentence that the device
+     layer's checksum does not cover */
+  if (HasControlCharacter(sentence)) {
+    LogFormat("{} refused: a control character in the sentence", event);
+    return false;
+  }
+
+  if (IsPilotAction())
+    return true;
+
+  std::string what(event);
+  what += ' ';
+  what += sentence;
+  if (AskPilot(what, question, TranslateText("Send to device")))
+    return true;
+
+  LogFormat("{} {}: not sent, the pilot did not agree", event, sentence);
+  return false;
+}
+
+void
+SendToDevice(const char *event, unsigned i, std::string_view sentence,
+             const char *question_format)
+{
+  sentence = SentenceBody(sentence);
+  if (sentence.empty())
+    return;
+  const std::string question =
+    fmt::format(fmt::runtime(question_format), sentence);
+  if (MaySend(event, sentence, question.c_str()))
+    WriteToDevice(i, sentence);
+}
+
+} // namespace
+
 void
 eventSendNMEA(const char *argument)
 {
   const std::string sentence(SentenceBody(Argument(argument)));
-  if (!sentence.empty())
+  if (sentence.empty())
+    return;
+  const std::string question =
+    fmt::format(fmt::runtime(TranslateText("Send \"{}\" to the Vega variometers?")),
+                sentence);
+  if (MaySend("SendNMEA", sentence, question.c_str()))
     WriteVega(sentence.c_str());
 }
 
 void
 eventSendNMEAPort1(const char *argument)
 {
-  WriteToDevice(0, Argument(argument));
+  SendToDevice("SendNMEAPort1", 0, Argument(argument),
+               TranslateText("Send \"{}\" to device A?"));
 }
 
 void
 eventSendNMEAPort2(const char *argument)
 {
-  WriteToDevice(1, Argument(argument));
+  SendToDevice("SendNMEAPort2", 1, Argument(argument),
+               TranslateText("Send \"{}\" to device B?"));
 }
 
 void

@@ -12,6 +12,7 @@
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
+#include "Forms/Dialog/MessageBox.hpp"
 #include "TestUtil/LogWatch.hpp"
 #include "TestUtil/TempDir.hpp"
 
@@ -46,6 +47,7 @@ protected:
   UISettings saved_ui = GetUISettings();
 
   void TearDown() override {
+    InputEvents::ForgetPilotAnswers();
     GetUISettings() = saved_ui;
     for (const char *e : {"Setup", "Exit", "RunLuaFile", "Traffic", "QuickMenu"})
       InputEvents::InstallEventSeam(e, {});
@@ -302,36 +304,104 @@ TEST_F(EventHandlersTest, ExitWithoutTheQuitQuestionOpensThePowerDialog)
   EXPECT_EQ(seams, (Strings{"Exit quit"}));
 }
 
-TEST_F(EventHandlersTest, RunLuaFileWantsLuaNames)
+namespace {
+
+/* the questions and boxes that handlers show, answered by a test */
+struct Boxes {
+  Strings texts;
+  std::vector<unsigned> flags;
+  int answer = 0;
+  decltype(show_message_box)::Scoped hook{show_message_box,
+    [this](const char *text, const char *caption, unsigned f) {
+      texts.push_back(std::string(caption) + ": " + text);
+      flags.push_back(f);
+      return answer;
+    }};
+};
+
+constexpr unsigned QUESTION = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
+
+} // namespace
+
+TEST_F(EventHandlersTest, RunLuaFileRunsOnlyScriptsOfTheLuaFolderAfterAYes)
 {
   Record("RunLuaFile");
-  Strings boxes;
-  decltype(show_message_box)::Scoped box{show_message_box,
-    [&](const char *text, const char *caption, unsigned) {
-      boxes.push_back(std::string(caption) + ": " + text);
-      return 0;
-    }};
+  Boxes boxes;
   Run("RunLuaFile", "notes.txt");
-  {
-    const InputEvents::ScopeEventOrigin pilot{true};
-    Run("RunLuaFile", "/abs/script.lua");
-  }
-  EXPECT_EQ(boxes, (Strings{"RunLuaFile: RunLuaFile expects *.lua parameter"}));
-  EXPECT_EQ(seams, (Strings{"RunLuaFile /abs/script.lua"}));
+  EXPECT_EQ(boxes.texts, (Strings{"RunLuaFile: RunLuaFile expects *.lua parameter"}));
 
-  /* bound to a computer event, only a script of the lua folder runs */
-  seams.clear();
+  TestUtil::LogWatch log;
   const TestUtil::TempDir dir{"lua-event"};
   SetSingleDataPath(dir.c_str());
-  const std::string folder = (dir.Get() / "lua").string();
-  for (const std::string &name : {std::string("/abs/script.lua"),
-                                  std::string("../x.lua"),
-                                  folder + "/../x.lua", folder + "x.lua"})
-    Run("RunLuaFile", name.c_str());
-  Run("RunLuaFile", "sub/y.lua");
-  Run("RunLuaFile", (folder + "/z.lua").c_str());
-  EXPECT_EQ(seams, (Strings{"RunLuaFile " + folder + "/sub/y.lua",
-                            "RunLuaFile " + folder + "/z.lua"}));
+  const auto folder = dir.Get() / "lua";
+  std::filesystem::create_directories(folder / "sub");
+  for (const auto &file : {folder / "z.lua", folder / "sub" / "y.lua",
+                           dir.Get() / "x.lua"})
+    std::ofstream(file) << "\n";
+  std::filesystem::create_symlink("../x.lua", folder / "link.lua");
+  const auto inside = std::filesystem::weakly_canonical(folder);
+
+  /* outside the folder nothing runs, whoever fires it; the pilot is
+     told why */
+  for (const bool pilot : {true, false}) {
+    SCOPED_TRACE(pilot);
+    boxes.texts.clear();
+    const InputEvents::ScopeEventOrigin origin{pilot};
+    const Strings outside{"/abs/script.lua", "../x.lua",
+                          folder.string() + "/../x.lua",
+                          folder.string() + "x.lua", "link.lua",
+                          "sub/../../x.lua"};
+    for (const std::string &name : outside) {
+      Run("RunLuaFile", name.c_str());
+      EXPECT_EQ(log.Count("RunLuaFile refused: " + name +
+                          " is outside the lua folder"), pilot ? 1u : 2u) << name;
+    }
+    EXPECT_EQ(boxes.texts.size(), pilot ? outside.size() : 0u);
+    if (!boxes.texts.empty()) {
+      EXPECT_EQ(boxes.texts.front(),
+                "RunLuaFile: Only scripts in the lua folder of the data "
+                "folder run, not \"/abs/script.lua\".");
+    }
+  }
+  EXPECT_TRUE(seams.empty());
+
+  /* inside it, even the pilot's own key asks first, "No" the default;
+     a yes holds for that script for the rest of the run */
+  for (const bool pilot : {true, false}) {
+    SCOPED_TRACE(pilot);
+    const InputEvents::ScopeEventOrigin origin{pilot};
+    InputEvents::ForgetPilotAnswers();
+    boxes.texts.clear();
+    boxes.flags.clear();
+    seams.clear();
+    for (const int answer : {0, IDNO, 3}) {
+      boxes.answer = answer;
+      Run("RunLuaFile", "sub/y.lua");
+    }
+    EXPECT_TRUE(seams.empty());
+    boxes.answer = IDYES;
+    Run("RunLuaFile", "sub/y.lua");
+    boxes.answer = 0;
+    Run("RunLuaFile", "sub/y.lua");
+    Run("RunLuaFile", (folder.string() + "/sub/y.lua").c_str());
+    const std::string y = "RunLuaFile: Run the Lua script \"sub/y.lua\"?";
+    EXPECT_EQ(boxes.texts, (Strings{y, y, y, y}));
+    EXPECT_EQ(boxes.flags, (std::vector<unsigned>(4, QUESTION)));
+    const std::string run = "RunLuaFile " + (inside / "sub" / "y.lua").string();
+    EXPECT_EQ(seams, (Strings{run, run, run}));
+
+    /* another script is another question */
+    Run("RunLuaFile", "z.lua");
+    EXPECT_EQ(boxes.texts.size(), 5u);
+    EXPECT_EQ(seams.size(), 3u);
+  }
+
+  /* a missing one is left to the Lua layer's message */
+  seams.clear();
+  boxes.texts.clear();
+  Run("RunLuaFile", "missing.lua");
+  EXPECT_TRUE(boxes.texts.empty());
+  EXPECT_EQ(seams, (Strings{"RunLuaFile " + (inside / "missing.lua").string()}));
   DeinitialiseDataPath();
 }
 
@@ -375,7 +445,8 @@ CountChildren()
 
 TEST_F(EventHandlersTest, RunStartsAndReapsWithoutWaiting)
 {
-  const InputEvents::ScopeEventOrigin pilot{true};
+  Boxes boxes;
+  boxes.answer = IDYES;
   TestUtil::LogWatch log;
   auto start = std::chrono::steady_clock::now();
   Run("Run", "/nonexistent/zeplor-no-such-program");
@@ -404,9 +475,9 @@ TEST_F(EventHandlersTest, RunStartsAndReapsWithoutWaiting)
   EXPECT_EQ(CountChildren(), before);
 }
 
-/* an event file may bind "Run" to anything: only the pilot's own key,
-   button or gesture starts a program without a question */
-TEST_F(EventHandlersTest, RunAsksUnlessThePilotFiredIt)
+/* no built-in binding starts a program: every "Run" comes from an event
+   file, which may hide it behind any key, label or computer event */
+TEST_F(EventHandlersTest, RunAsksOncePerProgramWithNoTheDefault)
 {
   const TestUtil::TempDir dir{"run-question"};
   const auto script = dir.Get() / "touch.sh";
@@ -414,50 +485,118 @@ TEST_F(EventHandlersTest, RunAsksUnlessThePilotFiredIt)
   std::ofstream(script) << "#!/bin/sh\ntouch " << done.string() << "\n";
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
 
-  Strings boxes;
-  int answer = 0;
-  decltype(show_message_box)::Scoped box{show_message_box,
-    [&](const char *text, const char *caption, unsigned flags) {
-      boxes.push_back(std::string(caption) + ": " + text);
-      EXPECT_EQ(flags & MB_YESNO, MB_YESNO);
-      return answer;
-    }};
+  Boxes boxes;
   auto started = [&] {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (!std::filesystem::exists(done) &&
            std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(20ms);
-    return std::filesystem::exists(done);
+    const bool exists = std::filesystem::exists(done);
+    std::filesystem::remove(done);
+    return exists;
   };
-
-  for (const int no : {0, 7}) {
-    answer = no;
-    Run("Run", script.c_str());
-  }
-  std::this_thread::sleep_for(300ms);
-  EXPECT_FALSE(std::filesystem::exists(done));
   const std::string question = "Run: Start the program \"" + script.string() + "\"?";
-  EXPECT_EQ(boxes, (Strings{question, question}));
 
-  answer = IDYES;
-  Run("Run", script.c_str());
-  EXPECT_TRUE(started());
-  std::filesystem::remove(done);
+  for (const bool pilot : {true, false}) {
+    SCOPED_TRACE(pilot);
+    const InputEvents::ScopeEventOrigin origin{pilot};
+    InputEvents::ForgetPilotAnswers();
+    boxes.texts.clear();
+    boxes.flags.clear();
 
-  /* a glide-computer event inside the pilot's event is still not his */
-  boxes.clear();
-  answer = 0;
-  {
-    const InputEvents::ScopeEventOrigin pilot{true};
-    {
-      const InputEvents::ScopeEventOrigin computer{false};
+    /* Escape, "No" and a form closed without a button */
+    for (const int no : {0, IDNO, 3}) {
+      boxes.answer = no;
       Run("Run", script.c_str());
     }
-    EXPECT_EQ(boxes.size(), 1u);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(std::filesystem::exists(done));
+
+    boxes.answer = IDYES;
     Run("Run", script.c_str());
+    EXPECT_TRUE(started());
+    boxes.answer = 0;
+    Run("Run", script.c_str());
+    EXPECT_TRUE(started());
+    EXPECT_EQ(boxes.texts, (Strings(4, question)));
+    EXPECT_EQ(boxes.flags, (std::vector<unsigned>(4, QUESTION)));
   }
-  EXPECT_EQ(boxes.size(), 1u);
-  EXPECT_TRUE(started());
+
+  /* a name that shows one thing and runs another is not even asked */
+  TestUtil::LogWatch log;
+  boxes.texts.clear();
+  Run("Run", (script.string() + "\nharmless").c_str());
+  EXPECT_TRUE(boxes.texts.empty());
+  EXPECT_EQ(log.Count("Run refused: a control character in the program name"), 1u);
+}
+
+/* events that fire while a question is open (its modal loop runs the
+   queues) do not stack questions */
+TEST_F(EventHandlersTest, NoQuestionWhileAnotherIsOpen)
+{
+  TestUtil::LogWatch log;
+  Strings texts;
+  bool inner = true;
+  decltype(show_message_box)::Scoped hook{show_message_box,
+    [&](const char *text, const char *, unsigned) {
+      texts.emplace_back(text);
+      if (texts.size() == 1)
+        inner = InputEvents::AskPilot("Run other", "Other?", "Run");
+      return IDYES;
+    }};
+  EXPECT_TRUE(InputEvents::AskPilot("Run first", "First?", "Run"));
+  EXPECT_FALSE(inner);
+  EXPECT_EQ(texts, (Strings{"First?"}));
+  EXPECT_EQ(log.Count("Run other: not asked while another question is open"), 1u);
+
+  /* and the next one is asked again */
+  EXPECT_TRUE(InputEvents::AskPilot("Run other", "Other?", "Run"));
+  EXPECT_EQ(texts.size(), 2u);
+}
+
+/* a sentence of an event file goes out at the pilot's own press; a
+   computer event asks first */
+TEST_F(EventHandlersTest, SendNMEAAsksUnlessThePilotPressed)
+{
+  TestUtil::LogWatch log;
+  Boxes boxes;
+  const struct {
+    const char *event, *question;
+  } cases[] = {
+    {"SendNMEA", "Send to device: Send \"PFLAC,S,NMEAOUT,0\" to the Vega variometers?"},
+    {"SendNMEAPort1", "Send to device: Send \"PFLAC,S,NMEAOUT,0\" to device A?"},
+    {"SendNMEAPort2", "Send to device: Send \"PFLAC,S,NMEAOUT,0\" to device B?"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.event);
+    boxes.texts.clear();
+    boxes.flags.clear();
+    {
+      const InputEvents::ScopeEventOrigin pilot{true};
+      Run(c.event, "$PFLAC,S,NMEAOUT,0");
+    }
+    EXPECT_TRUE(boxes.texts.empty());
+
+    const InputEvents::ScopeEventOrigin computer{false};
+    boxes.answer = IDNO;
+    Run(c.event, "$PFLAC,S,NMEAOUT,0");
+    EXPECT_EQ(log.Count(std::string(c.event) +
+                        " PFLAC,S,NMEAOUT,0: not sent, the pilot did not agree"), 1u);
+    boxes.answer = IDYES;
+    Run(c.event, "PFLAC,S,NMEAOUT,0");
+    Run(c.event, "PFLAC,S,NMEAOUT,0");
+    EXPECT_EQ(boxes.texts, (Strings(2, c.question)));
+    EXPECT_EQ(boxes.flags, (std::vector<unsigned>(2, QUESTION)));
+
+    /* a second sentence hidden behind a line break, at any origin */
+    boxes.texts.clear();
+    Run(c.event, "PFLAC,R,ID\r\n$PFLAC,S,NMEAOUT,0");
+    const InputEvents::ScopeEventOrigin pilot{true};
+    Run(c.event, "PFLAC,R,ID\r\n$PFLAC,S,NMEAOUT,0");
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(log.Count(std::string(c.event) +
+                        " refused: a control character in the sentence"), 2u);
+  }
 }
 
 TEST_F(EventHandlersTest, VarioAudioMode)

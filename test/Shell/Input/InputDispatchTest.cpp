@@ -331,27 +331,45 @@ TEST_F(DispatchFixture, ScriptHooksSeeKeysGesturesAndUnboundEvents)
 }
 
 #include "Foundation/OS/LogFile.hpp"
+#include "Forms/Dialog/MessageBox.hpp"
 
-/* one event file binds "Run" to a key, a gesture and start-up: only the
-   pilot's key and gesture start the program unasked */
-TEST_F(DispatchFixture, RunAsksWhenNoPilotFiredIt)
+/* one event file binds "Run" to a key, a gesture and start-up: each
+   asks, "No" the default; its sentences go out at the pilot's key, a
+   computer event asks */
+TEST_F(DispatchFixture, RunAlwaysAsksSentencesAskUnlessThePilotPressed)
 {
   Load("mode=default\ntype=key\ndata=F5\nevent=Run /nonexistent/zeplor-run-key\n\n"
        "mode=default\ntype=gesture\ndata=U\nevent=Run /nonexistent/zeplor-run-gesture\n\n"
-       "mode=default\ntype=gce\ndata=STARTUP_REAL\nevent=Run /nonexistent/zeplor-run-startup\n");
+       "mode=default\ntype=gce\ndata=STARTUP_REAL\nevent=Run /nonexistent/zeplor-run-startup\n\n"
+       "mode=default\ntype=key\ndata=RETURN\nevent=SendNMEAPort1 PFLAC,R,ID\n\n"
+       "mode=default\ntype=gce\ndata=TAKEOFF\nevent=SendNMEAPort1 PFLAC,S,NMEAOUT,0\n\n"
+       "mode=default\ntype=ne\ndata=DOWN_IN_FLAP_POS\nevent=SendNMEAPort2 PFLAC,R,ID\n");
   Strings questions;
   decltype(show_message_box)::Scoped box{show_message_box,
-    [&](const char *text, const char *, unsigned) {
+    [&](const char *text, const char *, unsigned flags) {
       questions.emplace_back(text);
+      EXPECT_EQ(flags & 0xf0f, MB_YESNO | MB_DEFBUTTON2);
       return 0;
     }};
 
   EXPECT_TRUE(InputEvents::ProcessKey(F5));
   EXPECT_TRUE(InputEvents::ProcessGesture("U"));
-  EXPECT_TRUE(questions.empty());
-
   InputEvents::QueueGlideComputerEvent("STARTUP_REAL");
   InputEvents::ProcessQueues();
   EXPECT_EQ(questions, (Strings{
+    "Start the program \"/nonexistent/zeplor-run-key\"?",
+    "Start the program \"/nonexistent/zeplor-run-gesture\"?",
     "Start the program \"/nonexistent/zeplor-run-startup\"?"}));
+
+  questions.clear();
+  EXPECT_TRUE(InputEvents::ProcessKey(RETURN));
+  EXPECT_TRUE(questions.empty());
+  InputEvents::QueueGlideComputerEvent("TAKEOFF");
+  InputEvents::ProcessQueues();
+  const int flap = InputEvents::FindNE("DOWN_IN_FLAP_POS");
+  ASSERT_GE(flap, 0);
+  EXPECT_TRUE(InputEvents::ProcessNmeaEvent(unsigned(flap)));
+  EXPECT_EQ(questions, (Strings{
+    "Send \"PFLAC,S,NMEAOUT,0\" to device A?",
+    "Send \"PFLAC,R,ID\" to device B?"}));
 }
