@@ -149,6 +149,32 @@ TEST_F(OpenReopenTest, SlotsThatNeverOpen)
   }
 }
 
+/* A port that is not on this system (a new profile's default slot) is
+   not opened and shows no error; it opens once it is plugged in. */
+TEST_F(OpenReopenTest, AbsentPortStaysClosedWithoutErrorUntilItAppears)
+{
+  LogCapture log;
+  ports.present = false;
+  device.SetConfig(MakeConfig(FAKE));
+  device.Open(env);
+  for (unsigned i = 0; i < 4; ++i) {
+    Advance(60s);
+    Tick();
+  }
+  EXPECT_EQ(Attempts(), 0u);
+  EXPECT_EQ(device.GetFailures(), 0u);
+  EXPECT_TRUE(device.GetErrorMessage().empty());
+  EXPECT_TRUE(env.Get().empty()) << "no message for the pilot";
+  EXPECT_EQ(log.Count("the port is not on this system"), 1u);
+  EXPECT_EQ(log.Count("Reconnecting to device"), 0u);
+
+  ports.present = true;
+  Advance(60s);
+  Tick();
+  EXPECT_EQ(Attempts(), 1u);
+  EXPECT_EQ(device.GetPortStatus(), PortStatus::Ready);
+}
+
 TEST_F(OpenReopenTest, OpenCreatesTheDriverAndEnablesNMEA)
 {
   device.SetConfig(MakeConfig(FAKE));
