@@ -172,7 +172,9 @@ TEST(FlarmTraffic, CapturesGiveFiniteClimbRates)
           EXPECT_TRUE(std::isfinite(t.climb_rate_avg30s)) << t.climb_rate_avg30s;
       }
     }
-    if (std::string_view(name) != "PFLAU_only_no_checksum.txt")
+    /* the traffic captures; the others hold none */
+    if (std::string_view(name).starts_with("PowerMouse") ||
+        std::string_view(name).starts_with("serial_log"))
       EXPECT_GT(targets, 0u);
   }
 }
