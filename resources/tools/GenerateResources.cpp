@@ -190,6 +190,31 @@ struct Image {
   }
 };
 
+/**
+ * The libpng calls, which report an error by longjmp(): this frame holds
+ * no C++ object that the jump could leave half done.
+ */
+bool
+WritePNGRows(png_structp png, png_infop info, FILE *file, const Image &image,
+             png_bytep *rows) noexcept
+{
+  if (setjmp(png_jmpbuf(png)))
+    return false;
+
+  const int colour_type = image.channels == 2 ? PNG_COLOR_TYPE_GRAY_ALPHA
+    : image.channels == 3 ? PNG_COLOR_TYPE_RGB
+    : PNG_COLOR_TYPE_RGB_ALPHA;
+  png_init_io(png, file);
+  png_set_compression_level(png, 9);
+  png_set_IHDR(png, info, image.width, image.height, 8, colour_type,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, nullptr);
+  return true;
+}
+
 void
 WritePNG(const fs::path &path, const Image &image)
 {
@@ -210,25 +235,9 @@ WritePNG(const fs::path &path, const Image &image)
   for (unsigned y = 0; y < image.height; ++y)
     rows[y] = const_cast<png_bytep>(&image.pixels[std::size_t(y) * image.width * image.channels]);
 
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    throw std::runtime_error("Failed to write " + path.string());
-  }
-
-  const int colour_type = image.channels == 2 ? PNG_COLOR_TYPE_GRAY_ALPHA
-    : image.channels == 3 ? PNG_COLOR_TYPE_RGB
-    : PNG_COLOR_TYPE_RGB_ALPHA;
-  png_init_io(png, file);
-  png_set_compression_level(png, 9);
-  png_set_IHDR(png, info, image.width, image.height, 8, colour_type,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  png_write_image(png, rows.data());
-  png_write_end(png, nullptr);
+  const bool written = WritePNGRows(png, info, file, image, rows.data());
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0)
+  if (std::fclose(file) != 0 || !written)
     throw std::runtime_error("Failed to write " + path.string());
 }
 

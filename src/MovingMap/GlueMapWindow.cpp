@@ -4,6 +4,9 @@
 #include "TerrainDisplay/TerrainThread.hpp"
 #include "TerrainDisplay/Topography/TopographyThread.hpp"
 #include "Terrain/RasterTerrain.hpp"
+#include "TerrainDisplay/Topography/TopographyStore.hpp"
+#include "Geodata/Waypoint/Waypoints.hpp"
+#include "Geodata/Airspace/Airspaces.hpp"
 #include "TerrainDisplay/TerrainRenderer.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "Foundation/OS/LogFile.hpp"
@@ -735,6 +738,13 @@ GlueMapWindow::Render(Canvas &canvas, const PixelRect &rc)
     const unsigned line_height = font.GetHeight() + font.GetLineSpacing() +
       2 * Layout::text_padding;
     DrawGPSStatus(canvas, look->map, rects.bottom, line_height, basic);
+
+    /* an empty data folder: say where the data comes from */
+    if (terrain == nullptr &&
+        (topography == nullptr || topography->empty()) &&
+        (waypoints == nullptr || waypoints->IsEmpty()) &&
+        (airspaces == nullptr || airspaces->IsEmpty()))
+      DrawNoMapDataHint(canvas, look->map, rc);
   }
 }
 

@@ -193,6 +193,27 @@ Pt(int n) noexcept
   return int((unsigned(n) * Layout::pt_scale) >> 10);
 }
 
+const char *const NO_MAP_DATA_HINT[2] = {
+  N_("No map, waypoints or airspace yet."),
+  N_("Choose files on the Site Files page of the System settings, or download them with the File Manager."),
+};
+
+void
+DrawNoMapDataHint(Canvas &canvas, const MapLook &look,
+                  const PixelRect &map_rect) noexcept
+{
+  canvas.Select(look.overlay_font);
+  const int line = int(look.overlay_font.GetLineSpacing()) +
+    4 * int(Layout::text_padding);
+  const PixelPoint c = map_rect.GetCenter();
+  for (unsigned i = 0; i < 2; ++i)
+    TextInBox(canvas, TranslateText(NO_MAP_DATA_HINT[i]),
+              {c.x, c.y + (int(i) * 2 - 1) * line / 2},
+              {TextInBoxMode::ROUNDED_BLACK, TextInBoxMode::CENTER,
+               TextInBoxMode::MIDDLE, 1},
+              map_rect, nullptr);
+}
+
 const char *
 GPSStatusText(bool connected, bool location_valid) noexcept
 {

@@ -62,6 +62,15 @@ struct GestureLook;
 #include <chrono>
 #include <span>
 
+/** The two lines that tell a pilot with an empty data folder where
+    maps, waypoints and airspace come from (untranslated). */
+extern const char *const NO_MAP_DATA_HINT[2];
+
+/** NO_MAP_DATA_HINT in the middle of @p map_rect. */
+void
+DrawNoMapDataHint(Canvas &canvas, const MapLook &look,
+                  const PixelRect &map_rect) noexcept;
+
 /** "GPS not connected", "GPS waiting for fix" or none (untranslated). */
 [[gnu::pure]] const char *
 GPSStatusText(bool connected, bool location_valid) noexcept;

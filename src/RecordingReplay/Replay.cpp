@@ -437,6 +437,7 @@ Replay::PlayRest(MergeThread &merge, CalculationThread &calculation,
   mode = FastForwardMode::PLAY_REST;
   rest_interval = min_interval;
   rest_last_published = -1;
+  rest_unpublished = false;
   merge_thread = &merge;
   calculation_thread = &calculation;
 
@@ -533,8 +534,21 @@ Replay::StepToTakeoff(std::chrono::steady_clock::time_point deadline)
 bool
 Replay::StepPlayRest(std::chrono::steady_clock::time_point deadline)
 {
+  const auto publish = [this]{
+    rest_unpublished = false;
+    {
+      auto r = device_blackboard.LockReplayData();
+      *r = next_data;
+    }
+    merge_thread->ReplayMerge();
+    calculation_thread->ForceRun();
+  };
+
   while (true) {
     if (!replay->Update(next_data)) {
+      /* the end leaves the last record read in place */
+      if (rest_unpublished)
+        publish();
       ReleaseThreads();
       mode = FastForwardMode::NONE;
       time_scale = 0;
@@ -550,13 +564,9 @@ Replay::StepPlayRest(std::chrono::steady_clock::time_point deadline)
           virtual_time < rest_last_published ||
           virtual_time >= rest_last_published + rest_interval) {
         rest_last_published = virtual_time;
-        {
-          auto r = device_blackboard.LockReplayData();
-          *r = next_data;
-        }
-        merge_thread->ReplayMerge();
-        calculation_thread->ForceRun();
-      }
+        publish();
+      } else
+        rest_unpublished = true;
     }
 
     if (now() >= deadline)

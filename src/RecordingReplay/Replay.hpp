@@ -78,6 +78,9 @@ private:
   GeoPoint ff_last_location = GeoPoint::Invalid();
   double ff_last_time = -1;
   double rest_interval = 0, rest_last_published = -1;
+  /* the record last read in mode 3 was skipped: published at the end,
+     so that the flight state follows the last fixes */
+  bool rest_unpublished = false;
   MergeThread *merge_thread = nullptr;
   CalculationThread *calculation_thread = nullptr;
   bool threads_held = false;

@@ -12,6 +12,7 @@
 #include "MainLoop.hpp"
 #include "MainWindow.hpp"
 #include "Startup.hpp"
+#include "Foundation/OS/HeldLog.hpp"
 #include "Version.hpp"
 #include "OS/Priority.hpp"
 #include "OS/Signals.hpp"
@@ -127,24 +128,20 @@ RunPass()
 {
   auto &options = GetCommandLineOptions();
 
-  /* 1, 2: the data path; a folder named on the command line is created
-     when missing, and said so, so that a typo is seen */
-  bool created = false;
-  if (options.data_path) {
-    const Path path{options.data_path->c_str()};
-    if (!path.empty() && !Directory::Exists(path) && !File::Exists(path)) {
-      Directory::CreateRecursive(path);
-      created = Directory::Exists(path);
+  /* a start that cannot open its window leaves no data folder behind:
+     the log keeps its lines until the display is open */
+  HoldProcessLog();
+  struct HeldLog {
+    bool display_open = false;
+    ~HeldLog() noexcept {
+      ReleaseProcessLog(display_open);
     }
-    if (created) {
-      std::fprintf(stderr, "Created data folder %s\n", path.c_str());
-      std::fflush(stderr);
-    }
-    SetSingleDataPath(path);
-  }
+  } held_log;
+
+  /* 1, 2: the data path */
+  if (options.data_path)
+    SetSingleDataPath(Path{options.data_path->c_str()});
   InitialiseDataPath();
-  if (created)
-    LogFormat("Created data folder {}", options.data_path->c_str());
 
   /* 3: the command-line profile counts for the first pass only */
   if (options.profile_path) {
@@ -164,6 +161,22 @@ RunPass()
       display.ForceDPI(options.dpi_x, options.dpi_y);
     if (options.touch_mode != 0)
       display.SetTouchScreen(options.touch_mode == 1);
+
+    /* a folder named on the command line is created when missing, and
+       said so, so that a typo is seen */
+    if (options.data_path) {
+      const Path path{options.data_path->c_str()};
+      if (!path.empty() && !Directory::Exists(path) && !File::Exists(path)) {
+        Directory::CreateRecursive(path);
+        if (Directory::Exists(path)) {
+          std::fprintf(stderr, "Created data folder %s\n", path.c_str());
+          std::fflush(stderr);
+          LogFormat("Created data folder {}", path.c_str());
+        }
+      }
+    }
+    held_log.display_open = true;
+    ReleaseProcessLog(true);
 
     /* 7 */
     SetCurrentThreadNice(UI_THREAD_NICE);

@@ -69,6 +69,23 @@ TEST(Circling, ModeMachine)
   }
 }
 
+/* A landing ends the circling mode, however the flight ended. */
+TEST(Circling, LandingEndsCircling)
+{
+  for (const double last_rate : {20., 0.}) {
+    ModeRig rig;
+    rig.Turn(2, 0);
+    rig.Turn(30, 20);
+    rig.Turn(2, last_rate);
+    ASSERT_TRUE(rig.circling.circling);
+    rig.flight.flying = false;
+    rig.Turn(1, last_rate);
+    EXPECT_FALSE(rig.circling.circling);
+    EXPECT_FALSE(rig.circling.turning);
+    EXPECT_EQ(rig.circling.turn_mode, CirclingMode::CRUISE);
+  }
+}
+
 TEST(Circling, ClimbAndCruiseStartWhereTheTurnChanged)
 {
   ModeRig rig;

@@ -136,6 +136,49 @@ TEST(FlarmTraffic, ClimbHistoryOverThirtySecondsExpiresAfterSixty)
   EXPECT_FALSE(e.HasClimbHistory(id));
 }
 
+/* A clock that goes back (the GPS time lost and the receive clock in its
+   place, a replay started again) begins a new history: never 0/0. */
+TEST(FlarmTraffic, ClimbRateAfterTheClockWentBack)
+{
+  FlarmTrafficEstimator e;
+  const FlarmId id(0x4712);
+  e.ClimbRate(id, 50, 1000);
+  e.ClimbRate(id, 101, 1000);
+  e.ClimbRate(id, 40000, 1500);
+  const double back = e.ClimbRate(id, 101, 1000);
+  EXPECT_TRUE(std::isfinite(back));
+  EXPECT_EQ(back, 0);
+  EXPECT_DOUBLE_EQ(e.ClimbRate(id, 111, 1010), 1);
+}
+
+/* Every traffic record of the real FLARM captures, fed through the merge
+   as the program does: the climb rates shown are numbers. */
+TEST(FlarmTraffic, CapturesGiveFiniteClimbRates)
+{
+  for (const char *name : {"PowerMouse_Simulation_S1.txt",
+                           "serial_log_contact_B88965.txt", "LX7007Pro.txt",
+                           "PFLAU_only_no_checksum.txt"}) {
+    SCOPED_TRACE(name);
+    ReplayRig rig;
+    NmeaReplaySource source(DATA + "/nmea/" + name);
+    NMEAInfo record;
+    unsigned targets = 0;
+    while (source.Next(record)) {
+      rig.Feed(record);
+      for (const FlarmTraffic &t : rig.Basic().flarm.traffic) {
+        ++targets;
+        EXPECT_TRUE(std::isfinite(t.climb_rate));
+        if (t.climb_rate_avg30s_available)
+          EXPECT_TRUE(std::isfinite(t.climb_rate_avg30s)) << t.climb_rate_avg30s;
+      }
+    }
+    /* the traffic captures; the others hold none */
+    if (std::string_view(name).starts_with("PowerMouse") ||
+        std::string_view(name).starts_with("serial_log"))
+      EXPECT_GT(targets, 0u);
+  }
+}
+
 namespace {
 
 struct RangeFixture {

@@ -191,6 +191,13 @@ TEST(ProgramReplay, IgcFlightDrivesTheProgramAndGivesWayToTheGps)
   }, 20s));
   EXPECT_TRUE(v.active);
   EXPECT_FALSE(v.calculated.flight.flying);
+  /* on the ground: the map and the InfoBoxes are out of circling */
+  EXPECT_FALSE(v.calculated.circling);
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    DisplayMode mode = DisplayMode::NONE;
+    return program.OnUI([&]{ mode = GetUIState().display_mode; }) &&
+      mode != DisplayMode::NONE && mode != DisplayMode::CIRCLING;
+  }, 10s));
   EXPECT_NEAR(v.calculated.flight.takeoff_time, takeoff, 30);
   EXPECT_NEAR(v.calculated.flight.landing_time, landing, 120);
   EXPECT_NEAR(v.virtual_time, fixes.back().time, 1);

@@ -88,6 +88,7 @@ DeviceDescriptor::SetConfig(const DeviceConfig &new_config) noexcept
   quiet = false;
   quiet_attempts = 0;
   summary_clock = {};
+  port_absent = false;
 
   config = new_config;
 
@@ -141,6 +142,23 @@ DeviceDescriptor::Open(OperationEnvironment &env)
     return;
 
   CancelOpenJob();
+
+  /* a port that is not here (the default "COM1" of a new profile, an
+     empty path, a USB adapter not plugged in) stays closed without an
+     error; the reopen check opens it once it appears */
+  if (!port_services.IsPortPresent(config)) {
+    SetReopenClock(Now());
+    if (!port_absent) {
+      port_absent = true;
+      StaticString<64> name;
+      LogPrintf("Device %s: the port is not on this system; not opened",
+                config.GetPortName(name));
+    }
+    if (manager != nullptr)
+      manager->PortStatusChanged();
+    return;
+  }
+  port_absent = false;
 
   if (!quiet) {
     StaticString<64> name;
@@ -436,6 +454,10 @@ DeviceDescriptor::AutoReopen(OperationEnvironment &env)
     return;
 
   SetReopenClock(now);
+
+  /* still not there: looked at again after the next interval */
+  if (port_absent && !port_services.IsPortPresent(config))
+    return;
 
   StaticString<64> name;
   config.GetPortName(name);

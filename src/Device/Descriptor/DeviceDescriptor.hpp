@@ -149,6 +149,9 @@ private:
   /** consecutive failed open attempts */
   std::atomic<unsigned> failures{0};
 
+  /** the port was not on this system at the last open; logged once */
+  bool port_absent = false;
+
   /** quiet retry mode */
   std::atomic_bool quiet{false};
   unsigned quiet_attempts = 0;

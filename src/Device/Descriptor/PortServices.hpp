@@ -25,6 +25,15 @@ public:
   virtual std::unique_ptr<Port> OpenPort(const DeviceConfig &config,
                                          PortListener *listener,
                                          DataHandler &handler) = 0;
+
+  /**
+   * Whether the port of @p config is on this system, so that opening it
+   * may work: a serial port that is not there is left closed, without an
+   * error, until it appears.  UI thread.
+   */
+  [[gnu::pure]] virtual bool IsPortPresent(const DeviceConfig &) const noexcept {
+    return true;
+  }
 };
 
 /** Opens ports with OpenPort() on the program's I/O thread. */
@@ -39,4 +48,6 @@ public:
   std::unique_ptr<Port> OpenPort(const DeviceConfig &config,
                                  PortListener *listener,
                                  DataHandler &handler) override;
+
+  bool IsPortPresent(const DeviceConfig &config) const noexcept override;
 };

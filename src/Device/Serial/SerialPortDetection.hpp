@@ -113,3 +113,13 @@ UnhideWithoutOutgoingBluetooth(std::vector<DetectedSerialPort> &ports) noexcept;
  */
 SerialPortDetection
 DetectSerialPorts(std::string_view root = {}) noexcept;
+
+/**
+ * Whether the serial port a slot names (as the slot stores it: "COM1",
+ * "ttyUSB0" or a path) is on this system below @p root: its device file
+ * exists and, when the kernel's serial core lists it, a UART answered
+ * there (the core lists every possible address).  An empty name is on no
+ * system.
+ */
+[[gnu::pure]] bool
+SerialPortExists(std::string_view path, std::string_view root = {}) noexcept;

@@ -1,4 +1,5 @@
 #include "SerialPortDetection.hpp"
+#include "Device/Port/SerialPort.hpp"
 #include "Foundation/IO/WholeFile.hpp"
 #include "Foundation/Util/StringStrip.hpp"
 #include "Foundation/Util/TruncateString.hpp"
@@ -351,4 +352,27 @@ DetectSerialPorts(std::string_view root) noexcept
     /* out of memory: no list */
     return {};
   }
+}
+
+bool
+SerialPortExists(std::string_view path, std::string_view root_view) noexcept
+try {
+  if (path.empty())
+    return false;
+
+  const std::string root{root_view};
+  const std::string device = root + GetSerialDevicePath(path);
+  struct stat st;
+  if (stat(device.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    return false;
+
+  /* a link such as /dev/serial/by-id/... names the kernel's tty */
+  std::string real = RealPath(device);
+  if (real.empty())
+    real = device;
+  const auto slash = real.rfind('/');
+  const std::string name = slash == real.npos ? real : real.substr(slash + 1);
+  return ReadAttribute(root + "/sys/class/tty/" + name + "/type") != "0";
+} catch (...) {
+  return false;
 }

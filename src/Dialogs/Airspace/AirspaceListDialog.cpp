@@ -90,6 +90,7 @@ AirspaceSelectInfo::Compute(const GeoPoint &location,
   }
   distance = location.Distance(closest);
   bearing = location.Bearing(closest);
+  located = true;
 }
 
 AirspaceListModel::AirspaceListModel(const Airspaces &_airspaces,
@@ -432,11 +433,15 @@ AirspaceListWidget::OnPaintItem(Canvas &canvas, const PixelRect &rc,
     canvas.SetTextColor(text);
   }
 
-  char distance[32];
-  FormatUserDistanceSmart(info.distance, distance, true, 0, 100);
   char suffix[96];
-  snprintf(suffix, sizeof(suffix), " - %s - %u°", distance,
-           unsigned(std::lround(info.bearing.AsBearing().Degrees())) % 360);
+  if (info.located) {
+    char distance[32];
+    FormatUserDistanceSmart(info.distance, distance, true, 0, 100);
+    snprintf(suffix, sizeof(suffix), " - %s - %u°", distance,
+             unsigned(std::lround(info.bearing.AsBearing().Degrees())) % 360);
+  } else
+    /* no position yet: no distance to show */
+    snprintf(suffix, sizeof(suffix), " - ---");
 
   const MainWindow *main = GetMainWindow();
   static const AirspaceLook empty_look{};
@@ -460,8 +465,12 @@ ShowAirspaceListDialog(const Airspaces &airspaces,
   const MoreData &basic = GetUIBlackboard().Basic();
   const DialogLook &look = UIGlobals::GetDialogLook();
 
+  /* before the first fix the location is only the start-up hint */
   auto list = std::make_unique<AirspaceListWidget>(airspaces, manager,
-                                                   basic.location, basic.track);
+                                                   basic.location_available
+                                                   ? basic.location
+                                                   : GeoPoint::Invalid(),
+                                                   basic.track);
   AirspaceListWidget &list_ref = *list;
   auto filter = std::make_unique<AirspaceFilterWidget>(look, list_ref);
   list_ref.SetFilterWidget(*filter);

@@ -44,6 +44,8 @@ struct AirspaceSelectInfo {
   ConstAirspacePtr airspace;
   mutable double distance = -1;
   mutable Angle bearing = Angle::Zero();
+  /** distance and bearing were computed from a position */
+  mutable bool located = false;
 
   void Compute(const GeoPoint &location, const Airspaces &airspaces) const noexcept;
 };

@@ -391,7 +391,8 @@ FlarmTrafficControl::PaintSidePanel(Canvas &canvas)
   DrawValue(canvas, {rc.right - m, y + label_height}, value,
             Units::GetUnitName(Units::GetUserAltitudeUnit()), true);
 
-  if (!HasWarning() && t.climb_rate_avg30s_available) {
+  if (!HasWarning() && t.climb_rate_avg30s_available &&
+      std::isfinite(t.climb_rate_avg30s)) {
     canvas.Select(look.info_labels_font);
     const char *vario = TranslateText("Vario");
     const int x = rc.right - m - int(canvas.CalcTextWidth(vario));

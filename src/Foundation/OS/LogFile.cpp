@@ -1,4 +1,5 @@
 #include "LogFile.hpp"
+#include "HeldLog.hpp"
 #include "DataPath.hpp"
 #include "FileUtil.hpp"
 #include "Foundation/IO/BufferedOutputStream.hpp"
@@ -10,7 +11,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,9 +86,60 @@ LogFile::Prepare()
   path = std::move(current);
 }
 
+/* the process log's lines between HoldProcessLog() and
+   ReleaseProcessLog() */
+static std::mutex held_mutex;
+static bool log_held = false;
+static std::vector<std::string> held_lines;
+
+/** Keeps @p text when the process log is held; false otherwise. */
+static bool
+HoldLine(std::string_view text) noexcept
+{
+  const std::lock_guard lock{held_mutex};
+  if (!log_held)
+    return false;
+  try {
+    if (held_lines.size() < 1000) {
+      held_lines.emplace_back(text);
+      return true;
+    }
+  } catch (...) {
+  }
+  std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
+  return true;
+}
+
+void
+HoldProcessLog() noexcept
+{
+  const std::lock_guard lock{held_mutex};
+  log_held = true;
+}
+
+void
+ReleaseProcessLog(bool to_file) noexcept
+{
+  std::vector<std::string> lines;
+  {
+    const std::lock_guard lock{held_mutex};
+    log_held = false;
+    lines.swap(held_lines);
+  }
+  for (const auto &text : lines) {
+    if (to_file)
+      GetProcessLog().Write(text);
+    else
+      std::fprintf(stderr, "%s\n", text.c_str());
+  }
+}
+
 void
 LogFile::Write(std::string_view text) noexcept
 {
+  if (this == &GetProcessLog() && HoldLine(text))
+    return;
+
   const std::lock_guard lock{mutex};
 
   try {

@@ -31,7 +31,8 @@ FormatISO8601DateTime(std::span<char> buffer, const BrokenDateTime &dt) noexcept
 std::string
 FormatISO8601UnixMilliseconds(std::int64_t ms)
 {
-  char buffer[21];
+  /* room for a five-digit year, so that nothing is cut */
+  char buffer[32];
   FormatISO8601DateTime(buffer, BrokenDateTime::FromUnixTime(ms / 1000));
   return buffer;
 }

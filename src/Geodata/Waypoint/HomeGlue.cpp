@@ -6,6 +6,8 @@
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Foundation/OS/LogFile.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
+#include "Foundation/OS/Translation.hpp"
 
 HomeSettings
 HomeSettings::From(const ComputerSettings &settings) noexcept
@@ -48,6 +50,13 @@ FindHomeId(Waypoints &waypoints, HomeSettings &settings)
   if (wp == nullptr) {
     LogFormat("FindHomeId: id={} not found in {} waypoints",
               settings.home_waypoint, waypoints.size());
+    return nullptr;
+  }
+
+  if (settings.home_location_available && settings.home_location.IsValid() &&
+      wp->location.Distance(settings.home_location) > 100) {
+    LogFormat("FindHomeId: id={} is now \"{}\", away from the stored home location",
+              settings.home_waypoint, wp->name);
     return nullptr;
   }
 
@@ -99,10 +108,24 @@ SetHome(Waypoints &waypoints, HomeSettings &settings, bool reset)
   if (reset)
     settings.home_waypoint = -1;
 
+  /* a home the pilot chose, as opposed to none yet */
+  const bool stored = settings.home_waypoint >= 0 ||
+    settings.home_location_available;
+  settings.stored_home_missing = false;
+
   WaypointPtr home = FindHomeId(waypoints, settings);
   if (home == nullptr)
     home = FindHomeLocation(waypoints, settings);
-  if (home == nullptr)
+  if (home == nullptr && stored && !reset) {
+    /* the file with home failed to load, or lost it: no other waypoint
+       becomes home unasked */
+    settings.home_waypoint = -1;
+    settings.home_location_available = false;
+    settings.home_elevation_available = false;
+    settings.stored_home_missing = true;
+    LogString("Home waypoint not found: home is not set");
+    AddStatusMessage(TranslateText("Home waypoint not found: home is not set."));
+  } else if (home == nullptr)
     home = FindFlaggedHome(waypoints, settings);
 
   if (home != nullptr)
@@ -170,6 +193,9 @@ UpdateHome(Waypoints &waypoints, ComputerSettings &settings,
 
   if (device_blackboard != nullptr)
     SetStartupLocation(*device_blackboard, home, terrain);
+
+  if (home.stored_home_missing)
+    return;
 
   Profile::SetHomeLocation(home.home_waypoint,
                            home.home_location_available

@@ -75,6 +75,14 @@ CirclingDetector::UpdateMode(CirclingInfo &c, const MoreData &basic,
                              const FlyingState &flight,
                              const CirclingSettings &settings) noexcept
 {
+  /* on the ground nothing circles: a flight that ended in a turn (or a
+     replay played to its end in steps) leaves the map in cruise */
+  if (!flight.flying && c.turn_mode != CirclingMode::CRUISE) {
+    c.circling = false;
+    c.turning = false;
+    c.turn_mode = CirclingMode::CRUISE;
+  }
+
   if (!basic.time_available || !flight.flying)
     return;
 

@@ -21,7 +21,10 @@ FlarmTrafficEstimator::ClimbRate(FlarmId id, double time, double altitude)
 {
   ClimbHistory &h = climb[id];
 
-  if (h.count == 0) {
+  if (h.count == 0 || time < h.entries[h.current].time) {
+    /* a new history, also when the clock went back (a replay, a change
+       between the GPS time and the receive clock): older entries would
+       lie ahead of this one */
     h.current = 0;
     h.count = 1;
   } else if (time > h.entries[h.current].time) {
@@ -44,7 +47,8 @@ FlarmTrafficEstimator::ClimbRate(FlarmId id, double time, double altitude)
     return 0;
 
   const auto &o = h.entries[oldest];
-  return (altitude - o.altitude) / (time - o.time);
+  const double dt = time - o.time;
+  return dt > 0 ? (altitude - o.altitude) / dt : 0;
 }
 
 static std::optional<double>

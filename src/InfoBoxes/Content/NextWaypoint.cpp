@@ -28,10 +28,14 @@ GetTaskStats(const InfoBoxSnapshot &s) noexcept
   return s.calculated.task_stats;
 }
 
+/* without a position the leg starts at the start-up hint (home), and
+   its zero distance is no value */
 bool
-IsLegValid(const TaskStats &stats) noexcept
+IsLegValid(const InfoBoxSnapshot &s) noexcept
 {
-  return stats.task_valid && stats.current_leg.vector_remaining.distance >= 0;
+  const TaskStats &stats = GetTaskStats(s);
+  return s.basic.location_available && stats.task_valid &&
+    stats.current_leg.vector_remaining.distance >= 0;
 }
 
 bool
@@ -118,7 +122,7 @@ InfoBoxContentNextDistance::Update(InfoBoxData &data) noexcept
 
   const auto s = GetInfoBoxSnapshot();
   const TaskStats &stats = GetTaskStats(s);
-  if (!IsLegValid(stats)) {
+  if (!IsLegValid(s)) {
     data.Clear();
     return;
   }
@@ -180,7 +184,7 @@ InfoBoxContentNextWaypoint::Update(InfoBoxData &data) noexcept
 
   const auto s = GetInfoBoxSnapshot();
   const TaskStats &stats = GetTaskStats(s);
-  if (s.basic.track_available && IsLegValid(stats)) {
+  if (s.basic.track_available && IsLegValid(s)) {
     data.SetValueFromBearingDifference(GetBearingDifference(s));
     data.value_color = stats.current_leg.solution_remaining.IsFinalGlide()
       ? InfoBoxData::BLUE : InfoBoxData::DEFAULT;
@@ -349,7 +353,7 @@ InfoBoxContentNextArrow::Update(InfoBoxData &data) noexcept
 
   const auto s = GetInfoBoxSnapshot();
   const TaskStats &stats = GetTaskStats(s);
-  const bool leg_valid = IsLegValid(stats);
+  const bool leg_valid = IsLegValid(s);
   if (leg_valid && s.basic.track_available) {
     data.SetValue("");
     data.value_unit = Unit::UNDEFINED;
@@ -369,7 +373,7 @@ InfoBoxContentNextArrow::OnCustomPaint(Canvas &canvas,
 {
   const Look *look = InfoBoxHooks::get_look();
   const auto s = GetInfoBoxSnapshot();
-  if (look == nullptr || !IsLegValid(GetTaskStats(s)) ||
+  if (look == nullptr || !IsLegValid(s) ||
       !s.basic.track_available)
     return;
 

@@ -13,13 +13,17 @@
 #include <stdexcept>
 #include <string>
 
+/* what the pilot can do about it, before SDL's own words */
+static constexpr const char *NO_DISPLAY_FORMAT =
+  "No display: set DISPLAY or run under a desktop. SDL_Init() has failed: {}";
+
 void
 SetupSdl()
 {
   SDL_SetHint("SDL_WINDOWS_DPI_AWARENESS", "permonitorv2");
 
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
-    throw FmtRuntimeError("SDL_Init() has failed: {}", SDL_GetError());
+    throw FmtRuntimeError(NO_DISPLAY_FORMAT, SDL_GetError());
 
   /* SDL falls back to a driver without a screen when no display opens;
      only a pilot who asked for one gets it */
@@ -33,7 +37,7 @@ SetupSdl()
       SDL_GetNumVideoDisplays() < 1) {
     const std::string error = SDL_GetError();
     SDL_Quit();
-    throw FmtRuntimeError("SDL_Init() has failed: {}",
+    throw FmtRuntimeError(NO_DISPLAY_FORMAT,
                           error.empty() ? "no display" : "no display (" + error + ")");
   }
 

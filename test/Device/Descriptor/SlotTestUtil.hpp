@@ -198,6 +198,13 @@ public:
   /** The baud rate new ports start with. */
   unsigned baud_rate = 9600;
 
+  /** What IsPortPresent() answers. */
+  std::atomic_bool present{true};
+
+  bool IsPortPresent(const DeviceConfig &) const noexcept override {
+    return present;
+  }
+
   std::unique_ptr<Port> OpenPort(const DeviceConfig &config,
                                  PortListener *listener,
                                  DataHandler &handler) override {

@@ -149,6 +149,32 @@ TEST_F(OpenReopenTest, SlotsThatNeverOpen)
   }
 }
 
+/* A port that is not on this system (a new profile's default slot) is
+   not opened and shows no error; it opens once it is plugged in. */
+TEST_F(OpenReopenTest, AbsentPortStaysClosedWithoutErrorUntilItAppears)
+{
+  LogCapture log;
+  ports.present = false;
+  device.SetConfig(MakeConfig(FAKE));
+  device.Open(env);
+  for (unsigned i = 0; i < 4; ++i) {
+    Advance(60s);
+    Tick();
+  }
+  EXPECT_EQ(Attempts(), 0u);
+  EXPECT_EQ(device.GetFailures(), 0u);
+  EXPECT_TRUE(device.GetErrorMessage().empty());
+  EXPECT_TRUE(env.Get().empty()) << "no message for the pilot";
+  EXPECT_EQ(log.Count("the port is not on this system"), 1u);
+  EXPECT_EQ(log.Count("Reconnecting to device"), 0u);
+
+  ports.present = true;
+  Advance(60s);
+  Tick();
+  EXPECT_EQ(Attempts(), 1u);
+  EXPECT_EQ(device.GetPortStatus(), PortStatus::Ready);
+}
+
 TEST_F(OpenReopenTest, OpenCreatesTheDriverAndEnablesNMEA)
 {
   device.SetConfig(MakeConfig(FAKE));
@@ -286,16 +312,18 @@ TEST_F(OpenReopenTest, UnpluggedSerialDeviceIsClosedAndReopened)
   EXPECT_FALSE(serial.IsAlive());
   EXPECT_EQ(world.alive, 0);
 
-  /* and the reopen follows on schedule */
+  /* the reopen looks on schedule: the port is gone from the system, so
+     the slot stays closed without a new failure until it is back */
   Advance(29s);
   serial.AutoReopen(env);
   EXPECT_EQ(log.Count("Reconnecting to device"), 0u);
   Advance(1s);
   serial.AutoReopen(env);
-  EXPECT_EQ(log.Count(std::string{"Reconnecting to device: "} + pty.GetSlavePath()), 1u);
   WaitForOpen(serial);
-  EXPECT_EQ(serial.GetFailures(), 1u) << "the device is still gone";
-  EXPECT_FALSE(serial.GetErrorMessage().empty());
+  EXPECT_EQ(log.Count(std::string{"Reconnecting to device: "} + pty.GetSlavePath()), 1u);
+  EXPECT_EQ(log.Count("the port is not on this system"), 1u);
+  EXPECT_EQ(serial.GetFailures(), 0u) << "no attempt on a missing port";
+  EXPECT_FALSE(serial.IsAlive());
 
   serial.Close();
 }

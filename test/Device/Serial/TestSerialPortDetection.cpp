@@ -304,3 +304,34 @@ TEST(SerialPortDetectionTest, ThisMachine)
     EXPECT_FALSE(port.device_name.empty());
   }
 }
+
+/* Whether a slot's stored port is on this system: its device file, and
+   a UART behind a serial-core address. */
+TEST(SerialPortDetectionTest, PortExists)
+{
+  FakeRoot fake;
+  fake.Tty("ttyS0", "platform/serial8250", "4");
+  fake.File("dev/ttyS0", "");
+  fake.Tty("ttyS1", "platform/serial8250", "0");
+  fake.File("dev/ttyS1", "");
+  fake.Tty("ttyACM0", "pci0000:00/usb1/1-3/1-3:1.0");
+  fake.File("dev/ttyACM0", "");
+  fake.Link("dev/serial/by-id/usb-Flarm_PowerFlarm_123-if00", "../../ttyACM0");
+  fake.Link("dev/serial/by-id/usb-gone-if00", "../../ttyUSB7");
+
+  const struct {
+    const char *path;
+    bool exists;
+  } cases[] = {
+    {"COM1", true},
+    {"COM2", false},               /* no UART at that address */
+    {"COM3", false},               /* no device file */
+    {"ttyACM0", true},
+    {"/dev/serial/by-id/usb-Flarm_PowerFlarm_123-if00", true},
+    {"/dev/serial/by-id/usb-gone-if00", false},
+    {"/dev/ttyUSB0", false},
+    {"", false},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(SerialPortExists(c.path, fake.root.string()), c.exists) << c.path;
+}

@@ -12,6 +12,7 @@
 #include "FlightData/Profile/Profile.hpp"
 #include "Foundation/IO/BufferedReader.hpp"
 #include "Foundation/IO/MemoryReader.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 
 #include <gtest/gtest.h>
@@ -229,16 +230,47 @@ TEST(WaypointGlue, Home)
   }
 
   {
-    /* a location matching nothing is forgotten; then the flag decides */
+    /* no home stored: the flag decides */
     HomeSettings s;
-    s.home_location_available = true;
-    s.home_location = GeoPoint::FromDegrees(8.5, 47.01);
     EXPECT_EQ(SetHome(waypoints, s, false), flagged);
     EXPECT_EQ(s.home_waypoint, int(flagged->id));
     EXPECT_EQ(s.home_location, flagged->location);
     EXPECT_TRUE(s.home_location_available);
     EXPECT_EQ(s.home_elevation, 700);
     EXPECT_EQ(s.team_code_reference_waypoint, int(flagged->id));
+    EXPECT_FALSE(s.stored_home_missing);
+  }
+
+  {
+    /* a stored home that is not found (a location matching nothing, or
+       an id that another file's waypoint holds now, as when the file
+       with home failed to load): home stays unset, no flagged waypoint
+       takes its place, and the pilot is told once */
+    const struct {
+      const char *name;
+      int id;
+    } cases[] = {
+      {"location only", -1},
+      {"id of another waypoint", int(a->id)},
+    };
+    for (const auto &c : cases) {
+      SCOPED_TRACE(c.name);
+      std::vector<std::string> messages;
+      const decltype(add_status_message)::Scoped message_hook(
+        add_status_message, [&](const char *text, const char *) {
+          messages.emplace_back(text);
+        });
+      HomeSettings s;
+      s.home_waypoint = c.id;
+      s.home_location_available = true;
+      s.home_location = GeoPoint::FromDegrees(8.5, 47.01);
+      EXPECT_EQ(SetHome(waypoints, s, false), nullptr);
+      EXPECT_EQ(s.home_waypoint, -1);
+      EXPECT_FALSE(s.home_location_available);
+      EXPECT_TRUE(s.stored_home_missing);
+      EXPECT_EQ(messages, std::vector<std::string>{
+          "Home waypoint not found: home is not set."});
+    }
   }
 
   {
@@ -256,7 +288,9 @@ TEST(WaypointGlue, Home)
     s.home_waypoint = 3;
     s.team_code_reference_waypoint = 5;
     EXPECT_EQ(SetHome(empty, s, false), nullptr);
-    EXPECT_EQ(s.team_code_reference_waypoint, 3);
+    /* the stored home is not there: unset, and the reference with it */
+    EXPECT_TRUE(s.stored_home_missing);
+    EXPECT_EQ(s.team_code_reference_waypoint, -1);
   }
 }
 
