@@ -205,7 +205,8 @@ DrawNoMapDataHint(Canvas &canvas, const MapLook &look,
   canvas.Select(look.overlay_font);
   const int line = int(look.overlay_font.GetLineSpacing()) +
     4 * int(Layout::text_padding);
-  const PixelPoint c = map_rect.GetCenter();
+  const PixelPoint c{(map_rect.left + map_rect.right) / 2,
+                     (map_rect.top + map_rect.bottom) / 2};
   for (unsigned i = 0; i < 2; ++i)
     TextInBox(canvas, TranslateText(NO_MAP_DATA_HINT[i]),
               {c.x, c.y + (int(i) * 2 - 1) * line / 2},

@@ -192,7 +192,7 @@ TEST(ProgramReplay, IgcFlightDrivesTheProgramAndGivesWayToTheGps)
   EXPECT_TRUE(v.active);
   EXPECT_FALSE(v.calculated.flight.flying);
   /* on the ground: the map and the InfoBoxes are out of circling */
-  EXPECT_FALSE(v.calculated.circling);
+  EXPECT_FALSE(v.calculated.circling.circling);
   ASSERT_TRUE(E2E::Program::WaitFor([&]{
     DisplayMode mode = DisplayMode::NONE;
     return program.OnUI([&]{ mode = GetUIState().display_mode; }) &&
