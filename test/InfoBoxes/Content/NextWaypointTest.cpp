@@ -8,6 +8,8 @@ namespace {
 void
 Leg(ContentFixture &f, double distance, double bearing = 90)
 {
+  /* a leg is measured from a position */
+  f.Location();
   auto &stats = f.calculated.task_stats;
   stats.task_valid = true;
   stats.current_leg.vector_remaining = GeoVector(distance, Angle::Degrees(bearing));
