@@ -62,12 +62,9 @@ l_fast_forward(lua_State *L)
 {
   CheckArgs(L, 1);
   const double seconds = luaL_checknumber(L, 1);
-  CheckBudget(L);
   Replay *replay = GetReplay();
-  const bool done = replay != nullptr && replay->IsActive() &&
-    replay->FastForwardBy(seconds);
-  CheckBudget(L);
-  lua_pushboolean(L, done);
+  lua_pushboolean(L, replay != nullptr && replay->IsActive() &&
+                  replay->FastForwardBy(seconds));
   return 1;
 }
 
@@ -98,10 +95,7 @@ l_start(lua_State *L)
   const char *path = luaL_checkstring(L, 1);
   if (*path == 0)
     return luaL_error(L, "Replay");
-  CheckBudget(L);
-  const char *error = StartReplay(path);
-  CheckBudget(L);
-  if (error != nullptr)
+  if (const char *error = StartReplay(path))
     return luaL_error(L, "%s", error);
   return 0;
 }
@@ -145,11 +139,7 @@ ProcessAll() noexcept
 int
 l_process_all(lua_State *L)
 {
-  /* the whole flight on the UI thread: first see that time is left */
-  CheckBudget(L);
-  const unsigned n = ProcessAll();
-  CheckBudget(L);
-  lua_pushinteger(L, n);
+  lua_pushinteger(L, ProcessAll());
   return 1;
 }
 
