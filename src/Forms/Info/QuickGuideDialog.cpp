@@ -511,13 +511,12 @@ WelcomeDialog::ConfirmClose() noexcept
 } // namespace
 
 bool
-dlgQuickGuideShowModal(bool force, WelcomeScope scope)
+dlgQuickGuideShowModal(bool force)
 {
   const ProgramInfo info = get_program_info();
   const bool simulator = is_simulator_mode();
-  const WelcomeDue due =
-    RestrictWelcome(DecideWelcome(Profile::GetMap(), info.version,
-                                  simulator, force), scope);
+  const WelcomeDue due = DecideWelcome(Profile::GetMap(), info.version,
+                                       simulator, force);
   if (!due.Any())
     return true;
 
