@@ -43,8 +43,8 @@ TEST(Program, HelpVersionAndUsageError)
 }
 
 /* Without a display the program ends at once with the display error and
-   exit code 1; a missing data folder named on the command line is
-   created and said so; unknown words are named, not acted on. */
+   exit code 1, and leaves no data folder behind; unknown words are named,
+   not acted on. */
 TEST(Program, NoDisplayNewDataFolderAndIgnoredWords)
 {
   TempDir dir;
@@ -58,13 +58,14 @@ TEST(Program, NoDisplayNewDataFolderAndIgnoredWords)
     StartProgram(child, dir.path, {"-datapath=" + data, "-fly"}, env);
     EXPECT_EQ(child.Wait(60000), 1);
     const std::string err = ReadWholeFile(child.err_path);
-    EXPECT_NE(err.find("Created data folder " + data + "\n"), err.npos) << err;
-    EXPECT_NE(err.find("SDL_Init() has failed: "), err.npos) << err;
-    EXPECT_TRUE(Directory::Exists(Path(data.c_str())));
+    EXPECT_EQ(err.find("Created data folder"), err.npos) << err;
+    EXPECT_NE(err.find("No display: set DISPLAY or run under a desktop. "
+                       "SDL_Init() has failed: "), err.npos) << err;
+    EXPECT_FALSE(Directory::Exists(Path(data.c_str())));
+    EXPECT_FALSE(Directory::Exists(Path((dir.path + "/new").c_str())));
   }
 
   {
-    /* the folder is there now: nothing to say about it */
     ChildProcess child;
     StartProgram(child, dir.path,
                  {"flight.igc", "-datapath=" + data, "-bogus", "-h"}, env);
