@@ -97,7 +97,7 @@ TEST(ProgramFlightDialogs, OpenFromTheirEventsAndApplyAtOnce)
   program.OnUI([]{ GetComputerSettings().task.auto_mc = true; });
 
   RunEvent(program, "Setup", "Basic");
-  ASSERT_TRUE(WaitForCaption(program, "Flight Setup - ")) << program.Log();
+  ASSERT_TRUE(WaitForCaption(program, "Flight Setup")) << program.Log();
 
   program.OnUI([]{
     auto &form = static_cast<RowFormWidget &>(TopDialog()->GetWidget());

@@ -122,8 +122,10 @@ TEST(ProgramPilotFiles, LuaReplayOfAFileWithoutAFix)
   const fs::path file = fs::path(program.DataPath()) / "logs" / "noise.igc";
   std::string noise(5u << 20, 'B');
   noise += '\n';
-  WriteAll(file, noise);
   ASSERT_TRUE(program.Start()) << program.Log();
+  /* after the start, which sorts loose recordings into their folder */
+  fs::create_directories(file.parent_path());
+  WriteAll(file, noise);
 
   std::string result;
   bool active = true;
@@ -135,6 +137,7 @@ TEST(ProgramPilotFiles, LuaReplayOfAFileWithoutAFix)
       : lua_tostring(L, -1);
   });
   program.OnReplay([&](Replay &replay) { active = replay.IsActive(); });
-  EXPECT_NE(result.find("Replay: No fixes in this file"), std::string::npos) << result;
+  EXPECT_NE(result.find("Replay: No fixes in this file"), std::string::npos)
+    << result;
   EXPECT_FALSE(active);
 }
