@@ -382,7 +382,7 @@ TEST(ProgramWeatherStations, MosmixFillsTheMaximumTemperatureOncePerDay)
 
   auto open = [&]{
     program.Post([]{ InputEvents::FindEventHandler("Setup")("Basic"); });
-    ASSERT_TRUE(WaitForCaption(program, "Flight Setup - ")) << program.Log();
+    ASSERT_TRUE(WaitForCaption(program, "Flight Setup")) << program.Log();
   };
   /* the Max. temp. row: value in °C, enabled */
   auto row = [&]{
