@@ -157,17 +157,10 @@ Near(std::array<int, 3> a, std::array<int, 3> b)
   return true;
 }
 
-} // namespace
-
-/* NMEA over TCP flies east into a warned airspace of the German file: the
-   yellow pop-up with "ACK" appears above the bottom area, "ACK" pressed
-   on the screen removes it, and inside the airspace the red one comes. */
-TEST(Program, AirspaceWarningPopupAcknowledgedThenInside)
+/* warnings on, the German airspace file, the device connected */
+void
+StartWithGermanAirspace(E2E::Program &program)
 {
-  const Target target = FindTarget();
-  ASSERT_FALSE(target.name.empty()) << "no airspace to fly into";
-
-  E2E::Program program;
   program.ProfileUtc();
   program.Profile("AirspaceWarn", "1");
   program.Profile("AirspaceWarnDialog", "1");
@@ -175,13 +168,22 @@ TEST(Program, AirspaceWarningPopupAcknowledgedThenInside)
   program.Profile("AdditionalAirspaceFile", program.DataPath() + "/germany.txt");
   ASSERT_TRUE(program.Start()) << program.Log();
   ASSERT_TRUE(program.WaitForDevice()) << program.Log();
+}
 
-  GeoPoint location = GeoVector(14000, Angle::Degrees(270)).EndPoint(target.centre);
+/* fixes east at 40 m/s from 14 km west of the target, each calculated
+   before the next */
+struct EastboundFixes {
+  E2E::Program &program;
+  GeoPoint location;
   double altitude = 1100;
   unsigned time = 11 * 3600;
   E2E::IgcFix storage{}, *previous = nullptr;
 
-  auto send_fix = [&]{
+  EastboundFixes(E2E::Program &_program, const Target &target)
+    :program(_program),
+     location(GeoVector(14000, Angle::Degrees(270)).EndPoint(target.centre)) {}
+
+  void Send() {
     E2E::IgcFix fix{time, location.latitude.Degrees(),
                     location.longitude.Degrees(), int(altitude), int(altitude),
                     true};
@@ -194,7 +196,23 @@ TEST(Program, AirspaceWarningPopupAcknowledgedThenInside)
     location = GeoVector(80, Angle::Degrees(90)).EndPoint(location);
     altitude += 2;
     time += 2;
-  };
+  }
+};
+
+} // namespace
+
+/* NMEA over TCP flies east into a warned airspace of the German file: the
+   yellow pop-up with "ACK" appears above the bottom area, "ACK" pressed
+   on the screen removes it, and inside the airspace the red one comes. */
+TEST(Program, AirspaceWarningPopupAcknowledgedThenInside)
+{
+  const Target target = FindTarget();
+  ASSERT_FALSE(target.name.empty()) << "no airspace to fly into";
+
+  E2E::Program program;
+  ASSERT_NO_FATAL_FAILURE(StartWithGermanAirspace(program));
+  EastboundFixes fixes(program, target);
+  auto send_fix = [&]{ fixes.Send(); };
 
   /* east at 40 m/s until the pop-up shows the target */
   PopupState near;
@@ -280,32 +298,9 @@ TEST(Program, AirspaceWarningOverAnOpenDialogMovesNothing)
   ASSERT_FALSE(target.name.empty()) << "no airspace to fly into";
 
   E2E::Program program;
-  program.ProfileUtc();
-  program.Profile("AirspaceWarn", "1");
-  program.Profile("AirspaceWarnDialog", "1");
-  program.AddFile(AIRSPACE_FILE, "", "germany.txt");
-  program.Profile("AdditionalAirspaceFile", program.DataPath() + "/germany.txt");
-  ASSERT_TRUE(program.Start()) << program.Log();
-  ASSERT_TRUE(program.WaitForDevice()) << program.Log();
-
-  GeoPoint location = GeoVector(14000, Angle::Degrees(270)).EndPoint(target.centre);
-  double altitude = 1100;
-  unsigned time = 11 * 3600;
-  E2E::IgcFix storage{}, *previous = nullptr;
-  auto send_fix = [&]{
-    E2E::IgcFix fix{time, location.latitude.Degrees(),
-                    location.longitude.Degrees(), int(altitude), int(altitude),
-                    true};
-    const auto sentences = E2E::FixSentences(fix, previous, "180526");
-    ASSERT_TRUE(program.SendNMEA(sentences[0]));
-    ASSERT_TRUE(program.SendNMEA(sentences[1]));
-    storage = fix;
-    previous = &storage;
-    ASSERT_TRUE(E2E::WaitForCalculatedTime(program, time)) << "fix at " << time << " s never calculated";
-    location = GeoVector(80, Angle::Degrees(90)).EndPoint(location);
-    altitude += 2;
-    time += 2;
-  };
+  ASSERT_NO_FATAL_FAILURE(StartWithGermanAirspace(program));
+  EastboundFixes fixes(program, target);
+  auto send_fix = [&]{ fixes.Send(); };
 
   auto open_setup = [&]{
     ASSERT_TRUE(program.Post([]{ InputEvents::FindEventHandler("Setup")("Basic"); }));
