@@ -119,13 +119,14 @@ TEST(ProgramPilotFiles, ProfileRewriteLeavesNoSecretInTheDataFolder)
 TEST(ProgramPilotFiles, LuaReplayOfAFileWithoutAFix)
 {
   E2E::Program program;
-  const fs::path file = fs::path(program.DataPath()) / "logs" / "noise.igc";
+  /* in a folder of its own: the start sorts the recordings of the
+     usual folders, and the log book moves one without a flight */
+  const fs::path file = fs::path(program.DataPath()) / "fixless" / "noise.igc";
   std::string noise(5u << 20, 'B');
   noise += '\n';
-  ASSERT_TRUE(program.Start()) << program.Log();
-  /* after the start, which sorts loose recordings into their folder */
   fs::create_directories(file.parent_path());
   WriteAll(file, noise);
+  ASSERT_TRUE(program.Start()) << program.Log();
 
   std::string result;
   bool active = true;
