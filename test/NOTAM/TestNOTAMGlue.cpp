@@ -372,6 +372,8 @@ TEST_F(NOTAMGlueTest, TimerRefresh)
   Tick(zurich);
   ASSERT_TRUE(glue->IsLoading());
   ASSERT_TRUE(WaitLoaded(1)) << "first load";
+  /* the data reaches the listeners before the load has ended */
+  ASSERT_TRUE(WaitIdle());
   EXPECT_TRUE(listener.loaded[0].success);
   EXPECT_FALSE(listener.loaded[0].report_success);
   EXPECT_EQ(listener.loaded[0].count, 3u);
@@ -399,6 +401,7 @@ TEST_F(NOTAMGlueTest, TimerRefresh)
     Tick(lucerne);
     ASSERT_TRUE(glue->IsLoading());
     ASSERT_TRUE(WaitLoaded(2));
+    ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(Requests(), 2u);
     EXPECT_EQ(proxy.server.LastRequest().method, "GET");
     EXPECT_EQ(log.Count("NOTAM: Attempting delta fetch"), 0u);
@@ -412,6 +415,7 @@ TEST_F(NOTAMGlueTest, TimerRefresh)
     const LogWatch log;
     glue->StartLoad(lucerne);
     ASSERT_TRUE(WaitLoaded(3));
+    ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(Requests(), 2u);
     EXPECT_EQ(log.Count("NOTAM: Cache is still valid, attempting to load from cache"), 1u);
     EXPECT_EQ(log.Count("NOTAM: Using cached data, fetch complete"), 1u);
