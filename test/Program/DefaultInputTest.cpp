@@ -34,18 +34,9 @@ using namespace std::chrono_literals;
 
 /* without any input event file the built-in configuration runs */
 
-namespace {
+using E2E::PopupText;
 
-std::string
-PopupText(E2E::Program &program)
-{
-  std::string text;
-  program.OnUI([&] {
-    if (auto *w = GetMainWindow(); w != nullptr && w->GetPopupMessage() != nullptr)
-      text = w->GetPopupMessage()->GetRenderedText();
-  });
-  return text;
-}
+namespace {
 
 bool
 WaitForPopup(E2E::Program &program, const std::string &text)

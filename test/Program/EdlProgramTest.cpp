@@ -29,6 +29,8 @@
 
 using namespace std::chrono_literals;
 
+using E2E::PopupText;
+
 namespace {
 
 constexpr const char *EDL_PATH = "/mbtiles/extract_mbtiles_from_date.php";
@@ -83,17 +85,6 @@ HasTarget(const FakeHttpServer &server, const std::string &query)
     if (r.target == std::string{EDL_PATH} + query)
       return true;
   return false;
-}
-
-std::string
-PopupText(E2E::Program &program)
-{
-  std::string text;
-  program.OnUI([&] {
-    if (auto *w = GetMainWindow(); w != nullptr && w->GetPopupMessage() != nullptr)
-      text = w->GetPopupMessage()->GetRenderedText();
-  });
-  return text;
 }
 
 /** The share of near-black pixels in the map's part of the frame. */

@@ -23,6 +23,8 @@
 
 using namespace std::chrono_literals;
 
+using E2E::PopupText;
+
 namespace {
 
 std::string
@@ -33,17 +35,6 @@ WriteInputFile(E2E::Program &program, const std::string &text)
   const auto path = folder / "test.zpi";
   std::ofstream(path) << text;
   return path.string();
-}
-
-std::string
-PopupText(E2E::Program &program)
-{
-  std::string text;
-  program.OnUI([&] {
-    if (auto *w = GetMainWindow(); w != nullptr && w->GetPopupMessage() != nullptr)
-      text = w->GetPopupMessage()->GetRenderedText();
-  });
-  return text;
 }
 
 /** The open message box's text and its focused button's caption; empty

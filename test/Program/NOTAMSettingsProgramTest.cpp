@@ -37,6 +37,8 @@
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+using E2E::PopupText;
+
 namespace {
 
 using E2E::TopCaption;
@@ -95,17 +97,6 @@ CountNOTAMAirspaces(E2E::Program &program, bool notam = true)
         ++n;
   });
   return n;
-}
-
-std::string
-PopupText(E2E::Program &program)
-{
-  std::string text;
-  program.OnUI([&]{
-    if (auto *w = GetMainWindow(); w != nullptr && w->GetPopupMessage() != nullptr)
-      text = w->GetPopupMessage()->GetRenderedText();
-  });
-  return text;
 }
 
 fs::path

@@ -25,6 +25,8 @@ extern "C" {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+using E2E::PopupText;
+
 namespace {
 
 std::string
@@ -41,17 +43,6 @@ WriteAll(const fs::path &path, const std::string &text)
 {
   fs::create_directories(path.parent_path());
   std::ofstream{path, std::ios::binary} << text;
-}
-
-std::string
-PopupText(E2E::Program &program)
-{
-  std::string text;
-  program.OnUI([&]{
-    if (auto *w = GetMainWindow(); w != nullptr && w->GetPopupMessage() != nullptr)
-      text = w->GetPopupMessage()->GetRenderedText();
-  });
-  return text;
 }
 
 } // namespace

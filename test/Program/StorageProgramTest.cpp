@@ -36,6 +36,8 @@ using E2E::ClickButton;
 using TestUtil::ReadFile;
 using TestUtil::WriteFile;
 
+using E2E::PopupText;
+
 namespace {
 
 std::string
@@ -54,17 +56,6 @@ WriteMountTable(const fs::path &table, const std::string &text)
 {
   WriteFile(table.string() + ".new", text);
   fs::rename(table.string() + ".new", table);
-}
-
-std::string
-PopupText(E2E::Program &program)
-{
-  std::string text;
-  program.OnUI([&]{
-    if (auto *w = GetMainWindow(); w != nullptr && w->GetPopupMessage() != nullptr)
-      text = w->GetPopupMessage()->GetRenderedText();
-  });
-  return text;
 }
 
 bool

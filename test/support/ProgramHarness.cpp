@@ -12,6 +12,7 @@
 #include "Device/Descriptor/DeviceDescriptor.hpp"
 #include "Shell/Main.hpp"
 #include "Shell/MainWindow.hpp"
+#include "Shell/PopupMessage.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/DerivedInfo.hpp"
@@ -697,6 +698,17 @@ PixelPoint
 MiddleOf(const Window &w, const PixelRect &rc)
 {
   return InMainWindow(w, {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+}
+
+std::string
+PopupText(Program &program)
+{
+  std::string text;
+  program.OnUI([&] {
+    if (auto *w = GetMainWindow(); w != nullptr && w->GetPopupMessage() != nullptr)
+      text = w->GetPopupMessage()->GetRenderedText();
+  });
+  return text;
 }
 
 } // namespace E2E

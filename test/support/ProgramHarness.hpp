@@ -289,4 +289,8 @@ CentreOf(const Window &w);
 PixelPoint
 MiddleOf(const Window &w, const PixelRect &rc);
 
+/** The text the status pop-up shows now, empty without one. */
+std::string
+PopupText(Program &program);
+
 } // namespace E2E
