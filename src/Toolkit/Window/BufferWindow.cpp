@@ -42,7 +42,10 @@ BufferWindow::OnPaint(Canvas &canvas)
     return;
   }
 
-  last_paint_drew = dirty || buffer_stale;
+  /* only a change counts: a buffer drawn again for content that stayed
+     must not make the next change go past it, or every repaint between
+     two changes (a gauge, an InfoBox) would draw the content again */
+  last_paint_drew = dirty;
 
   buffer.Begin(canvas);
 

@@ -24,7 +24,7 @@ class BufferWindow : public PaintWindow {
   /** content that changes on every frame is drawn onto the screen */
   bool direct_when_changing = false;
 
-  /** the last paint drew the content (into the buffer or not) */
+  /** the last paint drew changed content (into the buffer or not) */
   bool last_paint_drew = false;
 
   /** the buffer does not hold what the screen showed last */

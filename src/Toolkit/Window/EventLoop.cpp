@@ -10,6 +10,10 @@ namespace UI {
 
 static std::atomic<unsigned long> event_loop_turns{0};
 
+/* after this long without input the screen is painted at the pace of
+   TopWindow::RefreshPaced() */
+static constexpr unsigned PACED_IDLE_MS = 2000;
+
 unsigned long
 GetEventLoopTurns() noexcept
 {
@@ -23,9 +27,14 @@ EventLoop::Get(SDL_Event &event)
     if (queue.Poll(event))
       return true;
 
-    /* the burst is over: paint its result before waiting */
-    if (top_window != nullptr)
-      top_window->RefreshIfInvalidated();
+    /* the burst is over: paint its result before waiting; new data
+       alone are painted at a calmer pace */
+    if (top_window != nullptr) {
+      if (IsUserIdle(PACED_IDLE_MS))
+        top_window->RefreshPaced();
+      else
+        top_window->RefreshIfInvalidated();
+    }
 
     bulk = false;
   }

@@ -1,4 +1,5 @@
 #include "TopWindow.hpp"
+#include "EventQueue.hpp"
 #include "FramePresented.hpp"
 #include "UTF8Decoder.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
@@ -111,9 +112,20 @@ TopWindow::SetDisplayOrientation(ScreenOrientation o)
     Resize(new_size);
 }
 
+/* the clock the timers run on */
+static UI::TimePoint
+QueueNow() noexcept
+{
+  if (EventQueue *queue = EventQueue::GetInstance())
+    return queue->GetNow();
+  return UI::Clock::now();
+}
+
 void
 TopWindow::Invalidate() noexcept
 {
+  if (!invalidated)
+    invalidated_since = QueueNow();
   invalidated = true;
 }
 
@@ -140,11 +152,29 @@ TopWindow::RefreshIfInvalidated()
 }
 
 void
+TopWindow::RefreshPaced() noexcept
+{
+  if (!invalidated)
+    return;
+
+  const UI::TimePoint now = QueueNow();
+  const UI::TimePoint due = std::max(invalidated_since + PACED_GATHER,
+                                     last_expose + PACED_PERIOD);
+  if (now >= due) {
+    RefreshIfInvalidated();
+    return;
+  }
+
+  paced_paint.SchedulePreserve(due - now);
+}
+
+void
 TopWindow::Expose()
 {
   if (screen == nullptr)
     return;
 
+  last_expose = QueueNow();
   const auto begin = std::chrono::steady_clock::now();
   Canvas canvas(screen->GetSize());
   OnPaint(canvas);

@@ -2,6 +2,7 @@
 
 #include "ContainerWindow.hpp"
 #include "Screen.hpp"
+#include "Timer.hpp"
 #include "Toolkit/Canvas/GLState.hpp"
 
 #include <SDL_events.h>
@@ -38,6 +39,13 @@ class TopWindow : public ContainerWindow {
   std::unique_ptr<Screen> screen;
 
   bool invalidated = false;
+
+  /** when the pending invalidation began, and the last paint began
+      (the event queue's clock) */
+  UI::TimePoint invalidated_since{}, last_expose{};
+
+  /** the paint that RefreshPaced() put off */
+  UI::Timer paced_paint{[this]{ RefreshIfInvalidated(); }};
 
   /** display orientation changes that kept the window size */
   uint32_t orientation_count = 0;
@@ -106,6 +114,18 @@ public:
 
   /** Repaints if anything was invalidated. */
   void RefreshIfInvalidated();
+
+  /**
+   * While nobody works the screen, new data change it many times a
+   * second (a fix, its calculation, InfoBoxes and gauges, each a
+   * repaint of the whole screen).  Repaints once they had
+   * PACED_GATHER to come together and PACED_PERIOD after the last
+   * paint; until then a timer waits.
+   */
+  void RefreshPaced() noexcept;
+
+  static constexpr std::chrono::milliseconds PACED_GATHER{100};
+  static constexpr std::chrono::milliseconds PACED_PERIOD{250};
 
   /** Paints the whole tree and presents it. */
   void Expose();

@@ -79,6 +79,11 @@ Window::Move(const PixelRect &rc)
 void
 Window::Move(PixelPoint p)
 {
+  /* gauges are placed again on every timer tick: a repaint of the
+     whole screen for nothing */
+  if (p == position)
+    return;
+
   position = p;
   Invalidate();
 }

@@ -311,6 +311,10 @@ TEST(EventLoop, BurstOfInvalidationsCostsOneRepaint)
     for (RecordingWindow &w : windows)
       ASSERT_TRUE(EventQueue::PushUserEvent(invalidate, &w));
 
+  /* a pilot at work: painted at the end of the burst (new data alone
+     wait for the paced repaint, TimerTest.RepaintsForNewDataAreGathered) */
+  ResetUserIdle();
+
   UI::EventLoop loop(queue, &top);
   SDL_Event event;
   unsigned n = 0;

@@ -400,3 +400,53 @@ TEST_F(TimerTest, RateLimiterSpacing)
   ASSERT_EQ(limiter.runs.size(), 3u);
   EXPECT_EQ(limiter.runs[2], limiter.runs[1] + 2s + 100ms);
 }
+
+/* New data alone (a fix, its calculation, the InfoBoxes) ask for many
+   repaints of the whole screen a second: they are gathered, and painted
+   a period after the last paint at the most often. */
+TEST_F(TimerTest, RepaintsForNewDataAreGathered)
+{
+  CallLog log;
+  TestTopWindow top(log);
+  top.Invalidate();
+  top.RefreshIfInvalidated();
+  const unsigned first = top.top_paints;
+  const auto gather = UI::TopWindow::PACED_GATHER;
+  const auto period = UI::TopWindow::PACED_PERIOD;
+  ASSERT_LT(gather * 2, period);
+
+  /* right after a paint: held back until the period is over, and
+     whatever comes meanwhile joins it */
+  top.Invalidate();
+  top.RefreshPaced();
+  EXPECT_EQ(top.top_paints, first);
+  Advance(gather);
+  DispatchPending();
+  top.Invalidate();
+  top.RefreshPaced();
+  EXPECT_EQ(top.top_paints, first);
+  Advance(period - gather - 1ms);
+  DispatchPending();
+  EXPECT_EQ(top.top_paints, first);
+  EXPECT_TRUE(top.IsInvalidated());
+  Advance(1ms);
+  DispatchPending();
+  EXPECT_EQ(top.top_paints, first + 1);
+  EXPECT_FALSE(top.IsInvalidated());
+
+  /* after a quiet while: only the gathering time */
+  Advance(5s);
+  top.Invalidate();
+  top.RefreshPaced();
+  EXPECT_EQ(top.top_paints, first + 1);
+  Advance(gather);
+  DispatchPending();
+  EXPECT_EQ(top.top_paints, first + 2);
+
+  /* nothing invalidated: nothing painted, nothing waits */
+  Advance(5s);
+  top.RefreshPaced();
+  Advance(period);
+  EXPECT_EQ(DispatchPending(), 0u);
+  EXPECT_EQ(top.top_paints, first + 2);
+}

@@ -65,7 +65,9 @@ TEST(WindowTree, TopLevelResizeKeepsTheSmallestScreen)
   EXPECT_EQ(child.GetSize(), (PixelSize{10, 0}));
 }
 
-TEST(WindowTree, ResizeToTheSameSizeDoesNothing)
+/* A gauge is placed again on every timer tick: the same size and
+   place must not repaint the screen. */
+TEST(WindowTree, TheSameSizeAndPlaceDoNothing)
 {
   CallLog log;
   TestTopWindow top(log);
@@ -78,8 +80,17 @@ TEST(WindowTree, ResizeToTheSameSizeDoesNothing)
   EXPECT_EQ(child.resizes, 1u);
   EXPECT_FALSE(top.IsInvalidated());
 
+  child.Move({10, 10, 110, 60});
+  EXPECT_EQ(child.resizes, 1u);
+  EXPECT_FALSE(top.IsInvalidated());
+
   child.Resize({100, 51});
   EXPECT_EQ(child.resizes, 2u);
+  EXPECT_TRUE(top.IsInvalidated());
+
+  Settle(top);
+  child.Move({11, 10, 111, 61});
+  EXPECT_EQ(child.GetTopLeft(), (PixelPoint{11, 10}));
   EXPECT_TRUE(top.IsInvalidated());
 }
 

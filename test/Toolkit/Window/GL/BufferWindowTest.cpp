@@ -219,6 +219,13 @@ TEST_F(BufferWindowTest, ChangingContentDrawsStraightOntoTheScreen)
     {true, 120, 6},  /* a change after a copy: through the buffer */
     {true, 150, 7},
     {false, 150, 8},
+    /* a change after the buffer was filled again (a fix after a
+       repaint for a gauge): through the buffer, so that the next
+       repaint copies it instead of drawing once more */
+    {true, 180, 9},
+    {false, 180, 9},
+    {true, 210, 10},
+    {false, 210, 10},
   };
   for (const auto &step : steps) {
     SCOPED_TRACE(step.offset);
