@@ -308,6 +308,12 @@ AirspaceRenderer::DrawCommon(Canvas &canvas,
   if (cached) {
     /* the layer reaches beyond the screen: hash what it may show */
     collect(1.3 * range);
+    if (visible.empty()) {
+      /* an empty layer would still be blended over the whole map */
+      ++counters.empty;
+      intersections = copy.positions;
+      return;
+    }
     const std::uint64_t hash = ContentHash(settings, visible, copy);
     /* a pan changes the list along the query's edge, not what the
        layer shows */

@@ -36,6 +36,8 @@ class AirspaceRenderer {
 public:
   struct Counters {
     unsigned renders = 0, reuses = 0, directs = 0, scrolls = 0;
+    /* frames without an airspace near the screen: nothing drawn */
+    unsigned empty = 0;
   };
 
 private:

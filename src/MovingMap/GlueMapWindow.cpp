@@ -493,6 +493,14 @@ GlueMapWindow::UpdateScreenBoundsAndLoaders() noexcept
 void
 GlueMapWindow::RestartQuantisationTimer() noexcept
 {
+  if (map_user_idle(1500) && !terrain_quantisation_timer.IsPending()) {
+    /* a redraw for new data while nobody works the map: the frame it
+       asks for is the settled one, and a second frame 750 ms later
+       would only repeat it */
+    settled = true;
+    return;
+  }
+
   settled = false;
   terrain_quantisation_timer.Schedule(milliseconds(750));
 }

@@ -542,14 +542,14 @@ TopographyFileRenderer::DrawBatched(unsigned level, float threshold)
   glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void
+bool
 TopographyFileRenderer::Paint(Canvas &canvas,
                               const WindowProjection &projection,
                               double map_scale) noexcept
 try {
   const double range = file.GetScaleThreshold();
   if (map_scale > range)
-    return;
+    return false;
 
   const auto lock = file.Lock();
   UpdateVisible(projection);
@@ -575,7 +575,7 @@ try {
   }
 
   if (visible_shapes.empty())
-    return;
+    return !visible_points.empty() && icon.IsDefined();
 
   const unsigned level = TopographyThinningLevel(range, map_scale);
   static constexpr double factors[] = {0, 0.13333333333333333, 0.2, 0.3};
@@ -606,8 +606,11 @@ try {
 
   const GLMatrix identity = IdentityMatrix();
   glUniformMatrix4fv(shader.modelview, 1, GL_FALSE, identity.data());
+  return true;
 } catch (...) {
   LogError(std::current_exception());
+  /* what was drawn before the failure stays */
+  return true;
 }
 
 void
@@ -760,10 +763,12 @@ TopographyRenderer::DrawCached(Canvas &canvas,
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     const double map_scale = cache_projection.GetMapScale();
+    bool painted = false;
     for (auto &f : files)
-      f->Paint(*buffer, cache_projection, map_scale);
+      painted |= f->Paint(*buffer, cache_projection, map_scale);
     buffer->End();
     cache_valid = true;
+    cache_empty = !painted;
     break;
   }
 
@@ -771,7 +776,9 @@ TopographyRenderer::DrawCached(Canvas &canvas,
     break;
   }
 
-  if (!cache_valid || buffer == nullptr || !buffer->IsDefined())
+  /* a transparent texture over the whole map costs a software
+     renderer as much as a full layer */
+  if (!cache_valid || cache_empty || buffer == nullptr || !buffer->IsDefined())
     return;
 
   /* the buffer's corners through the cached view to the current one */

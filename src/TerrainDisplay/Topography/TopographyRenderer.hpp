@@ -169,7 +169,8 @@ public:
   const TopographyFile &GetFile() const noexcept { return file; }
   unsigned GetPenWidth() const noexcept { return pen_width; }
 
-  void Paint(Canvas &canvas, const WindowProjection &projection,
+  /** @return whether a shape or an icon lay in view */
+  bool Paint(Canvas &canvas, const WindowProjection &projection,
              double map_scale) noexcept;
 
   void PaintLabels(Canvas &canvas, const WindowProjection &projection,
@@ -226,6 +227,7 @@ class TopographyRenderer {
   std::unique_ptr<BufferCanvas> buffer;
   PixelSize buffer_size;
   bool cache_valid = false;
+  bool cache_empty = false;
 
 public:
   TopographyRenderer(const TopographyStore &_store,
@@ -253,4 +255,6 @@ public:
                   TopographyLabelBlock &label_block) noexcept;
 
   bool IsCacheValid() const noexcept { return cache_valid; }
+  /** The cache holds nothing to see: it is not drawn. */
+  bool IsCacheEmpty() const noexcept { return cache_empty; }
 };

@@ -333,6 +333,28 @@ TEST_F(AirspaceRender, CachedLayerOrDirect)
   }
 }
 
+/* With no airspace near the screen the cached layer is neither rendered
+   nor drawn: a transparent texture over the whole map costs a software
+   renderer as much as a full one. */
+TEST_F(AirspaceRender, NothingNearTheScreenDrawsNoLayer)
+{
+  settings.fill_mode = 1;
+  Add(Polygon(kClassA, {{4000, 4000}, {4200, 4000}, {4200, 4200}, {4000, 4200}}));
+
+  AirspaceRenderer renderer(look);
+  renderer.SetAirspaces(&airspaces);
+  renderer.ForceOffscreenStencil(true);
+  for (unsigned frame = 0; frame < 3; ++frame) {
+    Surface surface(window_size);
+    renderer.Draw(surface.GetCanvas(), view, settings);
+    const PixelPoint centre = Pixel(0, 0);
+    EXPECT_EQ(surface(centre.x, centre.y), kWhite) << frame;
+  }
+  const auto &c = renderer.GetCounters();
+  EXPECT_EQ(c.empty, 3u);
+  EXPECT_EQ(c.renders + c.reuses + c.directs + c.scrolls, 0u);
+}
+
 namespace {
 
 const std::string kGermany =

@@ -240,6 +240,7 @@ TEST_F(GLFixture, TopographyRendererCachedEqualsDirect)
     renderer.DrawCached(scratch.GetCanvas(), first, cache);
   }
   EXPECT_TRUE(renderer.IsCacheValid());
+  EXPECT_FALSE(renderer.IsCacheEmpty());
 
   Surface cached({400, 400});
   renderer.DrawCached(cached.GetCanvas(), panned, cache);
@@ -261,6 +262,17 @@ TEST_F(GLFixture, TopographyRendererCachedEqualsDirect)
   Surface again({400, 400});
   renderer.DrawCached(again.GetCanvas(), panned, direct_only);
   EXPECT_TRUE(again(200, 200).Near(expected[200 * 400 + 200], 0));
+
+  /* far from every shape the texture holds nothing: it is not drawn
+     (a blended quad over the map for nothing) */
+  const auto away = MakeProjection(GeoPoint::FromDegrees(12.0, 52.0), 3000);
+  Cache empty;
+  empty.script = {TopographyCacheCheck::Result::RENDER};
+  Surface nothing({400, 400});
+  renderer.DrawCached(nothing.GetCanvas(), away, empty);
+  EXPECT_TRUE(renderer.IsCacheValid());
+  EXPECT_TRUE(renderer.IsCacheEmpty());
+  EXPECT_TRUE(nothing(200, 200).Near(kWhite, 0));
 }
 
 namespace {
