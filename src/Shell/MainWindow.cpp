@@ -1341,8 +1341,16 @@ MainWindow::ShowFloatingGauge(std::unique_ptr<Widget> &slot, bool &visible,
 
     if (visible)
       slot->Move(rc);
-    else
+    else {
       slot->Show(rc);
+      /* a new window lies below its siblings: the gauge goes above the
+         map, the menu buttons and the pop-up above the gauge */
+      if (auto *w = dynamic_cast<WindowWidget *>(slot.get());
+          w != nullptr && w->IsDefined() && !HasDialog()) {
+        w->GetWindow().BringToTop();
+        RestackFloatingWindows();
+      }
+    }
     visible = true;
   } catch (...) {
     /* a gauge that cannot be built stays away; the map goes on */

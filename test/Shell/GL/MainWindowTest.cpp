@@ -394,6 +394,55 @@ TEST(MainWindow, TrafficGaugeFollowsTargets)
   EXPECT_TRUE(deleted);
 }
 
+/* A new window lies below its siblings: the gauge shown over the map
+   must be brought above it, or the pilot never sees it. */
+TEST(MainWindow, TrafficGaugeLiesAboveTheMap)
+{
+  Fixture f({640, 480});
+  MainWindow &w = *f.window;
+  ASSERT_NE(w.GetMap(), nullptr);
+
+  struct Plain final : PaintWindow {
+    void OnPaint(Canvas &) override {}
+  };
+  struct Gauge final : WindowWidget {
+    Window *&made;
+    explicit Gauge(Window *&_made) noexcept :made(_made) {}
+    void Prepare(ContainerWindow &parent, const PixelRect &rc) override {
+      auto window = std::make_unique<Plain>();
+      WindowStyle style;
+      style.Hide();
+      window->Create(&parent, rc, style);
+      made = window.get();
+      SetWindow(std::move(window));
+    }
+  };
+  Window *made = nullptr;
+  Hook<std::unique_ptr<Widget>(unsigned)>::Scoped hook{create_floating_gauge,
+    [&](unsigned) -> std::unique_ptr<Widget> {
+      return std::make_unique<Gauge>(made);
+    }};
+
+  GetUISettings().traffic.enable_gauge = true;
+  auto &traffic = GetUIBlackboard().SetBasic().flarm.traffic;
+  traffic.Clear();
+  FlarmTraffic *target = traffic.AllocateTraffic();
+  *target = FlarmTraffic{};
+  target->distance = 1500;
+
+  w.UpdateGauges();
+  ASSERT_NE(made, nullptr);
+  ASSERT_TRUE(made->IsVisible());
+  const PixelRect rc = made->GetPosition();
+  const PixelPoint centre{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+  EXPECT_TRUE(w.GetMap()->GetPosition().Contains(centre));
+  EXPECT_EQ(w.ChildAt(centre), made);
+
+  traffic.Clear();
+  w.UpdateGauges();
+  EXPECT_FALSE(made->IsVisible());
+}
+
 TEST(MainWindow, MenuBarShowsTheModesMenu)
 {
   Fixture f({800, 480});
