@@ -355,6 +355,12 @@ public:
   bool UpdateDisplayModeFromState();
 
   /* InputEventsHost */
+  /* the map follows new data many times a second; a dialog or a page
+     of its own is painted as it changes */
+  bool IsPacedWhenIdle() const noexcept override {
+    return !HasDialog() && GetMapIfActive() != nullptr;
+  }
+
   bool HasDialog() const noexcept override {
     return UI::SingleWindow::HasDialog();
   }

@@ -30,7 +30,7 @@ EventLoop::Get(SDL_Event &event)
     /* the burst is over: paint its result before waiting; new data
        alone are painted at a calmer pace */
     if (top_window != nullptr) {
-      if (IsUserIdle(PACED_IDLE_MS))
+      if (top_window->IsPacedWhenIdle() && IsUserIdle(PACED_IDLE_MS))
         top_window->RefreshPaced();
       else
         top_window->RefreshIfInvalidated();

@@ -124,6 +124,12 @@ public:
    */
   void RefreshPaced() noexcept;
 
+  /** Whether repaints for new data are paced now (the moving map
+      without a dialog); not while a dialog or a page is worked. */
+  virtual bool IsPacedWhenIdle() const noexcept {
+    return false;
+  }
+
   static constexpr std::chrono::milliseconds PACED_GATHER{100};
   static constexpr std::chrono::milliseconds PACED_PERIOD{250};
 

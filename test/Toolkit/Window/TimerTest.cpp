@@ -408,6 +408,7 @@ TEST_F(TimerTest, RepaintsForNewDataAreGathered)
 {
   CallLog log;
   TestTopWindow top(log);
+  EXPECT_FALSE(top.IsPacedWhenIdle()) << "only where the owner asks";
   top.Invalidate();
   top.RefreshIfInvalidated();
   const unsigned first = top.top_paints;
