@@ -20,6 +20,7 @@ l_alert(lua_State *L)
 {
   if (!lua_isstring(L, 1))
     return 0;
+  CheckBudget(L);
   std::exception_ptr error;
   try {
     /* a copy: the box runs a modal loop of its own */
@@ -30,6 +31,8 @@ l_alert(lua_State *L)
   }
   if (error)
     RaiseException(L, std::move(error));
+  /* the quit closes the box: the script must not go on */
+  CheckBudget(L);
   return 0;
 }
 
