@@ -65,8 +65,10 @@ Allocate(void *ud, void *ptr, std::size_t osize, std::size_t nsize) noexcept
     return nullptr;
 
   void *p = std::realloc(ptr, nsize);
-  if (p != nullptr)
-    info.used = info.used - old + nsize;
+  if (p == nullptr)
+    /* the interpreter takes a shrink for granted: keep the larger block */
+    return nsize <= old ? ptr : nullptr;
+  info.used = info.used - old + nsize;
   return p;
 }
 
@@ -655,6 +657,13 @@ ReadWholeFile(const char *path)
   const long size = std::ftell(file.get());
   if (size < 0)
     throw std::runtime_error("Failed to size Lua file");
+  /* read outside the interpreter's memory: a file past the limit could
+     never run, and must not take the program's memory first */
+  if (std::size_t(size) > MEMORY_LIMIT) {
+    LogFormat("Lua script {}: not enough memory (limit {} MiB)",
+              path, MEMORY_LIMIT >> 20);
+    throw Error(std::string(path) + ": not enough memory");
+  }
   if (std::fseek(file.get(), 0, SEEK_SET) != 0)
     throw std::runtime_error("Failed to rewind Lua file");
   std::string buffer(std::size_t(size), '\0');

@@ -112,8 +112,9 @@ void CheckBudget(lua_State *L);
     bounded call. */
 std::chrono::milliseconds RemainingBudget(lua_State *L) noexcept;
 
-/** Whether the program quits: scripts must stop (UI thread). */
-[[gnu::pure]] bool IsQuitting() noexcept;
+/** Whether the program quits: scripts must stop.  Not pure: the signal
+    thread sets the request. */
+bool IsQuitting() noexcept;
 
 /**
  * Whether the UI thread has been inside a script for at least @p d

@@ -108,7 +108,7 @@ TEST_F(LuaHttpTest, TricklingServerTimesOut)
    the script's time, and a timer that overran is not called again */
 TEST_F(LuaHttpTest, AStalledServerTakesOnlyTheScriptsTime)
 {
-  server.Route("/stall", {.mode = Mode::HANG});
+  server.Route("/stall", {.body = "never", .mode = Mode::HANG});
   const std::string path = Write("stall.lua",
     "zeplor.http.Request:new('" + server.Url("/stall") + "'):perform() reached = true");
   const auto start = std::chrono::steady_clock::now();
@@ -139,7 +139,7 @@ TEST_F(LuaHttpTest, AStalledServerTakesOnlyTheScriptsTime)
 
 TEST_F(LuaHttpTest, QuitEndsATransfer)
 {
-  server.Route("/stall", {.mode = Mode::HANG});
+  server.Route("/stall", {.body = "never", .mode = Mode::HANG});
   const std::string path = Write("quit.lua",
     "pcall(function() zeplor.http.Request:new('" + server.Url("/stall") +
     "'):perform() end) reached = true");

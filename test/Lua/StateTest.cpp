@@ -9,6 +9,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 using namespace LuaTest;
@@ -197,9 +198,10 @@ TEST_F(LuaStateTest, FilesLoadOnlyFromTheLuaFolder)
 
   /* searchpath finds files of the lua folder only, and tells nothing of
      any other: an existing file answers as a missing one */
-  EXPECT_EQ(RunLua(L, "v = package.searchpath('x', package.path)"), "");
+  EXPECT_EQ(RunLua(L, "v = package.searchpath('x', '" + lua_dir + "/?.lua')"), "");
   EXPECT_EQ(Global(L, "v"), lua_dir + "/x.lua");
-  EXPECT_EQ(RunLua(L, "v = package.searchpath('lua.x', (package.path:gsub('lua/%?', '?')))"), "");
+  /* the separator becomes a folder, as in the library */
+  EXPECT_EQ(RunLua(L, "v = package.searchpath('lua.x', '" + dir.Get().string() + "/?.lua')"), "");
   EXPECT_EQ(Global(L, "v"), lua_dir + "/x.lua");
   const struct { const char *name, *path; } probes[] = {
     {"secret", "?.txt"},
@@ -427,9 +429,24 @@ TEST_F(LuaStateTest, MemoryIsCapped)
     EXPECT_LT(took, Lua::CALL_BUDGET);
     EXPECT_EQ(log.Count("Lua script " + path + ": not enough memory (limit 64 MiB)"), 1u);
 
-    /* the state lives on */
-    EXPECT_EQ(RunLua(state.get(), "t = nil s = nil collectgarbage() v = ('y'):rep(1000):len()"), "");
+    /* the state lives on; what the script kept is let go from outside,
+       since loading even a small chunk needs memory */
+    for (const char *name : {"t", "s"}) {
+      lua_pushnil(state.get());
+      lua_setglobal(state.get(), name);
+    }
+    lua_gc(state.get(), LUA_GCCOLLECT);
+    EXPECT_EQ(RunLua(state.get(), "v = ('y'):rep(1000):len()"), "");
     EXPECT_EQ(Global(state.get(), "v"), "1000");
+  }
+
+  /* a file past the limit is not even read (sparse: no disk taken) */
+  {
+    const std::string path = Write("huge.lua", "");
+    std::filesystem::resize_file(path, Lua::MEMORY_LIMIT + 1);
+    auto state = Lua::NewFullState();
+    EXPECT_EQ(RunFileIn(state.get(), path), path + ": not enough memory");
+    EXPECT_EQ(log.Count("Lua script " + path + ": not enough memory (limit 64 MiB)"), 1u);
   }
 
   /* a script that expects it goes on */
