@@ -291,12 +291,12 @@ QuickMenuOpens(E2E::Program &program, std::chrono::milliseconds within)
 TEST(ProgramLua, TimerRequestToAStalledServer)
 {
   FakeHttpServer server;
-  server.Route("/stall", {.mode = FakeHttpServer::Mode::HANG});
+  server.Route("/stall", {.body = "never", .mode = FakeHttpServer::Mode::HANG});
   E2E::Program program;
   WriteScript(program, "init.lua", "zeplor.timer.new(0.5, function() "
               "zeplor.http.Request:new('" + server.Url("/stall") + "'):perform() end)\n");
   ASSERT_TRUE(program.Start()) << program.Log();
-  ASSERT_TRUE(server.WaitForRequests(1, 30s));
+  ASSERT_TRUE(server.WaitForRequests(1, 30s)) << program.Log();
 
   /* while the request stalls: at most the script's time */
   EXPECT_TRUE(QuickMenuOpens(program, Lua::CALL_BUDGET + 1s));
@@ -315,13 +315,13 @@ TEST(ProgramLua, QuitWhileAScriptWaitsForAServer)
   for (const bool signal : {true, false}) {
     SCOPED_TRACE(signal ? "SIGTERM" : "quit request");
     FakeHttpServer server;
-    server.Route("/stall", {.mode = FakeHttpServer::Mode::HANG});
+    server.Route("/stall", {.body = "never", .mode = FakeHttpServer::Mode::HANG});
     E2E::Program program;
     WriteScript(program, "init.lua", "zeplor.timer.new(0.2, function() while true do "
                 "pcall(function() zeplor.http.Request:new('" + server.Url("/stall") +
                 "'):perform() end) end end)\n");
     ASSERT_TRUE(program.Start()) << program.Log();
-    ASSERT_TRUE(server.WaitForRequests(1, 30s));
+    ASSERT_TRUE(server.WaitForRequests(1, 30s)) << program.Log();
 
     if (signal)
       OnTerminationSignal(SIGTERM);
