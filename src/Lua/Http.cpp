@@ -48,6 +48,8 @@ public:
   std::exception_ptr error;
   /* the failed transfer's error, until it is raised */
   std::exception_ptr failure;
+  /* the last transfer ran into its time-out */
+  bool timed_out = false;
 
   explicit LuaHttpRequest(const char *url) {
     easy = CurlEasyHandle::Create();
@@ -77,6 +79,7 @@ public:
     }
 
     const CURLcode result = curl_easy_perform(easy.Get());
+    timed_out = result == CURLE_OPERATION_TIMEDOUT;
     if (result == CURLE_WRITE_ERROR || result == CURLE_FILESIZE_EXCEEDED) {
       /* the parser knows why: the body cap, which it names */
       parser->Done(result);
@@ -154,11 +157,16 @@ l_request_perform(lua_State *L)
   LuaHttpRequest &request = CheckRequest(L, 1);
   /* the UI thread waits: only for what is left of the script's time */
   CheckBudget(L);
-  request.failure = request.Perform(std::min(http_timeout, RemainingBudget(L)));
-  /* a transfer that took the rest of the time stops the script; the
-     error stays in the object, where no jump leaks it */
-  if (request.failure)
+  const auto left = RemainingBudget(L);
+  request.failure = request.Perform(std::min(http_timeout, left));
+  /* a transfer that took the rest of the time stops the script (curl's
+     clock may end it a moment early); the error stays in the object,
+     where no jump leaks it */
+  if (request.failure) {
     request.Forget();
+    if (request.timed_out && left < http_timeout)
+      UseUpBudget(L);
+  }
   CheckBudget(L);
   if (request.failure)
     RaiseException(L, std::exchange(request.failure, nullptr));

@@ -324,6 +324,13 @@ RemainingBudget(lua_State *L) noexcept
   return std::chrono::ceil<std::chrono::milliseconds>(b->limit - b->used);
 }
 
+void
+UseUpBudget(lua_State *L) noexcept
+{
+  if (auto *const b = FindBudget(L); b != nullptr && b->used < b->limit)
+    b->used = b->limit;
+}
+
 CallResult
 CallScript(lua_State *L, int nargs) noexcept
 {

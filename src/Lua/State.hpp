@@ -112,6 +112,11 @@ void CheckBudget(lua_State *L);
     bounded call. */
 std::chrono::milliseconds RemainingBudget(lua_State *L) noexcept;
 
+/** Marks the running call of @p L as out of time: a wait bound by
+    RemainingBudget() that ran to its end took it all, even when the
+    clock says a little is left. */
+void UseUpBudget(lua_State *L) noexcept;
+
 /** Whether the program quits: scripts must stop.  Not pure: the signal
     thread sets the request. */
 bool IsQuitting() noexcept;
