@@ -68,6 +68,9 @@ l_fire_legacy_event(lua_State *L)
   if (IsRefusedEvent(name, parameter))
     return luaL_error(L, "InputEvent %s is not available to scripts", name);
 
+  /* an event may open a dialog or load a file: the same checks as for
+     every binding that may block */
+  CheckBudget(L);
   std::exception_ptr error;
   try {
     const std::string argument = parameter;
@@ -79,6 +82,7 @@ l_fire_legacy_event(lua_State *L)
   }
   if (error)
     RaiseException(L, std::move(error));
+  CheckBudget(L);
   return 0;
 }
 
