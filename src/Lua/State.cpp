@@ -196,6 +196,29 @@ l_xpcall(lua_State *L)
   return lua_gettop(L);
 }
 
+/* the interpreter runs finalizers with the hooks off, also while the
+   state closes: a script's finalizer would escape every time check */
+int
+l_setmetatable(lua_State *L)
+{
+  /* the library's own checks, here so that their messages name the
+     function */
+  luaL_checktype(L, 1, LUA_TTABLE);
+  const int t = lua_type(L, 2);
+  luaL_argexpected(L, t == LUA_TNIL || t == LUA_TTABLE, 2, "nil or table");
+  if (t == LUA_TTABLE) {
+    lua_pushliteral(L, "__gc");
+    const bool finalizer = lua_rawget(L, 2) != LUA_TNIL;
+    lua_pop(L, 1);
+    if (finalizer)
+      return luaL_error(L, "__gc is not available to scripts");
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, 1);
+  return 1;
+}
+
 /* the library's loop runs once per copy, also for empty ones: an empty
    result must not take 2^63 turns */
 int
@@ -598,6 +621,9 @@ NewBasicState()
   lua_getglobal(L, "xpcall");
   lua_pushcclosure(L, l_xpcall, 1);
   lua_setglobal(L, "xpcall");
+  lua_getglobal(L, "setmetatable");
+  lua_pushcclosure(L, l_setmetatable, 1);
+  lua_setglobal(L, "setmetatable");
   lua_getglobal(L, "string");
   lua_getfield(L, -1, "rep");
   lua_pushcclosure(L, l_rep, 1);

@@ -267,6 +267,31 @@ TEST_F(LuaStateTest, EndlessScriptsStopAfterTheirBudget)
   EXPECT_NO_THROW(Lua::RunFile(state.get(), Write("quick.lua", "x = 1").c_str()));
 }
 
+/* finalizers run with the hooks off, at any collection and when the
+   state closes: one that loops would hold the UI thread for good */
+TEST_F(LuaStateTest, ScriptsGetNoFinalizers)
+{
+  auto state = Lua::NewFullState();
+  lua_State *L = state.get();
+  const struct { const char *code, *error; } cases[] = {
+    {"setmetatable({}, {__gc = function() end})",
+     "__gc is not available to scripts"},
+    {"setmetatable({}, {__gc = false})", "__gc is not available to scripts"},
+    {"setmetatable(1, {})", "bad argument #1 to 'setmetatable'"},
+    {"t = setmetatable({}, {__index = function() return 5 end}) v = t.x "
+     ".. tostring(setmetatable(t, nil) == t) .. tostring(getmetatable(t))", ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string error = RunLua(L, c.code);
+    if (*c.error == 0)
+      EXPECT_EQ(error, "");
+    else
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+  EXPECT_EQ(Global(L, "v"), "5truenil");
+}
+
 TEST_F(LuaStateTest, TimeInADialogDoesNotCount)
 {
   /* the pilot takes his time to answer; the UI's loop runs meanwhile */
@@ -416,7 +441,8 @@ TEST_F(LuaStateTest, MemoryIsCapped)
     {"rep.lua", "t = {} for i = 1, 6 do t[i] = string.rep('A', 1 << 30) end"},
     {"doubling.lua", "s = 'x' while true do s = s .. s end"},
     {"table.lua", "t = {} for i = 1, 1e9 do t[i] = i end"},
-    {"concat.lua", "t = {} for i = 1, 1e6 do t[i] = ('x'):rep(100) end s = table.concat(t)"},
+    /* few pieces: under load a million would take the script's time */
+    {"concat.lua", "t = {} for i = 1, 4000 do t[i] = ('x'):rep(10000) end s = table.concat(t)"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
