@@ -219,6 +219,7 @@ InitHttp(lua_State *L)
   lua_pop(L, 1);
 
   luaL_newmetatable(L, HTTP_REQUEST);
+  ProtectMetatable(L);
   lua_pushcfunction(L, l_request_gc);
   lua_setfield(L, -2, "__gc");
   lua_newtable(L);

@@ -401,6 +401,7 @@ InitInputEvent(lua_State *L)
   lua_pop(L, 1);
 
   luaL_newmetatable(L, INPUT_EVENT);
+  ProtectMetatable(L);
   lua_newtable(L);
   lua_pushcfunction(L, l_input_event_cancel);
   lua_setfield(L, -2, "cancel");

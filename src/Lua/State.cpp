@@ -348,6 +348,13 @@ RemainingBudget(lua_State *L) noexcept
 }
 
 void
+ProtectMetatable(lua_State *L)
+{
+  lua_pushboolean(L, false);
+  lua_setfield(L, -2, "__metatable");
+}
+
+void
 UseUpBudget(lua_State *L) noexcept
 {
   if (auto *const b = FindBudget(L); b != nullptr && b->used < b->limit)

@@ -112,6 +112,14 @@ void CheckBudget(lua_State *L);
     bounded call. */
 std::chrono::milliseconds RemainingBudget(lua_State *L) noexcept;
 
+/**
+ * Hides the metatable on top of the stack from getmetatable(): a script
+ * that replaced a native object's "__gc" would skip its clean-up (and
+ * leave hooks that point into a closed state) or run its own finalizer
+ * beyond every time check.
+ */
+void ProtectMetatable(lua_State *L);
+
 /** Marks the running call of @p L as out of time: a wait bound by
     RemainingBudget() that ran to its end took it all, even when the
     clock says a little is left. */

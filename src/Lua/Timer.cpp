@@ -175,6 +175,7 @@ InitTimer(lua_State *L)
   lua_pop(L, 1);
 
   luaL_newmetatable(L, TIMER);
+  ProtectMetatable(L);
   lua_pushcfunction(L, l_timer_gc);
   lua_setfield(L, -2, "__gc");
   lua_newtable(L);

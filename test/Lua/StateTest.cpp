@@ -290,6 +290,17 @@ TEST_F(LuaStateTest, ScriptsGetNoFinalizers)
       EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
   EXPECT_EQ(Global(L, "v"), "5truenil");
+
+  /* nor can a script reach a native object's finalizer */
+  for (const char *code : {"o = zeplor.GeoPoint:new(7, 50) v = getmetatable(o)",
+                           "o = zeplor.timer.new(-1, print) v = getmetatable(o) o:cancel()",
+                           "o = zeplor.http.Request:new('http://127.0.0.1:9/') v = getmetatable(o)",
+                           "o = zeplor.input_event.new('key_F1', print) v = getmetatable(o) "
+                           "o:cancel()"}) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(RunLua(L, code), "");
+    EXPECT_EQ(Global(L, "v"), "false");
+  }
 }
 
 TEST_F(LuaStateTest, TimeInADialogDoesNotCount)
