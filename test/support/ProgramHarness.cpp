@@ -411,14 +411,7 @@ Program::SendNMEA(std::string_view sentence)
 std::string
 Program::Log() const
 {
-  /* the process keeps the log of its first data folder */
-  const Path path = GetProcessLog().GetPath();
-  if (path.IsNull())
-    return {};
-  std::ifstream file(path.c_str(), std::ios::binary);
-  std::stringstream s;
-  s << file.rdbuf();
-  return s.str();
+  return log.Text();
 }
 
 std::vector<std::uint8_t>

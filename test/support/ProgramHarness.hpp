@@ -3,6 +3,7 @@
 #include "Foundation/Geo/GeoPoint.hpp"
 
 #include "Toolkit/Canvas/PixelTypes.hpp"
+#include "TestUtil/LogWatch.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -38,6 +39,10 @@ namespace E2E {
 
 class Program {
   std::string root, data;
+
+  /* the process log stays where its first line went: a folder that
+     outlives every program, and each program reads its own lines */
+  TestUtil::LogWatch log;
 
   std::vector<std::pair<std::string, std::string>> profile;
   std::vector<std::pair<std::string, std::string>> system{
