@@ -4,6 +4,7 @@
 #include "Foundation/OS/Path.hpp"
 #include "Foundation/Time/BrokenDateTime.hpp"
 
+#include <cstdint>
 #include <string_view>
 
 struct MoreData;
@@ -29,6 +30,14 @@ private:
   void TickInternal(const MoreData &basic, const DerivedInfo &calculated) noexcept;
   void LogEvent(const BrokenDateTime &date_time, std::string_view type) noexcept;
 };
+
+/**
+ * Whether the last event of the flight log at @p path is a take-off
+ * within a day before @p now (seconds since the epoch, UTC): the run
+ * that wrote it ended in the air.  A missing or unreadable file says no.
+ */
+[[gnu::pure]] bool
+FlightLogEndsInFlight(Path path, std::int64_t now) noexcept;
 
 /** The flight logger on the live blackboard's calculated updates. */
 class GlueFlightLogger final : public NullBlackboardListener, public FlightLogger {

@@ -9,14 +9,19 @@
 #include "Forms/RowForm/WindowControl.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
+#include "RecordingLogger/Logger.hpp"
 #include "TestUtil/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
 #include <SDL_keycode.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -251,4 +256,83 @@ TEST(StartupProgram, TheProfileFieldOpensTheChooser)
   }));
   EXPECT_EQ(current, second);
   EXPECT_EQ(program.Stop(), 0);
+}
+
+/* Nothing waits for the welcome guide: with the guide due, the device
+   opens and the recorder starts at the take-off while the guide stays
+   open; after a run that ended in the air the guide is not shown. */
+TEST(StartupProgram, WelcomeGuideHoldsNothingBack)
+{
+  for (const bool ended_in_flight : {false, true}) {
+    SCOPED_TRACE(ended_in_flight ? "restart in the air" : "on the ground");
+    E2E::Program program;
+    program.ProfileUtc();
+    program.Profile("HideQuickGuideDialogOnStartup", "0");
+    program.Profile("EnableFlightLogger", "1");
+    if (ended_in_flight) {
+      fs::create_directories(program.DataPath() + "/logs");
+      const std::time_t takeoff = std::time(nullptr) - 60;
+      std::tm tm;
+      gmtime_r(&takeoff, &tm);
+      char line[64];
+      std::strftime(line, sizeof(line), "%Y-%m-%dT%H:%M:%S start\n", &tm);
+      std::ofstream(program.DataPath() + "/logs/flights.log") << line;
+    }
+    ASSERT_TRUE(program.Start()) << program.Log();
+    if (!ended_in_flight)
+      ASSERT_TRUE(E2E::Program::WaitFor([&]{ return DialogShown(program); }));
+    ASSERT_TRUE(program.WaitForDevice()) << program.Log();
+
+    /* standing, then rolling and climbing; in the air from the first
+       fix after the restart */
+    constexpr double metres_per_degree = 6371000 * M_PI / 180;
+    E2E::IgcFix last{};
+    bool have_last = false, active = false;
+    for (unsigned i = 0; i < 150 && !active; ++i) {
+      const bool moving = ended_in_flight || i >= 10;
+      const double north = moving ? (i + 1) * 50. : 0.;
+      const int altitude = (ended_in_flight ? 1000 : 500) + (moving ? int(i) * 2 : 0);
+      const E2E::IgcFix fix{10 * 3600 + i * 2, 47 + north / metres_per_degree,
+                            8, altitude, altitude, true};
+      for (const auto &s : E2E::FixSentences(fix, have_last ? &last : nullptr,
+                                             "010624"))
+        ASSERT_TRUE(program.SendNMEA(s));
+      last = fix;
+      have_last = true;
+      std::this_thread::sleep_for(50ms);
+      ASSERT_TRUE(program.OnUI([&]{
+        active = backend_components->igc_logger->IsLoggerActive();
+      }));
+    }
+    EXPECT_TRUE(active) << program.Log();
+    EXPECT_EQ(DialogShown(program), !ended_in_flight);
+    if (ended_in_flight)
+      EXPECT_NE(program.Log().find("The last run ended in flight"),
+                std::string::npos);
+    EXPECT_EQ(program.Stop(), 0);
+  }
+}
+
+/* A start that cannot open a window (no display) makes no data folder,
+   not even for its log, and exits with 1. */
+TEST(StartupProgram, NoDisplayLeavesNoDataFolder)
+{
+  E2E::Program program;
+  const TestUtil::TempDir temp;
+  const std::string folder = (temp / "ZeplorData").string();
+  program.CommandLine({"-datapath=" + folder, "-fly"});
+
+  const char *old = std::getenv("SDL_VIDEODRIVER");
+  const std::string saved = old != nullptr ? old : "";
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  program.Launch();
+  const bool ended = E2E::Program::WaitFor([&]{ return program.IsFinished(); });
+  if (old != nullptr)
+    setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_VIDEODRIVER");
+
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(program.GetExitCode(), 1);
+  EXPECT_FALSE(fs::exists(folder));
 }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
+
 using namespace LoggerTest;
 
 TEST(NMEALogger, WritesOnlyWhileEnabledIntoOneFile)
@@ -99,4 +102,33 @@ TEST(FlightLogger, GapAndReplay)
   for (unsigned t = 0; t < 5; ++t)
     replay.Tick(36000 + t, t >= 2, t < 2, true);
   EXPECT_TRUE(replay.Lines().empty());
+}
+
+/* The start-up asks whether the last run ended in the air: the last line
+   counts, and only a take-off of the last day. */
+TEST(FlightLogger, EndsInFlight)
+{
+  /* 2024-07-03T10:00:02 */
+  constexpr std::int64_t takeoff = 1720000802;
+  const struct {
+    const char *name, *text;
+    std::int64_t now;
+    bool in_flight;
+  } cases[] = {
+    {"start", "2024-07-03T09:00:00 landing\n2024-07-03T10:00:02 start\n",
+     takeoff + 60, true},
+    {"no-newline", "2024-07-03T10:00:02 start", takeoff + 3600, true},
+    {"landed", "2024-07-03T10:00:02 start\n2024-07-03T10:30:00 landing\n",
+     takeoff + 3600, false},
+    {"long-ago", "2024-07-03T10:00:02 start\n", takeoff + 2 * 24 * 3600, false},
+    {"empty", "", takeoff, false},
+    {"garbage", "start\n", takeoff, false},
+  };
+  for (const auto &c : cases) {
+    const auto path = FreshDirectory(std::string("ends-") + c.name) / "flights.log";
+    std::ofstream(path) << c.text;
+    EXPECT_EQ(FlightLogEndsInFlight(path.c_str(), c.now), c.in_flight) << c.name;
+  }
+  EXPECT_FALSE(FlightLogEndsInFlight((FreshDirectory("ends-missing") / "flights.log").c_str(),
+                                     takeoff));
 }
