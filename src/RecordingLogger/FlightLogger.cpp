@@ -4,8 +4,10 @@
 #include "FlightData/MoreData.hpp"
 #include "Foundation/IO/BufferedOutputStream.hpp"
 #include "Foundation/IO/FileOutputStream.hpp"
+#include "Foundation/OS/FileUtil.hpp"
 #include "Foundation/OS/LogFile.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -101,12 +103,14 @@ GlueFlightLogger::OnCalculatedUpdate(const MoreData &basic,
   Tick(basic, calculated);
 }
 
-bool
-FlightLogEndsInFlight(Path path, std::int64_t now) noexcept
+/** The last line of the file at @p path without its line end; empty
+    when there is none or the file cannot be read. */
+static std::string
+ReadLastLine(Path path) noexcept
 {
   FILE *file = std::fopen(path.c_str(), "rb");
   if (file == nullptr)
-    return false;
+    return {};
 
   /* the last line is all that counts: read the tail only */
   char buffer[256];
@@ -124,6 +128,14 @@ FlightLogEndsInFlight(Path path, std::int64_t now) noexcept
     text.remove_suffix(1);
   if (const auto nl = text.rfind('\n'); nl != text.npos)
     text.remove_prefix(nl + 1);
+  return std::string{text};
+}
+
+bool
+FlightLogEndsInFlight(Path path, std::int64_t now) noexcept
+{
+  const std::string line = ReadLastLine(path);
+  const std::string_view text = line;
 
   constexpr std::string_view suffix = " start";
   if (!text.ends_with(suffix))
@@ -142,4 +154,39 @@ FlightLogEndsInFlight(Path path, std::int64_t now) noexcept
   /* a take-off of long ago was a run that died on the ground since */
   constexpr std::int64_t DAY = 24 * 3600;
   return takeoff <= now + 3600 && now - takeoff < DAY;
+}
+
+bool
+RecordingEndsInFlight(Path folder, std::int64_t now) noexcept
+try {
+  /* the logger's own names, "YYYY-MM-DD-ZPL-III-NN.igc"; a recorder's
+     downloaded flight is not ours to judge */
+  struct Newest final : File::Visitor {
+    AllocatedPath path;
+    std::chrono::system_clock::time_point time{};
+
+    void Visit(Path p, Path name) override {
+      if (std::string_view{name.c_str()}.find("-ZPL-") == std::string_view::npos)
+        return;
+      const auto t = File::GetLastModification(p);
+      if (path.IsNull() || t > time) {
+        path = AllocatedPath(p);
+        time = t;
+      }
+    }
+  } newest;
+  Directory::VisitFiles(folder, "*.igc", newest);
+  if (newest.path.IsNull())
+    return false;
+
+  const std::int64_t written = std::chrono::duration_cast<std::chrono::seconds>(
+    newest.time.time_since_epoch()).count();
+  if (written > now + 60 || now - written >= 3600)
+    return false;
+
+  /* a stopped recording ends with its G records (unsigned only when it
+     recorded simulated fixes); one cut off ends with a fix */
+  return ReadLastLine(newest.path).starts_with('B');
+} catch (...) {
+  return false;
 }

@@ -36,8 +36,18 @@ private:
  * within a day before @p now (seconds since the epoch, UTC): the run
  * that wrote it ended in the air.  A missing or unreadable file says no.
  */
-[[gnu::pure]] bool
+bool
 FlightLogEndsInFlight(Path path, std::int64_t now) noexcept;
+
+/**
+ * Whether the newest of the IGC logger's own files in @p folder was cut
+ * off while it recorded: it ends with a fix, not with its signature, and
+ * was written to within the hour before @p now (seconds since the epoch).
+ * The logger records from take-off to landing, so the run that wrote it
+ * ended in the air.
+ */
+bool
+RecordingEndsInFlight(Path folder, std::int64_t now) noexcept;
 
 /** The flight logger on the live blackboard's calculated updates. */
 class GlueFlightLogger final : public NullBlackboardListener, public FlightLogger {

@@ -132,6 +132,7 @@ static bool have_devices = false;
 /* the welcome pages and the guide, run from the event loop once start-up
    has returned */
 static std::unique_ptr<UI::Notify> welcome_notify;
+static bool previous_run_in_flight = false;
 
 bool
 HaveDevices() noexcept
@@ -192,6 +193,27 @@ IsFlyingNow() noexcept
   return basic.location_available &&
     ((basic.ground_speed_available && basic.ground_speed > takeoff_speed) ||
      (basic.airspeed_available && basic.indicated_airspeed > takeoff_speed));
+}
+
+/**
+ * Whether the run before this one ended in the air, as the flight log
+ * (a take-off without its landing) or the IGC logger (a file cut off
+ * while recording) tells.  Logs which one said so.
+ */
+static bool
+PreviousRunEndedInFlight() noexcept
+{
+  const std::int64_t now = std::time(nullptr);
+  if (FlightLogEndsInFlight(AllocatedPath::Build(LocalPath("logs"), "flights.log"),
+                            now)) {
+    LogString("The last run ended in flight (flight log): no welcome dialog");
+    return true;
+  }
+  if (RecordingEndsInFlight(LocalPath("igc"), now)) {
+    LogString("The last run ended in flight (IGC file): no welcome dialog");
+    return true;
+  }
+  return false;
 }
 
 /** Times one data step for the benchmark hook. */
@@ -574,6 +596,8 @@ Startup(UI::Display &display)
     startup_cancelled = true;
     return false;
   }
+  /* asked before this run's own devices and loggers write anything */
+  previous_run_in_flight = PreviousRunEndedInFlight();
 
   /* 30: the glide polar from the settings, then the active plane on it */
   {
@@ -938,14 +962,13 @@ Startup(UI::Display &display)
 
   /* the welcome pages and the guide, from the main loop: not in the
      air, where the pilot needs the map */
-  const bool ended_in_flight =
-    FlightLogEndsInFlight(AllocatedPath::Build(LocalPath("logs"), "flights.log"),
-                          std::time(nullptr));
-  if (ended_in_flight)
-    LogString("The last run ended in flight: no welcome dialog");
-  welcome_notify = std::make_unique<UI::Notify>([ended_in_flight]{
-    if (ended_in_flight || IsFlyingNow())
+  welcome_notify = std::make_unique<UI::Notify>([]{
+    if (previous_run_in_flight)
       return;
+    if (IsFlyingNow()) {
+      LogString("Flying: no welcome dialog");
+      return;
+    }
     dlgQuickGuideShowModal(false, WelcomeScope::AFTER_DISCLAIMER);
   });
   welcome_notify->SendNotification();

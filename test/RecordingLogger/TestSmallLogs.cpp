@@ -6,8 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace LoggerTest;
 
@@ -131,4 +137,54 @@ TEST(FlightLogger, EndsInFlight)
   }
   EXPECT_FALSE(FlightLogEndsInFlight((FreshDirectory("ends-missing") / "flights.log").c_str(),
                                      takeoff));
+}
+
+/* The same question to the IGC logger's files: the newest of its own
+   files counts, when written to within the hour and cut off after a
+   fix rather than signed. */
+TEST(FlightLogger, RecordingEndsInFlight)
+{
+  namespace fs = std::filesystem;
+  using namespace std::chrono_literals;
+  const std::int64_t now = std::time(nullptr);
+  constexpr const char *header = "AZPLAAA\r\nHFDTEDATE:030724,01\r\n";
+  constexpr const char *fix = "B1000024700000N00800000EA0050000500\r\n";
+  constexpr const char *signature = "GABCDEF0123456789\r\nG0123456789ABCDEF\r\n";
+
+  /* name and text of each file, oldest first; the hours after now when
+     the question is asked */
+  const struct {
+    const char *name;
+    std::vector<std::pair<const char *, std::string>> files;
+    std::int64_t later;
+    bool in_flight;
+  } cases[] = {
+    {"cut-off", {{"2024-07-03-ZPL-AAA-01.igc", std::string(header) + fix}}, 0, true},
+    {"signed", {{"2024-07-03-ZPL-AAA-01.igc", std::string(header) + fix + signature}},
+     0, false},
+    {"an-hour-ago", {{"2024-07-03-ZPL-AAA-01.igc", std::string(header) + fix}},
+     3600, false},
+    {"no-fix", {{"2024-07-03-ZPL-AAA-01.igc", header}}, 0, false},
+    {"newer-signed", {{"2024-07-03-ZPL-AAA-01.igc", std::string(header) + fix},
+                      {"2024-07-03-ZPL-AAA-02.igc", std::string(header) + fix + signature}},
+     0, false},
+    {"older-signed", {{"2024-07-03-ZPL-AAA-01.igc", std::string(header) + fix + signature},
+                      {"2024-07-03-ZPL-AAA-02.igc", std::string(header) + fix}},
+     0, true},
+    /* a recorder's download is not the logger's */
+    {"download", {{"2024-07-03-LXN-ABC-01.igc", std::string(header) + fix}}, 0, false},
+    {"empty", {}, 0, false},
+  };
+  for (const auto &c : cases) {
+    const auto dir = FreshDirectory(std::string("recording-") + c.name);
+    std::size_t age = c.files.size();
+    for (const auto &[name, text] : c.files) {
+      const auto path = dir / name;
+      std::ofstream(path, std::ios::binary) << text;
+      /* one minute older than the next one */
+      fs::last_write_time(path, fs::last_write_time(path) - 1min * --age);
+    }
+    EXPECT_EQ(RecordingEndsInFlight(dir.c_str(), now + c.later), c.in_flight)
+      << c.name;
+  }
 }

@@ -181,6 +181,12 @@ Program::Launch()
       file << key << "=\"" << value << "\"\n";
   }
 
+  /* the process's log is the first data folder's, which an earlier
+     program of this process may have taken away with it */
+  if (const Path log = GetProcessLog().GetPath();
+      !log.IsNull() && !std::string_view{log.c_str()}.starts_with(data + "/"))
+    GetProcessLog().Forget();
+
   setenv("HOME", (root + "/home").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
   setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
@@ -411,7 +417,7 @@ Program::SendNMEA(std::string_view sentence)
 std::string
 Program::Log() const
 {
-  /* the process keeps the log of its first data folder */
+  /* the log of this program's data folder (see Launch()) */
   const Path path = GetProcessLog().GetPath();
   if (path.IsNull())
     return {};

@@ -186,7 +186,8 @@ public:
   /** Sends one sentence to device A; "$" and "*hh" are added when absent. */
   bool SendNMEA(std::string_view sentence);
 
-  /** The program's log so far. */
+  /** The program's log so far: "Zeplor.log" of its data folder, every
+      run since the program object was made. */
   std::string Log() const;
 
   /**

@@ -173,6 +173,14 @@ LogFile::GetPath() const noexcept
   return path;
 }
 
+void
+LogFile::Forget() noexcept
+{
+  const std::lock_guard lock{mutex};
+  path = nullptr;
+  write_failed = false;
+}
+
 LogFile &
 GetProcessLog() noexcept
 {

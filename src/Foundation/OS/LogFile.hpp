@@ -45,6 +45,10 @@ public:
   /** The log's path; null before the first write. */
   Path GetPath() const noexcept;
 
+  /** Forgets the path: the next write finds the data directory anew
+      (for a harness that runs several programs in one process). */
+  void Forget() noexcept;
+
 private:
   /** Rotates the logs of earlier runs and fixes the path. */
   void Prepare();
