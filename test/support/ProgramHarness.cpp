@@ -204,10 +204,10 @@ Program::Launch()
   o.width = size.width;
   o.height = size.height;
 
-  /* a fresh process has an empty profile map; the restart loop clears
-     it only between its own passes, so the last program's keys would
-     otherwise come back in this one */
-  Profile::Clear();
+  /* a fresh process has an empty profile map and no profile file; the
+     restart loop clears them only between its own passes, so the last
+     program's keys and file would otherwise come back in this one */
+  Profile::Reset();
   /* nor has it fetched the repository indexes of this data folder yet */
   ResetRepositoryStamps();
 

@@ -102,9 +102,8 @@ public:
    * Starts with these command-line words, parsed as the program parses
    * its own, in place of the harness's profile and start mode, so that
    * the start-up dialogs may show (before Start()).  The data folder
-   * stays the harness's unless a word names another.  The current
-   * profile file is the process's: a test that runs without "-profile="
-   * expects a process of its own, as CTest runs every test.
+   * stays the harness's unless a word names another.  Each start
+   * begins without a current profile file, as a new process does.
    */
   void CommandLine(std::vector<std::string> words) {
     command_line = std::move(words);
@@ -191,7 +190,8 @@ public:
   /** Sends one sentence to device A; "$" and "*hh" are added when absent. */
   bool SendNMEA(std::string_view sentence);
 
-  /** The program's log so far. */
+  /** The program's log so far: what the process logged since this
+      object was made, every run of it. */
   std::string Log() const;
 
   /**

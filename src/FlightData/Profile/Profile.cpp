@@ -61,6 +61,16 @@ Profile::Clear() noexcept
 }
 
 void
+Profile::Reset() noexcept
+{
+  Clear();
+  ProfileState &state = GetState();
+  state.current_path = nullptr;
+  state.startup_path = nullptr;
+  state.read_only = false;
+}
+
+void
 Profile::Load(Path path) noexcept
 {
   try {

@@ -229,6 +229,11 @@ SetModified(bool modified) noexcept
 void
 Clear() noexcept;
 
+/** Clear(), and no current nor start-up file: as in a new process (for
+    a harness that runs several programs in one process). */
+void
+Reset() noexcept;
+
 /**
  * Profile::LoadFile() into the process-wide map; a failure is logged and
  * what was read is kept.
