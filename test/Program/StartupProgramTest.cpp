@@ -18,11 +18,9 @@
 #include <SDL_keycode.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -272,10 +270,11 @@ struct Feed {
   bool have_last = false;
 
   Feed() {
-    /* ten minutes ago; before 00:30 the evening before */
+    /* ten minutes ago, and early enough that the fixes of the test
+       stay on that day */
     std::time_t t = std::time(nullptr) - 600;
-    if (t % 86400 < 1800)
-      t -= 3600;
+    if (t % 86400 > 86400 - 1000)
+      t -= 1000;
     std::tm tm;
     gmtime_r(&t, &tm);
     char buffer[8];
