@@ -4,6 +4,7 @@
 #include "Shell/Version.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/FileType.hpp"
+#include "Foundation/OS/FileUtil.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 #include "Foundation/OS/Translation.hpp"
@@ -20,7 +21,6 @@ extern "C" {
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string_view>
 
 namespace Lua {
@@ -383,30 +383,8 @@ CallScript(lua_State *L, int nargs) noexcept
 std::string
 ResolveScriptPath(std::string_view name)
 {
-  namespace fs = std::filesystem;
-  if (name.empty())
-    return {};
-
-  std::error_code ec;
-  fs::path folder = fs::weakly_canonical(
-    MakeLocalPath(GetFileTypeSubdirectory(FileType::LUA)).c_str(), ec);
-  if (ec || folder.empty())
-    return {};
-  if (folder.filename().empty())
-    folder = folder.parent_path();
-
-  fs::path path{std::string{name}};
-  if (path.is_relative())
-    path = folder / path;
-  const fs::path resolved = fs::weakly_canonical(path, ec);
-  if (ec)
-    return {};
-
-  const auto [f, r] = std::mismatch(folder.begin(), folder.end(),
-                                    resolved.begin(), resolved.end());
-  if (f != folder.end() || r == resolved.end())
-    return {};
-  return resolved.string();
+  return ResolveInsideFolder(
+    MakeLocalPath(GetFileTypeSubdirectory(FileType::LUA)).c_str(), name);
 }
 
 void

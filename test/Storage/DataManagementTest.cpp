@@ -110,11 +110,9 @@ TEST(DataManagement, ButtonsFollowTheEmbeddedFlag)
 TEST(DataManagement, ButtonCaptionsFitOnOneLine)
 {
   SetUpFonts();
-  const PixelSize screens[] = {{800, 480}, {1280, 800}, {480, 800}};
-  for (const PixelSize screen : screens) {
-    const ScopedLayout layout(screen, 96);
-    DialogLook look;
-    look.Initialise(false);
+  for (const PixelSize screen : PILOT_SCREENS) {
+    ScreenLook on(screen);
+    DialogLook &look = on.look;
     UiTest::Options options;
     options.size = screen;
     options.look = &look;

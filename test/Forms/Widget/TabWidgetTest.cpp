@@ -248,11 +248,9 @@ TEST(TabWidget, LandscapeColumnWithExtra)
 TEST(TabWidget, ColumnCaptionsKeepTheirPadding)
 {
   SetUpFonts();
-  const PixelSize screens[] = {{800, 480}, {1280, 800}, {480, 800}};
-  for (const PixelSize screen : screens) {
-    const ScopedLayout layout(screen, 96);
-    DialogLook look;
-    look.Initialise(false);
+  for (const PixelSize screen : PILOT_SCREENS) {
+    ScreenLook on(screen);
+    DialogLook &look = on.look;
     UiTest::Options options;
     options.size = screen;
     options.look = &look;

@@ -100,11 +100,9 @@ TEST(ListItemRendererTest, RowsNeverLowerThanMaximumControlHeight)
 TEST(ListItemRendererTest, RowTextsClearOfTheCursorFrame)
 {
   SetUpFonts();
-  const PixelSize screens[] = {{800, 480}, {1280, 800}, {480, 800}};
-  for (const PixelSize screen : screens) {
-    const ScopedLayout layout(screen, 96);
-    DialogLook look;
-    look.Initialise(false);
+  for (const PixelSize screen : PILOT_SCREENS) {
+    ScreenLook on(screen);
+    DialogLook &look = on.look;
     const unsigned frame = look.focused.border_pen.width;
     ASSERT_GT(frame, 0u);
 
