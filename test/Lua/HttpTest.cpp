@@ -35,6 +35,24 @@ protected:
     EXPECT_EQ(RunLua(L, "v = " + expression), "");
     return Global(L, "v");
   }
+
+  struct Run {
+    std::string error;
+    std::chrono::steady_clock::duration took;
+  };
+
+  /** Runs a script file: its error (empty if none) and how long it took. */
+  Run RunTimed(const std::string &path) {
+    Run run;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      Lua::RunFile(L, path.c_str());
+    } catch (const std::exception &e) {
+      run.error = e.what();
+    }
+    run.took = std::chrono::steady_clock::now() - start;
+    return run;
+  }
 };
 
 } // namespace
@@ -111,14 +129,7 @@ TEST_F(LuaHttpTest, AStalledServerTakesOnlyTheScriptsTime)
   server.Route("/stall", {.body = "never", .mode = Mode::HANG});
   const std::string path = Write("stall.lua",
     "zeplor.http.Request:new('" + server.Url("/stall") + "'):perform() reached = true");
-  const auto start = std::chrono::steady_clock::now();
-  std::string error;
-  try {
-    Lua::RunFile(L, path.c_str());
-  } catch (const std::exception &e) {
-    error = e.what();
-  }
-  const auto took = std::chrono::steady_clock::now() - start;
+  const auto [error, took] = RunTimed(path);
   EXPECT_NE(error.find("script stopped: it ran longer than 2 s"), std::string::npos) << error;
   EXPECT_GE(took, Lua::CALL_BUDGET - 100ms);
   EXPECT_LT(took, Lua::CALL_BUDGET + 1s);
@@ -147,14 +158,7 @@ TEST_F(LuaHttpTest, QuitEndsATransfer)
     std::this_thread::sleep_for(200ms);
     OnTerminationSignal(SIGTERM);
   }};
-  const auto start = std::chrono::steady_clock::now();
-  std::string error;
-  try {
-    Lua::RunFile(L, path.c_str());
-  } catch (const std::exception &e) {
-    error = e.what();
-  }
-  const auto took = std::chrono::steady_clock::now() - start;
+  const auto [error, took] = RunTimed(path);
   signal.join();
   ClearTerminationRequest();
   SetExitAction(ExitAction::NONE);
