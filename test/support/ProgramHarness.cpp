@@ -62,8 +62,18 @@ WithChecksum(std::string_view body)
   return "$" + std::string(body) + tail;
 }
 
+static std::size_t
+ProcessLogSize() noexcept
+{
+  const Path path = GetProcessLog().GetPath();
+  std::error_code ec;
+  const auto size = path.IsNull() ? 0 : fs::file_size(path.c_str(), ec);
+  return ec ? 0 : std::size_t(size);
+}
+
 Program::Program()
-  :root(TestUtil::MakeTempDirectory("e2e").string()), data(root + "/data")
+  :root(TestUtil::MakeTempDirectory("e2e").string()), data(root + "/data"),
+   log_start(ProcessLogSize())
 {
   /* the destructor does not run for a constructor that throws */
   try {
@@ -411,14 +421,16 @@ Program::SendNMEA(std::string_view sentence)
 std::string
 Program::Log() const
 {
-  /* the process keeps the log of its first data folder */
+  /* the process keeps one log (the test program opens it in a folder of
+     its own, test/support/PrivateHome.cpp) */
   const Path path = GetProcessLog().GetPath();
   if (path.IsNull())
     return {};
   std::ifstream file(path.c_str(), std::ios::binary);
   std::stringstream s;
   s << file.rdbuf();
-  return s.str();
+  std::string text = s.str();
+  return text.size() > log_start ? text.substr(log_start) : std::string{};
 }
 
 std::vector<std::uint8_t>

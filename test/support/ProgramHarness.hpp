@@ -39,6 +39,10 @@ namespace E2E {
 class Program {
   std::string root, data;
 
+  /* where the process log stood when this program was made: the tests
+     before it in the process wrote the rest */
+  std::size_t log_start = 0;
+
   std::vector<std::pair<std::string, std::string>> profile;
   std::vector<std::pair<std::string, std::string>> system{
     {"ZeplorBehaviour", "1"}};
@@ -186,7 +190,8 @@ public:
   /** Sends one sentence to device A; "$" and "*hh" are added when absent. */
   bool SendNMEA(std::string_view sentence);
 
-  /** The program's log so far. */
+  /** The program's log so far: what the process logged since this
+      object was made. */
   std::string Log() const;
 
   /**
