@@ -90,6 +90,8 @@ public:
       XCThermAPI::Config servers;
       XCThermAPI::LoadServers(Profile::GetMap(), servers);
       XCThermAPI &api = glue.GetAPI();
+      /* the process-wide API may hold an earlier pass's index and cache */
+      api.ForgetPass();
       api.SetServers(servers.account_server, servers.tile_server);
       api.Prepare(GetComputerSettings().weather.xctherm);
     } catch (...) {
