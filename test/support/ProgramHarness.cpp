@@ -434,36 +434,41 @@ Program::Log() const
 }
 
 std::vector<std::uint8_t>
+PaintFrame(PixelSize &frame_size)
+{
+  auto *w = GetMainWindow();
+  if (w == nullptr)
+    return {};
+
+  /* the frame the program shows, painted again into the back buffer */
+  const PixelSize s = w->GetSize();
+  Canvas canvas(s);
+  static_cast<ContainerWindow &>(*w).OnPaint(canvas);
+
+  std::vector<std::uint8_t> rgba(std::size_t(s.width) * s.height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, s.width, s.height, GL_RGBA, GL_UNSIGNED_BYTE,
+               rgba.data());
+
+  /* GL's rows run bottom up */
+  std::vector<std::uint8_t> rgb(std::size_t(s.width) * s.height * 3);
+  for (unsigned y = 0; y < s.height; ++y)
+    for (unsigned x = 0; x < s.width; ++x) {
+      const std::uint8_t *src = &rgba[(std::size_t(s.height - 1 - y) * s.width + x) * 4];
+      std::uint8_t *dest = &rgb[(std::size_t(y) * s.width + x) * 3];
+      dest[0] = src[0];
+      dest[1] = src[1];
+      dest[2] = src[2];
+    }
+  frame_size = s;
+  return rgb;
+}
+
+std::vector<std::uint8_t>
 Program::ReadFrame(PixelSize &frame_size)
 {
   std::vector<std::uint8_t> rgb;
-  OnUI([&]{
-    auto *w = GetMainWindow();
-    if (w == nullptr)
-      return;
-
-    /* the frame the program shows, painted again into the back buffer */
-    const PixelSize s = w->GetSize();
-    Canvas canvas(s);
-    static_cast<ContainerWindow &>(*w).OnPaint(canvas);
-
-    std::vector<std::uint8_t> rgba(std::size_t(s.width) * s.height * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, s.width, s.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                 rgba.data());
-
-    /* GL's rows run bottom up */
-    rgb.resize(std::size_t(s.width) * s.height * 3);
-    for (unsigned y = 0; y < s.height; ++y)
-      for (unsigned x = 0; x < s.width; ++x) {
-        const std::uint8_t *src = &rgba[(std::size_t(s.height - 1 - y) * s.width + x) * 4];
-        std::uint8_t *dest = &rgb[(std::size_t(y) * s.width + x) * 3];
-        dest[0] = src[0];
-        dest[1] = src[1];
-        dest[2] = src[2];
-      }
-    frame_size = s;
-  });
+  OnUI([&]{ rgb = PaintFrame(frame_size); });
   return rgb;
 }
 

@@ -234,6 +234,14 @@ std::vector<IgcFix>
 ReadIgcFixes(const std::string &path);
 
 /**
+ * Program::ReadFrame() on the UI thread, inside an OnUI() call: the frame
+ * painted now, so that what the test reads of the program in the same
+ * call (a projection, a cache) belongs to this very frame.
+ */
+std::vector<std::uint8_t>
+PaintFrame(PixelSize &frame_size);
+
+/**
  * What a GPS sending every @p step_ms would report along the flight, from
  * the record @p first on: positions and altitudes linear between the B
  * records.  At most @p count fixes; fewer where the records end (or the
