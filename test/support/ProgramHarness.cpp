@@ -1,6 +1,7 @@
 #include "Storage/Repository/RepositoryGlue.hpp"
 #include "ProgramHarness.hpp"
 #include "Dialogs/Install.hpp"
+#include "Dialogs/Waypoint/WaypointFilter.hpp"
 #include "Lua/Install.hpp"
 #include "Shell/CommandLine.hpp"
 #include "Shell/ExitAction.hpp"
@@ -214,12 +215,16 @@ Program::Launch()
   o.width = size.width;
   o.height = size.height;
 
-  /* a fresh process has an empty profile map; the restart loop clears
-     it only between its own passes, so the last program's keys would
+  /* a fresh process has an empty profile map and no profile file; the
+     restart loop clears the map only between its own passes, so the last
+     program's keys, its current file and a read-only mark would
      otherwise come back in this one */
-  Profile::Clear();
+  Profile::Reset();
   /* nor has it fetched the repository indexes of this data folder yet */
   ResetRepositoryStamps();
+  /* nor used a waypoint (whose number belonged to another program's
+     waypoints) */
+  LastUsedWaypoints::Clear();
 
   program_started = false;
   ui_thread = std::thread([this]{ Run(); });
