@@ -244,6 +244,30 @@ Program::Start(std::chrono::milliseconds timeout)
   return WaitStarted(timeout);
 }
 
+/**
+ * Keeps the display's own pointer away from the program: its events come
+ * with the window's id, the test's own (pushed) with none.  The test
+ * display is shared by every test program that runs, and its pointer
+ * enters and leaves this window whenever it moves or a window comes or
+ * goes under it, which SDL reports as a move to where the pointer is:
+ * in the middle of a test's drag, a jump to the other end of the window.
+ */
+static int SDLCALL
+DropDisplayPointer(void *, SDL_Event *event) noexcept
+{
+  switch (event->type) {
+  case SDL_MOUSEMOTION:
+    return event->motion.windowID == 0;
+  case SDL_MOUSEBUTTONDOWN:
+  case SDL_MOUSEBUTTONUP:
+    return event->button.windowID == 0;
+  case SDL_MOUSEWHEEL:
+    return event->wheel.windowID == 0;
+  default:
+    return 1;
+  }
+}
+
 void
 Program::Run() noexcept
 {
@@ -251,7 +275,11 @@ Program::Run() noexcept
   InstallDialogs();
   InstallLua();
   InstallProgramHooks();
+  /* before the pass starts SDL, which keeps the filter until it quits:
+     a restarted pass runs without it */
+  SDL_SetEventFilter(DropDisplayPointer, nullptr);
   exit_code = RunRestartLoop();
+  SDL_SetEventFilter(nullptr, nullptr);
   finished = true;
 }
 
