@@ -29,9 +29,15 @@ class LogWatch {
 public:
   LogWatch() :start(Read().size()) {}
 
+  /** The new lines. */
+  std::string Text() const {
+    const std::string all = Read();
+    return all.size() > start ? all.substr(start) : std::string{};
+  }
+
   /** How often @p what appears in the new lines. */
   std::size_t Count(const std::string &what) const {
-    const std::string text = Read().substr(start);
+    const std::string text = Text();
     std::size_t n = 0;
     for (auto p = text.find(what); p != text.npos; p = text.find(what, p + 1))
       ++n;
