@@ -31,7 +31,8 @@ public:
 
   /** The new lines. */
   std::string Text() const {
-    return Read().substr(start);
+    const std::string all = Read();
+    return all.size() > start ? all.substr(start) : std::string{};
   }
 
   /** How often @p what appears in the new lines. */

@@ -40,8 +40,8 @@ namespace E2E {
 class Program {
   std::string root, data;
 
-  /* the process log stays where its first line went: a folder that
-     outlives every program, and each program reads its own lines */
+  /* the process log stays where the test program opened it (in a folder
+     of its own, PrivateHome.cpp); each program reads its own lines */
   TestUtil::LogWatch log;
 
   std::vector<std::pair<std::string, std::string>> profile;
@@ -232,6 +232,14 @@ struct IgcFix {
 /** The B records of an IGC file; throws when it cannot be read. */
 std::vector<IgcFix>
 ReadIgcFixes(const std::string &path);
+
+/**
+ * Program::ReadFrame() on the UI thread, inside an OnUI() call: the frame
+ * painted now, so that what the test reads of the program in the same
+ * call (a projection, a cache) belongs to this very frame.
+ */
+std::vector<std::uint8_t>
+PaintFrame(PixelSize &frame_size);
 
 /**
  * What a GPS sending every @p step_ms would report along the flight, from

@@ -64,10 +64,7 @@ void
 Profile::Reset() noexcept
 {
   Clear();
-  ProfileState &state = GetState();
-  state.current_path = nullptr;
-  state.startup_path = nullptr;
-  state.read_only = false;
+  GetState() = ProfileState{};
 }
 
 void

@@ -229,8 +229,9 @@ SetModified(bool modified) noexcept
 void
 Clear() noexcept;
 
-/** Clear(), and no current nor start-up file: as in a new process (for
-    a harness that runs several programs in one process). */
+/** Clear(), and no current profile file nor one to start with, and not
+    read-only: the profile of a new process (for a test that ran the
+    program in its own process). */
 void
 Reset() noexcept;
 
