@@ -5,7 +5,9 @@
 #include "Foundation/OS/LogFile.hpp"
 
 #include <cstddef>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace TestUtil {
 
@@ -33,6 +35,22 @@ public:
   std::string Text() const {
     const std::string all = Read();
     return all.size() > start ? all.substr(start) : std::string{};
+  }
+
+  /** The new lines without their time stamps. */
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(Text());
+    for (std::string line; std::getline(in, line);) {
+      if (line.ends_with('\r'))
+        line.pop_back();
+      if (line.starts_with('[')) {
+        if (const auto end = line.find("] "); end != line.npos)
+          line.erase(0, end + 2);
+      }
+      lines.push_back(line);
+    }
+    return lines;
   }
 
   /** How often @p what appears in the new lines. */
