@@ -20,6 +20,7 @@ l_alert(lua_State *L)
 {
   if (!lua_isstring(L, 1))
     return 0;
+  CheckBudget(L);
   std::exception_ptr error;
   try {
     /* a copy: the box runs a modal loop of its own */
@@ -30,6 +31,8 @@ l_alert(lua_State *L)
   }
   if (error)
     RaiseException(L, std::move(error));
+  /* the quit closes the box: the script must not go on */
+  CheckBudget(L);
   return 0;
 }
 
@@ -65,6 +68,9 @@ l_fire_legacy_event(lua_State *L)
   if (IsRefusedEvent(name, parameter))
     return luaL_error(L, "InputEvent %s is not available to scripts", name);
 
+  /* an event may open a dialog or load a file: the same checks as for
+     every binding that may block */
+  CheckBudget(L);
   std::exception_ptr error;
   try {
     const std::string argument = parameter;
@@ -76,6 +82,7 @@ l_fire_legacy_event(lua_State *L)
   }
   if (error)
     RaiseException(L, std::move(error));
+  CheckBudget(L);
   return 0;
 }
 

@@ -100,6 +100,7 @@ InitGeo(lua_State *L)
   lua_pop(L, 1);
 
   luaL_newmetatable(L, GEO_POINT);
+  ProtectMetatable(L);
   lua_pushcfunction(L, l_geo_index);
   lua_setfield(L, -2, "__index");
   lua_pushcfunction(L, l_geo_tostring);

@@ -297,13 +297,17 @@ LuaInputEvent::Call()
 
   /* the handler may be gone after the call: only the state from here on */
   lua_State *const state = L;
-  int result;
-  {
-    const Lua::ScopeCallBudget budget{state};
-    result = lua_pcall(state, 1, 0, 0);
+  if (Lua::IsQuitting()) {
+    lua_pop(state, 2);
+    return;
   }
-  if (result != LUA_OK)
-    Lua::CallCatchCallback(state, std::make_exception_ptr(Lua::PopError(state)));
+  const auto result = Lua::CallScript(state, 1);
+  if (result.status != LUA_OK) {
+    Lua::Error error = Lua::PopError(state);
+    /* a stop has its log line and status message: no box to click */
+    if (result.stop_reason == nullptr)
+      Lua::CallCatchCallback(state, std::make_exception_ptr(std::move(error)));
+  }
   Lua::CheckPersistent(state);
 }
 
@@ -397,6 +401,7 @@ InitInputEvent(lua_State *L)
   lua_pop(L, 1);
 
   luaL_newmetatable(L, INPUT_EVENT);
+  ProtectMetatable(L);
   lua_newtable(L);
   lua_pushcfunction(L, l_input_event_cancel);
   lua_setfield(L, -2, "cancel");

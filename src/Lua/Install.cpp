@@ -2,6 +2,7 @@
 #include "InputEvent.hpp"
 #include "State.hpp"
 #include "Shell/LuaHooks.hpp"
+#include "Shell/OS/Signals.hpp"
 #include "Shell/Input/EventSeams.hpp"
 #include "Forms/DataField/Base.hpp"
 #include "Forms/List/ListPicker.hpp"
@@ -85,6 +86,9 @@ InstallLua() noexcept
     return Lua::StartFile(path);
   });
   LuaHooks::stop_all_background.Install(Lua::StopAllBackground);
+  is_ui_thread_held.Install([] {
+    return Lua::IsHeldInCall(std::chrono::seconds{1});
+  });
   LuaHooks::fire_key.Install(Lua::FireKeyEvent);
   LuaHooks::fire_gesture.Install(Lua::FireGesture);
   LuaHooks::has_gesture_handler.Install(Lua::HasGestureHandler);

@@ -62,9 +62,12 @@ l_fast_forward(lua_State *L)
 {
   CheckArgs(L, 1);
   const double seconds = luaL_checknumber(L, 1);
+  CheckBudget(L);
   Replay *replay = GetReplay();
-  lua_pushboolean(L, replay != nullptr && replay->IsActive() &&
-                  replay->FastForwardBy(seconds));
+  const bool done = replay != nullptr && replay->IsActive() &&
+    replay->FastForwardBy(seconds);
+  CheckBudget(L);
+  lua_pushboolean(L, done);
   return 1;
 }
 
@@ -95,7 +98,10 @@ l_start(lua_State *L)
   const char *path = luaL_checkstring(L, 1);
   if (*path == 0)
     return luaL_error(L, "Replay");
-  if (const char *error = StartReplay(path))
+  CheckBudget(L);
+  const char *error = StartReplay(path);
+  CheckBudget(L);
+  if (error != nullptr)
     return luaL_error(L, "%s", error);
   return 0;
 }
@@ -139,7 +145,11 @@ ProcessAll() noexcept
 int
 l_process_all(lua_State *L)
 {
-  lua_pushinteger(L, ProcessAll());
+  /* the whole flight on the UI thread: first see that time is left */
+  CheckBudget(L);
+  const unsigned n = ProcessAll();
+  CheckBudget(L);
+  lua_pushinteger(L, n);
   return 1;
 }
 

@@ -4,6 +4,7 @@
 #include "Shell/Version.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/FileType.hpp"
+#include "Foundation/OS/FileUtil.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 #include "Foundation/OS/Translation.hpp"
@@ -16,66 +17,157 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string_view>
 
 namespace Lua {
 
-/* the running time of the outermost call into a script; UI thread */
-struct ScopeCallBudget::Budget {
-  std::chrono::steady_clock::time_point last;
-  std::chrono::steady_clock::duration used{};
-  unsigned long turns;
-  const char *stop_reason = nullptr;
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+/* what a state keeps of its own: its memory and its share of time */
+struct StateInfo {
+  std::size_t used = 0;
+  std::string name;
+  /* the time its next call may take; refilled by the time between
+     calls, up to CALL_BUDGET */
+  SteadyClock::duration credit = CALL_BUDGET;
+  SteadyClock::time_point last_end{};
+  unsigned depth = 0;
 };
 
-namespace {
+StateInfo &
+GetInfo(lua_State *L) noexcept
+{
+  void *ud;
+  lua_getallocf(L, &ud);
+  return *static_cast<StateInfo *>(ud);
+}
+
+/* refuses to grow past the limit; shrinking never fails, as the
+   interpreter requires */
+void *
+Allocate(void *ud, void *ptr, std::size_t osize, std::size_t nsize) noexcept
+{
+  auto &info = *static_cast<StateInfo *>(ud);
+  const std::size_t old = ptr != nullptr ? osize : 0;
+  if (nsize == 0) {
+    std::free(ptr);
+    info.used -= old;
+    return nullptr;
+  }
+
+  if (nsize > old && nsize - old > MEMORY_LIMIT - std::min(info.used, MEMORY_LIMIT))
+    return nullptr;
+
+  void *p = std::realloc(ptr, nsize);
+  if (p == nullptr)
+    /* the interpreter takes a shrink for granted: keep the larger block */
+    return nsize <= old ? ptr : nullptr;
+  info.used = info.used - old + nsize;
+  return p;
+}
 
 /* instructions between two looks at the clock */
 constexpr int HOOK_COUNT = 1000;
 
+/* the calls into scripts, innermost first; UI thread */
 thread_local ScopeCallBudget::Budget *current_budget = nullptr;
 
-void
-BudgetHook(lua_State *L, lua_Debug *ar)
+/* what another thread sees of them: calls running, and when one of them
+   last looked at the clock, at which turn of the UI's loops */
+std::atomic<unsigned> active_calls{0};
+std::atomic<SteadyClock::rep> last_progress{0};
+std::atomic<unsigned long> progress_turns{0};
+
+ScopeCallBudget::Budget *
+FindBudget(lua_State *L) noexcept
 {
-  auto *const budget = current_budget;
-  if (budget == nullptr || budget->stop_reason == nullptr) {
-    if (budget != nullptr) {
-      const auto now = std::chrono::steady_clock::now();
-      const unsigned long turns = UI::GetEventLoopTurns();
-      /* a loop of the UI ran: the script waited in a dialog */
-      if (turns == budget->turns)
-        budget->used += now - budget->last;
-      budget->last = now;
-      budget->turns = turns;
+  auto *b = current_budget;
+  while (b != nullptr && b->L != L)
+    b = b->previous;
+  return b;
+}
 
-      if (IsTerminationRequested() || IsForceClose())
-        budget->stop_reason = "the program quits";
-      else if (budget->used > CALL_BUDGET)
-        budget->stop_reason = "it ran longer than 2 s";
-    }
+/* the time since the last look counts, unless a loop of the UI ran
+   meanwhile: then the script waited in a dialog */
+void
+Account(ScopeCallBudget::Budget &b) noexcept
+{
+  const auto now = SteadyClock::now();
+  const unsigned long turns = UI::GetEventLoopTurns();
+  if (turns == b.turns)
+    b.used += now - b.last;
+  b.last = now;
+  b.turns = turns;
 
-    if (budget == nullptr || budget->stop_reason == nullptr) {
-      if (lua_gethookcount(L) != HOOK_COUNT)
-        lua_sethook(L, BudgetHook, LUA_MASKCOUNT, HOOK_COUNT);
-      return;
-    }
+  last_progress.store(now.time_since_epoch().count(), std::memory_order_relaxed);
+  progress_turns.store(turns, std::memory_order_relaxed);
+}
 
-    lua_getinfo(L, "S", ar);
-    const char *name = ar->source != nullptr && *ar->source == '@'
-      ? ar->source + 1 : ar->short_src;
-    LogFormat("Lua script {} stopped: {}", name, budget->stop_reason);
-    if (!IsTerminationRequested() && !IsForceClose())
+const char *
+Verdict(const ScopeCallBudget::Budget &b) noexcept
+{
+  if (IsQuitting())
+    return "the program quits";
+  if (b.used >= b.limit)
+    return b.limit >= CALL_BUDGET
+      ? "it ran longer than 2 s"
+      : "it used up its share of time";
+  return nullptr;
+}
+
+void BudgetHook(lua_State *L, lua_Debug *ar);
+
+/* the first stop is logged; every instruction fails from now on, even
+   after a pcall */
+[[noreturn]] void
+Stop(lua_State *L, ScopeCallBudget::Budget &b, const char *reason,
+     const char *source)
+{
+  if (b.stop_reason == nullptr) {
+    b.stop_reason = reason;
+    const char *name = GetInfo(L).name.empty() && source != nullptr
+      ? source : GetScriptName(L);
+    LogFormat("Lua script {} stopped: {}", name, reason);
+    if (!IsQuitting())
       AddStatusMessage(TranslateText("Lua script stopped: it ran too long"),
                        name);
   }
 
-  /* every instruction fails from now on, even after a pcall */
   lua_sethook(L, BudgetHook, LUA_MASKCOUNT, 1);
-  luaL_error(L, "script stopped: %s", budget->stop_reason);
+  luaL_error(L, "script stopped: %s", b.stop_reason);
+  __builtin_unreachable();
+}
+
+void
+BudgetHook(lua_State *L, lua_Debug *ar)
+{
+  auto *const budget = FindBudget(L);
+  if (budget == nullptr) {
+    if (lua_gethookcount(L) != HOOK_COUNT)
+      lua_sethook(L, BudgetHook, LUA_MASKCOUNT, HOOK_COUNT);
+    return;
+  }
+
+  const char *reason = budget->stop_reason;
+  if (reason == nullptr) {
+    Account(*budget);
+    reason = Verdict(*budget);
+    if (reason == nullptr) {
+      if (lua_gethookcount(L) != HOOK_COUNT)
+        lua_sethook(L, BudgetHook, LUA_MASKCOUNT, HOOK_COUNT);
+      return;
+    }
+  }
+
+  lua_getinfo(L, "S", ar);
+  Stop(L, *budget, reason, ar->source != nullptr && *ar->source == '@'
+       ? ar->source + 1 : ar->short_src);
 }
 
 /* the message handler of xpcall: not run for a stop, which raises its
@@ -83,7 +175,7 @@ BudgetHook(lua_State *L, lua_Debug *ar)
 int
 l_handler_guard(lua_State *L)
 {
-  if (current_budget != nullptr && current_budget->stop_reason != nullptr)
+  if (const auto *b = FindBudget(L); b != nullptr && b->stop_reason != nullptr)
     return 1;
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 1);
@@ -104,58 +196,204 @@ l_xpcall(lua_State *L)
   return lua_gettop(L);
 }
 
+/* the interpreter runs finalizers with the hooks off, also while the
+   state closes: a script's finalizer would escape every time check */
+int
+l_setmetatable(lua_State *L)
+{
+  /* the library's own checks, here so that their messages name the
+     function */
+  luaL_checktype(L, 1, LUA_TTABLE);
+  const int t = lua_type(L, 2);
+  luaL_argexpected(L, t == LUA_TNIL || t == LUA_TTABLE, 2, "nil or table");
+  if (t == LUA_TTABLE) {
+    lua_pushliteral(L, "__gc");
+    const bool finalizer = lua_rawget(L, 2) != LUA_TNIL;
+    lua_pop(L, 1);
+    if (finalizer)
+      return luaL_error(L, "__gc is not available to scripts");
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, 1);
+  return 1;
+}
+
+/* the library's loop runs once per copy, also for empty ones: an empty
+   result must not take 2^63 turns */
+int
+l_rep(lua_State *L)
+{
+  size_t l, lsep;
+  luaL_checklstring(L, 1, &l);
+  luaL_checkinteger(L, 2);
+  luaL_optlstring(L, 3, "", &lsep);
+  if (l + lsep == 0) {
+    lua_pushliteral(L, "");
+    return 1;
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, 1);
+  return 1;
+}
+
 } // namespace
 
-ScopeCallBudget::ScopeCallBudget(lua_State *_L) noexcept
-  :L(_L), previous(current_budget)
+bool
+IsQuitting() noexcept
 {
-  if (previous == nullptr)
-    current_budget = new Budget{std::chrono::steady_clock::now(), {},
-                                UI::GetEventLoopTurns()};
+  return IsTerminationRequested() || IsForceClose();
+}
+
+bool
+IsHeldInCall(SteadyClock::duration d) noexcept
+{
+  if (active_calls.load() == 0 ||
+      UI::GetEventLoopTurns() != progress_turns.load(std::memory_order_relaxed))
+    return false;
+  const SteadyClock::time_point last{
+    SteadyClock::duration{last_progress.load(std::memory_order_relaxed)}};
+  return SteadyClock::now() - last >= d;
+}
+
+void
+SetScriptName(lua_State *L, const char *path)
+{
+  GetInfo(L).name = path;
+}
+
+const char *
+GetScriptName(lua_State *L) noexcept
+{
+  const std::string &name = GetInfo(L).name;
+  return name.empty() ? "?" : name.c_str();
+}
+
+bool
+ReserveMemory(lua_State *L, std::size_t size) noexcept
+{
+  StateInfo &info = GetInfo(L);
+  if (size > MEMORY_LIMIT - std::min(info.used, MEMORY_LIMIT))
+    return false;
+  info.used += size;
+  return true;
+}
+
+void
+ReleaseMemory(lua_State *L, std::size_t size) noexcept
+{
+  GetInfo(L).used -= size;
+}
+
+ScopeCallBudget::ScopeCallBudget(lua_State *L) noexcept
+  :budget{L, current_budget, SteadyClock::now(), {}, {},
+          UI::GetEventLoopTurns()}
+{
+  StateInfo &info = GetInfo(L);
+  if (info.depth++ == 0 && info.last_end != SteadyClock::time_point{})
+    info.credit = std::min<SteadyClock::duration>(
+      CALL_BUDGET, info.credit + (budget.last - info.last_end));
+  budget.limit = info.credit;
+  current_budget = &budget;
+
+  if (active_calls++ == 0) {
+    last_progress.store(budget.last.time_since_epoch().count(),
+                        std::memory_order_relaxed);
+    progress_turns.store(budget.turns, std::memory_order_relaxed);
+  }
 }
 
 ScopeCallBudget::~ScopeCallBudget() noexcept
 {
-  if (previous == nullptr) {
-    delete current_budget;
-    current_budget = nullptr;
-  }
+  lua_State *L = budget.L;
+  Account(budget);
+  StateInfo &info = GetInfo(L);
+  info.credit = budget.used < info.credit
+    ? info.credit - budget.used : SteadyClock::duration::zero();
+  if (--info.depth == 0)
+    info.last_end = budget.last;
+
+  current_budget = budget.previous;
+  --active_calls;
   lua_sethook(L, BudgetHook, LUA_MASKCOUNT, HOOK_COUNT);
+}
+
+void
+CheckBudget(lua_State *L)
+{
+  auto *const b = FindBudget(L);
+  if (b == nullptr)
+    return;
+  const char *reason = b->stop_reason;
+  if (reason == nullptr) {
+    Account(*b);
+    reason = Verdict(*b);
+    if (reason == nullptr)
+      return;
+  }
+  Stop(L, *b, reason, nullptr);
+}
+
+std::chrono::milliseconds
+RemainingBudget(lua_State *L) noexcept
+{
+  auto *const b = FindBudget(L);
+  if (b == nullptr)
+    return CALL_BUDGET;
+  Account(*b);
+  if (b->stop_reason != nullptr || b->used >= b->limit)
+    return std::chrono::milliseconds::zero();
+  return std::chrono::ceil<std::chrono::milliseconds>(b->limit - b->used);
+}
+
+void
+ProtectMetatable(lua_State *L)
+{
+  lua_pushboolean(L, false);
+  lua_setfield(L, -2, "__metatable");
+}
+
+void
+UseUpBudget(lua_State *L) noexcept
+{
+  if (auto *const b = FindBudget(L); b != nullptr && b->used < b->limit)
+    b->used = b->limit;
+}
+
+CallResult
+CallScript(lua_State *L, int nargs) noexcept
+{
+  CallResult result;
+  {
+    const ScopeCallBudget budget{L};
+    result.status = lua_pcall(L, nargs, 0, 0);
+    result.stop_reason = budget.GetStopReason();
+  }
+  /* the library's buffers raise the same text as a plain error */
+  result.out_of_memory = result.status == LUA_ERRMEM ||
+    (result.status != LUA_OK && lua_type(L, -1) == LUA_TSTRING &&
+     std::strcmp(lua_tostring(L, -1), "not enough memory") == 0);
+  if (result.out_of_memory)
+    LogFormat("Lua script {}: not enough memory (limit {} MiB)",
+              GetScriptName(L), MEMORY_LIMIT >> 20);
+  return result;
 }
 
 std::string
 ResolveScriptPath(std::string_view name)
 {
-  namespace fs = std::filesystem;
-  if (name.empty())
-    return {};
-
-  std::error_code ec;
-  fs::path folder = fs::weakly_canonical(
-    MakeLocalPath(GetFileTypeSubdirectory(FileType::LUA)).c_str(), ec);
-  if (ec || folder.empty())
-    return {};
-  if (folder.filename().empty())
-    folder = folder.parent_path();
-
-  fs::path path{std::string{name}};
-  if (path.is_relative())
-    path = folder / path;
-  const fs::path resolved = fs::weakly_canonical(path, ec);
-  if (ec)
-    return {};
-
-  const auto [f, r] = std::mismatch(folder.begin(), folder.end(),
-                                    resolved.begin(), resolved.end());
-  if (f != folder.end() || r == resolved.end())
-    return {};
-  return resolved.string();
+  return ResolveInsideFolder(
+    MakeLocalPath(GetFileTypeSubdirectory(FileType::LUA)).c_str(), name);
 }
 
 void
 StateDeleter::operator()(lua_State *L) const noexcept
 {
+  void *ud;
+  lua_getallocf(L, &ud);
   lua_close(L);
+  delete static_cast<StateInfo *>(ud);
 }
 
 namespace {
@@ -220,6 +458,51 @@ l_dofile(lua_State *L)
   return lua_gettop(L) - 1;
 }
 
+/* package.searchpath tried only files of the lua folder: it must not
+   tell whether a file elsewhere exists */
+int
+l_searchpath(lua_State *L)
+{
+  const char *name = luaL_checkstring(L, 1);
+  const char *path = luaL_checkstring(L, 2);
+  const char *sep = luaL_optstring(L, 3, ".");
+  const char *rep = luaL_optstring(L, 4, LUA_DIRSEP);
+
+  std::string module = name;
+  if (*sep != 0)
+    for (std::size_t i = 0; (i = module.find(sep, i)) != module.npos;
+         i += std::strlen(rep))
+      module.replace(i, std::strlen(sep), rep);
+
+  std::string tried;
+  std::string_view templates{path};
+  while (!templates.empty()) {
+    const auto end = std::min(templates.find(*LUA_PATH_SEP), templates.size());
+    std::string file{templates.substr(0, end)};
+    templates.remove_prefix(std::min(end + 1, templates.size()));
+    if (file.empty())
+      continue;
+    for (std::size_t i = 0; (i = file.find(*LUA_PATH_MARK, i)) != file.npos;
+         i += module.size())
+      file.replace(i, 1, module);
+
+    const std::string resolved = ResolveScriptPath(file);
+    if (!resolved.empty()) {
+      if (std::FILE *f = std::fopen(resolved.c_str(), "r")) {
+        std::fclose(f);
+        lua_pushstring(L, file.c_str());
+        return 1;
+      }
+    }
+    tried += "\n\tno file '";
+    tried += file;
+    tried += resolved.empty() ? "' (outside the lua folder)" : "'";
+  }
+  luaL_pushfail(L);
+  lua_pushstring(L, tried.c_str());
+  return 2;
+}
+
 /* require's searcher for Lua files, text only */
 int
 l_searcher_lua(lua_State *L)
@@ -254,6 +537,8 @@ RestrictPackage(lua_State *L)
   lua_setfield(L, -2, "loadlib");
   lua_pushliteral(L, "");
   lua_setfield(L, -2, "cpath");
+  lua_pushcfunction(L, l_searchpath);
+  lua_setfield(L, -2, "searchpath");
 
   lua_getfield(L, -1, "searchers");
   lua_rawgeti(L, -1, 1); /* the preload searcher */
@@ -265,6 +550,15 @@ RestrictPackage(lua_State *L)
   lua_rawseti(L, -2, 2);
   lua_setfield(L, -3, "searchers");
   lua_pop(L, 2);
+}
+
+int
+Panic(lua_State *L)
+{
+  const char *message = lua_tostring(L, -1);
+  LogFormat("Lua: error outside a protected call: {}",
+            message != nullptr ? message : "?");
+  return 0;
 }
 
 void
@@ -282,10 +576,15 @@ ReplaceLoaders(lua_State *L)
 StatePtr
 NewBasicState()
 {
-  StatePtr state{luaL_newstate()};
+  auto info = std::make_unique<StateInfo>();
+  StatePtr state{lua_newstate(Allocate, info.get())};
   if (!state)
     throw std::bad_alloc();
+  info.release();
   lua_State *L = state.get();
+  lua_atpanic(L, Panic);
+  /* warn() writes nowhere: no standard error for scripts */
+  lua_setwarnf(L, nullptr, nullptr);
 
   lua_pushboolean(L, true);
   lua_setfield(L, LUA_REGISTRYINDEX, "LUA_NOENV");
@@ -307,6 +606,14 @@ NewBasicState()
   lua_getglobal(L, "xpcall");
   lua_pushcclosure(L, l_xpcall, 1);
   lua_setglobal(L, "xpcall");
+  lua_getglobal(L, "setmetatable");
+  lua_pushcclosure(L, l_setmetatable, 1);
+  lua_setglobal(L, "setmetatable");
+  lua_getglobal(L, "string");
+  lua_getfield(L, -1, "rep");
+  lua_pushcclosure(L, l_rep, 1);
+  lua_setfield(L, -2, "rep");
+  lua_pop(L, 1);
   lua_sethook(L, BudgetHook, LUA_MASKCOUNT, HOOK_COUNT);
 
   lua_newtable(L);
@@ -368,6 +675,13 @@ ReadWholeFile(const char *path)
   const long size = std::ftell(file.get());
   if (size < 0)
     throw std::runtime_error("Failed to size Lua file");
+  /* read outside the interpreter's memory: a file past the limit could
+     never run, and must not take the program's memory first */
+  if (std::size_t(size) > MEMORY_LIMIT) {
+    LogFormat("Lua script {}: not enough memory (limit {} MiB)",
+              path, MEMORY_LIMIT >> 20);
+    throw Error(std::string(path) + ": not enough memory");
+  }
   if (std::fseek(file.get(), 0, SEEK_SET) != 0)
     throw std::runtime_error("Failed to rewind Lua file");
   std::string buffer(std::size_t(size), '\0');
@@ -392,16 +706,20 @@ RunFile(lua_State *L, const char *path)
   }
 
   const std::string chunkname = std::string("@") + path;
-  if (luaL_loadbufferx(L, text.data(), text.size(), chunkname.c_str(),
-                       "t") != LUA_OK)
+  SetScriptName(L, path);
+  const int loaded = luaL_loadbufferx(L, text.data(), text.size(),
+                                      chunkname.c_str(), "t");
+  if (loaded == LUA_ERRMEM)
+    throw Error(std::string(path) + ": not enough memory");
+  if (loaded != LUA_OK)
     throw PopError(L);
 
-  int result;
-  {
-    const ScopeCallBudget budget{L};
-    result = lua_pcall(L, 0, 0, 0);
+  const auto result = CallScript(L, 0);
+  if (result.out_of_memory) {
+    lua_pop(L, 1);
+    throw Error(std::string(path) + ": not enough memory");
   }
-  if (result != LUA_OK)
+  if (result.status != LUA_OK)
     throw PopError(L);
 }
 

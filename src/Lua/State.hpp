@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -37,32 +38,117 @@ StatePtr NewFullState();
  * The longest one call into a script (its main chunk, a timer, a
  * handler) may run on the UI thread before it is stopped with an error.
  * Time in which a loop of the UI ran (a dialog the script opened) does
- * not count.
+ * not count.  A script's calls share this time: each call gets what its
+ * earlier calls left, and the time between two calls gives it back, up
+ * to CALL_BUDGET, so that no script holds the UI thread more than half
+ * of the time however its timers follow each other.
  */
 constexpr std::chrono::milliseconds CALL_BUDGET{2000};
 
+/** The memory one state may take; past it the script gets the
+    interpreter's "not enough memory" error. */
+constexpr std::size_t MEMORY_LIMIT = 64 * 1024 * 1024;
+
 /**
- * Bounds the calls into scripts made in its lifetime: past CALL_BUDGET,
- * or once the program is told to quit (SIGTERM, a forced shutdown),
- * every further instruction raises an error, so that not even a pcall
- * inside the script keeps it running.  The stop is logged with the
- * script's name and shown as a status message.  Nested scopes share
- * the outer one's time.
+ * Bounds the calls into scripts made in its lifetime: past the call's
+ * share of time, or once the program is told to quit (SIGTERM, a forced
+ * shutdown), every further instruction raises an error, so that not even
+ * a pcall inside the script keeps it running.  The stop is logged with
+ * the script's name and shown as a status message.  Time spent in a
+ * nested call counts for the outer one too, unless a loop of the UI ran
+ * it (a timer that fired while the outer script showed a dialog).
  */
 class ScopeCallBudget {
 public:
-  struct Budget;
+  struct Budget {
+    lua_State *L;
+    Budget *previous;
+    std::chrono::steady_clock::time_point last;
+    std::chrono::steady_clock::duration used{}, limit;
+    unsigned long turns;
+    const char *stop_reason = nullptr;
+  };
 
 private:
-  lua_State *const L;
-  Budget *const previous;
+  Budget budget;
 
 public:
   explicit ScopeCallBudget(lua_State *L) noexcept;
   ~ScopeCallBudget() noexcept;
   ScopeCallBudget(const ScopeCallBudget &) = delete;
   ScopeCallBudget &operator=(const ScopeCallBudget &) = delete;
+
+  /** Why the call was stopped; null while it was not. */
+  const char *GetStopReason() const noexcept {
+    return budget.stop_reason;
+  }
 };
+
+/** The outcome of CallScript(). */
+struct CallResult {
+  /** lua_pcall's result; on failure the error value is on the stack */
+  int status;
+  /** why the budget stopped the call, else null */
+  const char *stop_reason;
+  /** it failed for want of memory */
+  bool out_of_memory;
+};
+
+/**
+ * lua_pcall() of the function below @p nargs arguments under a
+ * ScopeCallBudget, with no results; a memory error is logged with the
+ * script's name.
+ */
+CallResult CallScript(lua_State *L, int nargs) noexcept;
+
+/**
+ * For a binding that may block (a transfer, a dialog, a file): raises
+ * the stop error when the running call has used its time up or the
+ * program quits.  Call it before and after the blocking part.
+ */
+void CheckBudget(lua_State *L);
+
+/** The time the running call of @p L has left; CALL_BUDGET outside a
+    bounded call. */
+std::chrono::milliseconds RemainingBudget(lua_State *L) noexcept;
+
+/**
+ * Hides the metatable on top of the stack from getmetatable(): a script
+ * that replaced a native object's "__gc" would skip its clean-up (and
+ * leave hooks that point into a closed state) or run its own finalizer
+ * beyond every time check.
+ */
+void ProtectMetatable(lua_State *L);
+
+/** Marks the running call of @p L as out of time: a wait bound by
+    RemainingBudget() that ran to its end took it all, even when the
+    clock says a little is left. */
+void UseUpBudget(lua_State *L) noexcept;
+
+/** Whether the program quits: scripts must stop.  Not pure: the signal
+    thread sets the request. */
+bool IsQuitting() noexcept;
+
+/**
+ * Whether the UI thread has been inside a script for at least @p d
+ * without looking at the clock and without running a loop of the UI:
+ * held in one library call that no budget check reaches.  Any thread.
+ */
+bool IsHeldInCall(std::chrono::steady_clock::duration d) noexcept;
+
+/** The script's file, named in the log lines of its state. */
+void SetScriptName(lua_State *L, const char *path);
+
+/** The name that SetScriptName() gave, else "?". */
+[[gnu::pure]] const char *GetScriptName(lua_State *L) noexcept;
+
+/**
+ * Counts @p size bytes that an object of the script holds outside the
+ * interpreter (a transfer's handle) against MEMORY_LIMIT; false, and
+ * nothing counted, when they do not fit.
+ */
+bool ReserveMemory(lua_State *L, std::size_t size) noexcept;
+void ReleaseMemory(lua_State *L, std::size_t size) noexcept;
 
 /**
  * The file that a script may load as @p name: it must lie inside the

@@ -1,5 +1,7 @@
 #include "State.hpp"
 #include "Toolkit/Window/Timer.hpp"
+#include "Toolkit/Window/EventQueue.hpp"
+#include "Foundation/OS/LogFile.hpp"
 
 extern "C" {
 #include <lauxlib.h>
@@ -65,20 +67,43 @@ public:
 private:
   void OnTimer() {
     lua_State *L = callback_slot;
-    PushRegistry(L, &callback_slot);
+    if (IsQuitting()) {
+      Cancel();
+      CheckPersistent(L);
+      return;
+    }
+
+    /* on the stack, the userdata keeps the timer through the call */
     PushRegistry(L, &self_slot);
+    PushRegistry(L, &callback_slot);
+    lua_pushvalue(L, -2);
     if (one_shot)
       /* fired once: it keeps the script no longer */
       Cancel();
 
-    /* the timer may be gone after the call: only L from here on */
-    int result;
-    {
-      const ScopeCallBudget budget{L};
-      result = lua_pcall(L, 1, 0, 0);
+    const auto result = CallScript(L, 1);
+    if (result.status != LUA_OK) {
+      Error error = PopError(L);
+      /* a stop has its log line and status message: no box to click */
+      if (result.stop_reason == nullptr)
+        CallCatchCallback(L, std::make_exception_ptr(std::move(error)));
     }
-    if (result != LUA_OK)
-      CallCatchCallback(L, std::make_exception_ptr(PopError(L)));
+
+    if (result.stop_reason != nullptr && timer_event.IsActive()) {
+      /* it would take the UI thread again at its next turn */
+      Cancel();
+      if (!IsQuitting())
+        LogFormat("Lua script {}: timer cancelled, its callback ran too long",
+                  GetScriptName(L));
+    }
+    lua_pop(L, 1);
+
+    /* the next turn counts from now, so that what waited for a long
+       callback runs first */
+    if (auto *queue = EventQueue::GetInstance())
+      queue->FlushClockCaches();
+
+    /* the timer may be gone from here on: only L */
     CheckPersistent(L);
   }
 };
@@ -150,6 +175,7 @@ InitTimer(lua_State *L)
   lua_pop(L, 1);
 
   luaL_newmetatable(L, TIMER);
+  ProtectMetatable(L);
   lua_pushcfunction(L, l_timer_gc);
   lua_setfield(L, -2, "__gc");
   lua_newtable(L);

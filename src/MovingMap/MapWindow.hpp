@@ -200,9 +200,11 @@ protected:
     return i >= stages_begin && i < stages_end;
   }
 
+public:
+  /** Whether the next paints are still the warm-up's, which show white
+      instead of the map (see WarmUp()). */
   bool IsWarmingUp() const noexcept;
 
-public:
   explicit MapWindow(const TopographyLook &_topography_look) noexcept;
   ~MapWindow() noexcept override;
 

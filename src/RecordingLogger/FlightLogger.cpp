@@ -4,7 +4,14 @@
 #include "FlightData/MoreData.hpp"
 #include "Foundation/IO/BufferedOutputStream.hpp"
 #include "Foundation/IO/FileOutputStream.hpp"
+#include "Foundation/OS/FileUtil.hpp"
 #include "Foundation/OS/LogFile.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <string_view>
 
 void
 FlightLogger::Reset() noexcept
@@ -94,4 +101,92 @@ GlueFlightLogger::OnCalculatedUpdate(const MoreData &basic,
                                      const DerivedInfo &calculated)
 {
   Tick(basic, calculated);
+}
+
+/** The last line of the file at @p path without its line end; empty
+    when there is none or the file cannot be read. */
+static std::string
+ReadLastLine(Path path) noexcept
+{
+  FILE *file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr)
+    return {};
+
+  /* the last line is all that counts: read the tail only */
+  char buffer[256];
+  std::size_t n = 0;
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    const long offset = size > long(sizeof(buffer)) ? size - long(sizeof(buffer)) : 0;
+    if (size > 0 && std::fseek(file, offset, SEEK_SET) == 0)
+      n = std::fread(buffer, 1, sizeof(buffer), file);
+  }
+  std::fclose(file);
+
+  std::string_view text{buffer, n};
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+    text.remove_suffix(1);
+  if (const auto nl = text.rfind('\n'); nl != text.npos)
+    text.remove_prefix(nl + 1);
+  return std::string{text};
+}
+
+bool
+FlightLogEndsInFlight(Path path, std::int64_t now) noexcept
+{
+  const std::string line = ReadLastLine(path);
+  const std::string_view text = line;
+
+  constexpr std::string_view suffix = " start";
+  if (!text.ends_with(suffix))
+    return false;
+
+  std::tm tm{};
+  const std::string stamp{text.substr(0, text.size() - suffix.size())};
+  if (std::sscanf(stamp.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &tm.tm_year,
+                  &tm.tm_mon, &tm.tm_mday, &tm.tm_hour, &tm.tm_min,
+                  &tm.tm_sec) != 6)
+    return false;
+  tm.tm_year -= 1900;
+  tm.tm_mon -= 1;
+  const std::int64_t takeoff = timegm(&tm);
+
+  /* a take-off of long ago was a run that died on the ground since */
+  constexpr std::int64_t DAY = 24 * 3600;
+  return takeoff <= now + 3600 && now - takeoff < DAY;
+}
+
+bool
+RecordingEndsInFlight(Path folder, std::int64_t now) noexcept
+try {
+  /* the logger's own names, "YYYY-MM-DD-ZPL-III-NN.igc"; a recorder's
+     downloaded flight is not ours to judge */
+  struct Newest final : File::Visitor {
+    AllocatedPath path;
+    std::chrono::system_clock::time_point time{};
+
+    void Visit(Path p, Path name) override {
+      if (std::string_view{name.c_str()}.find("-ZPL-") == std::string_view::npos)
+        return;
+      const auto t = File::GetLastModification(p);
+      if (path.IsNull() || t > time) {
+        path = AllocatedPath(p);
+        time = t;
+      }
+    }
+  } newest;
+  Directory::VisitFiles(folder, "*.igc", newest);
+  if (newest.path.IsNull())
+    return false;
+
+  const std::int64_t written = std::chrono::duration_cast<std::chrono::seconds>(
+    newest.time.time_since_epoch()).count();
+  if (written > now + 60 || now - written >= 3600)
+    return false;
+
+  /* a stopped recording ends with its G records (unsigned only when it
+     recorded simulated fixes); one cut off ends with a fix */
+  return ReadLastLine(newest.path).starts_with('B');
+} catch (...) {
+  return false;
 }

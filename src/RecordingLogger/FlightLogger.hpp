@@ -4,6 +4,7 @@
 #include "Foundation/OS/Path.hpp"
 #include "Foundation/Time/BrokenDateTime.hpp"
 
+#include <cstdint>
 #include <string_view>
 
 struct MoreData;
@@ -29,6 +30,24 @@ private:
   void TickInternal(const MoreData &basic, const DerivedInfo &calculated) noexcept;
   void LogEvent(const BrokenDateTime &date_time, std::string_view type) noexcept;
 };
+
+/**
+ * Whether the last event of the flight log at @p path is a take-off
+ * within a day before @p now (seconds since the epoch, UTC): the run
+ * that wrote it ended in the air.  A missing or unreadable file says no.
+ */
+bool
+FlightLogEndsInFlight(Path path, std::int64_t now) noexcept;
+
+/**
+ * Whether the newest of the IGC logger's own files in @p folder was cut
+ * off while it recorded: it ends with a fix, not with its signature, and
+ * was written to within the hour before @p now (seconds since the epoch).
+ * The logger records from take-off to landing, so the run that wrote it
+ * ended in the air.
+ */
+bool
+RecordingEndsInFlight(Path folder, std::int64_t now) noexcept;
 
 /** The flight logger on the live blackboard's calculated updates. */
 class GlueFlightLogger final : public NullBlackboardListener, public FlightLogger {

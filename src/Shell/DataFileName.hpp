@@ -16,13 +16,3 @@ IsDataDirectoryName(std::string_view name) noexcept;
  */
 [[gnu::pure]] bool
 IsPlainDataFileName(std::string_view name) noexcept;
-
-#include <string>
-
-/**
- * The path that @p name names inside @p folder (a relative name starts
- * there; "..", "." and links resolved), or empty when it lies outside
- * the folder or is the folder itself.
- */
-std::string
-ResolveInsideFolder(const char *folder, std::string_view name);

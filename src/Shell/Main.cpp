@@ -226,6 +226,9 @@ int
 RunRestartLoop()
 {
   try {
+    /* no forced close left over from an earlier run in this process:
+       it would stop every script at once */
+    ResetPassFlags();
     int exit_code;
     while (true) {
       exit_code = RunPass();

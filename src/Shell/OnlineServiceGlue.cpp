@@ -13,6 +13,7 @@
 #include "Foundation/OS/LogFile.hpp"
 #include "Weather/Rasp/RaspDownloadGlue.hpp"
 #include "WeatherForecasts/XCTherm/XCThermDownloadGlue.hpp"
+#include "WeatherForecasts/XCTherm/XCThermPageOverlay.hpp"
 
 namespace {
 
@@ -90,6 +91,12 @@ public:
       XCThermAPI::Config servers;
       XCThermAPI::LoadServers(Profile::GetMap(), servers);
       XCThermAPI &api = glue.GetAPI();
+      /* the process-wide API and page state may hold an earlier pass's
+         index, caches, hour and layer */
+      api.ForgetPass();
+      XCTherm::GetViewState() = {};
+      XCTherm::ClearStash();
+      XCTherm::ForgetAutoFetch();
       api.SetServers(servers.account_server, servers.tile_server);
       api.Prepare(GetComputerSettings().weather.xctherm);
     } catch (...) {

@@ -115,15 +115,24 @@
 #include "Storage/OS/MountTable.hpp"
 #include "Storage/StorageManager.hpp"
 
+#include "Toolkit/Window/Notify.hpp"
+
 #include <SDL_video.h>
 
 #include <fmt/format.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <memory>
 
 static bool startup_cancelled = false;
 static bool have_devices = false;
+
+/* the welcome pages and the guide, run from the event loop once start-up
+   has returned */
+static std::unique_ptr<UI::Notify> welcome_notify;
+static bool previous_run_in_flight = false;
 
 bool
 HaveDevices() noexcept
@@ -168,6 +177,43 @@ Continue(unsigned step) noexcept
     return false;
   }
   return true;
+}
+
+/** Whether the flight state or the latest fix says the glider flies. */
+static bool
+IsFlyingNow() noexcept
+{
+  const auto &ui = GetUIBlackboard();
+  if (ui.Calculated().flight.flying)
+    return true;
+
+  const NMEAInfo &basic = ui.Basic();
+  const GlidePolar &polar = GetComputerSettings().polar.glide_polar_task;
+  const double takeoff_speed = polar.IsValid() ? polar.GetVTakeoff() : 10;
+  return basic.location_available &&
+    ((basic.ground_speed_available && basic.ground_speed > takeoff_speed) ||
+     (basic.airspeed_available && basic.indicated_airspeed > takeoff_speed));
+}
+
+/**
+ * Whether the run before this one ended in the air, as the flight log
+ * (a take-off without its landing) or the IGC logger (a file cut off
+ * while recording) tells.  Logs which one said so.
+ */
+static bool
+PreviousRunEndedInFlight() noexcept
+{
+  const std::int64_t now = std::time(nullptr);
+  if (FlightLogEndsInFlight(AllocatedPath::Build(LocalPath("logs"), "flights.log"),
+                            now)) {
+    LogString("The last run ended in flight (flight log): no welcome dialog");
+    return true;
+  }
+  if (RecordingEndsInFlight(LocalPath("igc"), now)) {
+    LogString("The last run ended in flight (IGC file): no welcome dialog");
+    return true;
+  }
+  return false;
 }
 
 /** Times one data step for the benchmark hook. */
@@ -539,15 +585,19 @@ Startup(UI::Display &display)
     });
   }
 
-  /* 29: welcome, disclaimer and release notes; a disclaimer that is not
-     accepted ends the program */
+  /* 29: the safety disclaimer of a first start; one that is not
+     accepted ends the program.  The welcome pages and the guide follow
+     after start-up, so that no instrument, warning or logger waits for
+     them */
   if (!Continue(29))
     return false;
-  if (!dlgQuickGuideShowModal(false)) {
+  if (!dlgQuickGuideShowModal(false, WelcomeScope::DISCLAIMER)) {
     LogString("Safety disclaimer not accepted");
     startup_cancelled = true;
     return false;
   }
+  /* asked before this run's own devices and loggers write anything */
+  previous_run_in_flight = PreviousRunEndedInFlight();
 
   /* 30: the glide polar from the settings, then the active plane on it */
   {
@@ -910,6 +960,19 @@ Startup(UI::Display &display)
   if (GetComputerSettings().logger.enable_flight_logger)
     UpdateLogbookFromFiles();
 
+  /* the welcome pages and the guide, from the main loop: not in the
+     air, where the pilot needs the map */
+  welcome_notify = std::make_unique<UI::Notify>([]{
+    if (previous_run_in_flight)
+      return;
+    if (IsFlyingNow()) {
+      LogString("Flying: no welcome dialog");
+      return;
+    }
+    dlgQuickGuideShowModal(false, WelcomeScope::AFTER_DISCLAIMER);
+  });
+  welcome_notify->SendNotification();
+
   return true;
 }
 
@@ -967,6 +1030,7 @@ Shutdown() noexcept
 {
   /* 1 */
   program_started = false;
+  welcome_notify.reset();
 
   /* 2: the online services stop before anything they report to goes;
      the download bar goes with them while the main window still

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <thread>
 
 using namespace LuaTest;
@@ -192,6 +195,38 @@ TEST_F(LuaStateTest, FilesLoadOnlyFromTheLuaFolder)
     EXPECT_NE(error.find("outside the lua folder"), std::string::npos) << error;
     EXPECT_EQ(error.find("SECRETWORD"), std::string::npos) << error;
   }
+
+  /* searchpath finds files of the lua folder only, and tells nothing of
+     any other: an existing file answers as a missing one */
+  EXPECT_EQ(RunLua(L, "v = package.searchpath('x', '" + lua_dir + "/?.lua')"), "");
+  EXPECT_EQ(Global(L, "v"), lua_dir + "/x.lua");
+  /* the separator becomes a folder, as in the library */
+  EXPECT_EQ(RunLua(L, "v = package.searchpath('lua.x', '" + dir.Get().string() + "/?.lua')"), "");
+  EXPECT_EQ(Global(L, "v"), lua_dir + "/x.lua");
+  const struct { const char *name, *path; } probes[] = {
+    {"secret", "?.txt"},
+    {"missing", "?.txt"},
+    {"passwd", "/etc/?"},
+    {"no-such-file", "/etc/?"},
+  };
+  std::vector<std::string> answers;
+  for (const auto &p : probes) {
+    const std::string folder = std::string(p.path).starts_with("/")
+      ? "" : dir.Get().string() + "/";
+    const std::string code = std::string("f, e = package.searchpath('") + p.name +
+      "', '" + folder + p.path + ";" + lua_dir + "/../" + p.path + "')";
+    SCOPED_TRACE(code);
+    EXPECT_EQ(RunLua(L, code), "");
+    EXPECT_EQ(Global(L, "f"), "nil");
+    std::string e = Global(L, "e");
+    /* the same words, but for the name */
+    for (auto i = e.find(p.name); i != e.npos; i = e.find(p.name, i + 1))
+      e.replace(i, std::strlen(p.name), "NAME");
+    answers.push_back(e);
+  }
+  EXPECT_EQ(answers[0], answers[1]);
+  EXPECT_EQ(answers[2], answers[3]);
+  EXPECT_NE(answers[0].find("no file '"), std::string::npos) << answers[0];
 }
 
 TEST_F(LuaStateTest, EndlessScriptsStopAfterTheirBudget)
@@ -232,6 +267,42 @@ TEST_F(LuaStateTest, EndlessScriptsStopAfterTheirBudget)
   EXPECT_NO_THROW(Lua::RunFile(state.get(), Write("quick.lua", "x = 1").c_str()));
 }
 
+/* finalizers run with the hooks off, at any collection and when the
+   state closes: one that loops would hold the UI thread for good */
+TEST_F(LuaStateTest, ScriptsGetNoFinalizers)
+{
+  auto state = Lua::NewFullState();
+  lua_State *L = state.get();
+  const struct { const char *code, *error; } cases[] = {
+    {"setmetatable({}, {__gc = function() end})",
+     "__gc is not available to scripts"},
+    {"setmetatable({}, {__gc = false})", "__gc is not available to scripts"},
+    {"setmetatable(1, {})", "bad argument #1 to 'setmetatable'"},
+    {"t = setmetatable({}, {__index = function() return 5 end}) v = t.x "
+     ".. tostring(setmetatable(t, nil) == t) .. tostring(getmetatable(t))", ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string error = RunLua(L, c.code);
+    if (*c.error == 0)
+      EXPECT_EQ(error, "");
+    else
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+  EXPECT_EQ(Global(L, "v"), "5truenil");
+
+  /* nor can a script reach a native object's finalizer */
+  for (const char *code : {"o = zeplor.GeoPoint:new(7, 50) v = getmetatable(o)",
+                           "o = zeplor.timer.new(-1, print) v = getmetatable(o) o:cancel()",
+                           "o = zeplor.http.Request:new('http://127.0.0.1:9/') v = getmetatable(o)",
+                           "o = zeplor.input_event.new('key_F1', print) v = getmetatable(o) "
+                           "o:cancel()"}) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(RunLua(L, code), "");
+    EXPECT_EQ(Global(L, "v"), "false");
+  }
+}
+
 TEST_F(LuaStateTest, TimeInADialogDoesNotCount)
 {
   /* the pilot takes his time to answer; the UI's loop runs meanwhile */
@@ -264,6 +335,203 @@ TEST_F(LuaStateTest, TerminationStopsARunningScript)
   EXPECT_NE(error.find("script stopped: the program quits"), std::string::npos) << error;
   EXPECT_LT(took, Lua::CALL_BUDGET);
   EXPECT_EQ(log.Count("Lua script " + lua_dir + "/init.lua stopped: the program quits"), 1u);
+}
+
+/* a binding that blocks as a transfer does: checked before and after */
+static int
+l_block(lua_State *L)
+{
+  const auto ms = luaL_checkinteger(L, 1);
+  Lua::CheckBudget(L);
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  Lua::CheckBudget(L);
+  return 0;
+}
+
+/* a library call that no check reaches */
+static int
+l_hold(lua_State *L)
+{
+  std::this_thread::sleep_for(std::chrono::milliseconds(luaL_checkinteger(L, 1)));
+  return 0;
+}
+
+static Lua::StatePtr
+StateWithBlockingCalls()
+{
+  auto state = Lua::NewFullState();
+  lua_register(state.get(), "block", l_block);
+  lua_register(state.get(), "hold", l_hold);
+  return state;
+}
+
+static std::string
+RunFileIn(lua_State *L, const std::string &path)
+{
+  try {
+    Lua::RunFile(L, path.c_str());
+  } catch (const std::exception &e) {
+    return e.what();
+  }
+  return {};
+}
+
+TEST_F(LuaStateTest, BlockingBindingsAreChecked)
+{
+  const struct {
+    const char *name, *code, *error;
+  } cases[] = {
+    /* the call that overran ends the script at once */
+    {"after.lua", "block(2100) reached = true", "it ran longer than 2 s"},
+    /* a pcall does not let a second one start */
+    {"pcall.lua", "pcall(block, 2100) pcall(block, 2100) reached = true",
+     "it ran longer than 2 s"},
+    {"time_left.lua", "block(1500) pcall(block, 1000) pcall(block, 1000) reached = true",
+     "it ran longer than 2 s"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto state = StateWithBlockingCalls();
+    const auto start = std::chrono::steady_clock::now();
+    const std::string error = RunFileIn(state.get(), Write(c.name, c.code));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_LT(took, Lua::CALL_BUDGET + 1s);
+    EXPECT_EQ(Global(state.get(), "reached"), "nil");
+    EXPECT_EQ(log.Count("Lua script " + lua_dir + "/" + c.name + " stopped: "), 1u);
+  }
+
+  /* the quit, seen right after the call */
+  auto state = StateWithBlockingCalls();
+  std::thread signal{[] {
+    std::this_thread::sleep_for(200ms);
+    OnTerminationSignal(SIGTERM);
+  }};
+  const std::string error = RunFileIn(state.get(),
+    Write("quit.lua", "pcall(block, 500) pcall(block, 500) reached = true"));
+  signal.join();
+  ClearTerminationRequest();
+  SetExitAction(ExitAction::NONE);
+  EXPECT_NE(error.find("script stopped: the program quits"), std::string::npos) << error;
+  EXPECT_EQ(Global(state.get(), "reached"), "nil");
+}
+
+/* a timer gets what its earlier calls left: one that would take the UI
+   thread back to back is stopped and cancelled */
+TEST_F(LuaStateTest, TimersShareTheirScriptsTime)
+{
+  auto state = StateWithBlockingCalls();
+  lua_State *L = state.get();
+  const std::string path = Write("greedy.lua",
+    "n = 0 zeplor.timer.new(0.1, function() n = n + 1 block(1500) end)");
+  ASSERT_EQ(RunFileIn(L, path), "");
+
+  Advance(100ms);
+  EXPECT_EQ(Global(L, "n"), "1");
+  EXPECT_EQ(log.Count("stopped"), 0u);
+
+  /* at once again: only half a second is left */
+  Advance(100ms);
+  EXPECT_EQ(Global(L, "n"), "2");
+  EXPECT_EQ(log.Count("Lua script " + path + " stopped: it used up its share of time"), 1u);
+  EXPECT_EQ(log.Count("Lua script " + path + ": timer cancelled, its callback ran too long"), 1u);
+  /* a stop is no script error: no box to click */
+  EXPECT_TRUE(boxes.empty());
+
+  Advance(100ms);
+  Advance(1s);
+  EXPECT_EQ(Global(L, "n"), "2");
+  EXPECT_FALSE(Lua::HasPersistentObjects(L));
+}
+
+TEST_F(LuaStateTest, MemoryIsCapped)
+{
+  const struct {
+    const char *name, *code;
+  } cases[] = {
+    {"rep.lua", "t = {} for i = 1, 6 do t[i] = string.rep('A', 1 << 30) end"},
+    {"doubling.lua", "s = 'x' while true do s = s .. s end"},
+    {"table.lua", "t = {} for i = 1, 1e9 do t[i] = i end"},
+    /* few pieces: under load a million would take the script's time */
+    {"concat.lua", "t = {} for i = 1, 4000 do t[i] = ('x'):rep(10000) end s = table.concat(t)"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto state = Lua::NewFullState();
+    const std::string path = Write(c.name, c.code);
+    const auto start = std::chrono::steady_clock::now();
+    const std::string error = RunFileIn(state.get(), path);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(error, path + ": not enough memory");
+    EXPECT_LT(took, Lua::CALL_BUDGET);
+    EXPECT_EQ(log.Count("Lua script " + path + ": not enough memory (limit 64 MiB)"), 1u);
+
+    /* the state lives on; what the script kept is let go from outside,
+       since loading even a small chunk needs memory */
+    for (const char *name : {"t", "s"}) {
+      lua_pushnil(state.get());
+      lua_setglobal(state.get(), name);
+    }
+    lua_gc(state.get(), LUA_GCCOLLECT);
+    EXPECT_EQ(RunLua(state.get(), "v = ('y'):rep(1000):len()"), "");
+    EXPECT_EQ(Global(state.get(), "v"), "1000");
+  }
+
+  /* a file past the limit is not even read (sparse: no disk taken) */
+  {
+    const std::string path = Write("huge.lua", "");
+    std::filesystem::resize_file(path, Lua::MEMORY_LIMIT + 1);
+    auto state = Lua::NewFullState();
+    EXPECT_EQ(RunFileIn(state.get(), path), path + ": not enough memory");
+    EXPECT_EQ(log.Count("Lua script " + path + ": not enough memory (limit 64 MiB)"), 1u);
+  }
+
+  /* a script that expects it goes on */
+  auto state = Lua::NewFullState();
+  EXPECT_EQ(RunFileIn(state.get(), Write("careful.lua",
+    "ok, e = pcall(string.rep, 'A', 1 << 30) v = tostring(ok) .. ' ' .. e")), "");
+  EXPECT_EQ(Global(state.get(), "v"), "false not enough memory");
+
+  /* nothing to copy takes no time */
+  EXPECT_EQ(RunLua(state.get(), "v = #string.rep('', math.maxinteger) .. #(''):rep(1e15, '') "
+                   ".. ('ab'):rep(3, ',')"), "");
+  EXPECT_EQ(Global(state.get(), "v"), "00ab,ab,ab");
+}
+
+/* the UI thread held in one library call, seen from another thread */
+TEST_F(LuaStateTest, HeldInALibraryCall)
+{
+  auto state = StateWithBlockingCalls();
+  EXPECT_FALSE(Lua::IsHeldInCall(500ms));
+  std::atomic_bool seen{false}, done{false};
+  std::thread watcher{[&] {
+    while (!done) {
+      if (Lua::IsHeldInCall(500ms))
+        seen = true;
+      std::this_thread::sleep_for(20ms);
+    }
+  }};
+  EXPECT_EQ(RunFileIn(state.get(), Write("hold.lua", "hold(1000)")), "");
+  const bool held_after = Lua::IsHeldInCall(0ms);
+  done = true;
+  watcher.join();
+  EXPECT_TRUE(seen);
+  EXPECT_FALSE(held_after);
+
+  /* Lua code looks at the clock: never held */
+  seen = false;
+  done = false;
+  std::thread watcher2{[&] {
+    while (!done) {
+      if (Lua::IsHeldInCall(500ms))
+        seen = true;
+      std::this_thread::sleep_for(20ms);
+    }
+  }};
+  EXPECT_NE(RunFileIn(state.get(), Write("spin.lua", "while true do end")), "");
+  done = true;
+  watcher2.join();
+  EXPECT_FALSE(seen);
 }
 
 TEST_F(LuaStateTest, GeoPoint)

@@ -1,3 +1,4 @@
+#include "TestUtil/LogWatch.hpp"
 #include "../NetClient/NetTestUtil.hpp"
 #include "NetTracking/LiveTrack24/Client.hpp"
 #include "NetClient/ConnectionState.hpp"
@@ -162,12 +163,14 @@ TEST_F(LiveTrack24Test, OnlyAPlainServerGetsTheCredentials)
 TEST_F(LiveTrack24Test, FailuresAreLoggedWithoutURLOrPassword)
 {
   server.Route("/client.php", {.status = 500, .body = "oops"});
+  /* the log's lines: in its file, or on standard error while it has none */
+  const TestUtil::LogWatch watch;
   testing::internal::CaptureStderr();
   Tick();
   server.Route("/client.php", {.body = "12345"});
   server.Route("/track.php", {.body = "NOK : bad user"});
   Tick();
-  const std::string log = testing::internal::GetCapturedStderr();
+  const std::string log = testing::internal::GetCapturedStderr() + watch.Text();
   EXPECT_NE(log.find("LiveTrack24 error"), std::string::npos) << log;
   EXPECT_NE(log.find("Error from server: bad user"), std::string::npos) << log;
   EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;

@@ -15,8 +15,6 @@
 #include "Toolkit/Look/DialogLook.hpp"
 
 #include <SDL_events.h>
-#include <SDL_mouse.h>
-#include <SDL_video.h>
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
@@ -89,26 +87,6 @@ PushMouse(Uint32 type, PixelPoint p)
 }
 
 /**
- * A finger drawn from @p from to @p to in @p steps moves, 10 ms apart,
- * held still for a moment before it is lifted (no fling).
- */
-/**
- * Moves the display's real pointer to the far corner of the screen,
- * outside the program's window: where windows of other programs come
- * and go under it, the window system would otherwise report it
- * entering the program's window, a move in the middle of a drag.
- */
-void
-ParkPointer(E2E::Program &program)
-{
-  program.OnUI([]{
-    SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(0, &bounds) == 0)
-      SDL_WarpMouseGlobal(bounds.x + bounds.w - 1, bounds.y + bounds.h - 1);
-  });
-}
-
-/**
  * Waits until a press at @p p would reach the top dialog, and not a
  * status message that popped up over it; false after 20 s.
  */
@@ -135,6 +113,10 @@ Tap(E2E::Program &program, PixelPoint p)
   program.Click(p);
 }
 
+/**
+ * A finger drawn from @p from to @p to in @p steps moves, 10 ms apart,
+ * held still for a moment before it is lifted (no fling).
+ */
 void
 Drag(E2E::Program &program, PixelPoint from, PixelPoint to,
      bool release = true, unsigned steps = 12)
@@ -511,7 +493,6 @@ TEST(ProgramAccessDialog, SitsAtTheBottomOfTheMapAndSetsItsMargin)
     AccessDialogRun run;
     run.program.SetWindowSize(size.size);
     ASSERT_TRUE(run.program.Start()) << run.program.Log();
-    ParkPointer(run.program);
     ASSERT_TRUE(run.program.Post([&]{ run.Open(); }));
     ASSERT_TRUE(run.state.WaitOpen());
 
@@ -573,7 +554,6 @@ TEST(ProgramTabbedDialog, TapsKeysAndDrags)
     TabbedRun run;
     run.program.SetWindowSize(size.size);
     ASSERT_TRUE(run.program.Start()) << run.program.Log();
-    ParkPointer(run.program);
     ASSERT_TRUE(run.program.Post([&]{ run.Open(); }));
     ASSERT_TRUE(run.state.WaitOpen());
 
@@ -660,7 +640,6 @@ TEST(ProgramArrowPagerDialog, ButtonsKeysAndSwipes)
     ArrowPagerRun run;
     run.program.SetWindowSize(size.size);
     ASSERT_TRUE(run.program.Start()) << run.program.Log();
-    ParkPointer(run.program);
     ASSERT_TRUE(run.program.Post([&]{ run.Open(); }));
     ASSERT_TRUE(run.state.WaitOpen());
 
@@ -787,7 +766,6 @@ TEST(ProgramScrollingPage, KeysTapsAndDragsOnATallSettingsPage)
     ScrollingRun run;
     run.program.SetWindowSize(size.size);
     ASSERT_TRUE(run.program.Start()) << run.program.Log();
-    ParkPointer(run.program);
     ASSERT_TRUE(run.program.Post([&]{ run.Open(); }));
     ASSERT_TRUE(run.state.WaitOpen());
 

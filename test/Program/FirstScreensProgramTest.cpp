@@ -82,7 +82,7 @@ TEST_P(FirstScreens, DemoStartsReadable)
   program.SetWindowSize(size);
   program.Launch();
 
-  /* the demo profile has never seen the welcome: it stops the start */
+  /* the demo profile has never seen the welcome: it opens after start-up */
   PixelRect title{};
   ASSERT_TRUE(E2E::Program::WaitFor([&] {
     bool shown = false;

@@ -50,16 +50,13 @@ FirstStart(E2E::Program &program)
   program.Profile("HideQuickGuideDialogOnStartup", "0");
 }
 
+/** Waits for the welcome dialog whose first page is @p title. */
 bool
-WelcomeShown(E2E::Program &program)
+WelcomeShown(E2E::Program &program, std::string_view title)
 {
+  const std::string caption = std::string(title) + " (1/";
   return E2E::Program::WaitFor([&] {
-    bool shown = false;
-    program.OnUI([&] {
-      auto *d = TopDialog();
-      shown = d != nullptr && d->GetCaption().starts_with("Welcome (1/");
-    });
-    return shown;
+    return E2E::TopCaption(program).starts_with(caption);
   });
 }
 
@@ -88,45 +85,57 @@ TopPager()
 
 } // namespace
 
+/* A first start: the safety disclaimer alone holds the start-up; the
+   welcome, the release notes and the cloud question come once the
+   program has started. */
 TEST(ProgramWelcome, AcceptedOnFirstStartAndNotShownAgain)
 {
   std::map<std::string, std::string> saved;
   {
     E2E::Program program;
     FirstStart(program);
-    /* the dialog stops the start-up at its step */
+    /* the disclaimer stops the start-up at its step */
     EXPECT_FALSE(program.Start(3s));
     ASSERT_TRUE(program.IsRunning()) << program.Log();
-    ASSERT_TRUE(WelcomeShown(program)) << program.Log();
+    ASSERT_TRUE(WelcomeShown(program, "Safety Disclaimer")) << program.Log();
+    bool pages = false;
+    program.OnUI([&] { pages = TopPager().GetSize() == 1; });
+    EXPECT_TRUE(pages);
 
-    /* the disclaimer page: tick its box with a click */
+    /* tick its box with a click, then close */
     PixelPoint box;
-    ASSERT_TRUE(program.OnUI([&] {
-      TopPager().SetCurrent(1);
-      box = CentreOf(WelcomePage(1).GetCheckBox());
-    }));
+    ASSERT_TRUE(program.OnUI([&] { box = CentreOf(WelcomePage(0).GetCheckBox()); }));
     program.Click(box);
     ASSERT_TRUE(E2E::Program::WaitFor([&] {
       bool ticked = false;
-      program.OnUI([&] { ticked = WelcomePage(1).IsChecked(); });
+      program.OnUI([&] { ticked = WelcomePage(0).IsChecked(); });
       return ticked;
     }));
-
-    /* the release notes seen, the cloud declined; close */
     PixelPoint close;
-    program.OnUI([&] {
-      WelcomePage(2).SetChecked(true);
-      close = CentreOf(TopPager().GetCloseButton());
-    });
+    program.OnUI([&] { close = CentreOf(TopPager().GetCloseButton()); });
     program.Click(close);
-    ASSERT_TRUE(Started(program)) << program.Log();
 
+    /* the program runs behind the rest of the dialog */
+    ASSERT_TRUE(Started(program)) << program.Log();
+    ASSERT_TRUE(WelcomeShown(program, "Welcome")) << program.Log();
     std::string acknowledged;
     program.OnUI([&] {
       if (const char *v = Profile::Get("DisclaimerAcknowledgedVersion"))
         acknowledged = v;
     });
     EXPECT_EQ(acknowledged, "1.0");
+
+    /* the release notes seen, the cloud declined; close */
+    program.OnUI([&] {
+      WelcomePage(1).SetChecked(true);
+      close = CentreOf(TopPager().GetCloseButton());
+    });
+    program.Click(close);
+    ASSERT_TRUE(E2E::Program::WaitFor([&] {
+      bool open = true;
+      program.OnUI([&] { open = UIGlobals::GetMainWindow()->HasDialog(); });
+      return !open;
+    }));
     EXPECT_EQ(program.Stop(), 0);
 
     saved = ReadProfile(program.DataPath() + "/profiles/default.prf");
@@ -155,7 +164,7 @@ TEST(ProgramWelcome, RefusedDisclaimerEndsTheProgram)
   E2E::Program program;
   FirstStart(program);
   EXPECT_FALSE(program.Start(3s));
-  ASSERT_TRUE(WelcomeShown(program)) << program.Log();
+  ASSERT_TRUE(WelcomeShown(program, "Safety Disclaimer")) << program.Log();
 
   PixelPoint close;
   program.OnUI([&] { close = CentreOf(TopPager().GetCloseButton()); });
@@ -178,6 +187,9 @@ TEST(ProgramWelcome, RefusedDisclaimerEndsTheProgram)
   EXPECT_EQ(program.Stop(), 0);
   const auto saved = ReadProfile(program.DataPath() + "/profiles/default.prf");
   EXPECT_EQ(saved.at("DisclaimerAcknowledgedVersion"), "");
+  /* nothing of the rest was asked */
+  EXPECT_EQ(saved.at("LastSeenNewsVersion"), "");
+  EXPECT_EQ(saved.at("CloudEnabled"), "2");
 }
 
 TEST(ProgramLinks, VhfLinkOfAHelpPageSetsTheActiveFrequency)

@@ -109,7 +109,7 @@ TEST_P(Languages, MapAndConfigurationInTheLanguage)
   program.SetWindowSize({800, 480});
   program.Launch();
 
-  /* the welcome guide stops the start: in the language too */
+  /* the welcome guide after start-up: in the language too */
   std::string welcome;
   ASSERT_TRUE(E2E::Program::WaitFor([&] {
     program.OnUI([&] {

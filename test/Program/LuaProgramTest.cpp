@@ -12,10 +12,15 @@ extern "C" {
 #include <lua.h>
 }
 #include "Shell/Input/InputNames.hpp"
+#include "Shell/ExitAction.hpp"
+#include "Shell/OS/Signals.hpp"
+#include "Toolkit/Window/EventQueue.hpp"
+#include "support/FakeHttpServer.hpp"
 
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -244,4 +249,89 @@ TEST(ProgramLua, ReplayFromAScript)
   });
   EXPECT_EQ(result, "stopped");
   EXPECT_EQ(program.Stop(), 0);
+}
+
+/* a start-up script that takes all the memory it can: it gets the
+   interpreter's error at the limit, the log names it, start-up goes on */
+TEST(ProgramLua, InitScriptPastTheMemoryLimit)
+{
+  E2E::Program program;
+  WriteScript(program, "init.lua",
+              "t = {} for i = 1, 6 do t[i] = string.rep('A', 1 << 30) end\n"
+              "print('not reached')\n");
+  ASSERT_TRUE(program.Start()) << program.Log();
+  EXPECT_TRUE(WaitForLog(program, "init.lua: not enough memory")) << program.Log();
+  const std::string log = program.Log();
+  EXPECT_NE(log.find("Lua init script failed: "), std::string::npos) << log;
+  EXPECT_NE(log.find("/lua/init.lua: not enough memory (limit 64 MiB)"), std::string::npos)
+    << log;
+  EXPECT_EQ(log.find("not reached"), std::string::npos);
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+namespace {
+
+bool
+QuickMenuOpens(E2E::Program &program, std::chrono::milliseconds within)
+{
+  program.Key(SDLK_F1);
+  const bool opened = E2E::Program::WaitFor([&] {
+    return E2E::TopCaption(program).starts_with("Quick Menu");
+  }, within);
+  program.Key(SDLK_ESCAPE);
+  return E2E::Program::WaitFor([&] {
+    return E2E::TopCaption(program).empty();
+  }, 10s) && opened;
+}
+
+} // namespace
+
+/* a timer's request to a server that stalls after its headers holds the
+   UI thread for the script's time once, then the timer is cancelled */
+TEST(ProgramLua, TimerRequestToAStalledServer)
+{
+  FakeHttpServer server;
+  server.Route("/stall", {.body = "never", .mode = FakeHttpServer::Mode::HANG});
+  E2E::Program program;
+  WriteScript(program, "init.lua", "zeplor.timer.new(0.5, function() "
+              "zeplor.http.Request:new('" + server.Url("/stall") + "'):perform() end)\n");
+  ASSERT_TRUE(program.Start()) << program.Log();
+  ASSERT_TRUE(server.WaitForRequests(1, 30s)) << program.Log();
+
+  /* while the request stalls: at most the script's time */
+  EXPECT_TRUE(QuickMenuOpens(program, Lua::CALL_BUDGET + 1s));
+  EXPECT_TRUE(WaitForLog(program, "init.lua: timer cancelled, its callback ran too long"))
+    << program.Log();
+  /* and at once from then on */
+  EXPECT_TRUE(QuickMenuOpens(program, 1s));
+  EXPECT_EQ(server.CountRequests(), 1u);
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+/* SIGTERM, or the quit as the harness asks for it, ends the program
+   within 3 s while a script requests from a stalled server over and over */
+TEST(ProgramLua, QuitWhileAScriptWaitsForAServer)
+{
+  for (const bool signal : {true, false}) {
+    SCOPED_TRACE(signal ? "SIGTERM" : "quit request");
+    FakeHttpServer server;
+    server.Route("/stall", {.body = "never", .mode = FakeHttpServer::Mode::HANG});
+    E2E::Program program;
+    WriteScript(program, "init.lua", "zeplor.timer.new(0.2, function() while true do "
+                "pcall(function() zeplor.http.Request:new('" + server.Url("/stall") +
+                "'):perform() end) end end)\n");
+    ASSERT_TRUE(program.Start()) << program.Log();
+    ASSERT_TRUE(server.WaitForRequests(1, 30s)) << program.Log();
+
+    if (signal)
+      OnTerminationSignal(SIGTERM);
+    else
+      EventQueue::PushUserEvent([](void *) { SignalShutdown(true); }, nullptr);
+    const bool ended = E2E::Program::WaitFor([&] { return program.IsFinished(); }, 3s);
+    const int code = program.Stop();
+    ClearTerminationRequest();
+    SetExitAction(ExitAction::NONE);
+    EXPECT_TRUE(ended) << program.Log();
+    EXPECT_EQ(code, 0);
+  }
 }

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -18,8 +20,8 @@ const GeoPoint kField = GeoPoint::FromDegrees(14.30, 48.30);
 } // namespace
 
 /* The running program's map draws the waypoint labels through the text
-   atlas: after a redraw the atlas holds the texts, and the frame shows
-   dark text pixels to the right of the field. */
+   atlas: a redraw fills the atlas with the texts, and the frame of that
+   redraw shows dark text pixels to the right of the field. */
 TEST(Program, MapDrawsWaypointLabelsFromTheAtlas)
 {
   E2E::Program program;
@@ -38,14 +40,23 @@ TEST(Program, MapDrawsWaypointLabelsFromTheAtlas)
   unsigned time = 11 * 3600;
   PixelPoint field{-1, -1};
   unsigned entries = 0;
-  program.OnUI([] { TextAtlas::Clear(); });
+  PixelSize size;
+  std::vector<std::uint8_t> rgb;
+  /* the frame, the field's place and the atlas of one and the same paint
+     (not of one before it, nor of the warm-up's white ones) */
   auto drawn = [&] {
     EXPECT_TRUE(E2E::SendFix(program, aircraft, 1000, time, previous,
                              storage)) << program.Log();
     time += 2;
     program.OnUI([&] {
       GlueMapWindow *map = GetMainWindow()->GetMap();
+      entries = 0;
+      rgb.clear();
+      if (map->IsWarmingUp())
+        return;
       map->FullRedraw();
+      TextAtlas::Clear();
+      rgb = E2E::PaintFrame(size);
       field = map->VisibleProjection().GeoToScreen(kField) +
         map->GetTopLeft();
       entries = TextAtlas::CountEntries();
@@ -54,8 +65,6 @@ TEST(Program, MapDrawsWaypointLabelsFromTheAtlas)
   };
   ASSERT_TRUE(E2E::Program::WaitFor(drawn, 30s)) << program.Log();
 
-  PixelSize size;
-  const auto rgb = program.ReadFrame(size);
   ASSERT_FALSE(rgb.empty());
   unsigned dark = 0;
   for (int y = field.y - 10; y <= field.y + 30; ++y)

@@ -1,4 +1,5 @@
 #include "support/ProgramHarness.hpp"
+#include "support/DialogProbe.hpp"
 #include "Shell/CommandLine.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
@@ -9,12 +10,15 @@
 #include "Forms/RowForm/WindowControl.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
+#include "RecordingLogger/Logger.hpp"
 #include "TestUtil/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
 #include <SDL_keycode.h>
 
+#include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -251,4 +255,160 @@ TEST(StartupProgram, TheProfileFieldOpensTheChooser)
   }));
   EXPECT_EQ(current, second);
   EXPECT_EQ(program.Stop(), 0);
+}
+
+namespace {
+
+/** The GPS feed of one flight: today's date, so that the flight log's
+    take-off counts as one of this day. */
+struct Feed {
+  std::string date;
+  unsigned time;
+  double north = 0;
+  int altitude = 500;
+  E2E::IgcFix last{};
+  bool have_last = false;
+
+  Feed() {
+    /* ten minutes ago, and early enough that the fixes of the test
+       stay on that day */
+    std::time_t t = std::time(nullptr) - 600;
+    if (t % 86400 > 86400 - 1000)
+      t -= 1000;
+    std::tm tm;
+    gmtime_r(&t, &tm);
+    char buffer[8];
+    std::strftime(buffer, sizeof(buffer), "%d%m%y", &tm);
+    date = buffer;
+    time = tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
+  }
+
+  /** Sends the next fix two seconds on and waits until it is
+      calculated; @p moving: 50 m north and 2 m up. */
+  bool Next(E2E::Program &program, bool moving) {
+    constexpr double metres_per_degree = 6371000 * M_PI / 180;
+    time += 2;
+    if (moving) {
+      north += 50;
+      altitude += 2;
+    }
+    const E2E::IgcFix fix{time, 47 + north / metres_per_degree, 8,
+                          altitude, altitude, true};
+    for (const auto &s : E2E::FixSentences(fix, have_last ? &last : nullptr,
+                                           date))
+      if (!program.SendNMEA(s))
+        return false;
+    last = fix;
+    have_last = true;
+    return E2E::WaitForCalculatedTime(program, time);
+  }
+};
+
+/** Whether the welcome guide is open now (a job dialog of the start-up
+    is not). */
+bool
+GuideShown(E2E::Program &program)
+{
+  return E2E::TopCaption(program).starts_with("Welcome (1/");
+}
+
+bool
+LoggerActive(E2E::Program &program)
+{
+  bool active = false;
+  return program.OnUI([&]{
+    active = backend_components->igc_logger->IsLoggerActive();
+  }) && active;
+}
+
+/** The newest IGC file cut off after its last fix, as a kill leaves it. */
+void
+CutOffSignature(const std::string &folder)
+{
+  fs::path newest;
+  for (const auto &e : fs::directory_iterator(folder))
+    if (e.path().extension() == ".igc" &&
+        (newest.empty() || e.last_write_time() > fs::last_write_time(newest)))
+      newest = e.path();
+  ASSERT_FALSE(newest.empty());
+  std::ifstream in(newest);
+  std::string text, line;
+  while (std::getline(in, line))
+    if (!line.starts_with('G'))
+      text += line + "\n";
+  ASSERT_NE(text.size(), ReadFile(newest.string()).size()) << "not signed";
+  in.close();
+  std::ofstream(newest, std::ios::trunc) << text;
+}
+
+} // namespace
+
+/* Nothing waits for the welcome guide: with the guide due, the device
+   opens and the recorder starts at the take-off while the guide stays
+   open.  A restart in the air, after a run that the flight log or the
+   cut-off IGC file shows ended in flight, shows no guide and records. */
+TEST(StartupProgram, WelcomeGuideHoldsNothingBack)
+{
+  const struct {
+    const char *name;
+    bool flight_log;
+    const char *line;
+  } cases[] = {
+    {"the flight log knows", true,
+     "The last run ended in flight (flight log): no welcome dialog"},
+    {"the recorder knows", false,
+     "The last run ended in flight (IGC file): no welcome dialog"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    E2E::Program program;
+    program.ProfileUtc();
+    program.Profile("HideQuickGuideDialogOnStartup", "0");
+    program.Profile("EnableFlightLogger", c.flight_log ? "1" : "0");
+    Feed feed;
+
+    /* on the ground: the guide opens after start-up and stays open
+       through the take-off */
+    ASSERT_TRUE(program.Start()) << program.Log();
+    ASSERT_TRUE(E2E::Program::WaitFor([&]{ return GuideShown(program); }));
+    ASSERT_TRUE(program.WaitForDevice()) << program.Log();
+    for (unsigned i = 0; i < 10; ++i)
+      ASSERT_TRUE(feed.Next(program, false));
+    for (unsigned i = 0; i < 100 && !LoggerActive(program); ++i)
+      ASSERT_TRUE(feed.Next(program, true));
+    ASSERT_TRUE(LoggerActive(program)) << program.Log();
+    EXPECT_TRUE(GuideShown(program));
+    if (c.flight_log) {
+      ASSERT_TRUE(E2E::Program::WaitFor([&]{
+        return ReadFile(program.DataPath() + "/logs/flights.log")
+          .ends_with(" start\n");
+      }));
+    }
+    /* a few fixes more in the file */
+    for (unsigned i = 0; i < 5; ++i)
+      ASSERT_TRUE(feed.Next(program, true));
+    ASSERT_EQ(program.Stop(), 0);
+    if (!c.flight_log) {
+      EXPECT_FALSE(fs::exists(program.DataPath() + "/logs/flights.log"));
+      CutOffSignature(program.DataPath() + "/igc");
+    }
+
+    /* the restart in the air: no guide, and the logger starts with the
+       first fixes */
+    const std::size_t before = program.Log().size();
+    program.Launch();
+    ASSERT_TRUE(program.WaitStarted()) << program.Log();
+    ASSERT_TRUE(program.WaitForDevice()) << program.Log();
+    bool guide = false;
+    for (unsigned i = 0; i < 100 && !LoggerActive(program); ++i) {
+      ASSERT_TRUE(feed.Next(program, true));
+      guide = guide || GuideShown(program);
+    }
+    EXPECT_TRUE(LoggerActive(program)) << program.Log();
+    EXPECT_FALSE(guide || GuideShown(program));
+    const std::string log = program.Log().substr(before);
+    EXPECT_NE(log.find(c.line), std::string::npos) << log;
+    EXPECT_EQ(log.find("Flying: no welcome dialog"), std::string::npos) << log;
+    EXPECT_EQ(program.Stop(), 0);
+  }
 }

@@ -43,7 +43,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -427,25 +426,24 @@ TEST(ProgramWeGlide, SelectedFlightsOfTheExportList)
 
   RunEvent(program, "ExportFlights", "");
   ASSERT_TRUE(WaitForCaption(program, "Export flights")) << program.Log();
-  /* the three flights selected, as the pilot sees them before the upload */
-  const auto selected = [&]{
-    std::size_t n = 0;
+  /* the list as the pilot sees it: its rows and how many are selected */
+  const auto list = [&]{
+    std::pair<std::size_t, std::size_t> rows_selected{0, 0};
     program.OnUI([&]{
       if (auto *d = TopDialog())
         if (auto *f = dynamic_cast<FlightContainer *>(&d->GetWidget()))
-          n = f->GetList().GetSelectedPaths().size();
+          rows_selected = {f->GetList().GetItems().size(),
+                           f->GetList().GetSelectedPaths().size()};
     });
-    return n;
+    return rows_selected;
   };
+  /* "Select all" selects the rows there are: the three flights first */
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return list().first == 3; }, 30s))
+    << list().first << " rows, on top \"" << TopCaption(program) << "\"";
   ClickButton(program, "Select all");
-  if (!E2E::Program::WaitFor([&]{ return selected() == 3; }, 5s)) {
-    /* seen in loaded full runs only, cause unknown: say so, tap again */
-    std::fprintf(stderr, "\"Select all\" left %zu selected with \"%s\" on top; again\n",
-                 selected(), TopCaption(program).c_str());
-    ClickButton(program, "Select all");
-  }
-  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return selected() == 3; }, 30s))
-    << "selected " << selected() << ", on top \"" << TopCaption(program) << "\"";
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return list().second == 3; }, 30s))
+    << list().second << " of " << list().first << " selected, on top \""
+    << TopCaption(program) << "\"";
   ClickButton(program, "WeGlide Upload");
 
   std::vector<std::string> captions;

@@ -1,5 +1,6 @@
 #include "LoggerTestUtil.hpp"
 #include "support/IgcChecker.hpp"
+#include "TestUtil/LogWatch.hpp"
 #include "RecordingLogger/Logger.hpp"
 #include "Recording/IGC/GRecord.hpp"
 #include "Recording/IGC/IGCFormat.hpp"
@@ -268,7 +269,9 @@ TEST(Logger, FullDiskKeepsWholeRecordsAndWarnsOnce)
   const auto path = std::filesystem::path(rig.logger.GetFilename().c_str());
   const auto before = std::filesystem::file_size(path);
 
-  /* this process logs to standard error (no data folder) */
+  /* a line the log file cannot take while the disk is full goes to
+     standard error; the others to the log */
+  const TestUtil::LogWatch watch;
   testing::internal::CaptureStderr();
   {
     /* room for two and a half B records */
@@ -286,7 +289,7 @@ TEST(Logger, FullDiskKeepsWholeRecordsAndWarnsOnce)
     rig.logger.LogPoint(MakeFix(36000 + t, HOME));
 
   /* the first failure, then one line with the count, not one a fix */
-  const std::string log = testing::internal::GetCapturedStderr();
+  const std::string log = testing::internal::GetCapturedStderr() + watch.Text();
   std::size_t lines_logged = 0;
   for (std::size_t i = log.find("Logger I/O error"); i != log.npos;
        i = log.find("Logger I/O error", i + 1))

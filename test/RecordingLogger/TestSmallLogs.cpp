@@ -6,6 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace LoggerTest;
 
 TEST(NMEALogger, WritesOnlyWhileEnabledIntoOneFile)
@@ -99,4 +108,83 @@ TEST(FlightLogger, GapAndReplay)
   for (unsigned t = 0; t < 5; ++t)
     replay.Tick(36000 + t, t >= 2, t < 2, true);
   EXPECT_TRUE(replay.Lines().empty());
+}
+
+/* The start-up asks whether the last run ended in the air: the last line
+   counts, and only a take-off of the last day. */
+TEST(FlightLogger, EndsInFlight)
+{
+  /* 2024-07-03T10:00:02 */
+  constexpr std::int64_t takeoff = 1720000802;
+  const struct {
+    const char *name, *text;
+    std::int64_t now;
+    bool in_flight;
+  } cases[] = {
+    {"start", "2024-07-03T09:00:00 landing\n2024-07-03T10:00:02 start\n",
+     takeoff + 60, true},
+    {"no-newline", "2024-07-03T10:00:02 start", takeoff + 3600, true},
+    {"landed", "2024-07-03T10:00:02 start\n2024-07-03T10:30:00 landing\n",
+     takeoff + 3600, false},
+    {"long-ago", "2024-07-03T10:00:02 start\n", takeoff + 2 * 24 * 3600, false},
+    {"empty", "", takeoff, false},
+    {"garbage", "start\n", takeoff, false},
+  };
+  for (const auto &c : cases) {
+    const auto path = FreshDirectory(std::string("ends-") + c.name) / "flights.log";
+    std::ofstream(path) << c.text;
+    EXPECT_EQ(FlightLogEndsInFlight(path.c_str(), c.now), c.in_flight) << c.name;
+  }
+  EXPECT_FALSE(FlightLogEndsInFlight((FreshDirectory("ends-missing") / "flights.log").c_str(),
+                                     takeoff));
+}
+
+/* The same question to the IGC logger's files: the newest of its own
+   files counts, when written to within the hour and cut off after a
+   fix rather than signed. */
+TEST(FlightLogger, RecordingEndsInFlight)
+{
+  namespace fs = std::filesystem;
+  using namespace std::chrono_literals;
+  const std::int64_t now = std::time(nullptr);
+  constexpr const char *header = "AZPLAAA\r\nHFDTEDATE:030724,01\r\n";
+  constexpr const char *fix = "B1000024700000N00800000EA0050000500\r\n";
+  constexpr const char *signature = "GABCDEF0123456789\r\nG0123456789ABCDEF\r\n";
+
+  /* name and text of each file, oldest first; the hours after now when
+     the question is asked */
+  const struct {
+    const char *name;
+    std::vector<std::pair<const char *, std::string>> files;
+    std::int64_t later;
+    bool in_flight;
+  } cases[] = {
+    {"cut-off", {{"2024-07-03-ZPL-AAA-01.igc", std::string(header) + fix}}, 0, true},
+    {"signed", {{"2024-07-03-ZPL-AAA-01.igc", std::string(header) + fix + signature}},
+     0, false},
+    {"an-hour-ago", {{"2024-07-03-ZPL-AAA-01.igc", std::string(header) + fix}},
+     3600, false},
+    {"no-fix", {{"2024-07-03-ZPL-AAA-01.igc", header}}, 0, false},
+    {"newer-signed", {{"2024-07-03-ZPL-AAA-01.igc", std::string(header) + fix},
+                      {"2024-07-03-ZPL-AAA-02.igc", std::string(header) + fix + signature}},
+     0, false},
+    {"older-signed", {{"2024-07-03-ZPL-AAA-01.igc", std::string(header) + fix + signature},
+                      {"2024-07-03-ZPL-AAA-02.igc", std::string(header) + fix}},
+     0, true},
+    /* a recorder's download is not the logger's */
+    {"download", {{"2024-07-03-LXN-ABC-01.igc", std::string(header) + fix}}, 0, false},
+    {"empty", {}, 0, false},
+  };
+  for (const auto &c : cases) {
+    const auto dir = FreshDirectory(std::string("recording-") + c.name);
+    std::size_t age = c.files.size();
+    for (const auto &[name, text] : c.files) {
+      const auto path = dir / name;
+      std::ofstream(path, std::ios::binary) << text;
+      /* one minute older than the next one */
+      fs::last_write_time(path, fs::last_write_time(path) - 1min * --age);
+    }
+    EXPECT_EQ(RecordingEndsInFlight(dir.c_str(), now + c.later), c.in_flight)
+      << c.name;
+  }
 }

@@ -10,6 +10,7 @@
 #include "Dialogs/System/SiteConfigPanel.hpp"
 #include "Dialogs/WeGlide/WeGlideConfigPanel.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
+#include "Forms/Scroll/VScrollWidget.hpp"
 #include "Forms/Widget/ArrowPagerWidget.hpp"
 #include "InfoBoxes/InfoBoxManager.hpp"
 #include "InfoBoxes/InfoBoxWindow.hpp"
@@ -365,6 +366,23 @@ main(int argc, char **argv)
   shooter.CloseDialogs();
 
   shooter.ConfigurationPage("System > Site Files", CreateSiteConfigPanel);
+  /* the data folder a pilot has, not this run's temporary one */
+  bool shown_path = false;
+  program.OnUI([&] {
+    auto *dialog = E2E::TopDialog();
+    auto *pager = dialog != nullptr
+      ? dynamic_cast<PagerWidget *>(&dialog->GetWidget()) : nullptr;
+    auto *scroll = pager != nullptr
+      ? dynamic_cast<VScrollWidget *>(&pager->GetCurrentWidget()) : nullptr;
+    if (auto *panel = scroll != nullptr
+        ? dynamic_cast<SiteConfigPanel *>(&scroll->GetWidget()) : nullptr) {
+      panel->SetText(SiteConfigPanel::DATA_PATH,
+                     "/home/pilot/Documents/ZeplorData");
+      shown_path = true;
+    }
+  });
+  if (!shown_path)
+    shooter.Fail("no Site Files page");
   shooter.Shoot("site-files");
   shooter.CloseDialogs();
 

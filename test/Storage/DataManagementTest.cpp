@@ -8,6 +8,8 @@
 #include "support/UiTestDriver.hpp"
 #include "TestUtil/TempDir.hpp"
 #include "Toolkit/Controls/TextButtonRenderer.hpp"
+#include "Toolkit/Look/DialogLook.hpp"
+#include "Toolkit/Look/LookTestUtil.hpp"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +101,43 @@ TEST(DataManagement, ButtonsFollowTheEmbeddedFlag)
     ui.RunModal([&]{ return dialog.ShowModal(); });
     EXPECT_FALSE(ui.TimedOut());
     EXPECT_EQ(seen, c.captions) << "embedded " << c.embedded;
+  }
+}
+
+/* the stand-alone dialog sizes itself: at a small, a large and a
+   portrait screen every button is wide enough for its caption on one
+   line, the longest ("Navigation & Flight Resources") too */
+TEST(DataManagement, ButtonCaptionsFitOnOneLine)
+{
+  SetUpFonts();
+  for (const PixelSize screen : PILOT_SCREENS) {
+    ScreenLook on(screen);
+    DialogLook &look = on.look;
+    UiTest::Options options;
+    options.size = screen;
+    options.look = &look;
+    UiTest::Driver ui(options);
+
+    WidgetDialog dialog(WidgetDialog::Auto{}, ui.GetMainWindow(), look,
+                        "Data Management");
+    dialog.SetWidget(std::make_unique<DataManagementWidget>(look, false));
+    std::vector<std::string> cut;
+    unsigned buttons = 0;
+    ui.Then([&]{
+      const auto &form = static_cast<RowFormWidget &>(dialog.GetWidget());
+      for (unsigned i = 0; i < form.GetRowCount(); ++i)
+        if (const auto *b = dynamic_cast<const Button *>(form.GetRow(i).window.get())) {
+          ++buttons;
+          if (b->GetWidth() < b->GetRenderer().GetMinimumButtonWidth())
+            cut.push_back(CaptionOf(*b));
+        }
+      dialog.SetModalResult(3);
+    });
+    ui.RunModal([&]{ return dialog.ShowModal(); });
+    EXPECT_FALSE(ui.TimedOut());
+    EXPECT_EQ(buttons, 6u);
+    EXPECT_TRUE(cut.empty()) << cut.front() << " at " << screen.width << "x"
+                             << screen.height;
   }
 }
 

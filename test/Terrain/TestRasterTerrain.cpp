@@ -133,7 +133,8 @@ TEST(RasterTerrain, NoBounds)
    tries again. */
 TEST(RasterTerrain, FailedPass)
 {
-  LogText();
+  /* the lines of this test: others of this program log the same */
+  const std::size_t log_start = LogText().size();
   Terrain t;
   const GeoPoint centre = t.Pixel(32, 32);
   const double radius = 10;
@@ -143,7 +144,8 @@ TEST(RasterTerrain, FailedPass)
   t.terrain.UpdateTiles(centre, radius);
   EXPECT_TRUE(t.terrain.GetMap().GetTileCache().GetTile(0).IsLoaded());
   EXPECT_FALSE(t.terrain.GetMap().GetTileCache().GetTile(1).IsLoaded());
-  EXPECT_EQ(Count(LogText(), "Failed to update terrain tiles: jpc_dec_decode() failed"), 1u);
+  EXPECT_EQ(Count(LogText().substr(log_start),
+                  "Failed to update terrain tiles: jpc_dec_decode() failed"), 1u);
 
   t.stream.fail_at = ~0u;
   t.terrain.UpdateTiles(centre, radius);
@@ -156,7 +158,7 @@ TEST(RasterTerrain, FailedPass)
    overview. */
 TEST(RasterTerrain, TileNotDelivered)
 {
-  LogText();
+  const std::size_t log_start = LogText().size();
   Terrain t;
   const GeoPoint centre = t.Pixel(32, 32);
   t.stream.withheld = {1};
@@ -174,7 +176,7 @@ TEST(RasterTerrain, TileNotDelivered)
   EXPECT_FALSE(cache.GetTile(1).IsLoaded());
   EXPECT_FALSE(cache.IsTileRequested(1));
 
-  EXPECT_EQ(Count(LogText(), "Terrain: tile 1 was not delivered"), 1u);
+  EXPECT_EQ(Count(LogText().substr(log_start), "Terrain: tile 1 was not delivered"), 1u);
 }
 
 /* The decoding step of the map file itself: its errors before the code

@@ -50,7 +50,8 @@ public:
     NO_LENGTH,
     /** with Content-Length, drip_size bytes every drip_interval */
     SLOW_DRIP,
-    /** the status line and headers, then nothing until Stop() */
+    /** the status line and headers (the body's Content-Length: give a
+        body, else the answer is complete), then nothing until Stop() */
     HANG,
     /** no answer at all until Stop() */
     HANG_SILENT,

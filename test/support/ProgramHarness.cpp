@@ -1,6 +1,7 @@
 #include "Storage/Repository/RepositoryGlue.hpp"
 #include "ProgramHarness.hpp"
 #include "Dialogs/Install.hpp"
+#include "Dialogs/Waypoint/WaypointFilter.hpp"
 #include "Lua/Install.hpp"
 #include "Shell/CommandLine.hpp"
 #include "Shell/ExitAction.hpp"
@@ -204,12 +205,16 @@ Program::Launch()
   o.width = size.width;
   o.height = size.height;
 
-  /* a fresh process has an empty profile map; the restart loop clears
-     it only between its own passes, so the last program's keys would
+  /* a fresh process has an empty profile map and no profile file; the
+     restart loop clears the map only between its own passes, so the last
+     program's keys, its current file and a read-only mark would
      otherwise come back in this one */
-  Profile::Clear();
+  Profile::Reset();
   /* nor has it fetched the repository indexes of this data folder yet */
   ResetRepositoryStamps();
+  /* nor used a waypoint (whose number belonged to another program's
+     waypoints) */
+  LastUsedWaypoints::Clear();
 
   program_started = false;
   ui_thread = std::thread([this]{ Run(); });
@@ -229,6 +234,30 @@ Program::Start(std::chrono::milliseconds timeout)
   return WaitStarted(timeout);
 }
 
+/**
+ * Keeps the display's own pointer away from the program: its events come
+ * with the window's id, the test's own (pushed) with none.  The test
+ * display is shared by every test program that runs, and its pointer
+ * enters and leaves this window whenever it moves or a window comes or
+ * goes under it, which SDL reports as a move to where the pointer is:
+ * in the middle of a test's drag, a jump to the other end of the window.
+ */
+static int SDLCALL
+DropDisplayPointer(void *, SDL_Event *event) noexcept
+{
+  switch (event->type) {
+  case SDL_MOUSEMOTION:
+    return event->motion.windowID == 0;
+  case SDL_MOUSEBUTTONDOWN:
+  case SDL_MOUSEBUTTONUP:
+    return event->button.windowID == 0;
+  case SDL_MOUSEWHEEL:
+    return event->wheel.windowID == 0;
+  default:
+    return 1;
+  }
+}
+
 void
 Program::Run() noexcept
 {
@@ -236,7 +265,11 @@ Program::Run() noexcept
   InstallDialogs();
   InstallLua();
   InstallProgramHooks();
+  /* before the pass starts SDL, which keeps the filter until it quits:
+     a restarted pass runs without it */
+  SDL_SetEventFilter(DropDisplayPointer, nullptr);
   exit_code = RunRestartLoop();
+  SDL_SetEventFilter(nullptr, nullptr);
   finished = true;
 }
 
@@ -411,47 +444,45 @@ Program::SendNMEA(std::string_view sentence)
 std::string
 Program::Log() const
 {
-  /* the process keeps the log of its first data folder */
-  const Path path = GetProcessLog().GetPath();
-  if (path.IsNull())
+  return log.Text();
+}
+
+std::vector<std::uint8_t>
+PaintFrame(PixelSize &frame_size)
+{
+  auto *w = GetMainWindow();
+  if (w == nullptr)
     return {};
-  std::ifstream file(path.c_str(), std::ios::binary);
-  std::stringstream s;
-  s << file.rdbuf();
-  return s.str();
+
+  /* the frame the program shows, painted again into the back buffer */
+  const PixelSize s = w->GetSize();
+  Canvas canvas(s);
+  static_cast<ContainerWindow &>(*w).OnPaint(canvas);
+
+  std::vector<std::uint8_t> rgba(std::size_t(s.width) * s.height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, s.width, s.height, GL_RGBA, GL_UNSIGNED_BYTE,
+               rgba.data());
+
+  /* GL's rows run bottom up */
+  std::vector<std::uint8_t> rgb(std::size_t(s.width) * s.height * 3);
+  for (unsigned y = 0; y < s.height; ++y)
+    for (unsigned x = 0; x < s.width; ++x) {
+      const std::uint8_t *src = &rgba[(std::size_t(s.height - 1 - y) * s.width + x) * 4];
+      std::uint8_t *dest = &rgb[(std::size_t(y) * s.width + x) * 3];
+      dest[0] = src[0];
+      dest[1] = src[1];
+      dest[2] = src[2];
+    }
+  frame_size = s;
+  return rgb;
 }
 
 std::vector<std::uint8_t>
 Program::ReadFrame(PixelSize &frame_size)
 {
   std::vector<std::uint8_t> rgb;
-  OnUI([&]{
-    auto *w = GetMainWindow();
-    if (w == nullptr)
-      return;
-
-    /* the frame the program shows, painted again into the back buffer */
-    const PixelSize s = w->GetSize();
-    Canvas canvas(s);
-    static_cast<ContainerWindow &>(*w).OnPaint(canvas);
-
-    std::vector<std::uint8_t> rgba(std::size_t(s.width) * s.height * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, s.width, s.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                 rgba.data());
-
-    /* GL's rows run bottom up */
-    rgb.resize(std::size_t(s.width) * s.height * 3);
-    for (unsigned y = 0; y < s.height; ++y)
-      for (unsigned x = 0; x < s.width; ++x) {
-        const std::uint8_t *src = &rgba[(std::size_t(s.height - 1 - y) * s.width + x) * 4];
-        std::uint8_t *dest = &rgb[(std::size_t(y) * s.width + x) * 3];
-        dest[0] = src[0];
-        dest[1] = src[1];
-        dest[2] = src[2];
-      }
-    frame_size = s;
-  });
+  OnUI([&]{ rgb = PaintFrame(frame_size); });
   return rgb;
 }
 

@@ -3,6 +3,7 @@
 #include "Foundation/Geo/GeoPoint.hpp"
 
 #include "Toolkit/Canvas/PixelTypes.hpp"
+#include "TestUtil/LogWatch.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -38,6 +39,10 @@ namespace E2E {
 
 class Program {
   std::string root, data;
+
+  /* the process log stays where the test program opened it (in a folder
+     of its own, PrivateHome.cpp); each program reads its own lines */
+  TestUtil::LogWatch log;
 
   std::vector<std::pair<std::string, std::string>> profile;
   std::vector<std::pair<std::string, std::string>> system{
@@ -97,9 +102,8 @@ public:
    * Starts with these command-line words, parsed as the program parses
    * its own, in place of the harness's profile and start mode, so that
    * the start-up dialogs may show (before Start()).  The data folder
-   * stays the harness's unless a word names another.  The current
-   * profile file is the process's: a test that runs without "-profile="
-   * expects a process of its own, as CTest runs every test.
+   * stays the harness's unless a word names another.  Each start
+   * begins without a current profile file, as a new process does.
    */
   void CommandLine(std::vector<std::string> words) {
     command_line = std::move(words);
@@ -186,7 +190,8 @@ public:
   /** Sends one sentence to device A; "$" and "*hh" are added when absent. */
   bool SendNMEA(std::string_view sentence);
 
-  /** The program's log so far. */
+  /** The program's log so far: what the process logged since this
+      object was made, every run of it. */
   std::string Log() const;
 
   /**
@@ -227,6 +232,14 @@ struct IgcFix {
 /** The B records of an IGC file; throws when it cannot be read. */
 std::vector<IgcFix>
 ReadIgcFixes(const std::string &path);
+
+/**
+ * Program::ReadFrame() on the UI thread, inside an OnUI() call: the frame
+ * painted now, so that what the test reads of the program in the same
+ * call (a projection, a cache) belongs to this very frame.
+ */
+std::vector<std::uint8_t>
+PaintFrame(PixelSize &frame_size);
 
 /**
  * What a GPS sending every @p step_ms would report along the flight, from

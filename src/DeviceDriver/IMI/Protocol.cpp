@@ -25,16 +25,20 @@ Encode(std::uint16_t device_id, std::uint8_t id,
        std::span<const std::uint8_t> payload, std::uint8_t p1,
        std::uint16_t p2, std::uint16_t p3)
 {
-  std::vector<std::uint8_t> m{
+  const std::uint8_t header[] = {
     'E', 'X', std::uint8_t(device_id), std::uint8_t(device_id >> 8), id, p1,
     std::uint8_t(p2), std::uint8_t(p2 >> 8), std::uint8_t(p3),
     std::uint8_t(p3 >> 8), std::uint8_t(payload.size()),
     std::uint8_t(payload.size() >> 8),
   };
-  m.insert(m.end(), payload.begin(), payload.end());
-  const auto crc = CRC(std::span{m}.subspan(2));
-  m.push_back(std::uint8_t(crc >> 8));
-  m.push_back(std::uint8_t(crc));
+  /* sized once and filled in place: GCC 12 reports a false overflow for
+     a vector that grows by insert() here */
+  std::vector<std::uint8_t> m(sizeof(header) + payload.size() + 2);
+  const auto body = std::copy(std::begin(header), std::end(header), m.begin());
+  const auto crc_at = std::copy(payload.begin(), payload.end(), body);
+  const auto crc = CRC(std::span{m.begin() + 2, crc_at});
+  crc_at[0] = std::uint8_t(crc >> 8);
+  crc_at[1] = std::uint8_t(crc);
   return m;
 }
 

@@ -61,6 +61,13 @@ Profile::Clear() noexcept
 }
 
 void
+Profile::Reset() noexcept
+{
+  Clear();
+  GetState() = ProfileState{};
+}
+
+void
 Profile::Load(Path path) noexcept
 {
   try {

@@ -229,6 +229,12 @@ SetModified(bool modified) noexcept
 void
 Clear() noexcept;
 
+/** Clear(), and no current profile file nor one to start with, and not
+    read-only: the profile of a new process (for a test that ran the
+    program in its own process). */
+void
+Reset() noexcept;
+
 /**
  * Profile::LoadFile() into the process-wide map; a failure is logged and
  * what was read is kept.

@@ -511,12 +511,13 @@ WelcomeDialog::ConfirmClose() noexcept
 } // namespace
 
 bool
-dlgQuickGuideShowModal(bool force)
+dlgQuickGuideShowModal(bool force, WelcomeScope scope)
 {
   const ProgramInfo info = get_program_info();
   const bool simulator = is_simulator_mode();
-  const WelcomeDue due = DecideWelcome(Profile::GetMap(), info.version,
-                                       simulator, force);
+  const WelcomeDue due =
+    RestrictWelcome(DecideWelcome(Profile::GetMap(), info.version,
+                                  simulator, force), scope);
   if (!due.Any())
     return true;
 

@@ -50,12 +50,39 @@ inline Hook<std::uint64_t()> generate_cloud_key{[] {
   return (std::uint64_t(r()) << 32) | r();
 }};
 
+/** Which part of the welcome dialog one call may show. */
+enum class WelcomeScope : std::uint8_t {
+  ALL,
+  /** the safety disclaimer alone: before the program may be used */
+  DISCLAIMER,
+  /** all but the disclaimer: after start-up, when nothing waits on it */
+  AFTER_DISCLAIMER,
+};
+
+/** @p due narrowed to @p scope. */
+constexpr WelcomeDue
+RestrictWelcome(WelcomeDue due, WelcomeScope scope) noexcept
+{
+  switch (scope) {
+  case WelcomeScope::ALL:
+    break;
+  case WelcomeScope::DISCLAIMER:
+    due.news = due.cloud = due.quick_guide = false;
+    break;
+  case WelcomeScope::AFTER_DISCLAIMER:
+    due.disclaimer = false;
+    break;
+  }
+  return due;
+}
+
 /**
- * The start-up dialog with whatever is due: welcome, safety disclaimer,
- * release notes, cloud opt-in and the quick guide (@p force: always the
- * guide, as from the menu).  The answers go to the profile.
+ * The start-up dialog with whatever is due within @p scope: welcome,
+ * safety disclaimer, release notes, cloud opt-in and the quick guide
+ * (@p force: always the guide, as from the menu).  The answers go to the
+ * profile.
  *
  * @return false only when the disclaimer was shown and not accepted
  */
 bool
-dlgQuickGuideShowModal(bool force);
+dlgQuickGuideShowModal(bool force, WelcomeScope scope = WelcomeScope::ALL);

@@ -608,6 +608,15 @@ RowFormWidget::UpdateLayout() noexcept
   }
 }
 
+/* a button row's caption on one line: a dialog that sizes itself to
+   its rows is made that wide where the screen has room */
+static unsigned
+ButtonWidth(const RowFormWidget::Row &row) noexcept
+{
+  const auto *button = dynamic_cast<const Button *>(row.window.get());
+  return button != nullptr ? button->GetRenderer().GetMinimumButtonWidth() : 0;
+}
+
 PixelSize
 RowFormWidget::GetMinimumSize() const noexcept
 {
@@ -645,6 +654,8 @@ RowFormWidget::GetMaximumSize() const noexcept
       caption = std::max(caption, row.GetControl().GetRecommendedCaptionWidth());
     else if (row.type == Row::Type::WIDGET)
       widget_width = std::max(widget_width, row.widget->GetMaximumSize().width);
+    else if (row.type == Row::Type::BUTTON)
+      widget_width = std::max(widget_width, ButtonWidth(row));
   }
 
   const unsigned width = vertical ? std::max(sample, caption)

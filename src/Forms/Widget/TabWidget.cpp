@@ -166,10 +166,12 @@ TabDisplay::GetRecommendedColumnWidth() const noexcept
   const unsigned p = Layout::text_padding;
   unsigned result = Layout::min_control_height;
   for (const auto &t : tabs) {
+    /* a caption keeps a padding of its own inside the tab, as on a
+       button, else it reads as squeezed */
     const unsigned content = t.icon != nullptr
       ? t.icon->GetSize().width
       : look.button.font != nullptr
-      ? look.button.font->TextSize(t.caption).width
+      ? look.button.font->TextSize(t.caption).width + 2 * p
       : 0;
     result = std::max(result, tab_margin + 2 * p + content);
   }

@@ -320,9 +320,12 @@ ReadPlainRow(BufferedReader &reader, std::span<std::string_view> fields,
         return false;
     } else {
       start = p;
-      p = static_cast<const char *>(std::memchr(p, ',', row_end - p));
-      if (p == nullptr)
-        p = row_end;
+      /* an empty last field has nothing to search; the guard also shows
+         the compiler that the length is never negative */
+      const char *comma = p < row_end
+        ? static_cast<const char *>(std::memchr(p, ',', row_end - p))
+        : nullptr;
+      p = comma != nullptr ? comma : row_end;
 
       /* blanks before the comma are no part of the field */
       end = p;

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -441,4 +443,32 @@ ListDirEntries(Path path)
 
   Directory::VisitDirectoriesAndFiles(path, collector, false);
   return std::move(collector.entries);
+}
+
+std::string
+ResolveInsideFolder(const char *folder, std::string_view name)
+{
+  namespace fs = std::filesystem;
+  if (folder == nullptr || *folder == 0 || name.empty())
+    return {};
+
+  std::error_code ec;
+  fs::path base = fs::weakly_canonical(folder, ec);
+  if (ec || base.empty())
+    return {};
+  if (base.filename().empty())
+    base = base.parent_path();
+
+  fs::path path{std::string{name}};
+  if (path.is_relative())
+    path = base / path;
+  const fs::path resolved = fs::weakly_canonical(path, ec);
+  if (ec)
+    return {};
+
+  const auto [b, r] = std::mismatch(base.begin(), base.end(),
+                                    resolved.begin(), resolved.end());
+  if (b != base.end() || r == resolved.end())
+    return {};
+  return resolved.string();
 }

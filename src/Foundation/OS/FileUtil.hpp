@@ -22,6 +22,14 @@
 [[gnu::pure]] bool
 MatchWildcard(std::string_view pattern, std::string_view name) noexcept;
 
+/**
+ * The path that @p name names inside @p folder (a relative name starts
+ * there; "..", "." and links resolved), or empty when it lies outside
+ * the folder or is the folder itself.
+ */
+std::string
+ResolveInsideFolder(const char *folder, std::string_view name);
+
 namespace File {
 
 class Visitor {

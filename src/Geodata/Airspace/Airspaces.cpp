@@ -1,3 +1,8 @@
+// GCC 12 takes the reinsertion buffer of boost's R*-tree (a fixed-size
+// array filled before std::partial_sort reads it) for uninitialised: a
+// false positive inside boost's header, reported for this file only.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include "Airspaces.hpp"
 #include "InterceptPerformance.hpp"
 #include "TaskGlide/AircraftState.hpp"

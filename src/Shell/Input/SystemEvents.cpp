@@ -14,6 +14,7 @@
 #include "FlightData/Settings/UISettings.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/FileType.hpp"
+#include "Foundation/OS/FileUtil.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/Path.hpp"
 #include "Foundation/OS/StatusMessage.hpp"

@@ -6,7 +6,10 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <unistd.h>
 #include <thread>
 
 static std::atomic_bool termination_requested{false};
@@ -63,10 +66,23 @@ WaitForSignals() noexcept
 {
   const sigset_t set = TerminationSet();
   const struct timespec timeout{0, 100'000'000};
+  std::chrono::steady_clock::time_point since{};
   while (!stop_waiting) {
     const int signo = sigtimedwait(&set, nullptr, &timeout);
-    if (signo > 0)
+    if (signo > 0) {
       OnTerminationSignal(signo);
+      if (since == std::chrono::steady_clock::time_point{})
+        since = std::chrono::steady_clock::now();
+    }
+
+    /* nothing can end a library call from outside: the signal must
+       still end the program */
+    if (since != std::chrono::steady_clock::time_point{} &&
+        std::chrono::steady_clock::now() - since >= TERMINATION_GRACE &&
+        is_ui_thread_held()) {
+      LogString("The user interface is held by a script; exiting now");
+      _exit(EXIT_FAILURE);
+    }
   }
 }
 

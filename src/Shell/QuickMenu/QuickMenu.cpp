@@ -105,7 +105,14 @@ public:
 
     if (caption.empty() || look.button.font == nullptr)
       return;
-    canvas.Select(*look.button.font);
+    /* a word wider than the button (a long translation) would be broken
+       inside: the smaller bold font keeps it whole */
+    const Font *font = look.button.font;
+    const int room = rc.GetWidth() - 2 * int(Layout::GetTextPadding());
+    if (look.bold_small_font.IsDefined() &&
+        !QuickMenuLayout::WordsFit(*font, caption, unsigned(std::max(room, 0))))
+      font = &look.bold_small_font;
+    canvas.Select(*font);
     canvas.SetTextColor(text);
     canvas.SetBackgroundTransparent();
     text_renderer.Draw(canvas, rc, caption);

@@ -1,5 +1,6 @@
 #include "QuickMenuLayout.hpp"
 
+#include "Toolkit/Text/Font.hpp"
 #include "Toolkit/Window/Layout.hpp"
 
 #include <algorithm>
@@ -74,6 +75,41 @@ Arrange(std::span<const Place> places, unsigned columns)
     cells[p.index] = {n % c, n / c};
   }
   return cells;
+}
+
+/* Chinese and Japanese text wraps between any two characters */
+static bool
+BreaksBetweenCharacters(std::string_view word) noexcept
+{
+  for (std::size_t i = 0; i < word.size();) {
+    const unsigned char lead = word[i];
+    const std::size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4
+      : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    char32_t c = n == 1 ? lead : lead & (0x7F >> n);
+    for (std::size_t k = 1; k < n && i + k < word.size(); ++k)
+      c = (c << 6) | (static_cast<unsigned char>(word[i + k]) & 0x3F);
+    if ((c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+        (c >= 0xFF00 && c <= 0xFF60) || (c >= 0x20000 && c <= 0x2FFFF))
+      return true;
+    i += n;
+  }
+  return false;
+}
+
+bool
+WordsFit(const Font &font, std::string_view caption, unsigned width) noexcept
+{
+  while (!caption.empty()) {
+    const auto end = caption.find_first_of(" \n");
+    const std::string_view word = caption.substr(0, end);
+    if (!word.empty() && !BreaksBetweenCharacters(word) &&
+        font.TextSize(word).width > width)
+      return false;
+    if (end == caption.npos)
+      break;
+    caption.remove_prefix(end + 1);
+  }
+  return true;
 }
 
 unsigned

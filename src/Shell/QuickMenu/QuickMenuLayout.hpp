@@ -1,7 +1,10 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 #include <vector>
+
+class Font;
 
 /** Where the buttons of the dynamic quick menu go. */
 namespace QuickMenuLayout {
@@ -30,6 +33,13 @@ GetColumnWidth() noexcept;
 
 std::vector<Cell>
 Arrange(std::span<const Place> places, unsigned columns);
+
+/** Whether each word of @p caption (split at blanks and line breaks)
+    is at most @p width pixels wide in @p font, so that wrapping never
+    breaks inside a word; Chinese and Japanese words, which wrap between
+    their characters, always fit. */
+[[gnu::pure]] bool
+WordsFit(const Font &font, std::string_view caption, unsigned width) noexcept;
 
 [[gnu::const]] unsigned
 CalculateVisibleRows(unsigned height, unsigned row_height,

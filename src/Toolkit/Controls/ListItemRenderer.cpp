@@ -1,5 +1,6 @@
 #include "ListItemRenderer.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
+#include "Toolkit/Look/LookUtil.hpp"
 #include "Toolkit/Text/Font.hpp"
 #include "Toolkit/Window/Layout.hpp"
 
@@ -97,11 +98,16 @@ TwoTextRowsRenderer::CalculateLayout(const Font &first,
   second_font = &second;
   padding = int(Layout::GetTextPadding());
 
+  /* the focused row's frame lies inside the row: the lines keep at
+     least its width from the row's edges and the padding between them */
+  const int margin = std::max(padding, int(LookUtil::FocusFrameWidth()));
   const unsigned text = first.GetHeight() + second.GetHeight();
-  row_height = std::max(MaximumControlHeight(), text + 3 * unsigned(padding));
+  row_height = std::max(MaximumControlHeight(),
+                        text + unsigned(2 * margin + padding));
   const int d = int(row_height - text);
-  first_y = d / 3;
-  second_y = int(first.GetHeight()) + 2 * (d / 3);
+  first_y = std::max(d / 3, margin);
+  second_y = int(first.GetHeight()) +
+    std::max(first_y + padding, std::min(2 * (d / 3), d - margin));
   return row_height;
 }
 

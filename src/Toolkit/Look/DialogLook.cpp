@@ -63,8 +63,7 @@ DialogLook::Initialise(bool dark)
 
   focused.background_color = Pick(dark, Color(63, 118, 168), Color(0, 49, 94));
   focused.text_color = COLOR_WHITE;
-  focused.border_pen = Pen(LookUtil::ToPenWidth(Layout::scale + 2u),
-                           foreground);
+  focused.border_pen = Pen(LookUtil::FocusFrameWidth(), foreground);
 
   list.background_color = Pick(dark, Color(42, 42, 42), COLOR_WHITE);
   list.text_color = foreground;

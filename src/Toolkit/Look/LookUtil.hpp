@@ -31,6 +31,13 @@ Width160(unsigned n = 1) noexcept
   return ToPenWidth((std::uint64_t(n) * Layout::dpi_scale_160) >> 10);
 }
 
+/** The frame drawn inside a focused control or list row. */
+inline std::uint8_t
+FocusFrameWidth() noexcept
+{
+  return ToPenWidth(Layout::scale + 2u);
+}
+
 /** Layout::scale as a pen width. */
 inline std::uint8_t
 WidthScale(unsigned n = 1) noexcept

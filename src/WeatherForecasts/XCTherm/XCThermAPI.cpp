@@ -306,6 +306,20 @@ XCThermAPI::SetServers(std::string_view account, std::string_view tile)
 }
 
 void
+XCThermAPI::ForgetPass() noexcept
+{
+  index_ready.store(false, std::memory_order_release);
+  parameters.clear();
+  {
+    const std::lock_guard lock{mutex};
+    disk_index.clear();
+    memory.clear();
+    recent.clear();
+  }
+  cache_root.clear();
+}
+
+void
 XCThermAPI::Prepare(const XCThermSettings &settings)
 {
   EnsureCacheDirectory();

@@ -186,6 +186,14 @@ public:
   /** The server roots from the settings (empty keeps the current). */
   void SetServers(std::string_view account, std::string_view tile);
 
+  /**
+   * Forgets what an earlier pass of the program left: the index of its
+   * tile server, the slice caches and the cache folder of its data
+   * folder.  A new pass (the restart loop) may have other servers and
+   * another data folder; Prepare() finds the folder again.
+   */
+  void ForgetPass() noexcept;
+
   void Prepare(const XCThermSettings &settings);
   void ApplySettings(const XCThermSettings &settings);
   void SetModel(std::string_view name);

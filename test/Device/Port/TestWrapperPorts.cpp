@@ -1,4 +1,5 @@
 #include "PortTestUtil.hpp"
+#include "TestUtil/LogWatch.hpp"
 #include "../FakePort.hpp"
 #include "Device/Port/DumpPort.hpp"
 #include "Device/Port/K6BtPort.hpp"
@@ -7,53 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 using namespace PortTest;
 
 namespace {
-
-/** The lines logged while it exists, without their time stamps. */
-class LogCapture {
-  /* the log goes to standard error until it has a file */
-  const bool to_stderr = GetProcessLog().GetPath().IsNull();
-  std::size_t file_offset = 0;
-
-  static std::string ReadLogFile() {
-    std::ifstream in(GetProcessLog().GetPath().c_str(), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-public:
-  LogCapture() {
-    if (to_stderr)
-      testing::internal::CaptureStderr();
-    else
-      file_offset = ReadLogFile().size();
-  }
-
-  std::vector<std::string> Finish() {
-    const std::string text = to_stderr
-      ? testing::internal::GetCapturedStderr()
-      : ReadLogFile().substr(file_offset);
-
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-      if (line.ends_with('\r'))
-        line.pop_back();
-      if (!to_stderr && line.starts_with('['))
-        line.erase(0, line.find("] ") + 2);
-      lines.push_back(line);
-    }
-    return lines;
-  }
-};
 
 /** A port whose Write() fails or stops accepting after a while. */
 class BrokenPort final : public FakePort {
@@ -100,9 +60,9 @@ TEST(DumpPort, WriteIsTracedWithAHexDump)
 
   const std::string data = "0123456789ABCDEF" + Bytes({0x7f, 0x80, 0x1f, 0x20});
 
-  LogCapture capture;
+  const TestUtil::LogWatch capture;
   EXPECT_EQ(port.Write(data), 20u);
-  const auto lines = capture.Finish();
+  const auto lines = capture.Lines();
 
   EXPECT_EQ(inner.written, data);
   ASSERT_EQ(lines.size(), 4u);
@@ -125,7 +85,7 @@ TEST(DumpPort, ReadsWaitsAndOtherCallsAreTraced)
   inner.Push("ok!");
   inner.virtual_wait = true;
 
-  LogCapture capture;
+  const TestUtil::LogWatch capture;
   std::byte buffer[8];
   EXPECT_EQ(port.Read(buffer), 3u);
   EXPECT_EQ(port.Read(buffer), 0u);
@@ -135,7 +95,7 @@ TEST(DumpPort, ReadsWaitsAndOtherCallsAreTraced)
   port.Flush();
   port.StopRxThread();
   port.StartRxThread();
-  const auto lines = capture.Finish();
+  const auto lines = capture.Lines();
 
   const std::vector<std::string> expected{
     "Read(8)",
@@ -166,7 +126,7 @@ TEST(DumpPort, ErrorsAreTracedAndPassedOn)
   broken->writes_left = 0;
   DumpPort port{std::move(broken)};
 
-  LogCapture capture;
+  const TestUtil::LogWatch capture;
   try {
     port.Write("abc");
     ADD_FAILURE() << "written";
@@ -175,7 +135,7 @@ TEST(DumpPort, ErrorsAreTracedAndPassedOn)
   }
   EXPECT_THROW(port.WaitRead(-1ns), DeviceTimeout);
 
-  EXPECT_EQ(capture.Finish(), (std::vector<std::string>{
+  EXPECT_EQ(capture.Lines(), (std::vector<std::string>{
     "Write(3)", "Write(3)=error", "WaitRead -1", "WaitRead -1 = timeout",
   }));
 }
@@ -188,7 +148,7 @@ TEST(DumpPort, TraceSwitches)
   DumpPort port{std::move(fake)};
   EXPECT_TRUE(port.IsEnabled());
 
-  LogCapture capture;
+  const TestUtil::LogWatch capture;
 
   port.Disable();
   EXPECT_FALSE(port.IsEnabled());
@@ -207,7 +167,7 @@ TEST(DumpPort, TraceSwitches)
   EXPECT_TRUE(port.IsEnabled());
   port.Drain();
 
-  EXPECT_EQ(capture.Finish(), (std::vector<std::string>{"Flush", "Drain"}));
+  EXPECT_EQ(capture.Lines(), (std::vector<std::string>{"Flush", "Drain"}));
   EXPECT_EQ(inner.written, "offended");
 }
 

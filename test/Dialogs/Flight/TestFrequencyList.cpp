@@ -1,4 +1,5 @@
 #include "Dialogs/Flight/FrequencyCardDialog.hpp"
+#include "TestUtil/LogWatch.hpp"
 #include "Dialogs/Flight/FrequencyList.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Foundation/OS/LogFile.hpp"
@@ -6,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -18,32 +17,6 @@ Station(const char *name, unsigned khz, const char *comment = "")
 {
   return {name, RadioFrequency::FromKiloHertz(khz), comment};
 }
-
-/* what the log got while the object lived */
-class LogCapture {
-  const bool to_stderr = GetProcessLog().GetPath().IsNull();
-  std::size_t offset = 0;
-
-  std::string File() const {
-    std::ifstream in(GetProcessLog().GetPath().c_str());
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-public:
-  LogCapture() {
-    if (to_stderr)
-      testing::internal::CaptureStderr();
-    else
-      offset = File().size();
-  }
-
-  std::string Finish() {
-    return to_stderr ? testing::internal::GetCapturedStderr()
-                     : File().substr(offset);
-  }
-};
 
 class TempFile {
   std::string path;
@@ -155,9 +128,9 @@ TEST(FrequencyList, JsonArrayAndStationsObjectGiveTheSameList)
 
 TEST(FrequencyList, JsonSyntaxErrorIsLoggedAndGivesNothing)
 {
-  LogCapture log;
+  const TestUtil::LogWatch log;
   EXPECT_TRUE(ParseFrequencyList(R"([{"name": "Tower", "frequency": )").empty());
-  EXPECT_NE(log.Finish().find("Frequency list: JSON error"), std::string::npos);
+  EXPECT_NE(log.Text().find("Frequency list: JSON error"), std::string::npos);
 }
 
 TEST(FrequencyList, LoadsFilesUpToTheLimit)
@@ -179,9 +152,9 @@ TEST(FrequencyList, LoadsFilesUpToTheLimit)
             (std::vector<FrequencyStation>{Station("Tower", 118105)}));
 
   const TempFile big(largest + "#");
-  LogCapture log;
+  const TestUtil::LogWatch log;
   EXPECT_TRUE(LoadFrequencyList(big.Get()).empty());
-  const std::string text = log.Finish();
+  const std::string text = log.Text();
   EXPECT_NE(text.find(std::string("Frequency list ") + big.Get().c_str() +
                       " is too big to be one"), std::string::npos) << text;
 }
@@ -189,9 +162,9 @@ TEST(FrequencyList, LoadsFilesUpToTheLimit)
 TEST(FrequencyList, UnreadableFileIsLogged)
 {
   /* a directory opens but cannot be read */
-  LogCapture log;
+  const TestUtil::LogWatch log;
   EXPECT_TRUE(LoadFrequencyList(Path{"/tmp"}).empty());
-  EXPECT_NE(log.Finish().find("Failed to read the frequency list"),
+  EXPECT_NE(log.Text().find("Failed to read the frequency list"),
             std::string::npos);
 }
 

@@ -1,6 +1,9 @@
 #include "Forms/Widget/TabWidget.hpp"
 #include "Forms/FormsTestUtil.hpp"
 #include "support/UiTestDriver.hpp"
+#include "Toolkit/Look/DialogLook.hpp"
+#include "Toolkit/Look/LookTestUtil.hpp"
+#include "Toolkit/Text/Font.hpp"
 
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
@@ -237,6 +240,43 @@ TEST(TabWidget, LandscapeColumnWithExtra)
   EXPECT_EQ(extra.shown, p.shown);
   tabs.CollapseExtra();
   EXPECT_EQ(extra.shown, (PixelRect{0, 0, w, 100}));
+}
+
+/* the access dialog's column of captions, at a small, a large and a
+   portrait screen: each caption keeps a padding of its own inside its
+   tab, as a button's does, rather than touching the tab's edges */
+TEST(TabWidget, ColumnCaptionsKeepTheirPadding)
+{
+  SetUpFonts();
+  for (const PixelSize screen : PILOT_SCREENS) {
+    ScreenLook on(screen);
+    DialogLook &look = on.look;
+    UiTest::Options options;
+    options.size = screen;
+    options.look = &look;
+    UiTest::Driver ui(options);
+    Log log;
+
+    TabWidget tabs{TabWidget::Orientation::VERTICAL};
+    const PixelRect rc{0, 0, int(screen.width), int(screen.height) / 4};
+    tabs.Initialise(ui.GetMainWindow(), rc);
+    const char *const captions[] = {"Simulator", "Info", "Setup", "Close"};
+    for (const char *caption : captions)
+      tabs.AddTab(std::make_unique<RecordingWidget>(log), caption);
+    tabs.Prepare(ui.GetMainWindow(), rc);
+    tabs.Show(rc);
+
+    const int padding = 2 * int(Layout::text_padding);
+    for (unsigned i = 0; i < std::size(captions); ++i) {
+      const int room = tabs.GetDisplay().GetTabRect(i).GetWidth() -
+        int(look.button.font->TextSize(captions[i]).width);
+      EXPECT_GE(room, 2 * padding) << captions[i] << " at " << screen.width
+                                   << "x" << screen.height;
+    }
+
+    tabs.Hide();
+    tabs.Unprepare();
+  }
 }
 
 TEST(TabWidget, ThirtyThirdTabStops)

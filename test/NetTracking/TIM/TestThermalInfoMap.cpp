@@ -1,3 +1,4 @@
+#include "TestUtil/LogWatch.hpp"
 #include "NetClient/NetTestUtil.hpp"
 #include "NetTracking/TIM/Glue.hpp"
 #include "NetClient/ConnectionState.hpp"
@@ -72,9 +73,11 @@ TEST_F(TIMGlueTest, RequestAndAnswers)
   for (const auto &f : failures) {
     Answer(f.body);
     now += std::chrono::seconds(60);
+    /* the log's lines: in its file, or on standard error while it has none */
+    const TestUtil::LogWatch watch;
     testing::internal::CaptureStderr();
     TickAndWait();
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = testing::internal::GetCapturedStderr() + watch.Text();
     EXPECT_NE(log.find(f.log), std::string::npos) << f.body << "\n" << log;
     EXPECT_EQ(glue.GetThermals().size(), 2u) << f.body;
   }

@@ -5,13 +5,19 @@
 #include "Shell/Main.hpp"
 #include "Shell/Startup.hpp"
 #include "Toolkit/Window/EventQueue.hpp"
+#include "Foundation/OS/DataPath.hpp"
+#include "Foundation/OS/LogFile.hpp"
+#include "FlightData/Profile/Profile.hpp"
+#include "FlightData/Profile/SystemSettings.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -53,16 +59,27 @@ struct Fixture {
             "XDG_DOCUMENTS_DIR=" + dir.path + "/home/Documents"};
   }
 
-  void SetEnvironment() const {
-    for (const auto &e : Environment()) {
-      const auto eq = e.find('=');
-      setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
-    }
-  }
-
+  /** The log of a program started as a child process. */
   std::string Log() const {
     return ReadWholeFile(data + "/Zeplor.log");
   }
+
+  /** What a run in this process logged since the fixture was made: the
+      process has one log, which the test program opened in a folder of
+      its own before the first test. */
+  std::string InProcessLog() const {
+    const std::string all = ReadProcessLog();
+    return all.size() > process_log_start ? all.substr(process_log_start)
+                                          : std::string{};
+  }
+
+private:
+  static std::string ReadProcessLog() {
+    const Path path = GetProcessLog().GetPath();
+    return path.IsNull() ? std::string{} : ReadWholeFile(path.c_str());
+  }
+
+  std::size_t process_log_start = ReadProcessLog().size();
 };
 
 /** Whether @p lines appear in @p log in this order. */
@@ -130,17 +147,52 @@ Concat(std::vector<std::string> a, const std::vector<std::string> &b)
   return a;
 }
 
-/** Sets the command line of an in-process run. */
-void
-SetOptions(const Fixture &f)
-{
-  auto &o = GetCommandLineOptions();
-  o = CommandLineOptions{};
-  o.data_path = f.data;
-  if (!f.profile.empty())
-    o.profile_path = f.profile;
-  o.start_mode_given = true;
-}
+/**
+ * A run of the program in the test's own process: the fixture's folders
+ * in the environment and on the command line.  What the run leaves in the
+ * process (the environment, the options, the profile and its files, the
+ * system settings, the data path) is put back at the end, so that the
+ * next test of this program starts as in a process of its own.
+ */
+class InProcessRun {
+  std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+
+public:
+  explicit InProcessRun(const Fixture &f) {
+    for (const auto &e : f.Environment()) {
+      const auto eq = e.find('=');
+      std::string name = e.substr(0, eq);
+      const char *old = std::getenv(name.c_str());
+      environment.emplace_back(name, old != nullptr
+                               ? std::optional<std::string>{old}
+                               : std::nullopt);
+      setenv(name.c_str(), e.substr(eq + 1).c_str(), 1);
+    }
+
+    auto &o = GetCommandLineOptions();
+    o = CommandLineOptions{};
+    o.data_path = f.data;
+    if (!f.profile.empty())
+      o.profile_path = f.profile;
+    o.start_mode_given = true;
+  }
+
+  ~InProcessRun() noexcept {
+    for (const auto &[name, value] : environment)
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
+    GetCommandLineOptions() = CommandLineOptions{};
+    Profile::Reset();
+    GetSystemSettings() = SystemSettings{};
+    DeinitialiseDataPath();
+    SetStartupCancelled(false);
+  }
+
+  InProcessRun(const InProcessRun &) = delete;
+  InProcessRun &operator=(const InProcessRun &) = delete;
+};
 
 } // namespace
 
@@ -206,8 +258,7 @@ TEST(ProgramRun, SigintDuringStartupStopsAndShutsDown)
 TEST(ProgramRun, WindowCloseEndsCleanly)
 {
   Fixture f;
-  f.SetEnvironment();
-  SetOptions(f);
+  const InProcessRun run{f};
 
   std::atomic_bool stop{false};
   std::thread closer([&]{
@@ -223,14 +274,13 @@ TEST(ProgramRun, WindowCloseEndsCleanly)
   closer.join();
 
   EXPECT_EQ(code, 0);
-  EXPECT_TRUE(HasSubsequence(f.Log(), Concat(startup_lines, shutdown_lines)));
+  EXPECT_TRUE(HasSubsequence(f.InProcessLog(), Concat(startup_lines, shutdown_lines)));
 }
 
 TEST(ProgramRun, EmptyDataDirectoryRunsOnDefaultProfile)
 {
   Fixture f(false);
-  f.SetEnvironment();
-  SetOptions(f);
+  const InProcessRun run{f};
   GetCommandLineOptions().width = 320;
   GetCommandLineOptions().height = 240;
 
@@ -252,7 +302,7 @@ TEST(ProgramRun, EmptyDataDirectoryRunsOnDefaultProfile)
   closer.join();
 
   EXPECT_EQ(code, 0);
-  const std::string log = f.Log();
+  const std::string log = f.InProcessLog();
   EXPECT_NE(log.find("default.prf"), std::string::npos) << log;
   /* 320 × 240 at Xvfb's 96 dpi */
   EXPECT_NE(log.find("Display: 320x240 dpi=96,96"), std::string::npos) << log;
@@ -261,8 +311,7 @@ TEST(ProgramRun, EmptyDataDirectoryRunsOnDefaultProfile)
 TEST(ProgramRun, RestartInProcess)
 {
   Fixture f;
-  f.SetEnvironment();
-  SetOptions(f);
+  const InProcessRun run{f};
   /* the restarted pass has forgotten the profile: its profile dialog
      continues by itself */
   GetCommandLineOptions().startup_timeout = 1;
@@ -284,7 +333,7 @@ TEST(ProgramRun, RestartInProcess)
   driver.join();
 
   EXPECT_EQ(code, 0);
-  const std::string log = f.Log();
+  const std::string log = f.InProcessLog();
   EXPECT_EQ(Count(log, "Starting Zeplor"), 2u) << log;
   EXPECT_TRUE(HasSubsequence(log, {"ProgramStarted", "Finished shutdown",
                                    "Restart", "Starting Zeplor",
@@ -298,8 +347,7 @@ TEST(ProgramRun, StoppedStartShutsDown)
   for (const unsigned stop_at : {2u, 9u, 31u, 49u}) {
     SCOPED_TRACE(stop_at);
     Fixture f;
-    f.SetEnvironment();
-    SetOptions(f);
+    const InProcessRun run{f};
 
     Hook<bool(unsigned)>::Scoped hook{startup_step_hook,
       [stop_at](unsigned step) { return step < stop_at; }};

@@ -51,6 +51,7 @@ class StartupDialogs : public ::testing::Test {
 protected:
   TestUtil::TempDir dir{"startup-dialogs"};
   fs::path data = dir / "data";
+  std::string config_home;
 
   void SetUp() override {
     SetupSdl();
@@ -58,16 +59,27 @@ protected:
 
     fs::create_directories(data / "profiles");
     fs::create_directories(dir / "config");
+    if (const char *home = std::getenv("XDG_CONFIG_HOME"))
+      config_home = home;
     setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     SetSingleDataPath(Path{data.c_str()});
     InitialiseDataPath();
-    Profile::Clear();
+    /* no profile file current yet, as at a start */
+    Profile::Reset();
     GetSystemSettings() = SystemSettings{};
     GetCommandLineOptions() = CommandLineOptions{};
   }
 
   void TearDown() override {
+    /* the dialog made its choice the current profile */
+    Profile::Reset();
+    GetSystemSettings() = SystemSettings{};
+    GetCommandLineOptions() = CommandLineOptions{};
     DeinitialiseDataPath();
+    if (config_home.empty())
+      unsetenv("XDG_CONFIG_HOME");
+    else
+      setenv("XDG_CONFIG_HOME", config_home.c_str(), 1);
     ShutdownGL();
     SDL_Quit();
   }

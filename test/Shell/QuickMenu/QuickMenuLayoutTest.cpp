@@ -1,4 +1,5 @@
 #include "Shell/QuickMenu/QuickMenuLayout.hpp"
+#include "Toolkit/Text/FontTestUtil.hpp"
 
 #include <gtest/gtest.h>
 
@@ -100,4 +101,36 @@ TEST(QuickMenuLayout, NeighboursPreferTheSameRow)
   EXPECT_EQ(FindNeighbour(cells, 0, 0), -1);
   EXPECT_EQ(FindNeighbour(cells, 0, 2), -1);
   EXPECT_EQ(FindNeighbour(cells, 7, 1), -1);
+}
+
+/* a caption whose longest word is wider than the button is told apart,
+   so that it is drawn smaller instead of being broken inside the word
+   ("Aufgabenverwaltun" / "g" in a 160-pixel cell) */
+TEST(QuickMenuLayout, WordsWiderThanTheButton)
+{
+  Font font;
+  LoadTestFont(font, 16, true);
+  const unsigned long_word = font.TextSize("Aufgabenverwaltung").width;
+  ASSERT_GT(long_word, font.TextSize("Nächster").width);
+
+  const struct {
+    const char *caption;
+    unsigned width;
+    bool fits;
+  } cases[] = {
+    {"Aufgabenverwaltung", long_word, true},
+    {"Aufgabenverwaltung", long_word - 1, false},
+    /* words on lines of their own, and after a blank */
+    {"Nächster\nWendepunkt", long_word - 1, true},
+    {"Task\nAufgabenverwaltung", long_word - 1, false},
+    {"Neue Aufgabenverwaltung", long_word - 1, false},
+    {"Neue Aufgabenverwaltung", long_word, true},
+    {"", 0, true},
+    /* Japanese wraps between characters */
+    {"ウェイポイントエディター", 10, true},
+    {"WP-エディター", 10, true},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(WordsFit(font, c.caption, c.width), c.fits)
+      << c.caption << " in " << c.width;
 }

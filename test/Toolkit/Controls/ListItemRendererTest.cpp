@@ -4,7 +4,9 @@
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Text/Font.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
+#include "Toolkit/Look/LookUtil.hpp"
 #include "Toolkit/Window/Layout.hpp"
+#include "../Look/LookTestUtil.hpp"
 #include "../Text/FontTestUtil.hpp"
 
 #include <gtest/gtest.h>
@@ -41,9 +43,13 @@ TEST(ListItemRendererTest, RowHeights)
 
   const std::vector<FileListEntry> files;
   AddFileListItemRenderer renderer(files, look);
+  /* the two lines, the padding between them and the cursor frame's
+     width above and below */
   const unsigned p = Layout::GetTextPadding();
+  const unsigned margin = std::max<unsigned>(p, LookUtil::FocusFrameWidth());
   EXPECT_EQ(renderer.GetRowHeight(),
-            look.text_font.GetHeight() + look.small_font.GetHeight() + 3 * p);
+            look.text_font.GetHeight() + look.small_font.GetHeight() + p +
+            2 * margin);
 
   /* the function paints the row; no GL needed as it draws nothing */
   Canvas canvas;
@@ -94,11 +100,9 @@ TEST(ListItemRendererTest, RowsNeverLowerThanMaximumControlHeight)
 TEST(ListItemRendererTest, RowTextsClearOfTheCursorFrame)
 {
   SetUpFonts();
-  const PixelSize screens[] = {{800, 480}, {1280, 800}, {480, 800}};
-  for (const PixelSize screen : screens) {
-    Layout::Initialise(screen, {96, 96}, 100, false, false);
-    DialogLook look;
-    look.Initialise(false);
+  for (const PixelSize screen : PILOT_SCREENS) {
+    ScreenLook on(screen);
+    DialogLook &look = on.look;
     const unsigned frame = look.focused.border_pen.width;
     ASSERT_GT(frame, 0u);
 
@@ -114,6 +118,17 @@ TEST(ListItemRendererTest, RowTextsClearOfTheCursorFrame)
       << where;
     EXPECT_EQ(content.top, row.top);
     EXPECT_EQ(content.bottom, row.bottom);
+
+    /* the two lines lie between the frame's top and bottom edges, the
+       padding apart */
+    TwoTextRowsRenderer two;
+    const int height = int(two.CalculateLayout(look.text_font, look.small_font));
+    EXPECT_GE(two.GetFirstY(), int(frame)) << where;
+    EXPECT_GE(two.GetSecondY(),
+              two.GetFirstY() + int(look.text_font.GetHeight()) + padding)
+      << where;
+    EXPECT_GE(height - two.GetSecondY() - int(look.small_font.GetHeight()),
+              int(frame)) << where;
   }
 
   /* a row too narrow for the frame keeps its rectangle */

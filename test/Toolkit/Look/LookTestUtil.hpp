@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Toolkit/Look/DialogLook.hpp"
 #include "Toolkit/Text/FontTestUtil.hpp"
 #include "Toolkit/Window/Layout.hpp"
 #include "FlightData/Settings/UISettings.hpp"
@@ -53,6 +54,20 @@ public:
 
   ScopedLayout(const ScopedLayout &) = delete;
   ScopedLayout &operator=(const ScopedLayout &) = delete;
+};
+
+/** The screens a layout must fit: small, large and portrait. */
+inline constexpr PixelSize PILOT_SCREENS[] = {{800, 480}, {1280, 800},
+                                              {480, 800}};
+
+/** One of those screens at 96 dpi with a dialog look made for it. */
+struct ScreenLook {
+  ScopedLayout layout;
+  DialogLook look;
+
+  explicit ScreenLook(PixelSize screen) :layout(screen, 96) {
+    look.Initialise(false);
+  }
 };
 
 /**

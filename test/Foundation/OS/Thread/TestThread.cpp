@@ -1,4 +1,5 @@
 #include "Foundation/OS/Thread/StandbyThread.hpp"
+#include "TestUtil/LogWatch.hpp"
 #include "Foundation/OS/Thread/StoppableThread.hpp"
 #include "Foundation/OS/Thread/Thread.hpp"
 #include "Foundation/OS/Thread/WorkerThread.hpp"
@@ -12,9 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -60,32 +59,6 @@ public:
   bool Wait(Clock::duration timeout = 10s) {
     std::unique_lock lock{mutex};
     return cond.wait_for(lock, timeout, [this]{ return open; });
-  }
-};
-
-/** Collects what is logged while it exists. */
-class LogCapture {
-  /* the log goes to standard error until it has a file */
-  const bool to_stderr = GetProcessLog().GetPath().IsNull();
-
-public:
-  LogCapture() {
-    if (to_stderr)
-      testing::internal::CaptureStderr();
-  }
-
-  std::string Finish() {
-    std::string log;
-    if (to_stderr)
-      log = testing::internal::GetCapturedStderr();
-
-    if (!GetProcessLog().GetPath().IsNull()) {
-      std::ifstream in(GetProcessLog().GetPath().c_str());
-      std::ostringstream s;
-      s << in.rdbuf();
-      log += s.str();
-    }
-    return log;
   }
 };
 
@@ -158,13 +131,13 @@ TEST(Thread, JoinKeepsWaitingPastTheLogInterval)
     ended = true;
   }};
 
-  LogCapture capture;
+  const TestUtil::LogWatch capture;
   const auto t0 = Clock::now();
   thread.Start();
   thread.Join(50ms);
   const auto elapsed = Clock::now() - t0;
 
-  const std::string log = capture.Finish();
+  const std::string log = capture.Text();
 
   EXPECT_TRUE(ended);
   EXPECT_GE(elapsed, 300ms);
@@ -182,10 +155,10 @@ TEST(Thread, JoinWaitsForAThreadThatRunsLongerThanTenSeconds)
     ended = true;
   }};
 
-  LogCapture capture;
+  const TestUtil::LogWatch capture;
   thread.Start();
   thread.Join();
-  const std::string log = capture.Finish();
+  const std::string log = capture.Text();
 
   EXPECT_TRUE(ended);
   EXPECT_NE(log.find("Thread 'tensec' has not ended after 10000 ms; still waiting"),
