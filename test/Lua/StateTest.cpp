@@ -452,8 +452,10 @@ TEST_F(LuaStateTest, MemoryIsCapped)
     {"rep.lua", "t = {} for i = 1, 6 do t[i] = string.rep('A', 1 << 30) end"},
     {"doubling.lua", "s = 'x' while true do s = s .. s end"},
     {"table.lua", "t = {} for i = 1, 1e9 do t[i] = i end"},
-    /* few pieces: under load a million would take the script's time */
-    {"concat.lua", "t = {} for i = 1, 4000 do t[i] = ('x'):rep(10000) end s = table.concat(t)"},
+    /* 40 MiB of pieces, then 40 MiB more for their concatenation: few
+       and large, so that under load the cap comes well before the
+       script's time */
+    {"concat.lua", "t = {} for i = 1, 40 do t[i] = ('x'):rep(1 << 20) end s = table.concat(t)"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

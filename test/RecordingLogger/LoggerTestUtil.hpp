@@ -2,6 +2,7 @@
 
 #include "FlightData/NMEAInfo.hpp"
 #include "Foundation/Geo/GeoPoint.hpp"
+#include "TestUtil/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -41,11 +42,14 @@ MakeFix(double seconds, GeoPoint location, bool real = true)
 
 inline const GeoPoint HOME = GeoPoint::FromDegrees(7.25, 46.5);
 
-/** A fresh empty directory below the test's temporary directory. */
+/** A fresh empty directory below this test program's own temporary
+    folder: several runs of the program (whole, shuffled) go at once, and
+    a shared folder let one run's recording be read by another. */
 inline std::filesystem::path
 FreshDirectory(const std::string &name)
 {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / "zeplor-logger" / name;
+  static const TestUtil::TempDir program{"logger"};
+  const auto dir = program / name;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

@@ -324,18 +324,22 @@ TEST(Logger, WritesFailingUntilTheStopAreCountedOnce)
 
   LoggerRig rig("failing-until-stop");
   rig.Start(MakeFix(36000, HOME));
-  rig.logger.LogPoint(MakeFix(36001, HOME));
+  /* the limit holds for every file of the process: the recording is made
+     larger than what the stderr capture and the log get meanwhile */
+  for (unsigned t = 1; t <= 40; ++t)
+    rig.logger.LogPoint(MakeFix(36000 + t, HOME));
   const auto path = std::filesystem::path(rig.logger.GetFilename().c_str());
   const auto before = std::filesystem::file_size(path);
 
+  const TestUtil::LogWatch watch;
   testing::internal::CaptureStderr();
   {
     const ScopedFileSizeLimit full{before};
-    for (unsigned t = 2; t <= 31; ++t)
+    for (unsigned t = 41; t <= 70; ++t)
       rig.logger.LogPoint(MakeFix(36000 + t, HOME));
-    rig.logger.GUIStopLogger(MakeFix(36032, HOME), true);
+    rig.logger.GUIStopLogger(MakeFix(36071, HOME), true);
   }
-  const std::string log = testing::internal::GetCapturedStderr();
+  const std::string log = testing::internal::GetCapturedStderr() + watch.Text();
   std::size_t lines_logged = 0;
   for (std::size_t i = log.find("Logger I/O error"); i != log.npos;
        i = log.find("Logger I/O error", i + 1))

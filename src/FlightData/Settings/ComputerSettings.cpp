@@ -112,6 +112,9 @@ SetWeatherDefaults(WeatherSettings &weather) noexcept
   weather.xctherm.parameter = 0;
   weather.xctherm.wave_height = 3000;
   weather.xctherm.vertical_wind_agl = 100;
+  /* not stored: a start has no hours chosen, also the next start in one
+     process */
+  weather.xctherm.span = 0;
 }
 
 void

@@ -306,7 +306,7 @@ XCThermAPI::SetServers(std::string_view account, std::string_view tile)
 }
 
 void
-XCThermAPI::ForgetPass() noexcept
+XCThermAPI::ForgetIndexAndCaches() noexcept
 {
   index_ready.store(false, std::memory_order_release);
   parameters.clear();
@@ -316,6 +316,12 @@ XCThermAPI::ForgetPass() noexcept
     memory.clear();
     recent.clear();
   }
+}
+
+void
+XCThermAPI::ForgetPass() noexcept
+{
+  ForgetIndexAndCaches();
   cache_root.clear();
 }
 
@@ -340,14 +346,7 @@ XCThermAPI::SetModel(std::string_view name)
     return;
 
   model = name;
-  index_ready.store(false, std::memory_order_release);
-  parameters.clear();
-  {
-    const std::lock_guard lock{mutex};
-    disk_index.clear();
-    memory.clear();
-    recent.clear();
-  }
+  ForgetIndexAndCaches();
 
   XCTherm::forget_page_stash({});
 

@@ -270,6 +270,9 @@ public:
                                        unsigned hour);
 
 private:
+  /** The server index, the parameters and the slice caches. */
+  void ForgetIndexAndCaches() noexcept;
+
   std::time_t Now() const noexcept;
   std::string GetSlicePath(std::string_view parameter, unsigned hour) const;
   void InsertMemoryLocked(const std::string &parameter, unsigned hour,

@@ -119,6 +119,13 @@ TEST(SettingsDefaults, ComputerSettings)
   EXPECT_EQ(s.weather.xctherm.wave_height, 3000u);
   EXPECT_EQ(s.radio.transponder_code, 4096u);
 
+  /* the hours a download fetches are not stored: a start forgets the
+     ones the pilot chose before */
+  ComputerSettings chosen;
+  chosen.weather.xctherm.span = 3;
+  chosen.SetDefaults();
+  EXPECT_EQ(chosen.weather.xctherm.span, 0u);
+
   /* the airspace warnings and their NOTAM part */
   const auto &a = s.airspace;
   EXPECT_TRUE(a.enable_warnings);
