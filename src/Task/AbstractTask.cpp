@@ -100,7 +100,9 @@ AbstractTask::UpdateStatsDistances(const GeoPoint &location, bool full, bool kee
 
   if (const TaskWaypoint *tp = GetActiveTaskPoint(); tp != nullptr) {
     stats.current_leg.location_remaining = tp->GetLocationRemaining();
-    stats.current_leg.vector_remaining = tp->GetVectorRemaining(location);
+    /* a point keeps its last vector: without a position there is none */
+    stats.current_leg.vector_remaining = location.IsValid()
+      ? tp->GetVectorRemaining(location) : GeoVector::Invalid();
     stats.current_leg.next_leg_vector = tp->GetNextLegVector();
   } else {
     stats.current_leg.location_remaining = GeoPoint::Invalid();

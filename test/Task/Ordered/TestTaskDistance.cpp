@@ -319,6 +319,22 @@ TEST(TaskDistance, TravelledAndRemainingAddUpToPlanned)
   EXPECT_LE(stats.distance_min, stats.distance_max + 1);
 }
 
+TEST(TaskDistance, NoLegVectorWithoutAPosition)
+{
+  OrderedTask task(DefaultBehaviour());
+  Build(task, Points(StartLine(kA, 2000, 1), TurnCylinder(kB, 500, 2), FinishLine(kC, 1000, 3)));
+  Flight flight(task, Offset(kA, 180, 2000));
+  ASSERT_TRUE(task.GetStats().current_leg.vector_remaining.IsValid());
+
+  /* the position lost: an ordered point still holds its last vector */
+  AircraftState lost = flight.last;
+  lost.location = GeoPoint::Invalid();
+  lost.time += 1;
+  task.Update(lost, flight.last, flight.polar);
+  EXPECT_TRUE(task.GetStats().task_valid);
+  EXPECT_FALSE(task.GetStats().current_leg.vector_remaining.IsValid());
+}
+
 TEST(TaskDistance, MinimumSearchIsSkippedForSmallMoves)
 {
   /* an active cylinder turn point B with the finish far to the east: where the
