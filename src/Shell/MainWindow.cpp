@@ -1318,6 +1318,16 @@ MainWindow::OnSafeAreaTimer() noexcept
   }
 }
 
+bool
+MainWindow::IsPacedWhenIdle() const noexcept
+{
+  if (HasDialog())
+    return false;
+  const GlueMapWindow *map = GetMapIfActive();
+  /* each warm-up paint asks for the next at once */
+  return map != nullptr && !map->IsWarmingUp();
+}
+
 void
 MainWindow::ShowFloatingGauge(std::unique_ptr<Widget> &slot, bool &visible,
                               unsigned kind, bool show,

@@ -355,11 +355,9 @@ public:
   bool UpdateDisplayModeFromState();
 
   /* InputEventsHost */
-  /* the map follows new data many times a second; a dialog or a page
-     of its own is painted as it changes */
-  bool IsPacedWhenIdle() const noexcept override {
-    return !HasDialog() && GetMapIfActive() != nullptr;
-  }
+  /* the map follows new data many times a second; a dialog, a page
+     of its own or the map's warm-up is painted as it changes */
+  bool IsPacedWhenIdle() const noexcept override;
 
   bool HasDialog() const noexcept override {
     return UI::SingleWindow::HasDialog();
