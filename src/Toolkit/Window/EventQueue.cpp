@@ -149,8 +149,12 @@ EventQueue::Wait(SDL_Event &event) noexcept
     const int result = timeout < 0
       ? SDL_WaitEvent(&event)
       : SDL_WaitEventTimeout(&event, timeout);
-    if (result == 1)
+    if (result == 1) {
+      /* the time base is this fetch, not the start of the wait: a
+         timer scheduled by this event would fire early by the wait */
+      FlushClockCaches();
       return true;
+    }
   }
 
   return false;

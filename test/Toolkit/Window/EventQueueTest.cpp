@@ -156,6 +156,45 @@ TEST(EventQueue, WaitWakesForAnotherThreadsEvent)
   EXPECT_TRUE(MatchUserEvent(event, CallbackOne, nullptr));
 }
 
+TEST(EventQueue, TimeBaseOfAnEventThatEndsAWaitIsItsFetch)
+{
+  /* the clock moves 900 ms on from its first reading, as if the wait
+     that followed had lasted that long */
+  FakeClock clock;
+  bool waiting = false;
+  EventQueue queue([&]{
+    const UI::TimePoint t = clock.now;
+    if (std::exchange(waiting, false))
+      clock.now += 900ms;
+    return t;
+  });
+  UI::EventLoop loop(queue);
+  CallLog log;
+  UI::Timer limit([&]{ log.push_back("limit"); });
+  UI::Timer later([&]{ log.push_back("later"); });
+  limit.Schedule(1000ms);
+
+  ASSERT_TRUE(EventQueue::PushUserEvent(CallbackOne, nullptr));
+  waiting = true;
+  SDL_Event event;
+  ASSERT_TRUE(queue.Wait(event));
+  ASSERT_TRUE(MatchUserEvent(event, CallbackOne, nullptr));
+  ASSERT_FALSE(waiting);
+  later.Schedule(500ms);
+
+  const auto dispatch = [&]{
+    queue.FlushClockCaches();
+    while (queue.Poll(event))
+      loop.Dispatch(event);
+  };
+  clock.now += 100ms;
+  dispatch();
+  EXPECT_EQ(log, (CallLog{"limit"}));
+  clock.now += 400ms;
+  dispatch();
+  EXPECT_EQ(log, (CallLog{"limit", "later"}));
+}
+
 TEST_F(EventQueueTest, QuitStopsGetAtOnce)
 {
   ASSERT_TRUE(EventQueue::PushUserEvent(CallbackOne, nullptr));
