@@ -7,6 +7,7 @@
 
 #include <SDL_touch.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -64,8 +65,14 @@ GetTestDialogLook()
   return *look;
 }
 
+/** Where the last driver's clock stood when it went. */
+static UI::TimePoint last_driver_time{};
+
 Driver::Driver(const Options &options)
-  :queue([this]{ return start + offset; }),
+  /* never before an earlier driver's time, which a global of the
+     product may still hold */
+  :start(std::max(UI::Clock::now(), last_driver_time)),
+   queue([this]{ return start + offset; }),
    main(options.display
         ? std::make_unique<MainWindow>("Zeplor test", options.size)
         : std::make_unique<MainWindow>(options.size)),
@@ -84,6 +91,8 @@ Driver::Driver(const Options &options)
 
 Driver::~Driver() noexcept
 {
+  last_driver_time = start + offset;
+
   /* the look's textures go while the GL context is still there */
   display_look.reset();
   main.reset();

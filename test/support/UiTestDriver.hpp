@@ -69,7 +69,7 @@ struct Options {
 
 class Driver {
   /** the UI clock: where it started, and how far the test moved it */
-  const UI::TimePoint start = UI::Clock::now();
+  const UI::TimePoint start;
   UI::Duration offset{};
 
   EventQueue queue;
