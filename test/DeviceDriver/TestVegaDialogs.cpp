@@ -23,7 +23,6 @@
 #include <stdexcept>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -429,10 +428,9 @@ TEST(VegaDialogs, Demo)
       sent.emplace_back(sentence);
     }};
 
-  /* a demo sentence of an earlier test must not hold this one back */
-  std::this_thread::sleep_for(300ms);
-
   UiTest::Driver ui;
+  /* a demo sentence of an earlier test must not hold this one back */
+  ui.AdvanceNow(300ms);
   ui.Then([&]{
     auto *dialog =
       dynamic_cast<WidgetDialog *>(ui.GetMainWindow().GetTopDialog());
@@ -445,7 +443,7 @@ TEST(VegaDialogs, Demo)
     airspeed.SetAsFloat(27.78);
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[2], "PDVDD,0,278");
-    std::this_thread::sleep_for(300ms);
+    ui.AdvanceNow(300ms);
     /* two changes within 250 ms: one sentence */
     vario.SetAsFloat(-1.25);
     vario.SetAsFloat(-2);

@@ -43,7 +43,9 @@ struct ImportDialog : ::testing::Test {
   void Answer(std::size_t n, int answer) {
     ui.Then([this, n, answer]{
       if (texts.size() < n) {
-        /* a progress dialog runs first: look again later */
+        /* a progress dialog runs first, and learns of its job's end
+           after a delay: look again later */
+        ui.AdvanceNow(std::chrono::milliseconds{100});
         Answer(n, answer);
         return;
       }

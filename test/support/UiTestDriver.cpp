@@ -4,12 +4,15 @@
 #include "Toolkit/Window/EventLoop.hpp"
 #include "Toolkit/Window/ModalForm.hpp"
 #include "Toolkit/Window/Screen.hpp"
-#include "Toolkit/Window/Timer.hpp"
 
 #include <SDL_touch.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace UiTest {
 
@@ -62,8 +65,14 @@ GetTestDialogLook()
   return *look;
 }
 
+/** Where the last driver's clock stood when it went. */
+static UI::TimePoint last_driver_time{};
+
 Driver::Driver(const Options &options)
-  :queue([this]{ return std::chrono::steady_clock::now() + offset; }),
+  /* never before an earlier driver's time, which a global of the
+     product may still hold */
+  :start(std::max(UI::Clock::now(), last_driver_time)),
+   queue([this]{ return start + offset; }),
    main(options.display
         ? std::make_unique<MainWindow>("Zeplor test", options.size)
         : std::make_unique<MainWindow>(options.size)),
@@ -82,6 +91,8 @@ Driver::Driver(const Options &options)
 
 Driver::~Driver() noexcept
 {
+  last_driver_time = start + offset;
+
   /* the look's textures go while the GL context is still there */
   display_look.reset();
   main.reset();
@@ -259,22 +270,66 @@ Driver::Advance(std::chrono::steady_clock::duration d)
   Then([this, d]{ AdvanceNow(d); });
 }
 
+void
+Driver::AdvanceWhile(std::function<bool()> condition,
+                     std::chrono::steady_clock::duration step)
+{
+  Then([this, condition = std::move(condition), step]() mutable {
+    if (!condition())
+      return;
+
+    AdvanceNow(step);
+    /* the other thread gets its turn before the next look */
+    std::this_thread::sleep_for(std::chrono::milliseconds{1});
+    AdvanceWhile(std::move(condition), step);
+  });
+}
+
+void
+Driver::EndTopDialog(void *ctx)
+{
+  auto &driver = *static_cast<Driver *>(ctx);
+  if (UI::ModalForm *form = driver.main->GetTopDialog()) {
+    driver.timed_out = true;
+    form->SetModalResult(TIMEOUT_RESULT);
+    /* the next one once this loop has ended */
+    EventQueue::PushUserEvent(EndTopDialog, ctx);
+  }
+}
+
 int
 Driver::RunModal(const std::function<int()> &show,
                  std::chrono::milliseconds timeout)
 {
-  /* ends every dialog still open, the topmost first */
-  UI::Timer watchdog([this, &watchdog]{
-    if (UI::ModalForm *form = main->GetTopDialog()) {
-      timed_out = true;
-      form->SetModalResult(TIMEOUT_RESULT);
-      watchdog.Schedule(std::chrono::milliseconds{0});
-    }
+  /* real time: the UI clock stands still while nothing advances it,
+     and a stuck test must end all the same */
+  std::mutex mutex;
+  std::condition_variable cond;
+  bool done = false;
+  std::thread watchdog([&]{
+    std::unique_lock lock(mutex);
+    if (!cond.wait_for(lock, timeout, [&]{ return done; }))
+      EventQueue::PushUserEvent(EndTopDialog, this);
   });
-  watchdog.Schedule(timeout);
 
-  const int result = show();
-  watchdog.Cancel();
+  const auto stop = [&]() noexcept {
+    {
+      const std::lock_guard lock(mutex);
+      done = true;
+    }
+    cond.notify_one();
+    watchdog.join();
+    queue.PurgeUserEvents(EndTopDialog, this);
+  };
+
+  int result;
+  try {
+    result = show();
+  } catch (...) {
+    stop();
+    throw;
+  }
+  stop();
   return result;
 }
 

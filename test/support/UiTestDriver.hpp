@@ -22,6 +22,9 @@
  * layer's hooks, and feeds synthetic SDL input to whichever modal loop
  * runs.  Everything queued (keys, pointer, fingers, text, steps) is
  * handled in the order it was queued, also across nested dialogs.
+ * The UI clock (the event queue's) stands still unless the test moves
+ * it with Advance() or AdvanceNow(), so a check of a count-down or a
+ * repeat does not depend on how busy the machine is.
  *
  *   UiTest::Driver ui;
  *   ui.Key(SDLK_TAB);
@@ -65,8 +68,9 @@ struct Options {
 };
 
 class Driver {
-  /** added to the steady clock; Advance() moves it */
-  std::chrono::steady_clock::duration offset{};
+  /** the UI clock: where it started, and how far the test moved it */
+  const UI::TimePoint start;
+  UI::Duration offset{};
 
   EventQueue queue;
   std::optional<DialogLook> display_look;
@@ -146,10 +150,19 @@ public:
   void Advance(std::chrono::steady_clock::duration d);
 
   /**
+   * Queued: while @p condition holds, the UI clock moves on by @p step
+   * at each turn, after whatever was queued meanwhile.  For work of
+   * another thread that reaches the UI through a timer (a delayed
+   * notification), whose moment the test cannot know.
+   */
+  void AdvanceWhile(std::function<bool()> condition,
+                    std::chrono::steady_clock::duration step);
+
+  /**
    * Runs @p show (which opens a modal dialog and returns its result)
    * and returns what it returns.  A loop still running after
-   * @p timeout is ended with TIMEOUT_RESULT (every open dialog, one
-   * after the other) and TimedOut() becomes true.
+   * @p timeout of real time is ended with TIMEOUT_RESULT (every open
+   * dialog, one after the other) and TimedOut() becomes true.
    */
   int RunModal(const std::function<int()> &show,
                std::chrono::milliseconds timeout = std::chrono::seconds{20});
@@ -162,6 +175,8 @@ public:
   void Drain();
 
 private:
+  static void EndTopDialog(void *ctx);
+
   void PushMouse(Uint32 type, PixelPoint p, bool touch);
   void PushFinger(Uint32 type, int64_t finger, PixelPoint p);
 };

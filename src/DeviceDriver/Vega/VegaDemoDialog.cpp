@@ -8,6 +8,7 @@
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Units/Units.hpp"
 #include "Toolkit/Job/PopupOperationEnvironment.hpp"
+#include "Toolkit/Window/EventQueue.hpp"
 #include "Toolkit/Window/ModalForm.hpp"
 
 #include <fmt/format.h>
@@ -22,7 +23,7 @@ namespace {
 double demo_vario = 0;
 double demo_airspeed = 0;
 bool demo_circling = false;
-std::chrono::steady_clock::time_point last_demo_sentence{};
+UI::TimePoint last_demo_sentence{};
 
 void
 WriteToVegas(const char *sentence) noexcept
@@ -34,7 +35,9 @@ WriteToVegas(const char *sentence) noexcept
 void
 SendDemo() noexcept
 {
-  const auto now = std::chrono::steady_clock::now();
+  /* the time of the change's event, as the UI's other rate limits */
+  EventQueue *queue = EventQueue::GetInstance();
+  const UI::TimePoint now = queue != nullptr ? queue->GetNow() : UI::Clock::now();
   if (now - last_demo_sentence < std::chrono::milliseconds{250})
     return;
   last_demo_sentence = now;

@@ -71,6 +71,8 @@ TEST(JobDialog, FinishedWhileCancelPressedCountsAsCancelled)
     EXPECT_TRUE(ui.GetMainWindow().HasDialog());
     job.release = true;
   });
+  /* the end of the job reaches the dialog after a delay */
+  ui.AdvanceWhile([&]{ return ui.GetMainWindow().HasDialog(); }, 100ms);
 
   bool result = true;
   ui.RunModal([&]{
@@ -85,9 +87,12 @@ TEST(JobDialog, CompletedJobAndThrowingJob)
 {
   UiTest::Driver ui;
 
+  const auto open = [&]{ return ui.GetMainWindow().HasDialog(); };
+
   GatedJob job;
   job.release = true;
   bool result = false;
+  ui.AdvanceWhile(open, 100ms);
   ui.RunModal([&]{
     result = JobDialog(ui.GetMainWindow(), ui.GetLook(), "Download", job);
     return 0;
@@ -96,6 +101,7 @@ TEST(JobDialog, CompletedJobAndThrowingJob)
 
   ThrowingJob thrower;
   bool caught = false;
+  ui.AdvanceWhile(open, 100ms);
   ui.RunModal([&]{
     try {
       JobDialog(ui.GetMainWindow(), ui.GetLook(), "Declare", thrower, true);
