@@ -45,12 +45,12 @@ public:
 
 protected:
   void Tick() noexcept override {
-    {
-      const std::lock_guard lock{blackboard.mutex};
-      blackboard.Merge();
-    }
+    /* counted under the blackboard's lock: a merge counted after it
+       could have read the slots before a writer's last fix */
+    const std::lock_guard lock{blackboard.mutex};
+    blackboard.Merge();
 
-    const std::lock_guard lock{count_mutex};
+    const std::lock_guard count_lock{count_mutex};
     ++merges;
     count_changed.notify_all();
   }
