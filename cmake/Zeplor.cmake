@@ -2,11 +2,16 @@
 
 set(ZEPLOR_WARNINGS -Wall -Wextra)
 
-# zeplor_add_library(NAME [DIR folder] [LINKS lib...] [SYSTEM_LINKS lib...])
+# zeplor_add_library(NAME LAYER n [DIR folder] [LINKS lib...] [SYSTEM_LINKS lib...])
 # A static library built from every source below src/<DIR> (default: NAME).
-# LINKS are lower subsystems; SYSTEM_LINKS are external libraries.
+# LAYER is its row in the table of docs/architecture.md; LINKS are
+# subsystems of lower layers; SYSTEM_LINKS are external libraries.
+# scripts/check-layers holds the layers and links to the table.
 function(zeplor_add_library NAME)
-  cmake_parse_arguments(ARG "" "DIR" "LINKS;SYSTEM_LINKS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;LAYER" "LINKS;SYSTEM_LINKS;EXCLUDE" ${ARGN})
+  if(NOT ARG_LAYER MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "zeplor_add_library(${NAME}): LAYER n is missing")
+  endif()
   if(NOT ARG_DIR)
     set(ARG_DIR "${NAME}")
   endif()
@@ -19,6 +24,7 @@ function(zeplor_add_library NAME)
   target_include_directories(${NAME} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_compile_options(${NAME} PRIVATE ${ZEPLOR_WARNINGS})
   target_link_libraries(${NAME} PUBLIC ${ARG_LINKS} ${ARG_SYSTEM_LINKS})
+  set_target_properties(${NAME} PROPERTIES ZEPLOR_LAYER ${ARG_LAYER})
 endfunction()
 
 # zeplor_add_test(NAME [DIR folder] [GL] LINKS lib... [PROPERTIES prop value...]

@@ -51,8 +51,9 @@ inline Hook<void(TrafficList &, const NMEAInfo &)> tracking_import_traffic{
   [](TrafficList &, const NMEAInfo &) {}};
 
 /**
- * The IGC logger's tick from the idle step, with the logger time steps of
- * the settings.  Default: no logger.
+ * The IGC logger's tick, on the merge thread without the blackboard lock:
+ * once per completed fix, with the logger time steps of the settings.
+ * Default: no logger.
  */
 inline Hook<void(const MoreData &, const DerivedInfo &,
                  const ComputerSettings &)> logger_tick{

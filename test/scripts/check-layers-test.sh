@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# scripts/check-layers on a three-library tree: passes as it stands, and
-# fails on an include that runs up the layers and on a library whose
-# folder lies inside the folder of a library that links it.
+# scripts/check-layers on a small tree (Base 0; Low 1; High and Side 2; the
+# program app 3, with its layer table in docs/architecture.md): passes as
+# it stands, and refuses each fault one case plants in a fresh copy.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 check="$here/../../scripts/check-layers"
@@ -9,29 +9,58 @@ tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 
 fail() { echo "FAILED: $*"; exit 1; }
-expect_fault() {   # expect_fault TEXT
-  local out
-  if out=$("$check" --root "$tree" 2>&1); then
-    fail "no fault reported; wanted: $1"
-  fi
-  grep -qF "$1" <<<"$out" || fail "wanted \"$1\", got: $out"
+fresh() { rm -rf "$tree"/* && cp -r "$here/layers/." "$tree/"; }
+# the tree in a sed-edited form: edit FILE SED-SCRIPT
+edit() { sed -i "$2" "$tree/$1"; }
+
+fresh
+out=$("$check" --root "$tree" 2>&1) || fail "the layered tree was refused: $out"
+
+# Each case: a function that plants one fault, then the fault it must give.
+include_up() { printf '#include "High/High.hpp"\n' >>"$tree/src/Low/Low.hpp"; }
+relative_include_up() { printf '#include "../High/High.hpp"\n' >>"$tree/src/Base/Base.hpp"; }
+angle_include_up() { printf '#include <High/High.hpp>\n' >>"$tree/src/Low/Low.hpp"; }
+angle_include_sideways() { printf '#include <Side/Side.hpp>\n' >>"$tree/src/High/High.hpp"; }
+folder_inside_linker() {
+  mv "$tree/src/Low" "$tree/src/High/Low"
+  printf 'zeplor_add_library(Low LAYER 1 DIR High/Low LINKS Base)\n' >"$tree/src/High/Low/CMakeLists.txt"
 }
+# no cycle: only the layers refuse these links
+link_same_layer() { edit src/High/CMakeLists.txt 's/LINKS Low/LINKS Low Side/'; }
+link_higher_layer() { printf 'target_link_libraries(Low PUBLIC Side)\n' >>"$tree/src/Low/CMakeLists.txt"; }
+program_links_its_layer() { edit docs/architecture.md 's/^| 3 | `app`/| 2 | `app`/'; }
+layer_not_in_table() { edit src/Low/CMakeLists.txt 's/LAYER 1/LAYER 2/'; }
+table_not_in_build() { edit docs/architecture.md 's/^| 1 | `Low`/| 0 | `Low`/'; }
+no_layer() { edit src/Side/CMakeLists.txt 's/ LAYER 2//'; }
+layer_no_number() { edit src/Side/CMakeLists.txt 's/LAYER 2/LAYER two/'; }
+no_row() { edit docs/architecture.md '/`Side`/d'; }
+row_of_nothing() { printf '| 4 | `Gone` | Base |\n' >>"$tree/docs/architecture.md"; }
+no_table() { rm "$tree/docs/architecture.md"; }
 
-cp -r "$here/layers/src" "$tree/"
-"$check" --root "$tree" >/dev/null || fail "the layered tree was refused"
-
-# an include up the layers
-printf '#include "High/High.hpp"\n' >>"$tree/src/Low/Low.hpp"
-expect_fault 'Low includes "High/High.hpp" of High, which Low does not link'
-
-# a relative include into a library not linked is the same fault
-cp -r "$here/layers/src" "$tree/"
-printf '#include "../High/High.hpp"\n' >>"$tree/src/Base/Base.hpp"
-expect_fault 'Base includes "../High/High.hpp" of High'
-
-# a low library inside the folder of a library that links it
-rm -rf "$tree/src" && cp -r "$here/layers/src" "$tree/"
-mv "$tree/src/Low" "$tree/src/High/Low"
-printf 'zeplor_add_library(Low DIR High/Low LINKS Base)\n' >"$tree/src/High/Low/CMakeLists.txt"
-expect_fault 'src/High/Low: Low lies inside the folder of High, which links it'
-echo "check-layers: all cases passed"
+cases=(
+  include_up              'Low includes "High/High.hpp" of High, which Low does not link'
+  relative_include_up     'Base includes "../High/High.hpp" of High'
+  angle_include_up        'src/Low/Low.hpp:9: Low includes <High/High.hpp> of High, which Low does not link'
+  angle_include_sideways  'High includes <Side/Side.hpp> of Side, which High does not link'
+  folder_inside_linker    'src/High/Low: Low lies inside the folder of High, which links it'
+  link_same_layer         'src/High/CMakeLists.txt: High (layer 2) links Side (layer 2), which is not in a lower layer'
+  link_higher_layer       'src/Low/CMakeLists.txt: Low (layer 1) links Side (layer 2), which is not in a lower layer'
+  program_links_its_layer 'app (layer 2) links High (layer 2), which is not in a lower layer'
+  layer_not_in_table      'src/Low/CMakeLists.txt: Low is in layer 2, but docs/architecture.md puts it in layer 1'
+  table_not_in_build      'Low is in layer 1, but docs/architecture.md puts it in layer 0'
+  no_layer                'src/Side/CMakeLists.txt: Side has no LAYER'
+  layer_no_number         'Side has LAYER "two", not a number'
+  no_row                  'Side is in layer 2, but docs/architecture.md has no row for it'
+  row_of_nothing          'docs/architecture.md: a row for Gone, which no build file under src/ defines'
+  no_table                'docs/architecture.md: missing'
+)
+for ((i = 0; i < ${#cases[@]}; i += 2)); do
+  plant=${cases[i]} wanted=${cases[i + 1]}
+  fresh
+  "$plant"
+  if out=$("$check" --root "$tree" 2>&1); then
+    fail "$plant: no fault reported; wanted: $wanted"
+  fi
+  grep -qF "$wanted" <<<"$out" || fail "$plant: wanted \"$wanted\", got: $out"
+done
+echo "check-layers: all $((${#cases[@]} / 2)) cases refused, the clean tree passed"

@@ -1,0 +1,3 @@
+#include <High/High.hpp>
+#include <vector>
+int main() { return 0; }
