@@ -154,6 +154,11 @@ struct NOTAMGlueTest : DataFixture {
   Proxy proxy;
 
   std::atomic<std::int64_t> wall_offset{0}, steady_offset{0};
+  /* the glue's clocks stand still but for Advance(): its spacing and
+     intervals are checked to the second, whatever the machine's load */
+  const std::chrono::steady_clock::time_point steady_base =
+    std::chrono::steady_clock::now();
+  const TimePoint wall_base = std::chrono::system_clock::now();
 
   AirspaceTest::Parsed db;
   std::size_t file_airspaces = 0;
@@ -188,7 +193,7 @@ struct NOTAMGlueTest : DataFixture {
 
   void MakeGlue() {
     glue = std::make_unique<NOTAMGlue>(settings, *global_curl);
-    glue->SetClocks([this]{ return std::chrono::steady_clock::now() +
+    glue->SetClocks([this]{ return steady_base +
                               std::chrono::seconds{steady_offset.load()}; },
                     [this]{ return WallNow(); });
     glue->SetAirspaces(&db.airspaces);
@@ -196,7 +201,7 @@ struct NOTAMGlueTest : DataFixture {
   }
 
   TimePoint WallNow() const {
-    return std::chrono::system_clock::now() + std::chrono::seconds{wall_offset.load()};
+    return wall_base + std::chrono::seconds{wall_offset.load()};
   }
 
   /** Moves both clocks on. */
@@ -257,11 +262,13 @@ struct NOTAMGlueTest : DataFixture {
                            boost::json::parse(ThreeNOTAMs()), location,
                            radius_km, settings.refresh_interval_min,
                            settings.api_base_url.c_str());
-    if (edit) {
-      auto json = boost::json::parse(TestUtil::ReadFile(CacheFile())).as_object();
+    /* saved at the glue's time, not the machine's */
+    auto json = boost::json::parse(TestUtil::ReadFile(CacheFile())).as_object();
+    json["zeplor_timestamp"] = std::chrono::duration_cast<std::chrono::seconds>(
+      wall_base.time_since_epoch()).count();
+    if (edit)
       edit(json);
-      std::ofstream(CacheFile()) << boost::json::serialize(json);
-    }
+    std::ofstream(CacheFile()) << boost::json::serialize(json);
   }
 };
 
