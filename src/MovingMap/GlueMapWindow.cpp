@@ -381,6 +381,16 @@ GlueMapWindow::SetRightInset(int32_t inset) noexcept
 }
 
 void
+GlueMapWindow::SetMargins(int32_t left, int32_t top, int32_t right,
+                          int32_t bottom) noexcept
+{
+  if (Margins{left, top, right, bottom} == margins)
+    return;
+  MapWindow::SetMargins(left, top, right, bottom);
+  UpdateProjectionAndRedraw();
+}
+
+void
 GlueMapWindow::UpdateDisplayMode() noexcept
 {
   if (view.circling != last_circling) {

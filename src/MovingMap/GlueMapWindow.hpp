@@ -358,6 +358,10 @@ public:
   int32_t GetBottomMargin() const noexcept { return bottom_inset; }
   void SetRightInset(int32_t inset) noexcept;
 
+  /** As MapWindow::SetMargins(); a change also moves the view. */
+  void SetMargins(int32_t left, int32_t top, int32_t right,
+                  int32_t bottom) noexcept override;
+
   void UpdateDisplayMode() noexcept;
   void UpdateScreenAngle() noexcept;
   void UpdateScreenPosition() noexcept;

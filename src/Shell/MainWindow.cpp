@@ -720,6 +720,10 @@ MainWindow::ArrangeMap()
   }
 
   RestackFloatingWindows();
+
+  /* the map keeps its own symbols off what covers it */
+  const auto inset = MainLayout::GetMapInset(a.map, main_rect);
+  map->SetMargins(inset.left, inset.top, inset.right, inset.bottom);
 }
 
 Window *

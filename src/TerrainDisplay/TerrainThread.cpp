@@ -80,14 +80,3 @@ TerrainThread::Tick(std::unique_lock<std::mutex> &lock) noexcept
     lock.lock();
   }
 }
-
-bool
-UpdateTerrainTiles(RasterTerrain &terrain,
-                   const WindowProjection &projection) noexcept
-{
-  const auto [location, radius] = GetViewArea(projection);
-  if (!location.IsValid())
-    return false;
-
-  return terrain.UpdateTiles(location, radius);
-}

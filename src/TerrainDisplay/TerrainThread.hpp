@@ -60,13 +60,3 @@ public:
 protected:
   void Tick(std::unique_lock<std::mutex> &lock) noexcept override;
 };
-
-/**
- * One tile pass on the calling thread around the projection's screen
- * centre, within half its screen width.
- *
- * @return whether more tiles are missing
- */
-bool
-UpdateTerrainTiles(RasterTerrain &terrain,
-                   const WindowProjection &projection) noexcept;

@@ -251,3 +251,26 @@ TEST(MapViewControl, TogglePan)
   EXPECT_EQ(m.window.VisibleProjection().GetScreenOrigin(),
             (PixelPoint{400, 480 - 96}));
 }
+
+/* the pixels other windows cover move the view's centre into what
+   stays visible, also when set through the plain map window */
+TEST(MapViewControl, MarginsMoveTheView)
+{
+  Map m;
+  m.window.TogglePan();
+  ASSERT_EQ(m.window.VisibleProjection().GetScreenOrigin(),
+            (PixelPoint{400, 240}));
+
+  MapWindow &plain = m.window;
+  plain.SetMargins(0, 100, 0, 0);
+  EXPECT_EQ(m.window.VisibleProjection().GetScreenOrigin(),
+            (PixelPoint{400, 290}));
+
+  plain.SetMargins(200, 100, 0, 60);
+  EXPECT_EQ(m.window.VisibleProjection().GetScreenOrigin(),
+            (PixelPoint{500, 260}));
+
+  plain.SetMargins(0, 0, 0, 0);
+  EXPECT_EQ(m.window.VisibleProjection().GetScreenOrigin(),
+            (PixelPoint{400, 240}));
+}

@@ -11,6 +11,8 @@
 #include "Shell/Components.hpp"
 #include "Shell/Input/InputNames.hpp"
 #include "Shell/MainWindow.hpp"
+#include "GlideComputer/GlideComputer.hpp"
+#include "GlideComputer/TraceRecorder.hpp"
 #include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
@@ -25,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -76,6 +79,25 @@ NameButton(E2E::Program &program)
     }
   });
   return caption;
+}
+
+/* the open target dialog's map (the buffered window left of the
+   controls) in main window pixels; on the UI thread */
+PixelRect
+TargetMapOnScreen()
+{
+  WidgetDialog &dialog = *TopDialog();
+  ContainerWindow &client = dialog.GetClientAreaWindow();
+  const PixelRect area = dialog.GetClientAreaRect();
+  const Window *map = nullptr;
+  for (int x = 0; x < int(area.GetWidth()) && map == nullptr; x += 4)
+    map = dynamic_cast<BufferWindow *>(client.ChildAt({x, int(area.GetHeight()) / 2}));
+  if (map == nullptr)
+    return {};
+  PixelRect rc = map->GetPosition();
+  for (const Window *w = &client; w != nullptr; w = w->GetParent())
+    rc.Offset(w->GetPosition().GetTopLeft());
+  return rc;
 }
 
 void
@@ -150,23 +172,13 @@ TEST(Program, TargetDialogMovesAndLocksTargets)
   /* the map fills the dialog left of the controls, centred on the area */
   PixelPoint tap{0, 0};
   program.OnUI([&]{
-    WidgetDialog &dialog = *TopDialog();
-    ContainerWindow &client = dialog.GetClientAreaWindow();
-    const PixelRect area = dialog.GetClientAreaRect();
-    /* the map: the buffered window left of the controls */
-    const Window *map = nullptr;
-    for (int x = 0; x < int(area.GetWidth()) && map == nullptr; x += 4)
-      map = dynamic_cast<BufferWindow *>(client.ChildAt({x, int(area.GetHeight()) / 2}));
-    ASSERT_NE(map, nullptr);
-    const PixelRect rc = map->GetPosition();
-    PixelPoint origin = rc.GetTopLeft();
-    for (const Window *w = &client; w != nullptr; w = w->GetParent())
-      origin += w->GetPosition().GetTopLeft();
+    const PixelRect rc = TargetMapOnScreen();
+    ASSERT_FALSE(rc.IsEmpty());
     /* 1.5 km east of the reference: inside the 5 km area, shown with a
        visible radius of 6.5 km */
     const int half = std::min(rc.GetWidth(), rc.GetHeight()) / 2;
-    tap = {origin.x + int(rc.GetWidth()) / 2 + half * 1500 / 6500,
-           origin.y + int(rc.GetHeight()) / 2};
+    tap = {rc.left + int(rc.GetWidth()) / 2 + half * 1500 / 6500,
+           rc.top + int(rc.GetHeight()) / 2};
   });
 
   bool locked = true;
@@ -190,6 +202,70 @@ TEST(Program, TargetDialogMovesAndLocksTargets)
   const GeoVector moved(reference, target);
   EXPECT_NEAR(moved.distance, 1500, 400) << program.Log();
   EXPECT_NEAR(moved.bearing.AsBearing().Degrees(), 90, 15);
+  Close(program);
+
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+/* The target map draws the last ten minutes of the flight in the trace
+   pen, whatever the pilot chose for the moving map's trail (here "Off"). */
+TEST(Program, TargetMapShowsTheRecentTrace)
+{
+  E2E::Program program;
+  program.ProfileUtc();
+  program.Profile("SnailTrail", "0");
+  program.AddFile(ZEPLOR_SHARED_DATA_DIR "/waypoints/cu20.cup", "", "cu20.cup");
+  program.Profile("WPFileList", program.DataPath() + "/cu20.cup");
+  std::filesystem::create_directories(program.DataPath() + "/tasks");
+  std::ofstream(program.DataPath() + "/tasks/Default.tsk") << TaskXml();
+  ASSERT_TRUE(program.Start()) << program.Log();
+  ASSERT_TRUE(program.WaitForDevice()) << program.Log();
+
+  /* east to west a kilometre south of Wels, the start line's middle */
+  const GeoPoint wels = GeoPoint::FromDegrees(14.038333, 48.181667);
+  GeoPoint location = GeoVector(3000, Angle::Degrees(90)).EndPoint(
+    GeoVector(1000, Angle::Degrees(180)).EndPoint(wels));
+  unsigned time = 11 * 3600;
+  E2E::IgcFix storage{}, *previous = nullptr;
+  std::size_t points = 0;
+  for (unsigned i = 0; i < 20; ++i) {
+    ASSERT_TRUE(E2E::SendFix(program, location, 1200, time, previous, storage));
+    location = GeoVector(300, Angle::Degrees(270)).EndPoint(location);
+    time += 6;
+  }
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    program.OnUI([&]{
+      TraceRecorder &recorder = backend_components->glide_computer->GetTraceRecorder();
+      const auto lock = recorder.Lock();
+      points = recorder.GetFullTrace().size();
+    });
+    return points >= 5;
+  })) << points << program.Log();
+
+  program.Post([]{ ShowTargetDialog(0); });
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program) == "Target"; }))
+    << program.Log();
+
+  /* the trail look's trace pen */
+  constexpr int pen[3] = {50, 243, 45};
+  unsigned traced = 0;
+  EXPECT_TRUE(E2E::Program::WaitFor([&]{
+    program.OnUI([&]{
+      const PixelRect rc = TargetMapOnScreen();
+      PixelSize size;
+      const auto rgb = E2E::PaintFrame(size);
+      traced = 0;
+      for (int y = std::max(rc.top, 0); y < std::min(rc.bottom, int(size.height)); ++y)
+        for (int x = std::max(rc.left, 0); x < std::min(rc.right, int(size.width)); ++x) {
+          const std::uint8_t *p = &rgb[(std::size_t(y) * size.width + x) * 3];
+          if (std::abs(p[0] - pen[0]) < 12 && std::abs(p[1] - pen[1]) < 12 &&
+              std::abs(p[2] - pen[2]) < 12)
+            ++traced;
+        }
+    });
+    /* 5.7 km of trace: far more pixels than a stray symbol */
+    return traced >= 40;
+  })) << traced << " pixels of the trace pen";
   Close(program);
 
   EXPECT_EQ(program.Stop(), 0);

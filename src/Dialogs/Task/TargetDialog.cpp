@@ -534,9 +534,8 @@ TargetMapWindow::OnPaintBuffer(Canvas &canvas)
   DrawWaypointLabels(canvas, look.waypoint, rc, labels, label_block);
 
   if (trace != nullptr)
-    trail_renderer.Draw(canvas, *trace, projection,
-                        std::max(basic.time - 600, 0.), false, aircraft,
-                        basic, calculated, settings.trail);
+    trail_renderer.DrawRecent(canvas, *trace, projection,
+                              std::max(basic.time - 600, 0.));
 
   if (topography)
     DrawTopographyLabels(canvas, projection, *topography_renderer,

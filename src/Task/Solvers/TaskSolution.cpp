@@ -46,18 +46,6 @@ TaskSolution::GlideSolutionTravelled(const OrderedTaskPoint &point, const Aircra
 }
 
 GlideResult
-TaskSolution::GlideSolutionPointToPoint(const GeoPoint &from, const GeoPoint &to,
-                                        double altitude, double min_arrival_altitude,
-                                        const AircraftState &state,
-                                        const GlideSettings &settings,
-                                        const GlidePolar &polar) noexcept
-{
-  const GlideState gs(from.EllipsoidDistanceBearing(to), min_arrival_altitude, altitude,
-                      state.wind);
-  return MacCreadySolve(settings, polar, gs);
-}
-
-GlideResult
 TaskSolution::GlideSolutionSink(const TaskPoint &point, const AircraftState &state,
                                 const GlideSettings &settings, const GlidePolar &polar,
                                 double sink_rate) noexcept

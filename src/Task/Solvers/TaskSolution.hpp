@@ -35,14 +35,6 @@ namespace TaskSolution {
                                                  const GlidePolar &polar,
                                                  double min_height = 0) noexcept;
 
-/** Between two locations, arriving at @p min_arrival_altitude. */
-[[gnu::pure]] GlideResult GlideSolutionPointToPoint(const GeoPoint &from, const GeoPoint &to,
-                                                    double altitude,
-                                                    double min_arrival_altitude,
-                                                    const AircraftState &state,
-                                                    const GlideSettings &settings,
-                                                    const GlidePolar &polar) noexcept;
-
 /** Gliding to the point at v_opt with the given sink rate, without climbs. */
 [[gnu::pure]] GlideResult GlideSolutionSink(const TaskPoint &point,
                                             const AircraftState &state,
