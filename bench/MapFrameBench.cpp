@@ -888,6 +888,7 @@ TrailLayer(benchmark::State &state, bool moving)
 
   std::vector<double> frames;
   std::size_t frame = 0;
+  const unsigned built0 = renderer.GetCounters().segments_built;
   [[maybe_unused]] const unsigned long calls0 = GLCallCount::draw_calls;
   for (auto _ : state) {
     const std::size_t k = frame++ % views.size();
@@ -918,6 +919,9 @@ TrailLayer(benchmark::State &state, bool moving)
   state.counters["calls/frame"] =
     double(GLCallCount::draw_calls - calls0) / double(state.iterations());
   state.counters["points"] = double(renderer.GetScreenPoints().size());
+  state.counters["built/frame"] =
+    double(renderer.GetCounters().segments_built - built0) /
+    double(state.iterations());
   state.SetLabel(mode == 0 ? "ours" : mode == 1 ? "per run" : "limit");
 }
 

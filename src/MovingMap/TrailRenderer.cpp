@@ -30,6 +30,15 @@ IsDotsType(unsigned type) noexcept
   return type == 3 || type == 4;
 }
 
+/** Equal in all that a segment is built from. */
+bool
+SameTrailPoint(const TracePoint &p, const TracePoint &q) noexcept
+{
+  return p.time == q.time && p.location == q.location &&
+    p.altitude == q.altitude && p.vario == q.vario &&
+    p.drift_factor == q.drift_factor;
+}
+
 double
 PointValue(const TracePoint &p, bool altitude) noexcept
 {
@@ -223,6 +232,7 @@ TrailRenderer::ClearAll() noexcept
   cached_trace.clear();
   cached_samples.clear();
   segments.clear();
+  segments_trace.clear();
   trace.clear();
   samples.clear();
 }
@@ -660,18 +670,66 @@ TrailRenderer::FlushRibbons()
   ribbon_indices.clear();
 }
 
+bool
+TrailRenderer::SameSegmentInput(std::size_t i, std::size_t j,
+                                bool spline) const noexcept
+{
+  const std::size_t n = trace.size(), m = segments_trace.size();
+  if (j + 1 >= m || !SameTrailPoint(trace[i], segments_trace[j]) ||
+      !SameTrailPoint(trace[i + 1], segments_trace[j + 1]))
+    return false;
+
+  if (spline) {
+    if ((i > 0) != (j > 0) ||
+        (i > 0 && !SameTrailPoint(trace[i - 1], segments_trace[j - 1])))
+      return false;
+    if ((i + 2 < n) != (j + 2 < m) ||
+        (i + 2 < n && !SameTrailPoint(trace[i + 2], segments_trace[j + 2])))
+      return false;
+  }
+
+  /* the climb samples from the segment's start up to its end */
+  const unsigned s = trace[i].time, e = trace[i + 1].time;
+  auto range = [s, e](std::span<const TrailVarioSample> v) {
+    auto before = [](const TrailVarioSample &x, unsigned t) {
+      return x.time < t;
+    };
+    const auto from = std::lower_bound(v.begin(), v.end(), s, before);
+    return std::span<const TrailVarioSample>(
+      from, std::lower_bound(from, v.end(), e, before));
+  };
+  if (samples.empty() != segments_samples.empty())
+    return false;
+  const auto x = range(samples), y = range(segments_samples);
+  return std::equal(x.begin(), x.end(), y.begin(), y.end(),
+                    [](const TrailVarioSample &p, const TrailVarioSample &q) {
+                      return p.time == q.time && p.vario == q.vario;
+                    });
+}
+
 void
 TrailRenderer::UpdateSegments(const TrailColourRamp &ramp, unsigned type,
                               bool spline, unsigned first_spline,
-                              std::size_t rebuild_from, bool full)
+                              std::size_t rebuild_from, bool full,
+                              bool reuse)
 {
   if (full) {
+    /* the segments of the last build whose input is the same again are
+       taken as they are: a build would give exactly them */
+    reuse = reuse && !segments_trace.empty() &&
+      segments_trace.size() == segments.size() + 1;
+    previous_segments.swap(segments);
     segments.clear();
     sample_cursor = 0;
     rebuild_from = 0;
-  }
+  } else if (rebuild_from < segments.size() || segments.size() + 1 <
+             trace.size())
+    /* only segments of a full build are known to match their trace */
+    segments_trace.clear();
+
   if (trace.size() < 2) {
     segments.clear();
+    segments_trace.clear();
     return;
   }
 
@@ -691,10 +749,48 @@ TrailRenderer::UpdateSegments(const TrailColourRamp &ramp, unsigned type,
       sample_cursor = samples.size();
   }
 
+  auto seek_samples = [this](unsigned t) {
+    sample_cursor = std::lower_bound(samples.begin(), samples.end(), t,
+                                     [](const TrailVarioSample &s,
+                                        unsigned v) {
+                                       return s.time < v;
+                                     }) - samples.begin();
+  };
+
+  std::size_t j = 0;
+  bool reused = false;
   while (segments.size() < needed) {
     const std::size_t i = segments.size();
+    const bool spline_i = spline && i >= first_spline;
+    if (reuse) {
+      while (j < previous_segments.size() &&
+             segments_trace[j].time < trace[i].time)
+        ++j;
+      if (j < previous_segments.size() &&
+          spline_i == previous_spline[j] &&
+          SameSegmentInput(i, j, spline_i)) {
+        segments.push_back(std::move(previous_segments[j]));
+        reused = true;
+        continue;
+      }
+    }
+    if (reused) {
+      /* where a build in one pass would have its cursor */
+      seek_samples(trace[i].time);
+      reused = false;
+    }
     segments.emplace_back();
-    BuildSegment(i, ramp, type, spline && i >= first_spline);
+    BuildSegment(i, ramp, type, spline_i);
+  }
+  if (reused)
+    seek_samples(trace.back().time);
+
+  if (full) {
+    segments_trace.assign(trace.begin(), trace.end());
+    segments_samples.assign(samples.begin(), samples.end());
+    previous_spline.resize(needed);
+    for (std::size_t i = 0; i < needed; ++i)
+      previous_spline[i] = spline && i >= first_spline;
   }
 }
 
@@ -1018,11 +1114,16 @@ TrailRenderer::Draw(Canvas &canvas, const TraceRecorder &recorder,
   else if (segments.size() < needed && spline)
     rebuild_from = needed > SPLINE_SEGMENTS ? needed - SPLINE_SEGMENTS : 0;
 
+  /* in flight every frame has other bounds, yet most of the trace and
+     so most segments stay the same */
+  const bool reuse = full && key.SameLook(draw_key);
+
   draw_append_serial = load_append_serial;
   draw_modify_serial = load_modify_serial;
   draw_key = key;
 
-  UpdateSegments(ramp, type, spline, first_spline, rebuild_from, full);
+  UpdateSegments(ramp, type, spline, first_spline, rebuild_from, full,
+                 reuse);
 
   /* dots */
   if (type >= 3 && type <= 6) {
