@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -496,29 +497,39 @@ TrailRenderer::FlushBatch(Canvas &canvas)
 
 namespace {
 
+/* the corners a, b, c, e of the quad of the ribbon from p to q of half
+   width h; false for a segment of no length */
+bool
+RibbonQuad(BulkPixelPoint p, BulkPixelPoint q, double h,
+           FloatPoint2D (&corners)[4]) noexcept
+{
+  const double px = p.x, py = p.y;
+  const double qx = q.x, qy = q.y;
+  const double d = std::hypot(qx - px, qy - py);
+  if (d <= 0)
+    return false;
+  const double ux = (qx - px) / d, uy = (qy - py) / d;
+  const double nx = -uy * h, ny = ux * h;
+  /* within a pixel of the clipped 16-bit points */
+  auto corner = [](double x, double y) {
+    return FloatPoint2D{float(RoundNear(x)), float(RoundNear(y))};
+  };
+  corners[0] = corner(px - 0.5 * ux + nx, py - 0.5 * uy + ny);
+  corners[1] = corner(px - 0.5 * ux - nx, py - 0.5 * uy - ny);
+  corners[2] = corner(qx + 0.5 * ux - nx, qy + 0.5 * uy - ny);
+  corners[3] = corner(qx + 0.5 * ux + nx, qy + 0.5 * uy + ny);
+  return true;
+}
+
 /* the two triangles of each segment of a ribbon piece of half width h */
 void
 RibbonTriangles(const BulkPixelPoint *piece, unsigned length, double h,
                 std::vector<FloatPoint2D> &triangles)
 {
-  for (unsigned i = 0; i + 1 < length; ++i) {
-    const double px = piece[i].x, py = piece[i].y;
-    const double qx = piece[i + 1].x, qy = piece[i + 1].y;
-    const double d = std::hypot(qx - px, qy - py);
-    if (d <= 0)
-      continue;
-    const double ux = (qx - px) / d, uy = (qy - py) / d;
-    const double nx = -uy * h, ny = ux * h;
-    /* within a pixel of the clipped 16-bit points */
-    auto corner = [](double x, double y) {
-      return FloatPoint2D{float(RoundNear(x)), float(RoundNear(y))};
-    };
-    const FloatPoint2D a = corner(px - 0.5 * ux + nx, py - 0.5 * uy + ny);
-    const FloatPoint2D b = corner(px - 0.5 * ux - nx, py - 0.5 * uy - ny);
-    const FloatPoint2D c = corner(qx + 0.5 * ux - nx, qy + 0.5 * uy - ny);
-    const FloatPoint2D e = corner(qx + 0.5 * ux + nx, qy + 0.5 * uy + ny);
-    triangles.insert(triangles.end(), {a, b, c, a, c, e});
-  }
+  FloatPoint2D q[4];
+  for (unsigned i = 0; i + 1 < length; ++i)
+    if (RibbonQuad(piece[i], piece[i + 1], h, q))
+      triangles.insert(triangles.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
 }
 
 } // namespace
@@ -549,11 +560,10 @@ TrailRenderer::DrawRibbon(Canvas &canvas, unsigned colour,
   auto &triangles = ribbon;
   const BulkPixelPoint *piece = point_buffer.data();
   for (unsigned length : piece_lengths) {
-    triangles.clear();
-    triangles.reserve(length * 6);
-    RibbonTriangles(piece, length, h, triangles);
-
     if (!batching) {
+      triangles.clear();
+      triangles.reserve(length * 6);
+      RibbonTriangles(piece, length, h, triangles);
       canvas.DrawFilledTriangles(triangles.data(), triangles.size());
       if (join >= 2)
         for (unsigned i = 1; i + 1 < length; ++i)
@@ -574,12 +584,12 @@ TrailRenderer::DrawRibbon(Canvas &canvas, unsigned colour,
        look's colours are bytes, which the attribute carries as they are */
     const std::array<std::uint8_t, 4> rgba{c.RedByte(), c.GreenByte(),
                                            c.BlueByte(), c.AlphaByte()};
-    for (std::size_t t = 0; t + 6 <= triangles.size(); t += 6) {
-      const FloatPoint2D *q = &triangles[t];
-      /* a, b, c, a, c, e */
-      AddRibbonVertices<4, 6>({q[0], q[1], q[2], q[5]}, {0, 1, 2, 0, 2, 3},
-                              rgba, {0, 0, -1});
-    }
+    FloatPoint2D q[4];
+    for (unsigned i = 0; i + 1 < length; ++i)
+      if (RibbonQuad(piece[i], piece[i + 1], h, q))
+        /* the triangles a, b, c and a, c, e */
+        AddRibbonVertices<4, 6>({q[0], q[1], q[2], q[3]}, {0, 1, 2, 0, 2, 3},
+                                rgba, {0, 0, -1});
 
     if (join >= 2) {
       const CanvasClip::Box box = CanvasClip::GetClipBox(canvas.GetSize());
@@ -626,20 +636,27 @@ TrailRenderer::AddRibbonVertices(const std::array<FloatPoint2D, N> &corners,
   if (ribbon_vertices.size() + N > ribbon_capacity)
     FlushRibbons();
 
+  /* written in place: a quad or a join is a few stores, not a vector
+     operation per attribute */
   const std::size_t n = ribbon_vertices.size();
-  ribbon_vertices.insert(ribbon_vertices.end(), corners.begin(),
-                         corners.end());
+  ribbon_vertices.resize(n + N);
   ribbon_colours.resize((n + N) * 4);
   ribbon_discs.resize((n + N) * 3);
-  std::uint8_t *colour = &ribbon_colours[n * 4];
-  float *d = &ribbon_discs[n * 3];
+  ribbon_indices.resize(ribbon_indices.size() + M);
+  FloatPoint2D *vertex = ribbon_vertices.data() + n;
+  std::uint8_t *colour = ribbon_colours.data() + n * 4;
+  float *d = ribbon_discs.data() + n * 3;
   for (std::size_t k = 0; k < N; ++k, colour += 4, d += 3) {
-    std::copy(rgba.begin(), rgba.end(), colour);
-    std::copy(disc.begin(), disc.end(), d);
+    vertex[k] = corners[k];
+    std::memcpy(colour, rgba.data(), 4);
+    d[0] = disc[0];
+    d[1] = disc[1];
+    d[2] = disc[2];
   }
+  std::uint16_t *index = ribbon_indices.data() + ribbon_indices.size() - M;
   const auto base = std::uint16_t(n);
-  for (const std::uint8_t i : order)
-    ribbon_indices.push_back(std::uint16_t(base + i));
+  for (std::size_t k = 0; k < M; ++k)
+    index[k] = std::uint16_t(base + order[k]);
 }
 
 void
@@ -671,8 +688,9 @@ TrailRenderer::FlushRibbons()
 }
 
 bool
-TrailRenderer::SameSegmentInput(std::size_t i, std::size_t j,
-                                bool spline) const noexcept
+TrailRenderer::SameSegmentInput(std::size_t i, std::size_t j, bool spline,
+                                std::size_t &x,
+                                std::size_t &y) const noexcept
 {
   const std::size_t n = trace.size(), m = segments_trace.size();
   if (j + 1 >= m || !SameTrailPoint(trace[i], segments_trace[j]) ||
@@ -688,23 +706,26 @@ TrailRenderer::SameSegmentInput(std::size_t i, std::size_t j,
       return false;
   }
 
-  /* the climb samples from the segment's start up to its end */
-  const unsigned s = trace[i].time, e = trace[i + 1].time;
-  auto range = [s, e](std::span<const TrailVarioSample> v) {
-    auto before = [](const TrailVarioSample &x, unsigned t) {
-      return x.time < t;
-    };
-    const auto from = std::lower_bound(v.begin(), v.end(), s, before);
-    return std::span<const TrailVarioSample>(
-      from, std::lower_bound(from, v.end(), e, before));
-  };
+  /* the climb samples from the segment's start up to its end; the
+     cursors only move forward, as the segments do */
+  const unsigned start = trace[i].time, end = trace[i + 1].time;
   if (samples.empty() != segments_samples.empty())
     return false;
-  const auto x = range(samples), y = range(segments_samples);
-  return std::equal(x.begin(), x.end(), y.begin(), y.end(),
-                    [](const TrailVarioSample &p, const TrailVarioSample &q) {
-                      return p.time == q.time && p.vario == q.vario;
-                    });
+  while (x < samples.size() && samples[x].time < start)
+    ++x;
+  while (y < segments_samples.size() && segments_samples[y].time < start)
+    ++y;
+  for (std::size_t a = x, b = y;; ++a, ++b) {
+    const bool more = a < samples.size() && samples[a].time < end;
+    if (more != (b < segments_samples.size() &&
+                 segments_samples[b].time < end))
+      return false;
+    if (!more)
+      return true;
+    if (samples[a].time != segments_samples[b].time ||
+        samples[a].vario != segments_samples[b].vario)
+      return false;
+  }
 }
 
 void
@@ -757,7 +778,7 @@ TrailRenderer::UpdateSegments(const TrailColourRamp &ramp, unsigned type,
                                      }) - samples.begin();
   };
 
-  std::size_t j = 0;
+  std::size_t j = 0, x = 0, y = 0;
   bool reused = false;
   while (segments.size() < needed) {
     const std::size_t i = segments.size();
@@ -768,7 +789,7 @@ TrailRenderer::UpdateSegments(const TrailColourRamp &ramp, unsigned type,
         ++j;
       if (j < previous_segments.size() &&
           spline_i == previous_spline[j] &&
-          SameSegmentInput(i, j, spline_i)) {
+          SameSegmentInput(i, j, spline_i, x, y)) {
         segments.push_back(std::move(previous_segments[j]));
         reused = true;
         continue;

@@ -267,8 +267,10 @@ private:
   void UpdateSegments(const TrailColourRamp &ramp, unsigned type,
                       bool spline, unsigned first_spline,
                       std::size_t rebuild_from, bool full, bool reuse);
-  [[gnu::pure]] bool SameSegmentInput(std::size_t i, std::size_t j,
-                                      bool spline) const noexcept;
+  /** Whether segment @p j of the last full build is segment @p i now;
+      @p x and @p y are the cursors into the samples of now and then. */
+  bool SameSegmentInput(std::size_t i, std::size_t j, bool spline,
+                        std::size_t &x, std::size_t &y) const noexcept;
   void BuildSegment(std::size_t i, const TrailColourRamp &ramp,
                     unsigned type, bool spline);
 
