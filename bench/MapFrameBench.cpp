@@ -756,12 +756,15 @@ ReadIgcFixes(const std::string &path)
   return fixes;
 }
 
-/* the whole flight of 654G6NG1.IGC in a recorder, with its last fix */
+/* the flight of 654G6NG1.IGC in a recorder up to @p until (seconds of
+   the day; all of it by default), with its last fix and the locations of
+   the fixes before it */
 struct IgcTrail {
   TraceRecorder recorder{false};
   BenchFix last{};
+  std::vector<GeoPoint> track;
 
-  IgcTrail() {
+  explicit IgcTrail(unsigned until = ~0u) {
     const auto fixes = ReadIgcFixes(DataFile("/igc/654G6NG1.IGC"));
     ContestSettings contest;
     contest.SetDefaults();
@@ -771,6 +774,8 @@ struct IgcTrail {
     calculated.flight.flying = true;
     for (std::size_t i = 1; i < fixes.size(); ++i) {
       const auto &f = fixes[i];
+      if (f.time > until)
+        break;
       if (f.time <= fixes[i - 1].time)
         continue;
       const double vario = double(f.altitude - fixes[i - 1].altitude) /
@@ -787,6 +792,7 @@ struct IgcTrail {
       recorder.Update(contest, basic, calculated);
       recorder.AddVarioSample(f.time, vario);
       last = f;
+      track.push_back(f.location);
     }
   }
 };
@@ -795,18 +801,25 @@ struct IgcTrail {
    ribbon with round joins at the smaller scale, lines at the larger):
    drawn by the renderer (mode 0), by its path of one call per colour run
    (1), and as its limit (2): the segments between the trail's screen
-   points in their colours and the base pen, in one call. */
+   points in their colours and the base pen, in one call.  Moving: as in
+   flight, every frame has another view, its centre a step further along
+   the track of the last fixes (the flight up to 18:50, in the air), and
+   the limit draws the screen points of that view. */
 void
-BM_TrailLayer(benchmark::State &state)
-try {
+TrailLayer(benchmark::State &state, bool moving)
+{
   if (!GLBench::StartGL(state, "MapFrameBench", 1920, 1080))
     return;
   const PixelSize size{unsigned(state.range(0)), unsigned(state.range(1))};
   const double map_scale = double(state.range(2));
   const unsigned mode = unsigned(state.range(3));
 
-  static IgcTrail igc;
-  if (igc.last.time == 0) {
+  static IgcTrail landed;
+  static IgcTrail flying{18 * 3600 + 50 * 60};
+  const IgcTrail &igc = moving ? flying : landed;
+  /* the views of one cycle, a fix apart */
+  constexpr std::size_t kSteps = 64;
+  if (igc.last.time == 0 || igc.track.size() < kSteps) {
     state.SkipWithError("flight not loaded");
     return;
   }
@@ -826,13 +839,20 @@ try {
   DerivedInfo calculated;
   calculated.Reset();
 
-  WindowProjection view;
-  view.SetScreenSize(size);
-  view.SetScreenOrigin({int(size.width / 2), int(size.height / 2)});
-  view.SetGeoLocation(igc.last.location);
-  view.SetScaleToRadius(map_scale);
-  view.UpdateScreenBounds();
-  const PixelPoint aircraft = view.GeoToScreen(igc.last.location);
+  auto view_at = [&](std::size_t step) {
+    WindowProjection view;
+    view.SetScreenSize(size);
+    view.SetScreenOrigin({int(size.width / 2), int(size.height / 2)});
+    view.SetGeoLocation(moving
+                        ? igc.track[igc.track.size() - kSteps + step]
+                        : igc.last.location);
+    view.SetScaleToRadius(map_scale);
+    view.UpdateScreenBounds();
+    return view;
+  };
+  std::vector<WindowProjection> views;
+  for (std::size_t k = 0; k < (moving ? kSteps : 1); ++k)
+    views.push_back(view_at(k));
   const double earliest = igc.last.time - 7200.;
 
   BufferCanvas canvas{size, GL_RGBA};
@@ -840,43 +860,56 @@ try {
   TrailRenderer renderer(look);
   renderer.SetBatching(mode == 0);
 
-  /* the limit: every segment of the screen points, one call */
-  std::vector<BulkPixelPoint> points;
-  std::vector<float> colours;
-  if (mode == 2) {
-    renderer.Draw(canvas, igc.recorder, view, earliest, false, aircraft,
-                  basic, calculated, settings);
-    const auto ramp = TrailColourRamp::FromTrace(renderer.GetVisibleTrace(),
-                                                 false);
-    const auto &sp = renderer.GetScreenPoints();
-    for (std::size_t k = 1; k < sp.size(); ++k) {
-      const Color c = look.colors[ramp.Index(sp[k].value)];
-      for (const PixelPoint &p : {sp[k - 1].point, sp[k].point}) {
-        points.push_back({std::int16_t(std::clamp(p.x, -32768, 32767)),
-                          std::int16_t(std::clamp(p.y, -32768, 32767))});
-        colours.insert(colours.end(), {c.Red(), c.Green(), c.Blue(), c.Alpha()});
+  /* the limit: every segment of the screen points, one call per view */
+  struct LimitLines {
+    std::vector<BulkPixelPoint> points;
+    std::vector<float> colours;
+  };
+  std::vector<LimitLines> limits;
+  if (mode == 2)
+    for (const auto &view : views) {
+      renderer.Draw(canvas, igc.recorder, view, earliest, false,
+                    view.GeoToScreen(igc.last.location), basic, calculated,
+                    settings);
+      const auto ramp =
+        TrailColourRamp::FromTrace(renderer.GetVisibleTrace(), false);
+      const auto &sp = renderer.GetScreenPoints();
+      LimitLines &l = limits.emplace_back();
+      for (std::size_t k = 1; k < sp.size(); ++k) {
+        const Color c = look.colors[ramp.Index(sp[k].value)];
+        for (const PixelPoint &p : {sp[k - 1].point, sp[k].point}) {
+          l.points.push_back({std::int16_t(std::clamp(p.x, -32768, 32767)),
+                              std::int16_t(std::clamp(p.y, -32768, 32767))});
+          l.colours.insert(l.colours.end(),
+                           {c.Red(), c.Green(), c.Blue(), c.Alpha()});
+        }
       }
     }
-  }
 
   std::vector<double> frames;
+  std::size_t frame = 0;
+  const unsigned built0 = renderer.GetCounters().segments_built;
   [[maybe_unused]] const unsigned long calls0 = GLCallCount::draw_calls;
   for (auto _ : state) {
+    const std::size_t k = frame++ % views.size();
+    const WindowProjection &view = views[k];
     canvas.Clear(COLOR_WHITE);
     const auto start = ScreenStopWatch::Now();
     if (mode == 2) {
+      const LimitLines &l = limits[k];
       glLineWidth(GLfloat(look.trail_pens[0].width));
       glEnableVertexAttribArray(OpenGL::ATTRIB_COLOR);
       glVertexAttribPointer(OpenGL::ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0,
-                            colours.data());
+                            l.colours.data());
       {
-        const OpenGL::ScopeVertexPointer vp(points.data());
-        glDrawArrays(GL_LINES, 0, GLsizei(points.size()));
+        const OpenGL::ScopeVertexPointer vp(l.points.data());
+        glDrawArrays(GL_LINES, 0, GLsizei(l.points.size()));
       }
       glDisableVertexAttribArray(OpenGL::ATTRIB_COLOR);
     } else
-      renderer.Draw(canvas, igc.recorder, view, earliest, false, aircraft,
-                    basic, calculated, settings);
+      renderer.Draw(canvas, igc.recorder, view, earliest, false,
+                    view.GeoToScreen(igc.last.location), basic, calculated,
+                    settings);
     glFinish();
     frames.push_back((ScreenStopWatch::Now() - start) / 1e6);
   }
@@ -886,21 +919,41 @@ try {
   state.counters["calls/frame"] =
     double(GLCallCount::draw_calls - calls0) / double(state.iterations());
   state.counters["points"] = double(renderer.GetScreenPoints().size());
+  state.counters["built/frame"] =
+    double(renderer.GetCounters().segments_built - built0) /
+    double(state.iterations());
   state.SetLabel(mode == 0 ? "ours" : mode == 1 ? "per run" : "limit");
+}
+
+void
+BM_TrailLayer(benchmark::State &state)
+try {
+  TrailLayer(state, false);
 } catch (const std::exception &e) {
   state.SkipWithError(e.what());
 }
-BENCHMARK(BM_TrailLayer)
-  ->ArgNames({"w", "h", "scale", "mode"})
-  ->Args({800, 480, 10000, 0})->Args({800, 480, 10000, 1})
-  ->Args({800, 480, 10000, 2})
-  ->Args({800, 480, 40000, 0})->Args({800, 480, 40000, 1})
-  ->Args({800, 480, 40000, 2})
-  ->Args({1920, 1080, 10000, 0})->Args({1920, 1080, 10000, 1})
-  ->Args({1920, 1080, 10000, 2})
-  ->Args({1920, 1080, 40000, 0})->Args({1920, 1080, 40000, 1})
-  ->Args({1920, 1080, 40000, 2})
-  ->Unit(benchmark::kMillisecond);
+
+void
+BM_TrailLayerMoving(benchmark::State &state)
+try {
+  TrailLayer(state, true);
+} catch (const std::exception &e) {
+  state.SkipWithError(e.what());
+}
+
+void
+TrailLayerArgs(benchmark::internal::Benchmark *b)
+{
+  b->ArgNames({"w", "h", "scale", "mode"});
+  for (const auto &[w, h] : {std::pair{800, 480}, std::pair{1920, 1080}})
+    for (const int scale : {10000, 40000})
+      for (const int mode : {0, 1, 2})
+        b->Args({w, h, scale, mode});
+  b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_TrailLayer)->Apply(TrailLayerArgs);
+BENCHMARK(BM_TrailLayerMoving)->Apply(TrailLayerArgs);
 
 Airspaces &
 GetGermany()

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -28,6 +29,15 @@ bool
 IsDotsType(unsigned type) noexcept
 {
   return type == 3 || type == 4;
+}
+
+/** Equal in all that a segment is built from. */
+bool
+SameTrailPoint(const TracePoint &p, const TracePoint &q) noexcept
+{
+  return p.time == q.time && p.location == q.location &&
+    p.altitude == q.altitude && p.vario == q.vario &&
+    p.drift_factor == q.drift_factor;
 }
 
 double
@@ -223,6 +233,7 @@ TrailRenderer::ClearAll() noexcept
   cached_trace.clear();
   cached_samples.clear();
   segments.clear();
+  segments_trace.clear();
   trace.clear();
   samples.clear();
 }
@@ -486,29 +497,39 @@ TrailRenderer::FlushBatch(Canvas &canvas)
 
 namespace {
 
+/* the corners a, b, c, e of the quad of the ribbon from p to q of half
+   width h; false for a segment of no length */
+bool
+RibbonQuad(BulkPixelPoint p, BulkPixelPoint q, double h,
+           FloatPoint2D (&corners)[4]) noexcept
+{
+  const double px = p.x, py = p.y;
+  const double qx = q.x, qy = q.y;
+  const double d = std::hypot(qx - px, qy - py);
+  if (d <= 0)
+    return false;
+  const double ux = (qx - px) / d, uy = (qy - py) / d;
+  const double nx = -uy * h, ny = ux * h;
+  /* within a pixel of the clipped 16-bit points */
+  auto corner = [](double x, double y) {
+    return FloatPoint2D{float(RoundNear(x)), float(RoundNear(y))};
+  };
+  corners[0] = corner(px - 0.5 * ux + nx, py - 0.5 * uy + ny);
+  corners[1] = corner(px - 0.5 * ux - nx, py - 0.5 * uy - ny);
+  corners[2] = corner(qx + 0.5 * ux - nx, qy + 0.5 * uy - ny);
+  corners[3] = corner(qx + 0.5 * ux + nx, qy + 0.5 * uy + ny);
+  return true;
+}
+
 /* the two triangles of each segment of a ribbon piece of half width h */
 void
 RibbonTriangles(const BulkPixelPoint *piece, unsigned length, double h,
                 std::vector<FloatPoint2D> &triangles)
 {
-  for (unsigned i = 0; i + 1 < length; ++i) {
-    const double px = piece[i].x, py = piece[i].y;
-    const double qx = piece[i + 1].x, qy = piece[i + 1].y;
-    const double d = std::hypot(qx - px, qy - py);
-    if (d <= 0)
-      continue;
-    const double ux = (qx - px) / d, uy = (qy - py) / d;
-    const double nx = -uy * h, ny = ux * h;
-    /* within a pixel of the clipped 16-bit points */
-    auto corner = [](double x, double y) {
-      return FloatPoint2D{float(RoundNear(x)), float(RoundNear(y))};
-    };
-    const FloatPoint2D a = corner(px - 0.5 * ux + nx, py - 0.5 * uy + ny);
-    const FloatPoint2D b = corner(px - 0.5 * ux - nx, py - 0.5 * uy - ny);
-    const FloatPoint2D c = corner(qx + 0.5 * ux - nx, qy + 0.5 * uy - ny);
-    const FloatPoint2D e = corner(qx + 0.5 * ux + nx, qy + 0.5 * uy + ny);
-    triangles.insert(triangles.end(), {a, b, c, a, c, e});
-  }
+  FloatPoint2D q[4];
+  for (unsigned i = 0; i + 1 < length; ++i)
+    if (RibbonQuad(piece[i], piece[i + 1], h, q))
+      triangles.insert(triangles.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
 }
 
 } // namespace
@@ -539,11 +560,10 @@ TrailRenderer::DrawRibbon(Canvas &canvas, unsigned colour,
   auto &triangles = ribbon;
   const BulkPixelPoint *piece = point_buffer.data();
   for (unsigned length : piece_lengths) {
-    triangles.clear();
-    triangles.reserve(length * 6);
-    RibbonTriangles(piece, length, h, triangles);
-
     if (!batching) {
+      triangles.clear();
+      triangles.reserve(length * 6);
+      RibbonTriangles(piece, length, h, triangles);
       canvas.DrawFilledTriangles(triangles.data(), triangles.size());
       if (join >= 2)
         for (unsigned i = 1; i + 1 < length; ++i)
@@ -564,12 +584,12 @@ TrailRenderer::DrawRibbon(Canvas &canvas, unsigned colour,
        look's colours are bytes, which the attribute carries as they are */
     const std::array<std::uint8_t, 4> rgba{c.RedByte(), c.GreenByte(),
                                            c.BlueByte(), c.AlphaByte()};
-    for (std::size_t t = 0; t + 6 <= triangles.size(); t += 6) {
-      const FloatPoint2D *q = &triangles[t];
-      /* a, b, c, a, c, e */
-      AddRibbonVertices<4, 6>({q[0], q[1], q[2], q[5]}, {0, 1, 2, 0, 2, 3},
-                              rgba, {0, 0, -1});
-    }
+    FloatPoint2D q[4];
+    for (unsigned i = 0; i + 1 < length; ++i)
+      if (RibbonQuad(piece[i], piece[i + 1], h, q))
+        /* the triangles a, b, c and a, c, e */
+        AddRibbonVertices<4, 6>({q[0], q[1], q[2], q[3]}, {0, 1, 2, 0, 2, 3},
+                                rgba, {0, 0, -1});
 
     if (join >= 2) {
       const CanvasClip::Box box = CanvasClip::GetClipBox(canvas.GetSize());
@@ -616,20 +636,27 @@ TrailRenderer::AddRibbonVertices(const std::array<FloatPoint2D, N> &corners,
   if (ribbon_vertices.size() + N > ribbon_capacity)
     FlushRibbons();
 
+  /* written in place: a quad or a join is a few stores, not a vector
+     operation per attribute */
   const std::size_t n = ribbon_vertices.size();
-  ribbon_vertices.insert(ribbon_vertices.end(), corners.begin(),
-                         corners.end());
+  ribbon_vertices.resize(n + N);
   ribbon_colours.resize((n + N) * 4);
   ribbon_discs.resize((n + N) * 3);
-  std::uint8_t *colour = &ribbon_colours[n * 4];
-  float *d = &ribbon_discs[n * 3];
+  ribbon_indices.resize(ribbon_indices.size() + M);
+  FloatPoint2D *vertex = ribbon_vertices.data() + n;
+  std::uint8_t *colour = ribbon_colours.data() + n * 4;
+  float *d = ribbon_discs.data() + n * 3;
   for (std::size_t k = 0; k < N; ++k, colour += 4, d += 3) {
-    std::copy(rgba.begin(), rgba.end(), colour);
-    std::copy(disc.begin(), disc.end(), d);
+    vertex[k] = corners[k];
+    std::memcpy(colour, rgba.data(), 4);
+    d[0] = disc[0];
+    d[1] = disc[1];
+    d[2] = disc[2];
   }
+  std::uint16_t *index = ribbon_indices.data() + ribbon_indices.size() - M;
   const auto base = std::uint16_t(n);
-  for (const std::uint8_t i : order)
-    ribbon_indices.push_back(std::uint16_t(base + i));
+  for (std::size_t k = 0; k < M; ++k)
+    index[k] = std::uint16_t(base + order[k]);
 }
 
 void
@@ -660,18 +687,70 @@ TrailRenderer::FlushRibbons()
   ribbon_indices.clear();
 }
 
+bool
+TrailRenderer::SameSegmentInput(std::size_t i, std::size_t j, bool spline,
+                                std::size_t &x,
+                                std::size_t &y) const noexcept
+{
+  const std::size_t n = trace.size(), m = segments_trace.size();
+  if (j + 1 >= m || !SameTrailPoint(trace[i], segments_trace[j]) ||
+      !SameTrailPoint(trace[i + 1], segments_trace[j + 1]))
+    return false;
+
+  if (spline) {
+    if ((i > 0) != (j > 0) ||
+        (i > 0 && !SameTrailPoint(trace[i - 1], segments_trace[j - 1])))
+      return false;
+    if ((i + 2 < n) != (j + 2 < m) ||
+        (i + 2 < n && !SameTrailPoint(trace[i + 2], segments_trace[j + 2])))
+      return false;
+  }
+
+  /* the climb samples from the segment's start up to its end; the
+     cursors only move forward, as the segments do */
+  const unsigned start = trace[i].time, end = trace[i + 1].time;
+  if (samples.empty() != segments_samples.empty())
+    return false;
+  while (x < samples.size() && samples[x].time < start)
+    ++x;
+  while (y < segments_samples.size() && segments_samples[y].time < start)
+    ++y;
+  for (std::size_t a = x, b = y;; ++a, ++b) {
+    const bool more = a < samples.size() && samples[a].time < end;
+    if (more != (b < segments_samples.size() &&
+                 segments_samples[b].time < end))
+      return false;
+    if (!more)
+      return true;
+    if (samples[a].time != segments_samples[b].time ||
+        samples[a].vario != segments_samples[b].vario)
+      return false;
+  }
+}
+
 void
 TrailRenderer::UpdateSegments(const TrailColourRamp &ramp, unsigned type,
                               bool spline, unsigned first_spline,
-                              std::size_t rebuild_from, bool full)
+                              std::size_t rebuild_from, bool full,
+                              bool reuse)
 {
   if (full) {
+    /* the segments of the last build whose input is the same again are
+       taken as they are: a build would give exactly them */
+    reuse = reuse && !segments_trace.empty() &&
+      segments_trace.size() == segments.size() + 1;
+    previous_segments.swap(segments);
     segments.clear();
     sample_cursor = 0;
     rebuild_from = 0;
-  }
+  } else if (rebuild_from < segments.size() || segments.size() + 1 <
+             trace.size())
+    /* only segments of a full build are known to match their trace */
+    segments_trace.clear();
+
   if (trace.size() < 2) {
     segments.clear();
+    segments_trace.clear();
     return;
   }
 
@@ -691,10 +770,48 @@ TrailRenderer::UpdateSegments(const TrailColourRamp &ramp, unsigned type,
       sample_cursor = samples.size();
   }
 
+  auto seek_samples = [this](unsigned t) {
+    sample_cursor = std::lower_bound(samples.begin(), samples.end(), t,
+                                     [](const TrailVarioSample &s,
+                                        unsigned v) {
+                                       return s.time < v;
+                                     }) - samples.begin();
+  };
+
+  std::size_t j = 0, x = 0, y = 0;
+  bool reused = false;
   while (segments.size() < needed) {
     const std::size_t i = segments.size();
+    const bool spline_i = spline && i >= first_spline;
+    if (reuse) {
+      while (j < previous_segments.size() &&
+             segments_trace[j].time < trace[i].time)
+        ++j;
+      if (j < previous_segments.size() &&
+          spline_i == previous_spline[j] &&
+          SameSegmentInput(i, j, spline_i, x, y)) {
+        segments.push_back(std::move(previous_segments[j]));
+        reused = true;
+        continue;
+      }
+    }
+    if (reused) {
+      /* where a build in one pass would have its cursor */
+      seek_samples(trace[i].time);
+      reused = false;
+    }
     segments.emplace_back();
-    BuildSegment(i, ramp, type, spline && i >= first_spline);
+    BuildSegment(i, ramp, type, spline_i);
+  }
+  if (reused)
+    seek_samples(trace.back().time);
+
+  if (full) {
+    segments_trace.assign(trace.begin(), trace.end());
+    segments_samples.assign(samples.begin(), samples.end());
+    previous_spline.resize(needed);
+    for (std::size_t i = 0; i < needed; ++i)
+      previous_spline[i] = spline && i >= first_spline;
   }
 }
 
@@ -1018,11 +1135,16 @@ TrailRenderer::Draw(Canvas &canvas, const TraceRecorder &recorder,
   else if (segments.size() < needed && spline)
     rebuild_from = needed > SPLINE_SEGMENTS ? needed - SPLINE_SEGMENTS : 0;
 
+  /* in flight every frame has other bounds, yet most of the trace and
+     so most segments stay the same */
+  const bool reuse = full && key.SameLook(draw_key);
+
   draw_append_serial = load_append_serial;
   draw_modify_serial = load_modify_serial;
   draw_key = key;
 
-  UpdateSegments(ramp, type, spline, first_spline, rebuild_from, full);
+  UpdateSegments(ramp, type, spline, first_spline, rebuild_from, full,
+                 reuse);
 
   /* dots */
   if (type >= 3 && type <= 6) {

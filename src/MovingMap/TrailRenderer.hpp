@@ -139,6 +139,13 @@ private:
   std::vector<TrailProfileEntry> profile;
 
   std::vector<CachedTrailSegment> segments;
+  /* what the segments were all built from at once (empty after a partial
+     update), and which were splines: a moved view takes most of them
+     again */
+  std::vector<TracePoint> segments_trace;
+  std::vector<TrailVarioSample> segments_samples;
+  std::vector<bool> previous_spline;
+  std::vector<CachedTrailSegment> previous_segments;
 
   unsigned load_append_serial = 0, load_modify_serial = 0;
   unsigned draw_append_serial = ~0u, draw_modify_serial = ~0u;
@@ -149,6 +156,12 @@ private:
     double ramp_min = 0, ramp_max = 0;
     unsigned type = ~0u;
     bool operator==(const DrawKey &) const noexcept = default;
+
+    /** Equal but for the bounds the trace was taken in. */
+    bool SameLook(const DrawKey &o) const noexcept {
+      return scale == o.scale && ramp_min == o.ramp_min &&
+        ramp_max == o.ramp_max && type == o.type;
+    }
   } draw_key;
 
   std::size_t sample_cursor = 0;
@@ -253,7 +266,11 @@ private:
 
   void UpdateSegments(const TrailColourRamp &ramp, unsigned type,
                       bool spline, unsigned first_spline,
-                      std::size_t rebuild_from, bool full);
+                      std::size_t rebuild_from, bool full, bool reuse);
+  /** Whether segment @p j of the last full build is segment @p i now;
+      @p x and @p y are the cursors into the samples of now and then. */
+  bool SameSegmentInput(std::size_t i, std::size_t j, bool spline,
+                        std::size_t &x, std::size_t &y) const noexcept;
   void BuildSegment(std::size_t i, const TrailColourRamp &ramp,
                     unsigned type, bool spline);
 

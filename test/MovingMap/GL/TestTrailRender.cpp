@@ -478,3 +478,118 @@ TEST_F(TrailRender, BatchedEqualsOneCallPerRun)
         }
       }
 }
+
+/* A renderer kept from frame to frame, as on a moving map, takes again
+   the segments whose points and samples stay the same, and gives the
+   pixels of a new renderer in every frame: after small and large pans,
+   new fixes, a later start of the trail, another type and another
+   scale; also with the small trace of a slow device, which drops points
+   and climb samples of the trail as new ones come. */
+TEST_F(TrailRender, MovingViewEqualsNewRenderer)
+{
+  const auto fixes = ReadB(ZEPLOR_SHARED_DATA_DIR "/igc/654G6NG1.IGC");
+  ASSERT_GT(fixes.size(), 2100u);
+
+  for (const bool slow : {false, true}) {
+  SCOPED_TRACE(slow ? "slow device" : "full trace");
+  TraceRecorder recorder(slow);
+  ContestSettings contest;
+  contest.SetDefaults();
+  contest.enable = false;
+  std::size_t fed = 1;
+  auto feed = [&](std::size_t until) {
+    for (; fed < until; ++fed) {
+      const auto &f = fixes[fed];
+      const unsigned dt = std::max(1u, f.time - fixes[fed - 1].time);
+      const double vario = double(f.altitude - fixes[fed - 1].altitude) / dt;
+      MoreData basic = Fix(f.time, f.location, vario);
+      basic.gps_altitude = basic.nav_altitude = f.altitude;
+      recorder.Update(contest, basic, Flying());
+      recorder.AddVarioSample(f.time, vario);
+    }
+  };
+
+  auto read_all = [this]() {
+    std::vector<uint32_t> pixels(std::size_t(window_size.width) *
+                                 window_size.height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, GLsizei(window_size.width), GLsizei(window_size.height),
+                 GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+  };
+
+  TrailLook look;
+  look.Initialise(0, true);
+
+  struct Step {
+    const char *what;
+    double radius;
+    /* metres north of the last fix */
+    double pan_m;
+    std::size_t feed_until;
+    /* seconds of trail before the last fix */
+    double length_s;
+    std::uint8_t type;
+    /* segments the kept renderer takes again */
+    bool reuses;
+  };
+  /* splines at 1500 m, lines at 20 km */
+  constexpr Step steps[] = {
+    {"first", 1500, 0, 2000, 3600, 0, false},
+    {"pan", 1500, 40, 2000, 3600, 0, true},
+    {"pan again", 1500, 80, 2000, 3600, 0, true},
+    {"large pan", 1500, 3000, 2000, 3600, 0, true},
+    {"new fixes and pan", 1500, 3040, 2030, 3600, 0, true},
+    {"later start", 1500, 3080, 2030, 3000, 0, true},
+    {"altitude", 1500, 3080, 2030, 3000, 2, false},
+    {"altitude, pan", 1500, 3120, 2030, 3000, 2, true},
+    {"lines", 20000, 0, 2030, 3000, 0, false},
+    {"lines, pan", 20000, 500, 2030, 3000, 0, true},
+    {"lines, new fixes and pan", 20000, 1000, 2100, 3000, 0, false},
+    {"long trail", 20000, 1000, 2100, 9000, 0, false},
+    {"long trail, new fixes and pan", 20000, 1500, 2200, 9000, 0, false},
+    {"long trail, a new fix and pan", 20000, 1600, 2202, 9000, 0, false},
+  };
+  TrailRenderer kept(look);
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.what);
+    feed(step.feed_until);
+    const auto &last = fixes[fed - 1];
+    WindowProjection view;
+    view.SetScreenSize(window_size);
+    view.SetScreenOrigin({int(window_size.width / 2),
+                          int(window_size.height / 2)});
+    view.SetGeoLocation(FindLatitudeLongitude(last.location, Angle::Zero(),
+                                              step.pan_m));
+    view.SetScaleToRadius(step.radius);
+    view.UpdateScreenBounds();
+
+    std::vector<uint32_t> images[2];
+    unsigned built[2];
+    for (unsigned k = 0; k < 2; ++k) {
+      TrailRenderer fresh(look);
+      TrailRenderer &renderer = k == 0 ? fresh : kept;
+      const unsigned before = renderer.GetCounters().segments_built;
+      Surface surface(window_size);
+      renderer.Draw(surface.GetCanvas(), recorder, view,
+                    last.time - step.length_s, false,
+                    view.GeoToScreen(last.location),
+                    Fix(last.time, last.location, 0), Flying(),
+                    TrailSettings(step.type, true));
+      EXPECT_NO_GL_ERROR();
+      images[k] = read_all();
+      built[k] = renderer.GetCounters().segments_built - before;
+    }
+
+    if (step.reuses)
+      EXPECT_LT(built[1], built[0] / 2);
+    std::size_t drawn = 0, different = 0;
+    for (std::size_t i = 0; i < images[0].size(); ++i) {
+      drawn += (images[0][i] & 0xffffff) != 0xffffff;
+      different += images[0][i] != images[1][i];
+    }
+    EXPECT_GT(drawn, 30u);
+    EXPECT_EQ(different, 0u) << "of " << drawn;
+  }
+  }
+}
