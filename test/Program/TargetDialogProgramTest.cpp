@@ -107,6 +107,18 @@ Close(E2E::Program &program)
   ASSERT_TRUE(E2E::Program::WaitFor([&]{ return TopCaption(program).empty(); }, 10s));
 }
 
+/* the program on the cu20 waypoints with the area task, its device open */
+void
+StartWithAreaTask(E2E::Program &program)
+{
+  program.AddFile(ZEPLOR_SHARED_DATA_DIR "/waypoints/cu20.cup", "", "cu20.cup");
+  program.Profile("WPFileList", program.DataPath() + "/cu20.cup");
+  std::filesystem::create_directories(program.DataPath() + "/tasks");
+  std::ofstream(program.DataPath() + "/tasks/Default.tsk") << TaskXml();
+  ASSERT_TRUE(program.Start()) << program.Log();
+  ASSERT_TRUE(program.WaitForDevice()) << program.Log();
+}
+
 } // namespace
 
 /* "Setup Target" opens the target dialog of the flown area task; a tap
@@ -115,12 +127,7 @@ TEST(Program, TargetDialogMovesAndLocksTargets)
 {
   E2E::Program program;
   program.ProfileUtc();
-  program.AddFile(ZEPLOR_SHARED_DATA_DIR "/waypoints/cu20.cup", "", "cu20.cup");
-  program.Profile("WPFileList", program.DataPath() + "/cu20.cup");
-  std::filesystem::create_directories(program.DataPath() + "/tasks");
-  std::ofstream(program.DataPath() + "/tasks/Default.tsk") << TaskXml();
-  ASSERT_TRUE(program.Start()) << program.Log();
-  ASSERT_TRUE(program.WaitForDevice()) << program.Log();
+  ASSERT_NO_FATAL_FAILURE(StartWithAreaTask(program));
 
   E2E::IgcFix storage{}, *previous = nullptr;
   ASSERT_TRUE(E2E::SendFix(program, GeoPoint::FromDegrees(14.03, 48.17), 1200,
@@ -214,12 +221,7 @@ TEST(Program, TargetMapShowsTheRecentTrace)
   E2E::Program program;
   program.ProfileUtc();
   program.Profile("SnailTrail", "0");
-  program.AddFile(ZEPLOR_SHARED_DATA_DIR "/waypoints/cu20.cup", "", "cu20.cup");
-  program.Profile("WPFileList", program.DataPath() + "/cu20.cup");
-  std::filesystem::create_directories(program.DataPath() + "/tasks");
-  std::ofstream(program.DataPath() + "/tasks/Default.tsk") << TaskXml();
-  ASSERT_TRUE(program.Start()) << program.Log();
-  ASSERT_TRUE(program.WaitForDevice()) << program.Log();
+  ASSERT_NO_FATAL_FAILURE(StartWithAreaTask(program));
 
   /* east to west a kilometre south of Wels, the start line's middle */
   const GeoPoint wels = GeoPoint::FromDegrees(14.038333, 48.181667);
@@ -277,12 +279,7 @@ TEST(Program, ArmPopupInTheBottomArea)
 {
   E2E::Program program;
   program.ProfileUtc();
-  program.AddFile(ZEPLOR_SHARED_DATA_DIR "/waypoints/cu20.cup", "", "cu20.cup");
-  program.Profile("WPFileList", program.DataPath() + "/cu20.cup");
-  std::filesystem::create_directories(program.DataPath() + "/tasks");
-  std::ofstream(program.DataPath() + "/tasks/Default.tsk") << TaskXml();
-  ASSERT_TRUE(program.Start()) << program.Log();
-  ASSERT_TRUE(program.WaitForDevice()) << program.Log();
+  ASSERT_NO_FATAL_FAILURE(StartWithAreaTask(program));
 
   auto popup = [&]{
     bool shown = false;

@@ -287,6 +287,37 @@ ReadB(const char *path)
   return out;
 }
 
+/* the fixes [from, until) into @p recorder as a glider's in flight, the
+   climb since the fix before as its vario */
+void
+FeedFlight(TraceRecorder &recorder, const std::vector<IgcB> &fixes,
+           std::size_t from, std::size_t until)
+{
+  ContestSettings contest;
+  contest.SetDefaults();
+  contest.enable = false;
+  for (std::size_t i = std::max<std::size_t>(from, 1); i < until; ++i) {
+    const auto &f = fixes[i];
+    const unsigned dt = std::max(1u, f.time - fixes[i - 1].time);
+    const double vario = double(f.altitude - fixes[i - 1].altitude) / dt;
+    MoreData basic = Fix(f.time, f.location, vario);
+    basic.gps_altitude = basic.nav_altitude = f.altitude;
+    recorder.Update(contest, basic, Flying());
+    recorder.AddVarioSample(f.time, vario);
+  }
+}
+
+/* the whole frame buffer, bottom row first */
+std::vector<uint32_t>
+ReadAllPixels(PixelSize size)
+{
+  std::vector<uint32_t> pixels(std::size_t(size.width) * size.height);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, GLsizei(size.width), GLsizei(size.height),
+               GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
 } // namespace
 
 /* A real flight replayed into the recorder draws in every trail type,
@@ -297,19 +328,8 @@ TEST_F(TrailRender, ReplayedFlightInEveryTypeAndStyle)
   ASSERT_GT(fixes.size(), 1000u);
 
   TraceRecorder recorder(false);
-  ContestSettings contest;
-  contest.SetDefaults();
-  contest.enable = false;
   const std::size_t n = std::min<std::size_t>(fixes.size(), 3000);
-  for (std::size_t i = 1; i < n; ++i) {
-    const auto &f = fixes[i];
-    const unsigned dt = std::max(1u, f.time - fixes[i - 1].time);
-    const double vario = double(f.altitude - fixes[i - 1].altitude) / dt;
-    MoreData basic = Fix(f.time, f.location, vario);
-    basic.gps_altitude = basic.nav_altitude = f.altitude;
-    recorder.Update(contest, basic, Flying());
-    recorder.AddVarioSample(f.time, vario);
-  }
+  FeedFlight(recorder, fixes, 1, n);
 
   const auto &last = fixes[n - 1];
   for (unsigned type = 0; type <= 6; ++type)
@@ -404,29 +424,11 @@ TEST_F(TrailRender, BatchedEqualsOneCallPerRun)
   ASSERT_GT(fixes.size(), 1000u);
 
   TraceRecorder recorder(false);
-  ContestSettings contest;
-  contest.SetDefaults();
-  contest.enable = false;
   const std::size_t n = std::min<std::size_t>(fixes.size(), 3000);
-  for (std::size_t i = 1; i < n; ++i) {
-    const auto &f = fixes[i];
-    const unsigned dt = std::max(1u, f.time - fixes[i - 1].time);
-    const double vario = double(f.altitude - fixes[i - 1].altitude) / dt;
-    MoreData basic = Fix(f.time, f.location, vario);
-    basic.gps_altitude = basic.nav_altitude = f.altitude;
-    recorder.Update(contest, basic, Flying());
-    recorder.AddVarioSample(f.time, vario);
-  }
+  FeedFlight(recorder, fixes, 1, n);
   const auto &last = fixes[n - 1];
 
-  auto read_all = [this]() {
-    std::vector<uint32_t> pixels(std::size_t(window_size.width) *
-                                 window_size.height);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, GLsizei(window_size.width), GLsizei(window_size.height),
-                 GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-  };
+  auto read_all = [this]() { return ReadAllPixels(window_size); };
 
   for (double map_scale : {1500., 5000., 20000.})
     for (unsigned type = 0; type <= 6; ++type)
@@ -493,30 +495,15 @@ TEST_F(TrailRender, MovingViewEqualsNewRenderer)
   for (const bool slow : {false, true}) {
   SCOPED_TRACE(slow ? "slow device" : "full trace");
   TraceRecorder recorder(slow);
-  ContestSettings contest;
-  contest.SetDefaults();
-  contest.enable = false;
   std::size_t fed = 1;
   auto feed = [&](std::size_t until) {
-    for (; fed < until; ++fed) {
-      const auto &f = fixes[fed];
-      const unsigned dt = std::max(1u, f.time - fixes[fed - 1].time);
-      const double vario = double(f.altitude - fixes[fed - 1].altitude) / dt;
-      MoreData basic = Fix(f.time, f.location, vario);
-      basic.gps_altitude = basic.nav_altitude = f.altitude;
-      recorder.Update(contest, basic, Flying());
-      recorder.AddVarioSample(f.time, vario);
+    if (until > fed) {
+      FeedFlight(recorder, fixes, fed, until);
+      fed = until;
     }
   };
 
-  auto read_all = [this]() {
-    std::vector<uint32_t> pixels(std::size_t(window_size.width) *
-                                 window_size.height);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, GLsizei(window_size.width), GLsizei(window_size.height),
-                 GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-  };
+  auto read_all = [this]() { return ReadAllPixels(window_size); };
 
   TrailLook look;
   look.Initialise(0, true);
