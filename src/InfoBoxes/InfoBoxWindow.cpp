@@ -193,9 +193,7 @@ InfoBoxWindow::OnResize(PixelSize new_size)
 UI::TimePoint
 InfoBoxWindow::Now() const noexcept
 {
-  if (EventQueue *queue = EventQueue::GetInstance())
-    return queue->GetNow();
-  return UI::Clock::now();
+  return EventQueue::CurrentTime();
 }
 
 unsigned

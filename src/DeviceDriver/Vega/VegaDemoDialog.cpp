@@ -36,8 +36,7 @@ void
 SendDemo() noexcept
 {
   /* the time of the change's event, as the UI's other rate limits */
-  EventQueue *queue = EventQueue::GetInstance();
-  const UI::TimePoint now = queue != nullptr ? queue->GetNow() : UI::Clock::now();
+  const UI::TimePoint now = EventQueue::CurrentTime();
   if (now - last_demo_sentence < std::chrono::milliseconds{250})
     return;
   last_demo_sentence = now;

@@ -33,9 +33,7 @@ namespace DataFieldDetail {
 UI::TimePoint
 Now() noexcept
 {
-  if (auto *queue = EventQueue::GetInstance())
-    return queue->GetNow();
-  return UI::Clock::now();
+  return EventQueue::CurrentTime();
 }
 
 unsigned

@@ -23,14 +23,6 @@
 
 using namespace std::chrono_literals;
 
-UI::TimePoint
-MonitorNow() noexcept
-{
-  if (auto *queue = EventQueue::GetInstance())
-    return queue->GetNow();
-  return UI::Clock::now();
-}
-
 AirspaceWarningMonitor::~AirspaceWarningMonitor() noexcept
 {
   if (AirspaceWarningView *view = airspace_warning_view())
@@ -266,7 +258,7 @@ AllMonitors::CheckStartSpeed() noexcept
       basic.ground_speed <= start.max_speed)
     return;
 
-  const auto now = MonitorNow();
+  const auto now = EventQueue::CurrentTime();
   if (last_start_speed_message &&
       now - *last_start_speed_message < START_SPEED_INTERVAL &&
       now >= *last_start_speed_message)
@@ -308,7 +300,7 @@ AllMonitors::CheckTrafficAlarm() noexcept
     return;
   }
 
-  const auto now = MonitorNow();
+  const auto now = EventQueue::CurrentTime();
   if (!forced) {
     if (last_alarm && *last_alarm == *alarm)
       return;

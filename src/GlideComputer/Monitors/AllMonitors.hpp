@@ -113,7 +113,3 @@ private:
   void CheckTrafficAlarm() noexcept;
   void CheckAlternates() noexcept;
 };
-
-/** The time of the UI event queue (a test's injected clock), else now. */
-UI::TimePoint
-MonitorNow() noexcept;

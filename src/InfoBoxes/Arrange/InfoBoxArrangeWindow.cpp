@@ -36,9 +36,7 @@ Animate() noexcept
 UI::TimePoint
 InfoBoxArrangeWindow::Now() const noexcept
 {
-  if (EventQueue *queue = EventQueue::GetInstance())
-    return queue->GetNow();
-  return UI::Clock::now();
+  return EventQueue::CurrentTime();
 }
 
 bool

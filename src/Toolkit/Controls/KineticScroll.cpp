@@ -8,9 +8,7 @@ using namespace std::chrono_literals;
 UI::TimePoint
 KineticScroll::Now() noexcept
 {
-  if (auto *queue = EventQueue::GetInstance())
-    return queue->GetNow();
-  return UI::Clock::now();
+  return EventQueue::CurrentTime();
 }
 
 double

@@ -101,6 +101,14 @@ EventQueue::GetNow() noexcept
   return now;
 }
 
+UI::TimePoint
+EventQueue::CurrentTime() noexcept
+{
+  if (EventQueue *queue = EventQueue::GetInstance())
+    return queue->GetNow();
+  return UI::Clock::now();
+}
+
 int
 EventQueue::ToWaitTimeout(UI::Duration remaining) noexcept
 {

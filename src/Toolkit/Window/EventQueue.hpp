@@ -116,6 +116,10 @@ public:
    */
   UI::TimePoint GetNow() noexcept;
 
+  /** The UI clock: the queue's GetNow(), or the clock itself while
+      there is no queue. */
+  static UI::TimePoint CurrentTime() noexcept;
+
   /** The next GetNow() reads the clock again. */
   void FlushClockCaches() noexcept {
     now = {};

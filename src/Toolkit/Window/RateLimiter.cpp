@@ -1,12 +1,5 @@
 #include "RateLimiter.hpp"
-
-static UI::TimePoint
-Now() noexcept
-{
-  if (EventQueue *queue = EventQueue::GetInstance())
-    return queue->GetNow();
-  return UI::Clock::now();
-}
+#include "EventQueue.hpp"
 
 void
 RateLimiter::Trigger() noexcept
@@ -18,7 +11,7 @@ RateLimiter::Trigger() noexcept
   UI::Duration wait = delay;
 
   if (last_run != UI::TimePoint{}) {
-    const UI::Duration elapsed = Now() - last_run;
+    const UI::Duration elapsed = EventQueue::CurrentTime() - last_run;
     if (elapsed >= UI::Duration::zero() && elapsed < period_minus_delay)
       wait += period_minus_delay - elapsed;
   }
@@ -29,6 +22,6 @@ RateLimiter::Trigger() noexcept
 void
 RateLimiter::OnTimer()
 {
-  last_run = Now();
+  last_run = EventQueue::CurrentTime();
   Run();
 }

@@ -112,20 +112,11 @@ TopWindow::SetDisplayOrientation(ScreenOrientation o)
     Resize(new_size);
 }
 
-/* the clock the timers run on */
-static UI::TimePoint
-QueueNow() noexcept
-{
-  if (EventQueue *queue = EventQueue::GetInstance())
-    return queue->GetNow();
-  return UI::Clock::now();
-}
-
 void
 TopWindow::Invalidate() noexcept
 {
   if (!invalidated)
-    invalidated_since = QueueNow();
+    invalidated_since = EventQueue::CurrentTime();
   invalidated = true;
 }
 
@@ -157,7 +148,7 @@ TopWindow::RefreshPaced() noexcept
   if (!invalidated)
     return;
 
-  const UI::TimePoint now = QueueNow();
+  const UI::TimePoint now = EventQueue::CurrentTime();
   const UI::TimePoint due = std::max(invalidated_since + PACED_GATHER,
                                      last_expose + PACED_PERIOD);
   if (now >= due) {
@@ -174,7 +165,7 @@ TopWindow::Expose()
   if (screen == nullptr)
     return;
 
-  last_expose = QueueNow();
+  last_expose = EventQueue::CurrentTime();
   const auto begin = std::chrono::steady_clock::now();
   Canvas canvas(screen->GetSize());
   OnPaint(canvas);
