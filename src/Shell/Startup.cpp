@@ -285,8 +285,9 @@ LogDeviceCapabilities()
   LogFormat("Device capabilities: IsSlowCPU()={}", yes_no(IsSlowCPU()));
 }
 
-bool
-Startup(UI::Display &display)
+/** The download manager and the file manager's seams. */
+static void
+StartDownloadManager()
 {
   /* 1: progress range 1024; download manager thread - online services */
   Net::DownloadManager::Initialise();
@@ -296,7 +297,13 @@ Startup(UI::Display &display)
   show_download_file_picker.Install([](FileType type) {
     return ShowDownloadFilePicker(type, nullptr);
   });
+}
 
+/** The main window on @p display, with its looks and fonts; false
+    when it could not be created or the start stops. */
+static bool
+CreateMainWindow(UI::Display &display)
+{
   /* 2: the main window */
   if (!Continue(2))
     return false;
@@ -332,7 +339,13 @@ Startup(UI::Display &display)
   /* the start-up dialogs come before the profile that names the language:
      they speak the system's language until step 21 loads the profile's */
   AutoDetectLanguage();
+  return true;
+}
 
+/** Fly or simulator, when the pilot is to be asked. */
+static bool
+AskStartMode(MainWindow &main_window)
+{
   /* 8: start mode */
   if (!Continue(8))
     return false;
@@ -340,8 +353,8 @@ Startup(UI::Display &display)
       (o.ask_start_mode || GetSystemSettings().zeplor_behaviour) &&
       !o.start_mode_given) {
     switch (SimulatorPromptResult(
-              dlgSimulatorPromptShowModal(*main_window,
-                                          main_window->GetLook()->dialog))) {
+              dlgSimulatorPromptShowModal(main_window,
+                                          main_window.GetLook()->dialog))) {
     case SimulatorPromptResult::FLY:
       o.simulator = false;
       break;
@@ -355,7 +368,14 @@ Startup(UI::Display &display)
       return false;
     }
   }
+  return true;
+}
 
+/** The defaults, the data folder's layout, then the profile the pilot
+    chose, with the settings it holds. */
+static bool
+LoadProfile(MainWindow &main_window)
+{
   /* 9: defaults before the profile */
   if (!Continue(9))
     return false;
@@ -372,7 +392,7 @@ Startup(UI::Display &display)
     return false;
   if (!(GetSystemSettings().zeplor_behaviour &&
         !Profile::GetCurrentPath().IsNull()) &&
-      !ShowStartupDialog(*main_window, main_window->GetLook()->dialog)) {
+      !ShowStartupDialog(main_window, main_window.GetLook()->dialog)) {
     LogString("LoadProfile: the startup dialog was cancelled");
     startup_cancelled = true;
     return false;
@@ -388,8 +408,15 @@ Startup(UI::Display &display)
   Units::SetUserUnits(GetUISettings().units);
   SetUserCoordinateFormat(CoordinateFormat(GetUISettings().coordinate_format));
   SetDisplayMode(GetUISettings().display.display_type);
-  main_window->Initialise();
+  main_window.Initialise();
+  return true;
+}
 
+/** The data folder, the display's orientation and the window's
+    configured parts. */
+static bool
+ConfigureDisplay(MainWindow &main_window, const UI::Display &display)
+{
   /* 13 */
   if (!Continue(13))
     return false;
@@ -402,22 +429,28 @@ Startup(UI::Display &display)
   if (const unsigned o = GetUISettings().display.orientation;
       o != unsigned(ScreenOrientation::DEFAULT) &&
       o <= unsigned(ScreenOrientation::REVERSE_LANDSCAPE)) {
-    main_window->SetDisplayOrientation(ScreenOrientation(o));
+    main_window.SetDisplayOrientation(ScreenOrientation(o));
     LogString("Display rotated");
-    main_window->Initialise();
+    main_window.Initialise();
     DeleteGlobalPopupWindow();
   }
 
   /* 15, 16 */
-  LogDisplay(*main_window, display);
+  LogDisplay(main_window, display);
   LogDeviceCapabilities();
 
   /* 17 */
-  main_window->InitialiseConfigured();
+  main_window.InitialiseConfigured();
   /* the log may have nowhere to go: say so where the pilot looks */
   if (const auto problem = CheckDataPath())
     AddStatusMessage(problem->c_str());
+  return true;
+}
 
+/** The empty records of this pass and the storage manager. */
+static void
+CreateComponents(MainWindow &main_window)
+{
   /* 18, 19 */
   primary_data_path_copy = AllocatedPath(GetPrimaryDataPath());
   data_components = new DataComponents();
@@ -432,15 +465,20 @@ Startup(UI::Display &display)
     GetMountTableConfig().roots = ParseMountRoots(roots);
   try {
     backend_components->storage_manager = std::make_unique<StorageManager>(
-      [main_window]{ main_window->SendStorageNotification(); });
+      [&main_window]{ main_window.SendStorageNotification(); });
     SetStorageManager(backend_components->storage_manager.get());
     backend_components->storage_manager->Start();
   } catch (...) {
     LogErrorWithMessage(std::current_exception(),
                         "Failed to start the storage manager");
   }
-  main_window->InitialiseStorage();
+  main_window.InitialiseStorage();
+}
 
+/** The language, then the input events that name its texts. */
+static void
+LoadInputEvents()
+{
   /* 21 */
   LoadLanguage();
 
@@ -453,7 +491,11 @@ Startup(UI::Display &display)
     LogErrorWithMessage(std::current_exception(),
                         "Failed to load input events");
   }
+}
 
+static void
+CreateLoggersAndDevices()
+{
   /* 23: the IGC and NMEA loggers, then the device manager over the I/O
      thread's loop and resolver, handing it the NMEA logger */
   {
@@ -491,7 +533,11 @@ Startup(UI::Display &display)
       std::make_unique<MultipleDevicesSettingsPort>(*backend_components->devices,
                                                     settings_env);
   }
+}
 
+static void
+CreateTaskManager()
+{
   /* 24 */
   {
     auto &b = *backend_components;
@@ -505,11 +551,17 @@ Startup(UI::Display &display)
       std::make_unique<ProtectedTaskManager>(*b.task_manager,
                                              GetComputerSettings().task);
   }
+}
 
+/** The terrain, the glide computer with the logger's seams, the FLARM
+    range and the replay. */
+static bool
+CreateGlideComputer(MainWindow &main_window)
+{
   /* 25: the terrain loads in the background */
   if (!Continue(25))
     return false;
-  main_window->LoadTerrain();
+  main_window.LoadTerrain();
 
   /* 26 */
   {
@@ -584,7 +636,12 @@ Startup(UI::Display &display)
       }
     });
   }
+  return true;
+}
 
+static bool
+AcceptDisclaimer()
+{
   /* 29: the safety disclaimer of a first start; one that is not
      accepted ends the program.  The welcome pages and the guide follow
      after start-up, so that no instrument, warning or logger waits for
@@ -598,7 +655,12 @@ Startup(UI::Display &display)
   }
   /* asked before this run's own devices and loggers write anything */
   previous_run_in_flight = PreviousRunEndedInFlight();
+  return true;
+}
 
+static void
+ApplyGlidePolar()
+{
   /* 30: the glide polar from the settings, then the active plane on it */
   {
     ComputerSettings &settings = GetComputerSettings();
@@ -609,7 +671,12 @@ Startup(UI::Display &display)
     PlaneFile::ApplyToSettings(settings.plane, settings, polar);
     backend_components->protected_task_manager->SetGlidePolar(polar);
   }
+}
 
+/** Topography, waypoints and airfield details, home, and one merge. */
+static bool
+LoadDataFiles()
+{
   NullOperationEnvironment env;
 
   /* 31: topography */
@@ -658,7 +725,12 @@ Startup(UI::Display &display)
     device_blackboard->Merge();
     GetUIBlackboard().SetBasic() = device_blackboard->Basic();
   }
+  return true;
+}
 
+static void
+StartOverlays()
+{
   /* 36: RASP and SkySight - weather */
   StartWeatherOverlays();
   StartSkySight(global_curl);
@@ -666,6 +738,12 @@ Startup(UI::Display &display)
   RegisterRadarOverlay();
   RegisterXCThermOverlay();
   XCTherm::RegisterXCThermFrame();
+}
+
+static bool
+LoadAirspaces()
+{
+  NullOperationEnvironment env;
 
   /* 37: airspaces */
   if (!Continue(37))
@@ -685,15 +763,21 @@ Startup(UI::Display &display)
     lease->Reset(ToAircraftState(GetUIBlackboard().Basic(),
                                  GetUIBlackboard().Calculated()));
   }
+  return true;
+}
 
-  /* 39: the METAR/TAF stations */
-  CreateWeatherStations();
-
+static void
+StartSound()
+{
   /* 40: sound */
   SetMasterVolume(GetUISettings().sound.master_volume);
   InitialiseAudioVario();
   ApplyVarioSoundSettings(GetUISettings().vario_sound);
+}
 
+static bool
+StartDevices()
+{
   /* 41: DivAre devices */
   ApplyDivAreDiscovery(GetDeviceConfigs(),
                        [](std::uint16_t v, std::uint16_t p)
@@ -709,9 +793,14 @@ Startup(UI::Display &display)
   have_devices = register_devices();
   if (have_devices)
     show_progress_text(TranslateText("Starting devices"));
+  return true;
+}
 
+static void
+ConnectMap(MainWindow &main_window)
+{
   /* 43: the map */
-  if (auto *map = main_window->GetMap()) {
+  if (auto *map = main_window.GetMap()) {
     map->SetGlideComputer(backend_components->glide_computer.get());
     map->SetAirspaces(data_components->airspaces.get());
     map->SetWaypoints(data_components->waypoints.get());
@@ -739,15 +828,23 @@ Startup(UI::Display &display)
       map->SetLocation(GetUIBlackboard().Basic().location);
     map->WarmUp();
   }
+}
 
+static void
+ShowFirstPage(MainWindow &main_window)
+{
   /* 44: the InfoBoxes are shown through the first page */
   {
     UIState &state = GetUIState();
     state.pages.current_index = 0;
     state.pages.special_page.SetUndefined();
-    PageActions::Update(state, GetUISettings().pages, *main_window);
+    PageActions::Update(state, GetUISettings().pages, main_window);
   }
+}
 
+static void
+CreateWorkerThreads()
+{
   /* 45: the merge and calculation threads, not started yet */
   {
     auto &b = *backend_components;
@@ -772,7 +869,11 @@ Startup(UI::Display &display)
     b.calculation_thread->SetComputerSettings(GetComputerSettings());
     b.merge_thread->SetCalculationThread(b.calculation_thread.get());
   }
+}
 
+static void
+CreateMonitorsAndLoggers()
+{
   /* 46: glide-computer events and the monitors on the UI blackboard */
   {
     auto &b = *backend_components;
@@ -814,13 +915,22 @@ Startup(UI::Display &display)
   /* 48: the NMEA log from the start when so configured */
   if (GetComputerSettings().logger.enable_nmea_logger)
     backend_components->nmea_logger->Enable();
+}
 
+static bool
+FocusWindow(MainWindow &main_window)
+{
   /* 49 */
   if (!Continue(49))
     return false;
   LogString("ProgramStarted");
-  main_window->SetFocus();
+  main_window.SetFocus();
+  return true;
+}
 
+static void
+StartOnlineServices()
+{
   /* 50: online services; the merge thread imports the online traffic
      from here on */
   if (asio_thread != nullptr && global_cares_channel != nullptr) {
@@ -870,7 +980,11 @@ Startup(UI::Display &display)
                           "Failed to start the online services");
     }
   }
+}
 
+static void
+StartWorkerThreads()
+{
   /* 51: the worker threads start, below normal priority */
   program_started = true;
   try {
@@ -882,7 +996,11 @@ Startup(UI::Display &display)
     LogErrorWithMessage(std::current_exception(),
                         "Failed to start the worker threads");
   }
+}
 
+static void
+RunInitScript()
+{
   /* 52: Lua - "init.lua" of the data folder's "lua" folder; a failing
      script is logged and start-up goes on */
   {
@@ -897,12 +1015,20 @@ Startup(UI::Display &display)
       }
     }
   }
+}
 
+static void
+QueueStartupEvent()
+{
   /* 53 */
   InputEvents::QueueGlideComputerEvent(GetCommandLineOptions().simulator
                                        ? "STARTUP_SIMULATOR"
                                        : "STARTUP_REAL");
+}
 
+static void
+LoadTask()
+{
   /* 54: the default task */
   DefaultTaskProblem task_problem;
   auto task = LoadDefaultTask(GetComputerSettings().task,
@@ -929,7 +1055,11 @@ Startup(UI::Display &display)
   }
   InfoBoxManager::SetDirty();
   ForceCalculation();
+}
 
+static void
+ApplyCachedNOTAMs()
+{
   /* 56: NOTAM cache - online services */
   if (NOTAMGlue *notam = GetNOTAMGlue(); notam != nullptr &&
       data_components->airspaces) {
@@ -948,13 +1078,19 @@ Startup(UI::Display &display)
     }
     ResumeAllThreads();
   }
+}
 
+/** The progress box goes, the timer starts, the log book catches up
+    and the welcome pages wait for the main loop. */
+static void
+StartUserInterface(MainWindow &main_window)
+{
   /* 57 */
   DeleteGlobalPopupWindow();
 
   /* 58, 59 */
-  main_window->StartTimer();
-  main_window->PostPageActionsUpdate();
+  main_window.StartTimer();
+  main_window.PostPageActionsUpdate();
 
   /* 60: the recorded files not yet in the log book */
   if (GetComputerSettings().logger.enable_flight_logger)
@@ -972,7 +1108,64 @@ Startup(UI::Display &display)
     dlgQuickGuideShowModal(false, WelcomeScope::AFTER_DISCLAIMER);
   });
   welcome_notify->SendNotification();
+}
 
+bool
+Startup(UI::Display &display)
+{
+  /* the order is the one later phases rely on; a phase that fails ends
+     the start there */
+  StartDownloadManager();
+
+  /* the window and the profile */
+  if (!CreateMainWindow(display))
+    return false;
+  MainWindow &main_window = *GetMainWindow();
+  if (!AskStartMode(main_window) ||
+      !LoadProfile(main_window) ||
+      !ConfigureDisplay(main_window, display))
+    return false;
+
+  /* the back-end, its loggers and devices, the task and the glide
+     computer */
+  CreateComponents(main_window);
+  LoadInputEvents();
+  CreateLoggersAndDevices();
+  CreateTaskManager();
+  if (!CreateGlideComputer(main_window) ||
+      !AcceptDisclaimer())
+    return false;
+  ApplyGlidePolar();
+
+  /* the data files */
+  if (!LoadDataFiles())
+    return false;
+  StartOverlays();
+  if (!LoadAirspaces())
+    return false;
+
+  /* 39: the METAR/TAF stations */
+  CreateWeatherStations();
+  StartSound();
+
+  /* the devices, the map and the threads */
+  if (!StartDevices())
+    return false;
+  ConnectMap(main_window);
+  ShowFirstPage(main_window);
+  CreateWorkerThreads();
+  CreateMonitorsAndLoggers();
+  if (!FocusWindow(main_window))
+    return false;
+  StartOnlineServices();
+  StartWorkerThreads();
+
+  /* the scripts, the task and the user interface */
+  RunInitScript();
+  QueueStartupEvent();
+  LoadTask();
+  ApplyCachedNOTAMs();
+  StartUserInterface(main_window);
   return true;
 }
 
@@ -1025,8 +1218,9 @@ protected:
 
 } // namespace
 
-void
-Shutdown() noexcept
+/** The program no longer counts as started; the online services stop. */
+static void
+StopServices() noexcept
 {
   /* 1 */
   program_started = false;
@@ -1044,7 +1238,11 @@ Shutdown() noexcept
                      /* SkySight client */ GetSkySightService());
   background_download_progress.Hide();
   have_devices = false;
+}
 
+static void
+StopTimerAndScripts() noexcept
+{
   /* 3 */
   ShowExitProgress(ExitAction::NONE);
   LogString("Entering shutdown...");
@@ -1055,7 +1253,12 @@ Shutdown() noexcept
 
   /* 5: the background scripts end, before the logs are saved */
   LuaHooks::stop_all_background();
+}
 
+/** The IGC file is closed; the monitors and the log book go. */
+static void
+EndRecording() noexcept
+{
   /* 6: the recording ends without asking, with the last fix */
   if (backend_components != nullptr && backend_components->igc_logger) {
     show_progress_text(TranslateText("Shutdown, saving logs..."));
@@ -1085,7 +1288,11 @@ Shutdown() noexcept
   DeinstallEdlListener();
   DeinstallRadarOverlay();
   DeinstallXCThermOverlay();
+}
 
+static void
+SaveProfileAndTask() noexcept
+{
   /* 8: the profile (saved only when it was loaded), and the task with
      it, before any thread that may change them is stopped: a thread
      that hangs in its join must not cost the pilot the task */
@@ -1095,7 +1302,13 @@ Shutdown() noexcept
   Profile::Save();
   SaveDefaultTask();
   show_progress_text(TranslateText("Shutdown, please wait..."));
+}
 
+/** The devices close, the worker threads are joined, the FLARM range
+    is saved. */
+static void
+StopDevicesAndThreads() noexcept
+{
   /* 10 */
   if (backend_components != nullptr) {
     LogString("Stop devices");
@@ -1115,7 +1328,11 @@ Shutdown() noexcept
     range.CommitAll();
     SaveFlarmRangeEstimate(range.GetStore());
   }
+}
 
+static void
+DeleteMapAndSound() noexcept
+{
   /* 14: the map goes before the terrain and the glide computer it
      reads */
   LogString("delete MapWindow");
@@ -1133,7 +1350,12 @@ Shutdown() noexcept
 
   /* 18, 19: the terrain loader went with the map; the devices, the
      task manager and the route planner go with the back-end */
+}
 
+/** The METAR/TAF stations, the download queue and the progress box. */
+static void
+DeleteServices() noexcept
+{
   /* 20: the METAR/TAF stations */
   DeleteWeatherStations();
 
@@ -1143,7 +1365,13 @@ Shutdown() noexcept
   /* 22 */
   LogString("Close Progress Dialog");
   DeleteGlobalPopupWindow();
+}
 
+/** The storage watch, the logger's seams, then the records of this
+    pass. */
+static void
+DeleteComponents() noexcept
+{
   /* 23: the main window stops listening, then the hot-plug watch stops
      (the manager goes with the back-end) */
   if (auto *w = GetMainWindow())
@@ -1168,7 +1396,11 @@ Shutdown() noexcept
   delete data_components;
   data_components = nullptr;
   primary_data_path_copy = nullptr;
+}
 
+static void
+DeleteMainWindow() noexcept
+{
   /* 26 */
   LogString("Close Windows - main");
   if (auto *w = GetMainWindow()) {
@@ -1176,6 +1408,21 @@ Shutdown() noexcept
     w->Destroy();
     delete w;
   }
+}
+
+
+void
+Shutdown() noexcept
+{
+  StopServices();
+  StopTimerAndScripts();
+  EndRecording();
+  SaveProfileAndTask();
+  StopDevicesAndThreads();
+  DeleteMapAndSound();
+  DeleteServices();
+  DeleteComponents();
+  DeleteMainWindow();
 
   /* 29 */
   LogString("Finished shutdown");
