@@ -1,0 +1,10 @@
+#include "InstallHooks.hpp"
+#include "Geodata/Hooks.hpp"
+#include "Shell/MainLoop.hpp"
+
+void
+ShellHooks::InstallGeodataHooks() noexcept
+{
+  suspend_all_threads.Install(SuspendAllThreads);
+  resume_all_threads.Install(ResumeAllThreads);
+}
