@@ -1,6 +1,6 @@
 #include "State.hpp"
 #include "Shell/Components.hpp"
-#include "Shell/MainLoop.hpp"
+#include "Shell/BackendAccess.hpp"
 #include "Shell/Input/EventHandlers.hpp"
 #include "RecordingReplay/Replay.hpp"
 #include "Foundation/OS/LogFile.hpp"

@@ -5,7 +5,7 @@
 #include "NetTracking/TIM/Glue.hpp"
 #include "NetTracking/TrackingGlue.hpp"
 #include "NOTAM/Glue.hpp"
-#include "MainLoop.hpp"
+#include "BackendAccess.hpp"
 #include "Geodata/Airspace/Airspaces.hpp"
 #include "Terrain/RasterTerrain.hpp"
 #include "FlightData/Profile/Profile.hpp"

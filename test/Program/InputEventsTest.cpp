@@ -8,7 +8,7 @@
 #include "Shell/Input/InputNames.hpp"
 #include "Shell/Input/InputEvents.hpp"
 #include "Shell/Input/MenuBar.hpp"
-#include "Shell/MainLoop.hpp"
+#include "Shell/MainTimer.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Shell/PopupMessage.hpp"
 #include "Toolkit/Controls/TextButtonRenderer.hpp"

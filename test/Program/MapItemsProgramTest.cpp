@@ -10,7 +10,7 @@
 #include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "Shell/Components.hpp"
-#include "Shell/MainLoop.hpp"
+#include "Shell/BackendAccess.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Geodata/Hooks.hpp"
 #include "Device/FLARM/FlarmDetails.hpp"

@@ -1,5 +1,5 @@
 #include "Foundation/OS/StatusMessage.hpp"
-#include "Shell/MainLoop.hpp"
+#include "Shell/MainTimer.hpp"
 #include "FlightData/NMEAInfo.hpp"
 #include "Foundation/Time/BrokenDateTime.hpp"
 

@@ -1,7 +1,7 @@
 #include "ConfigChanges.hpp"
 
 #include "Shell/Components.hpp"
-#include "Shell/MainLoop.hpp"
+#include "Shell/BackendAccess.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Shell/SoundHooks.hpp"
 #include "Shell/Input/EventSeams.hpp"

@@ -7,7 +7,7 @@
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "InfoBoxes/InfoBoxManager.hpp"
-#include "Shell/MainLoop.hpp"
+#include "Shell/BackendAccess.hpp"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "RecordingLogger/Logger.hpp"
 #include "Shell/Components.hpp"
-#include "Shell/MainLoop.hpp"
+#include "Shell/MainTimer.hpp"
 #include "Toolkit/Controls/OpenWithShell.hpp"
 #include "Foundation/Formatter/AngleFormatter.hpp"
 #include "Foundation/Formatter/GeoPointFormatter.hpp"

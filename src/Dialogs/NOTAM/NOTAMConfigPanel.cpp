@@ -4,7 +4,7 @@
 #include "Geodata/Airspace/Airspaces.hpp"
 #include "Terrain/RasterTerrain.hpp"
 #include "Shell/Components.hpp"
-#include "Shell/MainLoop.hpp"
+#include "Shell/BackendAccess.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Shell/OnlineServiceGlue.hpp"
 #include "FlightDataBlackboard/UIBlackboard.hpp"

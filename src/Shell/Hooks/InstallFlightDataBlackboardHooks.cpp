@@ -5,7 +5,7 @@
 #include "FlightDataBlackboard/SettingsActions.hpp"
 #include "Shell/CommandLine.hpp"
 #include "Shell/Components.hpp"
-#include "Shell/MainLoop.hpp"
+#include "Shell/BackendAccess.hpp"
 #include "Shell/RadioFrequencies.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
 

@@ -1,6 +1,6 @@
 #include "InstallHooks.hpp"
 #include "Geodata/Hooks.hpp"
-#include "Shell/MainLoop.hpp"
+#include "Shell/BackendAccess.hpp"
 
 void
 ShellHooks::InstallGeodataHooks() noexcept

@@ -15,7 +15,7 @@
 #include "MovingMap/GlueMapWindow.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/Input/EventSeams.hpp"
-#include "Shell/MainLoop.hpp"
+#include "Shell/MainTimer.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Shell/Pages.hpp"
 #include "Shell/UIState.hpp"

@@ -15,7 +15,7 @@
 #include "RecordingReplay/Replay.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/ExitAction.hpp"
-#include "Shell/MainLoop.hpp"
+#include "Shell/MainTimer.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Shell/UIState.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
