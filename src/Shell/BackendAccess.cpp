@@ -1,6 +1,5 @@
 #include "BackendAccess.hpp"
 #include "Components.hpp"
-#include "MainWindow.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "FlightDataBlackboard/DeviceBlackboard.hpp"
 #include "FlightDataBlackboard/UIBlackboard.hpp"

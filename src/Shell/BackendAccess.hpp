@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/Util/Hook.hpp"
+
 struct ComputerSettings;
 
 /**
@@ -34,3 +36,18 @@ MarkComputerSettingsDirty() noexcept;
  */
 void
 SendComputerSettings() noexcept;
+
+/** Registers the configured devices (step "Starting devices"); the
+    device manager installs the real one.  Default: none. */
+inline Hook<bool()> register_devices{[] { return false; }};
+
+/** Whether the start-up registered any device. */
+[[gnu::pure]] bool
+HaveDevices() noexcept;
+
+/** Opens every registered device; called on the first main-timer
+    tick.  Default: nothing. */
+inline Hook<void()> open_all_devices{[] {}};
+
+/** Closes every device at shutdown.  Default: nothing. */
+inline Hook<void()> close_all_devices{[] {}};

@@ -17,7 +17,6 @@
 #include "GlideComputer/Monitors/AllMonitors.hpp"
 #include "GlideComputer/Monitors/GlideComputerEvents.hpp"
 #include "FlightDataBlackboard/UIBlackboard.hpp"
-#include "MainWindow.hpp"
 #include "OnlineServices.hpp"
 #include "Storage/StorageManager.hpp"
 #include "RecordingLogger/FlightLogger.hpp"
@@ -100,4 +99,11 @@ GetUISettings() noexcept
 {
   static UISettings settings;
   return settings;
+}
+
+UIBlackboard &
+GetUIBlackboard() noexcept
+{
+  static UIBlackboard blackboard;
+  return blackboard;
 }

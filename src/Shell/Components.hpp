@@ -7,6 +7,7 @@
 #include <memory>
 
 class Airspaces;
+class UIBlackboard;
 class Waypoints;
 class EventLoopPortServices;
 class MultipleDevices;
@@ -117,3 +118,7 @@ GetComputerSettings() noexcept;
 
 UISettings &
 GetUISettings() noexcept;
+
+/** The UI thread's blackboard. */
+UIBlackboard &
+GetUIBlackboard() noexcept;

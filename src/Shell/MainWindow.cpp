@@ -12,7 +12,6 @@
 #include "Input/MenuBar.hpp"
 #include "Foundation/Util/UTF8.hpp"
 #include "PopupMessage.hpp"
-#include "Startup.hpp"
 #include "FlightDataBlackboard/DeviceBlackboard.hpp"
 #include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Profile/SystemSettings.hpp"
@@ -64,13 +63,6 @@ void
 SetMainWindow(MainWindow *window) noexcept
 {
   main_window = window;
-}
-
-UIBlackboard &
-GetUIBlackboard() noexcept
-{
-  static UIBlackboard blackboard;
-  return blackboard;
 }
 
 void

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Components.hpp"
 #include "Pages.hpp"
 #include "Toolkit/Window/SingleWindow.hpp"
 #include "Toolkit/Window/Notify.hpp"
@@ -443,10 +444,6 @@ GetMainWindow() noexcept;
 
 void
 SetMainWindow(MainWindow *window) noexcept;
-
-/** The UI thread's blackboard. */
-UIBlackboard &
-GetUIBlackboard() noexcept;
 
 /** Posts an InfoBox refresh on the main window (nothing without one). */
 void

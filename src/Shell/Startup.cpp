@@ -476,7 +476,7 @@ CreateComponents(MainWindow &main_window)
   main_window.InitialiseStorage();
 }
 
-/** The language, then the input events that name its texts. */
+/** The profile's language, then the input events. */
 static void
 LoadInputEvents()
 {

@@ -33,21 +33,6 @@ inline Hook<bool(unsigned step)> startup_step_hook{[](unsigned) {
   return true;
 }};
 
-/** Registers the configured devices (step "Starting devices"); the
-    device manager installs the real one.  Default: none. */
-inline Hook<bool()> register_devices{[] { return false; }};
-
-/** Whether the start-up registered any device. */
-[[gnu::pure]] bool
-HaveDevices() noexcept;
-
-/** Opens every registered device; called on the first main-timer
-    tick.  Default: nothing. */
-inline Hook<void()> open_all_devices{[] {}};
-
-/** Closes every device at shutdown.  Default: nothing. */
-inline Hook<void()> close_all_devices{[] {}};
-
 /** Called after each data step with its name and its time in ms
     (benchmark).  Default: nothing. */
 // The program keeps this default; the start-up benchmark installs its own.

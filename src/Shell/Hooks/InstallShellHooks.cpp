@@ -2,6 +2,7 @@
 #include "Device/Manager/MultipleDevices.hpp"
 #include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "Shell/Audio/Install.hpp"
+#include "Shell/BackendAccess.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/DialogHooks.hpp"
 #include "Shell/GaugeDialogHooks.hpp"
@@ -10,7 +11,6 @@
 #include "Shell/PageConfig/PageDialogs.hpp"
 #include "Shell/QuickMenu/QuickMenu.hpp"
 #include "Shell/ReplayDialogGlue.hpp"
-#include "Shell/Startup.hpp"
 #include "Toolkit/Job/PopupOperationEnvironment.hpp"
 
 void

@@ -1,5 +1,6 @@
 #include "EventHandlers.hpp"
 #include "EventSeams.hpp"
+#include "WindowAccess.hpp"
 #include "InputEvents.hpp"
 
 #include "Device/FLARM/FlarmDatabases.hpp"
@@ -17,7 +18,6 @@
 #include "MovingMap/GlueMapWindow.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/InputFlavour.hpp"
-#include "Shell/MainWindow.hpp"
 #include "Shell/Pages.hpp"
 #include "Shell/UIState.hpp"
 #include "Toolkit/Window/Layout.hpp"
@@ -37,17 +37,14 @@ namespace InputEvents {
 void
 SendMapSettings() noexcept
 {
-  if (auto *w = GetMainWindow()) {
-    w->UpdateGauges();
-    w->FullRedraw();
-  }
+  InputWindow::UpdateGauges();
+  InputWindow::FullRedraw();
 }
 
 void
 TriggerMapRedraw() noexcept
 {
-  if (auto *w = GetMainWindow())
-    w->FullRedraw();
+  InputWindow::FullRedraw();
 }
 
 void
@@ -62,9 +59,8 @@ ShowStatusValue(const char *title, const char *value) noexcept
 std::optional<GeoPoint>
 GetMapCurrentLocation() noexcept
 {
-  if (auto *w = GetMainWindow())
-    if (auto *map = w->GetMap())
-      if (const auto &p = map->VisibleProjection(); p.IsValid())
+  if (auto *map = InputWindow::GetMap())
+    if (const auto &p = map->VisibleProjection(); p.IsValid())
         return p.GetGeoLocation();
 
   const NMEAInfo &basic = GetUIBlackboard().Basic();
@@ -84,8 +80,7 @@ Map() noexcept
 GlueMapWindow *
 GetMap() noexcept
 {
-  auto *w = GetMainWindow();
-  return w != nullptr ? w->GetMap() : nullptr;
+  return InputWindow::GetMap();
 }
 
 void
@@ -117,7 +112,7 @@ EnterPan() noexcept
     return;
   /* a gauge page first gives way to the map */
   if (!map->IsVisible())
-    PageActions::ShowMap(GetUIState(), GetUISettings().pages, *GetMainWindow());
+    PageActions::ShowMap(GetUIState(), GetUISettings().pages, *InputWindow::GetPageHost());
   map->SetFollowMode(MapWindow::FollowMode::PAN);
   SetDefaultMode();
   RefreshInputMode();
@@ -221,7 +216,7 @@ OnOff(bool on) noexcept
 void
 OpenLayout(const PageLayout &layout) noexcept
 {
-  if (auto *w = GetMainWindow())
+  if (auto *w = InputWindow::GetPageHost())
     PageActions::OpenLayout(GetUIState(), layout, *w);
 }
 
@@ -237,8 +232,7 @@ DefaultLayout() noexcept
 void
 ReinitialiseLook() noexcept
 {
-  if (auto *w = GetMainWindow())
-    w->ReinitialiseLook();
+  InputWindow::ReinitialiseLook();
 }
 
 } // namespace
@@ -552,15 +546,14 @@ eventUserDisplayModeForce(const char *argument)
   else
     return;
 
-  if (auto *w = GetMainWindow())
-    w->ApplyDisplayModeChange();
+  InputWindow::ApplyDisplayModeChange();
 }
 
 void
 eventScreenModes(const char *argument)
 {
   const std::string_view a = Argument(argument);
-  auto *w = GetMainWindow();
+  auto *w = InputWindow::GetPageHost();
   UIState &state = GetUIState();
   const PageSettings &pages = GetUISettings().pages;
 
@@ -580,9 +573,9 @@ eventScreenModes(const char *argument)
     OpenLayout(layout);
   } else if (a == "togglefull") {
     if (w != nullptr)
-      w->SetFullScreen(!w->IsFullScreen());
+      InputWindow::SetFullScreen(!InputWindow::IsFullScreen());
   } else if (a == "show") {
-    if (w != nullptr && w->IsFullScreen())
+    if (InputWindow::IsFullScreen())
       Show(N_("Screen Mode Full"));
     else if (state.auxiliary_enabled)
       Show(N_("Auxiliary InfoBoxes"));
@@ -607,7 +600,7 @@ eventPage(const char *argument)
   } else if (a == "restore") {
     UIState &state = GetUIState();
     if (state.pages.special_page.valid) {
-      if (auto *w = GetMainWindow())
+      if (auto *w = InputWindow::GetPageHost())
         PageActions::Restore(state, GetUISettings().pages, *w);
     } else if (InfoBoxManager::IsCreated()) {
       if (auto *box = InfoBoxManager::GetInfoBox(0);
@@ -692,8 +685,7 @@ eventInfoBoxGeometry(const char *argument)
     geometry = decltype(geometry)(choices[position].geometry);
     listed = true;
     Profile::SetInteger("InfoBoxGeometry", int(choices[position].geometry));
-    if (auto *w = GetMainWindow())
-      w->ReinitialiseLayout();
+    InputWindow::ReinitialiseLayout();
   }
 
   ShowStatusValue(N_("InfoBox geometry"),
@@ -716,30 +708,29 @@ eventLockScreen(const char *argument)
 void
 eventFLARMRadar(const char *argument)
 {
-  auto *w = GetMainWindow();
-  if (w == nullptr)
+  if (InputWindow::GetPageHost() == nullptr)
     return;
 
   if (Argument(argument) == "ForceToggle") {
     /* the map settings have no forced-radar flag: the main window's
        flag alone forces the gauge */
-    w->SetForceTrafficGauge(!w->IsTrafficGaugeForced());
+    InputWindow::SetForceTrafficGauge(!InputWindow::IsTrafficGaugeForced());
   } else
-    w->ToggleSuppressTrafficGauge();
-  w->UpdateGauges();
+    InputWindow::ToggleSuppressTrafficGauge();
+  InputWindow::UpdateGauges();
 }
 
 void
 eventFlarmTraffic(const char *)
 {
-  if (auto *w = GetMainWindow())
+  if (auto *w = InputWindow::GetPageHost())
     PageActions::ShowTrafficRadar(GetUIState(), GetUISettings().pages, *w);
 }
 
 void
 eventThermalAssistant(const char *)
 {
-  if (auto *w = GetMainWindow())
+  if (auto *w = InputWindow::GetPageHost())
     PageActions::ShowThermalAssistant(GetUIState(), GetUISettings().pages, *w);
 }
 

@@ -2,6 +2,7 @@
 #include "InputEvents.hpp"
 #include "EventHandlers.hpp"
 #include "EventSeams.hpp"
+#include "WindowAccess.hpp"
 #include "InfoDialogEvents.hpp"
 
 #include "FlightData/Profile/Profile.hpp"
@@ -11,7 +12,6 @@
 #include "Shell/InputFlavour.hpp"
 #include "Shell/CommandLine.hpp"
 #include "Shell/Components.hpp"
-#include "Shell/MainWindow.hpp"
 #include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "RecordingLogger/LoggerEvents.hpp"
 #include "FlightDataBlackboard/SettingsActions.hpp"
@@ -65,8 +65,7 @@ AfterTaskChange() noexcept
   if (!GetUIBlackboard().Basic().location_available &&
       backend_components != nullptr && backend_components->calculation_thread)
     backend_components->calculation_thread->ForceRun();
-  if (auto *w = GetMainWindow())
-    w->FullRedraw();
+  InputWindow::FullRedraw();
 }
 
 namespace {
@@ -225,8 +224,7 @@ eventMarkLocation(const char *argument)
              basic.time_available && utc.IsPlausible() ? &utc : nullptr);
   }
 
-  if (auto *w = GetMainWindow())
-    w->FullRedraw();
+  InputWindow::FullRedraw();
 }
 
 /* menus and InfoBoxes see the new task state before the next

@@ -1,6 +1,8 @@
 #include "InputHooks.hpp"
 #include "InputEvents.hpp"
 #include "InputNames.hpp"
+#include "WindowAccess.hpp"
+#include "Shell/Pages.hpp"
 #include "LabelMacros.hpp"
 #include "MenuBar.hpp"
 
@@ -16,7 +18,6 @@
 #include "Shell/Components.hpp"
 #include "Shell/ExitAction.hpp"
 #include "Shell/MainTimer.hpp"
-#include "Shell/MainWindow.hpp"
 #include "Shell/UIState.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Task/Manager/TaskManager.hpp"
@@ -78,8 +79,8 @@ public:
     s.airspace_labels = map.airspace.label_selection;
     s.terrain_drawn = map.terrain.enable;
     s.topography_drawn = map.topography_enabled;
-    if (const auto *w = GetMainWindow())
-      s.full_screen = w->IsFullScreen();
+    if (InputWindow::GetPageHost() != nullptr)
+      s.full_screen = InputWindow::IsFullScreen();
     s.auto_zoom = map.auto_zoom_enabled;
     s.distance_rings = map.show_distance_rings;
     s.waypoint_label_mode = map.waypoint.label_selection;

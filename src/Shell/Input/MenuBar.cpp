@@ -1,9 +1,10 @@
 #include "MenuBar.hpp"
 #include "InputEvents.hpp"
 #include "LabelMacros.hpp"
+#include "WindowAccess.hpp"
+#include "Toolkit/Window/SingleWindow.hpp"
 
 #include "Shell/Components.hpp"
-#include "Shell/MainWindow.hpp"
 #include "Toolkit/Controls/ProgressWindow.hpp"
 #include "MovingMap/MapOverlayButton.hpp"
 #include "Toolkit/Controls/SymbolButtonRenderer.hpp"
@@ -160,7 +161,7 @@ static ProgressWindow *global_popup = nullptr;
 void
 ShowProgressText(const char *text)
 {
-  MainWindow *main = GetMainWindow();
+  UI::SingleWindow *main = InputWindow::GetTopWindow();
   if (main == nullptr)
     return;
 

@@ -1,5 +1,6 @@
 #include "EventHandlers.hpp"
 #include "EventSeams.hpp"
+#include "WindowAccess.hpp"
 #include "InputEvents.hpp"
 #include "EventOrigin.hpp"
 
@@ -24,7 +25,6 @@
 #include "Shell/DataFileName.hpp"
 #include "Shell/DialogEntries.hpp"
 #include "Shell/ExitAction.hpp"
-#include "Shell/MainWindow.hpp"
 #include "Shell/PopupMessage.hpp"
 #include "Forms/Dialog/MessageBox.hpp"
 #include "Toolkit/Job/MessageOperationEnvironment.hpp"
@@ -732,16 +732,14 @@ eventExchangeFrequencies(const char *)
 void
 eventClearStatusMessages(const char *)
 {
-  if (auto *w = GetMainWindow())
-    if (auto *popup = w->GetPopupMessage())
+  if (auto *popup = InputWindow::GetPopupMessage())
       popup->Acknowledge(0);
 }
 
 void
 eventRepeatStatusMessage(const char *)
 {
-  if (auto *w = GetMainWindow())
-    if (auto *popup = w->GetPopupMessage())
+  if (auto *popup = InputWindow::GetPopupMessage())
       popup->Repeat(0);
 }
 

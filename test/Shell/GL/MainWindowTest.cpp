@@ -6,6 +6,7 @@
 #include "Shell/Input/InputNames.hpp"
 #include "Shell/Input/MenuBar.hpp"
 #include "Shell/PopupMessage.hpp"
+#include "Shell/BackendAccess.hpp"
 #include "Shell/Startup.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "FlightDataBlackboard/UIBlackboard.hpp"
