@@ -124,38 +124,12 @@ Star(bool b) noexcept
   return b ? "*" : "";
 }
 
-const char *
-ExpandMacro(std::string_view name, bool &disable, const LabelState &s)
+/* the traffic page's and the weather controls' labels; *matched as
+   above */
+static const char *
+ExpandPageMacro(std::string_view name, const LabelState &s, bool &matched)
 {
-  /* without the task manager no macro label is usable */
-  if (!s.task_manager)
-    disable = true;
-
-  if (name == "CheckAirspace") {
-    if (!s.airspace_loaded)
-      disable = true;
-    return nullptr;
-  }
-
-  if (name == "CheckTaskResumed") {
-    if (s.task_mode == 2 || s.task_mode == 3)
-      disable = true;
-    return "";
-  }
-
-  if (name == "CheckTask") {
-    if (!s.active_task_valid)
-      disable = true;
-    return "";
-  }
-
-  if (s.task_manager) {
-    bool matched;
-    const char *r = ExpandTaskMacro(name, disable, s, matched);
-    if (matched)
-      return r;
-  }
-
+  matched = true;
   if (name == "TrafficZoomAutoToggleActionName")
     return s.traffic_flavour
       ? (s.traffic_auto_zoom ? TC("Status", "Manual") : TC("Status", "Auto"))
@@ -185,6 +159,15 @@ ExpandMacro(std::string_view name, bool &disable, const LabelState &s)
         : TC("Weather control", "Time\nAuto\n(F3/-)");
   }
 
+  matched = false;
+  return nullptr;
+}
+
+/* the checks that only disable; *matched as above */
+static void
+ExpandCheckMacro(std::string_view name, bool &disable, const LabelState &s,
+                 bool &matched)
+{
   struct Check {
     const char *name;
     bool disables;
@@ -206,9 +189,17 @@ ExpandMacro(std::string_view name, bool &disable, const LabelState &s)
     if (name == c.name) {
       if (c.disables)
         disable = true;
-      return nullptr;
+      matched = true;
+      return;
     }
+  matched = false;
+}
 
+/* the map's toggles and the menus' indicators; *matched as above */
+static const char *
+ExpandMapMacro(std::string_view name, const LabelState &s, bool &matched)
+{
+  matched = true;
   if (name == "LoggerActive")
     return s.logger_recording ? T("Stop") : TC("Logger", "Start");
 
@@ -294,6 +285,52 @@ ExpandMacro(std::string_view name, bool &disable, const LabelState &s)
 
   if (name == "NextPageName")
     return s.next_page_name.c_str();
+
+  matched = false;
+  return nullptr;
+}
+const char *
+ExpandMacro(std::string_view name, bool &disable, const LabelState &s)
+{
+  /* without the task manager no macro label is usable */
+  if (!s.task_manager)
+    disable = true;
+
+  if (name == "CheckAirspace") {
+    if (!s.airspace_loaded)
+      disable = true;
+    return nullptr;
+  }
+
+  if (name == "CheckTaskResumed") {
+    if (s.task_mode == 2 || s.task_mode == 3)
+      disable = true;
+    return "";
+  }
+
+  if (name == "CheckTask") {
+    if (!s.active_task_valid)
+      disable = true;
+    return "";
+  }
+
+  if (s.task_manager) {
+    bool matched;
+    const char *r = ExpandTaskMacro(name, disable, s, matched);
+    if (matched)
+      return r;
+  }
+
+  bool matched;
+  if (const char *r = ExpandPageMacro(name, s, matched); matched)
+    return r;
+
+  ExpandCheckMacro(name, disable, s, matched);
+  if (matched)
+    return nullptr;
+
+  if (const char *r = ExpandMapMacro(name, s, matched); matched)
+    return r;
 
   if (name == "CheckWeGlide") {
     if (!s.weglide_enabled)
