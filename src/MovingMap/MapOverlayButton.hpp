@@ -12,7 +12,7 @@ struct PageLayout;
  * The page layout that overrides the current page while one is active,
  * else null.  Default: none.
  */
-// Installed by InstallProgramHooks() (Shell/Main.cpp).
+// Installed by ShellHooks::InstallMovingMapHooks() (Shell/Hooks).
 inline Hook<const PageLayout *()> get_page_layout_override{
   []() -> const PageLayout * { return nullptr; }};
 
