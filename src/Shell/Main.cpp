@@ -31,7 +31,6 @@
 #include "Forms/Install.hpp"
 #include "Storage/Download/BackgroundDownloadProgress.hpp"
 #include "DeviceDriver/Install.hpp"
-#include "Device/Descriptor/FixHook.hpp"
 #include "RecordingReplay/IgcMetaCache.hpp"
 #include "RecordingReplay/Replay.hpp"
 #include "InfoBoxes/AccessDialog.hpp"
@@ -294,13 +293,6 @@ InstallBackendHooks() noexcept
   vario_bar_notify.Install([](bool redraw){
     if (auto *w = GetMainWindow())
       w->SendGPSUpdate(redraw);
-  });
-
-  /* every fix reaches the logger, also when they come faster than the
-     merge thread runs */
-  device_fix_completed.Install([](unsigned slot, const NMEAInfo &fix){
-    if (auto *t = GetMergeThread(); t != nullptr && t->IsDefined())
-      t->AddCompletedFix(slot, fix);
   });
 
   suspend_merge_thread.Install([]{
