@@ -232,7 +232,7 @@ BenchFullFrame(unsigned n_frames, int step)
     map.SetTask(backend_components->protected_task_manager.get());
     map.SetRoutePlanner(backend_components->route_planner.get());
   }
-  map_read_blackboard(map.GetBlackboard());
+  main->ReadMapData(map.GetBlackboard());
 
   const MapWindowProjection start = program_map->VisibleProjection();
   const PixelSize size{start.GetScreenWidth(), start.GetScreenHeight()};

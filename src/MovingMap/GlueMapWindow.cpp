@@ -1,6 +1,7 @@
 #include "MovingMap/GlueMapWindow.hpp"
 #include "MovingMap/MapWeatherStations.hpp"
 #include "MovingMap/MapBlackboard.hpp"
+#include "MovingMap/MapDataSource.hpp"
 #include "TerrainDisplay/TerrainThread.hpp"
 #include "TerrainDisplay/Topography/TopographyThread.hpp"
 #include "Terrain/RasterTerrain.hpp"
@@ -37,7 +38,8 @@ using std::chrono::milliseconds;
 
 Hook<bool(unsigned)> map_user_idle{[](unsigned ms) { return IsUserIdle(ms); }};
 
-GlueMapWindow::GlueMapWindow(const TopographyLook &topography_look) noexcept
+GlueMapWindow::GlueMapWindow(const TopographyLook &topography_look,
+                             MapDataSource *_data_source) noexcept
   :MapWindow(topography_look),
    redraw_notify([this] { FullRedraw(); }),
    shading_notify([this] { OnShadingDone(); }),
@@ -48,7 +50,8 @@ GlueMapWindow::GlueMapWindow(const TopographyLook &topography_look) noexcept
    map_item_timer([this] {
      /* the item list of the tapped point */
      map_show_items(drag_start_geo);
-   })
+   }),
+   data_source(_data_source)
 {
   /* shading the terrain must not hold up a frame */
   background.SetThreaded([this] {
@@ -85,7 +88,8 @@ GlueMapWindow::OnCreate()
 
   /* the profile's start zoom: without it the map would keep the fixed
      zoom of the plain map window */
-  map_read_blackboard(*blackboard);
+  if (data_source != nullptr)
+    data_source->ReadMapData(*blackboard);
   ReadViewData();
   if (view.cruise_scale > 0)
     visible_projection.SetScale(view.cruise_scale);
@@ -557,7 +561,8 @@ GlueMapWindow::OnPaintBuffer(Canvas &canvas)
   /* this frame draws the latest terrain image */
   shading_redraw_timer.Cancel();
 
-  map_read_blackboard(*blackboard);
+  if (data_source != nullptr)
+    data_source->ReadMapData(*blackboard);
   ReadViewData();
 
   if (!IsPanning()) {
