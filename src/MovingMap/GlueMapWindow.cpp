@@ -36,8 +36,6 @@
 
 using std::chrono::milliseconds;
 
-Hook<bool(unsigned)> map_user_idle{[](unsigned ms) { return IsUserIdle(ms); }};
-
 GlueMapWindow::GlueMapWindow(const TopographyLook &topography_look,
                              MapDataSource *_data_source) noexcept
   :MapWindow(topography_look),
@@ -49,7 +47,7 @@ GlueMapWindow::GlueMapWindow(const TopographyLook &topography_look,
    kinetic_timer([this] { KineticStep(); }),
    map_item_timer([this] {
      /* the item list of the tapped point */
-     map_show_items(drag_start_geo);
+     OnMapItemClick(drag_start_geo);
    }),
    data_source(_data_source)
 {
@@ -507,7 +505,7 @@ GlueMapWindow::UpdateScreenBoundsAndLoaders() noexcept
 void
 GlueMapWindow::RestartQuantisationTimer() noexcept
 {
-  if (map_user_idle(1500) && !terrain_quantisation_timer.IsPending()) {
+  if (IsUserIdle(1500) && !terrain_quantisation_timer.IsPending()) {
     /* a redraw for new data while nobody works the map: the frame it
        asks for is the settled one, and a second frame 750 ms later
        would only repeat it */
@@ -523,7 +521,7 @@ void
 GlueMapWindow::OnQuantisationTimer() noexcept
 {
   Invalidate();
-  if (map_user_idle(1500))
+  if (IsUserIdle(1500))
     settled = true;
   else
     terrain_quantisation_timer.Schedule(milliseconds(750));

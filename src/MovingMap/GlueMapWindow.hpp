@@ -35,11 +35,6 @@ class TopographyThread;
 inline Hook<void(const MapWindowProjection &)> map_update_weather_views{
   [](const MapWindowProjection &) {}};
 
-/** Whether the user has been idle for the given milliseconds; the
-    toolkit's idle clock unless replaced. */
-// The program keeps this default.
-extern Hook<bool(unsigned)> map_user_idle;
-
 /** Runs the input event bound to a drawn gesture; false when none is. */
 inline Hook<bool(std::string_view)> map_process_gesture{
   [](std::string_view) { return false; }};
@@ -55,10 +50,6 @@ inline Hook<bool()> map_input_default_mode{[] { return true; }};
 
 /** Returns the input events to their default mode. */
 inline Hook<void()> map_input_set_default_mode{[] {}};
-
-/** Opens the list of map items at a point (a tap on the map); the
-    default asks the registered map window. */
-extern Hook<void(const GeoPoint &)> map_show_items;
 
 class MapItemList;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Util/Hook.hpp"
+#include "Foundation/Util/TestSeam.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -96,8 +97,7 @@ GetRealPowerSource() noexcept;
 
 /** Called once per pass after the first frame was presented
     (benchmark).  Default: nothing. */
-// The program keeps this default; the start-up benchmark installs its own.
-inline Hook<void()> first_frame_presented{[] {}};
+inline TestSeam<void()> first_frame_presented{[] {}};
 
 /** Queues a glide-computer/input event such as "GPS_CONNECTION_WAIT". */
 // Installed by the input events: their glide-computer queue.
