@@ -232,7 +232,7 @@ BenchFullFrame(unsigned n_frames, int step)
     map.SetTask(backend_components->protected_task_manager.get());
     map.SetRoutePlanner(backend_components->route_planner.get());
   }
-  map_read_blackboard(map.GetBlackboard());
+  main->ReadMapData(map.GetBlackboard());
 
   const MapWindowProjection start = program_map->VisibleProjection();
   const PixelSize size{start.GetScreenWidth(), start.GetScreenHeight()};
@@ -318,14 +318,14 @@ RunCase(const std::function<void(E2E::Program &)> &setup, bool feed,
         unsigned n_frames, Result &r)
 {
   Frames frames;
-  Hook<void(Clock::time_point, Clock::time_point)>::Scoped presented{
+  TestSeam<void(Clock::time_point, Clock::time_point)>::Scoped presented{
     UI::frame_presented,
     [&](Clock::time_point b, Clock::time_point e) { frames.OnPresented(b, e); }};
-  Hook<void(const ScreenStopWatch &, ScreenStopWatch::TimePoint)>::Scoped mapped{
+  TestSeam<void(const ScreenStopWatch &, ScreenStopWatch::TimePoint)>::Scoped mapped{
     map_frame_timed,
     [&](const ScreenStopWatch &w, ScreenStopWatch::TimePoint e) { frames.OnMapFrame(w, e); }};
 
-  Hook<void()>::Scoped main_loop_frame{first_frame_presented, [&] {
+  TestSeam<void()>::Scoped main_loop_frame{first_frame_presented, [&] {
     const std::lock_guard lock{frames.mutex};
     frames.main_loop_frame = Clock::now();
   }};

@@ -167,11 +167,11 @@ RunStartup(benchmark::State &state,
     /* installed before the program's thread starts, restored after it
        ended */
     std::atomic<Clock::rep> frame_at{0};
-    Hook<void()>::Scoped frame{first_frame_presented, [&] {
+    TestSeam<void()>::Scoped frame{first_frame_presented, [&] {
       if (frame_at == 0)
         frame_at = Clock::now().time_since_epoch().count();
     }};
-    Hook<void(const char *, double)>::Scoped timing{startup_step_timing,
+    TestSeam<void(const char *, double)>::Scoped timing{startup_step_timing,
       [&](const char *name, double ms) { step_ms[name] += ms; }};
 
     std::unique_ptr<E2E::Program> program;

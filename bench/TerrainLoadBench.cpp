@@ -128,7 +128,7 @@ RunPass(const std::string &map, Pass &pass)
   /* the overview pass: from the start-up step that starts the terrain
      loader to the cache file written at the pass's end */
   std::atomic<Clock::rep> loading_at{0};
-  Hook<bool(unsigned)>::Scoped step{startup_step_hook, [&](unsigned n) {
+  TestSeam<bool(unsigned)>::Scoped step{startup_step_hook, [&](unsigned n) {
     if (n == TERRAIN_STEP)
       loading_at = Clock::now().time_since_epoch().count();
     return true;

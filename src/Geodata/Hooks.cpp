@@ -5,7 +5,7 @@
 #include <cstring>
 
 const char *
-DefaultDataDirectoryForName(const char *name) noexcept
+GetDataDirectoryForName(const char *name) noexcept
 {
   if (name == nullptr)
     return nullptr;

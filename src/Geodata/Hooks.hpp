@@ -46,12 +46,7 @@ inline Hook<void(unsigned id)> last_used_waypoints_add{[](unsigned) {}};
  * The data subdirectory for a file that is imported into the data
  * directory, by its name: the subdirectory of the file type whose
  * patterns match, "cache" for "notams.json", "repository" and names
- * beginning with "user_repository_"; null for none.  The default is that
- * rule; the network services may install their own.
+ * beginning with "user_repository_"; null for none.
  */
 const char *
-DefaultDataDirectoryForName(const char *name) noexcept;
-
-// The program keeps this default.
-inline Hook<const char *(const char *name)> get_data_directory_for_name{
-  DefaultDataDirectoryForName};
+GetDataDirectoryForName(const char *name) noexcept;

@@ -175,7 +175,18 @@ MergeThread::FeedTrail(const Outcome &outcome) noexcept
 }
 
 void
-MergeThread::AddCompletedFix(unsigned slot, const NMEAInfo &fix) noexcept
+MergeThread::Run() noexcept
+{
+  if (devices != nullptr)
+    devices->SetFixListener(*this);
+  WorkerThread::Run();
+  /* no receive thread calls into this object after its thread ends */
+  if (devices != nullptr)
+    devices->RemoveFixListener(*this);
+}
+
+void
+MergeThread::OnFixCompleted(unsigned slot, const NMEAInfo &fix) noexcept
 try {
   const std::lock_guard lock{completed_mutex};
   if (completed_fixes.size() >= MAX_COMPLETED_FIXES)

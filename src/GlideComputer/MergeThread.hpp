@@ -3,6 +3,7 @@
 #include "BasicComputer.hpp"
 #include "FLARM/FlarmTrafficEstimator.hpp"
 #include "Hooks.hpp"
+#include "Device/Descriptor/FixListener.hpp"
 #include "FlightData/MoreData.hpp"
 #include "Foundation/OS/Thread/WorkerThread.hpp"
 
@@ -15,9 +16,11 @@ class MultipleDevices;
 
 /**
  * Merges the device records into the basic record at up to 20 Hz and
- * completes it with the air data of one sample.
+ * completes it with the air data of one sample.  While it runs, it takes
+ * the fixes the device slots complete, so that every fix reaches the
+ * logger, also when they come faster than it merges.
  */
-class MergeThread final : public WorkerThread {
+class MergeThread final : public WorkerThread, CompletedFixListener {
   DeviceBlackboard &device_blackboard;
   MultipleDevices *devices;
   TrailVarioSink *trail;
@@ -53,12 +56,6 @@ public:
     computer.SetClock(std::move(clock));
   }
 
-  /**
-   * Keeps a fix that slot @p slot completed for the logger, until the
-   * next merge; beyond #MAX_COMPLETED_FIXES the oldest goes.  Any thread.
-   */
-  void AddCompletedFix(unsigned slot, const NMEAInfo &fix) noexcept;
-
   /** Start-up only: one merge without the lock, snapshots or notifications. */
   void MergeWithoutLock() noexcept;
 
@@ -66,7 +63,18 @@ public:
   void ReplayMerge() noexcept;
 
 protected:
+  /** Takes the devices' completed fixes while it runs. */
+  void Run() noexcept override;
+
   void Tick() noexcept override;
+
+private:
+  /**
+   * Keeps a fix that slot @p slot completed for the logger, until the
+   * next merge; beyond #MAX_COMPLETED_FIXES the oldest goes.  A receive
+   * thread, under the device blackboard's lock.
+   */
+  void OnFixCompleted(unsigned slot, const NMEAInfo &fix) noexcept override;
 
 private:
   /** the fix time the logger was given last (replay and simulator) */

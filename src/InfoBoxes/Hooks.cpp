@@ -57,7 +57,6 @@ Hook<void(unsigned, const InfoBoxPanel *)> show_access_dialog{
   [](unsigned, const InfoBoxPanel *) {}};
 Hook<std::optional<unsigned>(const char *, unsigned)> pick_type{
   [](const char *, unsigned) -> std::optional<unsigned> { return std::nullopt; }};
-Hook<void(unsigned)> haptic_feedback{[](unsigned) {}};
 
 Hook<PixelRect()> get_map_area{[] { return PixelRect{0, 0, 0, 0}; }};
 Hook<std::optional<MapView>()> get_map_view{

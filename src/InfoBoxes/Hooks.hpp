@@ -144,10 +144,6 @@ extern Hook<void(unsigned id, const InfoBoxPanel *panels)> show_access_dialog;
 extern Hook<std::optional<unsigned>(const char *caption, unsigned current)>
   pick_type;
 
-/** A short vibration (1 press, 2 long press).  Empty on this platform. */
-// The program keeps this default: no vibration on this platform.
-extern Hook<void(unsigned kind)> haptic_feedback;
-
 /**
  * The rectangle of the main window that the InfoBox layout leaves to
  * the map.  Default: empty.

@@ -1,4 +1,5 @@
 #include "InfoBoxWindow.hpp"
+#include "InfoBoxes/HapticFeedback.hpp"
 #include "InfoBoxLayout.hpp"
 #include "InfoBoxTextFit.hpp"
 #include "InfoBoxManager.hpp"
@@ -248,7 +249,7 @@ InfoBoxWindow::OnMouseDown(PixelPoint p)
 
   SetCapture();
   pointer_captured = true;
-  InfoBoxHooks::haptic_feedback(1);
+  HapticFeedback(1);
   pressed = true;
   Invalidate();
   press_position = p;
@@ -359,7 +360,7 @@ InfoBoxWindow::OnLongPressTimer() noexcept
   hold_timer.Cancel();
   progress_timer.Cancel();
   long_press_fired = true;
-  InfoBoxHooks::haptic_feedback(2);
+  HapticFeedback(2);
   Invalidate();
 }
 
@@ -389,7 +390,7 @@ InfoBoxWindow::OnKeyDown(unsigned key_code)
       pressed_by_key = true;
       Invalidate();
       StartPress();
-      InfoBoxHooks::haptic_feedback(1);
+      HapticFeedback(1);
       focus_timer.Schedule(FOCUS_TIMEOUT);
     }
     return true;

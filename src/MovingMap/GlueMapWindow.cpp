@@ -1,6 +1,7 @@
 #include "MovingMap/GlueMapWindow.hpp"
 #include "MovingMap/MapWeatherStations.hpp"
 #include "MovingMap/MapBlackboard.hpp"
+#include "MovingMap/MapDataSource.hpp"
 #include "TerrainDisplay/TerrainThread.hpp"
 #include "TerrainDisplay/Topography/TopographyThread.hpp"
 #include "Terrain/RasterTerrain.hpp"
@@ -35,9 +36,8 @@
 
 using std::chrono::milliseconds;
 
-Hook<bool(unsigned)> map_user_idle{[](unsigned ms) { return IsUserIdle(ms); }};
-
-GlueMapWindow::GlueMapWindow(const TopographyLook &topography_look) noexcept
+GlueMapWindow::GlueMapWindow(const TopographyLook &topography_look,
+                             MapDataSource *_data_source) noexcept
   :MapWindow(topography_look),
    redraw_notify([this] { FullRedraw(); }),
    shading_notify([this] { OnShadingDone(); }),
@@ -47,8 +47,9 @@ GlueMapWindow::GlueMapWindow(const TopographyLook &topography_look) noexcept
    kinetic_timer([this] { KineticStep(); }),
    map_item_timer([this] {
      /* the item list of the tapped point */
-     map_show_items(drag_start_geo);
-   })
+     OnMapItemClick(drag_start_geo);
+   }),
+   data_source(_data_source)
 {
   /* shading the terrain must not hold up a frame */
   background.SetThreaded([this] {
@@ -85,7 +86,8 @@ GlueMapWindow::OnCreate()
 
   /* the profile's start zoom: without it the map would keep the fixed
      zoom of the plain map window */
-  map_read_blackboard(*blackboard);
+  if (data_source != nullptr)
+    data_source->ReadMapData(*blackboard);
   ReadViewData();
   if (view.cruise_scale > 0)
     visible_projection.SetScale(view.cruise_scale);
@@ -503,7 +505,7 @@ GlueMapWindow::UpdateScreenBoundsAndLoaders() noexcept
 void
 GlueMapWindow::RestartQuantisationTimer() noexcept
 {
-  if (map_user_idle(1500) && !terrain_quantisation_timer.IsPending()) {
+  if (IsUserIdle(1500) && !terrain_quantisation_timer.IsPending()) {
     /* a redraw for new data while nobody works the map: the frame it
        asks for is the settled one, and a second frame 750 ms later
        would only repeat it */
@@ -519,7 +521,7 @@ void
 GlueMapWindow::OnQuantisationTimer() noexcept
 {
   Invalidate();
-  if (map_user_idle(1500))
+  if (IsUserIdle(1500))
     settled = true;
   else
     terrain_quantisation_timer.Schedule(milliseconds(750));
@@ -557,7 +559,8 @@ GlueMapWindow::OnPaintBuffer(Canvas &canvas)
   /* this frame draws the latest terrain image */
   shading_redraw_timer.Cancel();
 
-  map_read_blackboard(*blackboard);
+  if (data_source != nullptr)
+    data_source->ReadMapData(*blackboard);
   ReadViewData();
 
   if (!IsPanning()) {

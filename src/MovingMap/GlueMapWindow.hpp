@@ -17,6 +17,7 @@
 #include <vector>
 
 struct Look;
+class MapDataSource;
 class FinalGlideBarRenderer;
 class VarioBarRenderer;
 struct MapLayoutRects;
@@ -34,19 +35,6 @@ class TopographyThread;
 inline Hook<void(const MapWindowProjection &)> map_update_weather_views{
   [](const MapWindowProjection &) {}};
 
-/**
- * Copies the newest records, settings and UI state into the map's
- * blackboard before a frame, under the device blackboard's lock; the
- * shell installs it.  Nothing by default (the owner then copies them
- * itself).
- */
-inline Hook<void(MapBlackboard &)> map_read_blackboard{[](MapBlackboard &) {}};
-
-/** Whether the user has been idle for the given milliseconds; the
-    toolkit's idle clock unless replaced. */
-// The program keeps this default.
-extern Hook<bool(unsigned)> map_user_idle;
-
 /** Runs the input event bound to a drawn gesture; false when none is. */
 inline Hook<bool(std::string_view)> map_process_gesture{
   [](std::string_view) { return false; }};
@@ -62,10 +50,6 @@ inline Hook<bool()> map_input_default_mode{[] { return true; }};
 
 /** Returns the input events to their default mode. */
 inline Hook<void()> map_input_set_default_mode{[] {}};
-
-/** Opens the list of map items at a point (a tap on the map); the
-    default asks the registered map window. */
-extern Hook<void(const GeoPoint &)> map_show_items;
 
 class MapItemList;
 
@@ -239,13 +223,22 @@ private:
   /* what the view reads, refreshed before every frame */
   MapViewData view;
 
+  /* fills the blackboard before each frame; null: its owner does */
+  MapDataSource *const data_source;
+
   /* the screen texts and bars; none until the owner sets the look */
   const Look *look = nullptr;
   std::unique_ptr<FinalGlideBarRenderer> final_glide_bar_renderer;
   std::unique_ptr<VarioBarRenderer> vario_bar_renderer;
 
 public:
-  explicit GlueMapWindow(const TopographyLook &topography_look) noexcept;
+  /**
+   * @param data_source copies the records, settings and UI state into
+   * the map before each frame; null when the owner fills the blackboard
+   * itself
+   */
+  explicit GlueMapWindow(const TopographyLook &topography_look,
+                         MapDataSource *data_source = nullptr) noexcept;
   ~GlueMapWindow() noexcept override;
 
   /** The looks of the screen texts and bars (kept by reference). */

@@ -12,11 +12,6 @@
 #include "Foundation/OS/LogFile.hpp"
 #include "Toolkit/Window/Layout.hpp"
 
-Hook<void(const GeoPoint &)> map_show_items{[](const GeoPoint &location) {
-  if (GlueMapWindow *map = GetMapWindow())
-    map->OnMapItemClick(location);
-}};
-
 void
 GlueMapWindow::OnMapItemClick(const GeoPoint &location)
 {

@@ -6,9 +6,9 @@
 
 namespace Net {
 
-Hook<bool()> query_internet_connection{[]{ return HasUsableDefaultRoute(); }};
+TestSeam<bool()> query_internet_connection{[]{ return HasUsableDefaultRoute(); }};
 
-Hook<std::chrono::system_clock::time_point()> connection_state_clock{
+TestSeam<std::chrono::system_clock::time_point()> connection_state_clock{
   []{ return std::chrono::system_clock::now(); }};
 
 } // namespace Net

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Foundation/Util/Hook.hpp"
+#include "Foundation/Util/TestSeam.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -21,11 +21,11 @@ namespace Net {
 /** Asks the system whether the internet is reachable; by default a
     usable default route (Foundation/OS/DefaultRoute.hpp).  Tests
     install their own. */
-extern Hook<bool()> query_internet_connection;
+extern TestSeam<bool()> query_internet_connection;
 
 /** The wall clock of the connection-state cache; tests install their
     own. */
-extern Hook<std::chrono::system_clock::time_point()> connection_state_clock;
+extern TestSeam<std::chrono::system_clock::time_point()> connection_state_clock;
 
 /** Forgets the cached state (tests). */
 void

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Foundation/Util/Hook.hpp"
+#include "Foundation/Util/TestSeam.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -56,8 +56,7 @@ extern const char *const usage_text;
  * Ends the process with the given code after -h, -version or a usage
  * error.  Default: std::exit().  Tests install one that throws.
  */
-// The program keeps this default; tests install their own.
-inline Hook<void(int code)> command_line_exit{[](int code) {
+inline TestSeam<void(int code)> command_line_exit{[](int code) {
   std::exit(code);
 }};
 

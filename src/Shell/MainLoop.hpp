@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Foundation/Util/Hook.hpp"
+#include "Foundation/Util/TestSeam.hpp"
 
 class MainWindow;
 
@@ -10,5 +10,4 @@ RunMainLoop(MainWindow &main_window);
 
 /** Called once per pass after the first frame was presented
     (benchmark).  Default: nothing. */
-// The program keeps this default; the start-up benchmark installs its own.
-inline Hook<void()> first_frame_presented{[] {}};
+inline TestSeam<void()> first_frame_presented{[] {}};

@@ -41,6 +41,10 @@
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "GlideComputer/GlideComputer.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
+#include "MovingMap/MapBlackboard.hpp"
+#include "RecordingReplay/Replay.hpp"
+#include "Weather/Selection.hpp"
+#include "Weather/Rasp/RaspSelection.hpp"
 #include "MovingMap/MapOverlayButton.hpp"
 #include "Task/File/TaskQRCode.hpp"
 #include "Task/Route/ProtectedRoutePlanner.hpp"
@@ -119,7 +123,7 @@ MainWindow::InitialiseConfigured()
 
   WindowStyle style;
   style.Hide();
-  map = std::make_unique<GlueMapWindow>(topography_look);
+  map = std::make_unique<GlueMapWindow>(topography_look, this);
   map->SetLook(*look);
   map->Create(this, area, style);
   RegisterMapWindow(map.get());
@@ -198,6 +202,33 @@ GlueMapWindow *
 MainWindow::GetMapIfActive() const noexcept
 {
   return widget == nullptr ? map.get() : nullptr;
+}
+
+void
+MainWindow::ReadMapData(MapBlackboard &blackboard) noexcept
+{
+  const UIBlackboard &ui = GetUIBlackboard();
+  blackboard.ReadBlackboard(ui.Basic(), ui.Calculated(), GetComputerSettings(),
+                            GetUISettings().map);
+  MapUIState state;
+  state.display_mode = uint8_t(GetUIState().display_mode);
+  if (backend_components != nullptr && backend_components->replay &&
+      backend_components->replay->IsActive())
+    state.replay_time_scale = backend_components->replay->GetTimeScale();
+  const UIState &ui_state = GetUIState();
+  std::snprintf(state.panel_text, sizeof(state.panel_text), "%s",
+                ui_state.panel_name.c_str());
+  /* the radar gauge shows the FLARM state itself */
+  state.flarm_status = !GetUISettings().traffic.enable_gauge;
+  state.page_count = ui_state.page_count_at_switch;
+  state.page_index = ui_state.pages.current_index;
+  state.page_switched = ui_state.page_switched;
+  state.base_map = BaseMapChoice(
+    PageActions::GetCurrentLayout(ui_state, GetUISettings().pages).base_map);
+  /* the RASP stage draws the field while the map shows RASP */
+  if (GetWeatherMapSelection().kind == PageLayout::OVERLAY_RASP)
+    state.rasp_field = RaspSelection::GetFieldIndex();
+  blackboard.ReadUIState(state);
 }
 
 void

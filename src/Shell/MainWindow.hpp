@@ -10,6 +10,7 @@
 #include "Forms/Widget/Widget.hpp"
 #include "Forms/Widget/ManagedWidget.hpp"
 #include "TerrainDisplay/Topography/TopographyRenderer.hpp"
+#include "MovingMap/MapDataSource.hpp"
 #include "Input/Gesture.hpp"
 #include "Input/InputEvents.hpp"
 
@@ -82,7 +83,7 @@ inline Hook<FlightModeFlags(const UIBlackboard &blackboard)> get_flight_mode{
  * the senders.
  */
 class MainWindow : public UI::SingleWindow, public PageHost,
-                   public InputEventsHost {
+                   public InputEventsHost, public MapDataSource {
   UI::Display &display;
 
   std::unique_ptr<Look> look;
@@ -195,6 +196,12 @@ public:
 
   /** The map while no full-screen widget is shown. */
   GlueMapWindow *GetMapIfActive() const noexcept;
+
+  /**
+   * Hands the map what it draws before each frame: the UI blackboard's
+   * records, the settings and the page, replay and weather state.
+   */
+  void ReadMapData(MapBlackboard &blackboard) noexcept override;
 
   /** The moving map, or null. */
   GlueMapWindow *GetMap() const noexcept {

@@ -350,7 +350,7 @@ LogOnly(const char *text, const char *data) noexcept
 
 } // namespace
 
-Hook<void(const char *text, const char *data)> log_message{LogOnly};
+TestSeam<void(const char *text, const char *data)> log_message{LogOnly};
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Toolkit/Window/PaintWindow.hpp"
-#include "Foundation/Util/Hook.hpp"
+#include "Foundation/Util/TestSeam.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 
 #include <array>
@@ -170,8 +170,7 @@ void
 Uninstall() noexcept;
 
 /** Where a message goes without a pop-up.  Default: the log. */
-// The program keeps this default; tests install their own.
-extern Hook<void(const char *text, const char *data)> log_message;
+extern TestSeam<void(const char *text, const char *data)> log_message;
 
 /** Whether a pop-up is installed. */
 [[gnu::pure]] bool

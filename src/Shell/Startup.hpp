@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Util/Hook.hpp"
+#include "Foundation/Util/TestSeam.hpp"
 
 namespace UI { class Display; }
 
@@ -28,13 +29,11 @@ SetStartupCancelled(bool value) noexcept;
  * start there as if it had been cancelled.  Default: go on.  Tests and
  * the start-up benchmark install their own.
  */
-// The program keeps this default; tests install their own.
-inline Hook<bool(unsigned step)> startup_step_hook{[](unsigned) {
+inline TestSeam<bool(unsigned step)> startup_step_hook{[](unsigned) {
   return true;
 }};
 
 /** Called after each data step with its name and its time in ms
     (benchmark).  Default: nothing. */
-// The program keeps this default; the start-up benchmark installs its own.
-inline Hook<void(const char *step, double ms)> startup_step_timing{
+inline TestSeam<void(const char *step, double ms)> startup_step_timing{
   [](const char *, double) {}};

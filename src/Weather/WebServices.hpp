@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Foundation/Util/Hook.hpp"
+#include "Foundation/Util/TestSeam.hpp"
 
 #include <chrono>
 #include <string>
@@ -25,5 +25,5 @@ GetSatelliteWmsURL() noexcept;
 
 /** The UTC clock of the radar and satellite pictures (tests set their
     own). */
-inline Hook<std::chrono::system_clock::time_point()> weather_image_clock{
+inline TestSeam<std::chrono::system_clock::time_point()> weather_image_clock{
   [] { return std::chrono::system_clock::now(); }};

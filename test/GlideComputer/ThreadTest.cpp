@@ -2,14 +2,22 @@
 #include "GlideComputer/GlideComputer.hpp"
 #include "GlideComputer/Hooks.hpp"
 #include "GlideComputer/MergeThread.hpp"
+#include "Device/Descriptor/PortServices.hpp"
+#include "Device/Manager/MultipleDevices.hpp"
+#include "Device/Port/Port.hpp"
 #include "FlightDataBlackboard/DeviceBlackboard.hpp"
 #include "FlightData/ProgramClock.hpp"
 #include "Foundation/OS/DisplayCapabilities.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <span>
 #include <condition_variable>
+#include <cstdio>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -101,7 +109,97 @@ SetBasicFix(DeviceBlackboard &blackboard, double clock, bool replay)
   basic.gps.replay = replay;
 }
 
+/** Device slots that are never opened. */
+class NoPorts final : public PortServices {
+public:
+  std::unique_ptr<Port> OpenPort(const DeviceConfig &, PortListener *,
+                                 DataHandler &) override {
+    return nullptr;
+  }
+};
+
+/** The GPS of slot 0 sends one fix a second, at @p first and after. */
+void
+ReceiveFixes(DeviceDescriptor &slot, unsigned first, unsigned n)
+{
+  for (unsigned t = first; t < first + n; ++t) {
+    char body[96];
+    std::snprintf(body, sizeof(body),
+                  "GPRMC,%02u%02u%02u,A,4700.000,N,00800.000,E,10.0,90.0,010624,,",
+                  t / 3600, t / 60 % 60, t % 60);
+    unsigned char sum = 0;
+    for (const char *p = body; *p != 0; ++p)
+      sum ^= static_cast<unsigned char>(*p);
+    char line[128];
+    std::snprintf(line, sizeof(line), "$%s*%02X\r\n", body, sum);
+    slot.DataReceived(std::as_bytes(std::span{line, std::strlen(line)}));
+  }
+}
+
 } // namespace
+
+TEST(MergeThread, EveryFixTheDevicesCompleteWhileItRunsReachesTheLogger)
+{
+  std::mutex mutex;
+  std::condition_variable logged_condition;
+  std::vector<double> logged;
+  const decltype(logger_tick)::Scoped logger{
+    logger_tick,
+    [&](const MoreData &fix, const DerivedInfo &, const ComputerSettings &) {
+      const std::lock_guard lock{mutex};
+      logged.push_back(fix.time);
+      logged_condition.notify_all();
+    }};
+  /* the logger was given the fix of @p time */
+  const auto wait_for_logged = [&](double time, Clock::duration timeout) {
+    std::unique_lock lock{mutex};
+    return logged_condition.wait_for(lock, timeout, [&] {
+      return std::find(logged.begin(), logged.end(), time) != logged.end();
+    });
+  };
+
+  DeviceBlackboard blackboard;
+  NoPorts ports;
+  MultipleDevices devices{blackboard, nullptr, ports};
+  auto merge = std::make_unique<MergeThread>(blackboard, &devices, nullptr);
+  blackboard.SetMergeThread(merge.get());
+
+  unsigned t = 10 * 3600;
+  {
+    Running running{*merge};
+
+    /* a fix at a time, until the running thread takes them */
+    ReceiveFixes(devices[0], t++, 1);
+    bool taken = false;
+    for (unsigned i = 0; i < 100 && !taken; ++i) {
+      ReceiveFixes(devices[0], t++, 1);
+      taken = wait_for_logged(t - 2, 100ms);
+    }
+    ASSERT_TRUE(taken);
+
+    /* a hundred at once, far faster than it merges: each one's
+       successor completes it */
+    const unsigned first = t - 1;
+    ReceiveFixes(devices[0], t, 100);
+    t += 100;
+    ASSERT_TRUE(wait_for_logged(first + 99, 10s));
+
+    const std::lock_guard lock{mutex};
+    const auto burst = std::find(logged.begin(), logged.end(), first);
+    ASSERT_EQ(logged.end() - burst, 100);
+    for (unsigned i = 0; i < 100; ++i)
+      EXPECT_EQ(burst[i], first + i) << i;
+  }
+  const std::size_t count = logged.size();
+
+  /* the thread and its object are gone; the slots complete fixes into
+     nothing (the sanitizer sees a call into the freed object) */
+  blackboard.SetMergeThread(nullptr);
+  merge.reset();
+  ReceiveFixes(devices[0], t, 3);
+  const std::lock_guard lock{mutex};
+  EXPECT_EQ(logged.size(), count);
+}
 
 TEST(MergeThread, TriggersWithinTheDelayMakeOneTick)
 {

@@ -1,5 +1,6 @@
 #include "MovingMap/GlueMapWindow.hpp"
 #include "MovingMap/MapBlackboard.hpp"
+#include "MovingMap/MapItemListBuilder.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 #include "TerrainDisplay/Topography/TopographyRenderer.hpp"
 #include "Toolkit/Window/Layout.hpp"
@@ -210,9 +211,11 @@ TEST(MapInput, Compass)
 TEST(MapInput, TapOpensTheItemListUnlessASecondPressFollows)
 {
   Map m;
+  /* where the item list is built */
   std::vector<GeoPoint> shown;
-  const decltype(map_show_items)::Scoped hook{
-    map_show_items, [&](const GeoPoint &p) { shown.push_back(p); }};
+  const decltype(map_add_weather_items)::Scoped hook{
+    map_add_weather_items,
+    [&](MapItemList &, const GeoPoint &p) { shown.push_back(p); }};
 
   m.window.OnMouseDown({200, 200});
   EXPECT_EQ(m.window.GetDragMode(), GlueMapWindow::DRAG_GESTURE);

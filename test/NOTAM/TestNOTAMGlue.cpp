@@ -523,7 +523,7 @@ TEST_F(NOTAMGlueTest, StalledOrOversizedAnswerKeepsTheHeld)
   ASSERT_TRUE(WaitLoaded(1));
   ASSERT_EQ(NOTAMAirspaces(), 3u);
 
-  const Hook<Curl::Limits(Curl::RequestKind)>::Scoped short_limits{
+  const TestSeam<Curl::Limits(Curl::RequestKind)>::Scoped short_limits{
     Curl::limits_for, [](Curl::RequestKind){
       return Curl::Limits{3s, 10, 1s, 64u << 10};
     }};

@@ -29,7 +29,7 @@ ShortLimits(RequestKind) noexcept
 
 struct RequestLimits : LoopFixture {
   FakeHttpServer server;
-  Hook<Curl::Limits(RequestKind)>::Scoped short_limits{Curl::limits_for,
+  TestSeam<Curl::Limits(RequestKind)>::Scoped short_limits{Curl::limits_for,
                                                        ShortLimits};
 
   RequestLimits() {

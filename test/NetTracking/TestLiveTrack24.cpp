@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <optional>
 
 using namespace NetTest;
 
@@ -37,8 +38,10 @@ struct LiveTrack24Test : LoopFixture {
   MoreData basic;
   DerivedInfo calculated;
 
+  std::optional<decltype(Net::query_internet_connection)::Scoped> connection;
+
   void SetUp() override {
-    Net::query_internet_connection.Install([]{ return true; });
+    connection.emplace(Net::query_internet_connection, []{ return true; });
     Net::ResetInternetConnectionState();
     client.SetClock([this]{ return now; });
 
@@ -66,7 +69,7 @@ struct LiveTrack24Test : LoopFixture {
 
   void TearDown() override {
     client.StopAsync();
-    Net::query_internet_connection.Reset();
+    connection.reset();
     Net::ResetInternetConnectionState();
     LoopFixture::TearDown();
   }

@@ -6,6 +6,7 @@
 #include "Foundation/OS/Net/Cares/Channel.hpp"
 
 #include <cstdlib>
+#include <optional>
 
 using namespace TrackingTest;
 
@@ -25,9 +26,11 @@ struct SkyLinesGlueTest : ::testing::Test {
   DerivedInfo calculated;
   bool online = true;
 
+  std::optional<decltype(Net::query_internet_connection)::Scoped> connection;
+
   void SetUp() override {
     ::unsetenv("ZPL_CLOUD_DEBUG");
-    Net::query_internet_connection.Install([this]{ return online; });
+    connection.emplace(Net::query_internet_connection, [this]{ return online; });
     Net::ResetInternetConnectionState();
 
     settings.SetDefaults();
@@ -46,7 +49,7 @@ struct SkyLinesGlueTest : ::testing::Test {
   void TearDown() override {
     glue.StopAsync();
     ::unsetenv("ZPL_CLOUD_DEBUG");
-    Net::query_internet_connection.Reset();
+    connection.reset();
     Net::ResetInternetConnectionState();
   }
 

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <optional>
 
 using namespace TrackingTest;
 
@@ -24,8 +25,10 @@ struct TrackingGlueTest : ::testing::Test {
                     TrackingServers{"127.0.0.1", peer.GetPort()}};
   TrackingSettings settings;
 
+  std::optional<decltype(Net::query_internet_connection)::Scoped> connection;
+
   void SetUp() override {
-    Net::query_internet_connection.Install([]{ return true; });
+    connection.emplace(Net::query_internet_connection, []{ return true; });
     Net::ResetInternetConnectionState();
     glue.SetClock([this]{ return now; });
 
@@ -39,7 +42,7 @@ struct TrackingGlueTest : ::testing::Test {
 
   void TearDown() override {
     glue.StopAsync();
-    Net::query_internet_connection.Reset();
+    connection.reset();
     Net::ResetInternetConnectionState();
   }
 

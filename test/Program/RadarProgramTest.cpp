@@ -21,6 +21,7 @@
 #include <chrono>
 #include <set>
 #include <string>
+#include <optional>
 
 using namespace std::chrono_literals;
 using namespace TiffBuilder;
@@ -89,8 +90,11 @@ struct RadarProgram {
     program.Profile("Page0Overlay", "5");
   }
 
+  /* set and restored on the UI thread, which reads it */
+  std::optional<decltype(weather_image_clock)::Scoped> clock;
+
   ~RadarProgram() noexcept {
-    program.OnUI([]{ weather_image_clock.Reset(); });
+    program.OnUI([this]{ clock.reset(); });
   }
 
   bool Start() {
@@ -226,9 +230,9 @@ TEST(ProgramRadar, NoToTheStaleWarningHidesItForGood)
   /* 25 minutes on the store has no newer composite: the picture goes,
      and the failed refresh tells the pilot */
   const auto age = [&](std::chrono::minutes later) {
-    radar.program.OnUI([later]{
+    radar.program.OnUI([&radar, later]{
       const auto now = std::chrono::system_clock::now() + later;
-      weather_image_clock.Install([now]{ return now; });
+      radar.clock.emplace(weather_image_clock, [now]{ return now; });
       GetRadarDownloadGlue()->OnAgeTimer();
     });
   };

@@ -143,7 +143,7 @@ ColouredShare(E2E::Program &program)
 TEST(TerrainStartProgram, HomeOutsideTheTerrainDoesNotStallTheUI)
 {
   MapFrames frames;
-  Hook<void(const ScreenStopWatch &, ScreenStopWatch::TimePoint)>::Scoped hook{
+  TestSeam<void(const ScreenStopWatch &, ScreenStopWatch::TimePoint)>::Scoped hook{
     map_frame_timed,
     [&](const ScreenStopWatch &w, ScreenStopWatch::TimePoint e) { frames.Add(w, e); }};
 

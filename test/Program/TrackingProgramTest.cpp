@@ -150,7 +150,8 @@ private:
    quitting nothing more arrives. */
 TEST(ProgramTracking, CloudFixesAndTraffic)
 {
-  Net::query_internet_connection.Install([]{ return true; });
+  const decltype(Net::query_internet_connection)::Scoped online{
+    Net::query_internet_connection, []{ return true; }};
   Net::ResetInternetConnectionState();
 
   UdpPeer peer;
@@ -262,7 +263,6 @@ TEST(ProgramTracking, CloudFixesAndTraffic)
   EXPECT_EQ(CredentialStore::Lookup(profile.at("CloudKey")).value_or(""),
             "3a1b2c3d4e5f607");
 
-  Net::query_internet_connection.Reset();
   Net::ResetInternetConnectionState();
 }
 
@@ -272,7 +272,8 @@ TEST(ProgramTracking, CloudFixesAndTraffic)
    server before the next timer tick; the own-id row stores the list. */
 TEST(ProgramTracking, CloudPageOptInAppliesAtOnce)
 {
-  Net::query_internet_connection.Install([]{ return true; });
+  const decltype(Net::query_internet_connection)::Scoped online{
+    Net::query_internet_connection, []{ return true; }};
   Net::ResetInternetConnectionState();
 
   UdpPeer peer;
@@ -344,6 +345,5 @@ TEST(ProgramTracking, CloudPageOptInAppliesAtOnce)
   ASSERT_TRUE(profile.contains("CloudOwnFlarmId"));
   EXPECT_EQ(profile.at("CloudOwnFlarmId"), "DD1234");
 
-  Net::query_internet_connection.Reset();
   Net::ResetInternetConnectionState();
 }

@@ -16,7 +16,7 @@ struct ExitCalled {
 std::optional<int>
 Parse(const std::vector<std::string> &words, CommandLineOptions &o)
 {
-  Hook<void(int)>::Scoped exit{command_line_exit, [](int code) {
+  TestSeam<void(int)>::Scoped exit{command_line_exit, [](int code) {
     throw ExitCalled{code};
   }};
   Args args;
@@ -132,7 +132,7 @@ TEST(CommandLine, Values)
 
 TEST(CommandLine, UsageErrorText)
 {
-  Hook<void(int)>::Scoped exit{command_line_exit, [](int code) {
+  TestSeam<void(int)>::Scoped exit{command_line_exit, [](int code) {
     throw ExitCalled{code};
   }};
   Args args;

@@ -284,7 +284,7 @@ TEST(StatusMessage, TargetInstalledAndRemoved)
 
   /* after the pop-up has gone, messages only reach the log */
   std::vector<std::string> logged;
-  Hook<void(const char *, const char *)>::Scoped log_hook{
+  TestSeam<void(const char *, const char *)>::Scoped log_hook{
     StatusMessageTarget::log_message,
     [&logged](const char *text, const char *data) {
       logged.push_back(std::string{text} + " " + data);
@@ -300,7 +300,7 @@ TEST(StatusMessage, ShutdownRaceWithSixteenThreads)
 {
   StatusMessageTarget::InstallHook();
   std::atomic_uint logged{0};
-  Hook<void(const char *, const char *)>::Scoped log_hook{
+  TestSeam<void(const char *, const char *)>::Scoped log_hook{
     StatusMessageTarget::log_message,
     [&logged](const char *text, const char *data) {
       EXPECT_EQ(std::string{text}.rfind("thread ", 0), 0u);

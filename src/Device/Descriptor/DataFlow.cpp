@@ -1,6 +1,6 @@
 #include "DeviceDescriptor.hpp"
 #include "DeviceDispatcher.hpp"
-#include "FixHook.hpp"
+#include "FixListener.hpp"
 #include "NmeaLogger.hpp"
 #include "Device/Interface/Device.hpp"
 #include "Device/Interface/DriverRegistry.hpp"
@@ -53,8 +53,8 @@ DeviceDescriptor::DataReceived(std::span<const std::byte> src) noexcept
       const bool new_fix = copy.time_available && copy.location_available &&
         (!slot->time_available || slot->time != copy.time);
       *slot = copy;
-      if (new_fix)
-        device_fix_completed(index, copy);
+      if (new_fix && fix_listener != nullptr)
+        fix_listener->OnFixCompleted(index, copy);
       blackboard.ScheduleMerge();
     }
 
@@ -102,8 +102,9 @@ DeviceDescriptor::LineReceived(const char *line) noexcept
 
   ParseNMEA(line, *slot);
 
-  if (had_fix && slot->time_available && slot->time != old_time)
-    device_fix_completed(index, before ? *before : *slot);
+  if (had_fix && slot->time_available && slot->time != old_time &&
+      fix_listener != nullptr)
+    fix_listener->OnFixCompleted(index, before ? *before : *slot);
 
   blackboard.ScheduleMerge();
   return true;

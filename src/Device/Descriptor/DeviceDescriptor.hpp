@@ -23,6 +23,7 @@ class DeviceBlackboard;
 class NmeaLogger;
 class PortServices;
 class DeviceDispatcher;
+class CompletedFixListener;
 class DumpPort;
 class Port;
 class Device;
@@ -125,6 +126,9 @@ private:
 
   DeviceDispatcher *dispatcher = nullptr;
 
+  /** takes the completed fixes; under the device blackboard's lock */
+  CompletedFixListener *fix_listener = nullptr;
+
   /** read by other slots' receive threads */
   std::atomic<const DriverRegistryEntry *> driver{nullptr};
 
@@ -207,6 +211,20 @@ public:
 
   void SetDispatcher(DeviceDispatcher *_dispatcher) noexcept {
     dispatcher = _dispatcher;
+  }
+
+  /**
+   * Sets the listener of this slot's completed fixes, or removes it
+   * (null).  The caller holds the device blackboard's lock, under which
+   * the receive threads call it: when the lock is released, no call runs
+   * into the old one.
+   */
+  void SetFixListenerLocked(CompletedFixListener *listener) noexcept {
+    fix_listener = listener;
+  }
+
+  CompletedFixListener *GetFixListenerLocked() const noexcept {
+    return fix_listener;
   }
 
   /**

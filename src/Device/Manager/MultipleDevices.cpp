@@ -45,6 +45,23 @@ MultipleDevices::RemovePortListener(PortListener &listener) noexcept
 }
 
 void
+MultipleDevices::SetFixListener(CompletedFixListener &listener) noexcept
+{
+  const std::lock_guard lock{blackboard.mutex};
+  for (auto &device : devices)
+    device->SetFixListenerLocked(&listener);
+}
+
+void
+MultipleDevices::RemoveFixListener(CompletedFixListener &listener) noexcept
+{
+  const std::lock_guard lock{blackboard.mutex};
+  for (auto &device : devices)
+    if (device->GetFixListenerLocked() == &listener)
+      device->SetFixListenerLocked(nullptr);
+}
+
+void
 MultipleDevices::PortStatusChanged() noexcept
 {
   const std::lock_guard lock{listeners_mutex};

@@ -13,6 +13,7 @@
 
 class DeviceBlackboard;
 class DeviceDispatcher;
+class CompletedFixListener;
 class NmeaLogger;
 class PortServices;
 class OperationEnvironment;
@@ -77,6 +78,18 @@ public:
 
   /** Removes every occurrence of @p listener. */
   void RemovePortListener(PortListener &listener) noexcept;
+
+  /**
+   * Hands every slot's completed fixes to @p listener, in place of the
+   * one set before.  Takes the device blackboard's lock; any thread.
+   */
+  void SetFixListener(CompletedFixListener &listener) noexcept;
+
+  /**
+   * Removes @p listener when it is the one set.  When this returns, no
+   * receive thread calls it any more.
+   */
+  void RemoveFixListener(CompletedFixListener &listener) noexcept;
 
   /**
    * Takes the ten configurations: a configuration that is not available,

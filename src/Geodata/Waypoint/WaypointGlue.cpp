@@ -254,7 +254,7 @@ GetDataDirectoryForFile(Path path)
     return nullptr;
 
   if (!name.EndsWithIgnoreCase(".txt"))
-    return get_data_directory_for_name(name.c_str());
+    return GetDataDirectoryForName(name.c_str());
 
   if (const FileType type = FindFileType(name.c_str()); type != FileType::UNKNOWN)
     return GetFileTypeSubdirectory(type);

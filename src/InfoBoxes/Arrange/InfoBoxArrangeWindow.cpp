@@ -1,4 +1,5 @@
 #include "InfoBoxArrangeWindow.hpp"
+#include "InfoBoxes/HapticFeedback.hpp"
 #include "InfoBoxes/Hooks.hpp"
 #include "InfoBoxes/InfoBoxFactory.hpp"
 #include "InfoBoxes/InfoBoxGroups.hpp"
@@ -143,7 +144,7 @@ InfoBoxArrangeWindow::Begin(unsigned index, PixelPoint p, bool by_key) noexcept
   key_mode = POINTER;
 
   if (!by_key) {
-    InfoBoxHooks::haptic_feedback(1);
+    HapticFeedback(1);
     long_press_fired = false;
     press_time = Now();
     long_press_timer.Schedule(LONG_PRESS);
@@ -270,7 +271,7 @@ InfoBoxArrangeWindow::ToggleCarry(bool short_press) noexcept
     labels = MakeInfoBoxLabels();
     Invalidate();
     if (cursor == carry_start && short_press) {
-      InfoBoxHooks::haptic_feedback(1);
+      HapticFeedback(1);
       ChooseType(unsigned(cursor));
     }
   } else {
@@ -347,7 +348,7 @@ InfoBoxArrangeWindow::OnLongPressTimer() noexcept
   if ((taken && !taken->dragging) || enter_held) {
     long_press_fired = true;
     progress_timer.Cancel();
-    InfoBoxHooks::haptic_feedback(2);
+    HapticFeedback(2);
     Invalidate();
   }
 }

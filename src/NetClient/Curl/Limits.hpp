@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Foundation/IO/SizeLimit.hpp"
-#include "Foundation/Util/Hook.hpp"
+#include "Foundation/Util/TestSeam.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -50,7 +50,7 @@ Limits
 DefaultLimits(RequestKind kind) noexcept;
 
 /** The limits requests get; tests install shorter ones. */
-inline Hook<Limits(RequestKind)> limits_for{DefaultLimits};
+inline TestSeam<Limits(RequestKind)> limits_for{DefaultLimits};
 
 /** A body above its cap; the text names the cap. */
 class BodyTooLargeError : public InputTooLargeError {

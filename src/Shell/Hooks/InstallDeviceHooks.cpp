@@ -1,5 +1,4 @@
 #include "InstallHooks.hpp"
-#include "Device/Descriptor/FixHook.hpp"
 #include "Device/FLARM/FlarmDatabases.hpp"
 #include "GlideComputer/MergeThread.hpp"
 #include "Shell/Components.hpp"
@@ -15,13 +14,6 @@ GetMergeThread() noexcept
 void
 ShellHooks::InstallDeviceHooks() noexcept
 {
-  /* every fix reaches the logger, also when they come faster than the
-     merge thread runs */
-  device_fix_completed.Install([](unsigned slot, const NMEAInfo &fix){
-    if (auto *t = GetMergeThread(); t != nullptr && t->IsDefined())
-      t->AddCompletedFix(slot, fix);
-  });
-
   suspend_merge_thread.Install([]{
     if (auto *t = GetMergeThread(); t != nullptr && t->IsDefined())
       t->Suspend();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TerrainDisplay/Topography/ShapeStream.hpp"
-#include "Foundation/Util/Hook.hpp"
+#include "Foundation/Util/TestSeam.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,8 +27,7 @@ class ZipArchive;
  * Default: malloc().  A null result makes ReadAttribute() throw
  * std::bad_alloc.  Tests install one that fails.
  */
-// The program keeps this default; tests install their own.
-inline Hook<void *(std::size_t size)> shapefile_text_alloc{
+inline TestSeam<void *(std::size_t size)> shapefile_text_alloc{
   [](std::size_t size) { return std::malloc(size); }};
 
 enum class ShapeKind : uint8_t {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Foundation/Util/Hook.hpp"
+#include "Foundation/Util/TestSeam.hpp"
 
 #include <chrono>
 
@@ -11,7 +11,7 @@ namespace UI {
  * began and when the buffer swap returned.  The frame benchmark installs
  * it; default: nothing.
  */
-inline Hook<void(std::chrono::steady_clock::time_point begin,
+inline TestSeam<void(std::chrono::steady_clock::time_point begin,
                  std::chrono::steady_clock::time_point end)> frame_presented{
   [](std::chrono::steady_clock::time_point,
      std::chrono::steady_clock::time_point) {}};

@@ -3,7 +3,7 @@
 #include "Forms/List/ListWidget.hpp"
 #include "Foundation/Geo/GeoBounds.hpp"
 #include "Foundation/OS/Path.hpp"
-#include "Foundation/Util/Hook.hpp"
+#include "Foundation/Util/TestSeam.hpp"
 #include "Weather/PCMet/Overlays.hpp"
 #include "MovingMap/Overlay/MapOverlayBitmap.hpp"
 #include "Toolkit/Image/Bitmap.hpp"
@@ -43,7 +43,7 @@ LoadWeatherOverlayFile(Path path, const GeoBounds *bounds);
 namespace WeatherDialog {
 
 /** LoadWeatherOverlayFile(); tests install their own. */
-inline Hook<std::unique_ptr<MapOverlayBitmap>(Path path, const GeoBounds *bounds)>
+inline TestSeam<std::unique_ptr<MapOverlayBitmap>(Path path, const GeoBounds *bounds)>
   load_overlay{LoadWeatherOverlayFile};
 
 } // namespace WeatherDialog

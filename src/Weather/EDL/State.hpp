@@ -2,6 +2,7 @@
 
 #include "Cache.hpp"
 #include "Foundation/Util/Hook.hpp"
+#include "Foundation/Util/TestSeam.hpp"
 #include "Foundation/Util/StaticString.hpp"
 
 #include <string>
@@ -51,7 +52,7 @@ inline Hook<DownloadGlue *()> get_download_glue{
   [] { return static_cast<DownloadGlue *>(nullptr); }};
 
 /** The system clock in UTC (tests set their own). */
-inline Hook<BrokenDateTime()> get_system_utc{[] { return BrokenDateTime::NowUTC(); }};
+inline TestSeam<BrokenDateTime()> get_system_utc{[] { return BrokenDateTime::NowUTC(); }};
 
 /** The basic record's UTC date and time when valid, else invalid. */
 BrokenDateTime

@@ -371,6 +371,17 @@ public:
   }
 
   bool DataReceived(std::span<const std::byte> s, NMEAInfo &info) override {
+    if (!s.empty() && s[0] == std::byte{'F'}) {
+      /* "F<seconds>": a whole fix at that time of day */
+      const std::string text{reinterpret_cast<const char *>(s.data()), s.size()};
+      info.alive.Update(info.clock);
+      info.time = std::atof(text.c_str() + 1);
+      info.time_available.Update(info.clock);
+      info.location = GeoPoint{Angle::Degrees(8), Angle::Degrees(47)};
+      info.location_available.Update(info.clock);
+      return true;
+    }
+
     if (s.empty() || s[0] != std::byte{'B'})
       return false;
 

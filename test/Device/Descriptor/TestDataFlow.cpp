@@ -1,4 +1,5 @@
 #include "SlotTestUtil.hpp"
+#include "Device/Descriptor/FixListener.hpp"
 #include "Device/Descriptor/NmeaLogger.hpp"
 #include "Device/Manager/MultipleDevices.hpp"
 
@@ -57,6 +58,25 @@ public:
   bool DataReceived(std::span<const std::byte> src) noexcept override {
     bytes += src.size();
     return true;
+  }
+};
+
+/** The completed fixes: slot, time and GPS altitude. */
+class FixRecorder final : public CompletedFixListener {
+public:
+  struct Fix {
+    unsigned slot;
+    double time;
+    double altitude;
+
+    bool operator==(const Fix &) const = default;
+  };
+
+  std::vector<Fix> fixes;
+
+  void OnFixCompleted(unsigned slot, const NMEAInfo &fix) noexcept override {
+    fixes.push_back({slot, fix.time,
+                     fix.gps_altitude_available ? fix.gps_altitude : -1});
   }
 };
 
@@ -245,4 +265,81 @@ TEST_F(DataFlowTest, WriteNMEAAddsChecksumAndLineEnd)
   SlotPort &port = Start(0, MakeConfig(GENERIC));
   EXPECT_TRUE(devices[0].WriteNMEA("PFLAV,R", env));
   EXPECT_EQ(port.GetWritten(), Sentence("PFLAV,R"));
+}
+
+TEST_F(DataFlowTest, AFixIsCompletedWhenTheNextBegins)
+{
+  const std::string rmc0 = Sentence("GPRMC,120000,A,4700.000,N,00800.000,E,10.0,90.0,010624,,");
+  const std::string gga0 = Sentence("GPGGA,120000,4700.000,N,00800.000,E,1,08,1.0,500.0,M,48.0,M,,");
+  const std::string rmc1 = Sentence("GPRMC,120001,A,4700.000,N,00800.010,E,10.0,90.0,010624,,");
+  const std::string gga1 = Sentence("GPGGA,120001,4700.000,N,00800.010,E,1,08,1.0,510.0,M,48.0,M,,");
+  const std::string rmc2 = Sentence("GPRMC,120002,A,4700.000,N,00800.020,E,10.0,90.0,010624,,");
+  const std::string gga2 = Sentence("GPGGA,120002,4700.000,N,00800.020,E,1,08,1.0,520.0,M,48.0,M,,");
+
+  using Fix = FixRecorder::Fix;
+  struct Case {
+    const char *name;
+    std::vector<std::string> lines;
+    std::vector<Fix> completed;
+  } const cases[] = {
+    /* the altitude of the same second belongs to the fix */
+    {"RMC and GGA", {rmc0, gga0, rmc1, gga1, rmc2},
+     {{0, 43200, 500}, {0, 43201, 510}}},
+    {"GGA first", {gga0, rmc0, gga1, rmc1, gga2},
+     {{0, 43200, 500}, {0, 43201, 510}}},
+    {"a second sentence of the same second", {rmc0, gga0, gga0}, {}},
+    {"one fix only", {rmc0}, {}},
+  };
+
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    FixRecorder recorder;
+    devices.SetFixListener(recorder);
+    SlotPort &port = Start(0, MakeConfig(GENERIC));
+    for (const auto &line : c.lines)
+      port.Receive(line);
+    devices[0].Close();
+    devices.RemoveFixListener(recorder);
+    EXPECT_EQ(recorder.fixes, c.completed);
+
+    auto slot = blackboard.LockSlot(0);
+    slot->Reset();
+  }
+}
+
+TEST_F(DataFlowTest, ABinaryRecordWithANewTimeIsAWholeFix)
+{
+  FixRecorder recorder;
+  devices.SetFixListener(recorder);
+  SlotPort &port = Start(2, MakeConfig(BINARY));
+
+  port.Receive("F100");
+  port.Receive("B no fix");
+  port.Receive("F100");
+  port.Receive("F101");
+  devices.RemoveFixListener(recorder);
+
+  using Fix = FixRecorder::Fix;
+  EXPECT_EQ(recorder.fixes, (std::vector<Fix>{{2, 100, -1}, {2, 101, -1}}));
+}
+
+TEST_F(DataFlowTest, OnlyTheListenerSetGetsTheFixes)
+{
+  SlotPort &port = Start(1, MakeConfig(BINARY));
+  FixRecorder first, second;
+
+  devices.SetFixListener(first);
+  port.Receive("F1");
+  /* the one set last takes over */
+  devices.SetFixListener(second);
+  port.Receive("F2");
+  /* removing one that is not set keeps the other */
+  devices.RemoveFixListener(first);
+  port.Receive("F3");
+  devices.RemoveFixListener(second);
+  port.Receive("F4");
+
+  using Fix = FixRecorder::Fix;
+  EXPECT_EQ(first.fixes, (std::vector<Fix>{{1, 1, -1}}));
+  EXPECT_EQ(second.fixes, (std::vector<Fix>{{1, 2, -1}, {1, 3, -1}}));
 }

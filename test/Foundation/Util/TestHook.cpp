@@ -1,4 +1,5 @@
 #include "Foundation/Util/Hook.hpp"
+#include "Foundation/Util/TestSeam.hpp"
 
 #include <gtest/gtest.h>
 
@@ -46,4 +47,25 @@ TEST(Hook, VoidHookAndReferenceArguments)
   Hook<void(int &)>::Scoped guard{bump, [](int &x) { x *= 10; }};
   bump(v);
   EXPECT_EQ(v, 10);
+}
+
+namespace {
+
+TestSeam<int()> clock_seam{[] { return 1; }};
+
+} // namespace
+
+TEST(TestSeam, ScopedReplacementsRestoreInReverseOrder)
+{
+  EXPECT_EQ(clock_seam(), 1);
+  {
+    const decltype(clock_seam)::Scoped outer{clock_seam, [] { return 2; }};
+    EXPECT_EQ(clock_seam(), 2);
+    {
+      const decltype(clock_seam)::Scoped inner{clock_seam, [] { return 3; }};
+      EXPECT_EQ(clock_seam(), 3);
+    }
+    EXPECT_EQ(clock_seam(), 2);
+  }
+  EXPECT_EQ(clock_seam(), 1);
 }

@@ -601,7 +601,7 @@ TEST_F(MapWindowGL, WarmUpPaintsWhiteThenTheSameFirstFrame)
       map.WarmUp();
 
     frames = 0;
-    Hook<void(const ScreenStopWatch &, ScreenStopWatch::TimePoint)>::Scoped
+    TestSeam<void(const ScreenStopWatch &, ScreenStopWatch::TimePoint)>::Scoped
       counted{map_frame_timed,
               [&](const ScreenStopWatch &, ScreenStopWatch::TimePoint) { ++frames; }};
     white_paints = 0;

@@ -5,6 +5,7 @@
 #include "FlightData/NMEAInfo.hpp"
 
 #include <boost/json.hpp>
+#include <optional>
 
 using namespace NetTest;
 
@@ -16,8 +17,10 @@ struct TIMGlueTest : LoopFixture {
   std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
   NMEAInfo basic;
 
+  std::optional<decltype(Net::query_internet_connection)::Scoped> connection;
+
   void SetUp() override {
-    Net::query_internet_connection.Install([]{ return true; });
+    connection.emplace(Net::query_internet_connection, []{ return true; });
     Net::ResetInternetConnectionState();
     glue.SetClock([this]{ return now; });
     basic.Reset();
@@ -28,7 +31,7 @@ struct TIMGlueTest : LoopFixture {
 
   void TearDown() override {
     glue.Stop();
-    Net::query_internet_connection.Reset();
+    connection.reset();
     Net::ResetInternetConnectionState();
     LoopFixture::TearDown();
   }

@@ -307,7 +307,7 @@ TEST(MainWindow, DoubleClickOpensMenu)
 TEST(MainWindow, StatusMessagesEndWithTheWindow)
 {
   std::vector<std::string> logged;
-  Hook<void(const char *, const char *)>::Scoped log{
+  TestSeam<void(const char *, const char *)>::Scoped log{
     StatusMessageTarget::log_message,
     [&](const char *text, const char *) { logged.emplace_back(text); }};
 

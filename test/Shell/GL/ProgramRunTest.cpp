@@ -286,7 +286,7 @@ TEST(ProgramRun, EmptyDataDirectoryRunsOnDefaultProfile)
 
   /* a first start stops at the welcome dialog: close the window there */
   std::atomic_bool welcome{false};
-  Hook<bool(unsigned)>::Scoped hook{startup_step_hook, [&welcome](unsigned step) {
+  TestSeam<bool(unsigned)>::Scoped hook{startup_step_hook, [&welcome](unsigned step) {
     if (step == 29)
       welcome = true;
     return true;
@@ -349,7 +349,7 @@ TEST(ProgramRun, StoppedStartShutsDown)
     Fixture f;
     const InProcessRun run{f};
 
-    Hook<bool(unsigned)>::Scoped hook{startup_step_hook,
+    TestSeam<bool(unsigned)>::Scoped hook{startup_step_hook,
       [stop_at](unsigned step) { return step < stop_at; }};
     EXPECT_EQ(RunRestartLoop(), 0);
     SetStartupCancelled(false);

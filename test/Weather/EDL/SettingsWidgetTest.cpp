@@ -32,7 +32,7 @@ struct EdlSettings : ::testing::Test {
   UIBlackboard blackboard;
   Hook<UIBlackboard *()>::Scoped bb_hook{WeatherMapOverlay::get_ui_blackboard,
                                           [this] { return &blackboard; }};
-  Hook<BrokenDateTime()>::Scoped clock_hook{EDL::get_system_utc, [] {
+  TestSeam<BrokenDateTime()>::Scoped clock_hook{EDL::get_system_utc, [] {
     return BrokenDateTime{2024, 5, 1, 9, 30, 0};
   }};
 

@@ -33,7 +33,7 @@ struct EdlState : ::testing::Test {
                                                  [this] { return &page; }};
   Hook<PageLayout *()>::Scoped page_hook{WeatherMapOverlay::get_current_page,
                                          [this] { return &page; }};
-  Hook<BrokenDateTime()>::Scoped clock_hook{EDL::get_system_utc,
+  TestSeam<BrokenDateTime()>::Scoped clock_hook{EDL::get_system_utc,
                                             [this] { return clock; }};
 
   void SetUp() override {
