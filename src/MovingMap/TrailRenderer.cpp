@@ -220,6 +220,53 @@ ReduceTrailPoint(std::vector<PixelPoint> &points, PixelPoint p) noexcept
   points.push_back(p);
 }
 
+namespace {
+
+template<typename P>
+std::size_t
+ThinStraight(P *points, std::size_t n) noexcept
+{
+  if (n < 3)
+    return n;
+  /* a bound on the points checked per chord */
+  constexpr std::size_t kMaxSpan = 32;
+  std::size_t out = 1, anchor = 0;
+  P a = points[0];
+  for (std::size_t i = 1; i + 1 < n; ++i) {
+    const P b = points[i + 1];
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    const double d2 = dx * dx + dy * dy;
+    bool straight = d2 > 0 && i - anchor < kMaxSpan;
+    for (std::size_t k = anchor + 1; straight && k <= i; ++k) {
+      const double px = double(points[k].x) - a.x;
+      const double py = double(points[k].y) - a.y;
+      const double cross = px * dy - py * dx, dot = px * dx + py * dy;
+      straight = cross * cross <= 0.25 * d2 && dot >= 0 && dot <= d2;
+    }
+    if (!straight) {
+      a = points[i];
+      anchor = i;
+      points[out++] = a;
+    }
+  }
+  points[out++] = points[n - 1];
+  return out;
+}
+
+} // namespace
+
+std::size_t
+ThinStraightTrail(PixelPoint *points, std::size_t n) noexcept
+{
+  return ThinStraight(points, n);
+}
+
+std::size_t
+ThinStraightTrail(BulkPixelPoint *points, std::size_t n) noexcept
+{
+  return ThinStraight(points, n);
+}
+
 TrailRenderer::TrailRenderer(const TrailLook &_look) noexcept
   :look(_look)
 {
@@ -459,9 +506,18 @@ TrailRenderer::BatchPolyline(Canvas &canvas, const Pen &pen,
   /* the floats the pen would set as the constant colour */
   const Color &c = pen.color;
   const float rgba[4] = {c.Red(), c.Green(), c.Blue(), c.Alpha()};
+  /* a wide line reaches half its width beside its ends */
+  const int margin = int(pen.width);
+  const int width = int(canvas.GetWidth()), height = int(canvas.GetHeight());
   const BulkPixelPoint *p = point_buffer.data();
   for (unsigned length : piece_lengths) {
     for (unsigned i = 1; i < length; ++i) {
+      const BulkPixelPoint a = p[i - 1], b = p[i];
+      if (std::max(a.x, b.x) < -margin || std::max(a.y, b.y) < -margin ||
+          std::min(a.x, b.x) > width + margin ||
+          std::min(a.y, b.y) > height + margin)
+        /* wholly beside the canvas: no pixel */
+        continue;
       batch_points.push_back(p[i - 1]);
       batch_points.push_back(p[i]);
       batch_colours.insert(batch_colours.end(), rgba, rgba + 4);
@@ -521,6 +577,17 @@ RibbonQuad(BulkPixelPoint p, BulkPixelPoint q, double h,
   return true;
 }
 
+/* false when the quad lies wholly beside the canvas, where it would
+   cover no pixel centre: the trail's points reach four screens out */
+bool
+QuadTouches(const FloatPoint2D (&q)[4], PixelSize size) noexcept
+{
+  const auto [x0, x1] = std::minmax({q[0].x, q[1].x, q[2].x, q[3].x});
+  const auto [y0, y1] = std::minmax({q[0].y, q[1].y, q[2].y, q[3].y});
+  return x1 > 0 && y1 > 0 && x0 < float(size.width) &&
+    y0 < float(size.height);
+}
+
 /* the two triangles of each segment of a ribbon piece of half width h */
 void
 RibbonTriangles(const BulkPixelPoint *piece, unsigned length, double h,
@@ -558,8 +625,11 @@ TrailRenderer::DrawRibbon(Canvas &canvas, unsigned colour,
                                      point_buffer, piece_lengths);
 
   auto &triangles = ribbon;
-  const BulkPixelPoint *piece = point_buffer.data();
-  for (unsigned length : piece_lengths) {
+  BulkPixelPoint *piece = point_buffer.data();
+  for (unsigned cut : piece_lengths) {
+    /* without round joins, what lies straight is one quad */
+    const unsigned length = join >= 2 ? cut
+      : unsigned(ThinStraightTrail(piece, cut));
     if (!batching) {
       triangles.clear();
       triangles.reserve(length * 6);
@@ -568,14 +638,14 @@ TrailRenderer::DrawRibbon(Canvas &canvas, unsigned colour,
       if (join >= 2)
         for (unsigned i = 1; i + 1 < length; ++i)
           canvas.DrawCircle({piece[i].x, piece[i].y}, join);
-      piece += length;
+      piece += cut;
       continue;
     }
 
     /* what the canvas skips: a hollow brush fills nothing */
     const Color &c = look.colors[colour];
     if (c.Alpha() <= 0) {
-      piece += length;
+      piece += cut;
       continue;
     }
 
@@ -586,7 +656,8 @@ TrailRenderer::DrawRibbon(Canvas &canvas, unsigned colour,
                                            c.BlueByte(), c.AlphaByte()};
     FloatPoint2D q[4];
     for (unsigned i = 0; i + 1 < length; ++i)
-      if (RibbonQuad(piece[i], piece[i + 1], h, q))
+      if (RibbonQuad(piece[i], piece[i + 1], h, q) &&
+          QuadTouches(q, canvas.GetSize()))
         /* the triangles a, b, c and a, c, e */
         AddRibbonVertices<4, 6>({q[0], q[1], q[2], q[3]}, {0, 1, 2, 0, 2, 3},
                                 rgba, {0, 0, -1});
@@ -621,7 +692,7 @@ TrailRenderer::DrawRibbon(Canvas &canvas, unsigned colour,
                                  float(join)});
       }
     }
-    piece += length;
+    piece += cut;
   }
 }
 
@@ -956,6 +1027,7 @@ TrailRenderer::DrawSegments(Canvas &canvas,
   batch_pen = nullptr;
   auto flush = [&]() {
     if (scratch.size() > 1 && pending_colour < TrailLook::NUMSNAILCOLORS) {
+      scratch.resize(ThinStraightTrail(scratch.data(), scratch.size()));
       const Pen &pen = scaled ? look.scaled_trail_pens[pending_colour]
         : look.trail_pens[pending_colour];
       if (batching)

@@ -290,3 +290,15 @@ private:
 /** Drops consecutive screen points that add nothing (tiny screens). */
 void
 ReduceTrailPoint(std::vector<PixelPoint> &points, PixelPoint p) noexcept;
+
+/**
+ * Drops the points of a polyline that lie within half a pixel of the
+ * straight line from the last point kept to the next one, and between
+ * the two: the pieces of one colour between a segment's climb samples
+ * are one straight line cut into many, and the fewer pieces cover the
+ * same pixels but for their sub-pixel edges.  Returns the new length.
+ */
+std::size_t
+ThinStraightTrail(PixelPoint *points, std::size_t n) noexcept;
+std::size_t
+ThinStraightTrail(BulkPixelPoint *points, std::size_t n) noexcept;
