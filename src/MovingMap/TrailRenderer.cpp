@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -1003,11 +1004,19 @@ TrailRenderer::DrawSegments(Canvas &canvas,
       last = &p;
       return last_screen;
     };
-    for (const auto &segment : segments)
-      for (const auto &run : segment.runs) {
+    for (const auto &segment : segments) {
+      /* the start of a run of a pixel or less, which the next run of the
+         segment draws in its colour: a colour shown on a pixel of a
+         straight piece is not seen, its quad costs as much as any */
+      std::optional<PixelPoint> carried;
+      for (std::size_t r = 0; r < segment.runs.size(); ++r) {
+        const auto &run = segment.runs[r];
         if (run.points.size() < 2)
           continue;
         scratch.clear();
+        if (carried)
+          scratch.push_back(*carried);
+        carried.reset();
         for (const auto &p : run.points) {
           const PixelPoint s = project(p);
           if (large) {
@@ -1016,8 +1025,16 @@ TrailRenderer::DrawSegments(Canvas &canvas,
           } else
             ReduceTrailPoint(scratch, s);
         }
+        if (scratch.size() == 2 && r + 1 < segment.runs.size() &&
+            segment.runs[r + 1].points.size() >= 2 &&
+            std::abs(scratch[1].x - scratch[0].x) <= 1 &&
+            std::abs(scratch[1].y - scratch[0].y) <= 1) {
+          carried = scratch[0];
+          continue;
+        }
         DrawRibbon(canvas, run.colour, scratch.data(), scratch.size(), large);
       }
+    }
     FlushRibbons();
     return;
   }
@@ -1041,17 +1058,39 @@ TrailRenderer::DrawSegments(Canvas &canvas,
   };
 
   scratch.clear();
+  /* as in the ribbons, a run of a pixel or less goes to the next run of
+     its segment */
+  std::optional<PixelPoint> carried;
   for (const auto &segment : segments)
-    for (const auto &run : segment.runs) {
+    for (std::size_t r = 0; r < segment.runs.size(); ++r) {
+      const auto &run = segment.runs[r];
       if (skip_sink && run.colour < 7) {
         flush();
         pending_colour = ~0u;
+        carried.reset();
         continue;
+      }
+      if (!skip_sink && r + 1 < segment.runs.size() &&
+          segment.runs[r + 1].points.size() >= 2 && !run.points.empty()) {
+        const PixelPoint from = carried
+          ? *carried : Project(projection, run.points.front());
+        const bool within = std::all_of(run.points.begin(), run.points.end(),
+                                        [&](const CachedPathPoint &p) {
+          const PixelPoint s = Project(projection, p);
+          return std::abs(s.x - from.x) <= 1 && std::abs(s.y - from.y) <= 1;
+        });
+        if (within) {
+          carried = from;
+          continue;
+        }
       }
       if (run.colour != pending_colour) {
         flush();
         pending_colour = run.colour;
+        if (carried)
+          scratch.push_back(*carried);
       }
+      carried.reset();
       bool first = true;
       for (const auto &p : run.points) {
         const PixelPoint s = Project(projection, p);
