@@ -519,6 +519,8 @@ TrailRenderer::BatchPolyline(Canvas &canvas, const Pen &pen,
           std::min(a.y, b.y) > height + margin)
         /* wholly beside the canvas: no pixel */
         continue;
+      if (batch_points.size() >= BATCH_VERTICES)
+        FlushBatch(canvas);
       batch_points.push_back(p[i - 1]);
       batch_points.push_back(p[i]);
       batch_colours.insert(batch_colours.end(), rgba, rgba + 4);

@@ -188,8 +188,11 @@ private:
   std::vector<std::uint8_t> ribbon_colours;
   std::vector<float> ribbon_discs;
   std::vector<std::uint16_t> ribbon_indices;
-  /* the vertices of one call, as many as 16-bit indices reach */
-  std::size_t ribbon_capacity = 0x10000;
+  /* the vertices of one call: 16-bit indices reach 65536, but Mesa's
+     software renderer does work per call that grows with the square of
+     its vertices, which a few calls of some hundred avoid */
+  static constexpr std::size_t BATCH_VERTICES = 512;
+  std::size_t ribbon_capacity = BATCH_VERTICES;
 
   /* off: one call per colour run and piece (the reference for tests) */
   bool batching = true;
