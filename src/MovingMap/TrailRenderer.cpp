@@ -564,7 +564,8 @@ RibbonQuad(BulkPixelPoint p, BulkPixelPoint q, double h,
 {
   const double px = p.x, py = p.y;
   const double qx = q.x, qy = q.y;
-  const double d = std::hypot(qx - px, qy - py);
+  /* exact squares of 16-bit differences: no need for hypot's care */
+  const double d = std::sqrt((qx - px) * (qx - px) + (qy - py) * (qy - py));
   if (d <= 0)
     return false;
   const double ux = (qx - px) / d, uy = (qy - py) / d;
@@ -621,6 +622,22 @@ TrailRenderer::DrawRibbon(Canvas &canvas, unsigned colour,
 
   canvas.SelectNullPen();
   canvas.Select(Brush(look.colors[colour]));
+
+  /* a piece wholly beside the canvas covers no pixel: its quads and
+     joins reach at most h + 1 beyond its points */
+  {
+    const int m = int(join) + 2;
+    const int width = int(canvas.GetWidth()), height = int(canvas.GetHeight());
+    bool left = true, right = true, above = true, below = true;
+    for (std::size_t i = 0; i < n; ++i) {
+      left = left && points[i].x < -m;
+      right = right && points[i].x > width + m;
+      above = above && points[i].y < -m;
+      below = below && points[i].y > height + m;
+    }
+    if (left || right || above || below)
+      return;
+  }
 
   /* the centre line is clipped first, so that every corner fits */
   MapVertexClip::ClipPolylineToShort(points, n,
