@@ -1023,7 +1023,29 @@ TrailRenderer::DrawSegments(Canvas &canvas,
       last = &p;
       return last_screen;
     };
-    for (const auto &segment : segments) {
+    /* a segment whose points and spline neighbours lie far beside the
+       canvas draws nothing there: a spline strays from them by less
+       than their own extent */
+    const int width = int(canvas.GetWidth()), height = int(canvas.GetHeight());
+    const bool aligned = segments.size() + 1 == screen_points.size();
+    auto beside = [&](std::size_t i) {
+      const std::size_t from = i > 0 ? i - 1 : 0;
+      const std::size_t to = std::min(i + 2, screen_points.size() - 1);
+      int64_t x0 = INT64_MAX, x1 = INT64_MIN, y0 = INT64_MAX, y1 = INT64_MIN;
+      for (std::size_t k = from; k <= to; ++k) {
+        const PixelPoint &p = screen_points[k].point;
+        x0 = std::min<int64_t>(x0, p.x);
+        x1 = std::max<int64_t>(x1, p.x);
+        y0 = std::min<int64_t>(y0, p.y);
+        y1 = std::max<int64_t>(y1, p.y);
+      }
+      const int64_t m = 64 + std::max(x1 - x0, y1 - y0);
+      return x1 < -m || y1 < -m || x0 > width + m || y0 > height + m;
+    };
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+      const auto &segment = segments[i];
+      if (aligned && beside(i))
+        continue;
       /* the start of a run of a pixel or less, which the next run of the
          segment draws in its colour: a colour shown on a pixel of a
          straight piece is not seen, its quad costs as much as any */
