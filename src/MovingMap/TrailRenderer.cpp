@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -218,6 +219,53 @@ ReduceTrailPoint(std::vector<PixelPoint> &points, PixelPoint p) noexcept
     }
   }
   points.push_back(p);
+}
+
+namespace {
+
+template<typename P>
+std::size_t
+ThinStraight(P *points, std::size_t n) noexcept
+{
+  if (n < 3)
+    return n;
+  /* a bound on the points checked per chord */
+  constexpr std::size_t kMaxSpan = 32;
+  std::size_t out = 1, anchor = 0;
+  P a = points[0];
+  for (std::size_t i = 1; i + 1 < n; ++i) {
+    const P b = points[i + 1];
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    const double d2 = dx * dx + dy * dy;
+    bool straight = d2 > 0 && i - anchor < kMaxSpan;
+    for (std::size_t k = anchor + 1; straight && k <= i; ++k) {
+      const double px = double(points[k].x) - a.x;
+      const double py = double(points[k].y) - a.y;
+      const double cross = px * dy - py * dx, dot = px * dx + py * dy;
+      straight = cross * cross <= 0.25 * d2 && dot >= 0 && dot <= d2;
+    }
+    if (!straight) {
+      a = points[i];
+      anchor = i;
+      points[out++] = a;
+    }
+  }
+  points[out++] = points[n - 1];
+  return out;
+}
+
+} // namespace
+
+std::size_t
+ThinStraightTrail(PixelPoint *points, std::size_t n) noexcept
+{
+  return ThinStraight(points, n);
+}
+
+std::size_t
+ThinStraightTrail(BulkPixelPoint *points, std::size_t n) noexcept
+{
+  return ThinStraight(points, n);
 }
 
 TrailRenderer::TrailRenderer(const TrailLook &_look) noexcept
@@ -459,9 +507,20 @@ TrailRenderer::BatchPolyline(Canvas &canvas, const Pen &pen,
   /* the floats the pen would set as the constant colour */
   const Color &c = pen.color;
   const float rgba[4] = {c.Red(), c.Green(), c.Blue(), c.Alpha()};
+  /* a wide line reaches half its width beside its ends */
+  const int margin = int(pen.width);
+  const int width = int(canvas.GetWidth()), height = int(canvas.GetHeight());
   const BulkPixelPoint *p = point_buffer.data();
   for (unsigned length : piece_lengths) {
     for (unsigned i = 1; i < length; ++i) {
+      const BulkPixelPoint a = p[i - 1], b = p[i];
+      if (std::max(a.x, b.x) < -margin || std::max(a.y, b.y) < -margin ||
+          std::min(a.x, b.x) > width + margin ||
+          std::min(a.y, b.y) > height + margin)
+        /* wholly beside the canvas: no pixel */
+        continue;
+      if (batch_points.size() >= BATCH_VERTICES)
+        FlushBatch(canvas);
       batch_points.push_back(p[i - 1]);
       batch_points.push_back(p[i]);
       batch_colours.insert(batch_colours.end(), rgba, rgba + 4);
@@ -505,7 +564,8 @@ RibbonQuad(BulkPixelPoint p, BulkPixelPoint q, double h,
 {
   const double px = p.x, py = p.y;
   const double qx = q.x, qy = q.y;
-  const double d = std::hypot(qx - px, qy - py);
+  /* exact squares of 16-bit differences: no need for hypot's care */
+  const double d = std::sqrt((qx - px) * (qx - px) + (qy - py) * (qy - py));
   if (d <= 0)
     return false;
   const double ux = (qx - px) / d, uy = (qy - py) / d;
@@ -519,6 +579,17 @@ RibbonQuad(BulkPixelPoint p, BulkPixelPoint q, double h,
   corners[2] = corner(qx + 0.5 * ux - nx, qy + 0.5 * uy - ny);
   corners[3] = corner(qx + 0.5 * ux + nx, qy + 0.5 * uy + ny);
   return true;
+}
+
+/* false when the quad lies wholly beside the canvas, where it would
+   cover no pixel centre: the trail's points reach four screens out */
+bool
+QuadTouches(const FloatPoint2D (&q)[4], PixelSize size) noexcept
+{
+  const auto [x0, x1] = std::minmax({q[0].x, q[1].x, q[2].x, q[3].x});
+  const auto [y0, y1] = std::minmax({q[0].y, q[1].y, q[2].y, q[3].y});
+  return x1 > 0 && y1 > 0 && x0 < float(size.width) &&
+    y0 < float(size.height);
 }
 
 /* the two triangles of each segment of a ribbon piece of half width h */
@@ -552,14 +623,33 @@ TrailRenderer::DrawRibbon(Canvas &canvas, unsigned colour,
   canvas.SelectNullPen();
   canvas.Select(Brush(look.colors[colour]));
 
+  /* a piece wholly beside the canvas covers no pixel: its quads and
+     joins reach at most h + 1 beyond its points */
+  {
+    const int m = int(join) + 2;
+    const int width = int(canvas.GetWidth()), height = int(canvas.GetHeight());
+    bool left = true, right = true, above = true, below = true;
+    for (std::size_t i = 0; i < n; ++i) {
+      left = left && points[i].x < -m;
+      right = right && points[i].x > width + m;
+      above = above && points[i].y < -m;
+      below = below && points[i].y > height + m;
+    }
+    if (left || right || above || below)
+      return;
+  }
+
   /* the centre line is clipped first, so that every corner fits */
   MapVertexClip::ClipPolylineToShort(points, n,
                                      MapVertexClip::GetBox(canvas.GetSize()),
                                      point_buffer, piece_lengths);
 
   auto &triangles = ribbon;
-  const BulkPixelPoint *piece = point_buffer.data();
-  for (unsigned length : piece_lengths) {
+  BulkPixelPoint *piece = point_buffer.data();
+  for (unsigned cut : piece_lengths) {
+    /* without round joins, what lies straight is one quad */
+    const unsigned length = join >= 2 ? cut
+      : unsigned(ThinStraightTrail(piece, cut));
     if (!batching) {
       triangles.clear();
       triangles.reserve(length * 6);
@@ -568,14 +658,14 @@ TrailRenderer::DrawRibbon(Canvas &canvas, unsigned colour,
       if (join >= 2)
         for (unsigned i = 1; i + 1 < length; ++i)
           canvas.DrawCircle({piece[i].x, piece[i].y}, join);
-      piece += length;
+      piece += cut;
       continue;
     }
 
     /* what the canvas skips: a hollow brush fills nothing */
     const Color &c = look.colors[colour];
     if (c.Alpha() <= 0) {
-      piece += length;
+      piece += cut;
       continue;
     }
 
@@ -586,7 +676,8 @@ TrailRenderer::DrawRibbon(Canvas &canvas, unsigned colour,
                                            c.BlueByte(), c.AlphaByte()};
     FloatPoint2D q[4];
     for (unsigned i = 0; i + 1 < length; ++i)
-      if (RibbonQuad(piece[i], piece[i + 1], h, q))
+      if (RibbonQuad(piece[i], piece[i + 1], h, q) &&
+          QuadTouches(q, canvas.GetSize()))
         /* the triangles a, b, c and a, c, e */
         AddRibbonVertices<4, 6>({q[0], q[1], q[2], q[3]}, {0, 1, 2, 0, 2, 3},
                                 rgba, {0, 0, -1});
@@ -621,7 +712,7 @@ TrailRenderer::DrawRibbon(Canvas &canvas, unsigned colour,
                                  float(join)});
       }
     }
-    piece += length;
+    piece += cut;
   }
 }
 
@@ -932,11 +1023,41 @@ TrailRenderer::DrawSegments(Canvas &canvas,
       last = &p;
       return last_screen;
     };
-    for (const auto &segment : segments)
-      for (const auto &run : segment.runs) {
+    /* a segment whose points and spline neighbours lie far beside the
+       canvas draws nothing there: a spline strays from them by less
+       than their own extent */
+    const int width = int(canvas.GetWidth()), height = int(canvas.GetHeight());
+    const bool aligned = segments.size() + 1 == screen_points.size();
+    auto beside = [&](std::size_t i) {
+      const std::size_t from = i > 0 ? i - 1 : 0;
+      const std::size_t to = std::min(i + 2, screen_points.size() - 1);
+      int64_t x0 = INT64_MAX, x1 = INT64_MIN, y0 = INT64_MAX, y1 = INT64_MIN;
+      for (std::size_t k = from; k <= to; ++k) {
+        const PixelPoint &p = screen_points[k].point;
+        x0 = std::min<int64_t>(x0, p.x);
+        x1 = std::max<int64_t>(x1, p.x);
+        y0 = std::min<int64_t>(y0, p.y);
+        y1 = std::max<int64_t>(y1, p.y);
+      }
+      const int64_t m = 64 + std::max(x1 - x0, y1 - y0);
+      return x1 < -m || y1 < -m || x0 > width + m || y0 > height + m;
+    };
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+      const auto &segment = segments[i];
+      if (aligned && beside(i))
+        continue;
+      /* the start of a run of a pixel or less, which the next run of the
+         segment draws in its colour: a colour shown on a pixel of a
+         straight piece is not seen, its quad costs as much as any */
+      std::optional<PixelPoint> carried;
+      for (std::size_t r = 0; r < segment.runs.size(); ++r) {
+        const auto &run = segment.runs[r];
         if (run.points.size() < 2)
           continue;
         scratch.clear();
+        if (carried)
+          scratch.push_back(*carried);
+        carried.reset();
         for (const auto &p : run.points) {
           const PixelPoint s = project(p);
           if (large) {
@@ -945,8 +1066,16 @@ TrailRenderer::DrawSegments(Canvas &canvas,
           } else
             ReduceTrailPoint(scratch, s);
         }
+        if (scratch.size() == 2 && r + 1 < segment.runs.size() &&
+            segment.runs[r + 1].points.size() >= 2 &&
+            std::abs(scratch[1].x - scratch[0].x) <= 1 &&
+            std::abs(scratch[1].y - scratch[0].y) <= 1) {
+          carried = scratch[0];
+          continue;
+        }
         DrawRibbon(canvas, run.colour, scratch.data(), scratch.size(), large);
       }
+    }
     FlushRibbons();
     return;
   }
@@ -956,6 +1085,7 @@ TrailRenderer::DrawSegments(Canvas &canvas,
   batch_pen = nullptr;
   auto flush = [&]() {
     if (scratch.size() > 1 && pending_colour < TrailLook::NUMSNAILCOLORS) {
+      scratch.resize(ThinStraightTrail(scratch.data(), scratch.size()));
       const Pen &pen = scaled ? look.scaled_trail_pens[pending_colour]
         : look.trail_pens[pending_colour];
       if (batching)
@@ -969,17 +1099,39 @@ TrailRenderer::DrawSegments(Canvas &canvas,
   };
 
   scratch.clear();
+  /* as in the ribbons, a run of a pixel or less goes to the next run of
+     its segment */
+  std::optional<PixelPoint> carried;
   for (const auto &segment : segments)
-    for (const auto &run : segment.runs) {
+    for (std::size_t r = 0; r < segment.runs.size(); ++r) {
+      const auto &run = segment.runs[r];
       if (skip_sink && run.colour < 7) {
         flush();
         pending_colour = ~0u;
+        carried.reset();
         continue;
+      }
+      if (!skip_sink && r + 1 < segment.runs.size() &&
+          segment.runs[r + 1].points.size() >= 2 && !run.points.empty()) {
+        const PixelPoint from = carried
+          ? *carried : Project(projection, run.points.front());
+        const bool within = std::all_of(run.points.begin(), run.points.end(),
+                                        [&](const CachedPathPoint &p) {
+          const PixelPoint s = Project(projection, p);
+          return std::abs(s.x - from.x) <= 1 && std::abs(s.y - from.y) <= 1;
+        });
+        if (within) {
+          carried = from;
+          continue;
+        }
       }
       if (run.colour != pending_colour) {
         flush();
         pending_colour = run.colour;
+        if (carried)
+          scratch.push_back(*carried);
       }
+      carried.reset();
       bool first = true;
       for (const auto &p : run.points) {
         const PixelPoint s = Project(projection, p);

@@ -188,8 +188,11 @@ private:
   std::vector<std::uint8_t> ribbon_colours;
   std::vector<float> ribbon_discs;
   std::vector<std::uint16_t> ribbon_indices;
-  /* the vertices of one call, as many as 16-bit indices reach */
-  std::size_t ribbon_capacity = 0x10000;
+  /* the vertices of one call: 16-bit indices reach 65536, but Mesa's
+     software renderer does work per call that grows with the square of
+     its vertices, which a few calls of some hundred avoid */
+  static constexpr std::size_t BATCH_VERTICES = 512;
+  std::size_t ribbon_capacity = BATCH_VERTICES;
 
   /* off: one call per colour run and piece (the reference for tests) */
   bool batching = true;
@@ -290,3 +293,15 @@ private:
 /** Drops consecutive screen points that add nothing (tiny screens). */
 void
 ReduceTrailPoint(std::vector<PixelPoint> &points, PixelPoint p) noexcept;
+
+/**
+ * Drops the points of a polyline that lie within half a pixel of the
+ * straight line from the last point kept to the next one, and between
+ * the two: the pieces of one colour between a segment's climb samples
+ * are one straight line cut into many, and the fewer pieces cover the
+ * same pixels but for their sub-pixel edges.  Returns the new length.
+ */
+std::size_t
+ThinStraightTrail(PixelPoint *points, std::size_t n) noexcept;
+std::size_t
+ThinStraightTrail(BulkPixelPoint *points, std::size_t n) noexcept;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -196,4 +197,65 @@ TEST(TrailReduce, DropsRepeatsAndStraightRuns)
   /* the repeat goes; (20,0) replaces (10,0) on the straight run; (21,1)
      lies within a pixel of (20,0) and replaces (20,10) */
   EXPECT_EQ(v, (std::vector<PixelPoint>{{0, 0}, {20, 0}, {21, 1}}));
+}
+
+/* Straight pieces collapse to their ends; corners of a pixel or more,
+   turns back and returns to a point stay; each point dropped lies
+   within half a pixel of the piece kept over it. */
+TEST(TrailThinning, StraightPiecesOnly)
+{
+  struct Case {
+    const char *what;
+    std::vector<PixelPoint> in, out;
+  };
+  const Case cases[] = {
+    {"two points", {{0, 0}, {5, 5}}, {{0, 0}, {5, 5}}},
+    {"rounded straight line", {{0, 0}, {3, 1}, {7, 2}, {10, 3}},
+     {{0, 0}, {10, 3}}},
+    {"stair steps of a shallow line",
+     {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}, {6, 3}, {7, 3}},
+     {{0, 0}, {7, 3}}},
+    {"corner of a pixel", {{0, 0}, {10, 0}, {20, 2}},
+     {{0, 0}, {10, 0}, {20, 2}}},
+    {"square corners", {{0, 0}, {10, 0}, {10, 10}, {20, 10}},
+     {{0, 0}, {10, 0}, {10, 10}, {20, 10}}},
+    {"turn back on the line", {{0, 0}, {10, 0}, {5, 0}},
+     {{0, 0}, {10, 0}, {5, 0}}},
+    {"back to the start", {{0, 0}, {5, 0}, {0, 0}}, {{0, 0}, {5, 0}, {0, 0}}},
+    /* each step is nearly straight, the whole is not */
+    {"gentle curve", {{0, 0}, {4, 0}, {8, 1}, {12, 2}, {16, 4}},
+     {{0, 0}, {8, 1}, {16, 4}}},
+  };
+
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<PixelPoint> v = c.in;
+    v.resize(ThinStraightTrail(v.data(), v.size()));
+    EXPECT_EQ(v, c.out);
+
+    /* the same on the 16-bit points the ribbons take */
+    std::vector<BulkPixelPoint> b;
+    for (const PixelPoint &p : c.in)
+      b.emplace_back(std::int16_t(p.x), std::int16_t(p.y));
+    b.resize(ThinStraightTrail(b.data(), b.size()));
+    ASSERT_EQ(b.size(), c.out.size());
+    for (std::size_t i = 0; i < b.size(); ++i)
+      EXPECT_EQ(PixelPoint(b[i].x, b[i].y), c.out[i]) << i;
+
+    /* every input point lies on the kept polyline within half a pixel */
+    for (const PixelPoint &p : c.in) {
+      double best = 1e9;
+      for (std::size_t i = 0; i + 1 < v.size(); ++i) {
+        const double ax = v[i].x, ay = v[i].y;
+        const double dx = v[i + 1].x - ax, dy = v[i + 1].y - ay;
+        const double d2 = dx * dx + dy * dy;
+        const double t = d2 > 0
+          ? std::clamp(((p.x - ax) * dx + (p.y - ay) * dy) / d2, 0., 1.)
+          : 0.;
+        best = std::min(best, std::hypot(p.x - ax - t * dx,
+                                         p.y - ay - t * dy));
+      }
+      EXPECT_LE(best, 0.5) << p.x << "," << p.y;
+    }
+  }
 }

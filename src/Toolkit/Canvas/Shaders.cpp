@@ -231,13 +231,13 @@ uniform vec2 translate;
 attribute vec4 position;
 attribute vec4 color;
 attribute vec4 texcoord;
-varying vec2 canvas_position;
-varying vec4 disc;
+varying vec3 disc;
 varying vec4 colorv;
 void main() {
   gl_Position = projection * vec4(position.xy + translate, position.zw);
-  canvas_position = position.xy;
-  disc = texcoord;
+  /* the offset from the centre is linear across the triangle: one
+     varying fewer to set up per triangle than position and centre */
+  disc = vec3(position.xy - texcoord.xy, texcoord.z);
   colorv = color;
 }
 )glsl";
@@ -246,11 +246,10 @@ constexpr const char *disc_fragment = "#version 100\n"
   "precision mediump float;\n"
   HIGH_PRECISION
   R"glsl(
-varying HIGHP vec2 canvas_position;
-varying HIGHP vec4 disc;
+varying HIGHP vec3 disc;
 varying vec4 colorv;
 void main() {
-  if (disc.z >= 0.0 && distance(canvas_position, disc.xy) > disc.z)
+  if (disc.z >= 0.0 && length(disc.xy) > disc.z)
     discard;
   gl_FragColor = colorv;
 }
