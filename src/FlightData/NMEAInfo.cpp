@@ -38,8 +38,13 @@ NMEAInfo::Reset() noexcept
   true_airspeed = 0;
   indicated_airspeed = 0;
 
+  /* defined values: a source that marks an altitude valid without
+     setting it (the simulator before a start altitude) shows sea level,
+     not whatever the memory held */
   gps_altitude_available.Clear();
+  gps_altitude = 0;
   ellipsoid_altitude_available.Clear();
+  ellipsoid_altitude = 0;
 
   static_pressure_available.Clear();
   pitot_pressure_available.Clear();

@@ -132,10 +132,15 @@ DeviceBlackboard::SimulatorTouchFix(NMEAInfo &basic, double now) noexcept
   basic.gps.simulator = true;
   basic.gps.real = false;
 
-  basic.location_available.Update(now);
-  basic.track_available.Update(now);
-  basic.ground_speed_available.Update(now);
-  basic.gps_altitude_available.Update(now);
+  /* before a start position or a jump there is no fix to claim: a
+     record marked valid would hand out the invalid point and an altitude
+     nobody set */
+  if (basic.location.IsValid()) {
+    basic.location_available.Update(now);
+    basic.track_available.Update(now);
+    basic.ground_speed_available.Update(now);
+    basic.gps_altitude_available.Update(now);
+  }
 
   /* a record without a date gets none (an invented one would be taken
      for the real date), but its time of day runs as a GPS without a
@@ -166,9 +171,10 @@ DeviceBlackboard::ProcessSimulation(double now) noexcept
   SimulatorTouchFix(simulator_data, now);
 
   /* one second along the track */
-  simulator_data.location = FindLatitudeLongitude(simulator_data.location,
-                                                  simulator_data.track,
-                                                  simulator_data.ground_speed);
+  if (simulator_data.location.IsValid())
+    simulator_data.location =
+      FindLatitudeLongitude(simulator_data.location, simulator_data.track,
+                            simulator_data.ground_speed);
 
   ScheduleMerge();
 }

@@ -8,6 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+/* a value that ran off to infinity or NaN is no reading: the box shows
+   "---" instead of the saturated integer the formatters would make of it */
+static bool
+IsReading(double value) noexcept
+{
+  return std::isfinite(value);
+}
+
 void
 InfoBoxData::Clear() noexcept
 {
@@ -35,6 +43,11 @@ InfoBoxData::SetValueInvalid() noexcept
 void
 InfoBoxData::SetValueFromAltitude(double metres) noexcept
 {
+  if (!IsReading(metres)) {
+    SetValueInvalid();
+    return;
+  }
+
   char buffer[TEXT_SIZE];
   FormatUserAltitude(metres, buffer, false);
   SetValue(buffer, Units::GetUserAltitudeUnit());
@@ -43,6 +56,11 @@ InfoBoxData::SetValueFromAltitude(double metres) noexcept
 void
 InfoBoxData::SetValueFromArrival(double metres) noexcept
 {
+  if (!IsReading(metres)) {
+    SetValueInvalid();
+    return;
+  }
+
   char buffer[TEXT_SIZE];
   FormatRelativeUserAltitude(metres, buffer, false);
   SetValue(buffer, Units::GetUserAltitudeUnit());
@@ -51,6 +69,11 @@ InfoBoxData::SetValueFromArrival(double metres) noexcept
 void
 InfoBoxData::SetCommentFromAlternateAltitude(double metres) noexcept
 {
+  if (!IsReading(metres)) {
+    comment.clear();
+    return;
+  }
+
   /* the other one of metres and feet, so that both can be read */
   Unit unit = Units::GetUserAltitudeUnit();
   if (unit == Unit::METER)
@@ -66,6 +89,11 @@ InfoBoxData::SetCommentFromAlternateAltitude(double metres) noexcept
 void
 InfoBoxData::SetValueFromDistance(double metres) noexcept
 {
+  if (!IsReading(metres)) {
+    SetValueInvalid();
+    return;
+  }
+
   char buffer[TEXT_SIZE];
   const Unit unit = FormatUserDistanceSmart(metres, buffer, false);
   SetValue(buffer, unit);
@@ -74,6 +102,11 @@ InfoBoxData::SetValueFromDistance(double metres) noexcept
 void
 InfoBoxData::SetCommentFromDistance(double metres) noexcept
 {
+  if (!IsReading(metres)) {
+    comment.clear();
+    return;
+  }
+
   char buffer[TEXT_SIZE];
   FormatUserDistanceSmart(metres, buffer, true);
   SetComment(buffer);
@@ -82,6 +115,11 @@ InfoBoxData::SetCommentFromDistance(double metres) noexcept
 void
 InfoBoxData::SetValueFromSpeed(double speed, bool precision) noexcept
 {
+  if (!IsReading(speed)) {
+    SetValueInvalid();
+    return;
+  }
+
   char buffer[TEXT_SIZE];
   FormatUserSpeed(speed, buffer, false, precision);
   SetValue(buffer, Units::GetUserSpeedUnit());
@@ -90,6 +128,11 @@ InfoBoxData::SetValueFromSpeed(double speed, bool precision) noexcept
 void
 InfoBoxData::SetCommentFromSpeed(double speed, bool precision) noexcept
 {
+  if (!IsReading(speed)) {
+    comment.clear();
+    return;
+  }
+
   char buffer[TEXT_SIZE];
   FormatUserSpeed(speed, buffer, true, precision);
   SetComment(buffer);
@@ -98,6 +141,11 @@ InfoBoxData::SetCommentFromSpeed(double speed, bool precision) noexcept
 void
 InfoBoxData::SetValueFromTaskSpeed(double speed, bool precision) noexcept
 {
+  if (!IsReading(speed)) {
+    SetValueInvalid();
+    return;
+  }
+
   char buffer[TEXT_SIZE];
   FormatUserTaskSpeed(speed, buffer, false, precision);
   SetValue(buffer, Units::GetUserTaskSpeedUnit());
@@ -106,6 +154,11 @@ InfoBoxData::SetValueFromTaskSpeed(double speed, bool precision) noexcept
 void
 InfoBoxData::SetCommentFromTaskSpeed(double speed, bool precision) noexcept
 {
+  if (!IsReading(speed)) {
+    comment.clear();
+    return;
+  }
+
   char buffer[TEXT_SIZE];
   FormatUserTaskSpeed(speed, buffer, true, precision);
   SetComment(buffer);
@@ -114,6 +167,11 @@ InfoBoxData::SetCommentFromTaskSpeed(double speed, bool precision) noexcept
 void
 InfoBoxData::SetValueFromVerticalSpeed(double speed) noexcept
 {
+  if (!IsReading(speed)) {
+    SetValueInvalid();
+    return;
+  }
+
   char buffer[TEXT_SIZE];
   FormatUserVerticalSpeed(speed, buffer, false, true);
   /* a climb is shown without its "+", a sink keeps its "-" */
@@ -124,6 +182,11 @@ InfoBoxData::SetValueFromVerticalSpeed(double speed) noexcept
 void
 InfoBoxData::SetCommentFromVerticalSpeed(double speed, bool sign) noexcept
 {
+  if (!IsReading(speed)) {
+    comment.clear();
+    return;
+  }
+
   char buffer[TEXT_SIZE];
   FormatUserVerticalSpeed(speed, buffer, true, sign);
   SetComment(buffer);
@@ -145,6 +208,11 @@ TruncateToInteger(double value) noexcept
 void
 InfoBoxData::SetValueFromPercent(double percent) noexcept
 {
+  if (!IsReading(percent)) {
+    SetValueInvalid();
+    return;
+  }
+
   FmtValue("{}", TruncateToInteger(percent));
   value_unit = Unit::PERCENT;
 }
@@ -152,12 +220,22 @@ InfoBoxData::SetValueFromPercent(double percent) noexcept
 void
 InfoBoxData::SetCommentFromPercent(double percent) noexcept
 {
+  if (!IsReading(percent)) {
+    comment.clear();
+    return;
+  }
+
   FmtComment("{} %", TruncateToInteger(percent));
 }
 
 void
 InfoBoxData::SetValueFromVoltage(double volts) noexcept
 {
+  if (!IsReading(volts)) {
+    SetValueInvalid();
+    return;
+  }
+
   FmtValue("{:2.1f}", volts);
   value_unit = Unit::VOLT;
 }
@@ -165,6 +243,11 @@ InfoBoxData::SetValueFromVoltage(double volts) noexcept
 void
 InfoBoxData::SetValueFromGlideRatio(double ratio) noexcept
 {
+  if (!IsReading(ratio)) {
+    SetValueInvalid();
+    return;
+  }
+
   char buffer[TEXT_SIZE];
   snprintf(buffer, sizeof(buffer), std::fabs(ratio) < 100 ? "%.1f" : "%.0f",
            ratio);

@@ -7,7 +7,10 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
+#include <new>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -227,6 +230,86 @@ TEST_F(DeviceBlackboardTest, SimulatorWithoutADateKeepsAValidTimeOfDay)
     EXPECT_FALSE(static_cast<const BrokenDate &>(sim.date_time_utc).IsPlausible());
     EXPECT_TRUE(static_cast<const BrokenTime &>(sim.date_time_utc).IsPlausible());
     EXPECT_EQ(sim.date_time_utc.GetSecondOfDay(), unsigned(sim.time) % 86400);
+  }
+}
+
+namespace {
+
+/** A blackboard built on memory full of 0xff bytes (a NaN in every
+    double), as the heap may hand it out: a value the record claims but
+    nobody set shows up. */
+class PoisonedBlackboard {
+  void *storage;
+
+public:
+  DeviceBlackboard *blackboard;
+
+  PoisonedBlackboard()
+    :storage(::operator new(sizeof(DeviceBlackboard),
+                            std::align_val_t{alignof(DeviceBlackboard)})) {
+    std::memset(storage, 0xff, sizeof(DeviceBlackboard));
+    blackboard = new(storage) DeviceBlackboard;
+  }
+
+  ~PoisonedBlackboard() noexcept {
+    blackboard->~DeviceBlackboard();
+    ::operator delete(storage, std::align_val_t{alignof(DeviceBlackboard)});
+  }
+
+  PoisonedBlackboard(const PoisonedBlackboard &) = delete;
+  PoisonedBlackboard &operator=(const PoisonedBlackboard &) = delete;
+};
+
+} // namespace
+
+TEST(DeviceBlackboardSimulator, NoFixClaimedWithoutAPosition)
+{
+  decltype(is_simulator_mode)::Scoped simulator{is_simulator_mode, []{ return true; }};
+
+  struct Case {
+    const char *name;
+    bool jump;                     // a location is set, as by "Sim: Jump to"
+    std::optional<double> altitude; // an altitude is set, as by a start position
+    bool fix;
+    double expected_altitude;
+  };
+  static constexpr Case cases[] = {
+    {"nothing set", false, std::nullopt, false, 0},
+    {"only an altitude", false, 500., false, 0},
+    {"only a location", true, std::nullopt, true, 0},
+    {"location and altitude", true, 500., true, 500},
+  };
+
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    PoisonedBlackboard poisoned;
+    DeviceBlackboard &blackboard = *poisoned.blackboard;
+    const double start = ProgramClockSeconds();
+
+    if (c.jump)
+      blackboard.SetSimulatorLocation(Point(10, 50));
+    if (c.altitude)
+      blackboard.SetSimulatorAltitude(*c.altitude);
+
+    /* a minute and a half of simulated flight, merged after each second */
+    for (unsigned i = 0; i < 90; ++i) {
+      blackboard.ProcessSimulation(start + i);
+      const std::lock_guard lock{blackboard.mutex};
+      blackboard.Merge(start + i);
+    }
+
+    const std::lock_guard lock{blackboard.mutex};
+    const MoreData &basic = blackboard.Basic();
+    EXPECT_TRUE(basic.alive);
+    EXPECT_TRUE(basic.gps.simulator);
+    EXPECT_TRUE(basic.time_available);
+    EXPECT_EQ(bool(basic.location_available), c.fix);
+    EXPECT_EQ(bool(basic.gps_altitude_available), c.fix);
+    EXPECT_EQ(basic.location.IsValid(), c.jump);
+    if (c.fix) {
+      EXPECT_EQ(basic.location, Point(10, 50));
+      EXPECT_DOUBLE_EQ(basic.gps_altitude, c.expected_altitude);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -188,4 +189,54 @@ TEST(InfoBoxData, ClearAndInvalid)
   b = a;
   b.comment_color = InfoBoxData::GREEN;
   EXPECT_FALSE(a.CompareComment(b));
+}
+
+TEST(InfoBoxData, NoReadingFromANonFiniteNumber)
+{
+  using Setter = void (*)(InfoBoxData &, double);
+  struct Case { const char *name; Setter set; bool comment; };
+  const Case cases[] = {
+    {"altitude", [](InfoBoxData &d, double v) { d.SetValueFromAltitude(v); }, false},
+    {"arrival", [](InfoBoxData &d, double v) { d.SetValueFromArrival(v); }, false},
+    {"distance", [](InfoBoxData &d, double v) { d.SetValueFromDistance(v); }, false},
+    {"speed", [](InfoBoxData &d, double v) { d.SetValueFromSpeed(v); }, false},
+    {"task speed", [](InfoBoxData &d, double v) { d.SetValueFromTaskSpeed(v); }, false},
+    {"vertical speed", [](InfoBoxData &d, double v) { d.SetValueFromVerticalSpeed(v); }, false},
+    {"percent", [](InfoBoxData &d, double v) { d.SetValueFromPercent(v); }, false},
+    {"voltage", [](InfoBoxData &d, double v) { d.SetValueFromVoltage(v); }, false},
+    {"glide ratio", [](InfoBoxData &d, double v) { d.SetValueFromGlideRatio(v); }, false},
+    {"alternate altitude", [](InfoBoxData &d, double v) { d.SetCommentFromAlternateAltitude(v); }, true},
+    {"distance comment", [](InfoBoxData &d, double v) { d.SetCommentFromDistance(v); }, true},
+    {"speed comment", [](InfoBoxData &d, double v) { d.SetCommentFromSpeed(v); }, true},
+    {"task speed comment", [](InfoBoxData &d, double v) { d.SetCommentFromTaskSpeed(v); }, true},
+    {"vertical speed comment", [](InfoBoxData &d, double v) { d.SetCommentFromVerticalSpeed(v); }, true},
+    {"percent comment", [](InfoBoxData &d, double v) { d.SetCommentFromPercent(v); }, true},
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const double values[] = {std::numeric_limits<double>::quiet_NaN(), inf, -inf};
+
+  for (const auto &c : cases) {
+    for (double v : values) {
+      SCOPED_TRACE(testing::Message() << c.name << " " << v);
+      InfoBoxData data;
+      data.ClearAll();
+      data.SetValue("1234", Unit::METER);
+      data.value_color = InfoBoxData::RED;
+      data.SetComment("4049 ft");
+      c.set(data, v);
+      if (c.comment) {
+        EXPECT_EQ(S(data.comment), "");
+        EXPECT_EQ(S(data.value), "1234");
+      } else {
+        EXPECT_EQ(S(data.value), "---");
+        EXPECT_EQ(data.value_unit, Unit::UNDEFINED);
+        EXPECT_EQ(data.value_color, InfoBoxData::DEFAULT);
+      }
+    }
+  }
+
+  /* a finite altitude still reads */
+  InfoBoxData data;
+  data.SetValueFromAltitude(1234.4);
+  EXPECT_EQ(S(data.value).find_first_not_of("0123456789"), std::string::npos);
 }
