@@ -7,7 +7,6 @@ check="$here/../../scripts/check-hooks"
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 
-fail() { echo "FAILED: $*"; exit 1; }
 fresh() {
   rm -rf "${tree:?}"/*
   mkdir -p "$tree/src/Low" "$tree/docs"
@@ -37,7 +36,8 @@ CODE
 | `clock` (Low/Hooks.hpp) | 0 | tests |
 DOC
 }
-edit() { sed -i "$2" "$tree/$1"; }
+
+. "$here/planted-faults.sh"
 
 fresh
 out=$("$check" --root "$tree" 2>&1) || fail "the clean tree was refused: $out"
@@ -55,13 +55,4 @@ cases=(
   seam_as_hook       'Hook clock is not in "Every hook and who installs it"'
   seam_undocumented  'TestSeam clock is not in "Test seams"'
 )
-for ((i = 0; i < ${#cases[@]}; i += 2)); do
-  plant=${cases[i]} wanted=${cases[i + 1]}
-  fresh
-  "$plant"
-  if out=$("$check" --root "$tree" 2>&1); then
-    fail "$plant: no fault reported; wanted: $wanted"
-  fi
-  grep -qF "$wanted" <<<"$out" || fail "$plant: wanted \"$wanted\", got: $out"
-done
-echo "check-hooks: all $((${#cases[@]} / 2)) cases refused, the clean tree passed"
+refuse_each check-hooks "${cases[@]}"

@@ -8,10 +8,9 @@ check="$here/../../scripts/check-layers"
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 
-fail() { echo "FAILED: $*"; exit 1; }
 fresh() { rm -rf "$tree"/* && cp -r "$here/layers/." "$tree/"; }
-# the tree in a sed-edited form: edit FILE SED-SCRIPT
-edit() { sed -i "$2" "$tree/$1"; }
+
+. "$here/planted-faults.sh"
 
 fresh
 out=$("$check" --root "$tree" 2>&1) || fail "the layered tree was refused: $out"
@@ -54,13 +53,4 @@ cases=(
   row_of_nothing          'docs/architecture.md: a row for Gone, which no build file under src/ defines'
   no_table                'docs/architecture.md: missing'
 )
-for ((i = 0; i < ${#cases[@]}; i += 2)); do
-  plant=${cases[i]} wanted=${cases[i + 1]}
-  fresh
-  "$plant"
-  if out=$("$check" --root "$tree" 2>&1); then
-    fail "$plant: no fault reported; wanted: $wanted"
-  fi
-  grep -qF "$wanted" <<<"$out" || fail "$plant: wanted \"$wanted\", got: $out"
-done
-echo "check-layers: all $((${#cases[@]} / 2)) cases refused, the clean tree passed"
+refuse_each check-layers "${cases[@]}"
