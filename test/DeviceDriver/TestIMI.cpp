@@ -8,7 +8,7 @@
 #include "Peer/Pty.hpp"
 #include "support/IgcChecker.hpp"
 #include "DeviceDriver/IMI/Convert.hpp"
-#include "DeviceDriver/IMI/Protocol.hpp"
+#include "DeviceDriver/IMI/IMIProtocol.hpp"
 #include "Device/Job/Declaration.hpp"
 #include "Device/Job/RecordedFlight.hpp"
 #include "Device/Port/SerialPort.hpp"

@@ -1,5 +1,5 @@
 #include "DriverTestUtil.hpp"
-#include "DeviceDriver/Install.hpp"
+#include "DeviceDriver/InstallDeviceDriverHooks.hpp"
 #include "Device/Interface/GenericDevice.hpp"
 #include "Device/Port/OpenPort.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Lua/State.hpp"
+#include "Lua/LuaState.hpp"
 #include "TestUtil/LogWatch.hpp"
 #include "TestUtil/TempDir.hpp"
 #include "Foundation/OS/DataPath.hpp"

@@ -1,6 +1,6 @@
 #include "NOTAMTestUtil.hpp"
-#include "NOTAM/Cache.hpp"
-#include "NOTAM/Client.hpp"
+#include "NOTAM/NOTAMCache.hpp"
+#include "NOTAM/NOTAMClient.hpp"
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>

@@ -1,7 +1,7 @@
 #include "NOTAMTestUtil.hpp"
 #include "NetClient/NetTestUtil.hpp"
-#include "NOTAM/Client.hpp"
-#include "NOTAM/Cache.hpp"
+#include "NOTAM/NOTAMClient.hpp"
+#include "NOTAM/NOTAMCache.hpp"
 #include "NOTAM/Delta.hpp"
 #include "Foundation/OS/OperationEnvironment.hpp"
 

@@ -1,5 +1,5 @@
 #include "NOTAMTestUtil.hpp"
-#include "NOTAM/Client.hpp"
+#include "NOTAM/NOTAMClient.hpp"
 
 #include <boost/json/parse.hpp>
 

@@ -1,5 +1,5 @@
 #include "NetTestUtil.hpp"
-#include "NetClient/Curl/Parser.hpp"
+#include "NetClient/Curl/CurlResponseParser.hpp"
 #include "NetClient/Curl/Request.hpp"
 #include "NetClient/Curl/Setup.hpp"
 #include "Foundation/OS/Event/AsioThread.hpp"

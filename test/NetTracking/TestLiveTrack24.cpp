@@ -1,6 +1,6 @@
 #include "TestUtil/LogWatch.hpp"
 #include "../NetClient/NetTestUtil.hpp"
-#include "NetTracking/LiveTrack24/Client.hpp"
+#include "NetTracking/LiveTrack24/LiveTrack24Client.hpp"
 #include "NetClient/ConnectionState.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"

@@ -1,5 +1,5 @@
 #include "TrackingTestUtil.hpp"
-#include "NetTracking/SkyLines/Glue.hpp"
+#include "NetTracking/SkyLines/SkyLinesGlue.hpp"
 #include "NetClient/ConnectionState.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/NMEAInfo.hpp"

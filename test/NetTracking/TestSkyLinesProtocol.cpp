@@ -1,4 +1,4 @@
-#include "NetTracking/SkyLines/Protocol.hpp"
+#include "NetTracking/SkyLines/SkyLinesProtocol.hpp"
 #include "FlightData/NMEAInfo.hpp"
 #include "TrackingTestUtil.hpp"
 

@@ -7,7 +7,7 @@
 #include "support/ProgramHarness.hpp"
 #include "support/FakeHttpServer.hpp"
 #include "TestUtil/TempDir.hpp"
-#include "NOTAM/Glue.hpp"
+#include "NOTAM/NOTAMGlue.hpp"
 #include "Geodata/Airspace/Airspaces.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"

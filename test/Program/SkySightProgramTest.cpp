@@ -11,7 +11,7 @@
 #include "Forms/Widget/TwoWidgets.hpp"
 #include "Toolkit/Controls/TextButtonRenderer.hpp"
 #include "WeatherForecasts/SkySight/NetCdfFixture.hpp"
-#include "WeatherForecasts/SkySight/Client.hpp"
+#include "WeatherForecasts/SkySight/SkySightClient.hpp"
 #include "WeatherForecasts/SkySight/LiveTiles.hpp"
 #include "Toolkit/Image/ImageTestUtil.hpp"
 #include "Weather/ControlsWidget.hpp"

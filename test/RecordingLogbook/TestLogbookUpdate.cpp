@@ -10,7 +10,7 @@
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 #include "Device/Descriptor/DeviceHooks.hpp"
-#include "GlideComputer/Hooks.hpp"
+#include "GlideComputer/GlideComputerHooks.hpp"
 #include "TestUtil/TempDir.hpp"
 
 #include <gtest/gtest.h>

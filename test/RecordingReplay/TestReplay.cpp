@@ -1,6 +1,6 @@
 #include "Fixtures.hpp"
 #include "support/ReplayHarness.hpp"
-#include "Geodata/Hooks.hpp"
+#include "Geodata/GeodataHooks.hpp"
 
 #include <gtest/gtest.h>
 

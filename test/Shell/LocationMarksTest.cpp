@@ -5,7 +5,7 @@
 #include "Foundation/Time/BrokenDateTime.hpp"
 #include "TestUtil/TempDir.hpp"
 #include "Foundation/OS/DataPath.hpp"
-#include "Geodata/Hooks.hpp"
+#include "Geodata/GeodataHooks.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/Input/InputNames.hpp"

@@ -1,6 +1,6 @@
 #include "ParserTestUtil.hpp"
 #include "Device/NMEA/Checksum.hpp"
-#include "Device/NMEA/Parser.hpp"
+#include "Device/NMEA/NmeaSentenceParser.hpp"
 #include "Device/Port/LineSplitter.hpp"
 #include "FlightData/NMEAInfo.hpp"
 #include "Foundation/Geo/Geoid.hpp"

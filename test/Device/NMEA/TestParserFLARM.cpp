@@ -2,7 +2,7 @@
 #include "Device/FLARM/FlarmSentences.hpp"
 #include "Device/NMEA/Checksum.hpp"
 #include "Device/NMEA/FieldReader.hpp"
-#include "Device/NMEA/Parser.hpp"
+#include "Device/NMEA/NmeaSentenceParser.hpp"
 #include "Device/Port/LineSplitter.hpp"
 #include "FlightData/NMEAInfo.hpp"
 #include "Foundation/OS/StatusMessage.hpp"

@@ -1,5 +1,5 @@
 #include "Dialogs/Airspace/NOTAMDialogs.hpp"
-#include "NOTAM/Glue.hpp"
+#include "NOTAM/NOTAMGlue.hpp"
 #include "NOTAM/NOTAMAirspaces.hpp"
 #include "support/ScopedTimeZone.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"

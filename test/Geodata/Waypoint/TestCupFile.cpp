@@ -1,5 +1,5 @@
 #include "WaypointTestUtil.hpp"
-#include "Geodata/Hooks.hpp"
+#include "Geodata/GeodataHooks.hpp"
 #include "Geodata/Waypoint/CupReader.hpp"
 #include "Geodata/Waypoint/CupWriter.hpp"
 #include "Geodata/Waypoint/Factory.hpp"

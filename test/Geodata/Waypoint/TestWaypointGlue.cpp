@@ -1,7 +1,7 @@
 #include "WaypointTestUtil.hpp"
 #include "TestUtil/ZipBuilder.hpp"
 #include "Terrain/TerrainTestUtil.hpp"
-#include "Geodata/Hooks.hpp"
+#include "Geodata/GeodataHooks.hpp"
 #include "Geodata/Waypoint/Factory.hpp"
 #include "Geodata/Waypoint/HomeGlue.hpp"
 #include "Geodata/Waypoint/WaypointDetails.hpp"

@@ -1,6 +1,6 @@
 #include "TestUtil/LogWatch.hpp"
 #include "NetClient/NetTestUtil.hpp"
-#include "NetTracking/TIM/Glue.hpp"
+#include "NetTracking/TIM/TIMGlue.hpp"
 #include "NetClient/ConnectionState.hpp"
 #include "FlightData/NMEAInfo.hpp"
 

@@ -1,4 +1,4 @@
-#include "NetTracking/TIM/Client.hpp"
+#include "NetTracking/TIM/TIMClient.hpp"
 
 #include <boost/json/parse.hpp>
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include "Task/Ordered/OrderedTask.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "Task/Advance/TaskAdvance.hpp"
-#include "Geodata/Hooks.hpp"
+#include "Geodata/GeodataHooks.hpp"
 #include "Task/Manager/ManagerTestUtil.hpp"
 #include "TestUtil/LogWatch.hpp"
 #include "TestUtil/TempDir.hpp"

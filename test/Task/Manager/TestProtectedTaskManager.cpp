@@ -1,4 +1,4 @@
-#include "Geodata/Hooks.hpp"
+#include "Geodata/GeodataHooks.hpp"
 #include "ManagerTestUtil.hpp"
 #include "Task/Advance/TaskAdvance.hpp"
 #include "Task/File/TaskXml.hpp"

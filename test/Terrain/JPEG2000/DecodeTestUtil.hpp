@@ -10,7 +10,7 @@
 
 #include "CodeStreamTestUtil.hpp"
 #include "TestUtil/TempDir.hpp"
-#include "Terrain/JPEG2000/Decoder.hpp"
+#include "Terrain/JPEG2000/J2kDecoder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Terrain/JPEG2000/Decoder.hpp"
+#include "Terrain/JPEG2000/J2kDecoder.hpp"
 #include "Terrain/JPEG2000/Box.hpp"
 #include "Terrain/JPEG2000/MapFileStream.hpp"
 #include "Terrain/JPEG2000/Stream.hpp"

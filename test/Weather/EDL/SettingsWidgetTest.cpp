@@ -1,5 +1,5 @@
 #include "Weather/EDL/SettingsWidget.hpp"
-#include "Weather/EDL/State.hpp"
+#include "Weather/EDL/EDLState.hpp"
 #include "Weather/Selection.hpp"
 #include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Settings/UISettings.hpp"

@@ -1,6 +1,6 @@
 #include "Weather/EDL/ControlsModel.hpp"
-#include "Weather/EDL/Glue.hpp"
-#include "Weather/EDL/State.hpp"
+#include "Weather/EDL/EDLGlue.hpp"
+#include "Weather/EDL/EDLState.hpp"
 #include "Weather/EDL/Overlay.hpp"
 #include "MbTilesFixture.hpp"
 #include "TestUtil/LogWatch.hpp"

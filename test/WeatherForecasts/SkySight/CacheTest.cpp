@@ -1,4 +1,4 @@
-#include "WeatherForecasts/SkySight/Cache.hpp"
+#include "WeatherForecasts/SkySight/SkySightCache.hpp"
 #include "WeatherForecasts/SkySight/ForecastFiles.hpp"
 #include "TestUtil/TempDir.hpp"
 

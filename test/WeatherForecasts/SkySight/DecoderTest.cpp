@@ -1,5 +1,5 @@
 #include "NetCdfFixture.hpp"
-#include "WeatherForecasts/SkySight/Decoder.hpp"
+#include "WeatherForecasts/SkySight/SkySightDecoder.hpp"
 #include "WeatherForecasts/SkySight/Errors.hpp"
 #include "WeatherForecasts/SkySight/ForecastFiles.hpp"
 #include "TestUtil/TempDir.hpp"

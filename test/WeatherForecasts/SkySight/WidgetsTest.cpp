@@ -1,5 +1,5 @@
-#include "WeatherForecasts/SkySight/Client.hpp"
-#include "WeatherForecasts/SkySight/Widgets.hpp"
+#include "WeatherForecasts/SkySight/SkySightClient.hpp"
+#include "WeatherForecasts/SkySight/SkySightWidgets.hpp"
 #include "Weather/OverlayRegistry.hpp"
 #include "Weather/Selection.hpp"
 #include "FlightData/Profile/CredentialStore.hpp"

@@ -3,8 +3,8 @@
 #include "Foundation/OS/Event/Loop.hpp"
 #include "Foundation/OS/Net/Cancellable.hpp"
 #include "Foundation/OS/Net/Cares/Channel.hpp"
-#include "Foundation/OS/Net/Cares/Error.hpp"
-#include "Foundation/OS/Net/Cares/Handler.hpp"
+#include "Foundation/OS/Net/Cares/CaresError.hpp"
+#include "Foundation/OS/Net/Cares/CaresHandler.hpp"
 #include "Foundation/OS/Net/Cares/SimpleResolver.hpp"
 
 #include <gtest/gtest.h>
