@@ -29,7 +29,7 @@
 #include "MovingMapProjection/WindowProjection.hpp"
 #include "Foundation/Geo/GeoPoint.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
-#include "../test/TestUtil/ZipBuilder.hpp"
+#include "../test/support/ZipBuilder.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -15,7 +15,7 @@
 #include "Weather/ControlsWidget.hpp"
 #include "Shell/PopupMessage.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "support/ProgramHarness.hpp"
 #include "support/FakeHttpServer.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 #include "NOTAM/NOTAMGlue.hpp"
 #include "Geodata/Airspace/Airspaces.hpp"
 #include "Shell/Components.hpp"

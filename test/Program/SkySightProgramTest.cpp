@@ -22,8 +22,8 @@
 #include "FlightData/Settings/UISettings.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
 #include "MovingMap/MapOverlay.hpp"
-#include "TestUtil/TempDir.hpp"
-#include "TestUtil/ZipBuilder.hpp"
+#include "support/TempDir.hpp"
+#include "support/ZipBuilder.hpp"
 
 #include <SDL_keycode.h>
 #include <fmt/format.h>

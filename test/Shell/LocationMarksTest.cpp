@@ -3,7 +3,7 @@
 #include "Foundation/Geo/GeoPoint.hpp"
 #include "Foundation/OS/Path.hpp"
 #include "Foundation/Time/BrokenDateTime.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Geodata/GeodataHooks.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"

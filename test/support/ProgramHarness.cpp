@@ -17,7 +17,7 @@
 #include "Forms/UIGlobals.hpp"
 #include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/DerivedInfo.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Window/ContainerWindow.hpp"
 #include "Toolkit/Window/EventQueue.hpp"

@@ -17,8 +17,8 @@
 #include "Task/Advance/TaskAdvance.hpp"
 #include "Geodata/GeodataHooks.hpp"
 #include "Task/Manager/ManagerTestUtil.hpp"
-#include "TestUtil/LogWatch.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/LogWatch.hpp"
+#include "support/TempDir.hpp"
 #include "Foundation/OS/DataPath.hpp"
 
 #include <gtest/gtest.h>

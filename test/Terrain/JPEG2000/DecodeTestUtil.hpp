@@ -9,7 +9,7 @@
  */
 
 #include "CodeStreamTestUtil.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 #include "Terrain/JPEG2000/J2kDecoder.hpp"
 
 #include <gtest/gtest.h>

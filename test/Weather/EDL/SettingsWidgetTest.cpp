@@ -13,7 +13,7 @@
 #include "Foundation/OS/Event/AsioThread.hpp"
 #include "NetClient/Curl/Global.hpp"
 #include "support/UiTestDriver.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "WeatherForecasts/SkySight/SkySightDecoder.hpp"
 #include "WeatherForecasts/SkySight/Errors.hpp"
 #include "WeatherForecasts/SkySight/ForecastFiles.hpp"
-#include "TestUtil/TempDir.hpp"
-#include "TestUtil/ZipBuilder.hpp"
+#include "support/TempDir.hpp"
+#include "support/ZipBuilder.hpp"
 #include "Toolkit/Window/EventLoop.hpp"
 #include "Toolkit/Window/EventQueue.hpp"
 
