@@ -35,7 +35,7 @@
 #include "DeviceDriver/SpectateFilePort.hpp"
 #include "Device/Interface/Device.hpp"
 #include "Device/NMEA/Checksum.hpp"
-#include "Device/NMEA/Parser.hpp"
+#include "Device/NMEA/NmeaSentenceParser.hpp"
 #include "Device/Port/DataHandler.hpp"
 #include "Device/Port/NullPort.hpp"
 #include "FlightData/NMEAInfo.hpp"

@@ -21,7 +21,7 @@
 // without it); and the band lookup at a point, queries per second.
 
 #include "support/FakeMapSlots.hpp"
-#include "WeatherForecasts/SkySight/Decoder.hpp"
+#include "WeatherForecasts/SkySight/SkySightDecoder.hpp"
 #include "WeatherForecasts/SkySight/Legend.hpp"
 #include "Weather/Rasp/RaspRenderer.hpp"
 #include "Weather/Rasp/RaspStore.hpp"
@@ -29,7 +29,7 @@
 #include "MovingMapProjection/WindowProjection.hpp"
 #include "Foundation/Geo/GeoPoint.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
-#include "../test/TestUtil/ZipBuilder.hpp"
+#include "../test/support/ZipBuilder.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -1068,7 +1068,7 @@ struct RadarSatelliteSummary {
 // ms per update against 100 ms.  The pictures are decoded as the map
 // decodes them (without the GL upload).
 
-#include "WeatherForecasts/SkySight/Client.hpp"
+#include "WeatherForecasts/SkySight/SkySightClient.hpp"
 #include "Weather/Selection.hpp"
 #include "MovingMap/Overlay/GeoQuadrilateral.hpp"
 #include "MovingMap/Overlay/MapOverlayBitmap.hpp"

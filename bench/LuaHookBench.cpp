@@ -6,7 +6,7 @@
 // difference is what our dispatch adds.  Nothing outside does this job.
 
 #include "Lua/InputEvent.hpp"
-#include "Lua/State.hpp"
+#include "Lua/LuaState.hpp"
 #include "Foundation/OS/DataPath.hpp"
 
 extern "C" {

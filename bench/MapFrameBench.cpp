@@ -45,7 +45,7 @@
 #include "Toolkit/Image/Bitmap.hpp"
 #include "NetClient/Curl/Global.hpp"
 #include "../test/MovingMap/MbTilesFixture.hpp"
-#include "../test/TestUtil/TempDir.hpp"
+#include "../test/support/TempDir.hpp"
 #include "MovingMap/MapWindow.hpp"
 #include "MovingMap/TrailRenderer.hpp"
 #include "MovingMap/AirspaceFillRenderer.hpp"

@@ -8,7 +8,7 @@
 //
 // No outside tool does this search, so nothing is timed beside it.
 
-#include "InfoBoxes/Content/Airspace.hpp"
+#include "InfoBoxes/Content/InfoBoxContentAirspace.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Settings/AirspaceWarningConfig.hpp"

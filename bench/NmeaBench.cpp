@@ -10,7 +10,7 @@
 // `gpsdecode < FILE > /dev/null` (gpsd-clients).
 
 #include "Device/NMEA/Checksum.hpp"
-#include "Device/NMEA/Parser.hpp"
+#include "Device/NMEA/NmeaSentenceParser.hpp"
 #include "Device/Port/LineSplitter.hpp"
 #include "FlightData/NMEAInfo.hpp"
 

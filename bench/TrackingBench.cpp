@@ -9,7 +9,7 @@
 //   crc_xmodem_type (which Boost defines as the reflected 0x8408 CRC, so
 //   its value differs) and crc_optimal with the XMODEM parameters.
 
-#include "NetTracking/SkyLines/Protocol.hpp"
+#include "NetTracking/SkyLines/SkyLinesProtocol.hpp"
 #include "NetTracking/TrackingGlue.hpp"
 #include "FlightData/NMEAInfo.hpp"
 #include "Foundation/OS/Event/Loop.hpp"

@@ -8,12 +8,12 @@
  */
 
 #include "Foundation/IO/JsonStream.hpp"
-#include "NOTAM/Client.hpp"
+#include "NOTAM/NOTAMClient.hpp"
 #include "NOTAM/NOTAMAirspaces.hpp"
 #include "WeGlide/AircraftList.hpp"
 #include "WeGlide/ListTasks.hpp"
 #include "WeGlide/UploadIGCFile.hpp"
-#include "NetTracking/TIM/Client.hpp"
+#include "NetTracking/TIM/TIMClient.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
  * cut at every place.
  */
 
-#include "Device/NMEA/Parser.hpp"
+#include "Device/NMEA/NmeaSentenceParser.hpp"
 #include "Device/Port/LineSplitter.hpp"
 #include "FlightData/NMEAInfo.hpp"
 

@@ -5,7 +5,7 @@
  */
 
 #include "DeviceDriver/IMI/Convert.hpp"
-#include "DeviceDriver/IMI/Protocol.hpp"
+#include "DeviceDriver/IMI/IMIProtocol.hpp"
 #include "DeviceDriver/LX/Convert.hpp"
 #include "DeviceDriver/Volkslogger/Convert.hpp"
 #include "DeviceDriver/Volkslogger/Database.hpp"

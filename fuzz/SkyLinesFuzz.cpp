@@ -5,7 +5,7 @@
  * match, so the fuzzer gets past the check to the records.
  */
 
-#include "NetTracking/SkyLines/Protocol.hpp"
+#include "NetTracking/SkyLines/SkyLinesProtocol.hpp"
 
 #include <cstddef>
 #include <cstdint>

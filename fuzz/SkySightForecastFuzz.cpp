@@ -5,7 +5,7 @@
  */
 
 #include "FuzzSupport.hpp"
-#include "WeatherForecasts/SkySight/Decoder.hpp"
+#include "WeatherForecasts/SkySight/SkySightDecoder.hpp"
 #include "WeatherForecasts/SkySight/Legend.hpp"
 
 #include <cstddef>

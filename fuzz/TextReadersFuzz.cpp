@@ -35,7 +35,7 @@
 #elif TEXT_READER == 9
 #include "RecordingLogbook/LogbookFile.hpp"
 #elif TEXT_READER == 10
-#include "NetTracking/LiveTrack24/Client.hpp"
+#include "NetTracking/LiveTrack24/LiveTrack24Client.hpp"
 #endif
 
 #include <cstddef>

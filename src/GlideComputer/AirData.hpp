@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FlightPhaseDetector.hpp"
-#include "GlideRatio.hpp"
+#include "GlideRatioCalculator.hpp"
 #include "TimeStepTracker.hpp"
 #include "Circling/CirclingDetector.hpp"
 #include "Thermal/LiftSectorTracker.hpp"

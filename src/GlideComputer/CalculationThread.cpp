@@ -1,6 +1,6 @@
 #include "CalculationThread.hpp"
 #include "GlideComputer.hpp"
-#include "Hooks.hpp"
+#include "GlideComputerHooks.hpp"
 #include "FlightDataBlackboard/DeviceBlackboard.hpp"
 #include "Foundation/OS/DisplayCapabilities.hpp"
 #include "Foundation/OS/LogFile.hpp"

@@ -1,5 +1,5 @@
 #include "GlideComputer.hpp"
-#include "Hooks.hpp"
+#include "GlideComputerHooks.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Geodata/Airspace/AirspaceWarningManager.hpp"
 #include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"

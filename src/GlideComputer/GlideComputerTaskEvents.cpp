@@ -1,6 +1,6 @@
 #include "GlideComputerTaskEvents.hpp"
 #include "GlideComputer.hpp"
-#include "Hooks.hpp"
+#include "GlideComputerHooks.hpp"
 #include "Device/Descriptor/DeviceHooks.hpp"
 
 void

@@ -2,7 +2,7 @@
 
 #include "BasicComputer.hpp"
 #include "FLARM/FlarmTrafficEstimator.hpp"
-#include "Hooks.hpp"
+#include "GlideComputerHooks.hpp"
 #include "Device/Descriptor/FixListener.hpp"
 #include "FlightData/MoreData.hpp"
 #include "Foundation/OS/Thread/WorkerThread.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Hooks.hpp"
+#include "GlideComputerHooks.hpp"
 #include "Contest/Trace.hpp"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "AccessDialog.hpp"
 #include "AccessDialogPlacement.hpp"
-#include "Hooks.hpp"
+#include "InfoBoxesHooks.hpp"
 #include "InfoBoxFactory.hpp"
 #include "InfoBoxManager.hpp"
 #include "Content/Base.hpp"

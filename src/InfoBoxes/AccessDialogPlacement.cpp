@@ -1,5 +1,5 @@
 #include "AccessDialogPlacement.hpp"
-#include "Hooks.hpp"
+#include "InfoBoxesHooks.hpp"
 #include "Forms/Form/Form.hpp"
 #include "Forms/Widget/Widget.hpp"
 

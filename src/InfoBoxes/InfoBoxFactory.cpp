@@ -1,7 +1,7 @@
 #include "InfoBoxFactory.hpp"
 #include "Content/Base.hpp"
 #include "Content/Panels.hpp"
-#include "Content/Airspace.hpp"
+#include "Content/InfoBoxContentAirspace.hpp"
 #include "Content/Alternate.hpp"
 #include "Content/Altitude.hpp"
 #include "Content/Chart.hpp"

@@ -1,5 +1,5 @@
 #include "InfoBoxLayout.hpp"
-#include "Hooks.hpp"
+#include "InfoBoxesHooks.hpp"
 #include "FlightData/Settings/InfoBoxSettings.hpp"
 #include "Foundation/OS/Translation.hpp"
 

@@ -1,7 +1,7 @@
 #include "InfoBoxManager.hpp"
 #include "InfoBoxFactory.hpp"
 #include "InfoBoxWindow.hpp"
-#include "Hooks.hpp"
+#include "InfoBoxesHooks.hpp"
 #include "Content/Base.hpp"
 #include "FlightData/Profile/SettingsLoaders.hpp"
 #include "Foundation/OS/Translation.hpp"

@@ -1,5 +1,5 @@
 #include "InfoBoxSetDialog.hpp"
-#include "Hooks.hpp"
+#include "InfoBoxesHooks.hpp"
 #include "InfoBoxFactory.hpp"
 #include "InfoBoxLayout.hpp"
 #include "InfoBoxManager.hpp"
@@ -7,7 +7,7 @@
 
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Profile/ProfileMap.hpp"
-#include "Forms/DataField/Base.hpp"
+#include "Forms/DataField/DataField.hpp"
 #include "Forms/Dialog/MessageBox.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/Entry/TextEntryDialog.hpp"

@@ -3,7 +3,7 @@
 #include "InfoBoxLayout.hpp"
 #include "InfoBoxTextFit.hpp"
 #include "InfoBoxManager.hpp"
-#include "Hooks.hpp"
+#include "InfoBoxesHooks.hpp"
 #include "Content/Base.hpp"
 #include "FlightData/Settings/InfoBoxSettings.hpp"
 #include "FlightData/Settings/UISettings.hpp"

@@ -1,4 +1,4 @@
-#include "State.hpp"
+#include "LuaState.hpp"
 
 extern "C" {
 #include <lua.h>

@@ -1,4 +1,4 @@
-#include "State.hpp"
+#include "LuaState.hpp"
 #include "Geo.hpp"
 #include "Shell/MainWindow.hpp"
 #include "FlightDataBlackboard/UIBlackboard.hpp"

@@ -1,4 +1,4 @@
-#include "State.hpp"
+#include "LuaState.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Shell/Input/EventOrigin.hpp"
 #include "Shell/Input/InputNames.hpp"

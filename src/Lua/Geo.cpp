@@ -1,5 +1,5 @@
 #include "Geo.hpp"
-#include "State.hpp"
+#include "LuaState.hpp"
 #include "Foundation/Formatter/GeoPointFormatter.hpp"
 #include "Foundation/Geo/GeoPoint.hpp"
 

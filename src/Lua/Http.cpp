@@ -1,7 +1,7 @@
 #include "Http.hpp"
-#include "State.hpp"
+#include "LuaState.hpp"
 #include "NetClient/Curl/Easy.hpp"
-#include "NetClient/Curl/Parser.hpp"
+#include "NetClient/Curl/CurlResponseParser.hpp"
 #include "NetClient/Curl/Setup.hpp"
 
 extern "C" {

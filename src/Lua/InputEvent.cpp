@@ -1,5 +1,5 @@
 #include "InputEvent.hpp"
-#include "State.hpp"
+#include "LuaState.hpp"
 #include "Shell/Input/InputNames.hpp"
 
 extern "C" {

@@ -1,4 +1,4 @@
-#include "State.hpp"
+#include "LuaState.hpp"
 #include "Foundation/OS/LogFile.hpp"
 
 extern "C" {

@@ -1,4 +1,4 @@
-#include "State.hpp"
+#include "LuaState.hpp"
 #include "Geo.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"

@@ -1,4 +1,4 @@
-#include "State.hpp"
+#include "LuaState.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/BackendAccess.hpp"
 #include "Shell/Input/EventHandlers.hpp"
@@ -6,7 +6,7 @@
 #include "Foundation/OS/LogFile.hpp"
 #include "GlideComputer/MergeThread.hpp"
 #include "GlideComputer/CalculationThread.hpp"
-#include "GlideComputer/Hooks.hpp"
+#include "GlideComputer/GlideComputerHooks.hpp"
 
 extern "C" {
 #include <lauxlib.h>

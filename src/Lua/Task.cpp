@@ -1,5 +1,5 @@
 #include "Task.hpp"
-#include "State.hpp"
+#include "LuaState.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
 #include "FlightDataBlackboard/UIBlackboard.hpp"

@@ -1,4 +1,4 @@
-#include "State.hpp"
+#include "LuaState.hpp"
 #include "Toolkit/Window/Timer.hpp"
 #include "Toolkit/Window/EventQueue.hpp"
 #include "Foundation/OS/LogFile.hpp"

@@ -1,4 +1,4 @@
-#include "State.hpp"
+#include "LuaState.hpp"
 #include "Shell/Components.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Foundation/Util/UTF8.hpp"

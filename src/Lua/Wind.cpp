@@ -1,4 +1,4 @@
-#include "State.hpp"
+#include "LuaState.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
 #include "FlightDataBlackboard/UIBlackboard.hpp"

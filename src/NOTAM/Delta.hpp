@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Client.hpp"
+#include "NOTAMClient.hpp"
 
 #include <boost/json/value.hpp>
 

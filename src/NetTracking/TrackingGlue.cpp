@@ -5,7 +5,7 @@
 #include "FlightData/NMEAInfo.hpp"
 #include "Foundation/Geo/GeoVector.hpp"
 #include "Foundation/OS/LogFile.hpp"
-#include "Foundation/OS/Net/Cares/Error.hpp"
+#include "Foundation/OS/Net/Cares/CaresError.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Util/TruncateString.hpp"
 #include "Foundation/Util/UTF8.hpp"

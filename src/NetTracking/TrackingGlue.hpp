@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SkyLines/Glue.hpp"
-#include "LiveTrack24/Client.hpp"
+#include "SkyLines/SkyLinesGlue.hpp"
+#include "LiveTrack24/LiveTrack24Client.hpp"
 #include "FlightData/FLARM/TrafficList.hpp"
 #include "FlightData/Settings/TrackingSettings.hpp"
 

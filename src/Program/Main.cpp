@@ -1,6 +1,6 @@
 #include "Shell/Main.hpp"
-#include "Dialogs/Install.hpp"
-#include "Lua/Install.hpp"
+#include "Dialogs/InstallDialogs.hpp"
+#include "Lua/InstallLua.hpp"
 
 int
 main(int argc, char **argv)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AbstractReplay.hpp"
-#include "Device/NMEA/Parser.hpp"
+#include "Device/NMEA/NmeaSentenceParser.hpp"
 #include "Device/Port/NullPort.hpp"
 #include "Foundation/IO/FileLineReader.hpp"
 

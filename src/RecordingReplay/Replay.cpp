@@ -6,7 +6,7 @@
 #include "NmeaReplay.hpp"
 #include "SensorLogReplay.hpp"
 #include "FlightDataBlackboard/DeviceBlackboard.hpp"
-#include "Geodata/Hooks.hpp"
+#include "Geodata/GeodataHooks.hpp"
 #include "GlideComputer/CalculationThread.hpp"
 #include "GlideComputer/MergeThread.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Forms/RowForm/RowFormWidget.hpp"
-#include "Forms/DataField/Base.hpp"
+#include "Forms/DataField/DataField.hpp"
 #include "Device/Config/DeviceConfig.hpp"
 #include "Toolkit/Controls/ButtonRenderer.hpp"
 #include "Toolkit/Controls/ButtonFrameRenderer.hpp"

@@ -6,7 +6,7 @@
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/Time/BrokenDateTime.hpp"
-#include "Geodata/Hooks.hpp"
+#include "Geodata/GeodataHooks.hpp"
 #include "GeodataTypes/Waypoint.hpp"
 #include "Geodata/Waypoint/UserWaypoints.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"

@@ -44,7 +44,7 @@ inline Hook<std::unique_ptr<Widget>(std::uint8_t main)> create_gauge_page{
 
 /** Builds the "Traffic" page's widget (main 1); the dialogs install it.
     Default: none (the map stays). */
-// Installed by InstallDialogs() (Dialogs/Install.cpp).
+// Installed by InstallDialogs() (Dialogs/InstallDialogs.cpp).
 inline Hook<std::unique_ptr<Widget>()> create_traffic_page{
   []() -> std::unique_ptr<Widget> { return nullptr; }};
 

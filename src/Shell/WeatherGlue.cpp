@@ -11,7 +11,7 @@
 #include "Weather/Rasp/RaspMap.hpp"
 #include "Weather/Rasp/RaspStore.hpp"
 #include "WeatherForecasts/XCTherm/XCThermPageOverlay.hpp"
-#include "WeatherForecasts/SkySight/Client.hpp"
+#include "WeatherForecasts/SkySight/SkySightClient.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
 #include "MovingMap/MapItemListBuilder.hpp"
 #include "MovingMap/MapWindow.hpp"

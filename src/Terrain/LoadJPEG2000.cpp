@@ -1,7 +1,7 @@
 #include "LoadJPEG2000.hpp"
 #include "TerrainTileLoader.hpp"
 #include "JPEG2000/Box.hpp"
-#include "JPEG2000/Decoder.hpp"
+#include "JPEG2000/J2kDecoder.hpp"
 #include "JPEG2000/MapFileStream.hpp"
 #include "Foundation/OS/OperationEnvironment.hpp"
 

@@ -11,7 +11,7 @@
 #include "Foundation/Units/Units.hpp"
 #include "Foundation/Util/TransponderCode.hpp"
 
-#include "TestUtil/MOImage.hpp"
+#include "support/MOImage.hpp"
 
 #include <gtest/gtest.h>
 

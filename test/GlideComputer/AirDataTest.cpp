@@ -2,7 +2,7 @@
 #include "GlideComputer/BasicComputer.hpp"
 #include "FlightData/CirclingInfo.hpp"
 #include "FlightData/DerivedInfo.hpp"
-#include "GlideComputer/GlideRatio.hpp"
+#include "GlideComputer/GlideRatioCalculator.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"

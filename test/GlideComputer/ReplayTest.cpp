@@ -1,5 +1,5 @@
 #include "support/ReplayHarness.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 

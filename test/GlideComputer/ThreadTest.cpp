@@ -1,6 +1,6 @@
 #include "GlideComputer/CalculationThread.hpp"
 #include "GlideComputer/GlideComputer.hpp"
-#include "GlideComputer/Hooks.hpp"
+#include "GlideComputer/GlideComputerHooks.hpp"
 #include "GlideComputer/MergeThread.hpp"
 #include "Device/Descriptor/PortServices.hpp"
 #include "Device/Manager/MultipleDevices.hpp"

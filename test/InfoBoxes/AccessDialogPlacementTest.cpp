@@ -1,5 +1,5 @@
 #include "InfoBoxes/AccessDialogPlacement.hpp"
-#include "InfoBoxes/Hooks.hpp"
+#include "InfoBoxes/InfoBoxesHooks.hpp"
 #include "Forms/Form/Form.hpp"
 #include "Forms/Widget/Widget.hpp"
 #include "support/UiTestDriver.hpp"

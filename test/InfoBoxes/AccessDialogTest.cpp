@@ -1,6 +1,6 @@
 #include "InfoBoxes/AccessDialog.hpp"
 #include "InfoBoxes/AccessDialogPlacement.hpp"
-#include "InfoBoxes/Hooks.hpp"
+#include "InfoBoxes/InfoBoxesHooks.hpp"
 #include "InfoBoxes/InfoBoxFactory.hpp"
 #include "InfoBoxes/Content/Base.hpp"
 #include "InfoBoxes/Content/Panels.hpp"

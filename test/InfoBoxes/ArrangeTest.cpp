@@ -1,6 +1,6 @@
 #include "InfoBoxes/Arrange/ArrangeLogic.hpp"
 #include "InfoBoxes/Arrange/InfoBoxArrangeWindow.hpp"
-#include "InfoBoxes/Hooks.hpp"
+#include "InfoBoxes/InfoBoxesHooks.hpp"
 #include "InfoBoxes/InfoBoxAreaStretch.hpp"
 #include "InfoBoxes/InfoBoxLayout.hpp"
 #include "Toolkit/Window/Layout.hpp"

@@ -3,7 +3,7 @@
 #include "InfoBoxes/Content/Panels.hpp"
 #include "InfoBoxes/Data.hpp"
 #include "Foundation/OS/Translation.hpp"
-#include "TestUtil/MOImage.hpp"
+#include "support/MOImage.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "InfoBoxes/InfoBoxFactory.hpp"
 #include "InfoBoxes/InfoBoxManager.hpp"
-#include "InfoBoxes/Hooks.hpp"
+#include "InfoBoxes/InfoBoxesHooks.hpp"
 #include "FlightData/Profile/ProfileMap.hpp"
 #include "FlightData/Profile/SettingsLoaders.hpp"
 #include "FlightData/Settings/InfoBoxSettings.hpp"

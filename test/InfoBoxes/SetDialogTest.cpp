@@ -1,5 +1,5 @@
 #include "InfoBoxes/InfoBoxSetDialog.hpp"
-#include "InfoBoxes/Hooks.hpp"
+#include "InfoBoxes/InfoBoxesHooks.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "support/UiTestDriver.hpp"
 

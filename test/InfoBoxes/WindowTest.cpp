@@ -3,7 +3,7 @@
 #include "InfoBoxes/InfoBoxLayout.hpp"
 #include "InfoBoxes/InfoBoxManager.hpp"
 #include "InfoBoxes/InfoBoxFactory.hpp"
-#include "InfoBoxes/Hooks.hpp"
+#include "InfoBoxes/InfoBoxesHooks.hpp"
 #include "InfoBoxes/Content/Base.hpp"
 #include "FlightData/Settings/InfoBoxSettings.hpp"
 #include "FlightData/Settings/UISettings.hpp"

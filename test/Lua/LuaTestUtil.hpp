@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Lua/State.hpp"
-#include "TestUtil/LogWatch.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "Lua/LuaState.hpp"
+#include "support/LogWatch.hpp"
+#include "support/TempDir.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Toolkit/Window/EventLoop.hpp"

@@ -728,7 +728,7 @@ TEST_F(LuaStateTest, ManyHandlersOfOneKeyAndOneCancellingTheRest)
   EXPECT_EQ(Lua::CountBackground(), 1u);
 }
 
-#include "Lua/Install.hpp"
+#include "Lua/InstallLua.hpp"
 #include "Shell/Input/EventSeams.hpp"
 #include "Shell/LuaHooks.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NetTracking/SkyLines/Protocol.hpp"
+#include "NetTracking/SkyLines/SkyLinesProtocol.hpp"
 #include "Foundation/OS/Event/FineTimer.hpp"
 #include "Foundation/OS/Event/Loop.hpp"
 #include "Foundation/OS/Net/SocketAddress.hpp"

@@ -5,7 +5,7 @@
 
 #include "support/ProgramHarness.hpp"
 #include "support/FakeHttpServer.hpp"
-#include "NOTAM/Glue.hpp"
+#include "NOTAM/NOTAMGlue.hpp"
 #include "Geodata/Airspace/Airspaces.hpp"
 #include "MovingMap/AirspaceLabelPainter.hpp"
 #include "MovingMap/GlueMapWindow.hpp"

@@ -2,9 +2,9 @@
 #include "support/DialogProbe.hpp"
 #include "support/FakeHttpServer.hpp"
 #include "Weather/EDL/MbTilesFixture.hpp"
-#include "Weather/EDL/Glue.hpp"
+#include "Weather/EDL/EDLGlue.hpp"
 #include "Weather/EDL/Overlay.hpp"
-#include "Weather/EDL/State.hpp"
+#include "Weather/EDL/EDLState.hpp"
 #include "Weather/EDL/VerticalSpeed.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
@@ -15,7 +15,7 @@
 #include "Weather/ControlsWidget.hpp"
 #include "Shell/PopupMessage.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
  */
 #include "support/ProgramHarness.hpp"
 #include "support/DialogProbe.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Shell/Input/InputNames.hpp"

@@ -11,7 +11,7 @@
 #include "Forms/List/FilePicker.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Shell/Input/InputNames.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 #include "Toolkit/Controls/TextButtonRenderer.hpp"
 
 #include <SDL_keycode.h>

@@ -1,7 +1,7 @@
 #include "support/ProgramHarness.hpp"
 #include "support/DialogProbe.hpp"
 #include "Lua/InputEvent.hpp"
-#include "Lua/State.hpp"
+#include "Lua/LuaState.hpp"
 #include "Shell/Input/InputEvents.hpp"
 #include "Shell/MainWindow.hpp"
 #include "MovingMap/GlueMapWindow.hpp"

@@ -12,7 +12,7 @@
 #include "Shell/Components.hpp"
 #include "Shell/BackendAccess.hpp"
 #include "Shell/MainWindow.hpp"
-#include "Geodata/Hooks.hpp"
+#include "Geodata/GeodataHooks.hpp"
 #include "Device/FLARM/FlarmDetails.hpp"
 #include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/FLARM/FlarmTraffic.hpp"

@@ -7,7 +7,7 @@
 #include "support/DialogProbe.hpp"
 #include "support/FakeHttpServer.hpp"
 #include "Dialogs/Airspace/NOTAMDialogs.hpp"
-#include "NOTAM/Glue.hpp"
+#include "NOTAM/NOTAMGlue.hpp"
 #include "Geodata/Airspace/Airspaces.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"

@@ -6,8 +6,8 @@
 
 #include "support/ProgramHarness.hpp"
 #include "support/FakeHttpServer.hpp"
-#include "TestUtil/TempDir.hpp"
-#include "NOTAM/Glue.hpp"
+#include "support/TempDir.hpp"
+#include "NOTAM/NOTAMGlue.hpp"
 #include "Geodata/Airspace/Airspaces.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"

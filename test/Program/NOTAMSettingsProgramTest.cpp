@@ -21,7 +21,7 @@
 #include "Shell/Input/InputNames.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Shell/OnlineServiceGlue.hpp"
-#include "NOTAM/Glue.hpp"
+#include "NOTAM/NOTAMGlue.hpp"
 #include "Shell/PopupMessage.hpp"
 #include "Toolkit/Controls/TextButtonRenderer.hpp"
 #include "FlightData/Profile/Profile.hpp"

@@ -27,7 +27,7 @@
 #include "Weather/PCMet/ImageWidget.hpp"
 #include "Weather/PCMet/Images.hpp"
 #include "Weather/PCMet/Overlays.hpp"
-#include "Weather/PCMet/Widgets.hpp"
+#include "Weather/PCMet/PCMetWidgets.hpp"
 #include "Weather/Radar/Composite.hpp"
 #include "NetClient/Curl/Global.hpp"
 #include "Foundation/OS/PluggableOperationEnvironment.hpp"

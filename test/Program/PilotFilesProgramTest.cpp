@@ -5,7 +5,7 @@
  * says so to the script that started it.
  */
 #include "support/ProgramHarness.hpp"
-#include "Lua/State.hpp"
+#include "Lua/LuaState.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Shell/PopupMessage.hpp"
 #include "RecordingReplay/Replay.hpp"

@@ -11,7 +11,7 @@
 #include "Forms/Widget/TwoWidgets.hpp"
 #include "Toolkit/Controls/TextButtonRenderer.hpp"
 #include "WeatherForecasts/SkySight/NetCdfFixture.hpp"
-#include "WeatherForecasts/SkySight/Client.hpp"
+#include "WeatherForecasts/SkySight/SkySightClient.hpp"
 #include "WeatherForecasts/SkySight/LiveTiles.hpp"
 #include "Toolkit/Image/ImageTestUtil.hpp"
 #include "Weather/ControlsWidget.hpp"
@@ -22,8 +22,8 @@
 #include "FlightData/Settings/UISettings.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
 #include "MovingMap/MapOverlay.hpp"
-#include "TestUtil/TempDir.hpp"
-#include "TestUtil/ZipBuilder.hpp"
+#include "support/TempDir.hpp"
+#include "support/ZipBuilder.hpp"
 
 #include <SDL_keycode.h>
 #include <fmt/format.h>

@@ -11,7 +11,7 @@
 #include "FlightData/Profile/Profile.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "RecordingLogger/Logger.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
  */
 #include "support/ProgramHarness.hpp"
 #include "support/DialogProbe.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 #include "Dialogs/Config/InternalLinks.hpp"
 #include "Forms/Controls/Button.hpp"
 #include "Forms/Dialog/ButtonPanel.hpp"

@@ -7,7 +7,7 @@
 #include "NetClient/ConnectionState.hpp"
 #include "Foundation/OS/Net/SocketAddress.hpp"
 #include "Foundation/OS/Net/SocketDescriptor.hpp"
-#include "NetTracking/SkyLines/Protocol.hpp"
+#include "NetTracking/SkyLines/SkyLinesProtocol.hpp"
 #include "NetTracking/TrackingGlue.hpp"
 #include "Device/FLARM/FlarmDetails.hpp"
 #include "Dialogs/Traffic/TrafficTexts.hpp"

@@ -19,7 +19,7 @@
 #include "Forms/RowForm/RowFormWidget.hpp"
 #include "Forms/Scroll/VScrollWidget.hpp"
 #include "Toolkit/Controls/TextButtonRenderer.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 
 #include <SDL_keycode.h>
 

@@ -2,7 +2,7 @@
 
 #include "FlightData/NMEAInfo.hpp"
 #include "Foundation/Geo/GeoPoint.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 

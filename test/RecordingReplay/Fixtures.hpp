@@ -2,7 +2,7 @@
 
 #include "RecordingReplay/Replay.hpp"
 #include "FlightDataBlackboard/DeviceBlackboard.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 
 #include <fmt/format.h>
 

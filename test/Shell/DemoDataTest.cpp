@@ -6,8 +6,8 @@
  * default task read without errors.
  */
 
-#include "TestUtil/LogWatch.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/LogWatch.hpp"
+#include "support/TempDir.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Profile/SettingsLoaders.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"

@@ -1,5 +1,5 @@
 #include "Shell/DivAre.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Shell/OnlineServices.hpp"
 #include "Foundation/OS/Translation.hpp"
-#include "TestUtil/MOImage.hpp"
+#include "support/MOImage.hpp"
 
 #include <gtest/gtest.h>
 

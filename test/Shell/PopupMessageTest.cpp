@@ -1,7 +1,7 @@
 #include "Shell/PopupMessage.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 #include "Foundation/OS/Translation.hpp"
-#include "TestUtil/MOImage.hpp"
+#include "support/MOImage.hpp"
 
 #include <gtest/gtest.h>
 

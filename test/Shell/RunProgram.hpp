@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 
 #include <cerrno>
 #include <csignal>

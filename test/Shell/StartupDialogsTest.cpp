@@ -1,6 +1,6 @@
 #include "Shell/StartupDialogs/SimulatorPrompt.hpp"
 #include "Shell/StartupDialogs/StartupDialog.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Foundation/OS/Thread/Thread.hpp"
-#include "TestUtil/LogWatch.hpp"
+#include "support/LogWatch.hpp"
 
 #include <gtest/gtest.h>
 

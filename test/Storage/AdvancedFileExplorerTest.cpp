@@ -10,8 +10,8 @@
 #include "Foundation/OS/LogFile.hpp"
 #include "Forms/Dialog/ButtonPanel.hpp"
 #include "Toolkit/Controls/TextButtonRenderer.hpp"
-#include "TestUtil/LogWatch.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/LogWatch.hpp"
+#include "support/TempDir.hpp"
 #include "support/UiTestDriver.hpp"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "Storage/StorageHooks.hpp"
 #include "Storage/Tar.hpp"
 #include "StorageTestUtil.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 #include "Foundation/IO/FileReader.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/FileScan.hpp"

@@ -1,8 +1,8 @@
 #include "Storage/DataLayoutMigration.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "Foundation/OS/DataPath.hpp"
-#include "TestUtil/LogWatch.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/LogWatch.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 

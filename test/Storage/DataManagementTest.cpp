@@ -6,7 +6,7 @@
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "support/UiTestDriver.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 #include "Toolkit/Controls/TextButtonRenderer.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
 #include "Toolkit/Look/LookTestUtil.hpp"

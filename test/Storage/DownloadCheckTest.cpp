@@ -1,5 +1,5 @@
 #include "Storage/Repository/DownloadCheck.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/Event/AsioThread.hpp"
 #include "Foundation/Util/Exception.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 

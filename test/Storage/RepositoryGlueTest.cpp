@@ -3,7 +3,7 @@
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Profile/SystemSettings.hpp"
 #include "Foundation/OS/DataPath.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "Storage/OS/MountTable.hpp"
 #include "Storage/BackupManagerDialog.hpp"
 #include "StorageTestUtil.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 #include "Foundation/IO/FileReader.hpp"
 #include "Foundation/IO/FileOutputStream.hpp"
 

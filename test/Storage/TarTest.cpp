@@ -1,6 +1,6 @@
 #include "Storage/Tar.hpp"
 #include "StorageTestUtil.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 #include "Foundation/IO/FileReader.hpp"
 
 #include <gtest/gtest.h>

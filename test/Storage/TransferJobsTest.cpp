@@ -2,7 +2,7 @@
 #include "Storage/StorageDevice.hpp"
 #include "Storage/TransferJobs.hpp"
 #include "Foundation/OS/DataPath.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 

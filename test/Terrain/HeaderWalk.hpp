@@ -6,7 +6,7 @@
  * SOT opens a tile-part, SOD skips its data.
  */
 
-#include "Terrain/JPEG2000/Decoder.hpp"
+#include "Terrain/JPEG2000/J2kDecoder.hpp"
 #include "Terrain/JPEG2000/Stream.hpp"
 #include "Terrain/JPEG2000/TileCallback.hpp"
 

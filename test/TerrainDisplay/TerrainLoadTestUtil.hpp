@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Terrain/FakeCodeStream.hpp"
-#include "TestUtil/LogWatch.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/LogWatch.hpp"
+#include "support/TempDir.hpp"
 #include "Terrain/RasterTerrain.hpp"
 #include "Terrain/TerrainTileLoader.hpp"
 #include "Foundation/OS/DataPath.hpp"

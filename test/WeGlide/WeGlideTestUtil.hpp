@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TestUtil/ScopedCache.hpp"
+#include "support/ScopedCache.hpp"
 #include "NetClient/NetTestUtil.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Foundation/OS/DataPath.hpp"
 

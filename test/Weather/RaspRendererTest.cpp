@@ -1,7 +1,7 @@
 #include "RaspTestUtil.hpp"
 #include "Weather/Rasp/RaspRenderer.hpp"
 #include "Weather/Rasp/RaspStore.hpp"
-#include "TestUtil/LogWatch.hpp"
+#include "support/LogWatch.hpp"
 #include "Foundation/Geo/GeoPoint.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 

@@ -1,6 +1,6 @@
 #include "RaspTestUtil.hpp"
 #include "Weather/Rasp/RaspStore.hpp"
-#include "TestUtil/LogWatch.hpp"
+#include "support/LogWatch.hpp"
 #include "Foundation/IO/ZipArchive.hpp"
 
 #include <gtest/gtest.h>

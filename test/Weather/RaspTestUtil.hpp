@@ -6,8 +6,8 @@
  * with the bounds comment the terrain loader reads, packed into ZIPs.
  */
 
-#include "TestUtil/TempDir.hpp"
-#include "TestUtil/ZipBuilder.hpp"
+#include "support/TempDir.hpp"
+#include "support/ZipBuilder.hpp"
 
 #include <cstdint>
 #include <cstdlib>

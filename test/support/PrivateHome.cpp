@@ -5,7 +5,7 @@
 // first into a temporary data folder of its own would leave every later
 // test of the program a log in a folder that is gone.
 
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/LogFile.hpp"
 

@@ -3,7 +3,7 @@
 #include "Foundation/Geo/GeoPoint.hpp"
 
 #include "Toolkit/Canvas/PixelTypes.hpp"
-#include "TestUtil/LogWatch.hpp"
+#include "support/LogWatch.hpp"
 
 #include <atomic>
 #include <chrono>

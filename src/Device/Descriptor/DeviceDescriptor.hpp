@@ -2,7 +2,7 @@
 
 #include "PassThrough.hpp"
 #include "Device/Config/DeviceConfig.hpp"
-#include "Device/NMEA/Parser.hpp"
+#include "Device/NMEA/NmeaSentenceParser.hpp"
 #include "Device/Port/LineSplitter.hpp"
 #include "Device/Port/PortListener.hpp"
 #include "Device/Port/PortState.hpp"

@@ -25,7 +25,7 @@ DeclareTaskToDevices(MultipleDevices &devices, const Declaration &declaration,
  * borrowed: pick a flight, download it, offer another.  The drivers'
  * dialogs install it.  Default: nothing happens.
  */
-// Installed by InstallDeviceDriverHooks() (DeviceDriver/Install.cpp).
+// Installed by InstallDeviceDriverHooks() (DeviceDriver/InstallDeviceDriverHooks.cpp).
 inline Hook<void(DeviceDescriptor &device, OperationEnvironment &env)>
 run_interactive_flight_download{[](DeviceDescriptor &, OperationEnvironment &) {}};
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Toolkit/Job/Job.hpp"
-#include "Toolkit/Job/JobDialog.hpp"
+#include "Toolkit/Job/JobProgressDialog.hpp"
 #include "Foundation/OS/Path.hpp"
 #include "Foundation/Util/Hook.hpp"
 

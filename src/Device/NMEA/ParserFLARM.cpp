@@ -2,7 +2,7 @@
 // slot's FLARM record (see Device/FLARM/FlarmSentences.hpp) and counts as
 // handled, also when a field check made it ignore the sentence.
 
-#include "Parser.hpp"
+#include "NmeaSentenceParser.hpp"
 #include "FieldReader.hpp"
 #include "Device/FLARM/FlarmDatabases.hpp"
 #include "Device/FLARM/FlarmSentences.hpp"

@@ -2,7 +2,7 @@
 
 #include "SocketPort.hpp"
 #include "Foundation/OS/Net/ConnectSocket.hpp"
-#include "Foundation/OS/Net/Cares/Handler.hpp"
+#include "Foundation/OS/Net/Cares/CaresHandler.hpp"
 #include "Foundation/OS/Net/Cares/SimpleResolver.hpp"
 
 #include <atomic>

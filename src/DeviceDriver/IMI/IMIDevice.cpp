@@ -1,5 +1,5 @@
 #include "Convert.hpp"
-#include "Protocol.hpp"
+#include "IMIProtocol.hpp"
 #include "Device/Config/DeviceConfig.hpp"
 #include "DeviceDriver/Drivers.hpp"
 #include "Device/Interface/AbstractDevice.hpp"

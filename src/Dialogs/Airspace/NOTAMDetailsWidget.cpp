@@ -1,6 +1,6 @@
 #include "NOTAMDialogs.hpp"
 #include "DialogsCommon/AirspaceTexts.hpp"
-#include "NOTAM/Glue.hpp"
+#include "NOTAM/NOTAMGlue.hpp"
 #include "Shell/OnlineServiceGlue.hpp"
 #include "Shell/MainWindow.hpp"
 #include "FlightDataBlackboard/UIBlackboard.hpp"

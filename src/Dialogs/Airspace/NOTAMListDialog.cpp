@@ -1,5 +1,5 @@
 #include "NOTAMDialogs.hpp"
-#include "NOTAM/Glue.hpp"
+#include "NOTAM/NOTAMGlue.hpp"
 #include "NOTAM/NOTAMAirspaces.hpp"
 #include "Shell/OnlineServiceGlue.hpp"
 #include "Shell/Components.hpp"

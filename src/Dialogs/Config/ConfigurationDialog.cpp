@@ -46,7 +46,7 @@
 #include "WeatherForecasts/XCTherm/XCThermConfigPanel.hpp"
 #include "Weather/Dialog/WeatherConfigPanel.hpp"
 #include "Weather/PCMet/ConfigPanel.hpp"
-#include "WeatherForecasts/SkySight/Widgets.hpp"
+#include "WeatherForecasts/SkySight/SkySightWidgets.hpp"
 #include "Dialogs/NOTAM/NOTAMConfigPanel.hpp"
 
 #include <SDL_keycode.h>

@@ -8,7 +8,7 @@
 #include "Forms/DataField/String.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/UIGlobals.hpp"
-#include "InfoBoxes/Hooks.hpp"
+#include "InfoBoxes/InfoBoxesHooks.hpp"
 #include "InfoBoxes/InfoBoxManager.hpp"
 #include "Foundation/OS/Translation.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Forms/RowForm/RowFormWidget.hpp"
-#include "Forms/DataField/Base.hpp"
+#include "Forms/DataField/DataField.hpp"
 
 #include <memory>
 #include <string>

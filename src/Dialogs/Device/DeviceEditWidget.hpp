@@ -2,7 +2,7 @@
 
 #include "Device/Config/DeviceConfig.hpp"
 #include "Device/Config/PortType.hpp"
-#include "Forms/DataField/Base.hpp"
+#include "Forms/DataField/DataField.hpp"
 #include "Forms/RowForm/RowFormWidget.hpp"
 
 #include <array>

@@ -7,7 +7,7 @@
 #include "SwitchesDialog.hpp"
 #include "WindSettingsDialog.hpp"
 #include "Dialogs/Config/ItemConfigPanels.hpp"
-#include "InfoBoxes/Hooks.hpp"
+#include "InfoBoxes/InfoBoxesHooks.hpp"
 #include "Forms/Widget/Widget.hpp"
 #include "Shell/Input/EventSeams.hpp"
 #include "MovingMap/GlueMapWindow.hpp"

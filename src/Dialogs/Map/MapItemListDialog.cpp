@@ -26,7 +26,7 @@
 #include "Forms/UIGlobals.hpp"
 #include "Geodata/Airspace/AirspaceWarningManager.hpp"
 #include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"
-#include "Geodata/Hooks.hpp"
+#include "Geodata/GeodataHooks.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/Input/EventSeams.hpp"

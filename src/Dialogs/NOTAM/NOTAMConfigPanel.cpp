@@ -1,6 +1,6 @@
 #include "NOTAMConfigPanel.hpp"
 #include "Dialogs/Config/ConfigurationDialog.hpp"
-#include "NOTAM/Glue.hpp"
+#include "NOTAM/NOTAMGlue.hpp"
 #include "Geodata/Airspace/Airspaces.hpp"
 #include "Terrain/RasterTerrain.hpp"
 #include "Shell/Components.hpp"

@@ -9,7 +9,7 @@
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Forms/Controls/Frame.hpp"
-#include "Forms/DataField/Base.hpp"
+#include "Forms/DataField/DataField.hpp"
 #include "Forms/DataField/File.hpp"
 #include "Forms/DataField/Number.hpp"
 #include "Forms/Dialog/MessageBox.hpp"

@@ -12,7 +12,7 @@
 #include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
-#include "Forms/DataField/Base.hpp"
+#include "Forms/DataField/DataField.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/RowForm/RowFormWidget.hpp"
 #include "Forms/RowForm/WindowControl.hpp"

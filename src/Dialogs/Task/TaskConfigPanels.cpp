@@ -4,7 +4,7 @@
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Profile/ProfileMap.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
-#include "Forms/DataField/Base.hpp"
+#include "Forms/DataField/DataField.hpp"
 #include "Forms/DataField/Enum.hpp"
 #include "Forms/RowForm/RowFormWidget.hpp"
 #include "Forms/RowForm/TaskPointKinds.hpp"

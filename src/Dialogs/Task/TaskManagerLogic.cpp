@@ -8,7 +8,7 @@
 #include "Task/ObservationZones/SymmetricSectorZone.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Forms/DataField/Editors.hpp"
-#include "Geodata/Hooks.hpp"
+#include "Geodata/GeodataHooks.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "Task/Factory/AbstractTaskFactory.hpp"
 #include "Task/File/TaskXml.hpp"

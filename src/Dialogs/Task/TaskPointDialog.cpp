@@ -6,7 +6,7 @@
 #include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
 #include "Forms/Controls/Button.hpp"
-#include "Forms/DataField/Base.hpp"
+#include "Forms/DataField/DataField.hpp"
 #include "Forms/DataField/Enum.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/List/ListWidget.hpp"

@@ -4,7 +4,7 @@
 #include "TaskManagerLogic.hpp"
 #include "Shell/Components.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
-#include "Forms/DataField/Base.hpp"
+#include "Forms/DataField/DataField.hpp"
 #include "Forms/RowForm/RowFormWidget.hpp"
 #include "Forms/Scroll/VScrollWidget.hpp"
 #include "Forms/UIGlobals.hpp"

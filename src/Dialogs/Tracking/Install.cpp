@@ -2,7 +2,7 @@
 #include "Dialogs/Traffic/TrafficTexts.hpp"
 #include "Forms/Info/QuickGuideDialog.hpp"
 #include "Shell/OnlineServiceGlue.hpp"
-#include "NetTracking/SkyLines/Glue.hpp"
+#include "NetTracking/SkyLines/SkyLinesGlue.hpp"
 #include "NetTracking/TrackingGlue.hpp"
 
 void

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Forms/DataField/Base.hpp"
+#include "Forms/DataField/DataField.hpp"
 #include "Forms/RowForm/RowFormWidget.hpp"
 
 #include <memory>

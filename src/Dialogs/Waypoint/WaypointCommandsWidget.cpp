@@ -2,7 +2,7 @@
 #include "WaypointDetailsDialog.hpp"
 #include "WaypointEditor.hpp"
 #include "Dialogs/Task/WaypointTaskCommands.hpp"
-#include "Geodata/Hooks.hpp"
+#include "Geodata/GeodataHooks.hpp"
 #include "Geodata/Waypoint/HomeGlue.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "FlightDataBlackboard/DeviceBlackboard.hpp"

@@ -4,7 +4,7 @@
 #include "WaypointInfoWidget.hpp"
 #include "Geodata/Waypoint/Cupx.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
-#include "Geodata/Hooks.hpp"
+#include "Geodata/GeodataHooks.hpp"
 #include "FlightDataBlackboard/DeviceBlackboard.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "Shell/Components.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Base.hpp"
+#include "DataField.hpp"
 #include "Foundation/Time/BrokenDate.hpp"
 
 class DataFieldDate final : public DataField {

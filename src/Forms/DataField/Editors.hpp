@@ -65,7 +65,7 @@ inline Hook<bool(const char *caption, BrokenDate &value, bool nullable)>
 void
 DefaultShowHelp(const char *caption, const char *text);
 
-// Installed by InstallFormsHooks() (Forms/Install.cpp).
+// Installed by InstallFormsHooks() (Forms/FormsInstall.cpp).
 inline Hook<void(const char *caption, const char *text)>
   show_help{[](const char *caption, const char *text) {
     DefaultShowHelp(caption, text);

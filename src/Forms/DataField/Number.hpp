@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Base.hpp"
+#include "DataField.hpp"
 #include "Foundation/Util/StaticString.hpp"
 
 /** A field shown through printf formats: one to edit, one to display. */

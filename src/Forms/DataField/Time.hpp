@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Base.hpp"
+#include "DataField.hpp"
 
 #include <chrono>
 

@@ -1,6 +1,6 @@
 #include "ListPicker.hpp"
 #include "ListWidget.hpp"
-#include "Forms/DataField/Base.hpp"
+#include "Forms/DataField/DataField.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/Info/HelpDialog.hpp"
 #include "Forms/UIGlobals.hpp"

@@ -3,7 +3,7 @@
 #include "Forms/Form/Form.hpp"
 #include "Forms/Controls/Button.hpp"
 #include "Toolkit/Controls/ProgressWindow.hpp"
-#include "Toolkit/Job/JobDialog.hpp"
+#include "Toolkit/Job/JobProgressDialog.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 
 #include <functional>

@@ -1,10 +1,10 @@
 /* value loaders and savers of RowFormWidget */
 
 #include "RowFormWidget.hpp"
-#include "Forms/DataField/Angle.hpp"
+#include "Forms/DataField/AngleDataField.hpp"
 #include "Forms/DataField/Boolean.hpp"
 #include "Forms/DataField/Number.hpp"
-#include "Forms/DataField/RoughTime.hpp"
+#include "Forms/DataField/RoughTimeDataField.hpp"
 #include "Forms/DataField/String.hpp"
 #include "Forms/DataField/Time.hpp"
 #include "FlightData/Profile/Profile.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Forms/DataField/Base.hpp"
+#include "Forms/DataField/DataField.hpp"
 #include "Foundation/Units/Unit.hpp"
 #include "Toolkit/Window/PaintWindow.hpp"
 #include "Toolkit/Canvas/Color.hpp"

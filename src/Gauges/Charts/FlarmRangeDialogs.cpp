@@ -5,7 +5,7 @@
 #include "GlideComputer/FLARM/FlarmRangeComputer.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/Dialog/MessageBox.hpp"
-#include "Forms/DataField/Base.hpp"
+#include "Forms/DataField/DataField.hpp"
 #include "Forms/DataField/Enum.hpp"
 #include "Forms/Controls/Frame.hpp"
 #include "Forms/RowForm/RowFormWidget.hpp"

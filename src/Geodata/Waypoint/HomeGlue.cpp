@@ -1,6 +1,6 @@
 #include "HomeGlue.hpp"
 #include "Waypoints.hpp"
-#include "Geodata/Hooks.hpp"
+#include "Geodata/GeodataHooks.hpp"
 #include "Terrain/RasterTerrain.hpp"
 #include "FlightDataBlackboard/DeviceBlackboard.hpp"
 #include "FlightData/Profile/Profile.hpp"

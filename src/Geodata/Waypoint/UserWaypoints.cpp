@@ -1,7 +1,7 @@
 #include "UserWaypoints.hpp"
 #include "CupWriter.hpp"
 #include "Waypoints.hpp"
-#include "Geodata/Hooks.hpp"
+#include "Geodata/GeodataHooks.hpp"
 #include "Foundation/IO/BufferedOutputStream.hpp"
 #include "Foundation/IO/FileOutputStream.hpp"
 #include "Foundation/OS/DataPath.hpp"

@@ -3,7 +3,7 @@
 #include "WaypointDetails.hpp"
 #include "WaypointReader.hpp"
 #include "Waypoints.hpp"
-#include "Geodata/Hooks.hpp"
+#include "Geodata/GeodataHooks.hpp"
 #include "Foundation/IO/FileLineReader.hpp"
 #include "Foundation/IO/ZipArchive.hpp"
 #include "Foundation/IO/ZipReader.hpp"

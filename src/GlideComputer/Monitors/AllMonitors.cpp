@@ -1,7 +1,7 @@
 #include "AllMonitors.hpp"
 #include "AirspaceWarningView.hpp"
 #include "Toolkit/Window/EventLoop.hpp"
-#include "GlideComputer/Hooks.hpp"
+#include "GlideComputer/GlideComputerHooks.hpp"
 #include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"

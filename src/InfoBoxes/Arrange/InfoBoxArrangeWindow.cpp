@@ -1,6 +1,6 @@
 #include "InfoBoxArrangeWindow.hpp"
 #include "InfoBoxes/HapticFeedback.hpp"
-#include "InfoBoxes/Hooks.hpp"
+#include "InfoBoxes/InfoBoxesHooks.hpp"
 #include "InfoBoxes/InfoBoxFactory.hpp"
 #include "InfoBoxes/InfoBoxGroups.hpp"
 #include "InfoBoxes/InfoBoxManager.hpp"

@@ -1,6 +1,6 @@
 #include "InfoBoxOverlay.hpp"
 #include "InfoBoxArrangeWindow.hpp"
-#include "InfoBoxes/Hooks.hpp"
+#include "InfoBoxes/InfoBoxesHooks.hpp"
 #include "InfoBoxes/InfoBoxManager.hpp"
 #include "InfoBoxes/InfoBoxWindow.hpp"
 

@@ -4,7 +4,7 @@
 #include "Shared.hpp"
 #include "FlightData/GlideRatio.hpp"
 #include "InfoBoxes/Data.hpp"
-#include "InfoBoxes/Hooks.hpp"
+#include "InfoBoxes/InfoBoxesHooks.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"

@@ -1,7 +1,7 @@
 #include "Chart.hpp"
 #include "Shared.hpp"
 #include "InfoBoxes/Data.hpp"
-#include "InfoBoxes/Hooks.hpp"
+#include "InfoBoxes/InfoBoxesHooks.hpp"
 #include "Gauges/Charts/FlightStatisticsRenderer.hpp"
 #include "Gauges/Charts/ThermalBandRenderer.hpp"
 #include "Gauges/Charts/TraceSparkRenderer.hpp"

@@ -2,7 +2,7 @@
 #include "Glide.hpp"
 #include "Shared.hpp"
 #include "InfoBoxes/Data.hpp"
-#include "InfoBoxes/Hooks.hpp"
+#include "InfoBoxes/InfoBoxesHooks.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/GlideRatio.hpp"
 #include "FlightData/MoreData.hpp"

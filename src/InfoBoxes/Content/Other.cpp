@@ -5,7 +5,7 @@
 #include "Panels.hpp"
 #include "Shared.hpp"
 #include "InfoBoxes/Data.hpp"
-#include "InfoBoxes/Hooks.hpp"
+#include "InfoBoxes/InfoBoxesHooks.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"

@@ -1,6 +1,6 @@
 #include "Panels.hpp"
 #include "Base.hpp"
-#include "InfoBoxes/Hooks.hpp"
+#include "InfoBoxes/InfoBoxesHooks.hpp"
 #include "InfoBoxes/Panels/AccessPanels.hpp"
 #include "Forms/Widget/Widget.hpp"
 #include "Foundation/OS/Translation.hpp"

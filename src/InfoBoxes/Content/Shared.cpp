@@ -1,7 +1,7 @@
 #include "Shared.hpp"
 #include "Dialogs.hpp"
 #include "InfoBoxes/Data.hpp"
-#include "InfoBoxes/Hooks.hpp"
+#include "InfoBoxes/InfoBoxesHooks.hpp"
 #include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/GlideRatio.hpp"
 #include "FlightData/DerivedInfo.hpp"

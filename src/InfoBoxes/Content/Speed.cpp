@@ -3,7 +3,7 @@
 #include "Panels.hpp"
 #include "Shared.hpp"
 #include "InfoBoxes/Data.hpp"
-#include "InfoBoxes/Hooks.hpp"
+#include "InfoBoxes/InfoBoxesHooks.hpp"
 #include "Gauges/WindArrowRenderer.hpp"
 #include "Gauges/Instruments/AttitudePainter.hpp"
 #include "FlightDataBlackboard/DeviceBlackboard.hpp"

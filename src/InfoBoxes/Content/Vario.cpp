@@ -1,7 +1,7 @@
 #include "Vario.hpp"
 #include "Shared.hpp"
 #include "InfoBoxes/Data.hpp"
-#include "InfoBoxes/Hooks.hpp"
+#include "InfoBoxes/InfoBoxesHooks.hpp"
 #include "Gauges/Instruments/GaugeHooks.hpp"
 #include "Gauges/Instruments/ThermalAssistant.hpp"
 #include "Toolkit/Look/Look.hpp"

@@ -1,6 +1,6 @@
 #include "AccessPanels.hpp"
 #include "OffsetButtonsWidget.hpp"
-#include "InfoBoxes/Hooks.hpp"
+#include "InfoBoxes/InfoBoxesHooks.hpp"
 #include "InfoBoxes/MacCreadyStep.hpp"
 
 #include "FlightDataBlackboard/DeviceBlackboard.hpp"

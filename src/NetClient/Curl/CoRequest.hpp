@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Global.hpp"
-#include "Handler.hpp"
+#include "CurlResponseHandler.hpp"
 #include "Request.hpp"
 #include "Foundation/OS/Event/DeferEvent.hpp"
 

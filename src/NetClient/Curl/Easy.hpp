@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Error.hpp"
+#include "CurlError.hpp"
 #include "Limits.hpp"
 
 #include <curl/curl.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Easy.hpp"
-#include "Parser.hpp"
+#include "CurlResponseParser.hpp"
 
 #include <boost/intrusive/list_hook.hpp>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Protocol.hpp"
+#include "SkyLinesProtocol.hpp"
 #include "Foundation/OS/Event/SocketEvent.hpp"
-#include "Foundation/OS/Net/Cares/Handler.hpp"
+#include "Foundation/OS/Net/Cares/CaresHandler.hpp"
 #include "Foundation/OS/Net/Cares/SimpleResolver.hpp"
 #include "Foundation/OS/Net/SocketAddress.hpp"
 

@@ -1,7 +1,7 @@
 #include "AudioVario.hpp"
 #include "VarioSynthesiser.hpp"
 #include "PCMMixer.hpp"
-#include "GlideComputer/Hooks.hpp"
+#include "GlideComputer/GlideComputerHooks.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "Shell/Input/EventHandlers.hpp"
 

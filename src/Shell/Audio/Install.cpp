@@ -5,7 +5,7 @@
 #include "SDLPCMPlayer.hpp"
 #include "Shell/SoundHooks.hpp"
 #include "Shell/Input/EventSeams.hpp"
-#include "GlideComputer/Hooks.hpp"
+#include "GlideComputer/GlideComputerHooks.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 
 void

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PCMMixer.hpp"
-#include "GlideComputer/Hooks.hpp"
+#include "GlideComputer/GlideComputerHooks.hpp"
 
 #include <list>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "InstallHooks.hpp"
 #include "FlightData/Settings/UISettings.hpp"
-#include "Forms/Install.hpp"
+#include "Forms/FormsInstall.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "Shell/CommandLine.hpp"
 #include "Shell/Components.hpp"

@@ -1,5 +1,5 @@
 #include "InstallHooks.hpp"
-#include "Geodata/Hooks.hpp"
+#include "Geodata/GeodataHooks.hpp"
 #include "Shell/BackendAccess.hpp"
 
 void

@@ -1,5 +1,5 @@
 #include "InstallHooks.hpp"
-#include "GlideComputer/Hooks.hpp"
+#include "GlideComputer/GlideComputerHooks.hpp"
 #include "Shell/MainWindow.hpp"
 
 void

@@ -3,7 +3,7 @@
 #include "Shell/GaugeInstall.hpp"
 #include "Shell/Main.hpp"
 #include "Shell/WeatherGlue.hpp"
-#include "DeviceDriver/Install.hpp"
+#include "DeviceDriver/InstallDeviceDriverHooks.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 
 void

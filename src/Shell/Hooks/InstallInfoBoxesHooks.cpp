@@ -9,7 +9,7 @@
 #include "GlideComputer/GlideComputer.hpp"
 #include "InfoBoxes/AccessDialog.hpp"
 #include "InfoBoxes/Arrange/InfoBoxOverlay.hpp"
-#include "InfoBoxes/Hooks.hpp"
+#include "InfoBoxes/InfoBoxesHooks.hpp"
 #include "InfoBoxes/InfoBoxFactory.hpp"
 #include "InfoBoxes/InfoBoxPicker.hpp"
 #include "MovingMap/GlueMapWindow.hpp"

@@ -35,7 +35,7 @@
 #include "Task/File/TaskXml.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Shell/DataFileName.hpp"
-#include "Geodata/Hooks.hpp"
+#include "Geodata/GeodataHooks.hpp"
 #include "Device/FLARM/FlarmDatabases.hpp"
 
 #include <fmt/format.h>

@@ -13,7 +13,7 @@
 #include "Geodata/Airspace/Airspaces.hpp"
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "MovingMap/GlueMapWindow.hpp"
-#include "InfoBoxes/Hooks.hpp"
+#include "InfoBoxes/InfoBoxesHooks.hpp"
 #include "RecordingReplay/Replay.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/ExitAction.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FlightData/Settings/PageSettings.hpp"
-#include "Forms/DataField/Base.hpp"
+#include "Forms/DataField/DataField.hpp"
 #include "Forms/RowForm/RowFormWidget.hpp"
 
 #include <functional>

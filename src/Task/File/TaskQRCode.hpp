@@ -15,7 +15,7 @@ class OrderedTask;
  * the UI event queue and then takes the task with TakePendingTask().  The
  * default does nothing: the task stays in the slot.
  */
-// Installed by InstallDialogs() (Dialogs/Install.cpp).
+// Installed by InstallDialogs() (Dialogs/InstallDialogs.cpp).
 inline Hook<void()> PostTaskChangedNotification{[]() {}};
 
 /**

@@ -1,5 +1,5 @@
 #include "Task/Manager/ProtectedTaskManager.hpp"
-#include "Geodata/Hooks.hpp"
+#include "Geodata/GeodataHooks.hpp"
 #include "Task/Advance/TaskAdvance.hpp"
 #include "Task/File/DefaultTask.hpp"
 #include "Task/File/TaskXml.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CodeStreamState.hpp"
-#include "Decoder.hpp"
+#include "J2kDecoder.hpp"
 
 #include <memory>
 #include <span>

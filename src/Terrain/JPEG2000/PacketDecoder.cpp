@@ -1,7 +1,7 @@
 #include "PacketDecoder.hpp"
 #include "BitReader.hpp"
 #include "CodeStream.hpp"
-#include "Decoder.hpp"
+#include "J2kDecoder.hpp"
 #include "MarkerParams.hpp"
 #include "MarkerSegment.hpp"
 #include "PacketIterator.hpp"

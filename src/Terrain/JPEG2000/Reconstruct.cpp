@@ -1,6 +1,6 @@
 #include "Reconstruct.hpp"
 #include "CodeStream.hpp"
-#include "Decoder.hpp"
+#include "J2kDecoder.hpp"
 #include "SampleMatrix.hpp"
 #include "TileStructure.hpp"
 

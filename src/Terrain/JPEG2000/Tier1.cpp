@@ -1,6 +1,6 @@
 #include "Tier1.hpp"
 #include "BitReader.hpp"
-#include "Decoder.hpp"
+#include "J2kDecoder.hpp"
 #include "Stream.hpp"
 #include "TileStructure.hpp"
 

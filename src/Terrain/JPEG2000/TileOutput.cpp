@@ -1,7 +1,7 @@
 #include "TileOutput.hpp"
 #include "Reconstruct.hpp"
 #include "Tier1.hpp"
-#include "Decoder.hpp"
+#include "J2kDecoder.hpp"
 #include "TileCallback.hpp"
 #include "TileStructure.hpp"
 

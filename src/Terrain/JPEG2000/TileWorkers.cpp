@@ -1,5 +1,5 @@
 #include "TileWorkers.hpp"
-#include "Decoder.hpp"
+#include "J2kDecoder.hpp"
 #include "TileOutput.hpp"
 #include "TileStructure.hpp"
 #include "Foundation/OS/Thread/Thread.hpp"

@@ -27,7 +27,7 @@ struct DialogLook;
  * (its mark-up parser); the default takes the text as it is, without
  * links, spans or images.
  */
-// Installed by InstallFormsHooks() (Forms/Install.cpp).
+// Installed by InstallFormsHooks() (Forms/FormsInstall.cpp).
 inline Hook<RichTextDocument(std::string_view text)> parse_rich_text_markup{
   [](std::string_view text) {
     RichTextDocument doc;

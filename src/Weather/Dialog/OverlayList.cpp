@@ -9,7 +9,7 @@
 #include "MovingMap/Overlay/MapOverlayBitmap.hpp"
 #include "Weather/Dialog/DownloadDialog.hpp"
 #include "Weather/Radar/Composite.hpp"
-#include "Weather/PCMet/Widgets.hpp"
+#include "Weather/PCMet/PCMetWidgets.hpp"
 #include "Weather/Satellite/EUMETView.hpp"
 #include "Weather/Satellite/SatelliteOverlay.hpp"
 #include "Weather/Selection.hpp"

@@ -3,7 +3,7 @@
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "Foundation/OS/Translation.hpp"
-#include "NetTracking/TIM/Client.hpp"
+#include "NetTracking/TIM/TIMClient.hpp"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 #include "Weather/OverlayRegistry.hpp"
 #include "Weather/NOAA/NOAAListWidget.hpp"
 #include "Weather/PCMet/ConfigPanel.hpp"
-#include "Weather/PCMet/Widgets.hpp"
+#include "Weather/PCMet/PCMetWidgets.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "Forms/Widget/BasicWidgets.hpp"

@@ -3,7 +3,7 @@
 #include "FlightData/Profile/CredentialStore.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
-#include "Forms/DataField/Base.hpp"
+#include "Forms/DataField/DataField.hpp"
 #include "Forms/RowForm/RowFormWidget.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "Foundation/OS/LogFile.hpp"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ApiOwner.hpp"
-#include "Cache.hpp"
+#include "SkySightCache.hpp"
 #include "Catalog.hpp"
-#include "Decoder.hpp"
+#include "SkySightDecoder.hpp"
 #include "Request.hpp"
 #include "RequestOwner.hpp"
 

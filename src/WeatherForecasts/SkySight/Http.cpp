@@ -2,7 +2,7 @@
 #include "Errors.hpp"
 #include "NetClient/Curl/CoRequest.hpp"
 #include "NetClient/Curl/Easy.hpp"
-#include "NetClient/Curl/Error.hpp"
+#include "NetClient/Curl/CurlError.hpp"
 #include "NetClient/Curl/Setup.hpp"
 #include "Foundation/IO/FileOutputStream.hpp"
 #include "Foundation/IO/StringOutputStream.hpp"

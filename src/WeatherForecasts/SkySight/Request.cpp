@@ -1,7 +1,7 @@
 #include "Request.hpp"
 #include "Errors.hpp"
 #include "ForecastFiles.hpp"
-#include "NetClient/Curl/Error.hpp"
+#include "NetClient/Curl/CurlError.hpp"
 #include "NetClient/Curl/Global.hpp"
 #include "Foundation/IO/FileOutputStream.hpp"
 #include "Foundation/OS/FileUtil.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Decoder.hpp"
+#include "SkySightDecoder.hpp"
 
 #include <boost/json/value.hpp>
 

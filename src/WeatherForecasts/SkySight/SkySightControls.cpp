@@ -1,5 +1,5 @@
 #include "SkySightControls.hpp"
-#include "Client.hpp"
+#include "SkySightClient.hpp"
 #include "Weather/OverlayKind.hpp"
 #include "Weather/Selection.hpp"
 #include "FlightData/Settings/PageSettings.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Weather/PageEditor.hpp"
-#include "Forms/DataField/Base.hpp"
+#include "Forms/DataField/DataField.hpp"
 #include "Forms/RowForm/RowFormWidget.hpp"
 #include "Toolkit/Window/Timer.hpp"
 #include "Foundation/Util/StaticString.hpp"

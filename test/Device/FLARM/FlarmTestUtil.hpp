@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 #include "Device/FLARM/FlarmDatabases.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "Foundation/IO/BufferedOutputStream.hpp"

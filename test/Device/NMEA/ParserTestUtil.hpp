@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Device/NMEA/Checksum.hpp"
-#include "Device/NMEA/Parser.hpp"
+#include "Device/NMEA/NmeaSentenceParser.hpp"
 #include "FlightData/NMEAInfo.hpp"
 
 #include <cstdio>

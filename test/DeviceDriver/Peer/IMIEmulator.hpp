@@ -4,7 +4,7 @@
 // the flight list, flash reads (plain or run-length compressed) and the
 // declaration.
 
-#include "DeviceDriver/IMI/Protocol.hpp"
+#include "DeviceDriver/IMI/IMIProtocol.hpp"
 
 #include <cstdint>
 #include <mutex>

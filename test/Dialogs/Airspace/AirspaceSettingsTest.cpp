@@ -5,7 +5,7 @@
 #include "FlightData/Profile/ProfileMap.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "FlightData/Settings/UISettings.hpp"
-#include "Forms/DataField/Base.hpp"
+#include "Forms/DataField/DataField.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "Shell/Components.hpp"
 #include "support/UiTestDriver.hpp"

@@ -2,7 +2,7 @@
 #include "Dialogs/Airspace/AirspaceWarningWidget.hpp"
 #include "Dialogs/Airspace/CurrentAirspacesWidget.hpp"
 #include "Dialogs/Airspace/AirspaceWarningTexts.hpp"
-#include "GlideComputer/Hooks.hpp"
+#include "GlideComputer/GlideComputerHooks.hpp"
 #include "GlideComputer/Monitors/AllMonitors.hpp"
 #include "Geodata/Airspace/AirspaceWarningManager.hpp"
 #include "Geodata/Airspace/ProtectedAirspaceWarningManager.hpp"

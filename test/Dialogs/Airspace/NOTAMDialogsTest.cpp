@@ -1,5 +1,5 @@
 #include "Dialogs/Airspace/NOTAMDialogs.hpp"
-#include "NOTAM/Glue.hpp"
+#include "NOTAM/NOTAMGlue.hpp"
 #include "NOTAM/NOTAMAirspaces.hpp"
 #include "support/ScopedTimeZone.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
@@ -369,7 +369,7 @@ TEST(NOTAMDetails, Rows)
   EXPECT_EQ(d2.text, "[Invalid text]");
 }
 
-#include "TestUtil/LogWatch.hpp"
+#include "support/LogWatch.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Toolkit/Controls/ListControl.hpp"

@@ -18,7 +18,7 @@
 
 #include <SDL_keycode.h>
 #include "Weather/Rasp/RaspSettingsPanel.hpp"
-#include "WeatherForecasts/SkySight/Widgets.hpp"
+#include "WeatherForecasts/SkySight/SkySightWidgets.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/Units/UnitPresets.hpp"
 #include "Foundation/Units/Units.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 

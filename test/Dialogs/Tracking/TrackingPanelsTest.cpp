@@ -9,8 +9,8 @@
 #include "Forms/RowForm/WindowControl.hpp"
 #include "Shell/Components.hpp"
 #include "support/UiTestDriver.hpp"
-#include "TestUtil/ScopedCredentialStore.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/ScopedCredentialStore.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 

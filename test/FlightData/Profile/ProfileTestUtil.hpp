@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 #include "FlightData/Profile/Language.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "Foundation/OS/DataPath.hpp"

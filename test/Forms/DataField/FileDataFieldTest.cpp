@@ -5,7 +5,7 @@
 #include "Forms/Widget/TwoWidgets.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/DataField/Edit.hpp"
-#include "Forms/Install.hpp"
+#include "Forms/FormsInstall.hpp"
 #include "Forms/FormsTestUtil.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/Path.hpp"

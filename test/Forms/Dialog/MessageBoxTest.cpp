@@ -3,7 +3,7 @@
 #include "Forms/Dialog/ButtonPanel.hpp"
 #include "Forms/Dialog/ButtonPanelWidget.hpp"
 #include "Forms/Controls/Frame.hpp"
-#include "Forms/Install.hpp"
+#include "Forms/FormsInstall.hpp"
 #include "Forms/DataField/Editors.hpp"
 #include "Toolkit/Controls/RichTextWindow.hpp"
 #include "Forms/FormsTestUtil.hpp"

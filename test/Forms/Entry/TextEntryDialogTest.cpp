@@ -1,6 +1,6 @@
 #include "Forms/Entry/TextEntryDialog.hpp"
 #include "Forms/Entry/KeyboardWidget.hpp"
-#include "Forms/Install.hpp"
+#include "Forms/FormsInstall.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "Forms/DataField/Editors.hpp"
 #include "Forms/Markdown/Markdown.hpp"

@@ -9,7 +9,7 @@
 #include "Forms/Widget/RichTextWidget.hpp"
 #include "Forms/Markdown/Links.hpp"
 #include "Forms/DataField/Editors.hpp"
-#include "Forms/Install.hpp"
+#include "Forms/FormsInstall.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Forms/FormsTestUtil.hpp"
 #include "support/UiTestDriver.hpp"

@@ -1,7 +1,7 @@
 #include "Forms/List/ListPicker.hpp"
 #include "Forms/List/ListWidget.hpp"
 #include "Toolkit/Controls/TextButtonRenderer.hpp"
-#include "Forms/DataField/Base.hpp"
+#include "Forms/DataField/DataField.hpp"
 #include "Forms/DataField/Number.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/Widget/TwoWidgets.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 
 #include "Foundation/IO/Reader.hpp"
 #include "Foundation/IO/OutputStream.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/LogFile.hpp"

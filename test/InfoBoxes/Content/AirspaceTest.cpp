@@ -1,5 +1,5 @@
 #include "ContentFixture.hpp"
-#include "InfoBoxes/Content/Airspace.hpp"
+#include "InfoBoxes/Content/InfoBoxContentAirspace.hpp"
 #include "InfoBoxes/Content/Dialogs.hpp"
 #include "Geodata/Airspace/AirspaceTestUtil.hpp"
 #include "Geodata/Airspace/AirspaceWarningManager.hpp"

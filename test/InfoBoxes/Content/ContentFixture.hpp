@@ -2,7 +2,7 @@
 
 #include "InfoBoxes/Content/Base.hpp"
 #include "InfoBoxes/Data.hpp"
-#include "InfoBoxes/Hooks.hpp"
+#include "InfoBoxes/InfoBoxesHooks.hpp"
 #include "InfoBoxes/InfoBoxFactory.hpp"
 #include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "Foundation/Units/UnitPresets.hpp"

@@ -2,7 +2,7 @@
 
 #include "Task/Manager/ManagerTestUtil.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
-#include "InfoBoxes/Hooks.hpp"
+#include "InfoBoxes/InfoBoxesHooks.hpp"
 
 /*
  * A waypoint database and a task manager behind the InfoBox hooks, with

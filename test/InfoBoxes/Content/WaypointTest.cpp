@@ -2,7 +2,7 @@
 #include "TaskFixture.hpp"
 #include "InfoBoxes/Content/Dialogs.hpp"
 #include "InfoBoxes/Content/Waypoint.hpp"
-#include "Geodata/Hooks.hpp"
+#include "Geodata/GeodataHooks.hpp"
 
 #include <stdexcept>
 

@@ -2,7 +2,7 @@
 #include "Shell/Audio/VarioSynthesiser.hpp"
 #include "Shell/Audio/AudioVario.hpp"
 #include "FlightData/Settings/UISettings.hpp"
-#include "GlideComputer/Hooks.hpp"
+#include "GlideComputer/GlideComputerHooks.hpp"
 
 #include <gtest/gtest.h>
 

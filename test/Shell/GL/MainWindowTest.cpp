@@ -12,7 +12,7 @@
 #include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "Shell/MainLayout.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
-#include "InfoBoxes/Hooks.hpp"
+#include "InfoBoxes/InfoBoxesHooks.hpp"
 #include "InfoBoxes/InfoBoxLayout.hpp"
 #include "InfoBoxes/InfoBoxManager.hpp"
 #include "InfoBoxes/InfoBoxWindow.hpp"

@@ -8,7 +8,7 @@
 #include "Toolkit/Canvas/Display.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
 #include "Toolkit/Window/Layout.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 #include "support/UiTestDriver.hpp"
 
 #include <gtest/gtest.h>

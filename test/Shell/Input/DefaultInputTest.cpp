@@ -1,7 +1,7 @@
 #include "InputTestUtil.hpp"
 #include "Shell/Input/InputNames.hpp"
 #include "Shell/Input/LabelMacros.hpp"
-#include "TestUtil/LogWatch.hpp"
+#include "support/LogWatch.hpp"
 
 #include <gtest/gtest.h>
 

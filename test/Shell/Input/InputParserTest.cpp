@@ -2,8 +2,8 @@
 #include "Shell/Input/InputEvents.hpp"
 #include "Shell/Input/InputNames.hpp"
 #include "FlightData/Profile/Profile.hpp"
-#include "TestUtil/LogWatch.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/LogWatch.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 

@@ -15,10 +15,10 @@
 #include "Task/Ordered/OrderedTask.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "Task/Advance/TaskAdvance.hpp"
-#include "Geodata/Hooks.hpp"
+#include "Geodata/GeodataHooks.hpp"
 #include "Task/Manager/ManagerTestUtil.hpp"
-#include "TestUtil/LogWatch.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/LogWatch.hpp"
+#include "support/TempDir.hpp"
 #include "Foundation/OS/DataPath.hpp"
 
 #include <gtest/gtest.h>

@@ -9,8 +9,8 @@
  */
 
 #include "CodeStreamTestUtil.hpp"
-#include "TestUtil/TempDir.hpp"
-#include "Terrain/JPEG2000/Decoder.hpp"
+#include "support/TempDir.hpp"
+#include "Terrain/JPEG2000/J2kDecoder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 
 #include "Foundation/IO/LineReader.hpp"
 #include "Foundation/OS/DataPath.hpp"

@@ -1,6 +1,6 @@
 #include "JobTestUtil.hpp"
 #include "Toolkit/Job/Job.hpp"
-#include "Toolkit/Job/JobDialog.hpp"
+#include "Toolkit/Job/JobProgressDialog.hpp"
 
 #include <atomic>
 #include <stdexcept>

@@ -27,8 +27,8 @@
 #include "support/FakeFtpServer.hpp"
 #include "support/FakeHttpServer.hpp"
 #include "support/UiTestDriver.hpp"
-#include "TestUtil/LogWatch.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/LogWatch.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Weather/EDL/Cache.hpp"
 #include "Foundation/OS/DataPath.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Weather/EDL/SettingsWidget.hpp"
-#include "Weather/EDL/State.hpp"
+#include "Weather/EDL/EDLState.hpp"
 #include "Weather/Selection.hpp"
 #include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Settings/UISettings.hpp"
@@ -13,7 +13,7 @@
 #include "Foundation/OS/Event/AsioThread.hpp"
 #include "NetClient/Curl/Global.hpp"
 #include "support/UiTestDriver.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 #include "Weather/EDL/ControlsModel.hpp"
-#include "Weather/EDL/Glue.hpp"
-#include "Weather/EDL/State.hpp"
+#include "Weather/EDL/EDLGlue.hpp"
+#include "Weather/EDL/EDLState.hpp"
 #include "Weather/EDL/Overlay.hpp"
 #include "MbTilesFixture.hpp"
-#include "TestUtil/LogWatch.hpp"
+#include "support/LogWatch.hpp"
 #include "Weather/Selection.hpp"
 #include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Settings/PageSettings.hpp"
 #include "Foundation/OS/DataPath.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "FlightData/Profile/ProfileMap.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/Path.hpp"
-#include "TestUtil/TempDir.hpp"
-#include "TestUtil/ScopedCache.hpp"
+#include "support/TempDir.hpp"
+#include "support/ScopedCache.hpp"
 
 #include <fmt/format.h>
 #include <zlib.h>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Foundation/OS/DataPath.hpp"
-#include "TestUtil/TempDir.hpp"
-#include "TestUtil/ScopedCache.hpp"
+#include "support/TempDir.hpp"
+#include "support/ScopedCache.hpp"
 
 #include <cstdlib>
 #include <filesystem>

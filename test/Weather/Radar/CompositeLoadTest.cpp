@@ -4,8 +4,8 @@
 #include "Foundation/Geo/GeoBounds.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
-#include "TestUtil/TempDir.hpp"
-#include "TestUtil/ScopedCache.hpp"
+#include "support/TempDir.hpp"
+#include "support/ScopedCache.hpp"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 #include "TiffBuilder.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 #include "Weather/Radar/Composite.hpp"
 #include "Foundation/Geo/GeoBounds.hpp"
 

@@ -1,5 +1,5 @@
 #include "NetClient/NetTestUtil.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 #include "Weather/Radar/Composite.hpp"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "Foundation/OS/Event/AsioThread.hpp"
 #include "Toolkit/Window/EventLoop.hpp"
 #include "Toolkit/Window/EventQueue.hpp"
-#include "TestUtil/ScopedCache.hpp"
+#include "support/ScopedCache.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "NetClient/NetTestUtil.hpp"
 #include "Foundation/Geo/GeoBounds.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "Weather/Radar/Composite.hpp"
 #include "Foundation/OS/DataPath.hpp"
-#include "TestUtil/TempDir.hpp"
-#include "TestUtil/ScopedCache.hpp"
+#include "support/TempDir.hpp"
+#include "support/ScopedCache.hpp"
 
 #include <cstdint>
 #include <cstdlib>

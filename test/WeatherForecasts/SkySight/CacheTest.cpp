@@ -1,6 +1,6 @@
-#include "WeatherForecasts/SkySight/Cache.hpp"
+#include "WeatherForecasts/SkySight/SkySightCache.hpp"
 #include "WeatherForecasts/SkySight/ForecastFiles.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "NetCdfFixture.hpp"
-#include "WeatherForecasts/SkySight/Client.hpp"
+#include "WeatherForecasts/SkySight/SkySightClient.hpp"
 #include "WeatherForecasts/SkySight/SkySightControls.hpp"
-#include "WeatherForecasts/SkySight/Widgets.hpp"
-#include "WeatherForecasts/SkySight/Decoder.hpp"
+#include "WeatherForecasts/SkySight/SkySightWidgets.hpp"
+#include "WeatherForecasts/SkySight/SkySightDecoder.hpp"
 #include "Weather/PageEditor.hpp"
 #include "Weather/Selection.hpp"
 #include "MovingMap/Overlay/GeoImage.hpp"
@@ -20,9 +20,9 @@
 #include "Foundation/OS/Event/AsioThread.hpp"
 #include "Toolkit/Window/EventLoop.hpp"
 #include "Toolkit/Window/EventQueue.hpp"
-#include "TestUtil/LogWatch.hpp"
-#include "TestUtil/TempDir.hpp"
-#include "TestUtil/ZipBuilder.hpp"
+#include "support/LogWatch.hpp"
+#include "support/TempDir.hpp"
+#include "support/ZipBuilder.hpp"
 
 #include <boost/json/parse.hpp>
 #include <fmt/format.h>

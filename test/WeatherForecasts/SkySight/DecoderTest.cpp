@@ -1,9 +1,9 @@
 #include "NetCdfFixture.hpp"
-#include "WeatherForecasts/SkySight/Decoder.hpp"
+#include "WeatherForecasts/SkySight/SkySightDecoder.hpp"
 #include "WeatherForecasts/SkySight/Errors.hpp"
 #include "WeatherForecasts/SkySight/ForecastFiles.hpp"
-#include "TestUtil/TempDir.hpp"
-#include "TestUtil/ZipBuilder.hpp"
+#include "support/TempDir.hpp"
+#include "support/ZipBuilder.hpp"
 #include "Toolkit/Window/EventLoop.hpp"
 #include "Toolkit/Window/EventQueue.hpp"
 

@@ -4,8 +4,8 @@
 #include "WeatherForecasts/SkySight/Errors.hpp"
 #include "NetClient/NetTestUtil.hpp"
 #include "NetClient/Curl/Setup.hpp"
-#include "TestUtil/LogWatch.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/LogWatch.hpp"
+#include "support/TempDir.hpp"
 
 #include <boost/json/serialize.hpp>
 

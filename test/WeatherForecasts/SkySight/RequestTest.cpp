@@ -5,9 +5,9 @@
 #include "Foundation/OS/Event/AsioThread.hpp"
 #include "Toolkit/Window/EventLoop.hpp"
 #include "Toolkit/Window/EventQueue.hpp"
-#include "TestUtil/LogWatch.hpp"
-#include "TestUtil/TempDir.hpp"
-#include "TestUtil/ZipBuilder.hpp"
+#include "support/LogWatch.hpp"
+#include "support/TempDir.hpp"
+#include "support/ZipBuilder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "WeatherForecasts/SkySight/Client.hpp"
-#include "WeatherForecasts/SkySight/Widgets.hpp"
+#include "WeatherForecasts/SkySight/SkySightClient.hpp"
+#include "WeatherForecasts/SkySight/SkySightWidgets.hpp"
 #include "Weather/OverlayRegistry.hpp"
 #include "Weather/Selection.hpp"
 #include "FlightData/Profile/CredentialStore.hpp"
@@ -15,8 +15,8 @@
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/Event/AsioThread.hpp"
 #include "support/UiTestDriver.hpp"
-#include "TestUtil/LogWatch.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/LogWatch.hpp"
+#include "support/TempDir.hpp"
 
 #include <boost/json/parse.hpp>
 #include <gtest/gtest.h>

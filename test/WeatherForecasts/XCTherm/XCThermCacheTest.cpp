@@ -1,6 +1,6 @@
 #include "WeatherForecasts/XCTherm/XCThermAPI.hpp"
-#include "TestUtil/LogWatch.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/LogWatch.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include "Forms/UIGlobals.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "support/UiTestDriver.hpp"
-#include "TestUtil/LogWatch.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/LogWatch.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "WeatherForecasts/XCTherm/XCThermDownloadGlue.hpp"
 #include "NetClient/NetTestUtil.hpp"
-#include "TestUtil/LogWatch.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/LogWatch.hpp"
+#include "support/TempDir.hpp"
 #include "Foundation/OS/OperationEnvironment.hpp"
 
 #include <fmt/format.h>

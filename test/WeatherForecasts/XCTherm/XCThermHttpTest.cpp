@@ -1,8 +1,8 @@
 #include "WeatherForecasts/XCTherm/XCThermAPI.hpp"
 #include "NetClient/NetTestUtil.hpp"
 #include "FlightData/Profile/ProfileMap.hpp"
-#include "TestUtil/LogWatch.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/LogWatch.hpp"
+#include "support/TempDir.hpp"
 
 #include <filesystem>
 #include <optional>

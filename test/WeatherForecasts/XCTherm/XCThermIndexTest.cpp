@@ -1,5 +1,5 @@
 #include "WeatherForecasts/XCTherm/XCThermAPI.hpp"
-#include "TestUtil/LogWatch.hpp"
+#include "support/LogWatch.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "WeatherForecasts/XCTherm/XCThermPageOverlay.hpp"
 #include "Weather/Selection.hpp"
 #include "NetClient/NetTestUtil.hpp"
-#include "TestUtil/TempDir.hpp"
+#include "support/TempDir.hpp"
 #include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "FlightData/Settings/PageSettings.hpp"

@@ -1,5 +1,5 @@
 #include "Channel.hpp"
-#include "Handler.hpp"
+#include "CaresHandler.hpp"
 #include "Foundation/OS/Net/Cancellable.hpp"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Error.hpp"
+#include "CaresError.hpp"
 #include "Foundation/OS/Event/CoarseTimer.hpp"
 #include "Foundation/OS/Event/DeferEvent.hpp"
 #include "Foundation/OS/Event/SocketEvent.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Handler.hpp"
+#include "CaresHandler.hpp"
 #include "Foundation/OS/Net/Cancellable.hpp"
 
 #include <forward_list>
