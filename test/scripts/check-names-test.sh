@@ -8,7 +8,6 @@ check="$here/../../scripts/check-names"
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 
-fail() { echo "FAILED: $*"; exit 1; }
 fresh() {
   rm -rf "${tree:?}"/*
   mkdir -p "$tree/src/Low/Sub" "$tree/src/High" "$tree/src/Top" "$tree/test/High"
@@ -20,6 +19,8 @@ fresh() {
   printf '#include "Low/Sub/Hooks.hpp"\n' >"$tree/src/Top/Top.cpp"
 }
 
+. "$here/planted-faults.sh"
+
 fresh
 out=$("$check" --root "$tree" 2>&1) || fail "the tree was refused: $out"
 
@@ -28,18 +29,8 @@ from_a_benchmark() { mkdir -p "$tree/bench" && printf '#include "High/Hooks.hpp"
 test_prefix() { touch "$tree/test/High/TestHigh.cpp"; }
 
 cases=(
-  "both_from_outside|Hooks.hpp:"
-  "from_a_benchmark|Hooks.hpp:"
-  "test_prefix|TestHigh.cpp: test sources are named XTest.cpp"
+  both_from_outside 'Hooks.hpp:'
+  from_a_benchmark  'Hooks.hpp:'
+  test_prefix       'TestHigh.cpp: test sources are named XTest.cpp'
 )
-for c in "${cases[@]}"; do
-  plant=${c%%|*}
-  want=${c#*|}
-  fresh
-  "$plant"
-  if out=$("$check" --root "$tree" 2>&1); then
-    fail "$plant: passed"
-  fi
-  [[ "$out" == *"$want"* ]] || fail "$plant: no \"$want\" in: $out"
-done
-echo "check-names: every case refused"
+refuse_each check-names "${cases[@]}"
