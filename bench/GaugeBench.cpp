@@ -16,7 +16,7 @@
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "Toolkit/Canvas/BufferCanvas.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 #include "Toolkit/Text/Font.hpp"
 #include "Toolkit/Text/FontFiles.hpp"
 #include "Toolkit/Window/Layout.hpp"

@@ -11,7 +11,7 @@
 #include "FlightData/Settings/InfoBoxSettings.hpp"
 #include "Toolkit/Canvas/BufferCanvas.hpp"
 #include "Toolkit/Canvas/Display.hpp"
-#include "Toolkit/Look/InfoBoxLook.hpp"
+#include "Look/InfoBoxLook.hpp"
 #include "Toolkit/Text/FontFiles.hpp"
 #include "Toolkit/Window/ContainerWindow.hpp"
 #include "Toolkit/Window/Layout.hpp"

@@ -16,8 +16,8 @@
 #include "Task/Points/OrderedTaskPoint.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Canvas/GLState.hpp"
-#include "Toolkit/Look/ChartLook.hpp"
-#include "Toolkit/Look/MapLook.hpp"
+#include "Look/ChartLook.hpp"
+#include "Look/MapLook.hpp"
 
 #include <GLES2/gl2.h>
 

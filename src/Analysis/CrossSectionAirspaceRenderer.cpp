@@ -7,7 +7,7 @@
 #include "FlightData/ToAircraftState.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Canvas/GLState.hpp"
-#include "Toolkit/Look/AirspaceLook.hpp"
+#include "Look/AirspaceLook.hpp"
 #include "Toolkit/Window/Layout.hpp"
 
 #include <GLES2/gl2.h>

@@ -3,7 +3,7 @@
 #include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Canvas/GLState.hpp"
-#include "Toolkit/Look/CrossSectionLook.hpp"
+#include "Look/CrossSectionLook.hpp"
 
 #include <GLES2/gl2.h>
 

@@ -3,7 +3,7 @@
 #include "FlightData/Settings/MapSettings.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Canvas/GLState.hpp"
-#include "Toolkit/Look/AirspaceLook.hpp"
+#include "Look/AirspaceLook.hpp"
 
 #include <GLES2/gl2.h>
 

@@ -3,7 +3,7 @@
 #include "BaseBlackboard.hpp"
 #include "FlightData/ContinuousClock.hpp"
 #include "FlightData/NMEAInfo.hpp"
-#include "Foundation/Util/Hook.hpp"
+#include "FlightData/SimulatorMode.hpp"
 
 #include <array>
 #include <atomic>
@@ -11,14 +11,6 @@
 #include <mutex>
 
 class WorkerThread;
-
-/**
- * Is the program running as a simulator (set from the command line or
- * the start-up dialog)?
- *
- * Default: no.  The shell installs its flag at start-up.
- */
-inline Hook<bool()> is_simulator_mode{[] { return false; }};
 
 /**
  * The meeting point of the devices and the glide computer: one sensor

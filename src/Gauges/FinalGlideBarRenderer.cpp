@@ -6,8 +6,8 @@
 #include "TaskGlide/GlideSettings.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Canvas/GLState.hpp"
-#include "Toolkit/Look/FinalGlideBarLook.hpp"
-#include "Toolkit/Look/TaskLook.hpp"
+#include "Look/FinalGlideBarLook.hpp"
+#include "Look/TaskLook.hpp"
 #include "Toolkit/Window/Layout.hpp"
 
 #include <GLES2/gl2.h>

@@ -6,7 +6,7 @@
 #include "TaskGlide/GlidePolar.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Canvas/GLState.hpp"
-#include "Toolkit/Look/VarioBarLook.hpp"
+#include "Look/VarioBarLook.hpp"
 #include "Toolkit/Window/Layout.hpp"
 
 #include <GLES2/gl2.h>

@@ -2,7 +2,7 @@
 #include "Toolkit/Canvas/ArcGeometry.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Canvas/GLState.hpp"
-#include "Toolkit/Look/WindArrowLook.hpp"
+#include "Look/WindArrowLook.hpp"
 #include "Foundation/Geo/Angle.hpp"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "InfoBoxTextFit.hpp"
 #include "Toolkit/Canvas/UnitSymbol.hpp"
-#include "Toolkit/Look/InfoBoxLook.hpp"
+#include "Look/InfoBoxLook.hpp"
 #include "Toolkit/Text/Font.hpp"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include "Foundation/OS/DisplayCapabilities.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Canvas/UnitSymbol.hpp"
-#include "Toolkit/Look/InfoBoxLook.hpp"
+#include "Look/InfoBoxLook.hpp"
 #include "Toolkit/Text/Font.hpp"
 #include "Toolkit/Window/ContainerWindow.hpp"
 #include "Toolkit/Window/Layout.hpp"

@@ -1,7 +1,7 @@
 #include "AircraftRenderer.hpp"
 #include "FlightData/Settings/MapSettings.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
-#include "Toolkit/Look/AircraftLook.hpp"
+#include "Look/AircraftLook.hpp"
 #include "Toolkit/Window/Layout.hpp"
 
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "FlightData/Settings/AirspaceWarningConfig.hpp"
 #include "FlightData/Settings/MapSettings.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
-#include "Toolkit/Look/AirspaceLook.hpp"
+#include "Look/AirspaceLook.hpp"
 #include "Toolkit/Canvas/Clip.hpp"
 #include "Toolkit/Canvas/GLState.hpp"
 #include "Toolkit/Canvas/Shaders.hpp"

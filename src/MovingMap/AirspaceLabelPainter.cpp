@@ -10,7 +10,7 @@
 #include "Foundation/Util/UTF8.hpp"
 #include "Gauges/TextInBox.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
-#include "Toolkit/Look/AirspaceLook.hpp"
+#include "Look/AirspaceLook.hpp"
 #include "Toolkit/Text/Font.hpp"
 #include "Toolkit/Window/Layout.hpp"
 

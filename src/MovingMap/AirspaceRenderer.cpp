@@ -9,7 +9,7 @@
 #include "FlightData/ToAircraftState.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Canvas/GLCapabilities.hpp"
-#include "Toolkit/Look/AirspaceLook.hpp"
+#include "Look/AirspaceLook.hpp"
 
 #include <GLES2/gl2.h>
 

@@ -3,7 +3,7 @@
 #include "FlightData/DerivedInfo.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Canvas/GLState.hpp"
-#include "Toolkit/Look/TaskLook.hpp"
+#include "Look/TaskLook.hpp"
 #include "Toolkit/Window/Layout.hpp"
 
 #include <GLES2/gl2.h>

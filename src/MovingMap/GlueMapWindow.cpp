@@ -24,7 +24,7 @@
 #include "Task/Manager/TaskManager.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 #include "Toolkit/Window/Layout.hpp"
 #include "Foundation/Geo/Geodesy.hpp"
 #include "Foundation/Formatter/UserUnits.hpp"

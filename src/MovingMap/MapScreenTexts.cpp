@@ -7,7 +7,7 @@
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Text/Font.hpp"
 #include "Toolkit/Window/Layout.hpp"
-#include "Toolkit/Look/MapLook.hpp"
+#include "Look/MapLook.hpp"
 #include "Toolkit/Look/GestureLook.hpp"
 #include "Toolkit/Canvas/GLState.hpp"
 #include "Toolkit/Canvas/RoundLines.hpp"

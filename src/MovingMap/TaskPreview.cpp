@@ -1,6 +1,6 @@
 #include "TaskPreview.hpp"
 #include "MapScreenTexts.hpp"
-#include "Toolkit/Look/AirspaceLook.hpp"
+#include "Look/AirspaceLook.hpp"
 #include "AirspaceRenderer.hpp"
 #include "BackgroundRenderer.hpp"
 #include "FAIAreaRenderer.hpp"
@@ -12,7 +12,7 @@
 #include "Task/Points/OrderedTaskPoint.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Canvas/GLState.hpp"
-#include "Toolkit/Look/TaskLook.hpp"
+#include "Look/TaskLook.hpp"
 
 #include <GLES2/gl2.h>
 

@@ -17,8 +17,8 @@
 #include "Task/TaskInterface.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Canvas/GLState.hpp"
-#include "Toolkit/Look/AirspaceLook.hpp"
-#include "Toolkit/Look/TaskLook.hpp"
+#include "Look/AirspaceLook.hpp"
+#include "Look/TaskLook.hpp"
 #include "Toolkit/Window/Layout.hpp"
 
 #include <GLES2/gl2.h>

@@ -8,7 +8,7 @@
 #include "Toolkit/Canvas/GLState.hpp"
 #include "Toolkit/Canvas/Clip.hpp"
 #include "Toolkit/Canvas/Shaders.hpp"
-#include "Toolkit/Look/TrailLook.hpp"
+#include "Look/TrailLook.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "Toolkit/Canvas/GLState.hpp"
 #include "Toolkit/Canvas/Shaders.hpp"
 #include "Toolkit/Canvas/Triangulate.hpp"
-#include "Toolkit/Look/WaypointLook.hpp"
+#include "Look/WaypointLook.hpp"
 #include "Toolkit/Window/Layout.hpp"
 
 #include <algorithm>

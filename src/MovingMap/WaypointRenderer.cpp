@@ -18,7 +18,7 @@
 #include "Task/Route/ProtectedRoutePlanner.hpp"
 #include "Task/TaskInterface.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
-#include "Toolkit/Look/WaypointLook.hpp"
+#include "Look/WaypointLook.hpp"
 #include "Gauges/TextInBox.hpp"
 #include "Toolkit/Window/Layout.hpp"
 #include "Toolkit/Text/TextClip.hpp"

@@ -5,7 +5,7 @@
 #include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "Gauges/Charts/AnalysisDialog.hpp"
 #include "Gauges/Charts/CrossSectionRenderer.hpp"
-#include "Gauges/Charts/FlarmRangeDialogs.hpp"
+#include "FlarmRangeDialogs.hpp"
 #include "Analysis/AnalysisMapRenderer.hpp"
 #include "Analysis/CrossSectionAirspaceRenderer.hpp"
 #include "Analysis/CrossSectionWidget.hpp"
@@ -17,7 +17,7 @@
 #include "GlideComputer/GlideComputer.hpp"
 #include "InfoBoxes/Content/Dialogs.hpp"
 #include "Forms/UIGlobals.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Input/EventSeams.hpp"
 

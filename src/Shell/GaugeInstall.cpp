@@ -13,7 +13,7 @@
 #include "Input/EventHandlers.hpp"
 #include "Input/InputEvents.hpp"
 #include "Input/InputNames.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 
 #include <array>
 #include <string>

@@ -21,7 +21,7 @@
 #include "InfoBoxes/InfoBoxLayout.hpp"
 #include "InfoBoxes/InfoBoxManager.hpp"
 #include "Toolkit/Canvas/Display.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 #include "Toolkit/Window/EventLoop.hpp"
 #include "Toolkit/Window/EventQueue.hpp"
 #include "Toolkit/Window/Layout.hpp"

@@ -33,7 +33,7 @@
 #include "Device/FLARM/FlarmColors.hpp"
 #include "Device/FLARM/FlarmDatabases.hpp"
 #include "Toolkit/Canvas/GLState.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 #include "Foundation/OS/LogFile.hpp"

@@ -2,7 +2,7 @@
 
 #include "Foundation/Geo/GeoBounds.hpp"
 #include "Foundation/Geo/Angle.hpp"
-#include "Toolkit/Look/ColorRamp.hpp"
+#include "Look/ColorRamp.hpp"
 
 #include <algorithm>
 #include <cstdint>

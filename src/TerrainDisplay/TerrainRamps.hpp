@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Toolkit/Look/ColorRamp.hpp"
+#include "Look/ColorRamp.hpp"
 
 #include <array>
 #include <span>

@@ -29,8 +29,8 @@
 #include "Terrain/LoadTerrainOverview.hpp"
 #include "Terrain/RasterTerrain.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
-#include "Toolkit/Look/CrossSectionLook.hpp"
-#include "Toolkit/Look/MapLook.hpp"
+#include "Look/CrossSectionLook.hpp"
+#include "Look/MapLook.hpp"
 #include "Toolkit/Text/Font.hpp"
 
 #include <gtest/gtest.h>

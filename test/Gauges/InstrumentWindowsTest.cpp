@@ -9,10 +9,10 @@
 #include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
 #include "Foundation/Units/Units.hpp"
-#include "Toolkit/Look/FlarmTrafficLook.hpp"
-#include "Toolkit/Look/InfoBoxLook.hpp"
-#include "Toolkit/Look/ThermalAssistantLook.hpp"
-#include "Toolkit/Look/VarioLook.hpp"
+#include "Look/FlarmTrafficLook.hpp"
+#include "Look/InfoBoxLook.hpp"
+#include "Look/ThermalAssistantLook.hpp"
+#include "Look/VarioLook.hpp"
 
 #include <gtest/gtest.h>
 

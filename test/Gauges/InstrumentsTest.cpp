@@ -7,7 +7,7 @@
 #include "Gauges/Instruments/VarioDisplay.hpp"
 #include "Foundation/Units/Units.hpp"
 #include "Foundation/Units/UnitPresets.hpp"
-#include "Toolkit/Look/ThermalAssistantLook.hpp"
+#include "Look/ThermalAssistantLook.hpp"
 
 #include <gtest/gtest.h>
 

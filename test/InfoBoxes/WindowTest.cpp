@@ -7,7 +7,7 @@
 #include "InfoBoxes/Content/Base.hpp"
 #include "FlightData/Settings/InfoBoxSettings.hpp"
 #include "FlightData/Settings/UISettings.hpp"
-#include "Toolkit/Look/InfoBoxLook.hpp"
+#include "Look/InfoBoxLook.hpp"
 #include "FlightData/Profile/Language.hpp"
 #include "Foundation/OS/MOFile.hpp"
 #include "Toolkit/Look/LookTestUtil.hpp"

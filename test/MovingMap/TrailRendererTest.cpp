@@ -4,7 +4,7 @@
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
-#include "Toolkit/Look/TrailLook.hpp"
+#include "Look/TrailLook.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "InfoBoxes/InfoBoxWindow.hpp"
 #include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Settings/UISettings.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 
 #include <gtest/gtest.h>
 

@@ -26,7 +26,7 @@
 #include "Shell/Input/InputNames.hpp"
 #include "Shell/Input/MenuBar.hpp"
 #include "Shell/MainWindow.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 #include "Toolkit/Window/SingleWindow.hpp"
 
 #include <SDL_keycode.h>

@@ -13,7 +13,7 @@
 #include "Shell/MainWindow.hpp"
 #include "Shell/Pages.hpp"
 #include "Shell/PopupMessage.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 #include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Settings/UISettings.hpp"
 #include "Shell/Input/InputNames.hpp"

@@ -22,7 +22,7 @@
 #include "Shell/StartupDialogs/StartupDialog.hpp"
 #include "Shell/UIState.hpp"
 #include "Toolkit/Controls/TextButtonRenderer.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "Task/Manager/TaskManager.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
 #include "Toolkit/Window/Layout.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 #include "Toolkit/Text/Font.hpp"
 #include "TaskGlide/GlideSettings.hpp"
 

@@ -22,7 +22,7 @@
 #include "MovingMap/GlueMapWindow.hpp"
 #include "MovingMap/MapItem.hpp"
 #include "MovingMap/MapItemList.hpp"
-#include "Toolkit/Look/ColorRamp.hpp"
+#include "Look/ColorRamp.hpp"
 
 #include <SDL_keycode.h>
 

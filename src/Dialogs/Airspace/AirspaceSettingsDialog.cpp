@@ -15,7 +15,7 @@
 #include "Forms/UIGlobals.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 #include "Toolkit/Window/Layout.hpp"
 #include "Toolkit/Window/PaintWindow.hpp"
 #include "Foundation/OS/Translation.hpp"

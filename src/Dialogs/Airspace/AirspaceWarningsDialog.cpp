@@ -20,7 +20,7 @@
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Controls/ListItemRenderer.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 #include "Toolkit/Window/Layout.hpp"
 #include "Toolkit/Window/Timer.hpp"
 #include "Foundation/Formatter/UserUnits.hpp"

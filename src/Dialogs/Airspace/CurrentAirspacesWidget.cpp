@@ -12,7 +12,7 @@
 #include "FlightData/Settings/UISettings.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 #include "Toolkit/Window/Layout.hpp"
 #include "Foundation/OS/Translation.hpp"
 

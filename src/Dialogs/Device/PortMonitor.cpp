@@ -9,7 +9,7 @@
 #include "Shell/MainWindow.hpp"
 #include "Toolkit/Controls/TerminalWindow.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Util/StaticString.hpp"
 

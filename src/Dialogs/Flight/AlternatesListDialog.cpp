@@ -19,7 +19,7 @@
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Task/Manager/TaskManager.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 #include "Toolkit/Window/Layout.hpp"
 #include "Foundation/Formatter/UserUnits.hpp"
 #include "Foundation/OS/LogFile.hpp"

@@ -13,7 +13,7 @@
 #include "Task/Ordered/OrderedTask.hpp"
 #include "Task/Points/StartPoint.hpp"
 #include "NetClient/ConnectionState.hpp"
-#include "FlightDataBlackboard/BlackboardListener.hpp"
+#include "GlideComputer/RateLimitedBlackboardListener.hpp"
 #include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "Shell/MainWindow.hpp"
 #include "FlightData/DerivedInfo.hpp"

@@ -36,7 +36,7 @@
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Controls/ListItemRenderer.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 #include "Weather/NOAA/NOAAListWidget.hpp"
 #include "Weather/NOAA/NOAAMap.hpp"
 #include "Foundation/Formatter/GeoPointFormatter.hpp"

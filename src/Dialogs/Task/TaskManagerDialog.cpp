@@ -23,7 +23,7 @@
 #include "Toolkit/Controls/ButtonRenderer.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
 #include "Toolkit/Look/IconLook.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 #include "Toolkit/Window/Layout.hpp"
 #include "Toolkit/Window/Notify.hpp"
 #include "Foundation/OS/Translation.hpp"

@@ -28,7 +28,7 @@
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Controls/ListItemRenderer.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 #include "Toolkit/Window/Layout.hpp"
 #include "Toolkit/Window/PaintWindow.hpp"
 #include "Foundation/OS/LogFile.hpp"

@@ -21,8 +21,8 @@
 #include "FlightData/DerivedInfo.hpp"
 #include "Toolkit/Look/GestureLook.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
-#include "Toolkit/Look/FlarmTrafficLook.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/FlarmTrafficLook.hpp"
+#include "Look/Look.hpp"
 #include "Toolkit/Window/ContainerWindow.hpp"
 #include "Toolkit/Window/Layout.hpp"
 

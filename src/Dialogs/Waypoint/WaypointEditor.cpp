@@ -20,7 +20,7 @@
 #include "Forms/UIGlobals.hpp"
 #include "Toolkit/Controls/ListItemRenderer.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 #include "Foundation/Formatter/GeoPointFormatter.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/Translation.hpp"

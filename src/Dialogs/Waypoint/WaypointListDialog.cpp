@@ -26,7 +26,7 @@
 #include "Forms/UIGlobals.hpp"
 #include "Toolkit/Controls/ListItemRenderer.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 #include "Foundation/Geo/GeoVector.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Units/Units.hpp"

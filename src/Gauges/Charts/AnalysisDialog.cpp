@@ -15,7 +15,7 @@
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Canvas/GLState.hpp"
 #include "Toolkit/Controls/TextButtonRenderer.hpp"
-#include "Toolkit/Look/ChartLook.hpp"
+#include "Look/ChartLook.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
 #include "Toolkit/Window/Layout.hpp"
 #include "Foundation/OS/Translation.hpp"

@@ -2,7 +2,7 @@
 
 #include "Toolkit/Canvas/PixelTypes.hpp"
 #include "Toolkit/Canvas/Color.hpp"
-#include "Toolkit/Look/ChartLook.hpp"
+#include "Look/ChartLook.hpp"
 
 #include <cstddef>
 #include <span>

@@ -4,8 +4,8 @@
 #include "TaskGlide/GlideState.hpp"
 #include "TaskGlide/MacCready.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
-#include "Toolkit/Look/ChartLook.hpp"
-#include "Toolkit/Look/CrossSectionLook.hpp"
+#include "Look/ChartLook.hpp"
+#include "Look/CrossSectionLook.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Units/Units.hpp"
 

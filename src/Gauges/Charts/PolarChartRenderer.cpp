@@ -2,7 +2,7 @@
 #include "GlideComputer/Convection/CuSonde.hpp"
 #include "TaskGlide/GlidePolar.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
-#include "Toolkit/Look/ChartLook.hpp"
+#include "Look/ChartLook.hpp"
 #include "Foundation/Formatter/UserUnits.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Units/Units.hpp"

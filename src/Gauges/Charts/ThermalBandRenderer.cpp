@@ -6,7 +6,7 @@
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Canvas/GLState.hpp"
-#include "Toolkit/Look/ThermalBandLook.hpp"
+#include "Look/ThermalBandLook.hpp"
 #include "Foundation/Units/Units.hpp"
 
 #include <GLES2/gl2.h>

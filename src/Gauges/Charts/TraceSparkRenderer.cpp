@@ -1,7 +1,7 @@
 #include "TraceSparkRenderer.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
-#include "Toolkit/Look/TraceHistoryLook.hpp"
-#include "Toolkit/Look/VarioLook.hpp"
+#include "Look/TraceHistoryLook.hpp"
+#include "Look/VarioLook.hpp"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 #include "GaugeGeometry.hpp"
 #include "FlightData/SensorStates.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
-#include "Toolkit/Look/HorizonLook.hpp"
+#include "Look/HorizonLook.hpp"
 #include "Toolkit/Text/Font.hpp"
 
 #include <array>

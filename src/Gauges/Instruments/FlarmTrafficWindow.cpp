@@ -9,7 +9,7 @@
 #include "Toolkit/Canvas/ArcGeometry.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Canvas/GLState.hpp"
-#include "Toolkit/Look/FlarmTrafficLook.hpp"
+#include "Look/FlarmTrafficLook.hpp"
 #include "Toolkit/Text/Font.hpp"
 
 #include <GLES2/gl2.h>

@@ -9,8 +9,8 @@
 #include "Toolkit/Canvas/ArcGeometry.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Canvas/UnitSymbol.hpp"
-#include "Toolkit/Look/InfoBoxLook.hpp"
-#include "Toolkit/Look/VarioLook.hpp"
+#include "Look/InfoBoxLook.hpp"
+#include "Look/VarioLook.hpp"
 #include "Toolkit/Text/Font.hpp"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/MoreData.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
-#include "Toolkit/Look/InfoBoxLook.hpp"
+#include "Look/InfoBoxLook.hpp"
 
 bool
 HorizonWindow::OnMouseMove(PixelPoint p, unsigned)

@@ -8,7 +8,7 @@
 #include "Foundation/OS/Translation.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Canvas/GLState.hpp"
-#include "Toolkit/Look/ThermalAssistantLook.hpp"
+#include "Look/ThermalAssistantLook.hpp"
 #include "Toolkit/Text/Font.hpp"
 #include "Toolkit/Window/ContainerWindow.hpp"
 

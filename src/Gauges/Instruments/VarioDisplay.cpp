@@ -9,7 +9,7 @@
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Units/Units.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FlightDataBlackboard/BlackboardListener.hpp"
+#include "GlideComputer/RateLimitedBlackboardListener.hpp"
 #include "FlightData/FLARM/FlarmData.hpp"
 #include "Toolkit/Window/EventQueue.hpp"
 #include "Toolkit/Window/Timer.hpp"

@@ -12,7 +12,7 @@
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 #include "Toolkit/Window/Layout.hpp"
 #include "Foundation/Geo/Angle.hpp"
 #include "Foundation/Units/Units.hpp"

@@ -9,7 +9,7 @@
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Toolkit/Canvas/ArcGeometry.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 #include "Foundation/Formatter/AngleFormatter.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Units/Units.hpp"

@@ -11,7 +11,7 @@
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "FlightData/Settings/UISettings.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 #include "Toolkit/Window/Layout.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Units/Units.hpp"

@@ -4,7 +4,7 @@
 #include "InfoBoxes/InfoBoxesHooks.hpp"
 #include "Gauges/Instruments/GaugeHooks.hpp"
 #include "Gauges/Instruments/ThermalAssistant.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"

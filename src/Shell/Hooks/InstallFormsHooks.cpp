@@ -7,7 +7,7 @@
 #include "Shell/ExitAction.hpp"
 #include "Shell/Input/GestureSwipeRecognizer.hpp"
 #include "Shell/MainWindow.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 
 void
 ShellHooks::InstallFormsHooks() noexcept

@@ -20,7 +20,7 @@
 #include "Shell/Pages.hpp"
 #include "Shell/UIState.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 
 #include <optional>
 

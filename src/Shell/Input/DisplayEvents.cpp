@@ -21,7 +21,7 @@
 #include "Shell/Pages.hpp"
 #include "Shell/UIState.hpp"
 #include "Toolkit/Window/Layout.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 
 #include <fmt/format.h>
 

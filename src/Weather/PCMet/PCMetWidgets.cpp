@@ -17,7 +17,7 @@
 #include "Foundation/OS/PluggableOperationEnvironment.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Toolkit/Image/Bitmap.hpp"
-#include "Toolkit/Look/AircraftLook.hpp"
+#include "Look/AircraftLook.hpp"
 #include "Toolkit/Window/Layout.hpp"
 
 #include <SDL_keycode.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Toolkit/Look/ColorRamp.hpp"
+#include "Look/ColorRamp.hpp"
 #include "TerrainDisplay/RasterRenderer.hpp"
 
 #include <cstdint>

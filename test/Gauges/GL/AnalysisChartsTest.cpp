@@ -3,7 +3,7 @@
 #include "Gauges/Charts/AnalysisDialog.hpp"
 #include "Gauges/Charts/ChartRenderer.hpp"
 #include "Gauges/Charts/CrossSectionRenderer.hpp"
-#include "Toolkit/Look/CrossSectionLook.hpp"
+#include "Look/CrossSectionLook.hpp"
 #include "Gauges/Charts/FlarmRangePlot.hpp"
 #include "Gauges/Charts/PolarChartRenderer.hpp"
 #include "GlideComputer/Convection/CuSonde.hpp"

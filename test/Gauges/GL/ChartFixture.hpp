@@ -2,7 +2,7 @@
 
 #include "Toolkit/Canvas/GL/GLFixture.hpp"
 #include "Toolkit/Look/LookTestUtil.hpp"
-#include "Toolkit/Look/ChartLook.hpp"
+#include "Look/ChartLook.hpp"
 
 #include <optional>
 

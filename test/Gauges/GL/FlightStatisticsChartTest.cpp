@@ -10,7 +10,7 @@
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
-#include "Toolkit/Look/CrossSectionLook.hpp"
+#include "Look/CrossSectionLook.hpp"
 #include "Foundation/Units/UnitPresets.hpp"
 #include "Foundation/Units/Units.hpp"
 

@@ -6,8 +6,8 @@
 #include "Gauges/Instruments/AttitudePainter.hpp"
 #include "Gauges/Instruments/ThermalAssistant.hpp"
 #include "FlightData/SensorStates.hpp"
-#include "Toolkit/Look/HorizonLook.hpp"
-#include "Toolkit/Look/ThermalAssistantLook.hpp"
+#include "Look/HorizonLook.hpp"
+#include "Look/ThermalAssistantLook.hpp"
 
 namespace {
 

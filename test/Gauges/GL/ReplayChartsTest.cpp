@@ -6,10 +6,10 @@
 #include "GlideComputer/Statistics/FlightStatistics.hpp"
 #include "GlideComputer/Wind/WindHistory.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
-#include "Toolkit/Look/CrossSectionLook.hpp"
-#include "Toolkit/Look/ThermalBandLook.hpp"
-#include "Toolkit/Look/TraceHistoryLook.hpp"
-#include "Toolkit/Look/VarioLook.hpp"
+#include "Look/CrossSectionLook.hpp"
+#include "Look/ThermalBandLook.hpp"
+#include "Look/TraceHistoryLook.hpp"
+#include "Look/VarioLook.hpp"
 #include "Toolkit/Text/Font.hpp"
 
 #include <atomic>

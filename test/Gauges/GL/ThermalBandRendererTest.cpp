@@ -4,7 +4,7 @@
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
-#include "Toolkit/Look/ThermalBandLook.hpp"
+#include "Look/ThermalBandLook.hpp"
 #include "Foundation/Units/UnitPresets.hpp"
 #include "Foundation/Units/Units.hpp"
 

@@ -1,8 +1,8 @@
 #include "ChartFixture.hpp"
 #include "Gauges/Charts/TraceSparkRenderer.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
-#include "Toolkit/Look/TraceHistoryLook.hpp"
-#include "Toolkit/Look/VarioLook.hpp"
+#include "Look/TraceHistoryLook.hpp"
+#include "Look/VarioLook.hpp"
 #include "Toolkit/Text/Font.hpp"
 
 #include <cmath>

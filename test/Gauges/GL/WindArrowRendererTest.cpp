@@ -1,6 +1,6 @@
 #include "Toolkit/Canvas/GL/GLFixture.hpp"
 #include "Gauges/WindArrowRenderer.hpp"
-#include "Toolkit/Look/WindArrowLook.hpp"
+#include "Look/WindArrowLook.hpp"
 #include "Toolkit/Text/Font.hpp"
 #include "Foundation/Geo/Angle.hpp"
 

@@ -5,7 +5,7 @@
 #include "GlideComputer/Statistics/FlightStatistics.hpp"
 #include "Task/Ordered/TaskSummary.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 #include "Toolkit/Text/Font.hpp"
 
 #include <cmath>

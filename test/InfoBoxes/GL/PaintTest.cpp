@@ -4,7 +4,7 @@
 #include "InfoBoxes/InfoBoxWindow.hpp"
 #include "InfoBoxes/Content/Base.hpp"
 #include "FlightData/Settings/InfoBoxSettings.hpp"
-#include "Toolkit/Look/InfoBoxLook.hpp"
+#include "Look/InfoBoxLook.hpp"
 #include "Toolkit/Window/ContainerWindow.hpp"
 
 #include <memory>

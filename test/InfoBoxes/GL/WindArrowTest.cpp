@@ -1,7 +1,7 @@
 #include "Toolkit/Canvas/GL/GLFixture.hpp"
 #include "Toolkit/Look/LookTestUtil.hpp"
 #include "InfoBoxes/Content/ContentFixture.hpp"
-#include "Toolkit/Look/Look.hpp"
+#include "Look/Look.hpp"
 #include "Toolkit/Text/Font.hpp"
 
 #include <optional>

@@ -1,7 +1,7 @@
 #include "Toolkit/Canvas/GL/GLFixture.hpp"
 #include "MovingMap/AircraftRenderer.hpp"
 #include "FlightData/Settings/MapSettings.hpp"
-#include "Toolkit/Look/AircraftLook.hpp"
+#include "Look/AircraftLook.hpp"
 #include "Toolkit/Window/Layout.hpp"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "Gauges/TextInBox.hpp"
 #include "FlightData/Settings/MapSettings.hpp"
 #include "Foundation/Geo/Geodesy.hpp"
-#include "Toolkit/Look/AirspaceLook.hpp"
+#include "Look/AirspaceLook.hpp"
 #include "Toolkit/Text/Font.hpp"
 #include "Toolkit/Text/FontTestUtil.hpp"
 

@@ -11,7 +11,7 @@
 #include "FlightData/Settings/AirspaceWarningConfig.hpp"
 #include "FlightData/Settings/MapSettings.hpp"
 #include "Foundation/Geo/Geodesy.hpp"
-#include "Toolkit/Look/AirspaceLook.hpp"
+#include "Look/AirspaceLook.hpp"
 #include "Toolkit/Text/Font.hpp"
 #include "Toolkit/Text/FontTestUtil.hpp"
 #include "Geodata/Airspace/ReadAirspace.hpp"

@@ -1,7 +1,7 @@
 #include "Toolkit/Canvas/GL/GLFixture.hpp"
 #include "MovingMap/BestCruiseTrack.hpp"
 #include "FlightData/DerivedInfo.hpp"
-#include "Toolkit/Look/TaskLook.hpp"
+#include "Look/TaskLook.hpp"
 
 #include <gtest/gtest.h>
 

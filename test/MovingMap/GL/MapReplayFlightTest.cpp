@@ -22,8 +22,8 @@
 #include "TerrainDisplay/Topography/TopographyRenderer.hpp"
 #include "Terrain/LoadTerrainOverview.hpp"
 #include "Terrain/RasterTerrain.hpp"
-#include "Toolkit/Look/AirspaceLook.hpp"
-#include "Toolkit/Look/TaskLook.hpp"
+#include "Look/AirspaceLook.hpp"
+#include "Look/TaskLook.hpp"
 #include "Toolkit/Text/Font.hpp"
 
 #include <gtest/gtest.h>

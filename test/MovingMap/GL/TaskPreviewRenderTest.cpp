@@ -8,8 +8,8 @@
 #include "Geodata/Waypoint/Waypoints.hpp"
 #include "Task/Factory/AbstractTaskFactory.hpp"
 #include "Task/Ordered/OrderedTask.hpp"
-#include "Toolkit/Look/AirspaceLook.hpp"
-#include "Toolkit/Look/TaskLook.hpp"
+#include "Look/AirspaceLook.hpp"
+#include "Look/TaskLook.hpp"
 #include "Toolkit/Text/Font.hpp"
 
 #include <gtest/gtest.h>

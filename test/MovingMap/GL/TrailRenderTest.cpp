@@ -5,7 +5,7 @@
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
 #include "FlightData/Settings/ComputerSettings.hpp"
-#include "Toolkit/Look/TrailLook.hpp"
+#include "Look/TrailLook.hpp"
 #include "Foundation/Geo/Geodesy.hpp"
 
 #include <gtest/gtest.h>

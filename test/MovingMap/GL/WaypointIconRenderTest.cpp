@@ -15,7 +15,7 @@
 #include "TaskGlide/TaskBehaviour.hpp"
 #include "FlightData/Settings/MapSettings.hpp"
 #include "GeodataTypes/Waypoint.hpp"
-#include "Toolkit/Look/WaypointLook.hpp"
+#include "Look/WaypointLook.hpp"
 #include "Toolkit/Text/Font.hpp"
 #include "Toolkit/Window/Layout.hpp"
 #include "Toolkit/Text/FontTestUtil.hpp"

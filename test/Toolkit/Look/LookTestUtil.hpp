@@ -3,12 +3,6 @@
 #include "Toolkit/Look/DialogLook.hpp"
 #include "Toolkit/Text/FontTestUtil.hpp"
 #include "Toolkit/Window/Layout.hpp"
-#include "FlightData/Settings/UISettings.hpp"
-
-#include <array>
-#include <bit>
-#include <cstddef>
-#include <type_traits>
 
 /**
  * Sets the layout for one test and restores the former values (they are
@@ -69,37 +63,3 @@ struct ScreenLook {
     look.Initialise(false);
   }
 };
-
-/**
- * A settings record with every byte zero.  The toolkit does not link the
- * library that holds the records' default routines, so tests start from
- * zero and set what the looks read.
- */
-template<typename T>
-T
-ZeroRecord() noexcept
-{
-  static_assert(std::is_trivially_copyable_v<T>);
-  return std::bit_cast<T>(std::array<std::byte, sizeof(T)>{});
-}
-
-/**
- * UI settings for the looks: light mode, the InfoBox theme following
- * it, coloured values, landable style 0, the scaled vario trail, and
- * every airspace class with a border of 2 in its own colours.
- */
-inline UISettings
-MakeLookSettings() noexcept
-{
-  UISettings s = ZeroRecord<UISettings>();
-  s.info_boxes.use_colors = true;
-  s.map.trail.type = 1;
-  s.map.trail.scaling_enabled = true;
-  for (unsigned i = 0; i < s.map.airspace.classes.size(); ++i) {
-    auto &c = s.map.airspace.classes[i];
-    c.border_width = 2;
-    c.border_color = RGB8Color(std::uint8_t(i * 4), 0, 128);
-    c.fill_color = RGB8Color(0, std::uint8_t(i * 4), 64);
-  }
-  return s;
-}
