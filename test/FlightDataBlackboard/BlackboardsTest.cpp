@@ -1,43 +1,16 @@
 #include "FlightDataBlackboard/BlackboardListener.hpp"
 #include "FlightDataBlackboard/UIBlackboard.hpp"
+#include "support/RecordingBlackboardListener.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace {
-
-/** Notes each call with the record it was given. */
-class RecordingListener final : public NullBlackboardListener {
-public:
-  std::vector<std::string> calls;
-  std::vector<double> gps_times;
-
-  void OnGPSUpdate(const MoreData &basic) override {
-    calls.push_back("gps");
-    gps_times.push_back(basic.time);
-  }
-
-  void OnCalculatedUpdate(const MoreData &, const DerivedInfo &) override {
-    calls.push_back("calculated");
-  }
-
-  void OnComputerSettingsUpdate(const ComputerSettings &) override {
-    calls.push_back("computer");
-  }
-
-  void OnUISettingsUpdate(const UISettings &) override {
-    calls.push_back("ui");
-  }
-};
-
-} // namespace
-
 TEST(Blackboard, BroadcastsInOrderOfRegistration)
 {
   UIBlackboard blackboard;
-  RecordingListener a, b, never;
+  RecordingBlackboardListener a, b, never;
 
   blackboard.AddListener(a);
   blackboard.AddListener(b);
@@ -66,7 +39,7 @@ TEST(Blackboard, BroadcastsInOrderOfRegistration)
 TEST(Blackboard, RemoveTakesOneEntry)
 {
   UIBlackboard blackboard;
-  RecordingListener a;
+  RecordingBlackboardListener a;
 
   blackboard.AddListener(a);
   blackboard.AddListener(a);

@@ -2,6 +2,7 @@
 #include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "Toolkit/Window/EventLoop.hpp"
 #include "Toolkit/Window/EventQueue.hpp"
+#include "support/RecordingBlackboardListener.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,29 +14,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-/** Notes each call with the record it was given. */
-class RecordingListener final : public NullBlackboardListener {
-public:
-  std::vector<std::string> calls;
-  std::vector<double> gps_times;
-
-  void OnGPSUpdate(const MoreData &basic) override {
-    calls.push_back("gps");
-    gps_times.push_back(basic.time);
-  }
-
-  void OnCalculatedUpdate(const MoreData &, const DerivedInfo &) override {
-    calls.push_back("calculated");
-  }
-
-  void OnComputerSettingsUpdate(const ComputerSettings &) override {
-    calls.push_back("computer");
-  }
-
-  void OnUISettingsUpdate(const UISettings &) override {
-    calls.push_back("ui");
-  }
-};
 
 /** The UI event queue with a clock moved by hand. */
 class RateLimitTest : public testing::Test {
@@ -61,7 +39,7 @@ protected:
 TEST_F(RateLimitTest, NewDataOnceWithTheLastRecord)
 {
   UIBlackboard blackboard;
-  RecordingListener target;
+  RecordingBlackboardListener target;
   RateLimitedBlackboardListener limited(target, 2s, 500ms);
   blackboard.AddListener(limited);
 
