@@ -804,7 +804,10 @@ struct IgcTrail {
    points in their colours and the base pen, in one call.  Moving: as in
    flight, every frame has another view, its centre a step further along
    the track of the last fixes (the flight up to 18:50, in the air), and
-   the limit draws the screen points of that view. */
+   the limit draws the screen points of that view; standing, every frame
+   has the view of the last, which the renderer draws again from the
+   calls it kept.  "cpu_ms" is the main thread's CPU time per frame,
+   "draw_ms" the driver's share of it in the draw calls. */
 void
 TrailLayer(benchmark::State &state, bool moving)
 {
@@ -886,15 +889,18 @@ TrailLayer(benchmark::State &state, bool moving)
       }
     }
 
-  std::vector<double> frames;
+  std::vector<double> frames, cpu, draws;
   std::size_t frame = 0;
   const unsigned built0 = renderer.GetCounters().segments_built;
   [[maybe_unused]] const unsigned long calls0 = GLCallCount::draw_calls;
+  const unsigned long vertices0 = GLCallCount::draw_vertices;
   for (auto _ : state) {
     const std::size_t k = frame++ % views.size();
     const WindowProjection &view = views[k];
     canvas.Clear(COLOR_WHITE);
     const auto start = ScreenStopWatch::Now();
+    const double cpu0 = GLCallCount::ThreadCpuMs();
+    const double draw0 = GLCallCount::draw_ms;
     if (mode == 2) {
       const LimitLines &l = limits[k];
       glLineWidth(GLfloat(look.trail_pens[0].width));
@@ -910,14 +916,22 @@ TrailLayer(benchmark::State &state, bool moving)
       renderer.Draw(canvas, igc.recorder, view, earliest, false,
                     view.GeoToScreen(igc.last.location), basic, calculated,
                     settings);
+    draws.push_back(GLCallCount::draw_ms - draw0);
     glFinish();
+    cpu.push_back(GLCallCount::ThreadCpuMs() - cpu0);
     frames.push_back((ScreenStopWatch::Now() - start) / 1e6);
   }
   canvas.End();
   std::sort(frames.begin(), frames.end());
+  std::sort(cpu.begin(), cpu.end());
+  std::sort(draws.begin(), draws.end());
   state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["cpu_ms"] = cpu[cpu.size() / 2];
+  state.counters["draw_ms"] = draws[draws.size() / 2];
   state.counters["calls/frame"] =
     double(GLCallCount::draw_calls - calls0) / double(state.iterations());
+  state.counters["vertices/frame"] =
+    double(GLCallCount::draw_vertices - vertices0) / double(state.iterations());
   state.counters["points"] = double(renderer.GetScreenPoints().size());
   state.counters["built/frame"] =
     double(renderer.GetCounters().segments_built - built0) /

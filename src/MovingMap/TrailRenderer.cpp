@@ -496,8 +496,8 @@ TrailRenderer::BatchPolyline(Canvas &canvas, const Pen &pen,
 {
   if (n < 2 || pen.width == 0)
     return;
-  if (!batch_points.empty() && pen.width != batch_width)
-    FlushBatch(canvas);
+  if (pen.width != batch_width)
+    CloseLineCall();
   batch_width = pen.width;
   batch_pen = &pen;
 
@@ -519,8 +519,8 @@ TrailRenderer::BatchPolyline(Canvas &canvas, const Pen &pen,
           std::min(a.y, b.y) > height + margin)
         /* wholly beside the canvas: no pixel */
         continue;
-      if (batch_points.size() >= BATCH_VERTICES)
-        FlushBatch(canvas);
+      if (batch_points.size() - line_call_start >= BATCH_VERTICES)
+        CloseLineCall();
       batch_points.push_back(p[i - 1]);
       batch_points.push_back(p[i]);
       batch_colours.insert(batch_colours.end(), rgba, rgba + 4);
@@ -531,27 +531,35 @@ TrailRenderer::BatchPolyline(Canvas &canvas, const Pen &pen,
 }
 
 void
+TrailRenderer::CloseLineCall() noexcept
+{
+  if (batch_points.size() > line_call_start)
+    line_calls.push_back({line_call_start,
+                          batch_points.size() - line_call_start,
+                          batch_width});
+  line_call_start = batch_points.size();
+}
+
+void
 TrailRenderer::FlushBatch(Canvas &canvas)
 {
+  CloseLineCall();
   if (batch_pen != nullptr)
     /* the canvas ends with the pen of the last run, as one call per run
        leaves it */
     canvas.Select(*batch_pen);
-  if (batch_points.empty())
+  if (line_calls.empty())
     return;
 
-  glLineWidth(GLfloat(batch_width));
   glEnableVertexAttribArray(OpenGL::ATTRIB_COLOR);
-  glVertexAttribPointer(OpenGL::ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0,
-                        batch_colours.data());
-  {
-    const OpenGL::ScopeVertexPointer vp(batch_points.data());
-    glDrawArrays(GL_LINES, 0, GLsizei(batch_points.size()));
+  for (const LineCall &call : line_calls) {
+    glLineWidth(GLfloat(call.width));
+    glVertexAttribPointer(OpenGL::ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0,
+                          batch_colours.data() + call.first * 4);
+    const OpenGL::ScopeVertexPointer vp(batch_points.data() + call.first);
+    glDrawArrays(GL_LINES, 0, GLsizei(call.count));
   }
   glDisableVertexAttribArray(OpenGL::ATTRIB_COLOR);
-
-  batch_points.clear();
-  batch_colours.clear();
 }
 
 namespace {
@@ -605,6 +613,17 @@ RibbonTriangles(const BulkPixelPoint *piece, unsigned length, double h,
 
 } // namespace
 
+double
+TrailRenderer::RibbonHalfWidth(unsigned colour,
+                               bool large_screen) const noexcept
+{
+  double w = look.trail_widths[0];
+  if (w < look.trail_widths[colour])
+    w += (look.trail_widths[colour] - look.trail_widths[0]) *
+      (large_screen ? 1.0 : 0.5);
+  return w > 2 ? w / 2 : 1;
+}
+
 void
 TrailRenderer::DrawRibbon(Canvas &canvas, unsigned colour,
                           const PixelPoint *points, std::size_t n,
@@ -613,11 +632,7 @@ TrailRenderer::DrawRibbon(Canvas &canvas, unsigned colour,
   if (n < 2)
     return;
 
-  double w = look.trail_widths[0];
-  if (w < look.trail_widths[colour])
-    w += (look.trail_widths[colour] - look.trail_widths[0]) *
-      (large_screen ? 1.0 : 0.5);
-  const double h = w > 2 ? w / 2 : 1;
+  const double h = RibbonHalfWidth(colour, large_screen);
   const unsigned join = unsigned(std::ceil(h));
 
   canvas.SelectNullPen();
@@ -716,6 +731,29 @@ TrailRenderer::DrawRibbon(Canvas &canvas, unsigned colour,
   }
 }
 
+void
+TrailRenderer::RibbonBuffer::CloseCall() noexcept
+{
+  if (index_count > call_index)
+    calls.push_back({call_vertex, call_index, index_count - call_index});
+  call_vertex = vertex_count;
+  call_index = index_count;
+}
+
+void
+TrailRenderer::RibbonBuffer::Reserve(std::size_t n, std::size_t m)
+{
+  if (n > vertices.size()) {
+    const std::size_t size = std::max({n, 2 * vertices.size(),
+                                       std::size_t(1024)});
+    vertices.resize(size);
+    colours.resize(size * 4);
+    discs.resize(size * 3);
+  }
+  if (m > indices.size())
+    indices.resize(std::max({m, 2 * indices.size(), std::size_t(1536)}));
+}
+
 template<std::size_t N, std::size_t M>
 inline void
 TrailRenderer::AddRibbonVertices(const std::array<FloatPoint2D, N> &corners,
@@ -723,20 +761,16 @@ TrailRenderer::AddRibbonVertices(const std::array<FloatPoint2D, N> &corners,
                                  const std::array<std::uint8_t, 4> &rgba,
                                  const std::array<float, 3> &disc)
 {
-  /* 16-bit indices, which every GL takes: a full buffer is drawn first */
-  if (ribbon_vertices.size() + N > ribbon_capacity)
-    FlushRibbons();
+  RibbonBuffer &b = *ribbons;
+  /* 16-bit indices, which every GL takes: a full call is closed first */
+  if (b.vertex_count - b.call_vertex + N > ribbon_capacity)
+    b.CloseCall();
+  b.Reserve(b.vertex_count + N, b.index_count + M);
 
-  /* written in place: a quad or a join is a few stores, not a vector
-     operation per attribute */
-  const std::size_t n = ribbon_vertices.size();
-  ribbon_vertices.resize(n + N);
-  ribbon_colours.resize((n + N) * 4);
-  ribbon_discs.resize((n + N) * 3);
-  ribbon_indices.resize(ribbon_indices.size() + M);
-  FloatPoint2D *vertex = ribbon_vertices.data() + n;
-  std::uint8_t *colour = ribbon_colours.data() + n * 4;
-  float *d = ribbon_discs.data() + n * 3;
+  const std::size_t n = b.vertex_count;
+  FloatPoint2D *vertex = b.vertices.data() + n;
+  std::uint8_t *colour = b.colours.data() + n * 4;
+  float *d = b.discs.data() + n * 3;
   for (std::size_t k = 0; k < N; ++k, colour += 4, d += 3) {
     vertex[k] = corners[k];
     std::memcpy(colour, rgba.data(), 4);
@@ -744,38 +778,43 @@ TrailRenderer::AddRibbonVertices(const std::array<FloatPoint2D, N> &corners,
     d[1] = disc[1];
     d[2] = disc[2];
   }
-  std::uint16_t *index = ribbon_indices.data() + ribbon_indices.size() - M;
-  const auto base = std::uint16_t(n);
+  std::uint16_t *index = b.indices.data() + b.index_count;
+  const auto base = std::uint16_t(n - b.call_vertex);
   for (std::size_t k = 0; k < M; ++k)
     index[k] = std::uint16_t(base + order[k]);
+  b.vertex_count += N;
+  b.index_count += M;
+}
+
+void
+TrailRenderer::DrawRibbonCalls(RibbonBuffer &b)
+{
+  b.CloseCall();
+  if (b.calls.empty())
+    return;
+
+  OpenGL::disc_shader.Use();
+  glEnableVertexAttribArray(OpenGL::ATTRIB_COLOR);
+  glEnableVertexAttribArray(OpenGL::ATTRIB_TEXCOORD);
+  for (const RibbonCall &call : b.calls) {
+    glVertexAttribPointer(OpenGL::ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE,
+                          0, b.colours.data() + call.vertex * 4);
+    glVertexAttribPointer(OpenGL::ATTRIB_TEXCOORD, 3, GL_FLOAT, GL_FALSE, 0,
+                          b.discs.data() + call.vertex * 3);
+    const OpenGL::ScopeVertexPointer vp(b.vertices.data() + call.vertex);
+    glDrawElements(GL_TRIANGLES, GLsizei(call.count), GL_UNSIGNED_SHORT,
+                   b.indices.data() + call.index);
+  }
+  glDisableVertexAttribArray(OpenGL::ATTRIB_TEXCOORD);
+  glDisableVertexAttribArray(OpenGL::ATTRIB_COLOR);
+  OpenGL::solid_shader.Use();
 }
 
 void
 TrailRenderer::FlushRibbons()
 {
-  if (ribbon_indices.empty())
-    return;
-
-  OpenGL::disc_shader.Use();
-  glEnableVertexAttribArray(OpenGL::ATTRIB_COLOR);
-  glVertexAttribPointer(OpenGL::ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE,
-                        0, ribbon_colours.data());
-  glEnableVertexAttribArray(OpenGL::ATTRIB_TEXCOORD);
-  glVertexAttribPointer(OpenGL::ATTRIB_TEXCOORD, 3, GL_FLOAT, GL_FALSE, 0,
-                        ribbon_discs.data());
-  {
-    const OpenGL::ScopeVertexPointer vp(ribbon_vertices.data());
-    glDrawElements(GL_TRIANGLES, GLsizei(ribbon_indices.size()),
-                   GL_UNSIGNED_SHORT, ribbon_indices.data());
-  }
-  glDisableVertexAttribArray(OpenGL::ATTRIB_TEXCOORD);
-  glDisableVertexAttribArray(OpenGL::ATTRIB_COLOR);
-  OpenGL::solid_shader.Use();
-
-  ribbon_vertices.clear();
-  ribbon_colours.clear();
-  ribbon_discs.clear();
-  ribbon_indices.clear();
+  DrawRibbonCalls(newest_ribbons);
+  newest_ribbons.Clear();
 }
 
 bool
@@ -819,47 +858,40 @@ TrailRenderer::SameSegmentInput(std::size_t i, std::size_t j, bool spline,
   }
 }
 
+bool
+TrailRenderer::SameInputAsSegments() const noexcept
+{
+  return segments_trace.size() == trace.size() &&
+    segments.size() + 1 == trace.size() &&
+    segments_samples.size() == samples.size() &&
+    std::equal(trace.begin(), trace.end(), segments_trace.begin(),
+               SameTrailPoint) &&
+    std::equal(samples.begin(), samples.end(), segments_samples.begin(),
+               [](const TrailVarioSample &a, const TrailVarioSample &b) {
+                 return a.time == b.time && a.vario == b.vario;
+               });
+}
+
 void
 TrailRenderer::UpdateSegments(const TrailColourRamp &ramp, unsigned type,
                               bool spline, unsigned first_spline,
-                              std::size_t rebuild_from, bool full,
                               bool reuse)
 {
-  if (full) {
-    /* the segments of the last build whose input is the same again are
-       taken as they are: a build would give exactly them */
-    reuse = reuse && !segments_trace.empty() &&
-      segments_trace.size() == segments.size() + 1;
-    previous_segments.swap(segments);
-    segments.clear();
-    sample_cursor = 0;
-    rebuild_from = 0;
-  } else if (rebuild_from < segments.size() || segments.size() + 1 <
-             trace.size())
-    /* only segments of a full build are known to match their trace */
-    segments_trace.clear();
+  /* the segments of the last build whose input is the same again are
+     taken as they are: a build would give exactly them */
+  reuse = reuse && !segments_trace.empty() &&
+    segments_trace.size() == segments.size() + 1;
+  previous_segments.swap(segments);
+  segments.clear();
+  sample_cursor = 0;
 
   if (trace.size() < 2) {
-    segments.clear();
     segments_trace.clear();
     return;
   }
 
   const std::size_t needed = trace.size() - 1;
-  if (full)
-    segments.reserve(needed);
-  else if (rebuild_from < segments.size()) {
-    segments.resize(rebuild_from);
-    if (rebuild_from < trace.size()) {
-      const unsigned t = trace[rebuild_from].time;
-      sample_cursor = std::lower_bound(samples.begin(), samples.end(), t,
-                                       [](const TrailVarioSample &s,
-                                          unsigned v) {
-                                         return s.time < v;
-                                       }) - samples.begin();
-    } else
-      sample_cursor = samples.size();
-  }
+  segments.reserve(needed);
 
   auto seek_samples = [this](unsigned t) {
     sample_cursor = std::lower_bound(samples.begin(), samples.end(), t,
@@ -897,13 +929,11 @@ TrailRenderer::UpdateSegments(const TrailColourRamp &ramp, unsigned type,
   if (reused)
     seek_samples(trace.back().time);
 
-  if (full) {
-    segments_trace.assign(trace.begin(), trace.end());
-    segments_samples.assign(samples.begin(), samples.end());
-    previous_spline.resize(needed);
-    for (std::size_t i = 0; i < needed; ++i)
-      previous_spline[i] = spline && i >= first_spline;
-  }
+  segments_trace.assign(trace.begin(), trace.end());
+  segments_samples.assign(samples.begin(), samples.end());
+  previous_spline.resize(needed);
+  for (std::size_t i = 0; i < needed; ++i)
+    previous_spline[i] = spline && i >= first_spline;
 }
 
 void
@@ -989,25 +1019,113 @@ TrailRenderer::BuildSegment(std::size_t i, const TrailColourRamp &ramp,
 
   /* merge neighbouring runs of one colour */
   auto &runs = segment.runs;
+  auto merge = [&runs](std::size_t r) {
+    auto &dst = runs[r - 1].points;
+    auto &src = runs[r].points;
+    auto from = src.begin();
+    if (!dst.empty() && from != src.end() &&
+        from->location == dst.back().location)
+      ++from;
+    dst.insert(dst.end(), from, src.end());
+    runs.erase(runs.begin() + r);
+  };
   for (std::size_t r = 1; r < runs.size();) {
-    if (runs[r].colour == runs[r - 1].colour) {
-      auto &dst = runs[r - 1].points;
-      auto &src = runs[r].points;
-      auto from = src.begin();
-      if (!dst.empty() && from != src.end() &&
-          from->location == dst.back().location)
-        ++from;
-      dst.insert(dst.end(), from, src.end());
-      runs.erase(runs.begin() + r);
-    } else
+    if (runs[r].colour == runs[r - 1].colour)
+      merge(r);
+    else
       ++r;
   }
+
+  /* a run shorter than a pixel shows no colour of its own, as drawing
+     finds it again on the screen: the next run of the segment starts
+     where it starts (each run begins at the end of the one before) */
+  const double min_length = draw_key.scale > 0 ? 1 / draw_key.scale : 0;
+  for (std::size_t r = 0; r + 1 < runs.size();) {
+    const auto &points = runs[r].points;
+    if (points.size() < 2 ||
+        !(points.front().location.Distance(points.back().location) <
+          min_length)) {
+      ++r;
+      continue;
+    }
+    runs[r + 1].points.front() = points.front();
+    runs.erase(runs.begin() + r);
+    if (r > 0 && runs[r].colour == runs[r - 1].colour)
+      merge(r);
+  }
+}
+
+TrailRenderer::ReplayKey
+TrailRenderer::MakeReplayKey(const Canvas &canvas,
+                             const WindowProjection &projection, bool scaled,
+                             bool ribbon) const noexcept
+{
+  ReplayKey k;
+  k.location = projection.GetGeoLocation();
+  k.mercator_scale = projection.GetMercatorScale();
+  k.center_y = projection.GetCenterY();
+  k.series_limit = projection.GetSeriesLimit();
+  k.rotation_cos = projection.GetRotationCos();
+  k.rotation_sin = projection.GetRotationSin();
+  k.origin = projection.GetScreenOrigin();
+  k.canvas = canvas.GetSize();
+  k.drift = drift;
+  if (drift) {
+    k.drift_longitude = drift_longitude;
+    k.drift_latitude = drift_latitude;
+    k.drift_time = drift_reference_time;
+  }
+  k.scaled = scaled;
+  k.ribbon = ribbon;
+  k.pens = look.trail_pens;
+  k.scaled_pens = look.scaled_trail_pens;
+  return k;
+}
+
+void
+TrailRenderer::Replay(Canvas &canvas)
+{
+  DrawRibbonCalls(segment_ribbons);
+  FlushBatch(canvas);
+  canvas.Select(recorded_pen);
+  canvas.Select(recorded_brush);
 }
 
 void
 TrailRenderer::DrawSegments(Canvas &canvas,
                             const WindowProjection &projection,
-                            unsigned type, bool scaled, bool ribbon)
+                            unsigned type, bool scaled, bool ribbon,
+                            bool same)
+{
+  const ReplayKey key = MakeReplayKey(canvas, projection, scaled, ribbon);
+  if (batching && same && replay_valid && key == replay_key) {
+    ++counters.replays;
+    Replay(canvas);
+    return;
+  }
+
+  replay_valid = false;
+  segment_ribbons.Clear();
+  batch_points.clear();
+  batch_colours.clear();
+  line_calls.clear();
+  line_call_start = 0;
+  batch_pen = nullptr;
+  ribbons = &segment_ribbons;
+  DrawSegmentCalls(canvas, projection, type, scaled, ribbon);
+  ribbons = &newest_ribbons;
+  if (batching) {
+    replay_key = key;
+    replay_valid = true;
+    recorded_pen = canvas.GetPen();
+    recorded_brush = canvas.GetBrush();
+  }
+}
+
+void
+TrailRenderer::DrawSegmentCalls(Canvas &canvas,
+                                const WindowProjection &projection,
+                                unsigned type, bool scaled, bool ribbon)
 {
   const bool large = projection.GetMinScreenDistance() > 600;
 
@@ -1042,10 +1160,32 @@ TrailRenderer::DrawSegments(Canvas &canvas,
       const int64_t m = 64 + std::max(x1 - x0, y1 - y0);
       return x1 < -m || y1 < -m || x0 > width + m || y0 > height + m;
     };
+    auto add = [large](std::vector<PixelPoint> &points, PixelPoint s) {
+      if (large) {
+        if (points.empty() || points.back() != s)
+          points.push_back(s);
+      } else
+        ReduceTrailPoint(points, s);
+    };
+
+    /* a ribbon without round joins goes on through the runs of its
+       colour that follow, in the next segments too: one polyline, whose
+       straight pieces are one quad each */
+    unsigned open_colour = ~0u;
+    auto close = [&]() {
+      if (open_colour != ~0u)
+        DrawRibbon(canvas, open_colour, scratch.data(), scratch.size(),
+                   large);
+      open_colour = ~0u;
+      scratch.clear();
+    };
+
     for (std::size_t i = 0; i < segments.size(); ++i) {
       const auto &segment = segments[i];
-      if (aligned && beside(i))
+      if (aligned && beside(i)) {
+        close();
         continue;
+      }
       /* the start of a run of a pixel or less, which the next run of the
          segment draws in its colour: a colour shown on a pixel of a
          straight piece is not seen, its quad costs as much as any */
@@ -1054,35 +1194,42 @@ TrailRenderer::DrawSegments(Canvas &canvas,
         const auto &run = segment.runs[r];
         if (run.points.size() < 2)
           continue;
-        scratch.clear();
+        run_screen.clear();
         if (carried)
-          scratch.push_back(*carried);
+          run_screen.push_back(*carried);
         carried.reset();
-        for (const auto &p : run.points) {
-          const PixelPoint s = project(p);
-          if (large) {
-            if (scratch.empty() || scratch.back() != s)
-              scratch.push_back(s);
-          } else
-            ReduceTrailPoint(scratch, s);
-        }
-        if (scratch.size() == 2 && r + 1 < segment.runs.size() &&
+        for (const auto &p : run.points)
+          add(run_screen, project(p));
+        if (run_screen.size() == 2 && r + 1 < segment.runs.size() &&
             segment.runs[r + 1].points.size() >= 2 &&
-            std::abs(scratch[1].x - scratch[0].x) <= 1 &&
-            std::abs(scratch[1].y - scratch[0].y) <= 1) {
-          carried = scratch[0];
+            std::abs(run_screen[1].x - run_screen[0].x) <= 1 &&
+            std::abs(run_screen[1].y - run_screen[0].y) <= 1) {
+          carried = run_screen[0];
           continue;
         }
-        DrawRibbon(canvas, run.colour, scratch.data(), scratch.size(), large);
+
+        if (run.colour == open_colour && !scratch.empty() &&
+            scratch.back() == run_screen.front()) {
+          for (std::size_t k = 1; k < run_screen.size(); ++k)
+            add(scratch, run_screen[k]);
+          continue;
+        }
+        close();
+        if (std::ceil(RibbonHalfWidth(run.colour, large)) < 2) {
+          open_colour = run.colour;
+          scratch.swap(run_screen);
+        } else
+          DrawRibbon(canvas, run.colour, run_screen.data(), run_screen.size(),
+                     large);
       }
     }
-    FlushRibbons();
+    close();
+    DrawRibbonCalls(segment_ribbons);
     return;
   }
 
   const bool skip_sink = IsDotsType(type);
   unsigned pending_colour = ~0u;
-  batch_pen = nullptr;
   auto flush = [&]() {
     if (scratch.size() > 1 && pending_colour < TrailLook::NUMSNAILCOLORS) {
       scratch.resize(ThinStraightTrail(scratch.data(), scratch.size()));
@@ -1111,13 +1258,14 @@ TrailRenderer::DrawSegments(Canvas &canvas,
         carried.reset();
         continue;
       }
+      run_screen.clear();
+      for (const auto &p : run.points)
+        run_screen.push_back(Project(projection, p));
       if (!skip_sink && r + 1 < segment.runs.size() &&
-          segment.runs[r + 1].points.size() >= 2 && !run.points.empty()) {
-        const PixelPoint from = carried
-          ? *carried : Project(projection, run.points.front());
-        const bool within = std::all_of(run.points.begin(), run.points.end(),
-                                        [&](const CachedPathPoint &p) {
-          const PixelPoint s = Project(projection, p);
+          segment.runs[r + 1].points.size() >= 2 && !run_screen.empty()) {
+        const PixelPoint from = carried ? *carried : run_screen.front();
+        const bool within = std::all_of(run_screen.begin(), run_screen.end(),
+                                        [&](const PixelPoint &s) {
           return std::abs(s.x - from.x) <= 1 && std::abs(s.y - from.y) <= 1;
         });
         if (within) {
@@ -1133,8 +1281,7 @@ TrailRenderer::DrawSegments(Canvas &canvas,
       }
       carried.reset();
       bool first = true;
-      for (const auto &p : run.points) {
-        const PixelPoint s = Project(projection, p);
+      for (const PixelPoint &s : run_screen) {
         if (first && !scratch.empty() && scratch.back() == s) {
           first = false;
           continue;
@@ -1229,6 +1376,7 @@ TrailRenderer::Draw(Canvas &canvas, const TraceRecorder &recorder,
                                                          earliest_time);
   if (!LoadVisibleTrace(recorder, filter))
     return;
+  ribbons = &newest_ribbons;
 
   const unsigned type = settings.type;
   const double map_scale = projection.GetMapScale();
@@ -1272,31 +1420,24 @@ TrailRenderer::Draw(Canvas &canvas, const TraceRecorder &recorder,
     ? unsigned(trace.size() - 1 - SPLINE_SEGMENTS)
     : 0;
 
-  const GeoBounds &b = filter.bounds;
-  const DrawKey key{projection.GetScale(),
-                    b.GetWest().Radians(), b.GetEast().Radians(),
-                    b.GetSouth().Radians(), b.GetNorth().Radians(),
-                    ramp.min, ramp.max, type + (spline ? 0x100u : 0u)};
+  const DrawKey key{projection.GetScale(), ramp.min, ramp.max,
+                    type + (spline ? 0x100u : 0u)};
 
-  bool full = false;
-  std::size_t rebuild_from = segments.size();
-  if (!(key == draw_key) || load_modify_serial != draw_modify_serial)
-    full = true;
-  else if (segments.size() > needed)
-    segments.resize(needed);
-  else if (segments.size() < needed && spline)
-    rebuild_from = needed > SPLINE_SEGMENTS ? needed - SPLINE_SEGMENTS : 0;
-
-  /* in flight every frame has other bounds, yet most of the trace and
-     so most segments stay the same */
-  const bool reuse = full && key.SameLook(draw_key);
+  /* Nothing is built while the trace and samples are those the segments
+     were built from, whatever bounds they were taken in.  Any other
+     change builds them all again, taking those whose input is the same
+     as they are: the trace is not the last one and some more, as the
+     trail's start moves on with the time and its thinning runs from the
+     newest point back. */
+  const bool same = key == draw_key && SameInputAsSegments();
+  const bool reuse = !same && key == draw_key;
 
   draw_append_serial = load_append_serial;
   draw_modify_serial = load_modify_serial;
   draw_key = key;
 
-  UpdateSegments(ramp, type, spline, first_spline, rebuild_from, full,
-                 reuse);
+  if (!same)
+    UpdateSegments(ramp, type, spline, first_spline, reuse);
 
   /* dots */
   if (type >= 3 && type <= 6) {
@@ -1323,7 +1464,7 @@ TrailRenderer::Draw(Canvas &canvas, const TraceRecorder &recorder,
     }
   }
 
-  DrawSegments(canvas, projection, type, scaled, ribbon);
+  DrawSegments(canvas, projection, type, scaled, ribbon, same);
   DrawNewestPiece(canvas, aircraft, basic.time, ramp, type, scaled, ribbon);
   FlushRibbons();
 }

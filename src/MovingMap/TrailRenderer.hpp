@@ -5,7 +5,9 @@
 #include "Foundation/Geo/FlatProjection.hpp"
 #include "Foundation/Geo/GeoBounds.hpp"
 #include "Foundation/Geo/GeoPoint.hpp"
+#include "Look/TrailLook.hpp"
 #include "Toolkit/Canvas/PixelTypes.hpp"
+#include "Toolkit/Canvas/Pen.hpp"
 
 #include <algorithm>
 #include <array>
@@ -14,9 +16,7 @@
 #include <vector>
 
 class Canvas;
-class Pen;
 class WindowProjection;
-struct TrailLook;
 struct MoreData;
 struct DerivedInfo;
 struct ContestTracePoint;
@@ -110,6 +110,8 @@ public:
     unsigned copies = 0, appends = 0;
     /* segments built */
     unsigned segments_built = 0;
+    /* frames whose segments were drawn from the calls of the last */
+    unsigned replays = 0;
   };
 
   static constexpr unsigned SPLINE_SEGMENTS = 180;
@@ -135,7 +137,7 @@ private:
   TrailTraceFilter last_filter;
 
   std::vector<TrailPointData> screen_points;
-  std::vector<PixelPoint> scratch;
+  std::vector<PixelPoint> scratch, run_screen;
   std::vector<TrailProfileEntry> profile;
 
   std::vector<CachedTrailSegment> segments;
@@ -150,18 +152,12 @@ private:
   unsigned load_append_serial = 0, load_modify_serial = 0;
   unsigned draw_append_serial = ~0u, draw_modify_serial = ~0u;
 
+  /* what the segments are built for besides the trace */
   struct DrawKey {
     double scale = 0;
-    double west = 0, east = 0, south = 0, north = 0;
     double ramp_min = 0, ramp_max = 0;
     unsigned type = ~0u;
     bool operator==(const DrawKey &) const noexcept = default;
-
-    /** Equal but for the bounds the trace was taken in. */
-    bool SameLook(const DrawKey &o) const noexcept {
-      return scale == o.scale && ramp_min == o.ramp_min &&
-        ramp_max == o.ramp_max && type == o.type;
-    }
   } draw_key;
 
   std::size_t sample_cursor = 0;
@@ -174,20 +170,49 @@ private:
   Counters counters;
 
   /* The line segments of consecutive colour runs of one pen width, with
-     a colour per vertex, drawn in one call in the order of the trail (a
-     later segment still covers an earlier one where they cross). */
+     a colour per vertex, in calls in the order of the trail (a later
+     segment still covers an earlier one where they cross). */
+  struct LineCall {
+    std::size_t first, count;
+    unsigned width;
+  };
   std::vector<BulkPixelPoint> batch_points;
   std::vector<float> batch_colours;
+  std::vector<LineCall> line_calls;
+  /* the first vertex of the open call */
+  std::size_t line_call_start = 0;
   unsigned batch_width = 0;
   const Pen *batch_pen = nullptr;
 
-  /* Ribbon pieces and their round joins in the same order, one call:
-     position, colour, and the disc (centre, radius; -1 for triangles);
-     the two triangles of a quad share its corners through the indices */
-  std::vector<FloatPoint2D> ribbon_vertices;
-  std::vector<std::uint8_t> ribbon_colours;
-  std::vector<float> ribbon_discs;
-  std::vector<std::uint16_t> ribbon_indices;
+  /* Ribbon pieces and their round joins in the same order: position,
+     colour, and the disc (centre, radius; -1 for triangles); the two
+     triangles of a quad share its corners through the indices.  All of
+     a frame's segments are made before the first call is drawn, so
+     that the driver's work between them leaves ours in the cache. */
+  struct RibbonCall {
+    std::size_t vertex, index, count;
+  };
+  struct RibbonBuffer {
+    std::vector<FloatPoint2D> vertices;
+    std::vector<std::uint8_t> colours;
+    std::vector<float> discs;
+    std::vector<std::uint16_t> indices;
+    std::vector<RibbonCall> calls;
+    /* filled up to these counts, written in place: a quad costs a few
+       stores; the open call starts at call_vertex and call_index */
+    std::size_t vertex_count = 0, index_count = 0;
+    std::size_t call_vertex = 0, call_index = 0;
+
+    void Clear() noexcept {
+      calls.clear();
+      vertex_count = index_count = call_vertex = call_index = 0;
+    }
+    void CloseCall() noexcept;
+    void Reserve(std::size_t vertices, std::size_t indices);
+  };
+  /* the segments' (kept for a replay) and the newest piece's */
+  RibbonBuffer segment_ribbons, newest_ribbons;
+  RibbonBuffer *ribbons = &newest_ribbons;
   /* the vertices of one call: 16-bit indices reach 65536, but Mesa's
      software renderer does work per call that grows with the square of
      its vertices, which a few calls of some hundred avoid */
@@ -196,6 +221,30 @@ private:
 
   /* off: one call per colour run and piece (the reference for tests) */
   bool batching = true;
+
+  /* The calls of the last frame's segments, drawn again as they are
+     while nothing they came from changes: a map redrawn for another
+     layer, or standing still, costs the trail only its calls.  The
+     segments and the trace are the same when nothing was built; the key
+     holds the rest that the calls come from. */
+  struct ReplayKey {
+    /* the projection, as GeoToScreen() reads it */
+    GeoPoint location = GeoPoint::Invalid();
+    double mercator_scale = 0, center_y = 0, series_limit = 0;
+    int32_t rotation_cos = 0, rotation_sin = 0;
+    PixelPoint origin{};
+    PixelSize canvas{};
+    double drift_longitude = 0, drift_latitude = 0, drift_time = 0;
+    bool drift = false;
+    bool scaled = false, ribbon = false;
+    /* the look's colours and widths, which its pens carry */
+    std::array<Pen, TrailLook::NUMSNAILCOLORS> pens{}, scaled_pens{};
+    bool operator==(const ReplayKey &) const noexcept = default;
+  } replay_key;
+  bool replay_valid = false;
+  /* the canvas's pen and brush after the segments */
+  Pen recorded_pen;
+  Brush recorded_brush;
 
 public:
   explicit TrailRenderer(const TrailLook &_look) noexcept;
@@ -253,13 +302,21 @@ private:
   void ClearAll() noexcept;
   void BatchPolyline(Canvas &canvas, const Pen &pen, const PixelPoint *points,
                      std::size_t n);
+  void CloseLineCall() noexcept;
+  /** Draws the line calls, leaving the canvas with the last pen. */
   void FlushBatch(Canvas &canvas);
   template<std::size_t N, std::size_t M>
   void AddRibbonVertices(const std::array<FloatPoint2D, N> &corners,
                          const std::array<std::uint8_t, M> &order,
                          const std::array<std::uint8_t, 4> &rgba,
                          const std::array<float, 3> &disc);
+  /** Draws the newest piece's ribbons and empties their buffer. */
   void FlushRibbons();
+  static void DrawRibbonCalls(RibbonBuffer &buffer);
+  ReplayKey MakeReplayKey(const Canvas &canvas,
+                          const WindowProjection &projection, bool scaled,
+                          bool ribbon) const noexcept;
+  void Replay(Canvas &canvas);
   void ExtractVisible(const TrailTraceFilter &filter);
 
   GeoPoint DriftedLocation(const GeoPoint &location, unsigned time,
@@ -269,22 +326,30 @@ private:
 
   void UpdateSegments(const TrailColourRamp &ramp, unsigned type,
                       bool spline, unsigned first_spline,
-                      std::size_t rebuild_from, bool full, bool reuse);
+                      bool reuse);
   /** Whether segment @p j of the last full build is segment @p i now;
       @p x and @p y are the cursors into the samples of now and then. */
   bool SameSegmentInput(std::size_t i, std::size_t j, bool spline,
                         std::size_t &x, std::size_t &y) const noexcept;
+  /** Whether the trace and samples are those of the last full build. */
+  [[gnu::pure]] bool SameInputAsSegments() const noexcept;
   void BuildSegment(std::size_t i, const TrailColourRamp &ramp,
                     unsigned type, bool spline);
 
   /** Draws the 32-bit points as polylines through the 16-bit buffer. */
   void DrawPolyline(Canvas &canvas, const PixelPoint *points,
                     std::size_t n);
+  /** Half the width of a ribbon of @p colour. */
+  [[gnu::pure]] double RibbonHalfWidth(unsigned colour,
+                                       bool large_screen) const noexcept;
   void DrawRibbon(Canvas &canvas, unsigned colour, const PixelPoint *points,
                   std::size_t n, bool large_screen);
 
+  /** @p same: the segments are those of the last frame */
   void DrawSegments(Canvas &canvas, const WindowProjection &projection,
-                    unsigned type, bool scaled, bool ribbon);
+                    unsigned type, bool scaled, bool ribbon, bool same);
+  void DrawSegmentCalls(Canvas &canvas, const WindowProjection &projection,
+                        unsigned type, bool scaled, bool ribbon);
   void DrawNewestPiece(Canvas &canvas, PixelPoint aircraft, double now,
                        const TrailColourRamp &ramp, unsigned type,
                        bool scaled, bool ribbon);

@@ -162,6 +162,18 @@ ClipPolyline(const PixelPoint *points, std::size_t n, const Box &box,
   out.clear();
   lengths.clear();
 
+  /* wholly inside, the usual case: one piece of the points as they are */
+  if (n >= 2 && std::all_of(points, points + n, [&box](PixelPoint p) {
+        return p.x >= box.min_x && p.x <= box.max_x &&
+          p.y >= box.min_y && p.y <= box.max_y;
+      })) {
+    out.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+      out[i] = Narrow(points[i]);
+    lengths.push_back(unsigned(n));
+    return;
+  }
+
   bool open = false;
   for (std::size_t i = 0; i + 1 < n; ++i) {
     PixelPoint a = points[i], b = points[i + 1];

@@ -318,6 +318,21 @@ ReadAllPixels(PixelSize size)
   return pixels;
 }
 
+/* more than a few pixels of @p a are drawn (not white), and @p b has
+   exactly its pixels */
+void
+ExpectSamePixels(const std::vector<uint32_t> &a,
+                 const std::vector<uint32_t> &b)
+{
+  std::size_t drawn = 0, different = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    drawn += (a[i] & 0xffffff) != 0xffffff;
+    different += a[i] != b[i];
+  }
+  EXPECT_GT(drawn, 30u);
+  EXPECT_EQ(different, 0u) << "of " << drawn;
+}
+
 } // namespace
 
 /* A real flight replayed into the recorder draws in every trail type,
@@ -467,16 +482,10 @@ TEST_F(TrailRender, BatchedEqualsOneCallPerRun)
           images[k] = read_all();
         }
 
-        std::size_t drawn = 0;
-        for (const uint32_t pixel : images[0])
-          drawn += (pixel & 0xffffff) != 0xffffff;
-        EXPECT_GT(drawn, 30u);
         for (std::size_t k = 1; k < std::size(paths); ++k) {
-          std::size_t different = 0;
-          for (std::size_t i = 0; i < images[0].size(); ++i)
-            different += images[0][i] != images[k][i];
-          EXPECT_EQ(different, 0u) << "of " << drawn << ", capacity "
-                                   << paths[k].capacity;
+          SCOPED_TRACE(testing::Message() << "capacity "
+                                          << paths[k].capacity);
+          ExpectSamePixels(images[0], images[k]);
         }
       }
 }
@@ -568,15 +577,82 @@ TEST_F(TrailRender, MovingViewEqualsNewRenderer)
       built[k] = renderer.GetCounters().segments_built - before;
     }
 
-    if (step.reuses)
+    if (step.reuses) {
       EXPECT_LT(built[1], built[0] / 2);
-    std::size_t drawn = 0, different = 0;
-    for (std::size_t i = 0; i < images[0].size(); ++i) {
-      drawn += (images[0][i] & 0xffffff) != 0xffffff;
-      different += images[0][i] != images[1][i];
     }
-    EXPECT_GT(drawn, 30u);
-    EXPECT_EQ(different, 0u) << "of " << drawn;
+    ExpectSamePixels(images[0], images[1]);
   }
+  }
+}
+
+/* A kept renderer draws a frame it drew before again from the calls it
+   kept, and anew whatever changed since: new fixes (the view stays, as
+   on a panned map, while the trail's start moves on), the look made for
+   another style, a view a pixel over; its pixels are those of a new
+   renderer every time, with ribbons and with lines. */
+TEST_F(TrailRender, RepeatedFrameIsReplayedUntilSomethingChanges)
+{
+  const auto fixes = ReadB(ZEPLOR_SHARED_DATA_DIR "/igc/654G6NG1.IGC");
+  ASSERT_GT(fixes.size(), 2100u);
+
+  for (const double radius : {1500., 20000.}) {
+    SCOPED_TRACE(radius);
+    TraceRecorder recorder(false);
+    std::size_t fed = 1;
+    TrailLook look;
+    TrailRenderer kept(look);
+
+    struct Step {
+      const char *what;
+      std::size_t feed_until;
+      bool scaling;
+      int shift_px;
+      bool replays;
+    };
+    constexpr Step steps[] = {
+      {"first", 2000, true, 0, false},
+      {"again", 2000, true, 0, true},
+      {"a new fix", 2001, true, 0, false},
+      {"a new fix, again", 2001, true, 0, true},
+      {"a minute of fixes", 2061, true, 0, false},
+      {"other look", 2061, false, 0, false},
+      {"a pixel over", 2061, false, 1, false},
+      {"a pixel over, again", 2061, false, 1, true},
+    };
+    for (const Step &step : steps) {
+      SCOPED_TRACE(step.what);
+      if (step.feed_until > fed) {
+        FeedFlight(recorder, fixes, fed, step.feed_until);
+        fed = step.feed_until;
+      }
+      look.Initialise(0, step.scaling);
+      const auto &last = fixes[fed - 1];
+      WindowProjection view;
+      view.SetScreenSize(window_size);
+      view.SetScreenOrigin({int(window_size.width / 2) + step.shift_px,
+                            int(window_size.height / 2)});
+      view.SetGeoLocation(fixes[1999].location);
+      view.SetScaleToRadius(radius);
+      view.UpdateScreenBounds();
+
+      std::vector<uint32_t> images[2];
+      unsigned replays = 0;
+      for (unsigned k = 0; k < 2; ++k) {
+        TrailRenderer fresh(look);
+        TrailRenderer &renderer = k == 0 ? fresh : kept;
+        const unsigned before = renderer.GetCounters().replays;
+        Surface surface(window_size);
+        renderer.Draw(surface.GetCanvas(), recorder, view, last.time - 3600.,
+                      false, view.GeoToScreen(last.location),
+                      Fix(last.time, last.location, 0), Flying(),
+                      TrailSettings(0, step.scaling));
+        EXPECT_NO_GL_ERROR();
+        images[k] = ReadAllPixels(window_size);
+        replays = renderer.GetCounters().replays - before;
+      }
+
+      EXPECT_EQ(replays, step.replays ? 1u : 0u);
+      ExpectSamePixels(images[0], images[1]);
+    }
   }
 }
