@@ -163,10 +163,8 @@ ClipPolyline(const PixelPoint *points, std::size_t n, const Box &box,
   lengths.clear();
 
   /* wholly inside, the usual case: one piece of the points as they are */
-  if (n >= 2 && std::all_of(points, points + n, [&box](PixelPoint p) {
-        return p.x >= box.min_x && p.x <= box.max_x &&
-          p.y >= box.min_y && p.y <= box.max_y;
-      })) {
+  if (n >= 2 && std::all_of(points, points + n,
+                            [&box](PixelPoint p) { return box.Contains(p); })) {
     out.resize(n);
     for (std::size_t i = 0; i < n; ++i)
       out[i] = Narrow(points[i]);
