@@ -209,10 +209,10 @@ TEST(FlytecProtocol, FlightListAndDownload)
     "B0005004712000N00815000EA0150001500\r\n";
   bool interrupt = false;
   d.emulator.answer = PerLine('\n', [&](std::string line) -> std::string {
-    if (line.rfind("$PBRTL,", 0) == 0)
+    if (line.starts_with("$PBRTL,"))
       return "\x13" + FlytecLine("PBRTL,2,0,14.06.25,23:50:00,00:20:00") +
         FlytecLine("PBRTL,2,1,15.06.25,10:15:30,01:50:45") + "garbage\r\n" + "\x11";
-    if (line.rfind("$PBRTR,01", 0) == 0)
+    if (line.starts_with("$PBRTR,01"))
       return "\x13" + (interrupt ? igc.substr(0, 30) : igc + "\x11");
     return {};
   });

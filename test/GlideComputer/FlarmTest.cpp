@@ -168,14 +168,16 @@ TEST(FlarmTraffic, CapturesGiveFiniteClimbRates)
       for (const FlarmTraffic &t : rig.Basic().flarm.traffic) {
         ++targets;
         EXPECT_TRUE(std::isfinite(t.climb_rate));
-        if (t.climb_rate_avg30s_available)
+        if (t.climb_rate_avg30s_available) {
           EXPECT_TRUE(std::isfinite(t.climb_rate_avg30s)) << t.climb_rate_avg30s;
+        }
       }
     }
     /* the traffic captures; the others hold none */
     if (std::string_view(name).starts_with("PowerMouse") ||
-        std::string_view(name).starts_with("serial_log"))
+        std::string_view(name).starts_with("serial_log")) {
       EXPECT_GT(targets, 0u);
+    }
   }
 }
 

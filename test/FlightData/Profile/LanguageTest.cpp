@@ -150,9 +150,11 @@ TEST(Language, EachSenseHasItsOwnTranslation)
       ASSERT_TRUE(configuration != nullptr && t != nullptr) << l->resource;
       EXPECT_STRNE(configuration, t) << l->resource << ": " << other;
     }
-    for (const auto &w : wrong)
-      if (std::string_view{w.catalog} == l->resource)
+    for (const auto &w : wrong) {
+      if (std::string_view{w.catalog} == l->resource) {
         EXPECT_STRNE(catalog.LookupUsable(w.key), w.text) << w.catalog;
+      }
+    }
   }
 }
 

@@ -86,6 +86,7 @@ TEST(Translation, CatalogParse)
   EXPECT_TRUE(empty_after(past_end));
 
   auto unterminated = good;
+  ASSERT_FALSE(unterminated.empty());
   unterminated.back() = std::byte{'x'};
   EXPECT_TRUE(empty_after(unterminated));
 

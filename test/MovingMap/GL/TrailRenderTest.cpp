@@ -577,8 +577,9 @@ TEST_F(TrailRender, MovingViewEqualsNewRenderer)
       built[k] = renderer.GetCounters().segments_built - before;
     }
 
-    if (step.reuses)
+    if (step.reuses) {
       EXPECT_LT(built[1], built[0] / 2);
+    }
     ExpectSamePixels(images[0], images[1]);
   }
   }
