@@ -17,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -77,9 +78,13 @@ DeclarationFrame(const Declaration &declaration)
 {
   const auto pilot = LX::MakePilotBlock(declaration, false);
   const auto task = LX::MakeTaskBlock(declaration, false);
-  std::vector<std::uint8_t> frame{0x02, 0xca};
-  frame.insert(frame.end(), pilot.begin(), pilot.end());
-  frame.insert(frame.end(), task.begin(), task.end());
+  /* sized once and copied into: GCC 12 at -O3 warns of an overflow that
+     cannot happen when the blocks are appended to a two-byte vector */
+  std::vector<std::uint8_t> frame(2 + pilot.size() + task.size());
+  frame[0] = 0x02;
+  frame[1] = 0xca;
+  std::copy(pilot.begin(), pilot.end(), frame.begin() + 2);
+  std::copy(task.begin(), task.end(), frame.begin() + 2 + pilot.size());
   frame.push_back(LX::CRC8(std::span{frame}.subspan(2)));
   return frame;
 }

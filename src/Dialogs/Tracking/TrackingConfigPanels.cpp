@@ -14,7 +14,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <utility>
 
 unsigned
 NearestTrackingInterval(unsigned seconds) noexcept
@@ -205,8 +207,14 @@ CloudConfigPanel::Prepare(ContainerWindow &, const PixelRect &)
   SetExpertRow(PORT);
 
   own_ids_help = TranslateText("Comma-separated hex FLARM / ICAO addresses (up to {}) used to hide your own aircraft from OGN traffic. Use this when the FLARM radio id is not available (for example behind an LX passthrough), or to hide additional own aircraft. Leave empty to use the device id when known.");
-  if (const auto i = own_ids_help.find("{}"); i != std::string::npos)
-    own_ids_help.replace(i, 2, std::to_string(OwnFlarmIdList::MAX));
+  /* the number put in where "{}" stood, as a new string: GCC 12 at -O3
+     reports a false overlap inside libstdc++ for a replace in place */
+  if (const auto i = own_ids_help.find("{}"); i != std::string::npos) {
+    std::string text = own_ids_help.substr(0, i);
+    text += std::to_string(OwnFlarmIdList::MAX);
+    text.append(own_ids_help, i + 2);
+    own_ids_help = std::move(text);
+  }
   AddText(TranslateTextInContext("Setting", "Own FLARM IDs"), own_ids_help.c_str(),
           FormatFlarmIdList(c.own_flarm_ids).c_str());
   SetExpertRow(OWN_FLARM_IDS);

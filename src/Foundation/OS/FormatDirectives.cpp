@@ -101,7 +101,8 @@ PrintfArguments(std::string_view s) noexcept
       continue;
     }
 
-    std::size_t position;
+    /* read only when positional, which sets it; -O3 cannot see that */
+    std::size_t position = 0;
     const bool positional = ParsePosition(s, j, position);
     while (j < s.size() && (s[j] == '-' || s[j] == '+' || s[j] == ' ' ||
                             s[j] == '#' || s[j] == '0' || s[j] == '\'' ||

@@ -264,6 +264,11 @@ VarioDisplayHasWindArc(const VarioDisplayData &d) noexcept
   return std::fabs(h) >= 2;
 }
 
+/* GCC 12 at -O3 (-Wrestrict) reports an overlap inside libstdc++'s
+   copy when a one-letter unit is assigned; a literal never overlaps the
+   string's own buffer */
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
 VarioInfoText
 FormatVarioInfo(const VarioDisplayData &d, const VarioSectorLift &lift,
                 unsigned kind)
@@ -398,6 +403,7 @@ FormatVarioInfo(const VarioDisplayData &d, const VarioSectorLift &lift,
   }
   return t;
 }
+#pragma GCC diagnostic pop
 
 /* the window */
 

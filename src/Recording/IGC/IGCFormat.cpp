@@ -74,7 +74,9 @@ FormatIGCTaskTimestamp(const BrokenDateTime &dt, unsigned n) noexcept
 std::string
 FormatIGCTaskTurnPoint(const GeoPoint &location, std::string_view name) noexcept
 {
-  std::string line = "C" + FormatIGCLocation(location);
+  /* appended, not "C" + …: GCC 12 at -O3 reports a false overlap there */
+  std::string line{"C"};
+  line += FormatIGCLocation(location);
   for (char ch : name) {
     if (line.size() >= 63)
       break;

@@ -60,7 +60,10 @@ EntrySuffix(std::string_view name)
           (ch >= '0' && ch <= '9')))
       return ".payload";
 
-  return "." + std::string{suffix};
+  /* appended, not "." + …: GCC 12 at -O3 reports a false overlap there */
+  std::string result{"."};
+  result += suffix;
+  return result;
 }
 
 constexpr std::string_view PREFERRED_ENTRY_SUFFIXES[] = {
