@@ -194,9 +194,13 @@ FormatGlideRatio(char *buffer, std::size_t size, const GlidePolar &polar,
   GlidePolar copy = polar;
   copy.SetMC(Units::ToSysUnit(mc_user, Units::GetUserVerticalSpeedUnit()));
   const double ratio = copy.GetBestLD();
-  char number[16];
-  std::snprintf(number, sizeof(number), ratio < 100 ? "%.1f" : "%.0f", ratio);
-  std::snprintf(buffer, size, "%s:1", number);
+  /* a polar with next to no sink gives a ratio too long for the field:
+     "---" rather than a number cut short without its ":1" */
+  const int length = std::isfinite(ratio)
+    ? std::snprintf(buffer, size, ratio < 100 ? "%.1f:1" : "%.0f:1", ratio)
+    : -1;
+  if (length < 0 || std::size_t(length) >= size)
+    std::snprintf(buffer, size, "---");
 }
 
 SafetyFactorsConfigPanel::SafetyFactorsConfigPanel() noexcept

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -525,6 +526,29 @@ TEST(SettingsPages, SafetyFactors)
   EXPECT_NE(Stored("TurnBackMarkerEnabled"), "(none)");
   EXPECT_EQ(Stored("PolarDegradation"), "(none)");
   again.Unprepare();
+}
+
+/* The ratio fits the row's 16 characters with its ":1", or shows "---":
+   a polar with next to no sink never shows a number cut short. */
+TEST(SettingsPages, GlideRatioFitsItsField)
+{
+  struct Case { double scale; const char *wanted; };
+  for (const Case &c : {Case{1, "%.1f:1"}, Case{1e-3, "%.0f:1"}, Case{1e-14, "---"}}) {
+    SCOPED_TRACE(c.scale);
+    GlidePolar polar{0};
+    polar.SetIdealPolar({0.00157 * c.scale, -0.0734 * c.scale, 1.48 * c.scale});
+    polar.SetReferenceMass(400);
+    polar.SetDryMass(300);
+    polar.SetCrewMass(90);
+    polar.SetVMax(75);
+    polar.Update();
+    ASSERT_TRUE(polar.IsValid());
+    char text[16];
+    FormatGlideRatio(text, sizeof(text), polar, 0);
+    char wanted[64];
+    std::snprintf(wanted, sizeof(wanted), c.wanted, polar.GetBestLD());
+    EXPECT_STREQ(text, wanted);
+  }
 }
 
 TEST(SettingsPages, GlideComputerRestartOnlyForTheAveragePeriod)
