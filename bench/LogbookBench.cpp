@@ -81,6 +81,10 @@ IgcXcScore(const std::vector<std::string> &files)
                 "  with npm; or run the commands above\n");
 }
 
+/* GCC 12 at -O3 (-Wrestrict) reports an overlap inside libstdc++ for
+   "f" + a string; the literal never overlaps the string */
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
 Logbook::Recording
 MakeRecording(unsigned i)
 {
@@ -96,6 +100,7 @@ MakeRecording(unsigned i)
   }
   return r;
 }
+#pragma GCC diagnostic pop
 
 void
 Group(benchmark::State &state)

@@ -2153,7 +2153,6 @@ try {
   for (auto _ : state) {
     if (!cached) {
       state.PauseTiming();
-      overlay.reset();
       overlay.emplace(Path(path.c_str()), "bench");
       state.ResumeTiming();
     }

@@ -167,7 +167,8 @@ MakeHelpPage()
       link("the manual", "https://example.org/manual");
       doc.text += " on ";
       span("final glide", StyledSpan::Kind::BOLD);
-      doc.text += " " + Sentence(rng, length(rng) / 2);
+      doc.text += ' ';
+      doc.text += Sentence(rng, length(rng) / 2);
       break;
     default:
       doc.text += Sentence(rng, length(rng));

@@ -46,7 +46,8 @@ Fill(Waypoints &db, unsigned landables, std::vector<WaypointPtr> &turnpoints)
   for (unsigned i = 0; i < landables; ++i) {
     Waypoint wp(FindLatitudeLongitude(kHome, Angle::Degrees(bearing(rng)),
                                       100000 * std::sqrt(distance(rng))));
-    wp.name = "L" + std::to_string(i);
+    wp.name = "L";  // appended: GCC 12 at -O3 warns of "L" + …
+    wp.name += std::to_string(i);
     wp.type = i % 3 == 0 ? Waypoint::Type::Airport : Waypoint::Type::Landable;
     wp.SetElevation(elevation(rng));
     db.Append(std::move(wp));
@@ -54,7 +55,8 @@ Fill(Waypoints &db, unsigned landables, std::vector<WaypointPtr> &turnpoints)
 
   for (unsigned i = 0; i < 4; ++i) {
     Waypoint wp(FindLatitudeLongitude(kHome, Angle::Degrees(90. * i), 40000));
-    wp.name = "T" + std::to_string(i);
+    wp.name = "T";
+    wp.name += std::to_string(i);
     wp.SetElevation(200);
     turnpoints.push_back(db.Append(std::move(wp)));
   }

@@ -21,7 +21,7 @@ private:
   static constexpr double TENSION = 0.98;
 
   unsigned count = 0;
-  std::array<Record, 4> points;
+  std::array<Record, 4> points{};
 
 public:
   void Reset() noexcept {
