@@ -91,7 +91,7 @@ DrawFlightMode(Canvas &canvas, const MapLook &look, const PixelRect &bottom,
                int flarm_alarm_level) noexcept;
 
 /** The height of the stall tick for a stall ratio (limited to 0 ... 1). */
-[[gnu::const]] int
+[[gnu::pure]] int
 StallTickY(const PixelRect &bottom, double ratio) noexcept;
 
 /** The tick at the right edge of @p bottom. */

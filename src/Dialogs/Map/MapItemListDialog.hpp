@@ -24,7 +24,7 @@ struct MapItemButtonStates {
 };
 
 /** Every kind but the arrival altitude and the thermal has details. */
-[[gnu::const]] bool
+[[gnu::pure]] bool
 MapItemHasDetails(const MapItem &item) noexcept;
 
 /** @p item may be null (an empty list); @p warnings too. */

@@ -62,7 +62,7 @@ private:
 };
 
 /** "hh:mm (UTC+hh:mm)" of @p utc_seconds (of the day) at @p offset. */
-[[gnu::const]] std::string
+std::string
 FormatLocalTimeRow(unsigned utc_seconds, RoughTimeDelta offset) noexcept;
 
 std::unique_ptr<Widget>

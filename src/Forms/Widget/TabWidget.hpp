@@ -51,7 +51,7 @@ struct TabContentLayout {
  * @p caption_width, when both the caption and an icon at least as high
  * as that line fit.
  */
-[[gnu::const]] TabContentLayout
+[[gnu::pure]] TabContentLayout
 LayoutTabContent(const PixelRect &rc, PixelSize icon, unsigned padding,
                  unsigned font_height, unsigned caption_width) noexcept;
 

@@ -15,7 +15,7 @@
 CheckDownloadedFile(Path path, FileType type) noexcept;
 
 /** The message of a check code, null for 0 and 1. */
-[[gnu::const]] const char *
+[[gnu::pure]] const char *
 GetDownloadCheckMessage(unsigned code) noexcept;
 
 /** A download refused by CheckDownloadedFile() before its commit. */
