@@ -42,7 +42,7 @@ struct MapStatusLine {
 FormatMapStatusLine(const MapStatusLine &line);
 
 /** The screen width @p metres as the scale legend shows it. */
-[[gnu::pure]] std::string
+std::string
 FormatMapScaleText(double metres);
 
 /** The scale legend at the bottom left of @p rc; nothing when narrow. */

@@ -39,7 +39,7 @@ public:
   ~TimeConfigPanel() noexcept override;
 
   /** The offset in minutes that @p source gives now. */
-  [[gnu::pure]] RoughTimeDelta EffectiveUTCOffset(unsigned source) const noexcept;
+  RoughTimeDelta EffectiveUTCOffset(unsigned source) const noexcept;
 
   std::int16_t GetManualOffset() const noexcept { return manual_offset; }
 
