@@ -60,6 +60,7 @@ pointer_param() { add '[[gnu::const]] int Length(const char *s) noexcept;'; }
 string_view_param() { add '[[gnu::const]] bool IsEmpty(std::string_view s) noexcept;'; }
 span_param() { add '[[gnu::const]] int Sum(std::span<const int> values) noexcept;'; }
 iterator_param() { add '[[gnu::const]] int Deref(std::vector<int>::const_iterator i) noexcept;'; }
+path_param() { add '[[gnu::const]] bool IsLua(Path file) noexcept;'; }
 string_param() { add '[[gnu::const]] unsigned Count(std::string text) noexcept;'; }
 non_static_member() { add 'struct Frame { int top; [[gnu::const]] int GetTop() const noexcept; };'; }
 member_in_namespace() { add 'namespace N { class C : public Lib::Box { [[gnu::const]] bool IsSet() const noexcept; }; }'; }
@@ -78,6 +79,7 @@ cases=(
   string_view_param   'IsEmpty is [[gnu::const]] but its parameter "std::string_view s" is a std::string_view'
   span_param          'Sum is [[gnu::const]] but its parameter "std::span<const int> values" is a std::span'
   iterator_param      'Deref is [[gnu::const]] but its parameter "std::vector<int>::const_iterator i" is an iterator'
+  path_param          'IsLua is [[gnu::const]] but its parameter "Path file" is a Path'
   string_param        'Count is [[gnu::const]] but its parameter "std::string text" is a std::string'
   non_static_member   'GetTop is [[gnu::const]] but a non-static member function, which reads *this'
   member_in_namespace 'IsSet is [[gnu::const]] but a non-static member function'
