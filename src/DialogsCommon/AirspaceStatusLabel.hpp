@@ -36,7 +36,7 @@ GetAirspaceStatusColour(unsigned kind) noexcept;
 GetAirspaceWarningStatusKind(const AirspaceWarning &warning) noexcept;
 
 /** The width of the status column: the widest word plus three paddings. */
-[[gnu::pure]] unsigned
+unsigned
 GetAirspaceStatusLabelWidth(const Font &font) noexcept;
 
 void

@@ -12,7 +12,7 @@ struct AirspaceAltitude;
    the map item list. */
 
 /** The long name of a class ("Danger Area"); null beyond the table. */
-[[gnu::const]] const char *
+[[gnu::pure]] const char *
 AirspaceClassAsText(unsigned airspace_class) noexcept;
 
 /** The short name of a class ("Q"); null beyond the table. */

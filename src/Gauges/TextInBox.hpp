@@ -81,7 +81,7 @@ struct TextInBoxPlacement {
  * Where a text of @p size goes for @p mode at @p p, with the layout
  * padding @p padding, kept inside @p map_rect when the mode asks.
  */
-[[gnu::const]] TextInBoxPlacement
+[[gnu::pure]] TextInBoxPlacement
 PlaceTextInBox(PixelSize size, PixelPoint p, TextInBoxMode mode,
                const PixelRect &map_rect, unsigned padding) noexcept;
 

@@ -10,7 +10,7 @@ class Widget;
  * @p dialog_bottom over a map at @p map: the part of the map below the
  * dialog's top, 0 without overlap.
  */
-[[gnu::const]] int
+[[gnu::pure]] int
 CalculateMapBottomMargin(int dialog_top, int dialog_bottom,
                          const PixelRect &map) noexcept;
 

@@ -23,11 +23,11 @@ struct StretchGeometry {
   std::array<PixelRect, 4> handles;
 };
 
-[[gnu::const]] StretchGeometry
+[[gnu::pure]] StretchGeometry
 CalculateStretchGeometry(const PixelRect &window, int padding) noexcept;
 
 /** The part of @p g's picture that the InfoBoxes may use with @p mask. */
-[[gnu::const]] PixelRect
+[[gnu::pure]] PixelRect
 GetStretchUsableArea(const StretchGeometry &g, unsigned mask) noexcept;
 
 /**

@@ -37,7 +37,7 @@ struct InfoBoxValueFit {
 };
 
 /** The size of @p unit's stacked symbol in @p font; zero for none. */
-[[gnu::pure]] PixelSize
+PixelSize
 GetUnitSymbolSize(const Font &font, Unit unit) noexcept;
 
 /**
@@ -45,7 +45,7 @@ GetUnitSymbolSize(const Font &font, Unit unit) noexcept;
  * the left edge), at the rectangle's top, in the title font (the comment
  * uses it too) or a smaller face of it.
  */
-[[gnu::pure]] InfoBoxLineFit
+InfoBoxLineFit
 FitInfoBoxLine(const InfoBoxLook &look, std::string_view text,
                const PixelRect &rc) noexcept;
 

@@ -109,7 +109,7 @@ public:
   void FocusParent() noexcept;
 
   /** The width of the unit symbol in the look's unit font; 0 without. */
-  [[gnu::pure]] static unsigned
+  static unsigned
   GetUnitWidth(const InfoBoxLook &look, Unit unit) noexcept;
 
   /**

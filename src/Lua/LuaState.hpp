@@ -178,7 +178,7 @@ void StopAllBackground() noexcept;
 void InitPersistent(lua_State *L);
 void AddPersistentObject(lua_State *L, void *object);
 void RemovePersistentObject(lua_State *L, void *object);
-[[gnu::pure]] bool HasPersistentObjects(lua_State *L);
+bool HasPersistentObjects(lua_State *L);
 using PersistentCallback = void (*)(lua_State *L);
 void SetPersistentCallback(lua_State *L, PersistentCallback callback);
 /** After every callback: closes a background state left with nothing

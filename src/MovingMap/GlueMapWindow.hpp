@@ -389,7 +389,7 @@ public:
   unsigned GetContourInterval() noexcept;
 
   /** The texts about the pan centre, one per line. */
-  [[gnu::pure]] std::vector<std::string> GetPanInfoLines() const;
+  std::vector<std::string> GetPanInfoLines() const;
 
 protected:
 

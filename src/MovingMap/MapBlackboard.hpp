@@ -90,5 +90,5 @@ public:
   }
 
 private:
-  [[gnu::pure]] bool IsLongFade(FlarmId id) const noexcept;
+  bool IsLongFade(FlarmId id) const noexcept;
 };

@@ -136,7 +136,7 @@ struct TrafficSymbolSize {
   unsigned ring_radius;
 };
 
-[[gnu::const]] TrafficSymbolSize
+[[gnu::pure]] TrafficSymbolSize
 ComputeIconPenWidths(unsigned icon_size) noexcept;
 
 /**

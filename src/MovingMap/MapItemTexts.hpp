@@ -15,7 +15,7 @@ struct MapItemRowTexts {
 };
 
 /** "Distance: …, Direction: …" and "Elevation: …". */
-[[gnu::pure]] MapItemRowTexts
+MapItemRowTexts
 GetLocationRowTexts(const LocationMapItem &item);
 
 /**
@@ -23,7 +23,7 @@ GetLocationRowTexts(const LocationMapItem &item);
  * the terrain detour or "Unreachable due to terrain.", then "Arrival
  * altitude".
  */
-[[gnu::pure]] MapItemRowTexts
+MapItemRowTexts
 GetArrivalAltitudeRowTexts(const ArrivalAltitudeMapItem &item);
 
 /** Whether the arrival is reachable with the item's safety height. */
@@ -34,7 +34,7 @@ IsArrivalReachable(const ArrivalAltitudeMapItem &item) noexcept;
  * "Thermal" and "Avg. lift: … - left … ago (HH:MM)"; @p now is the UTC
  * time of day in seconds, the thermal of the previous day when earlier.
  */
-[[gnu::pure]] MapItemRowTexts
+MapItemRowTexts
 GetThermalRowTexts(const ThermalSource &thermal, double now,
                    RoughTimeDelta utc_offset);
 
@@ -43,5 +43,5 @@ GetThermalRowTexts(const ThermalSource &thermal, double now,
  * signed in the vertical-speed group; empty when not @p valid.  At most
  * 31 bytes.
  */
-[[gnu::pure]] std::string
+std::string
 FormatRaspValue(double value, UnitGroup group, bool valid);

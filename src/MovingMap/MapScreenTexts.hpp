@@ -42,7 +42,7 @@ struct MapStatusLine {
 FormatMapStatusLine(const MapStatusLine &line);
 
 /** The screen width @p metres as the scale legend shows it. */
-[[gnu::pure]] std::string
+std::string
 FormatMapScaleText(double metres);
 
 /** The scale legend at the bottom left of @p rc; nothing when narrow. */
@@ -91,7 +91,7 @@ DrawFlightMode(Canvas &canvas, const MapLook &look, const PixelRect &bottom,
                int flarm_alarm_level) noexcept;
 
 /** The height of the stall tick for a stall ratio (limited to 0 ... 1). */
-[[gnu::const]] int
+[[gnu::pure]] int
 StallTickY(const PixelRect &bottom, double ratio) noexcept;
 
 /** The tick at the right edge of @p bottom. */

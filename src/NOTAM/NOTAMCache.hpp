@@ -35,7 +35,6 @@ struct CacheMetadata {
    * An invalid @p location never expires it by distance; neither does
    * an interval of 0 by age.
    */
-  [[gnu::pure]]
   bool IsExpired(const NOTAMSettings &settings, GeoPoint location) const noexcept;
 
   /** The same at @p now (seconds since the epoch). */

@@ -120,7 +120,7 @@ public:
   }
 
   /** The pilot id behind traffic @p id, or 0. */
-  [[gnu::pure]] std::uint32_t GetPilotId(FlarmId id) const noexcept;
+  std::uint32_t GetPilotId(FlarmId id) const noexcept;
 
   /** The user name of @p pilot_id, cut to 63 bytes, or "". */
   void GetUserName(std::uint32_t pilot_id, char buffer[64]) const noexcept;

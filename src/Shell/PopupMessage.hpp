@@ -173,7 +173,7 @@ Uninstall() noexcept;
 extern TestSeam<void(const char *text, const char *data)> log_message;
 
 /** Whether a pop-up is installed. */
-[[gnu::pure]] bool
+bool
 IsInstalled() noexcept;
 
 } // namespace StatusMessageTarget

@@ -14,7 +14,7 @@ class ProfileMap;
 
 /** The id's colour; the team mate without a colour of its own is
     green. */
-[[gnu::pure]] FlarmColor
+FlarmColor
 LookupFlarmColor(const FlarmDatabases &db, FlarmId id) noexcept;
 
 /** The same in the current databases; none without databases. */

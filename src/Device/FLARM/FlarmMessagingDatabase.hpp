@@ -83,7 +83,7 @@ public:
   void Update(const FlarmMessagingRecord &message);
 
   /** Has anything that is saved changed since MarkSaved()? */
-  [[gnu::pure]] bool IsChanged() const noexcept;
+  bool IsChanged() const noexcept;
 
   /** The current state counts as saved. */
   void MarkSaved() noexcept;

@@ -51,7 +51,7 @@ public:
   void EnableTemporarily(Clock::duration duration) noexcept;
 
   /** Whether the trace is on now (without switching it off). */
-  [[gnu::pure]] bool IsEnabled() const noexcept;
+  bool IsEnabled() const noexcept;
 
   /**
    * One log line per 16 bytes: @p prefix, the offset (4 hex digits), the

@@ -121,5 +121,5 @@ DetectSerialPorts(std::string_view root = {}) noexcept;
  * there (the core lists every possible address).  An empty name is on no
  * system.
  */
-[[gnu::pure]] bool
+bool
 SerialPortExists(std::string_view path, std::string_view root = {}) noexcept;

@@ -23,7 +23,7 @@ struct DivAreProductTexts {
 };
 
 /** "RemoteStick" or "RotaryPanel" (anything else: the rotary panel). */
-[[gnu::const]] const DivAreProductTexts &
+[[gnu::pure]] const DivAreProductTexts &
 GetDivAreProductTexts(std::string_view driver_name) noexcept;
 
 /**

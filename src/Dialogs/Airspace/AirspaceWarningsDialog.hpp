@@ -53,10 +53,10 @@ public:
   void Select(unsigned i) noexcept;
 
   /** Under the manager's shared lock. */
-  [[gnu::pure]] Buttons GetButtons(const AirspaceWarningConfig &config) const;
+  Buttons GetButtons(const AirspaceWarningConfig &config) const;
 
   /** No warning with a state needs attention any more? */
-  [[gnu::pure]] bool NothingToAcknowledge() const;
+  bool NothingToAcknowledge() const;
 
   /* the actions on the selection; false when nothing was done */
   bool Acknowledge() noexcept;

@@ -24,7 +24,7 @@ FillPorts(DataFieldEnum &df, const DeviceConfig &config,
 GetSelectedPortType(const DataFieldEnum &df) noexcept;
 
 /** The tag drawn right of an entry of that type, or null. */
-[[gnu::const]] const char *
+[[gnu::pure]] const char *
 GetPortTypeTag(PortType type) noexcept;
 
 /**

@@ -24,7 +24,7 @@ struct MapItemButtonStates {
 };
 
 /** Every kind but the arrival altitude and the thermal has details. */
-[[gnu::const]] bool
+[[gnu::pure]] bool
 MapItemHasDetails(const MapItem &item) noexcept;
 
 /** @p item may be null (an empty list); @p warnings too. */
@@ -54,7 +54,7 @@ GetTaskOZRowTexts(const TaskOZMapItem &item);
  * The two lines of a traffic row from the FLARM @p details of @p id and
  * its live @p record (null when it is no longer in the traffic list).
  */
-[[gnu::pure]] MapItemRowTexts
+MapItemRowTexts
 GetTrafficRowTexts(FlarmId id, const FlarmDetailsRecord &details,
                    const FlarmTraffic *record);
 

@@ -39,7 +39,7 @@ public:
   ~TimeConfigPanel() noexcept override;
 
   /** The offset in minutes that @p source gives now. */
-  [[gnu::pure]] RoughTimeDelta EffectiveUTCOffset(unsigned source) const noexcept;
+  RoughTimeDelta EffectiveUTCOffset(unsigned source) const noexcept;
 
   std::int16_t GetManualOffset() const noexcept { return manual_offset; }
 
@@ -62,7 +62,7 @@ private:
 };
 
 /** "hh:mm (UTC+hh:mm)" of @p utc_seconds (of the day) at @p offset. */
-[[gnu::const]] std::string
+std::string
 FormatLocalTimeRow(unsigned utc_seconds, RoughTimeDelta offset) noexcept;
 
 std::unique_ptr<Widget>

@@ -115,8 +115,8 @@ public:
   void SetTarget(unsigned i);
 
 private:
-  [[gnu::pure]] bool IsInside(PixelPoint p) const;
-  [[gnu::pure]] std::optional<PixelPoint> TargetOnScreen() const;
+  bool IsInside(PixelPoint p) const;
+  std::optional<PixelPoint> TargetOnScreen() const;
   void DrawTask(Canvas &canvas, PixelPoint aircraft);
 
 protected:

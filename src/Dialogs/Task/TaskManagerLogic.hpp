@@ -141,7 +141,7 @@ std::unique_ptr<OrderedTask>
 CopyLoadedTask(const OrderedTask &task, std::string_view display_name);
 
 /** Bumped whenever a task file is written; the browser rescans. */
-[[gnu::pure]] unsigned
+unsigned
 GetTaskFileGeneration() noexcept;
 void
 IncrementTaskFileGeneration() noexcept;

@@ -13,7 +13,7 @@ struct BrokenDate;
  */
 
 /** YYYYMMDD of @p date. */
-[[gnu::const]] unsigned
+[[gnu::pure]] unsigned
 MosmixDateCode(const BrokenDate &date) noexcept;
 
 /** May a forecast be fetched for @p date?  Not for an implausible date,

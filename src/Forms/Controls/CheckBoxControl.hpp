@@ -39,11 +39,11 @@ public:
   void SetState(bool value) noexcept;
 
   /** Where the caption starts in a control @p height pixels high. */
-  [[gnu::const]] static unsigned GetCaptionLeft(unsigned height) noexcept;
+  [[gnu::pure]] static unsigned GetCaptionLeft(unsigned height) noexcept;
 
   /** The width that holds the box and a caption @p text_width pixels
       wide, with a padding to its right. */
-  [[gnu::const]] static unsigned GetMinimumWidth(unsigned height,
+  [[gnu::pure]] static unsigned GetMinimumWidth(unsigned height,
                                                  unsigned text_width) noexcept;
 
   /** Calls the change function with the state; false without one. */

@@ -16,7 +16,7 @@ class Font;
  * The height of @p text word-wrapped to @p width pixels in @p font:
  * the number of lines times the font height (0 for an empty text).
  */
-[[gnu::pure]] unsigned
+unsigned
 CalcWrappedTextHeight(const Font &font, std::string_view text,
                       unsigned width) noexcept;
 
@@ -91,7 +91,7 @@ public:
   }
 
   /** The height of the text wrapped to the client width less padding. */
-  [[gnu::pure]] unsigned GetTextHeight() const noexcept;
+  unsigned GetTextHeight() const noexcept;
 
   void OnPaint(Canvas &canvas) override;
 };

@@ -94,6 +94,6 @@ private:
  * The number of lines @p text takes when wrapped to @p width in @p font,
  * estimated from the average letter width, plus a tenth as a margin.
  */
-[[gnu::pure]] unsigned
+unsigned
 EstimateWrappedLines(const Font &font, unsigned width,
                      std::string_view text) noexcept;

@@ -106,13 +106,13 @@ public:
   int GetCaptionWidth() const noexcept { return caption_width; }
   void SetCaptionWidth(int width) noexcept;
   /** The caption's text width plus two paddings. */
-  [[gnu::pure]] unsigned GetRecommendedCaptionWidth() const noexcept;
+  unsigned GetRecommendedCaptionWidth() const noexcept;
 
   const PixelRect &GetEditRect() const noexcept { return edit_rc; }
   bool IsPressed() const noexcept { return pressed; }
 
   /** Whether the value fits its box (less four paddings). */
-  [[gnu::pure]] bool TextFits() const noexcept;
+  bool TextFits() const noexcept;
 
   /** Edits the value (or shows the whole read-only text, or the help). */
   bool BeginEditing();

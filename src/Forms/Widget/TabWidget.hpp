@@ -51,7 +51,7 @@ struct TabContentLayout {
  * @p caption_width, when both the caption and an icon at least as high
  * as that line fit.
  */
-[[gnu::const]] TabContentLayout
+[[gnu::pure]] TabContentLayout
 LayoutTabContent(const PixelRect &rc, PixelSize icon, unsigned padding,
                  unsigned font_height, unsigned caption_width) noexcept;
 
@@ -114,7 +114,7 @@ public:
   /** Places the bar; a changed size lays the tabs out again. */
   void UpdateLayout(const PixelRect &rc, bool _vertical);
 
-  [[gnu::pure]] unsigned GetRecommendedColumnWidth() const noexcept;
+  unsigned GetRecommendedColumnWidth() const noexcept;
   [[gnu::pure]] unsigned GetRecommendedRowHeight() const noexcept;
 
 protected:
@@ -198,7 +198,7 @@ protected:
 
 private:
   [[gnu::pure]] bool IsVertical(const PixelRect &rc) const noexcept;
-  [[gnu::pure]] Layout CalculateLayout(const PixelRect &rc) const noexcept;
+  Layout CalculateLayout(const PixelRect &rc) const noexcept;
   const PixelRect &ExtraRect(const Layout &l) const noexcept {
     return extra_expanded ? l.pager : l.extra;
   }

@@ -41,7 +41,7 @@ EllipsoidDistanceBearing(const GeoPoint &a, const GeoPoint &b,
 } // namespace Geodesy
 
 /** Earth-centred coordinates on the WGS84 ellipsoid, metres. */
-[[gnu::const]] std::array<double, 3>
+[[gnu::pure]] std::array<double, 3>
 EarthCentred(const GeoPoint &p) noexcept;
 
 /** Destination on the WGS84 ellipsoid; start itself for a distance ≤ 0. */

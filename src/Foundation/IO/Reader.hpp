@@ -18,7 +18,6 @@ public:
   /**
    * Total size of the stream in bytes, or 0 when it is not known.
    */
-  [[gnu::pure]]
   virtual uint64_t GetSize() const noexcept = 0;
 
   /**

@@ -41,19 +41,19 @@ public:
 };
 
 /** True when anything (file or directory) exists at the path. */
-[[gnu::pure]] bool
+bool
 Exists(Path path) noexcept;
 
 /** True when the path exists and is not a directory. */
-[[gnu::pure]] bool
+bool
 IsRegular(Path path) noexcept;
 
 /** Size of a regular file in bytes; 0 for anything else or on failure. */
-[[gnu::pure]] std::uint64_t
+std::uint64_t
 GetSize(Path path) noexcept;
 
 /** Last write time; the epoch (0) for a directory or on failure. */
-[[gnu::pure]] std::chrono::system_clock::time_point
+std::chrono::system_clock::time_point
 GetLastModification(Path path) noexcept;
 
 /** Sets the last write time of an existing file to now; never creates
@@ -96,7 +96,7 @@ public:
   virtual ~DirEntryVisitor() noexcept = default;
 };
 
-[[gnu::pure]] bool
+bool
 Exists(Path path) noexcept;
 
 /** Creates one directory level, ignoring failure. */

@@ -39,7 +39,7 @@ public:
   OperationEnvironment &operator=(const OperationEnvironment &) = delete;
 
   /** Whether the user cancelled the operation. */
-  [[gnu::pure]] virtual bool IsCancelled() const noexcept = 0;
+  virtual bool IsCancelled() const noexcept = 0;
 
   /** Installs the function to call when a cancel arrives; an empty one
       removes it. */

@@ -56,7 +56,7 @@ struct FlarmRangeScale {
   double radius;
 };
 
-[[gnu::const]] FlarmRangeScale
+FlarmRangeScale
 ComputeFlarmRangeScale(double largest) noexcept;
 
 /** The mean of the larger half of a sector's contacts, metres; none

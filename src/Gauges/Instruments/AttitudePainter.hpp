@@ -27,7 +27,7 @@ SplitHorizon(const PixelRect &rc, PixelPoint centre, double bank,
              double pitch, double k);
 
 /** The pitch ladder's rungs (degrees, never 0) for @p pitch. */
-[[gnu::const]] std::vector<int>
+std::vector<int>
 LadderRungs(double pitch, bool big);
 
 /** The big variant starts at a radius of 101. */

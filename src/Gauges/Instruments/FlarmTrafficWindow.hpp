@@ -87,7 +87,7 @@ public:
   [[gnu::pure]] bool IsTargetDrawn(const FlarmTraffic &t) const noexcept;
 
   /** The small window's number for the relative altitude (0: none). */
-  [[gnu::pure]] static int AltitudeTag(const FlarmTraffic &t) noexcept;
+  static int AltitudeTag(const FlarmTraffic &t) noexcept;
 
   void DrawRadar(Canvas &canvas);
 

@@ -64,7 +64,7 @@ struct VarioScaleMark {
   int label;
 };
 
-[[gnu::const]] std::vector<VarioScaleMark>
+std::vector<VarioScaleMark>
 VarioScaleMarks(Unit unit);
 
 /** The speed command in m/s (multiple of 4 within ±16); 0 for none. */

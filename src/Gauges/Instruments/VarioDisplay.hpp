@@ -91,12 +91,12 @@ struct VarioInfoText {
   bool shown = false;  // kind known
 };
 
-[[gnu::pure]] VarioInfoText
+VarioInfoText
 FormatVarioInfo(const VarioDisplayData &d, const VarioSectorLift &lift,
                 unsigned kind);
 
 /** The needle's angle from the zero position for @p v m/s. */
-[[gnu::pure]] double
+double
 VarioDisplayNeedleAngle(double v, double k = 1.);
 
 /** The speed-to-fly arc in degrees (0: none). */

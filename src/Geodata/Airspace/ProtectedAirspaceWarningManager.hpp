@@ -57,7 +57,7 @@ public:
   void AcknowledgeInside(ConstAirspacePtr airspace, bool set);
   void Clear();
 
-  [[gnu::pure]] bool IsWarningEnabled(const AbstractAirspace &airspace) const;
+  bool IsWarningEnabled(const AbstractAirspace &airspace) const;
 
   /**
    * The projection of the watched airspace database, for the details
@@ -71,7 +71,7 @@ public:
  * The glide computer's protected manager, or null while none is
  * registered (before start-up and after shutdown).
  */
-[[gnu::pure]] ProtectedAirspaceWarningManager *
+ProtectedAirspaceWarningManager *
 GetAirspaceWarnings() noexcept;
 
 /** The glide computer registers its manager here, and null when it goes. */

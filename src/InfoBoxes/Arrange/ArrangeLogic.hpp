@@ -25,7 +25,7 @@ SwapInfoBoxes(InfoBoxSettings::Panel &set, InfoBoxLabels &labels,
               unsigned a, unsigned b) noexcept;
 
 /** The midpoint of @p rc, integer halves. */
-[[gnu::const]] PixelPoint
+[[gnu::pure]] PixelPoint
 GetBoxCentre(const PixelRect &rc) noexcept;
 
 /** The first box of @p layout that holds @p p, or -1. */

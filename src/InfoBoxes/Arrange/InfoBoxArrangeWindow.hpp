@@ -115,7 +115,7 @@ public:
   void ShowHelp();
 
   /** The slide animation of box @p i now (0 when none). */
-  [[gnu::pure]] PixelPoint GetSlideOffset(unsigned i) const noexcept;
+  PixelPoint GetSlideOffset(unsigned i) const noexcept;
 
 protected:
   virtual void OnActivity() noexcept {}

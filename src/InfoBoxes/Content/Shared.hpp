@@ -54,7 +54,7 @@ IsAfterTimeOfDay(int reference, int t) noexcept;
 GetCirclePoint(PixelPoint centre, Angle angle, int radius) noexcept;
 
 /** Kelvin in the user's temperature unit. */
-[[gnu::pure]] double
+double
 ToUserTemperature(double kelvin) noexcept;
 
 /**

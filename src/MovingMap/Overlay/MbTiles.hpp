@@ -26,7 +26,7 @@ struct MbTilesTileKey {
 LonLatToTmsTile(GeoPoint p, unsigned zoom) noexcept;
 
 /** The corners of an MBTiles tile. */
-[[gnu::const]] GeoQuadrilateral
+[[gnu::pure]] GeoQuadrilateral
 TmsTileToGeoQuadrilateral(const MbTilesTileKey &key) noexcept;
 
 /**

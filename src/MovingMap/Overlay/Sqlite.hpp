@@ -31,11 +31,11 @@ public:
    */
   bool Step();
 
-  [[gnu::pure]] int GetInt(int column) const noexcept;
-  [[gnu::pure]] bool IsNull(int column) const noexcept;
+  int GetInt(int column) const noexcept;
+  bool IsNull(int column) const noexcept;
   /** Empty for NULL. */
-  [[gnu::pure]] std::string_view GetText(int column) const noexcept;
-  [[gnu::pure]] std::span<const std::byte> GetBlob(int column) const noexcept;
+  std::string_view GetText(int column) const noexcept;
+  std::span<const std::byte> GetBlob(int column) const noexcept;
 };
 
 /** One read-only connection, closed with the object. */

@@ -77,9 +77,9 @@ public:
   void Close() noexcept;
 
   /** Resolving, or the socket is open. */
-  [[gnu::pure]] bool IsBusy() const noexcept;
+  bool IsBusy() const noexcept;
 
-  [[gnu::pure]] bool IsOpen() const noexcept;
+  bool IsOpen() const noexcept;
 
   void SendFix(const NMEAInfo &basic) noexcept;
   void SendTrafficRequest(bool friends, bool second, bool near) noexcept;

@@ -53,7 +53,7 @@ struct FixQueue {
 IsCloudDebug() noexcept;
 
 /** From the internet connection state and the roaming setting. */
-[[gnu::pure]] bool
+bool
 IsNetworkAllowed(bool roaming) noexcept;
 
 /**

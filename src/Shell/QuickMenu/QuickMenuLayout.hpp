@@ -38,7 +38,7 @@ Arrange(std::span<const Place> places, unsigned columns);
     is at most @p width pixels wide in @p font, so that wrapping never
     breaks inside a word; Chinese and Japanese words, which wrap between
     their characters, always fit. */
-[[gnu::pure]] bool
+bool
 WordsFit(const Font &font, std::string_view caption, unsigned width) noexcept;
 
 [[gnu::const]] unsigned

@@ -25,7 +25,7 @@ struct SimulatorPromptLayout {
  * 1.0), a text line of @p line_height (font height and margin) and
  * buttons of @p button_height.
  */
-[[gnu::const]] SimulatorPromptLayout
+[[gnu::pure]] SimulatorPromptLayout
 CalculateSimulatorPromptLayout(const PixelRect &area, unsigned scale_1024,
                                unsigned line_height,
                                unsigned button_height) noexcept;

@@ -11,11 +11,11 @@
  * first 4096 bytes: 0 accepted, 1 not checked, 2 unreadable, 3 empty,
  * 4 a web page, 5 does not look like the type.
  */
-[[gnu::pure]] unsigned
+unsigned
 CheckDownloadedFile(Path path, FileType type) noexcept;
 
 /** The message of a check code, null for 0 and 1. */
-[[gnu::const]] const char *
+[[gnu::pure]] const char *
 GetDownloadCheckMessage(unsigned code) noexcept;
 
 /** A download refused by CheckDownloadedFile() before its commit. */

@@ -52,7 +52,7 @@ struct AvailableFile {
   AllocatedPath GetRelativePath() const;
 
   /** The local file is missing, or dated (UTC) before #update. */
-  [[gnu::pure]] bool IsOutOfDate() const noexcept;
+  bool IsOutOfDate() const noexcept;
 
   /** Queues the download into the type directory, with the type and the
       digest as the checks of the download. */
@@ -93,5 +93,5 @@ LocalPathForType(const char *name, FileType type);
 
 /** Whether the file at @p path (a modification date) is older than
     @p update by its UTC date; false for an entry without a date. */
-[[gnu::pure]] bool
+bool
 IsFileOlderThan(Path path, const BrokenDate &update) noexcept;

@@ -45,5 +45,5 @@ std::unique_ptr<OrderedTask>
 TakePendingTask() noexcept;
 
 /** Whether a task waits in the pending slot. */
-[[gnu::pure]] bool
+bool
 HasPendingTask() noexcept;

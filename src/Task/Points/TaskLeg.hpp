@@ -63,12 +63,12 @@ public:
   double ScanDistanceTravelled(const GeoPoint &location) noexcept;
 
   /** Waypoint to waypoint; 0 for the first point. */
-  [[gnu::pure]] double ScanDistanceNominal() const noexcept;
+  double ScanDistanceNominal() const noexcept;
 
   /** Between the two points' maximum, minimum and whole-task maximum search points. */
-  [[gnu::pure]] double ScanDistanceMax() const noexcept;
-  [[gnu::pure]] double ScanDistanceMin() const noexcept;
-  [[gnu::pure]] double ScanDistanceMaxTotal() const noexcept;
+  double ScanDistanceMax() const noexcept;
+  double ScanDistanceMin() const noexcept;
+  double ScanDistanceMaxTotal() const noexcept;
 
 private:
   const OrderedTaskPoint *GetOrigin() const noexcept;

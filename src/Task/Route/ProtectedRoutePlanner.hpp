@@ -66,7 +66,7 @@ public:
       nearest the aircraft when there are more. */
   RoutePlanner::Solution GetSolution() const;
 
-  [[gnu::pure]] GeoPoint Intersection(const AGeoPoint &origin,
+  GeoPoint Intersection(const AGeoPoint &origin,
                                       const AGeoPoint &destination) const noexcept;
 
   int GetTerrainBase() const noexcept;

@@ -43,6 +43,6 @@ public:
                   int ceiling, bool do_solve,
                   ReachFan &reach_terrain, ReachFan &reach_working);
 
-  [[gnu::pure]] GeoPoint Intersection(const AGeoPoint &origin,
+  GeoPoint Intersection(const AGeoPoint &origin,
                                       const AGeoPoint &destination) const noexcept;
 };

@@ -31,7 +31,7 @@ protected:
  * cursor frame (@p frame_width pixels) drawn over the row's edges, so
  * that neither the first nor a right-aligned text is drawn under it.
  */
-[[gnu::const]] PixelRect
+[[gnu::pure]] PixelRect
 ListItemContentRect(const PixelRect &row, unsigned frame_width) noexcept;
 
 /**

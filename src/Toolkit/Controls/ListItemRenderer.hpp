@@ -71,7 +71,7 @@ public:
                    std::string_view text) const noexcept;
 
   /** Where the column after @p text may start (at most rc.right). */
-  [[gnu::pure]] int NextColumn(Canvas &canvas, const PixelRect &rc,
+  int NextColumn(Canvas &canvas, const PixelRect &rc,
                                std::string_view text) const noexcept;
 
   /** DrawTextRow(), then NextColumn(). */
@@ -87,11 +87,11 @@ public:
                       std::string_view text) const noexcept;
 
   /** Where DrawRightColumn() would leave the right edge, without drawing. */
-  [[gnu::pure]] int PreviousRightColumn(Canvas &canvas, const PixelRect &rc,
+  int PreviousRightColumn(Canvas &canvas, const PixelRect &rc,
                                         std::string_view text) const noexcept;
 
 private:
-  [[gnu::pure]] int TextWidth(Canvas &canvas,
+  int TextWidth(Canvas &canvas,
                               std::string_view text) const noexcept;
 };
 

@@ -23,5 +23,5 @@ OpenWithShell(std::string_view target) noexcept;
  * Whether OpenWithShell() would pass @p target on to xdg-open (the
  * checks above, without starting anything).
  */
-[[gnu::pure]] bool
+bool
 IsSafeToOpen(std::string_view target) noexcept;

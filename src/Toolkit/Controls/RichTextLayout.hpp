@@ -211,7 +211,7 @@ public:
   void MarkClean() noexcept { dirty = false; }
 
   /** The band height for a visible height and the content height. */
-  [[gnu::const]] static unsigned
+  [[gnu::pure]] static unsigned
   CalculateHeight(unsigned visible, unsigned content) noexcept;
 
   /**

@@ -75,13 +75,13 @@ public:
   unsigned GetCapitalHeight() const noexcept { return capital_height; }
 
   /** Whether the face maps @p ch to a glyph; false without a face. */
-  [[gnu::pure]] bool HasGlyph(char32_t ch) const noexcept;
+  bool HasGlyph(char32_t ch) const noexcept;
 
   /**
    * Width and height (the line height) of the UTF-8 text; code points
    * without a glyph are skipped.
    */
-  [[gnu::pure]] PixelSize TextSize(std::string_view text) const noexcept;
+  PixelSize TextSize(std::string_view text) const noexcept;
 
   /**
    * Renders the text as 8-bit coverage into @p buffer of

@@ -59,17 +59,17 @@ Forget(const Font &font) noexcept;
 /* inspection, for tests and statistics */
 
 /** Whether the size cache holds the text (not counted as use). */
-[[gnu::pure]] bool
+bool
 HasSize(const Font &font, std::string_view text) noexcept;
 
 /** Whether the rendered cache holds the text (not counted as use). */
-[[gnu::pure]] bool
+bool
 HasRendered(const Font &font, std::string_view text) noexcept;
 
-[[gnu::pure]] unsigned
+unsigned
 CountSizes() noexcept;
 
-[[gnu::pure]] unsigned
+unsigned
 CountRendered() noexcept;
 
 } // namespace TextCache

@@ -6,7 +6,7 @@ namespace UI {
  * How many events the UI thread's loops dispatched so far: a change shows
  * that a loop (the main one or a dialog's) ran in the meantime.
  */
-[[gnu::pure]] unsigned long
+unsigned long
 GetEventLoopTurns() noexcept;
 
 } // namespace UI

@@ -34,7 +34,7 @@ GetLiveTileZoom(unsigned map_zoom, unsigned min_zoom,
                 unsigned max_zoom) noexcept;
 
 /** The tile of the same area @p levels zoom levels coarser. */
-[[gnu::const]] constexpr GeoBitmap::TileData
+[[gnu::pure]] constexpr GeoBitmap::TileData
 GetAncestorTile(const GeoBitmap::TileData &tile, unsigned levels) noexcept
 {
   return {std::uint16_t(tile.zoom - levels), tile.x >> levels,

@@ -94,7 +94,7 @@ public:
   }
 
   /** The cache has the layer's slice at the hour. */
-  [[gnu::pure]] bool HasData() const noexcept;
+  bool HasData() const noexcept;
 
   /** The bar shown again. */
   void OnShow();
@@ -137,8 +137,8 @@ private:
   void UpdateAvailability();
   void Clamp() noexcept;
   void RefreshCachedHours();
-  [[gnu::pure]] bool IsUsable(unsigned i) const;
-  [[gnu::pure]] int FirstCachedLayer() const;
+  bool IsUsable(unsigned i) const;
+  int FirstCachedLayer() const;
   /** @p fetch: the automatic fetch also when the settings layer
       stayed */
   void SyncSettingsLayer(bool fetch = true);
