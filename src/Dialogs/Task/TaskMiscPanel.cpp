@@ -112,6 +112,16 @@ private:
     return i < store.Size() ? store.GetItem(i).error : std::string{};
   }
 
+  /** What the selected file lost in loading, as a paragraph to append;
+      empty when nothing (after GetSelectedTask()). */
+  std::string GetSelectedLosses() {
+    const unsigned i = GetList().GetCursorIndex();
+    if (i >= store.Size() || store.GetItem(i).losses.empty())
+      return {};
+    return std::string("\n\n") + TranslateText("Read in part:") + "\n" +
+      store.GetItem(i).losses;
+  }
+
   void Rescan() {
     store.Scan(more);
     generation = GetTaskFileGeneration();
@@ -159,8 +169,9 @@ TaskListPanel::RefreshView()
   dialog.ShowTaskView(task);
   dialog.UpdateCaption();
   if (summary != nullptr)
-    summary->SetText(task != nullptr ? FormatTaskSummary(*task, false)
-                                     : GetSelectedError());
+    summary->SetText(task != nullptr
+                     ? FormatTaskSummary(*task, false) + GetSelectedLosses()
+                     : GetSelectedError());
 }
 
 void
@@ -176,7 +187,8 @@ TaskListPanel::LoadTask()
   }
 
   const auto &item = store.GetItem(GetList().GetCursorIndex());
-  if (show_message_box(FormatLoadQuestion(*task, item.name).c_str(),
+  if (show_message_box((FormatLoadQuestion(*task, item.name) +
+                        GetSelectedLosses()).c_str(),
                        TranslateText("Task Browser"),
                        MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
