@@ -123,18 +123,18 @@ TEST_F(DispatchFixture, DisabledMenuButtonBlocksItsKey)
 TEST_F(DispatchFixture, ChainStopsWhenInputEndsAndInactiveInputIsIgnored)
 {
   /* only events of the table run: the dialog seam of one ends input */
-  InputEvents::InstallEventSeam("Checklist", [](std::string_view) {
+  InputEvents::InstallEventSeam("FileManager", [](std::string_view) {
     program_started = false;
   });
   auto &c = InputEvents::GetConfig();
   const auto status = InputEvents::FindEventHandler("StatusMessage");
   unsigned e = c.AppendEvent(status, "third", 0);
   e = c.AppendEvent(status, "second", e);
-  e = c.AppendEvent(InputEvents::FindEventHandler("Checklist"), {}, e);
+  e = c.AppendEvent(InputEvents::FindEventHandler("FileManager"), {}, e);
   c.SetKeyEvent(0, F5, e);
 
   EXPECT_TRUE(InputEvents::ProcessKey(F5));
-  InputEvents::InstallEventSeam("Checklist", {});
+  InputEvents::InstallEventSeam("FileManager", {});
   EXPECT_TRUE(messages.empty());
   EXPECT_FALSE(InputEvents::ProcessKey(F5));
   EXPECT_FALSE(InputEvents::ProcessGlideComputerEvent(0));
