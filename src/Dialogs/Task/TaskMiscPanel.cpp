@@ -112,14 +112,19 @@ private:
     return i < store.Size() ? store.GetItem(i).error : std::string{};
   }
 
-  /** What the selected file lost in loading, as a paragraph to append;
+  /** What the selected file lost in loading: every loss as a paragraph
+      to append, or only the first to put before the one-line summary;
       empty when nothing (after GetSelectedTask()). */
-  std::string GetSelectedLosses() {
+  std::string GetSelectedLosses(bool one_line) {
     const unsigned i = GetList().GetCursorIndex();
     if (i >= store.Size() || store.GetItem(i).losses.empty())
       return {};
+    const std::string &losses = store.GetItem(i).losses;
+    if (one_line)
+      return std::string(TranslateText("Read in part:")) + " " +
+        losses.substr(0, losses.find('\n')) + "; ";
     return std::string("\n\n") + TranslateText("Read in part:") + "\n" +
-      store.GetItem(i).losses;
+      losses;
   }
 
   void Rescan() {
@@ -170,7 +175,7 @@ TaskListPanel::RefreshView()
   dialog.UpdateCaption();
   if (summary != nullptr)
     summary->SetText(task != nullptr
-                     ? FormatTaskSummary(*task, false) + GetSelectedLosses()
+                     ? GetSelectedLosses(true) + FormatTaskSummary(*task, false)
                      : GetSelectedError());
 }
 
@@ -188,7 +193,7 @@ TaskListPanel::LoadTask()
 
   const auto &item = store.GetItem(GetList().GetCursorIndex());
   if (show_message_box((FormatLoadQuestion(*task, item.name) +
-                        GetSelectedLosses()).c_str(),
+                        GetSelectedLosses(false)).c_str(),
                        TranslateText("Task Browser"),
                        MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
