@@ -175,7 +175,8 @@ ShowFrequencyListDialog()
     return;
 
   std::string error;
-  auto stations = LoadFrequencyList(Profile::GetPath("FrequenciesFile"), &error);
+  auto stations =
+    LoadFrequencyList(Profile::GetPath("FrequenciesFile"), &error);
   if (stations.empty()) {
     /* a list that is there but unreadable is not "none loaded" */
     show_message_box(error.empty()

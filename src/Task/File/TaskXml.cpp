@@ -326,7 +326,8 @@ ReadPoint(TaskFileLosses *losses, OrderedTask &task, const ConstDataNode &node,
   if (!is_start && !is_turn && !is_area && !is_finish)
     return fmt::format("its type \"{}\" is unknown", kind);
 
-  WaypointPtr waypoint = ResolveWaypoint(losses, *wp_node, location, name, waypoints);
+  WaypointPtr waypoint =
+    ResolveWaypoint(losses, *wp_node, location, name, waypoints);
 
   std::unique_ptr<ObservationZonePoint> zone;
   if (const auto oz_node = node.GetChildNamed("ObservationZone"))
@@ -552,7 +553,8 @@ LoadTaskFile(Path path, const TaskBehaviour &behaviour,
              const Waypoints *waypoints, TaskFileLosses *losses)
 {
   XMLTruncation truncation;
-  const XMLNode root = ParseXMLFile(path, losses != nullptr ? &truncation : nullptr);
+  const XMLNode root =
+    ParseXMLFile(path, losses != nullptr ? &truncation : nullptr);
   if (std::strcmp(root.GetName(), "Task") != 0)
     throw std::runtime_error("Invalid task file");
 
@@ -564,8 +566,9 @@ LoadTaskFile(Path path, const TaskBehaviour &behaviour,
     if (truncation.open_quote)
       losses->lines.push_back("The file ends inside a quoted value");
     if (!truncation.open_element.empty())
-      losses->lines.push_back(fmt::format("The file ends inside the element \"{}\"",
-                                          truncation.open_element));
+      losses->lines.push_back(
+        fmt::format("The file ends inside the element \"{}\"",
+                    truncation.open_element));
   }
   return task;
 }
