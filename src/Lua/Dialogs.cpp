@@ -37,15 +37,15 @@ l_alert(lua_State *L)
 }
 
 /**
- * The events a script must not fire: they start programs, read and
- * write profiles or send sentences to the instruments; scripts come
- * from restores, imports and downloads.
+ * The events a script must not fire: the event table's, and a
+ * "RunLuaFile" of a script outside the lua folder; scripts come from
+ * restores, imports and downloads.
  */
 bool
 IsRefusedEvent(std::string_view name, std::string_view argument)
 {
-  if (name == "Run" || name == "ProfileSave" || name == "ProfileLoad" ||
-      name == "SendNMEA" || name == "SendNMEAPort1" || name == "SendNMEAPort2")
+  if (InputEvents::GetEventPermission(name, InputEvents::EventSource::SCRIPT) ==
+      InputEvents::EventPermission::REFUSE)
     return true;
   /* empty: the pilot picks a script of the folder */
   return name == "RunLuaFile" && !argument.empty() &&
@@ -76,6 +76,8 @@ l_fire_legacy_event(lua_State *L)
     const std::string argument = parameter;
     /* a script is never the pilot's own action */
     const InputEvents::ScopeEventOrigin origin{false};
+    const InputEvents::ScopeEventSource source{
+      InputEvents::EventSource::SCRIPT};
     handler(argument.c_str());
   } catch (...) {
     error = std::current_exception();

@@ -30,3 +30,41 @@ IsPlainDataFileName(std::string_view name) noexcept
   }
   return true;
 }
+
+bool
+IsTaskFileName(std::string_view name) noexcept
+{
+  if (!IsDataDirectoryName(name))
+    return false;
+
+  /* a file written elsewhere may separate with "\" */
+  std::string_view rest = name;
+  while (true) {
+    const auto separator = rest.find_first_of("/\\");
+    if (rest.substr(0, separator) == "..")
+      return false;
+    if (separator == rest.npos)
+      break;
+    rest.remove_prefix(separator + 1);
+  }
+
+  for (const char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7f)
+      return false;
+  }
+
+  /* a stem, then ".tsk" in any case */
+  constexpr std::string_view extension = ".tsk";
+  if (rest.size() <= extension.size())
+    return false;
+  const std::string_view end = rest.substr(rest.size() - extension.size());
+  for (std::size_t i = 0; i < extension.size(); ++i) {
+    char c = end[i];
+    if (c >= 'A' && c <= 'Z')
+      c = char(c - 'A' + 'a');
+    if (c != extension[i])
+      return false;
+  }
+  return true;
+}

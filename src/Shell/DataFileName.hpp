@@ -16,3 +16,11 @@ IsDataDirectoryName(std::string_view name) noexcept;
  */
 [[gnu::pure]] bool
 IsPlainDataFileName(std::string_view name) noexcept;
+
+/**
+ * Is @p name one that "TaskSave" writes: a data directory name (also
+ * with "\" taken as a separator) without a control character, whose
+ * last component is a stem and ".tsk" in any case?
+ */
+[[gnu::pure]] bool
+IsTaskFileName(std::string_view name) noexcept;

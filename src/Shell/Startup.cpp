@@ -158,6 +158,21 @@ SetStartupCancelled(bool value) noexcept
 static void
 ShowDefaultTaskProblem(const DefaultTaskProblem &problem) noexcept
 try {
+  if (!problem.losses.empty()) {
+    /* the first loss, and how many more: the log has them all */
+    std::string lost = problem.losses.front();
+    if (problem.losses.size() > 1)
+      lost = fmt::format(fmt::runtime(TranslateText("{} and {} more")), lost,
+                         problem.losses.size() - 1);
+    const std::string text = problem.kept_as.IsNull()
+      ? fmt::format(fmt::runtime(TranslateText("The default task was read in part: {}; it is not saved over")),
+                    lost)
+      : fmt::format(fmt::runtime(TranslateText("The default task was read in part: {}; kept as {}")),
+                    lost, problem.kept_as.GetBase().ToStringView());
+    AddStatusMessage(text.c_str());
+    return;
+  }
+
   const std::string text = problem.kept_as.IsNull()
     ? fmt::format(fmt::runtime(TranslateText("The default task could not be read: {}; it is not saved over")),
                   problem.error)
@@ -1034,7 +1049,7 @@ LoadTask()
   DefaultTaskProblem task_problem;
   auto task = LoadDefaultTask(GetComputerSettings().task,
                               data_components->waypoints.get(), &task_problem);
-  if (!task_problem.error.empty())
+  if (!task_problem.error.empty() || !task_problem.losses.empty())
     ShowDefaultTaskProblem(task_problem);
   if (task) {
     SuspendAllThreads();

@@ -516,6 +516,8 @@ RestoreBackup(Reader &archive, Path data_dir, const BackupFilter &filter,
       if (extracted_set.insert(entry.name).second)
         extracted.push_back(entry.name);
     }
+    /* what the archive held is not all restored */
+    failed += tar.GetSkippedCount();
   } catch (const OperationCancelled &) {
     RemoveAny(tmp);
     failed = 1;

@@ -347,12 +347,16 @@ TarReader::Next(Entry &entry)
 
     if (skip_described) {
       LogFormat("tar: skipped entry with an extended name: {}", name);
+      ++skipped;
       SkipEntry();
       skip_described = false;
       continue;
     }
 
+    /* a name that would leave the folder it is restored into */
     if (name.empty() || HasDotDot(name)) {
+      LogFormat("tar: skipped entry with an unusable name '{}'", name);
+      ++skipped;
       SkipEntry();
       continue;
     }

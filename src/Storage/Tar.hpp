@@ -81,8 +81,17 @@ private:
   /** bytes read from the reader so far */
   std::uint64_t position = 0;
 
+  /** entries that Next() passed over for their names */
+  unsigned skipped = 0;
+
 public:
   explicit TarReader(Reader &_reader) noexcept :reader(_reader) {}
+
+  /** The entries Next() skipped (and logged) for a name with a ".."
+      component, an empty one or one of an extended header. */
+  unsigned GetSkippedCount() const noexcept {
+    return skipped;
+  }
 
   /**
    * The next entry with a usable name (backslashes become slashes,

@@ -154,13 +154,19 @@ TEST_F(LuaStateTest, AlertAndLegacyEvents)
   EXPECT_EQ(RunLua(L, "zeplor.fire_legacy_event('Null')"), "");
 
   /* scripts come from restores and downloads: no programs, no profiles,
-     no scripts from elsewhere, no sentences to the instruments */
+     no task files, no scripts from elsewhere, no sentences or commands
+     to the instruments */
   for (const char *code : {"zeplor.fire_legacy_event('Run', '/bin/sh')",
                            "zeplor.fire_legacy_event('SendNMEA', 'PDVSC,S,x,1')",
                            "zeplor.fire_legacy_event('SendNMEAPort1', 'PFLAC,S,NMEAOUT,0')",
                            "zeplor.fire_legacy_event('SendNMEAPort2', '$PFLAC,S,NMEAOUT,0')",
                            "zeplor.fire_legacy_event('ProfileSave', 'x.prf')",
                            "zeplor.fire_legacy_event('ProfileLoad', 'x.prf')",
+                           "zeplor.fire_legacy_event('TaskSave', 'logbook.csv')",
+                           "zeplor.fire_legacy_event('TaskSave', 'tasks/x.tsk')",
+                           "zeplor.fire_legacy_event('AdjustVarioFilter', 'save')",
+                           "zeplor.fire_legacy_event('AdjustVarioFilter', 'X1')",
+                           "zeplor.fire_legacy_event('ExchangeFrequencies')",
                            "zeplor.fire_legacy_event('RunLuaFile', '/tmp/x.lua')",
                            "zeplor.fire_legacy_event('RunLuaFile', '../x.lua')"}) {
     SCOPED_TRACE(code);

@@ -262,8 +262,9 @@ TEST(ProgramInput, RunAndRunLuaFileFromAFileAskFirst)
   EXPECT_EQ(program.Stop(), 0);
 }
 
-/* a sentence to the FLARM from an event file goes at the pilot's press;
-   a glide-computer event asks; a script cannot send one */
+/* a sentence to the FLARM from an event file asks first, from its key
+   as from a glide-computer event ("No" the default, a yes once per
+   sentence); a script cannot send one */
 TEST(ProgramInput, SentencesToTheInstrumentsNeedThePilot)
 {
   DevicePeer::Pty pty;
@@ -302,13 +303,26 @@ TEST(ProgramInput, SentencesToTheInstrumentsNeedThePilot)
     return WaitForQuestion(program, "Send to device");
   };
 
-  /* the computer's event asks, "No" the default; the pilot's key sends
-     at once, and nothing went before it */
+  /* the computer's event asks, "No" the default; so does the file's
+     key, and after its yes it sends, also at the next press */
   EXPECT_EQ(takeoff(), (std::pair<std::string, std::string>{
               "Send \"PFLAC,S,NMEAOUT,0\" to device A?", "No"}));
   program.Key(SDLK_RETURN);
   EXPECT_TRUE(WaitForNoDialog(program));
+  const std::pair<std::string, std::string> f6{
+    "Send \"PFLAC,R,ID\" to device A?", "No"};
   program.Key(SDLK_F6);
+  EXPECT_EQ(WaitForQuestion(program, "Send to device"), f6);
+  program.Key(SDLK_ESCAPE);
+  EXPECT_TRUE(WaitForNoDialog(program));
+  program.Key(SDLK_F6);
+  EXPECT_EQ(WaitForQuestion(program, "Send to device"), f6);
+  program.Key(SDLK_LEFT);
+  program.Key(SDLK_RETURN);
+  EXPECT_TRUE(receive("PFLAC,R,ID")) << received << program.Log();
+  EXPECT_EQ(Count(received, "PFLAC,R,ID"), 1u) << received;
+  program.Key(SDLK_F6);
+  received.clear();
   EXPECT_TRUE(receive("PFLAC,R,ID")) << received << program.Log();
   EXPECT_EQ(received.find("NMEAOUT"), received.npos) << received;
 

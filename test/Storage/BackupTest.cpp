@@ -2,6 +2,7 @@
 #include "Storage/StorageHooks.hpp"
 #include "Storage/Tar.hpp"
 #include "StorageTestUtil.hpp"
+#include "support/LogWatch.hpp"
 #include "support/TempDir.hpp"
 #include "Foundation/IO/FileReader.hpp"
 #include "Foundation/OS/DataPath.hpp"
@@ -290,8 +291,9 @@ TEST(Backup, HostileArchivesStayInside)
                     ".txt"), 0);
     const auto r = Restore(ReadFile(archive), data);
     ASSERT_TRUE(r.ok) << r.error;
-    /* refused: the file behind the linked folder and the linked file */
-    EXPECT_EQ(r.failed, 2u);
+    /* refused: the file behind the linked folder and the linked file;
+       the long name that only an extended header gives is not restored */
+    EXPECT_EQ(r.failed, 3u);
     EXPECT_EQ(r.restored, 2u);
     EXPECT_EQ(ReadFile(data / "plain.txt"), "restored");
     EXPECT_EQ(ReadFile(data / "dir/inner.txt"), "inner");
@@ -311,6 +313,24 @@ TEST(Backup, HostileArchivesStayInside)
   EXPECT_EQ(r.restored, 1u);
   EXPECT_FALSE(fs::exists(data / ".restore_old"));
   EXPECT_EQ(Snapshot(outside), outside_before);
+}
+
+/* entries whose names would leave the folder are logged and counted as
+   failed: an archive of only such entries is no "Restore complete." */
+TEST(Backup, EntriesSkippedForTheirNamesCountAsFailed)
+{
+  TestUtil::TempDir data{"restore-names"};
+  const TestUtil::LogWatch log;
+  const std::string archive = TarOf({{"../up.txt", "a"}, {"a/../../b.txt", "b"},
+                                     {"..", "c"}});
+  const auto r = Restore(archive, data);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.restored, 0u);
+  EXPECT_EQ(r.failed, 3u);
+  for (const char *name : {"../up.txt", "a/../../b.txt"})
+    EXPECT_EQ(log.Count(std::string("tar: skipped entry with an unusable name '") +
+                        name + "'"), 1u) << name;
+  EXPECT_FALSE(fs::exists(data.Get().parent_path() / "up.txt"));
 }
 
 TEST(Backup, FileNames)

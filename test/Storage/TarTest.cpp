@@ -1,5 +1,6 @@
 #include "Storage/Tar.hpp"
 #include "StorageTestUtil.hpp"
+#include "support/LogWatch.hpp"
 #include "support/TempDir.hpp"
 #include "Foundation/IO/FileReader.hpp"
 
@@ -36,7 +37,8 @@ HeaderChecksum(const std::string &h)
 }
 
 std::vector<TarReader::Entry>
-ReadAll(const std::string &archive, std::vector<std::string> *data = nullptr)
+ReadAll(const std::string &archive, std::vector<std::string> *data = nullptr,
+        unsigned *skipped = nullptr)
 {
   StringReader r{archive};
   TarReader tar{r};
@@ -49,6 +51,8 @@ ReadAll(const std::string &archive, std::vector<std::string> *data = nullptr)
     if (data != nullptr)
       data->push_back(out.data);
   }
+  if (skipped != nullptr)
+    *skipped = tar.GetSkippedCount();
   return entries;
 }
 
@@ -171,7 +175,12 @@ TEST(TarReader, Names)
   a += std::string(1024, '\0');
 
   std::vector<std::string> data;
-  const auto entries = ReadAll(a, &data);
+  unsigned skipped = 0;
+  const TestUtil::LogWatch log;
+  const auto entries = ReadAll(a, &data, &skipped);
+  /* the four with ".." and the one whose name is nothing but slashes */
+  EXPECT_EQ(skipped, 5u);
+  EXPECT_EQ(log.Count("tar: skipped entry with an unusable name"), 5u);
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].name, "dir/file.txt");
   EXPECT_EQ(data[0], "abc");

@@ -174,10 +174,16 @@ ShowFrequencyListDialog()
   if (parent == nullptr)
     return;
 
-  auto stations = LoadFrequencyList(Profile::GetPath("FrequenciesFile"));
+  std::string error;
+  auto stations =
+    LoadFrequencyList(Profile::GetPath("FrequenciesFile"), &error);
   if (stations.empty()) {
-    show_message_box(TranslateText("No frequency list is loaded.  Select one under System > Site Files > Radio frequencies."),
-                     TranslateText("Frequency Card"), MB_OK);
+    /* a list that is there but unreadable is not "none loaded" */
+    show_message_box(error.empty()
+                     ? TranslateText("No frequency list is loaded.  Select one under System > Site Files > Radio frequencies.")
+                     : error.c_str(),
+                     TranslateText("Frequency Card"),
+                     error.empty() ? MB_OK : MB_OK | MB_ICONERROR);
     return;
   }
 

@@ -1,7 +1,9 @@
 #include "FrequencyList.hpp"
 #include "Foundation/IO/FileReader.hpp"
+#include "Foundation/IO/SizeLimit.hpp"
 #include "Foundation/OS/FileUtil.hpp"
 #include "Foundation/OS/LogFile.hpp"
+#include "Foundation/Util/Exception.hpp"
 
 #include <boost/json/parse.hpp>
 #include <boost/json/value.hpp>
@@ -153,7 +155,7 @@ ParseFrequencyList(std::string_view text)
 }
 
 std::vector<FrequencyStation>
-LoadFrequencyList(Path path) noexcept
+LoadFrequencyList(Path path, std::string *error) noexcept
 {
   if (path.IsNull() || *path.c_str() == 0 || !File::Exists(path))
     return {};
@@ -174,9 +176,14 @@ LoadFrequencyList(Path path) noexcept
       n += nbytes;
     }
 
+    /* in the words of the other readers */
     if (n >= MAX_FREQUENCY_LIST_SIZE) {
-      LogFormat("Frequency list {} is too big to be one", path.c_str());
-      return {};
+      std::uint64_t size = n;
+      try {
+        size = std::max<std::uint64_t>(File::GetSize(path), n);
+      } catch (...) {
+      }
+      CheckInputSize(path.ToStringView(), size, MAX_FREQUENCY_LIST_SIZE - 1);
     }
 
     text.resize(n);
@@ -184,6 +191,12 @@ LoadFrequencyList(Path path) noexcept
   } catch (...) {
     LogErrorWithMessage(std::current_exception(),
                         "Failed to read the frequency list");
+    if (error != nullptr) {
+      try {
+        *error = GetFullMessage(std::current_exception());
+      } catch (...) {
+      }
+    }
     return {};
   }
 }

@@ -35,7 +35,8 @@ ParseFrequencyList(std::string_view text);
 /**
  * The stations of the file @p path; an empty list when there is no
  * path, no such file, or the file cannot be read or is too big (both
- * logged).
+ * logged, and told in @p error when given: "NAME is too large (SIZE
+ * bytes; the limit is 256 KiB)" for a file over the limit).
  */
 std::vector<FrequencyStation>
-LoadFrequencyList(Path path) noexcept;
+LoadFrequencyList(Path path, std::string *error = nullptr) noexcept;

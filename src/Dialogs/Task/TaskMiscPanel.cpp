@@ -112,6 +112,21 @@ private:
     return i < store.Size() ? store.GetItem(i).error : std::string{};
   }
 
+  /** What the selected file lost in loading: every loss as a paragraph
+      to append, or only the first to put before the one-line summary;
+      empty when nothing (after GetSelectedTask()). */
+  std::string GetSelectedLosses(bool one_line) {
+    const unsigned i = GetList().GetCursorIndex();
+    if (i >= store.Size() || store.GetItem(i).losses.empty())
+      return {};
+    const std::string &losses = store.GetItem(i).losses;
+    if (one_line)
+      return std::string(TranslateText("Read in part:")) + " " +
+        losses.substr(0, losses.find('\n')) + "; ";
+    return std::string("\n\n") + TranslateText("Read in part:") + "\n" +
+      losses;
+  }
+
   void Rescan() {
     store.Scan(more);
     generation = GetTaskFileGeneration();
@@ -159,8 +174,9 @@ TaskListPanel::RefreshView()
   dialog.ShowTaskView(task);
   dialog.UpdateCaption();
   if (summary != nullptr)
-    summary->SetText(task != nullptr ? FormatTaskSummary(*task, false)
-                                     : GetSelectedError());
+    summary->SetText(task != nullptr
+                     ? GetSelectedLosses(true) + FormatTaskSummary(*task, false)
+                     : GetSelectedError());
 }
 
 void
@@ -176,7 +192,8 @@ TaskListPanel::LoadTask()
   }
 
   const auto &item = store.GetItem(GetList().GetCursorIndex());
-  if (show_message_box(FormatLoadQuestion(*task, item.name).c_str(),
+  if (show_message_box((FormatLoadQuestion(*task, item.name) +
+                        GetSelectedLosses(false)).c_str(),
                        TranslateText("Task Browser"),
                        MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;

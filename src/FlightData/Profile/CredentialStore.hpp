@@ -16,6 +16,19 @@ class ProfileMap;
  */
 namespace CredentialStore {
 
+/**
+ * The profile keys whose values the store holds (GetAccountPassword(),
+ * SetAccountPassword()): a broken line of one of them must not be kept
+ * anywhere in the data folder either.
+ */
+constexpr std::string_view PROFILE_KEYS[] = {
+  "LiveTrack24Username", "LiveTrack24Password",
+  "PCMetPassword", "PCMetFtpPassword",
+  "XCThermPassword",
+  "SkySightPassword", "SkysightPassword",
+  "SkyLinesTrackingKey", "CloudKey",
+};
+
 /** Every reference starts with this text. */
 constexpr std::string_view REFERENCE_PREFIX = "$credential$";
 

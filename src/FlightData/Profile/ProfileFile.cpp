@@ -1,5 +1,6 @@
 #include "ProfileFile.hpp"
 #include "ProfileMap.hpp"
+#include "CredentialStore.hpp"
 #include "Foundation/IO/BufferedOutputStream.hpp"
 #include "Foundation/IO/FileLineReader.hpp"
 #include "Foundation/IO/FileOutputStream.hpp"
@@ -171,18 +172,29 @@ IsBlank(std::string_view line) noexcept
   return line.find_first_not_of(" \t\r") == line.npos;
 }
 
-/** A broken line whose key names a password, key or token: it may hold
-    a secret in plain text, which the data folder must never keep. */
-bool
-MayHoldSecret(std::string_view line) noexcept
+std::string
+LowerKey(std::string_view key)
 {
-  const std::string_view key = line.substr(0, line.find('='));
   std::string lower;
   for (const char ch : key)
     if (ch != ' ' && ch != '\t' && ch != '"')
       lower.push_back(ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch);
+  return lower;
+}
+
+/** A broken line whose key names a password, key or token, or one of
+    the keys the credential store holds (an account's user name too): it
+    may hold a secret in plain text, which the data folder must never
+    keep. */
+bool
+MayHoldSecret(std::string_view line)
+{
+  const std::string lower = LowerKey(line.substr(0, line.find('=')));
   for (const std::string_view word : {"password", "passwd", "key", "secret", "token"})
     if (lower.find(word) != lower.npos)
+      return true;
+  for (const std::string_view key : CredentialStore::PROFILE_KEYS)
+    if (lower.find(LowerKey(key)) != lower.npos)
       return true;
   return false;
 }

@@ -47,9 +47,15 @@ IsBlank(char ch) noexcept
 class Tokenizer {
   std::string_view input;
   std::size_t position = 0;
+  bool open_quote = false;
 
 public:
   explicit Tokenizer(std::string_view _input) noexcept :input(_input) {}
+
+  /** Did a quote run to the end of the input? */
+  bool HasOpenQuote() const noexcept {
+    return open_quote;
+  }
 
   std::string_view GetInput() const noexcept {
     return input;
@@ -92,7 +98,11 @@ public:
 
     case '"':
     case '\'':
-      for (std::size_t i = position + 1; i < input.size(); ++i) {
+      for (std::size_t i = position + 1;; ++i) {
+        if (i == input.size()) {
+          open_quote = true;
+          break;
+        }
         if (input[i] == ch) {
           position = i + 1;
           const auto text = input.substr(start, i + 1 - start);
@@ -235,6 +245,7 @@ EndTagMatches(std::string_view name, std::string_view word) noexcept
 
 class Parser {
   Tokenizer tokenizer;
+  std::string open_element;
 
   /* an end tag that did not match the element it ended; it travels up
      until an enclosing element of that name is found */
@@ -244,9 +255,14 @@ class Parser {
 public:
   explicit Parser(std::string_view input) noexcept :tokenizer(input) {}
 
-  XMLNode ParseDocument() {
+  XMLNode ParseDocument(XMLTruncation *truncation) {
     XMLNode root;
     ParseContent(root, true, 0);
+
+    if (truncation != nullptr) {
+      truncation->open_element = std::move(open_element);
+      truncation->open_quote = tokenizer.HasOpenQuote();
+    }
 
     if (!root.HasChildren())
       Fail("No elements found");
@@ -320,6 +336,8 @@ private:
         return;
 
       case TokenType::END:
+        /* inside the start tag */
+        NoteOpenElement(node);
         return;
 
       default:
@@ -398,26 +416,35 @@ private:
         Fail("Unexpected token found");
 
       case TokenType::END:
+        if (!is_document_root)
+          NoteOpenElement(node);
         return;
       }
     }
+  }
+
+  /* the innermost one sees the end first; a leading declaration holds
+     the document and has no end tag */
+  void NoteOpenElement(const XMLNode &node) {
+    if (open_element.empty() && !node.IsDeclaration())
+      open_element = node.GetName();
   }
 };
 
 } // namespace
 
 XMLNode
-ParseXMLString(std::string_view text)
+ParseXMLString(std::string_view text, XMLTruncation *truncation)
 {
   /* a NUL byte ends the text */
   if (const auto nul = text.find('\0'); nul != text.npos)
     text = text.substr(0, nul);
 
-  return Parser{text}.ParseDocument();
+  return Parser{text}.ParseDocument(truncation);
 }
 
 XMLNode
-ParseXMLFile(Path path)
+ParseXMLFile(Path path, XMLTruncation *truncation)
 {
   FileReader reader{path};
 
@@ -431,5 +458,5 @@ ParseXMLFile(Path path)
     throw std::runtime_error("Short read");
 
   buffer[size] = 0;
-  return ParseXMLString(buffer.get());
+  return ParseXMLString(buffer.get(), truncation);
 }

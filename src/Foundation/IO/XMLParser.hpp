@@ -2,9 +2,22 @@
 
 #include "XMLNode.hpp"
 
+#include <string>
 #include <string_view>
 
 class Path;
+
+/** Where a document that the parser accepted was cut short. */
+struct XMLTruncation {
+  /** the innermost element still open at the end; empty when none */
+  std::string open_element;
+  /** the end came inside a quoted value */
+  bool open_quote = false;
+
+  bool IsCut() const noexcept {
+    return !open_element.empty() || open_quote;
+  }
+};
 
 /**
  * Parses a practical subset of XML: elements, attributes (quoted or not),
@@ -15,9 +28,12 @@ class Path;
  * @throws std::runtime_error "No elements found", "Unmatched end tag",
  * "Missing start tag name", "Missing end tag name", "Unexpected token found"
  * or "Too deeply nested"
+ *
+ * @param truncation where a cut document (which is accepted) ended, when
+ * given
  */
 XMLNode
-ParseXMLString(std::string_view text);
+ParseXMLString(std::string_view text, XMLTruncation *truncation = nullptr);
 
 /**
  * The same for a file of at most 65,536 bytes.
@@ -27,4 +43,4 @@ ParseXMLString(std::string_view text);
  * those of ParseXMLString()
  */
 XMLNode
-ParseXMLFile(Path path);
+ParseXMLFile(Path path, XMLTruncation *truncation = nullptr);

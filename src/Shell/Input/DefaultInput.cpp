@@ -504,4 +504,5 @@ InputConfig::SetDefaults() noexcept
 
   for (const Row &row : rows)
     ApplyRow(*this, row);
+  n_builtin_events = n_events;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 struct GeoPoint;
+class Path;
 
 namespace InputEvents {
 
@@ -14,6 +15,15 @@ Argument(const char *argument) noexcept
 {
   return argument != nullptr ? argument : "";
 }
+
+/**
+ * May event @p event write the file @p path?  A new one when the event
+ * table lets the event run from its source at all; one that exists
+ * only on the pilot's yes to @p question_format filled with @p name
+ * (asked once per file).
+ */
+bool MayWriteFile(const char *event, Path path, const char *question_format,
+                  std::string_view name);
 
 /** The map settings reach the gauges and the map, which redraws. */
 void SendMapSettings() noexcept;

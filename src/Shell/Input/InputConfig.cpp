@@ -85,6 +85,7 @@ InputConfig::Clear() noexcept
   for (unsigned i = 1; i < n_events; ++i)
     events[i] = Event{};
   n_events = 1;
+  n_builtin_events = 1;
 
   for (auto &m : menus)
     m.Clear();

@@ -85,6 +85,14 @@ struct InputConfig {
   unsigned n_events = 1;
   std::array<Event, MAX_EVENTS> events;
 
+  /* the events below this one are the built-in configuration's; the
+     files loaded after it only append */
+  unsigned n_builtin_events = 1;
+
+  [[gnu::pure]] bool IsBuiltInEvent(unsigned event) const noexcept {
+    return event < n_builtin_events;
+  }
+
   std::array<Menu, MAX_MODE> menus;
 
   void Clear() noexcept;

@@ -3,6 +3,7 @@
 #include "InputNames.hpp"
 
 #include "FlightData/Settings/UISettings.hpp"
+#include "Foundation/OS/LogFile.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/LuaHooks.hpp"
 #include <atomic>
@@ -34,6 +35,7 @@ std::uint32_t last_input = 0, last_output = 0;
 
 /* per thread: no other thread ever inherits the pilot's action */
 thread_local bool pilot_action = false;
+thread_local EventSource event_source = EventSource::BUILT_IN;
 
 bool
 IsActive() noexcept
@@ -96,6 +98,23 @@ ScopeEventOrigin::ScopeEventOrigin(bool pilot) noexcept
 ScopeEventOrigin::~ScopeEventOrigin() noexcept
 {
   pilot_action = previous;
+}
+
+EventSource
+GetEventSource() noexcept
+{
+  return event_source;
+}
+
+ScopeEventSource::ScopeEventSource(EventSource source) noexcept
+  :previous(event_source)
+{
+  event_source = source;
+}
+
+ScopeEventSource::~ScopeEventSource() noexcept
+{
+  event_source = previous;
 }
 
 InputConfig &
@@ -275,8 +294,22 @@ RunEventChain(unsigned event)
          n < InputConfig::MAX_EVENTS && IsActive(); ++n) {
     const auto &e = config.events[event];
     const unsigned next = e.next;
-    if (e.handler != nullptr)
-      e.handler(e.argument.c_str());
+    if (e.handler != nullptr) {
+      /* a loaded file's key or label is not the pilot's consent to what
+         it does */
+      const EventSource source = config.IsBuiltInEvent(event)
+        ? EventSource::BUILT_IN
+        : pilot_action ? EventSource::LOADED_PRESS
+                       : EventSource::LOADED_TRIGGER;
+      if (GetEventPermission(e.handler, source) == EventPermission::REFUSE) {
+        const char *name = GetEventHandlerName(e.handler);
+        LogFormat("Input event {} {}: refused from this source",
+                  name != nullptr ? name : "?", e.argument);
+      } else {
+        const ScopeEventSource scope{source};
+        e.handler(e.argument.c_str());
+      }
+    }
     menu_ticks = 0;
     event = next;
   }

@@ -1,4 +1,5 @@
 #include "InputNames.hpp"
+#include "EventOrigin.hpp"
 #include "InputEvents.hpp"
 #include "EventHandlers.hpp"
 #include "EventSeams.hpp"
@@ -472,10 +473,18 @@ eventTaskSave(const char *argument)
   if (task_manager == nullptr || name.empty())
     return;
 
-  if (!IsDataDirectoryName(name)) {
+  /* only a task file of the data folder, found where "TaskLoad" finds
+     it: an event file must not write over a flight, a profile or the
+     log book */
+  if (!IsTaskFileName(name)) {
     LogFormat("TaskSave refused: {}", name);
     return;
   }
+
+  const AllocatedPath path = MakeLocalPath(name);
+  if (!MayWriteFile("TaskSave", path,
+                    TranslateText("Replace the task file \"{}\"?"), name))
+    return;
 
   std::unique_ptr<OrderedTask> copy;
   {
@@ -483,7 +492,7 @@ eventTaskSave(const char *argument)
     copy = tm->GetOrderedTask().Clone(tm->GetTaskBehaviour());
   }
   try {
-    SaveTask(MakeLocalPath(name), *copy);
+    SaveTask(path, *copy);
   } catch (...) {
     LogError(std::current_exception());
   }
@@ -722,30 +731,135 @@ eventClearAirspaceWarnings(const char *)
 
 namespace {
 
-constexpr std::array<const char *, N_EVENT_HANDLERS> names = {
-  "AbortTask", "AdjustForecastTemperature", "AdjustVarioFilter",
-  "VarioAudioMode", "VarioVolume", "AdjustWaypoint", "Analysis",
-  "ArmAdvance", "AudioDeadband", "Ballast", "Bugs", "Calculator",
-  "Checklist", "FrequencyCard", "ClearAirspaceWarnings", "AirspaceWarnings",
-  "ClearStatusMessages", "Logbook", "Logger", "MacCready", "MainMenu",
-  "MarkLocation", "PilotEvent", "Mode", "NearestAirspaceDetails",
-  "NOTAMList", "NearestWaypointDetails", "NearestMapItems", "Null", "Page",
-  "Pan", "PlaySound", "ProfileLoad", "ProfileSave", "RepeatStatusMessage",
-  "Run", "QuickGuide", "GestureHelp", "ScreenModes", "Device", "SendNMEA",
-  "SendNMEAPort1", "SendNMEAPort2", "Setup", "SnailTrail", "AirSpace",
-  "AirspaceLabels", "Sounds", "Status", "StatusMessage", "TaskLoad",
-  "TaskSave", "TaskTransition", "TerrainTopography", "TerrainTopology",
-  "WaypointDetails", "WaypointDetailsPersistent", "WeatherOverlay",
-  "WaypointImage", "WaypointEditor", "Zoom", "Brightness",
-  "DeclutterLabels", "Exit", "FLARMRadar", "ThermalAssistant", "Beep",
-  "UserDisplayModeForce", "AirspaceDisplayMode", "AutoLogger", "GotoLookup",
-  "InfoBoxGeometry", "TextSize", "AddWaypoint", "Traffic", "FlarmTraffic",
-  "FlarmDetails", "Credits", "DarkMode", "Weather", "QuickMenu",
-  "QuickMenuPhase", "ArrangeInfoBoxes", "RecorderDownload", "FileManager",
-  "DataManagement", "ExportFlights", "RunLuaFile", "ResetTask",
-  "LockScreen", "ExchangeFrequencies", "UploadIGCFile", "OrientationCruise",
-  "OrientationCircling", "DistanceRings", "MapDisplay",
+constexpr auto R = EventPermission::RUN;
+constexpr auto A = EventPermission::ASK;
+constexpr auto X = EventPermission::REFUSE;
+
+/* by source: script, loaded gce/ne, loaded key/gesture/menu, built-in */
+constexpr EventPermissions ANY{R, R, R, R};
+/* a sentence or command to an instrument can switch its output off, and
+   with it the traffic warnings, or overwrite its calibration */
+constexpr EventPermissions INSTRUMENT{X, A, A, R};
+/* the built-in bindings start no program: it comes from a file */
+constexpr EventPermissions STARTS_PROGRAM{X, A, A, A};
+/* only one of the lua folder, and only on the pilot's yes */
+constexpr EventPermissions STARTS_SCRIPT{A, A, A, A};
+/* scripts come from restores, imports and downloads */
+constexpr EventPermissions READS_PROFILE{X, R, R, R};
+/* into its own folder; an existing file only on the pilot's yes */
+constexpr EventPermissions WRITES_FILE{X, A, A, A};
+
+/** An entry of the event table: every event names what it may do from
+    each source, so that none is added without. */
+struct EventEntry {
+  const char *name;
+  EventPermissions permissions;
+
+  constexpr EventEntry(const char *_name,
+                       EventPermissions _permissions) noexcept
+    :name(_name), permissions(_permissions) {}
 };
+
+/* in the table order, which the name lookup follows */
+constexpr std::array<EventEntry, N_EVENT_HANDLERS> table = {{
+  {"AbortTask", ANY},
+  {"AdjustForecastTemperature", ANY},
+  {"AdjustVarioFilter", INSTRUMENT},
+  {"VarioAudioMode", ANY},
+  {"VarioVolume", ANY},
+  {"AdjustWaypoint", ANY},
+  {"Analysis", ANY},
+  {"ArmAdvance", ANY},
+  {"AudioDeadband", ANY},
+  {"Ballast", ANY},
+  {"Bugs", ANY},
+  {"Calculator", ANY},
+  {"Checklist", ANY},
+  {"FrequencyCard", ANY},
+  {"ClearAirspaceWarnings", ANY},
+  {"AirspaceWarnings", ANY},
+  {"ClearStatusMessages", ANY},
+  {"Logbook", ANY},
+  {"Logger", ANY},
+  {"MacCready", ANY},
+  {"MainMenu", ANY},
+  {"MarkLocation", ANY},
+  {"PilotEvent", ANY},
+  {"Mode", ANY},
+  {"NearestAirspaceDetails", ANY},
+  {"NOTAMList", ANY},
+  {"NearestWaypointDetails", ANY},
+  {"NearestMapItems", ANY},
+  {"Null", ANY},
+  {"Page", ANY},
+  {"Pan", ANY},
+  {"PlaySound", ANY},
+  {"ProfileLoad", READS_PROFILE},
+  {"ProfileSave", WRITES_FILE},
+  {"RepeatStatusMessage", ANY},
+  {"Run", STARTS_PROGRAM},
+  {"QuickGuide", ANY},
+  {"GestureHelp", ANY},
+  {"ScreenModes", ANY},
+  {"Device", ANY},
+  {"SendNMEA", INSTRUMENT},
+  {"SendNMEAPort1", INSTRUMENT},
+  {"SendNMEAPort2", INSTRUMENT},
+  {"Setup", ANY},
+  {"SnailTrail", ANY},
+  {"AirSpace", ANY},
+  {"AirspaceLabels", ANY},
+  {"Sounds", ANY},
+  {"Status", ANY},
+  {"StatusMessage", ANY},
+  {"TaskLoad", ANY},
+  {"TaskSave", WRITES_FILE},
+  {"TaskTransition", ANY},
+  {"TerrainTopography", ANY},
+  {"TerrainTopology", ANY},
+  {"WaypointDetails", ANY},
+  {"WaypointDetailsPersistent", ANY},
+  {"WeatherOverlay", ANY},
+  {"WaypointImage", ANY},
+  {"WaypointEditor", ANY},
+  {"Zoom", ANY},
+  {"Brightness", ANY},
+  {"DeclutterLabels", ANY},
+  {"Exit", ANY},
+  {"FLARMRadar", ANY},
+  {"ThermalAssistant", ANY},
+  {"Beep", ANY},
+  {"UserDisplayModeForce", ANY},
+  {"AirspaceDisplayMode", ANY},
+  {"AutoLogger", ANY},
+  {"GotoLookup", ANY},
+  {"InfoBoxGeometry", ANY},
+  {"TextSize", ANY},
+  {"AddWaypoint", ANY},
+  {"Traffic", ANY},
+  {"FlarmTraffic", ANY},
+  {"FlarmDetails", ANY},
+  {"Credits", ANY},
+  {"DarkMode", ANY},
+  {"Weather", ANY},
+  {"QuickMenu", ANY},
+  {"QuickMenuPhase", ANY},
+  {"ArrangeInfoBoxes", ANY},
+  {"RecorderDownload", ANY},
+  {"FileManager", ANY},
+  {"DataManagement", ANY},
+  {"ExportFlights", ANY},
+  {"RunLuaFile", STARTS_SCRIPT},
+  {"ResetTask", ANY},
+  {"LockScreen", ANY},
+  {"ExchangeFrequencies", INSTRUMENT},
+  {"UploadIGCFile", ANY},
+  {"OrientationCruise", ANY},
+  {"OrientationCircling", ANY},
+  {"DistanceRings", ANY},
+  {"MapDisplay", ANY},
+}};
+
 
 /* dialogs and views of the libraries above the shell: their seam, which
    logs while none is installed */
@@ -753,16 +867,16 @@ template<std::size_t I>
 void
 DialogSeam(const char *argument)
 {
-  RunEventSeam(names[I], Argument(argument));
+  RunEventSeam(table[I].name, Argument(argument));
 }
 
 constexpr std::size_t
 IndexOf(std::string_view name) noexcept
 {
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (name == names[i])
+  for (std::size_t i = 0; i < table.size(); ++i)
+    if (name == table[i].name)
       return i;
-  return names.size();
+  return table.size();
 }
 
 template<std::size_t... I>
@@ -873,8 +987,31 @@ GetEventHandlerName(Handler handler) noexcept
 {
   for (std::size_t i = 0; i < handlers.size(); ++i)
     if (handlers[i] == handler)
-      return names[i];
+      return table[i].name;
   return nullptr;
+}
+
+const char *
+GetEventTableName(unsigned index) noexcept
+{
+  return index < table.size() ? table[index].name : nullptr;
+}
+
+EventPermission
+GetEventPermission(Handler handler, EventSource source) noexcept
+{
+  for (std::size_t i = 0; i < handlers.size(); ++i)
+    if (handlers[i] == handler)
+      return table[i].permissions[unsigned(source)];
+  return EventPermission::REFUSE;
+}
+
+EventPermission
+GetEventPermission(std::string_view name, EventSource source) noexcept
+{
+  const std::size_t i = IndexOf(name);
+  return i < table.size() ? table[i].permissions[unsigned(source)]
+                          : EventPermission::REFUSE;
 }
 
 } // namespace InputEvents

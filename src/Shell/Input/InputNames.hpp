@@ -31,6 +31,9 @@ constexpr unsigned N_NE_NAMES = 131;
 /** The name of a handler of the table, or null. */
 [[gnu::pure]] const char *GetEventHandlerName(Handler handler) noexcept;
 
+/** The name of the table's entry @p index, or null past its end. */
+[[gnu::pure]] const char *GetEventTableName(unsigned index) noexcept;
+
 constexpr unsigned N_EVENT_HANDLERS = 96;
 
 } // namespace InputEvents

@@ -56,11 +56,15 @@ struct InputRecord {
   bool center = false;
   std::string mode, type, data, label;
   bool remote_stick_warned = false;
+  /* mode names refused for want of room, in the whole file */
+  unsigned refused_modes = 0;
 
   void Reset() noexcept {
     const bool warned = remote_stick_warned;
+    const unsigned refused = refused_modes;
     *this = {};
     remote_stick_warned = warned;
+    refused_modes = refused;
   }
 
   void Commit(InputConfig &config, unsigned line);
@@ -95,8 +99,11 @@ InputRecord::Commit(InputConfig &config, unsigned line)
     if (m < 0) {
       m = config.AppendMode(name);
       if (m < 0) {
-        LogPrintf("Too many modes at line %u: %.*s", line,
-                  int(name.size()), name.data());
+        /* the first says it; a file of a thousand modes must not fill
+           the log */
+        if (refused_modes++ == 0)
+          LogPrintf("Too many modes at line %u: %.*s", line,
+                    int(name.size()), name.data());
         continue;
       }
     }
@@ -231,4 +238,7 @@ ParseInputFile(InputConfig &config, NLineReader &reader, std::string_view name)
   }
 
   current.Commit(config, line);
+  if (current.refused_modes > 1)
+    LogFormat("{}: {} mode names refused in all (too many modes)", name,
+              current.refused_modes);
 }

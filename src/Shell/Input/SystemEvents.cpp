@@ -31,7 +31,9 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <cerrno>
+#include <iterator>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -129,6 +131,25 @@ AskPilot(std::string_view what, const char *question, const char *caption)
     return false;
   PilotAnswers().emplace(what);
   return true;
+}
+
+bool
+MayAct(std::string_view event, std::string_view what, const char *question,
+       const char *caption, std::string_view not_done)
+{
+  switch (GetEventPermission(event, GetEventSource())) {
+  case EventPermission::RUN:
+    return true;
+  case EventPermission::ASK:
+    if (AskPilot(what, question, caption))
+      return true;
+    LogFormat("{}: {}, the pilot did not agree", what, not_done);
+    return false;
+  case EventPermission::REFUSE:
+    break;
+  }
+  LogFormat("{}: refused from this source", what);
+  return false;
 }
 
 void
@@ -290,10 +311,9 @@ eventRun(const char *argument)
   const std::string question =
     fmt::format(fmt::runtime(TranslateText("Start the program \"{}\"?")),
                 program);
-  if (!AskPilot("Run " + program, question.c_str(), TranslateText("Run"))) {
-    LogFormat("Run {}: not started, the pilot did not agree", program);
+  if (!MayAct("Run", "Run " + program, question.c_str(),
+              TranslateText("Run"), "not started"))
     return;
-  }
 
   char *const argv[] = {const_cast<char *>(program.c_str()), nullptr};
   pid_t pid;
@@ -366,14 +386,33 @@ eventRunLuaFile(const char *argument)
     const std::string question =
       fmt::format(fmt::runtime(TranslateText("Run the Lua script \"{}\"?")),
                   name);
-    if (!AskPilot("RunLuaFile " + path, question.c_str(), "RunLuaFile")) {
-      LogFormat("RunLuaFile {}: not started, the pilot did not agree", name);
+    if (!MayAct("RunLuaFile", "RunLuaFile " + path, question.c_str(),
+                "RunLuaFile", "not started"))
       return;
-    }
   }
 
   if (!RunEventSeam("RunLuaFile", path))
     LogFormat("RunLuaFile {}", name);
+}
+
+bool
+MayWriteFile(const char *event, Path path, const char *question_format,
+             std::string_view name)
+{
+  const std::string what = fmt::format("{} {}", event, path.c_str());
+  std::error_code ec;
+  /* a dangling link takes the name too */
+  if (!std::filesystem::exists(
+        std::filesystem::symlink_status(path.c_str(), ec))) {
+    if (GetEventPermission(event, GetEventSource()) != EventPermission::REFUSE)
+      return true;
+    LogFormat("{}: refused from this source", what);
+    return false;
+  }
+
+  const std::string question =
+    fmt::format(fmt::runtime(question_format), name);
+  return MayAct(event, what, question.c_str(), event, "not saved");
 }
 
 namespace {
@@ -426,6 +465,10 @@ eventProfileSave(const char *argument)
 
   const AllocatedPath path = ProfileEventPath("ProfileSave", a);
   if (path.IsNull())
+    return;
+
+  if (!MayWriteFile("ProfileSave", path,
+                    TranslateText("Replace the profile \"{}\"?"), a))
     return;
 
   try {
@@ -600,53 +643,90 @@ eventAdjustVarioFilter(const char *argument)
   static unsigned next_accel = 0;
   const bool flying = GetUIBlackboard().Calculated().flight.flying;
 
+  struct Setting {
+    const char *name;
+    int value;
+  };
+  /* at most two settings; a null name ends the list */
+  std::array<Setting, 2> settings{};
+
   if (a == "slow")
-    SendVegaSetting("VarioTimeConstant", 3);
+    settings[0] = {"VarioTimeConstant", 3};
   else if (a == "medium")
-    SendVegaSetting("VarioTimeConstant", 2);
+    settings[0] = {"VarioTimeConstant", 2};
   else if (a == "fast")
-    SendVegaSetting("VarioTimeConstant", 1);
+    settings[0] = {"VarioTimeConstant", 1};
   else if (a == "statistics")
-    SendVegaSetting("Diagnostics", 1);
+    settings[0] = {"Diagnostics", 1};
   else if (a == "diagnostics")
-    SendVegaSetting("Diagnostics", 2);
+    settings[0] = {"Diagnostics", 2};
   else if (a == "psraw")
-    SendVegaSetting("Diagnostics", 3);
+    settings[0] = {"Diagnostics", 3};
   else if (a == "switch")
-    SendVegaSetting("Diagnostics", 4);
-  else if (a == "democlimb") {
-    SendVegaSetting("DemoMode", 0);
-    SendVegaSetting("DemoMode", 2);
-  } else if (a == "demostf") {
-    SendVegaSetting("DemoMode", 0);
-    SendVegaSetting("DemoMode", 1);
-  } else if (a == "accel") {
+    settings[0] = {"Diagnostics", 4};
+  else if (a == "democlimb")
+    settings = {{{"DemoMode", 0}, {"DemoMode", 2}}};
+  else if (a == "demostf")
+    settings = {{{"DemoMode", 0}, {"DemoMode", 1}}};
+  else if (a == "accel") {
     static constexpr const char *names[] = {
       "AccelerometerSlopeX", "AccelerometerSlopeY",
       "AccelerometerOffsetX", "AccelerometerOffsetY",
     };
+    const std::string question = fmt::format(
+      fmt::runtime(TranslateText("Ask the Vega variometers for \"{}\"?")),
+      names[next_accel]);
+    if (!MayAct("AdjustVarioFilter",
+                fmt::format("AdjustVarioFilter {}", names[next_accel]),
+                question.c_str(), TranslateText("Send to device"),
+                "not sent"))
+      return;
     RequestVegaSetting(names[next_accel]);
     next_accel = (next_accel + 1) % 4;
-  } else if (a == "xdemo")
+    return;
+  } else if (a == "xdemo") {
+    /* the pilot sends from the dialog, or not */
     RunEventSeam("AdjustVarioFilter", a);
-  else if (a == "zero") {
+    return;
+  } else if (a == "zero") {
     if (!flying)
-      SendVegaSetting("ZeroASI", 1);
+      settings[0] = {"ZeroASI", 1};
   } else if (a == "save")
-    SendVegaSetting("StoreToEeprom", 2);
+    settings[0] = {"StoreToEeprom", 2};
   else if (a.size() == 2 && a[0] == 'X' && a[1] >= '1' && a[1] <= '5') {
     if (!flying)
-      SendVegaSetting("CalibrateAccel", a[1] - '0');
+      settings[0] = {"CalibrateAccel", a[1] - '0'};
   }
+
+  if (settings[0].name == nullptr)
+    return;
+
+  /* "StoreToEeprom" or "CalibrateAccel" from a downloaded file's button
+     changes the instrument for good */
+  std::string what = settings[0].name;
+  fmt::format_to(std::back_inserter(what), " {}", settings[0].value);
+  if (settings[1].name != nullptr)
+    fmt::format_to(std::back_inserter(what), ", {} {}", settings[1].name,
+                   settings[1].value);
+  const std::string question = fmt::format(
+    fmt::runtime(TranslateText("Send \"{}\" to the Vega variometers?")), what);
+  if (!MayAct("AdjustVarioFilter", "AdjustVarioFilter " + what,
+              question.c_str(), TranslateText("Send to device"), "not sent"))
+    return;
+
+  for (const Setting &setting : settings)
+    if (setting.name != nullptr)
+      SendVegaSetting(setting.name, setting.value);
 }
 
 namespace {
 
 /**
- * May the sentence of @p event go out?  It comes from an event file: at
- * the pilot's own press it does; a glide-computer, NMEA or start-up
- * event asks him first (a sentence can switch an instrument's output
- * off, and with it the traffic warnings).
+ * May the sentence of @p event go out?  From the built-in configuration
+ * at the press; from a loaded file only after the pilot's yes (a label
+ * or key of a downloaded file is not his consent to what it sends, and
+ * a sentence can switch an instrument's output off, and with it the
+ * traffic warnings); never from a script.
  */
 bool
 MaySend(const char *event, std::string_view sentence, const char *question)
@@ -658,17 +738,11 @@ MaySend(const char *event, std::string_view sentence, const char *question)
     return false;
   }
 
-  if (IsPilotAction())
-    return true;
-
   std::string what(event);
   what += ' ';
   what += sentence;
-  if (AskPilot(what, question, TranslateText("Send to device")))
-    return true;
-
-  LogFormat("{} {}: not sent, the pilot did not agree", event, sentence);
-  return false;
+  return MayAct(event, what, question, TranslateText("Send to device"),
+                "not sent");
 }
 
 void
@@ -723,6 +797,11 @@ eventDevice(const char *argument)
 void
 eventExchangeFrequencies(const char *)
 {
+  if (!MayAct("ExchangeFrequencies", "ExchangeFrequencies",
+              TranslateText("Swap the active and standby frequencies of "
+                            "the radios?"),
+              TranslateText("Send to device"), "not sent"))
+    return;
   if (auto *devices = GetDevices()) {
     MessageOperationEnvironment env;
     devices->ExchangeRadioFrequencies(env);

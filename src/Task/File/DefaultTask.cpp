@@ -28,6 +28,36 @@ MakeEmptyTask(const TaskBehaviour &behaviour)
   return task;
 }
 
+/* what was read is the task the pilot gets; the file keeps what was
+   not, before the save at exit can write over it */
+void
+KeepPartialTask(Path path, TaskFileLosses &&losses,
+                DefaultTaskProblem *problem) noexcept
+{
+  try {
+    LogFormat("The default task {} was read in part:", path);
+    for (const std::string &line : losses.lines)
+      LogFormat("  {}", line);
+  } catch (...) {
+  }
+
+  AllocatedPath kept = File::KeepAside(path);
+  if (kept.IsNull()) {
+    unreadable_in_place = true;
+    LogFormat("The default task {} could not be moved aside; it is not saved over",
+              path);
+  } else
+    LogFormat("The default task that was read in part is kept as {}", kept);
+
+  if (problem != nullptr) {
+    try {
+      problem->losses = std::move(losses.lines);
+      problem->kept_as = std::move(kept);
+    } catch (...) {
+    }
+  }
+}
+
 } // namespace
 
 AllocatedPath
@@ -46,8 +76,13 @@ LoadDefaultTask(const TaskBehaviour &behaviour, const Waypoints *waypoints,
   try {
     path = FindExistingFile(FileType::TASK, kDefaultTaskName);
     /* no saved task yet: nothing to report */
-    if (!path.IsNull() && File::Exists(path))
-      return LoadTaskFile(path, behaviour, waypoints);
+    if (!path.IsNull() && File::Exists(path)) {
+      TaskFileLosses losses;
+      auto task = LoadTaskFile(path, behaviour, waypoints, &losses);
+      if (!losses.empty())
+        KeepPartialTask(path, std::move(losses), problem);
+      return task;
+    }
   } catch (...) {
     /* the pilot's task would vanish without a trace */
     const std::string error = GetFullMessage(std::current_exception());

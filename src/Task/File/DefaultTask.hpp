@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class OrderedTask;
 class Waypoints;
@@ -13,10 +14,13 @@ struct TaskBehaviour;
 AllocatedPath
 GetDefaultTaskPath();
 
-/** Why the default task file was not loaded, for the pilot. */
+/** Why the default task file was not loaded, or only in part, for the
+    pilot. */
 struct DefaultTaskProblem {
-  /** the reader's message (it names the file) */
+  /** the reader's message (it names the file); empty when it was read */
   std::string error;
+  /** what a file that was read in part lost, one line each */
+  std::vector<std::string> losses;
   /** where the unreadable file was moved; null when it could not be
       moved, and then it is never saved over */
   AllocatedPath kept_as;
@@ -28,7 +32,10 @@ struct DefaultTaskProblem {
  * usable file an empty task of the behaviour's default type.  A file that
  * exists but cannot be read is logged with its path and moved aside
  * (File::KeepAside()) before anything can be saved over it; @p problem
- * (when given) then tells why and where it went.
+ * (when given) then tells why and where it went.  A file that was read in
+ * part (a point dropped, a number that did not read whole, a cut
+ * document) gives what was read, and is logged with each loss and moved
+ * aside the same way; @p problem then lists the losses.
  */
 std::unique_ptr<OrderedTask>
 LoadDefaultTask(const TaskBehaviour &behaviour, const Waypoints *waypoints,

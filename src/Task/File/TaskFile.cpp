@@ -42,6 +42,14 @@ TaskFileZeplor::GetTask(const TaskBehaviour &behaviour, const Waypoints *waypoin
   return LoadTaskFile(path, behaviour, waypoints);
 }
 
+std::unique_ptr<OrderedTask>
+TaskFileZeplor::GetTask(const TaskBehaviour &behaviour,
+                        const Waypoints *waypoints,
+                        TaskFileLosses *losses) const
+{
+  return LoadTaskFile(path, behaviour, waypoints, losses);
+}
+
 std::vector<std::string>
 TaskFileSeeYou::GetList() const
 {

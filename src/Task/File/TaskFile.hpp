@@ -9,6 +9,7 @@
 class OrderedTask;
 class Waypoints;
 struct TaskBehaviour;
+struct TaskFileLosses;
 
 /** A file that holds one or more tasks, in one of the task file formats. */
 class TaskFile {
@@ -61,6 +62,11 @@ public:
   std::unique_ptr<OrderedTask> GetTask(const TaskBehaviour &behaviour,
                                        const Waypoints *waypoints,
                                        unsigned index) const override;
+
+  /** The task, and in @p losses what a read in part lost. */
+  std::unique_ptr<OrderedTask> GetTask(const TaskBehaviour &behaviour,
+                                       const Waypoints *waypoints,
+                                       TaskFileLosses *losses) const;
 };
 
 /** The task section of SeeYou ".cup" files. */

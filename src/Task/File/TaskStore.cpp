@@ -1,4 +1,5 @@
 #include "TaskStore.hpp"
+#include "Task/File/TaskXml.hpp"
 
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/FileType.hpp"
@@ -49,7 +50,18 @@ TaskStore::Item::GetTask(const TaskBehaviour &behaviour, const Waypoints *waypoi
     return nullptr;
 
   try {
-    task = TaskFile::GetTaskByIndex(filename, behaviour, waypoints, task_index);
+    const auto file = TaskFile::Create(filename);
+    if (const auto *zeplor = dynamic_cast<const TaskFileZeplor *>(file.get())) {
+      /* the pilot sees what a file that loads in part lost */
+      TaskFileLosses lost;
+      task = zeplor->GetTask(behaviour, waypoints, &lost);
+      for (const std::string &line : lost.lines) {
+        if (!losses.empty())
+          losses += '\n';
+        losses += line;
+      }
+    } else if (file != nullptr)
+      task = file->GetTask(behaviour, waypoints, task_index);
   } catch (...) {
     LogError(std::current_exception());
     task.reset();

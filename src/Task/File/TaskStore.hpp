@@ -27,6 +27,9 @@ public:
     bool valid = true;
     /** why loading failed, for the pilot; empty when it did not say */
     std::string error;
+    /** what a task file that loaded in part lost, one loss a line;
+        empty when nothing was lost */
+    std::string losses;
 
     Item(std::string _name, Path _filename, unsigned _task_index);
     ~Item() noexcept;

@@ -110,3 +110,38 @@ ParseTimeOfDayHHMM(std::string_view text) noexcept
     return std::nullopt;
   return *hours * 3600 + *minutes * 60;
 }
+
+bool
+IsWholeNumber(std::string_view text, bool integer) noexcept
+{
+  text = SkipSpace(text);
+  while (!text.empty() && IsSpace(text.back()))
+    text.remove_suffix(1);
+
+  if (!text.empty() && (text.front() == '+' || text.front() == '-'))
+    text.remove_prefix(1);
+
+  std::size_t i = 0, digits = 0;
+  const auto skip_digits = [&] {
+    std::size_t n = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i)
+      ++n;
+    return n;
+  };
+
+  digits += skip_digits();
+  if (!integer) {
+    if (i < text.size() && text[i] == '.') {
+      ++i;
+      digits += skip_digits();
+    }
+    if (digits > 0 && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+      ++i;
+      if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+      if (skip_digits() == 0)
+        return false;
+    }
+  }
+  return digits > 0 && i == text.size();
+}

@@ -30,3 +30,12 @@ ParseLeadingReal(std::string_view text) noexcept;
  */
 [[gnu::pure]] std::optional<unsigned>
 ParseTimeOfDayHHMM(std::string_view text) noexcept;
+
+/**
+ * Does the number that ParseLeadingInteger() (with @p integer) or
+ * ParseLeadingReal() reads take the whole text, blanks before and after
+ * it aside?  False for trailing text ("47,86833333", "12abc") and for a
+ * text without digits ("W121.455", "").
+ */
+[[gnu::pure]] bool
+IsWholeNumber(std::string_view text, bool integer) noexcept;

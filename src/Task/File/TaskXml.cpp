@@ -76,44 +76,60 @@ TaskTypeName(TaskFactoryType type) noexcept
 /* typed attribute readers: absent gives nothing, malformed gives the
    value of the C conversion */
 
+/* a number read as far as it goes is still read so; the report says
+   what did not fit */
+void
+NoteNumber(TaskFileLosses *losses, const char *name, const char *value,
+           bool integer)
+{
+  if (losses != nullptr && !IsWholeNumber(value, integer))
+    losses->lines.push_back(fmt::format("{}=\"{}\" is not a number",
+                                        name, value));
+}
+
 std::optional<long long>
-GetInteger(const ConstDataNode &node, const char *name) noexcept
+GetInteger(TaskFileLosses *losses, const ConstDataNode &node,
+           const char *name)
 {
   const char *value = node.GetAttribute(name);
   if (value == nullptr)
     return std::nullopt;
+  NoteNumber(losses, name, value, true);
   return ParseLeadingInteger(value);
 }
 
 std::optional<double>
-GetReal(const ConstDataNode &node, const char *name) noexcept
+GetReal(TaskFileLosses *losses, const ConstDataNode &node, const char *name)
 {
   const char *value = node.GetAttribute(name);
   if (value == nullptr)
     return std::nullopt;
+  NoteNumber(losses, name, value, false);
   return ParseLeadingReal(value);
 }
 
 std::optional<Angle>
-GetAngle(const ConstDataNode &node, const char *name) noexcept
+GetAngle(TaskFileLosses *losses, const ConstDataNode &node, const char *name)
 {
-  if (const auto value = GetReal(node, name))
+  if (const auto value = GetReal(losses, node, name))
     return Angle::Radians(*value * kDegreesToRadians);
   return std::nullopt;
 }
 
 template<typename T>
 void
-ReadUnsigned(const ConstDataNode &node, const char *name, T &field) noexcept
+ReadUnsigned(TaskFileLosses *losses, const ConstDataNode &node,
+             const char *name, T &field)
 {
-  if (const auto value = GetInteger(node, name))
+  if (const auto value = GetInteger(losses, node, name))
     field = static_cast<T>(*value);
 }
 
 void
-ReadBool(const ConstDataNode &node, const char *name, bool &field) noexcept
+ReadBool(TaskFileLosses *losses, const ConstDataNode &node, const char *name,
+         bool &field)
 {
-  if (const auto value = GetInteger(node, name))
+  if (const auto value = GetInteger(losses, node, name))
     field = *value > 0;
 }
 
@@ -126,42 +142,48 @@ ReadAltitudeReference(const ConstDataNode &node, const char *name,
 }
 
 int32_t
-ReadTimeOfDay(const ConstDataNode &node, const char *name) noexcept
+ReadTimeOfDay(TaskFileLosses *losses, const ConstDataNode &node,
+              const char *name)
 {
   const char *value = node.GetAttribute(name);
   if (value == nullptr)
     return -1;
   const auto seconds = ParseTimeOfDayHHMM(value);
+  if (!seconds && losses != nullptr)
+    losses->lines.push_back(fmt::format("{}=\"{}\" is not a time of day",
+                                        name, value));
   return seconds ? int32_t(*seconds) : -1;
 }
 
 void
-ReadSettings(const ConstDataNode &node, OrderedTaskSettings &s) noexcept
+ReadSettings(TaskFileLosses *losses, const ConstDataNode &node,
+             OrderedTaskSettings &s)
 {
   auto &start = s.start_constraints;
   auto &finish = s.finish_constraints;
 
-  ReadUnsigned(node, "aat_min_time", s.aat_min_time);
-  ReadBool(node, "navigate_nearest", s.navigate_nearest);
-  ReadBool(node, "start_requires_arm", start.require_arm);
-  ReadBool(node, "start_score_exit", start.score_exit);
-  if (const auto v = GetReal(node, "start_max_speed"))
+  ReadUnsigned(losses, node, "aat_min_time", s.aat_min_time);
+  ReadBool(losses, node, "navigate_nearest", s.navigate_nearest);
+  ReadBool(losses, node, "start_requires_arm", start.require_arm);
+  ReadBool(losses, node, "start_score_exit", start.score_exit);
+  if (const auto v = GetReal(losses, node, "start_max_speed"))
     start.max_speed = *v;
-  ReadUnsigned(node, "start_max_height", start.max_height);
+  ReadUnsigned(losses, node, "start_max_height", start.max_height);
   ReadAltitudeReference(node, "start_max_height_ref", start.max_height_ref);
-  start.open_time = ReadTimeOfDay(node, "start_open_time");
-  start.close_time = ReadTimeOfDay(node, "start_close_time");
-  ReadUnsigned(node, "finish_min_height", finish.min_height);
+  start.open_time = ReadTimeOfDay(losses, node, "start_open_time");
+  start.close_time = ReadTimeOfDay(losses, node, "start_close_time");
+  ReadUnsigned(losses, node, "finish_min_height", finish.min_height);
   ReadAltitudeReference(node, "finish_min_height_ref", finish.min_height_ref);
-  ReadBool(node, "fai_finish", finish.fai_finish);
+  ReadBool(losses, node, "fai_finish", finish.fai_finish);
   /* one setting for both: the FAI start and finish rules */
   start.fai_start = finish.fai_finish;
-  ReadUnsigned(node, "pev_start_wait_time", start.pev_start_wait_time);
-  ReadUnsigned(node, "pev_start_window", start.pev_start_window);
+  ReadUnsigned(losses, node, "pev_start_wait_time", start.pev_start_wait_time);
+  ReadUnsigned(losses, node, "pev_start_window", start.pev_start_window);
 }
 
 std::unique_ptr<ObservationZonePoint>
-ReadZone(const ConstDataNode &node, const GeoPoint &location, bool is_turnpoint)
+ReadZone(TaskFileLosses *losses, const ConstDataNode &node,
+         const GeoPoint &location, bool is_turnpoint)
 {
   const char *type = node.GetAttribute("type");
   if (type == nullptr)
@@ -171,14 +193,14 @@ ReadZone(const ConstDataNode &node, const GeoPoint &location, bool is_turnpoint)
 
   if (keyword == "Line") {
     double length = 1000;
-    if (const auto v = GetReal(node, "length"); v && *v > 0)
+    if (const auto v = GetReal(losses, node, "length"); v && *v > 0)
       length = *v;
     return std::make_unique<LineSectorZone>(location, length);
   }
 
   if (keyword == "Cylinder") {
     double radius = 10000;
-    if (const auto v = GetReal(node, "radius"); v && *v > 0)
+    if (const auto v = GetReal(losses, node, "radius"); v && *v > 0)
       radius = *v;
     return std::make_unique<CylinderZone>(location, radius);
   }
@@ -188,7 +210,7 @@ ReadZone(const ConstDataNode &node, const GeoPoint &location, bool is_turnpoint)
 
   if (keyword == "Sector") {
     std::unique_ptr<SectorZone> zone;
-    if (const auto inner = GetReal(node, "inner_radius")) {
+    if (const auto inner = GetReal(losses, node, "inner_radius")) {
       double radius = 10000;
       if (radius < *inner)
         radius = *inner;
@@ -198,11 +220,11 @@ ReadZone(const ConstDataNode &node, const GeoPoint &location, bool is_turnpoint)
       zone = std::make_unique<SectorZone>(location, 10000.);
     }
 
-    if (const auto v = GetReal(node, "radius"); v && *v > 0)
+    if (const auto v = GetReal(losses, node, "radius"); v && *v > 0)
       zone->SetRadius(*v);
-    if (const auto a = GetAngle(node, "start_radial"))
+    if (const auto a = GetAngle(losses, node, "start_radial"))
       zone->SetStartRadial(*a);
-    if (const auto a = GetAngle(node, "end_radial"))
+    if (const auto a = GetAngle(losses, node, "end_radial"))
       zone->SetEndRadial(*a);
     return zone;
   }
@@ -223,15 +245,15 @@ ReadZone(const ConstDataNode &node, const GeoPoint &location, bool is_turnpoint)
     return SymmetricSectorZone::CreateBgaStartSector(location);
 
   if (keyword == "SymmetricQuadrant") {
-    const double radius = GetReal(node, "radius").value_or(10000.);
-    const Angle angle = GetAngle(node, "angle").value_or(Angle::QuarterCircle());
+    const double radius = GetReal(losses, node, "radius").value_or(10000.);
+    const Angle angle = GetAngle(losses, node, "angle").value_or(Angle::QuarterCircle());
     return std::make_unique<SymmetricSectorZone>(location, radius, angle);
   }
 
   if (keyword == "CustomKeyhole") {
-    const double radius = GetReal(node, "radius").value_or(10000.);
-    const double inner = GetReal(node, "inner_radius").value_or(KeyholeZone::kDefaultInnerRadius);
-    const Angle angle = GetAngle(node, "angle").value_or(Angle::QuarterCircle());
+    const double radius = GetReal(losses, node, "radius").value_or(10000.);
+    const double inner = GetReal(losses, node, "inner_radius").value_or(KeyholeZone::kDefaultInnerRadius);
+    const Angle angle = GetAngle(losses, node, "angle").value_or(Angle::QuarterCircle());
     auto zone = std::make_unique<KeyholeZone>(location, radius, angle);
     zone->SetInnerRadius(inner);
     return zone;
@@ -241,7 +263,8 @@ ReadZone(const ConstDataNode &node, const GeoPoint &location, bool is_turnpoint)
 }
 
 WaypointPtr
-ResolveWaypoint(const ConstDataNode &node, const GeoPoint &location, const char *name,
+ResolveWaypoint(TaskFileLosses *losses, const ConstDataNode &node,
+                const GeoPoint &location, const char *name,
                 const Waypoints *waypoints)
 {
   if (waypoints != nullptr) {
@@ -256,52 +279,59 @@ ResolveWaypoint(const ConstDataNode &node, const GeoPoint &location, const char 
 
   Waypoint wp(location);
   wp.name = name;
-  if (const auto id = GetInteger(node, "id"))
+  if (const auto id = GetInteger(losses, node, "id"))
     wp.id = static_cast<uint32_t>(*id);
   if (const char *comment = node.GetAttribute("comment"))
     wp.comment = comment;
-  if (const auto altitude = GetReal(node, "altitude"))
+  if (const auto altitude = GetReal(losses, node, "altitude"))
     wp.SetElevation(*altitude, ElevationSource::File);
   return std::make_shared<const Waypoint>(std::move(wp));
 }
 
-void
-ReadPoint(OrderedTask &task, const ConstDataNode &node, const Waypoints *waypoints)
+/**
+ * Appends the point of @p node to the task.
+ *
+ * @return why it was dropped, or nothing when it was appended
+ */
+std::optional<std::string>
+ReadPoint(TaskFileLosses *losses, OrderedTask &task, const ConstDataNode &node,
+          const Waypoints *waypoints)
 {
   const char *kind_text = node.GetAttribute("type");
   if (kind_text == nullptr)
-    return;
+    return "it has no type";
   const std::string_view kind{kind_text};
 
   const auto wp_node = node.GetChildNamed("Waypoint");
   if (wp_node == nullptr)
-    return;
+    return "it has no waypoint";
   const auto location_node = wp_node->GetChildNamed("Location");
   const char *name = wp_node->GetAttribute("name");
   if (location_node == nullptr || name == nullptr)
-    return;
+    return "its waypoint has no location or no name";
 
   /* a coordinate that is missing or out of range makes no sensible point */
-  const auto longitude = GetReal(*location_node, "longitude");
-  const auto latitude = GetReal(*location_node, "latitude");
+  const auto longitude = GetReal(losses, *location_node, "longitude");
+  const auto latitude = GetReal(losses, *location_node, "latitude");
   if (!longitude || !latitude)
-    return;
+    return "its waypoint has no coordinates";
   const GeoPoint location = GeoPoint::FromDegrees(*longitude, *latitude);
   if (!location.Check())
-    return;
+    return "its coordinates are out of range";
 
   const bool is_start = kind == "Start" || kind == "OptionalStart";
   const bool is_turn = kind == "Turn";
   const bool is_area = kind == "Area";
   const bool is_finish = kind == "Finish";
   if (!is_start && !is_turn && !is_area && !is_finish)
-    return;
+    return fmt::format("its type \"{}\" is unknown", kind);
 
-  WaypointPtr waypoint = ResolveWaypoint(*wp_node, location, name, waypoints);
+  WaypointPtr waypoint =
+    ResolveWaypoint(losses, *wp_node, location, name, waypoints);
 
   std::unique_ptr<ObservationZonePoint> zone;
   if (const auto oz_node = node.GetChildNamed("ObservationZone"))
-    zone = ReadZone(*oz_node, waypoint->location, is_turn || is_area);
+    zone = ReadZone(losses, *oz_node, waypoint->location, is_turn || is_area);
 
   AbstractTaskFactory &factory = task.GetFactory();
   const TaskBehaviour &behaviour = task.GetTaskBehaviour();
@@ -331,21 +361,23 @@ ReadPoint(OrderedTask &task, const ConstDataNode &node, const Waypoints *waypoin
   }
 
   if (point == nullptr)
-    return;
+    return "the task type has no such point";
 
   if (point->GetType() == TaskPointType::Ast) {
     auto &ast = static_cast<ASTPoint &>(*point);
     if (node.GetAttribute("score_exit") != nullptr) {
       bool score_exit = ast.GetScoreExit();
-      ReadBool(node, "score_exit", score_exit);
+      ReadBool(losses, node, "score_exit", score_exit);
       ast.SetScoreExit(score_exit);
     }
   }
 
-  if (kind == "OptionalStart")
-    factory.AppendOptionalStart(*point, true);
-  else
-    factory.Append(*point, false);
+  const bool appended = kind == "OptionalStart"
+    ? factory.AppendOptionalStart(*point, true)
+    : factory.Append(*point, false);
+  if (!appended)
+    return "the task did not take it";
+  return std::nullopt;
 }
 
 /* writing */
@@ -486,32 +518,58 @@ PointKindName(const OrderedTaskPoint &point, bool is_optional_start) noexcept
 } // namespace
 
 void
-DeserialiseTask(OrderedTask &task, const ConstDataNode &root, const Waypoints *waypoints)
+DeserialiseTask(OrderedTask &task, const ConstDataNode &root,
+                const Waypoints *waypoints, TaskFileLosses *losses)
 {
   task.Clear();
   task.SetFactory(ParseTaskType(root.GetAttribute("type")));
   task.Reset();
 
   OrderedTaskSettings settings = task.GetOrderedTaskSettings();
-  ReadSettings(root, settings);
+  ReadSettings(losses, root, settings);
   task.SetOrderedTaskSettings(settings);
 
-  for (const auto &child : root.ListChildrenNamed("Point"))
-    ReadPoint(task, *child, waypoints);
+  unsigned index = 0;
+  for (const auto &child : root.ListChildrenNamed("Point")) {
+    ++index;
+    TaskFileLosses point_losses;
+    const auto dropped = ReadPoint(losses != nullptr ? &point_losses : nullptr,
+                                   task, *child, waypoints);
+    if (losses == nullptr)
+      continue;
+    for (const std::string &line : point_losses.lines)
+      losses->lines.push_back(fmt::format("Point {}: {}", index, line));
+    if (dropped)
+      losses->lines.push_back(fmt::format("Point {} dropped: {}", index,
+                                          *dropped));
+  }
 
   if (task.GetFactory().MutateTPsToTaskType())
     task.UpdateGeometry();
 }
 
 std::unique_ptr<OrderedTask>
-LoadTaskFile(Path path, const TaskBehaviour &behaviour, const Waypoints *waypoints)
+LoadTaskFile(Path path, const TaskBehaviour &behaviour,
+             const Waypoints *waypoints, TaskFileLosses *losses)
 {
-  const XMLNode root = ParseXMLFile(path);
+  XMLTruncation truncation;
+  const XMLNode root =
+    ParseXMLFile(path, losses != nullptr ? &truncation : nullptr);
   if (std::strcmp(root.GetName(), "Task") != 0)
     throw std::runtime_error("Invalid task file");
 
   auto task = std::make_unique<OrderedTask>(behaviour);
-  DeserialiseTask(*task, ConstDataNodeXML{root}, waypoints);
+  DeserialiseTask(*task, ConstDataNodeXML{root}, waypoints, losses);
+
+  if (losses != nullptr) {
+    /* what followed the cut is lost, whatever was read before it */
+    if (truncation.open_quote)
+      losses->lines.push_back("The file ends inside a quoted value");
+    if (!truncation.open_element.empty())
+      losses->lines.push_back(
+        fmt::format("The file ends inside the element \"{}\"",
+                    truncation.open_element));
+  }
   return task;
 }
 

@@ -153,10 +153,18 @@ TEST(FrequencyList, LoadsFilesUpToTheLimit)
 
   const TempFile big(largest + "#");
   const TestUtil::LogWatch log;
-  EXPECT_TRUE(LoadFrequencyList(big.Get()).empty());
+  std::string error;
+  EXPECT_TRUE(LoadFrequencyList(big.Get(), &error).empty());
+  /* in the words of the other readers, in the log and for the box */
+  const std::string message = std::string(big.Get().c_str()) +
+    " is too large (262145 bytes; the limit is 256 KiB)";
+  EXPECT_EQ(error, message);
   const std::string text = log.Text();
-  EXPECT_NE(text.find(std::string("Frequency list ") + big.Get().c_str() +
-                      " is too big to be one"), std::string::npos) << text;
+  EXPECT_NE(text.find(message), std::string::npos) << text;
+
+  error.clear();
+  EXPECT_EQ(LoadFrequencyList(ok.Get(), &error).size(), 1u);
+  EXPECT_EQ(error, "");
 }
 
 TEST(FrequencyList, UnreadableFileIsLogged)

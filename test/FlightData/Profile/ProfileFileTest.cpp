@@ -1,4 +1,5 @@
 #include "ProfileTestUtil.hpp"
+#include "FlightData/Profile/CredentialStore.hpp"
 #include "FlightData/Profile/ProfileFile.hpp"
 #include "FlightData/Profile/ProfileMap.hpp"
 #include "FlightData/Profile/SystemSettings.hpp"
@@ -291,6 +292,9 @@ TEST_F(ProfileFileTest, RewriteKeepsTheLinesItDrops)
       "PCMetPassword=\"hunter2\"\nSkySight Password=hunter2\nCloudKey=\"hunter2\n# note\n", 3,
       "# note\n" },
     { "broken secret lines only", "A=\"1\"\nLiveTrack24 Password=hunter2\n", 1, nullptr },
+    /* an account's user name goes to the credential store as well */
+    { "a broken line of a key the credential store holds",
+      "LiveTrack24Username=\"hunter2\n# note\n", 2, "# note\n" },
   };
 
   const fs::path file = data / "profiles" / "p.prf";
@@ -341,6 +345,26 @@ TEST_F(ProfileFileTest, RewriteKeepsTheLinesItDrops)
     EXPECT_EQ(fs::status(backup).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_NE(log.find("kept in " + backup.string()), std::string::npos) << log;
+  }
+}
+
+/* none of the keys that the credential store holds survives in the copy,
+   whatever its name says */
+TEST_F(ProfileFileTest, CopyLeavesOutEveryCredentialStoreKey)
+{
+  const fs::path file = data / "profiles" / "p.prf";
+  const fs::path backup = data / "profiles" / "p.prf.bak";
+  for (const std::string_view key : CredentialStore::PROFILE_KEYS) {
+    SCOPED_TRACE(key);
+    fs::remove(backup);
+    WriteFile(file, std::string{key} + "=\"hunter2\n# note\n" + std::string{key} +
+              " hunter2\n");
+    ProfileMap map;
+    Profile::LoadFile(map, file.c_str());
+    map.SetString("New", "1");
+    Profile::SaveFile(map, file.c_str());
+    EXPECT_EQ(ReadFile(backup), "# note\n");
+    EXPECT_EQ(ReadFile(file).find("hunter2"), std::string::npos);
   }
 }
 

@@ -129,6 +129,35 @@ TEST(XMLParser, Text)
   EXPECT_STREQ(ParseXMLString("<a t=\"a&lt;b\"/>").GetAttribute("t"), "a<b");
 }
 
+/* a cut document is still accepted; the caller may ask where it ended */
+TEST(XMLParser, TruncationIsReported)
+{
+  const struct {
+    const char *text;
+    const char *open_element;
+    bool open_quote;
+    const char *top;
+  } cases[] = {
+    {"<a><b/></a>", "", false, "a"},
+    {"<?xml version=\"1.0\"?>\n<a x='1'><b>text</b></a>\n", "", false, "a"},
+    {"<a><b/>", "a", false, "a"},
+    {"<a><b><c x=\"1\"/>", "b", false, "a"},
+    {"<a><b x=\"1", "b", true, "a"},
+    {"<a><b x='1", "b", true, "a"},
+    {"<a><b x=\"1\" y", "b", false, "a"},
+    {"<?xml version=\"1.0\"?><a><b>te", "b", false, "a"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    XMLTruncation truncation;
+    const XMLNode top = ParseXMLString(c.text, &truncation);
+    EXPECT_STREQ(top.GetName(), c.top);
+    EXPECT_EQ(truncation.open_element, c.open_element);
+    EXPECT_EQ(truncation.open_quote, c.open_quote);
+    EXPECT_EQ(truncation.IsCut(), *c.open_element != 0 || c.open_quote);
+  }
+}
+
 TEST(XMLParser, Errors)
 {
   struct Case {

@@ -49,7 +49,8 @@ protected:
   void TearDown() override {
     InputEvents::ForgetPilotAnswers();
     GetUISettings() = saved_ui;
-    for (const char *e : {"Setup", "Exit", "RunLuaFile", "Traffic", "QuickMenu"})
+    for (const char *e : {"Setup", "Exit", "RunLuaFile", "Traffic", "QuickMenu",
+                          "AdjustVarioFilter"})
       InputEvents::InstallEventSeam(e, {});
   }
 
@@ -554,10 +555,13 @@ TEST_F(EventHandlersTest, NoQuestionWhileAnotherIsOpen)
   EXPECT_EQ(texts.size(), 2u);
 }
 
-/* a sentence of an event file goes out at the pilot's own press; a
-   computer event asks first */
-TEST_F(EventHandlersTest, SendNMEAAsksUnlessThePilotPressed)
+/* a sentence of the built-in configuration goes out at the press; one of
+   a loaded file asks first, from a key as from a computer event; a
+   script's is refused */
+TEST_F(EventHandlersTest, SendNMEAAsksUnlessBuiltIn)
 {
+  using InputEvents::EventSource;
+  using InputEvents::ScopeEventSource;
   TestUtil::LogWatch log;
   Boxes boxes;
   const struct {
@@ -569,34 +573,125 @@ TEST_F(EventHandlersTest, SendNMEAAsksUnlessThePilotPressed)
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.event);
+    const std::string what = std::string(c.event) + " PFLAC,S,NMEAOUT,0";
     boxes.texts.clear();
     boxes.flags.clear();
     {
-      const InputEvents::ScopeEventOrigin pilot{true};
+      const ScopeEventSource built_in{EventSource::BUILT_IN};
       Run(c.event, "$PFLAC,S,NMEAOUT,0");
+    }
+    {
+      const ScopeEventSource script{EventSource::SCRIPT};
+      Run(c.event, "$PFLAC,S,NMEAOUT,0");
+      EXPECT_EQ(log.Count(what + ": refused from this source"), 1u);
     }
     EXPECT_TRUE(boxes.texts.empty());
 
-    const InputEvents::ScopeEventOrigin computer{false};
-    boxes.answer = IDNO;
-    Run(c.event, "$PFLAC,S,NMEAOUT,0");
-    EXPECT_EQ(log.Count(std::string(c.event) +
-                        " PFLAC,S,NMEAOUT,0: not sent, the pilot did not agree"), 1u);
-    boxes.answer = IDYES;
-    Run(c.event, "PFLAC,S,NMEAOUT,0");
-    Run(c.event, "PFLAC,S,NMEAOUT,0");
-    EXPECT_EQ(boxes.texts, (Strings(2, c.question)));
-    EXPECT_EQ(boxes.flags, (std::vector<unsigned>(2, QUESTION)));
+    for (const EventSource source : {EventSource::LOADED_TRIGGER,
+                                     EventSource::LOADED_PRESS}) {
+      SCOPED_TRACE(unsigned(source));
+      InputEvents::ForgetPilotAnswers();
+      boxes.texts.clear();
+      boxes.flags.clear();
+      const ScopeEventSource scope{source};
+      const std::size_t refused =
+        log.Count(what + ": not sent, the pilot did not agree");
+      boxes.answer = IDNO;
+      Run(c.event, "$PFLAC,S,NMEAOUT,0");
+      EXPECT_EQ(log.Count(what + ": not sent, the pilot did not agree"),
+                refused + 1);
+      boxes.answer = IDYES;
+      Run(c.event, "PFLAC,S,NMEAOUT,0");
+      Run(c.event, "PFLAC,S,NMEAOUT,0");
+      EXPECT_EQ(boxes.texts, (Strings(2, c.question)));
+      EXPECT_EQ(boxes.flags, (std::vector<unsigned>(2, QUESTION)));
+    }
 
-    /* a second sentence hidden behind a line break, at any origin */
+    /* a second sentence hidden behind a line break, from any source */
     boxes.texts.clear();
-    Run(c.event, "PFLAC,R,ID\r\n$PFLAC,S,NMEAOUT,0");
-    const InputEvents::ScopeEventOrigin pilot{true};
-    Run(c.event, "PFLAC,R,ID\r\n$PFLAC,S,NMEAOUT,0");
+    for (const EventSource source : {EventSource::SCRIPT,
+                                     EventSource::LOADED_TRIGGER,
+                                     EventSource::LOADED_PRESS,
+                                     EventSource::BUILT_IN}) {
+      const ScopeEventSource scope{source};
+      Run(c.event, "PFLAC,R,ID\r\n$PFLAC,S,NMEAOUT,0");
+    }
     EXPECT_TRUE(boxes.texts.empty());
     EXPECT_EQ(log.Count(std::string(c.event) +
-                        " refused: a control character in the sentence"), 2u);
+                        " refused: a control character in the sentence"), 4u);
   }
+}
+
+/* the vario's commands and the radios' swap: asked from a loaded file,
+   once per command; refused to scripts; at once from the built-in menu */
+TEST_F(EventHandlersTest, VarioAndRadioCommandsAskUnlessBuiltIn)
+{
+  using InputEvents::EventSource;
+  using InputEvents::ScopeEventSource;
+  TestUtil::LogWatch log;
+  Boxes boxes;
+  Record("AdjustVarioFilter");
+  const struct {
+    const char *event, *argument, *question;
+  } cases[] = {
+    {"AdjustVarioFilter", "save",
+     "Send to device: Send \"StoreToEeprom 2\" to the Vega variometers?"},
+    {"AdjustVarioFilter", "zero",
+     "Send to device: Send \"ZeroASI 1\" to the Vega variometers?"},
+    {"AdjustVarioFilter", "X3",
+     "Send to device: Send \"CalibrateAccel 3\" to the Vega variometers?"},
+    {"AdjustVarioFilter", "democlimb",
+     "Send to device: Send \"DemoMode 0, DemoMode 2\" to the Vega variometers?"},
+    {"AdjustVarioFilter", "slow",
+     "Send to device: Send \"VarioTimeConstant 3\" to the Vega variometers?"},
+    {"AdjustVarioFilter", "psraw",
+     "Send to device: Send \"Diagnostics 3\" to the Vega variometers?"},
+    {"ExchangeFrequencies", "",
+     "Send to device: Swap the active and standby frequencies of the radios?"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.event) + " " + c.argument);
+    boxes.texts.clear();
+    for (const EventSource source : {EventSource::BUILT_IN,
+                                     EventSource::SCRIPT}) {
+      const ScopeEventSource scope{source};
+      Run(c.event, c.argument);
+    }
+    EXPECT_TRUE(boxes.texts.empty());
+
+    for (const EventSource source : {EventSource::LOADED_TRIGGER,
+                                     EventSource::LOADED_PRESS}) {
+      InputEvents::ForgetPilotAnswers();
+      const ScopeEventSource scope{source};
+      boxes.texts.clear();
+      boxes.answer = IDNO;
+      Run(c.event, c.argument);
+      boxes.answer = IDYES;
+      Run(c.event, c.argument);
+      Run(c.event, c.argument);
+      EXPECT_EQ(boxes.texts, (Strings(2, c.question)));
+    }
+  }
+  EXPECT_GE(log.Count("refused from this source"), std::size(cases));
+
+  /* "accel" asks for one value after the other, each a command */
+  const ScopeEventSource scope{EventSource::LOADED_PRESS};
+  InputEvents::ForgetPilotAnswers();
+  boxes.texts.clear();
+  boxes.answer = IDYES;
+  Run("AdjustVarioFilter", "accel");
+  Run("AdjustVarioFilter", "accel");
+  ASSERT_EQ(boxes.texts.size(), 2u);
+  EXPECT_NE(boxes.texts[0], boxes.texts[1]);
+  for (const std::string &text : boxes.texts)
+    EXPECT_EQ(text.rfind("Send to device: Ask the Vega variometers for "
+                         "\"Accelerometer", 0), 0u) << text;
+
+  /* the demo dialog sends only what the pilot picks there */
+  boxes.texts.clear();
+  Run("AdjustVarioFilter", "xdemo");
+  EXPECT_TRUE(boxes.texts.empty());
+  EXPECT_EQ(seams, (Strings{"AdjustVarioFilter xdemo"}));
 }
 
 TEST_F(EventHandlersTest, VarioAudioMode)
@@ -654,5 +749,36 @@ TEST_F(EventHandlersTest, ProfileSaveAndLoad)
   EXPECT_EQ(GetUISettings().dark_mode, 1);
   EXPECT_FALSE(std::filesystem::exists(profiles / "sub"));
   EXPECT_EQ(log.Count("Saving profile to"), 1u);
+
+  /* an existing profile is replaced only on the pilot's yes, asked once
+     per file; a script saves none */
+  {
+    Boxes boxes;
+    const std::string question =
+      "ProfileSave: Replace the profile \"saved.prf\"?";
+    for (const auto source : {InputEvents::EventSource::LOADED_TRIGGER,
+                              InputEvents::EventSource::LOADED_PRESS}) {
+      InputEvents::ForgetPilotAnswers();
+      boxes.texts.clear();
+      const InputEvents::ScopeEventSource scope{source};
+      const std::size_t saved = log.Count("Saving profile to");
+      boxes.answer = IDNO;
+      Run("ProfileSave", "saved.prf");
+      EXPECT_EQ(log.Count("Saving profile to"), saved);
+      boxes.answer = IDYES;
+      Run("ProfileSave", "saved.prf");
+      Run("ProfileSave", "saved.prf");
+      EXPECT_EQ(log.Count("Saving profile to"), saved + 2);
+      EXPECT_EQ(boxes.texts, (Strings(2, question)));
+    }
+    boxes.texts.clear();
+    const InputEvents::ScopeEventSource script{InputEvents::EventSource::SCRIPT};
+    const std::size_t saved = log.Count("Saving profile to");
+    Run("ProfileSave", "saved.prf");
+    Run("ProfileSave", "new.prf");
+    EXPECT_EQ(log.Count("Saving profile to"), saved);
+    EXPECT_FALSE(std::filesystem::exists(profiles / "new.prf"));
+    EXPECT_TRUE(boxes.texts.empty());
+  }
   DeinitialiseDataPath();
 }

@@ -1,4 +1,5 @@
 #include "InputTestUtil.hpp"
+#include "Shell/Input/EventSeams.hpp"
 #include "Shell/Input/InputEvents.hpp"
 #include "Shell/Input/InputNames.hpp"
 #include "Shell/Components.hpp"
@@ -119,24 +120,21 @@ TEST_F(DispatchFixture, DisabledMenuButtonBlocksItsKey)
   EXPECT_EQ(host.partial_updates, partial + 1);
 }
 
-namespace {
-void
-StopInput(const char *)
-{
-  program_started = false;
-}
-} // namespace
-
 TEST_F(DispatchFixture, ChainStopsWhenInputEndsAndInactiveInputIsIgnored)
 {
+  /* only events of the table run: the dialog seam of one ends input */
+  InputEvents::InstallEventSeam("FileManager", [](std::string_view) {
+    program_started = false;
+  });
   auto &c = InputEvents::GetConfig();
   const auto status = InputEvents::FindEventHandler("StatusMessage");
   unsigned e = c.AppendEvent(status, "third", 0);
   e = c.AppendEvent(status, "second", e);
-  e = c.AppendEvent(StopInput, {}, e);
+  e = c.AppendEvent(InputEvents::FindEventHandler("FileManager"), {}, e);
   c.SetKeyEvent(0, F5, e);
 
   EXPECT_TRUE(InputEvents::ProcessKey(F5));
+  InputEvents::InstallEventSeam("FileManager", {});
   EXPECT_TRUE(messages.empty());
   EXPECT_FALSE(InputEvents::ProcessKey(F5));
   EXPECT_FALSE(InputEvents::ProcessGlideComputerEvent(0));
@@ -334,9 +332,9 @@ TEST_F(DispatchFixture, ScriptHooksSeeKeysGesturesAndUnboundEvents)
 #include "Forms/Dialog/MessageBox.hpp"
 
 /* one event file binds "Run" to a key, a gesture and start-up: each
-   asks, "No" the default; its sentences go out at the pilot's key, a
-   computer event asks */
-TEST_F(DispatchFixture, RunAlwaysAsksSentencesAskUnlessThePilotPressed)
+   asks, "No" the default; its sentences ask too, from its key as from a
+   computer event: its key is not the pilot's consent to what it sends */
+TEST_F(DispatchFixture, RunAndSentencesOfALoadedFileAsk)
 {
   Load("mode=default\ntype=key\ndata=F5\nevent=Run /nonexistent/zeplor-run-key\n\n"
        "mode=default\ntype=gesture\ndata=U\nevent=Run /nonexistent/zeplor-run-gesture\n\n"
@@ -363,7 +361,8 @@ TEST_F(DispatchFixture, RunAlwaysAsksSentencesAskUnlessThePilotPressed)
 
   questions.clear();
   EXPECT_TRUE(InputEvents::ProcessKey(RETURN));
-  EXPECT_TRUE(questions.empty());
+  EXPECT_EQ(questions, (Strings{"Send \"PFLAC,R,ID\" to device A?"}));
+  questions.clear();
   InputEvents::QueueGlideComputerEvent("TAKEOFF");
   InputEvents::ProcessQueues();
   const int flap = InputEvents::FindNE("DOWN_IN_FLAP_POS");

@@ -163,6 +163,27 @@ TEST(InputParser, The33rdModeIsRefused)
   EXPECT_EQ(log.Count("Too many modes at line 88: extra"), 1u);
 }
 
+/* a file of a hundred thousand modes writes one line and a count, not a
+   line for each */
+TEST(InputParser, TooManyModesAreLoggedOnceWithACount)
+{
+  auto c = std::make_unique<InputConfig>();
+  c->Clear();
+  std::string file;
+  for (unsigned i = 0; i < 100000; ++i)
+    file += "mode=m" + std::to_string(i) + "\ntype=label\n\n";
+  file += "mode=late default\ntype=key\ndata=F5\nevent=Null\n";
+
+  TestUtil::LogWatch log;
+  Parse(*c, file, "many.zpi");
+  EXPECT_EQ(c->n_modes, 32u);
+  EXPECT_NE(c->GetKeyEventInMode(0, F5), 0u);
+  EXPECT_EQ(log.Count("Too many modes at line"), 1u);
+  /* modes 28 onwards and "late" */
+  EXPECT_EQ(log.Count("Too many modes at line 87: m28"), 1u);
+  EXPECT_EQ(log.Count("many.zpi: 99973 mode names refused in all (too many modes)"), 1u);
+}
+
 TEST(InputParser, ModeNamesAreCut)
 {
   auto c = std::make_unique<InputConfig>();

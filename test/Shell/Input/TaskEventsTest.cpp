@@ -1,5 +1,7 @@
 #include "Shell/Components.hpp"
+#include "Shell/Input/EventOrigin.hpp"
 #include "Shell/Input/EventSeams.hpp"
+#include "Forms/Dialog/MessageBox.hpp"
 #include "Shell/Input/InputNames.hpp"
 #include "Shell/MainWindow.hpp"
 #include "FlightDataBlackboard/UIBlackboard.hpp"
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -220,6 +223,124 @@ TEST_F(TaskEventsTest, AutoMacCreadyIsStored)
 /* A loaded task's points become the database's waypoints: the known one
    is shared, the new ones are added; the threads stay suspended
    meanwhile. */
+namespace {
+
+std::string
+Read(const std::filesystem::path &path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+/* "TaskSave" writes only a task file of the data folder, found where
+   "TaskLoad" finds it, never from a script, and replaces one only on the
+   pilot's yes ("No" the default), asked once per file. */
+TEST_F(TaskEventsTest, TaskSaveWritesOnlyTaskFiles)
+{
+  using InputEvents::EventSource;
+  const TestUtil::TempDir dir{"task-save"};
+  const auto data = dir.Get() / "data";
+  SetSingleDataPath(data.c_str());
+  const char *const kept[] = {
+    "igc/2016-05-04-ZPL-AAA-01.igc", "profiles/default.prf", "logbook.csv",
+    "waypoints/demo.cup", "tasks/old.tsk",
+  };
+  for (const char *name : kept) {
+    std::filesystem::create_directories((data / name).parent_path());
+    std::ofstream(data / name) << "ORIGINAL " << name;
+  }
+  std::filesystem::create_symlink("../logbook.csv", data / "tasks" / "link.tsk");
+
+  int answer = IDNO;
+  std::vector<std::string> questions;
+  decltype(show_message_box)::Scoped boxes{show_message_box,
+    [&](const char *text, const char *caption, unsigned flags) {
+      questions.push_back(std::string(caption) + ": " + text);
+      EXPECT_EQ(flags, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+      return answer;
+    }};
+
+  const struct {
+    const char *name;
+    /* refused whatever the source, else written without a question */
+    bool refused, exists;
+  } targets[] = {
+    {"igc/2016-05-04-ZPL-AAA-01.igc", true, true},
+    {"profiles/default.prf", true, true},
+    {"logbook.csv", true, true},
+    {"waypoints/demo.cup", true, true},
+    {"../x.tsk", true, false},
+    {"tasks/../../x.tsk", true, false},
+    {"tasks\\..\\..\\x.tsk", true, false},
+    {"/tmp/x.tsk", true, false},
+    {".tsk", true, false},
+    {"tasks/x.tsk.igc", true, false},
+    {"tasks/new.tsk", false, false},
+    {"tasks/UPPER.TSK", false, false},
+    {"tasks/old.tsk", false, true},
+    {"tasks/link.tsk", false, true},
+  };
+
+  for (const EventSource source : {EventSource::SCRIPT,
+                                   EventSource::LOADED_TRIGGER,
+                                   EventSource::LOADED_PRESS}) {
+    SCOPED_TRACE(unsigned(source));
+    const InputEvents::ScopeEventSource scope{source};
+    const bool script = source == EventSource::SCRIPT;
+    InputEvents::ForgetPilotAnswers();
+    for (const auto &t : targets) {
+      SCOPED_TRACE(t.name);
+      const TestUtil::LogWatch log;
+      questions.clear();
+      std::filesystem::remove(data / "tasks" / "new.tsk");
+      std::filesystem::remove(data / "tasks" / "UPPER.TSK");
+      const auto path = data / t.name;
+      const std::string before = t.exists ? Read(path) : std::string{};
+
+      answer = IDNO;
+      Run("TaskSave", t.name);
+      if (t.refused) {
+        EXPECT_EQ(log.Count(std::string("TaskSave refused: ") + t.name), 1u);
+      } else if (script) {
+        EXPECT_EQ(log.Count("refused from this source"), 1u);
+      }
+      if (t.refused || script || t.exists) {
+        EXPECT_EQ(std::filesystem::exists(path), t.exists);
+        if (t.exists) {
+          EXPECT_EQ(Read(path), before);
+        }
+      } else {
+        EXPECT_NE(Read(path).find("<Task"), std::string::npos);
+      }
+      const std::string question = std::string("TaskSave: Replace the task "
+                                               "file \"") + t.name + "\"?";
+      const bool asks = !t.refused && !script && t.exists;
+      EXPECT_EQ(questions, asks ? std::vector<std::string>{question}
+                                : std::vector<std::string>{});
+
+      /* the yes replaces it, and holds for that file */
+      if (asks) {
+        EXPECT_EQ(log.Count("not saved, the pilot did not agree"), 1u);
+        answer = IDYES;
+        Run("TaskSave", t.name);
+        Run("TaskSave", t.name);
+        EXPECT_EQ(questions.size(), 2u);
+        EXPECT_NE(Read(path).find("<Task"), std::string::npos);
+        std::ofstream(path) << before;
+      }
+    }
+    /* a link in the tasks folder is replaced itself, not what it names */
+    for (const char *name : kept)
+      EXPECT_EQ(Read(data / name), std::string("ORIGINAL ") + name) << name;
+    std::filesystem::remove(data / "tasks" / "link.tsk");
+    std::filesystem::create_symlink("../logbook.csv", data / "tasks" / "link.tsk");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.Get() / "x.tsk"));
+  DeinitialiseDataPath();
+}
+
 TEST_F(TaskEventsTest, TaskLoadLinksThePointsToTheDatabase)
 {
   const TestUtil::TempDir dir{"task-link"};

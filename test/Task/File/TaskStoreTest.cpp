@@ -310,6 +310,106 @@ TEST(TaskStore, UnreadableDefaultTaskIsKeptAside)
   EXPECT_EQ(ReadText(file + ".bad"), "earlier");
 }
 
+/* a default task that loads in part is the pilot's task as far as it was
+   read; the file is kept aside before the shutdown's save could make the
+   loss final, with each loss logged and told */
+TEST(TaskStore, DefaultTaskReadInPartIsKeptAside)
+{
+  ScopedDataPath data;
+  const TaskBehaviour behaviour = DefaultBehaviour();
+  const std::string file = data / "tasks/Default.tsk";
+  const std::string three = "<Task type=\"RT\">" + PointXml("Start", "A", 7, 46) +
+    PointXml("Turn", "B", 7.2, 46.2) + PointXml("Finish", "C", 7.3, 46.3) +
+    "</Task>\n";
+  const auto replace = [&](std::string_view from, std::string_view to) {
+    std::string text = three;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const std::string cut = three.substr(0, three.find("latitude=\"46.2") + 13);
+
+  struct Case {
+    const char *name;
+    std::string text;
+    unsigned size;
+    std::vector<std::string> losses;
+  };
+  const Case cases[] = {
+    {"unknown type", replace("\"Turn\"", "\"Tum\""), 2,
+     {"Point 2 dropped: its type \"Tum\" is unknown"}},
+    {"decimal comma", replace("46.2", "47,86833333"), 3,
+     {"Point 2: latitude=\"47,86833333\" is not a number"}},
+    {"hemisphere letter", replace("7.2", "W121.455"), 3,
+     {"Point 2: longitude=\"W121.455\" is not a number"}},
+    {"cut inside an attribute", cut, 2,
+     {"Point 2: latitude=\"\"46.\" is not a number",
+      "The file ends inside a quoted value",
+      "The file ends inside the element \"Location\""}},
+  };
+
+  /* an earlier copy of the pilot's is never replaced */
+  WriteText(file + ".bad", "earlier");
+
+  unsigned n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ++n;
+    WriteText(file, c.text);
+    const LogCapture log;
+
+    DefaultTaskProblem problem;
+    const auto task = LoadDefaultTask(behaviour, nullptr, &problem);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->TaskSize(), c.size);
+    EXPECT_TRUE(problem.error.empty()) << problem.error;
+    EXPECT_EQ(problem.losses, c.losses);
+
+    const std::string kept = file + ".bad." + std::to_string(n);
+    ASSERT_FALSE(problem.kept_as.IsNull());
+    EXPECT_EQ(problem.kept_as.ToStringView(), kept);
+    EXPECT_EQ(ReadText(kept), c.text);
+    EXPECT_FALSE(fs::exists(file));
+    const std::string logged = log.Get();
+    EXPECT_NE(logged.find("was read in part"), std::string::npos) << logged;
+    for (const std::string &line : c.losses)
+      EXPECT_NE(logged.find(line), std::string::npos) << line;
+    EXPECT_NE(logged.find("is kept as " + kept), std::string::npos) << logged;
+
+    /* the shutdown's save writes a new file, the copy stays; that one
+       reads whole */
+    SaveDefaultTask(*task);
+    EXPECT_EQ(ReadText(kept), c.text);
+    DefaultTaskProblem again;
+    EXPECT_EQ(LoadDefaultTask(behaviour, nullptr, &again)->TaskSize(), c.size);
+    EXPECT_TRUE(again.error.empty()) << again.error;
+    EXPECT_TRUE(again.losses.empty()) << again.losses.front();
+    EXPECT_FALSE(fs::exists(file + ".bad." + std::to_string(n + 1)));
+  }
+  EXPECT_EQ(ReadText(file + ".bad"), "earlier");
+}
+
+/* the task browser loads a file that reads in part, and says what it
+   lost */
+TEST(TaskStore, BrowserSaysWhatWasLost)
+{
+  ScopedDataPath data;
+  const TaskBehaviour behaviour = DefaultBehaviour();
+  WriteText(data / "tasks/part.tsk",
+            "<Task type=\"RT\">" + PointXml("Start", "A", 7, 46) +
+            PointXml("Tum", "B", 7.2, 46.2) + PointXml("Finish", "C", 7.3, 46.3) +
+            "</Task>\n");
+  WriteText(data / "tasks/whole.tsk", TskText());
+
+  TaskStore store;
+  store.Scan();
+  ASSERT_EQ(store.Size(), 2u);
+  ASSERT_NE(store.GetTask(0, behaviour, nullptr), nullptr);
+  EXPECT_EQ(store.GetTask(0, behaviour, nullptr)->TaskSize(), 2u);
+  EXPECT_EQ(store.GetItem(0).losses, "Point 2 dropped: its type \"Tum\" is unknown");
+  ASSERT_NE(store.GetTask(1, behaviour, nullptr), nullptr);
+  EXPECT_EQ(store.GetItem(1).losses, "");
+}
+
 TEST(TaskStore, RelinkWaypointsAddsUnknownOnes)
 {
   ScopedDataPath data;

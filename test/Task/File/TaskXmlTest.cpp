@@ -127,6 +127,79 @@ TEST(TaskXml, PointElementsAndKinds)
   EXPECT_EQ(task->GetPoint(2)->GetType(), TaskPointType::Finish);
 }
 
+/* The read stays lenient (a tree downloaded or from a "ZPL:" text reads
+   as it always did) and also reports each loss: a dropped point with its
+   number, a number with trailing text or without digits, a time that is
+   none.  Blanks around a number are no loss. */
+TEST(TaskXml, LossesAreReported)
+{
+  const auto b = [](std::string_view lon, std::string_view lat,
+                    std::string_view kind = "Turn") {
+    return "<Point type=\"" + std::string{kind} + "\"><Waypoint name=\"B\" id=\"0\">"
+      "<Location longitude=\"" + std::string{lon} + "\" latitude=\"" +
+      std::string{lat} + "\"/></Waypoint></Point>";
+  };
+  const auto doc = [](std::string_view attributes, const std::string &turn) {
+    return Doc("type=\"RT\" " + std::string{attributes},
+               PointXml("Start", "A", 7, 46) + turn +
+               PointXml("Finish", "C", 7.1, 46.1));
+  };
+
+  const struct {
+    const char *name;
+    std::string xml;
+    std::vector<std::string> losses;
+    unsigned size;
+    /* the second point's coordinates as read */
+    double lon, lat;
+  } cases[] = {
+    {"whole", doc("aat_min_time=\"3600\"", b("7.2", "46.2")), {}, 3, 7.2, 46.2},
+    {"blanks", doc("aat_min_time=\" 3600 \"", b(" 7.2", "46.2\t ")), {}, 3, 7.2, 46.2},
+    {"exponent", doc("", b("7.2e0", "+46.2")), {}, 3, 7.2, 46.2},
+    {"unknown type", doc("", b("7.2", "46.2", "Tum")),
+     {"Point 2 dropped: its type \"Tum\" is unknown"}, 2, 7.1, 46.1},
+    {"decimal comma", doc("", b("7.2", "47,86833333")),
+     {"Point 2: latitude=\"47,86833333\" is not a number"}, 3, 7.2, 47},
+    {"hemisphere letter", doc("", b("W121.455", "46.2")),
+     {"Point 2: longitude=\"W121.455\" is not a number"}, 3, 0, 46.2},
+    {"empty", doc("", b("", "46.2")),
+     {"Point 2: longitude=\"\" is not a number"}, 3, 0, 46.2},
+    {"off the earth", doc("", b("7.2", "95")),
+     {"Point 2 dropped: its coordinates are out of range"}, 2, 7.1, 46.1},
+    {"settings", doc("aat_min_time=\"3600s\" start_open_time=\"12:3x\"", b("7.2", "46.2")),
+     {"aat_min_time=\"3600s\" is not a number",
+      "start_open_time=\"12:3x\" is not a time of day"}, 3, 7.2, 46.2},
+  };
+
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const XMLNode root = ParseXMLString(c.xml);
+    auto task = std::make_unique<OrderedTask>(DefaultBehaviour());
+    TaskFileLosses losses;
+    DeserialiseTask(*task, ConstDataNodeXML{root}, nullptr, &losses);
+    EXPECT_EQ(losses.lines, c.losses);
+    EXPECT_EQ(losses.empty(), c.losses.empty());
+    ASSERT_EQ(task->TaskSize(), c.size);
+    const GeoPoint second = task->GetPoint(1)->GetWaypoint().location;
+    EXPECT_NEAR(second.longitude.Degrees(), c.lon, 1e-9);
+    EXPECT_NEAR(second.latitude.Degrees(), c.lat, 1e-9);
+
+    /* without a report the same task, as before */
+    const auto plain = ReadXml(c.xml);
+    ASSERT_EQ(plain->TaskSize(), task->TaskSize());
+    for (unsigned i = 0; i < plain->TaskSize(); ++i)
+      EXPECT_EQ(plain->GetPoint(i)->GetWaypoint().location,
+                task->GetPoint(i)->GetWaypoint().location) << i;
+
+    /* what the program writes reads back whole */
+    const XMLNode again = ParseXMLString(SerialiseTaskCompact(*task));
+    auto copy = std::make_unique<OrderedTask>(DefaultBehaviour());
+    TaskFileLosses none;
+    DeserialiseTask(*copy, ConstDataNodeXML{again}, nullptr, &none);
+    EXPECT_TRUE(none.empty()) << none.lines.front();
+  }
+}
+
 TEST(TaskXml, SecondStartAndPointsAfterFinishAreDropped)
 {
   const std::string points = PointXml("Start", "A", 7, 46) + PointXml("Turn", "B", 7.2, 46.2) +
