@@ -208,7 +208,7 @@ TEST(FlytecProtocol, FlightListAndDownload)
   const std::string igc = "AFLY0001\r\nHFDTE140625\r\nB2350004712000N00815000EA0150001500\r\n"
     "B0005004712000N00815000EA0150001500\r\n";
   bool interrupt = false;
-  d.emulator.answer = PerLine('\n', [&](std::string line) -> std::string {
+  d.emulator.answer = PerLine('\n', [&](const std::string &line) -> std::string {
     if (line.starts_with("$PBRTL,"))
       return "\x13" + FlytecLine("PBRTL,2,0,14.06.25,23:50:00,00:20:00") +
         FlytecLine("PBRTL,2,1,15.06.25,10:15:30,01:50:45") + "garbage\r\n" + "\x11";
