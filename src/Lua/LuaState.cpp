@@ -38,6 +38,10 @@ struct StateInfo {
   SteadyClock::duration credit = CALL_BUDGET;
   SteadyClock::time_point last_end{};
   unsigned depth = 0;
+  /* native frames of this state on the stack (ScopeEntry) */
+  unsigned entries = 0;
+  /* its place in a chain of scripts started one by another */
+  unsigned chain = 1;
 };
 
 StateInfo &
@@ -295,6 +299,16 @@ ScopeCallBudget::ScopeCallBudget(lua_State *L) noexcept
     info.credit = std::min<SteadyClock::duration>(
       CALL_BUDGET, info.credit + (budget.last - info.last_end));
   budget.limit = info.credit;
+
+  /* called straight from another script (no loop of the UI between, so
+     not a timer firing in its dialog): it runs in that script's time */
+  if (auto *outer = current_budget;
+      outer != nullptr && outer->turns == budget.turns) {
+    Account(*outer);
+    const auto left = outer->used < outer->limit
+      ? outer->limit - outer->used : SteadyClock::duration::zero();
+    budget.limit = std::min(budget.limit, left);
+  }
   current_budget = &budget;
 
   if (active_calls++ == 0) {
@@ -361,11 +375,47 @@ UseUpBudget(lua_State *L) noexcept
     b->used = b->limit;
 }
 
+ScopeEntry::ScopeEntry(lua_State *_L) noexcept
+  :L(_L)
+{
+  ++GetInfo(L).entries;
+}
+
+ScopeEntry::~ScopeEntry() noexcept
+{
+  --GetInfo(L).entries;
+}
+
+lua_State *
+GetRunningState() noexcept
+{
+  return current_budget != nullptr ? current_budget->L : nullptr;
+}
+
+unsigned
+GetChainDepth(lua_State *L) noexcept
+{
+  return GetInfo(L).chain;
+}
+
+void
+SetChainDepth(lua_State *L, unsigned depth) noexcept
+{
+  GetInfo(L).chain = depth;
+}
+
+bool
+IsEntered(lua_State *L) noexcept
+{
+  return GetInfo(L).entries > 0;
+}
+
 CallResult
 CallScript(lua_State *L, int nargs) noexcept
 {
   CallResult result;
   {
+    const ScopeEntry entry{L};
     const ScopeCallBudget budget{L};
     result.status = lua_pcall(L, nargs, 0, 0);
     result.stop_reason = budget.GetStopReason();
@@ -796,6 +846,11 @@ CheckPersistent(lua_State *L)
     return;
 
   if (HasPersistentObjects(L))
+    return;
+
+  /* an outer frame of it is still on the stack (a callback whose error
+     box ran this one): that frame checks again on its way out */
+  if (IsEntered(L))
     return;
 
   /* never close a state from inside its own running code */
