@@ -1,4 +1,5 @@
 #include "LuaState.hpp"
+#include "LibraryBounds.hpp"
 #include "Shell/ExitAction.hpp"
 #include "Shell/OS/Signals.hpp"
 #include "Shell/Version.hpp"
@@ -475,7 +476,7 @@ l_loadfile(lua_State *L)
     lua_pushfstring(L, "cannot open %s: outside the lua folder", name);
     return 2;
   }
-  if (luaL_loadfilex(L, path.c_str(), "t") == LUA_OK) {
+  if (LoadBoundedFile(L, path.c_str()) == LUA_OK) {
     if (env != 0) {
       lua_pushvalue(L, env);
       if (!lua_setupvalue(L, -2, 1))
@@ -500,7 +501,7 @@ l_dofile(lua_State *L)
       /* an error that tells nothing of the file */
       lua_pushfstring(L, "cannot open %s: outside the lua folder", name);
     else
-      loaded = luaL_loadfilex(L, path.c_str(), "t") == LUA_OK;
+      loaded = LoadBoundedFile(L, path.c_str()) == LUA_OK;
   }
   if (!loaded)
     return lua_error(L);
@@ -570,7 +571,7 @@ l_searcher_lua(lua_State *L)
   if (ResolveScriptPath(filename).empty())
     return luaL_error(L, "module '%s': file '%s' is outside the lua folder",
                       name, filename);
-  if (luaL_loadfilex(L, filename, "t") != LUA_OK)
+  if (LoadBoundedFile(L, filename) != LUA_OK)
     return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s",
                       name, filename, lua_tostring(L, -1));
   lua_pushstring(L, filename);
@@ -664,6 +665,7 @@ NewBasicState()
   lua_pushcclosure(L, l_rep, 1);
   lua_setfield(L, -2, "rep");
   lua_pop(L, 1);
+  InstallLibraryBounds(L);
   lua_sethook(L, BudgetHook, LUA_MASKCOUNT, HOOK_COUNT);
 
   lua_newtable(L);
@@ -732,6 +734,10 @@ ReadWholeFile(const char *path)
               path, MEMORY_LIMIT >> 20);
     throw Error(std::string(path) + ": not enough memory");
   }
+  /* the parser runs outside every time check */
+  if (std::size_t(size) > CHUNK_LIMIT)
+    throw Error(std::string(path) + ": chunk too big (limit " +
+                std::to_string(CHUNK_LIMIT >> 20) + " MiB)");
   if (std::fseek(file.get(), 0, SEEK_SET) != 0)
     throw std::runtime_error("Failed to rewind Lua file");
   std::string buffer(std::size_t(size), '\0');
