@@ -361,7 +361,7 @@ TEST(ProgramLua, EndlessPatternInFlight)
       print('pattern start')
       string.find(string.rep('a', 5000), string.rep('a-', 12) .. 'b')
     end
-    zeplor.input_event.new('key_F5', function()
+    zeplor.input_event.new('key_UP', function()
       zeplor.timer.new(-1, pattern)
       -- the second when the first's time has come back
       zeplor.timer.new(5, function(t) t:cancel() pattern() end)
@@ -430,20 +430,29 @@ TEST(ProgramLua, EndlessPatternInFlight)
 
   /* the first pattern: stopped, the UI thread answering meanwhile (an
      event posted to it waits at most that long) */
-  program.Key(SDLK_F5);
+  program.Key(SDLK_UP);
   ASSERT_TRUE(E2E::Program::WaitFor([&] { return count("pattern start") == 1; }, 10s))
     << program.Log();
   const auto started = std::chrono::steady_clock::now();
+  /* the pilot's key pressed meanwhile */
+  program.Key(SDLK_F1);
   EXPECT_TRUE(program.OnUI([] {}));
   const auto answered = std::chrono::steady_clock::now();
+  EXPECT_TRUE(E2E::Program::WaitFor([&] {
+    return E2E::TopCaption(program).starts_with("Quick Menu");
+  }, 5s));
+  const auto menu = std::chrono::steady_clock::now();
+  program.Key(SDLK_ESCAPE);
   ASSERT_TRUE(WaitForLog(program, "init.lua stopped: it ran longer than 2 s"))
     << program.Log();
   const auto stopped = std::chrono::steady_clock::now();
   EXPECT_LT(answered - started, Lua::CALL_BUDGET + 1s);
   EXPECT_LT(stopped - started, Lua::CALL_BUDGET + 1s);
-  std::printf("pattern stopped after %.2f s; the UI answered after %.2f s\n",
+  std::printf("pattern stopped after %.2f s; the UI answered after %.2f s, "
+              "the quick menu was open after %.2f s\n",
               std::chrono::duration<double>(stopped - started).count(),
-              std::chrono::duration<double>(answered - started).count());
+              std::chrono::duration<double>(answered - started).count(),
+              std::chrono::duration<double>(menu - started).count());
 
   /* the second: SIGTERM while it runs */
   ASSERT_TRUE(E2E::Program::WaitFor([&] { return count("pattern start") == 2; }, 20s))
