@@ -55,8 +55,9 @@ constexpr std::size_t MEMORY_LIMIT = 64 * 1024 * 1024;
  * shutdown), every further instruction raises an error, so that not even
  * a pcall inside the script keeps it running.  The stop is logged with
  * the script's name and shown as a status message.  Time spent in a
- * nested call counts for the outer one too, unless a loop of the UI ran
- * it (a timer that fired while the outer script showed a dialog).
+ * nested call counts for the outer one too, and the nested call gets no
+ * more than the outer one has left, unless a loop of the UI ran it (a
+ * timer that fired while the outer script showed a dialog).
  */
 class ScopeCallBudget {
 public:
