@@ -14,6 +14,8 @@ protected:
 public:
   BaseBlackboard() noexcept {
     gps_info.Reset();
+    /* read before the first calculation (the demo flight's wind) */
+    calculated_info.Reset();
   }
 
   const MoreData &Basic() const noexcept {

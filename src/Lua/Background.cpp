@@ -1,4 +1,5 @@
 #include "LuaState.hpp"
+#include "Foundation/OS/LogFile.hpp"
 
 extern "C" {
 #include <lua.h>
@@ -68,7 +69,18 @@ AddBackground(StatePtr &&state) noexcept
 bool
 StartFile(const char *path)
 {
+  /* a script that starts itself would nest (or queue) new states
+     without end, each with a budget of its own */
+  lua_State *const parent = GetRunningState();
+  const unsigned depth = parent != nullptr ? GetChainDepth(parent) + 1 : 1;
+  if (depth > MAX_SCRIPT_CHAIN) {
+    LogFormat("Lua script {} not started: {} scripts started one by another "
+              "(from {})", path, depth, GetScriptName(parent));
+    return false;
+  }
+
   StatePtr state = NewFullState();
+  SetChainDepth(state.get(), depth);
   RunFile(state.get(), path);
 
   if (!HasPersistentObjects(state.get()))
@@ -81,14 +93,24 @@ StartFile(const char *path)
 void
 StopAllBackground() noexcept
 {
-  while (head != nullptr) {
-    LuaBackground *entry = head;
+  for (LuaBackground *entry = head; entry != nullptr;) {
+    LuaBackground *const next = entry->next;
     lua_State *L = entry->state.get();
+    if (IsEntered(L)) {
+      /* a frame of it is on the stack (a dialog it opened called the
+         shutdown): closing it would pull the state from under that
+         frame; it stays, with its hooks, until the process ends */
+      LogFormat("Lua script {}: still running at shutdown, not closed",
+                GetScriptName(L));
+      entry = next;
+      continue;
+    }
     lua_pushnil(L);
     lua_setfield(L, LUA_REGISTRYINDEX, BACKGROUND);
     Unlink(*entry);
     /* closing collects the timers and handlers: no hook is left */
     delete entry;
+    entry = next;
   }
 }
 

@@ -301,12 +301,17 @@ LuaInputEvent::Call()
     lua_pop(state, 2);
     return;
   }
-  const auto result = Lua::CallScript(state, 1);
-  if (result.status != LUA_OK) {
-    Lua::Error error = Lua::PopError(state);
-    /* a stop has its log line and status message: no box to click */
-    if (result.stop_reason == nullptr)
-      Lua::CallCatchCallback(state, std::make_exception_ptr(std::move(error)));
+  {
+    /* the error box runs a loop of the UI, in which another handler may
+       close the script: the state stays until here */
+    const Lua::ScopeEntry entry{state};
+    const auto result = Lua::CallScript(state, 1);
+    if (result.status != LUA_OK) {
+      Lua::Error error = Lua::PopError(state);
+      /* a stop has its log line and status message: no box to click */
+      if (result.stop_reason == nullptr)
+        Lua::CallCatchCallback(state, std::make_exception_ptr(std::move(error)));
+    }
   }
   Lua::CheckPersistent(state);
 }

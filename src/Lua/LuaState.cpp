@@ -1,4 +1,5 @@
 #include "LuaState.hpp"
+#include "LibraryBounds.hpp"
 #include "Shell/ExitAction.hpp"
 #include "Shell/OS/Signals.hpp"
 #include "Shell/Version.hpp"
@@ -38,6 +39,10 @@ struct StateInfo {
   SteadyClock::duration credit = CALL_BUDGET;
   SteadyClock::time_point last_end{};
   unsigned depth = 0;
+  /* native frames of this state on the stack (ScopeEntry) */
+  unsigned entries = 0;
+  /* its place in a chain of scripts started one by another */
+  unsigned chain = 1;
 };
 
 StateInfo &
@@ -295,6 +300,16 @@ ScopeCallBudget::ScopeCallBudget(lua_State *L) noexcept
     info.credit = std::min<SteadyClock::duration>(
       CALL_BUDGET, info.credit + (budget.last - info.last_end));
   budget.limit = info.credit;
+
+  /* called straight from another script (no loop of the UI between, so
+     not a timer firing in its dialog): it runs in that script's time */
+  if (auto *outer = current_budget;
+      outer != nullptr && outer->turns == budget.turns) {
+    Account(*outer);
+    const auto left = outer->used < outer->limit
+      ? outer->limit - outer->used : SteadyClock::duration::zero();
+    budget.limit = std::min(budget.limit, left);
+  }
   current_budget = &budget;
 
   if (active_calls++ == 0) {
@@ -361,11 +376,47 @@ UseUpBudget(lua_State *L) noexcept
     b->used = b->limit;
 }
 
+ScopeEntry::ScopeEntry(lua_State *_L) noexcept
+  :L(_L)
+{
+  ++GetInfo(L).entries;
+}
+
+ScopeEntry::~ScopeEntry() noexcept
+{
+  --GetInfo(L).entries;
+}
+
+lua_State *
+GetRunningState() noexcept
+{
+  return current_budget != nullptr ? current_budget->L : nullptr;
+}
+
+unsigned
+GetChainDepth(lua_State *L) noexcept
+{
+  return GetInfo(L).chain;
+}
+
+void
+SetChainDepth(lua_State *L, unsigned depth) noexcept
+{
+  GetInfo(L).chain = depth;
+}
+
+bool
+IsEntered(lua_State *L) noexcept
+{
+  return GetInfo(L).entries > 0;
+}
+
 CallResult
 CallScript(lua_State *L, int nargs) noexcept
 {
   CallResult result;
   {
+    const ScopeEntry entry{L};
     const ScopeCallBudget budget{L};
     result.status = lua_pcall(L, nargs, 0, 0);
     result.stop_reason = budget.GetStopReason();
@@ -425,7 +476,7 @@ l_loadfile(lua_State *L)
     lua_pushfstring(L, "cannot open %s: outside the lua folder", name);
     return 2;
   }
-  if (luaL_loadfilex(L, path.c_str(), "t") == LUA_OK) {
+  if (LoadBoundedFile(L, path.c_str()) == LUA_OK) {
     if (env != 0) {
       lua_pushvalue(L, env);
       if (!lua_setupvalue(L, -2, 1))
@@ -450,7 +501,7 @@ l_dofile(lua_State *L)
       /* an error that tells nothing of the file */
       lua_pushfstring(L, "cannot open %s: outside the lua folder", name);
     else
-      loaded = luaL_loadfilex(L, path.c_str(), "t") == LUA_OK;
+      loaded = LoadBoundedFile(L, path.c_str()) == LUA_OK;
   }
   if (!loaded)
     return lua_error(L);
@@ -520,7 +571,7 @@ l_searcher_lua(lua_State *L)
   if (ResolveScriptPath(filename).empty())
     return luaL_error(L, "module '%s': file '%s' is outside the lua folder",
                       name, filename);
-  if (luaL_loadfilex(L, filename, "t") != LUA_OK)
+  if (LoadBoundedFile(L, filename) != LUA_OK)
     return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s",
                       name, filename, lua_tostring(L, -1));
   lua_pushstring(L, filename);
@@ -614,6 +665,7 @@ NewBasicState()
   lua_pushcclosure(L, l_rep, 1);
   lua_setfield(L, -2, "rep");
   lua_pop(L, 1);
+  InstallLibraryBounds(L);
   lua_sethook(L, BudgetHook, LUA_MASKCOUNT, HOOK_COUNT);
 
   lua_newtable(L);
@@ -682,6 +734,10 @@ ReadWholeFile(const char *path)
               path, MEMORY_LIMIT >> 20);
     throw Error(std::string(path) + ": not enough memory");
   }
+  /* the parser runs outside every time check */
+  if (std::size_t(size) > CHUNK_LIMIT)
+    throw Error(std::string(path) + ": chunk too big (limit " +
+                std::to_string(CHUNK_LIMIT >> 20) + " MiB)");
   if (std::fseek(file.get(), 0, SEEK_SET) != 0)
     throw std::runtime_error("Failed to rewind Lua file");
   std::string buffer(std::size_t(size), '\0');
@@ -796,6 +852,11 @@ CheckPersistent(lua_State *L)
     return;
 
   if (HasPersistentObjects(L))
+    return;
+
+  /* an outer frame of it is still on the stack (a callback whose error
+     box ran this one): that frame checks again on its way out */
+  if (IsEntered(L))
     return;
 
   /* never close a state from inside its own running code */

@@ -55,8 +55,9 @@ constexpr std::size_t MEMORY_LIMIT = 64 * 1024 * 1024;
  * shutdown), every further instruction raises an error, so that not even
  * a pcall inside the script keeps it running.  The stop is logged with
  * the script's name and shown as a status message.  Time spent in a
- * nested call counts for the outer one too, unless a loop of the UI ran
- * it (a timer that fired while the outer script showed a dialog).
+ * nested call counts for the outer one too, and the nested call gets no
+ * more than the outer one has left, unless a loop of the UI ran it (a
+ * timer that fired while the outer script showed a dialog).
  */
 class ScopeCallBudget {
 public:
@@ -83,6 +84,25 @@ public:
     return budget.stop_reason;
   }
 };
+
+/**
+ * Held by every native frame that calls into a state or may run a loop
+ * of the UI for it (a callback, its error box, a transfer): while one is
+ * on the stack the state is not closed; the outermost one's
+ * CheckPersistent() closes it.
+ */
+class ScopeEntry {
+  lua_State *const L;
+
+public:
+  explicit ScopeEntry(lua_State *L) noexcept;
+  ~ScopeEntry() noexcept;
+  ScopeEntry(const ScopeEntry &) = delete;
+  ScopeEntry &operator=(const ScopeEntry &) = delete;
+};
+
+/** Whether a native frame of @p L is on the stack. */
+[[gnu::pure]] bool IsEntered(lua_State *L) noexcept;
 
 /** The outcome of CallScript(). */
 struct CallResult {
@@ -162,9 +182,25 @@ std::string ResolveScriptPath(std::string_view name);
 void RunFile(lua_State *L, const char *path);
 
 /**
+ * The longest chain of scripts started one by another (RunLuaFile from
+ * a running script, at once or from its timer): the pilot's own start
+ * is the first.
+ */
+constexpr unsigned MAX_SCRIPT_CHAIN = 8;
+
+/** The state whose call runs now (innermost), else null. */
+[[gnu::pure]] lua_State *GetRunningState() noexcept;
+
+/** Where @p L stands in its chain of starts: 1 for the pilot's own. */
+[[gnu::pure]] unsigned GetChainDepth(lua_State *L) noexcept;
+void SetChainDepth(lua_State *L, unsigned depth) noexcept;
+
+/**
  * Runs the script at @p path in a fresh full state.  True when it left
  * timers or handlers behind and stays as a background script; else its
  * state is closed.  Throws what RunFile() throws, after closing the state.
+ * Started from a running script, it is one more link of that script's
+ * chain; past MAX_SCRIPT_CHAIN it is refused (logged, false).
  */
 bool StartFile(const char *path);
 
@@ -181,9 +217,10 @@ void RemovePersistentObject(lua_State *L, void *object);
 bool HasPersistentObjects(lua_State *L);
 using PersistentCallback = void (*)(lua_State *L);
 void SetPersistentCallback(lua_State *L, PersistentCallback callback);
-/** After every callback: closes a background state left with nothing
-    persistent and no Lua code running.  The caller must not touch @p L
-    afterwards unless it knows the state is still alive. */
+/** After every callback, outside its ScopeEntry: closes a background
+    state left with nothing persistent and no native frame or Lua code of
+    it running.  The caller must not touch @p L afterwards unless it knows
+    the state is still alive. */
 void CheckPersistent(lua_State *L);
 
 /* errors */

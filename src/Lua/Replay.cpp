@@ -3,6 +3,8 @@
 #include "Shell/BackendAccess.hpp"
 #include "Shell/Input/EventHandlers.hpp"
 #include "RecordingReplay/Replay.hpp"
+#include "Foundation/OS/DataPath.hpp"
+#include "Foundation/OS/FileUtil.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "GlideComputer/MergeThread.hpp"
 #include "GlideComputer/CalculationThread.hpp"
@@ -12,6 +14,8 @@ extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
 }
+
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -71,16 +75,40 @@ l_fast_forward(lua_State *L)
   return 1;
 }
 
+/* only a regular file of the data folder (links resolved), so that a
+   script learns nothing of others, nor reads a device without end;
+   empty when refused */
+std::string
+ReplayFilePath(const char *path)
+{
+  const std::string resolved =
+    ResolveInsideFolder(GetPrimaryDataPath().c_str(), path);
+  struct stat st;
+  if (resolved.empty() || ::stat(resolved.c_str(), &st) != 0 ||
+      !S_ISREG(st.st_mode))
+    return {};
+  return resolved;
+}
+
 /* the replay's own errors stay in the log (they may name other files);
    the script sees "Replay", or why a file of its own did not play */
 const char *
-StartReplay(const char *path) noexcept
+StartReplay(lua_State *L, const char *path) noexcept
 {
   Replay *replay = GetReplay();
   if (replay == nullptr)
     return "Replay";
   try {
-    replay->Start(Path(path));
+    const std::string file = ReplayFilePath(path);
+    if (file.empty()) {
+      LogFormat("Replay refused for a script: {} is no file of the data folder",
+                path);
+      return "Replay";
+    }
+    /* the search for the first fix reads the file in the script's time */
+    replay->Start(Path(file.c_str()), {}, [L]{
+      return !IsQuitting() && RemainingBudget(L).count() > 0;
+    });
     return nullptr;
   } catch (const ReplayNoFixError &) {
     LogErrorWithMessage(std::current_exception(), "Replay");
@@ -99,7 +127,7 @@ l_start(lua_State *L)
   if (*path == 0)
     return luaL_error(L, "Replay");
   CheckBudget(L);
-  const char *error = StartReplay(path);
+  const char *error = StartReplay(L, path);
   CheckBudget(L);
   if (error != nullptr)
     return luaL_error(L, "%s", error);

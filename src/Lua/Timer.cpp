@@ -73,6 +73,18 @@ private:
       return;
     }
 
+    {
+      /* the error box runs a loop of the UI, in which another callback
+         may end the script's last timer: the state stays until here */
+      const ScopeEntry entry{L};
+      Run(L);
+    }
+
+    /* the timer may be gone from here on: only L */
+    CheckPersistent(L);
+  }
+
+  void Run(lua_State *L) {
     /* on the stack, the userdata keeps the timer through the call */
     PushRegistry(L, &self_slot);
     PushRegistry(L, &callback_slot);
@@ -102,9 +114,6 @@ private:
        callback runs first */
     if (auto *queue = EventQueue::GetInstance())
       queue->FlushClockCaches();
-
-    /* the timer may be gone from here on: only L */
-    CheckPersistent(L);
   }
 };
 

@@ -85,7 +85,8 @@ bool
 IgcReplay::Update(NMEAInfo &data)
 {
   const char *line;
-  while ((line = reader.ReadLine()) != nullptr) {
+  while ((!keep_reading || keep_reading()) &&
+         (line = reader.ReadLine()) != nullptr) {
     const std::string_view l{line};
 
     if (l.starts_with('B')) {

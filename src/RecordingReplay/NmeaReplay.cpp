@@ -57,7 +57,8 @@ bool
 NmeaReplay::Update(NMEAInfo &data)
 {
   const char *line;
-  while ((line = reader.ReadLine()) != nullptr) {
+  while ((!keep_reading || keep_reading()) &&
+         (line = reader.ReadLine()) != nullptr) {
     ParseLine(line, data);
 
     const std::size_t length = std::strlen(line);

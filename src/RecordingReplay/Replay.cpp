@@ -84,7 +84,8 @@ Replay::ReleaseThreads() noexcept
 }
 
 void
-Replay::Start(Path _path, const DeviceConfig &config)
+Replay::Start(Path _path, const DeviceConfig &config,
+              std::function<bool()> keep_probing)
 {
   /* the demo flies the task: its progress must not pass to the flight
      that takes over */
@@ -115,10 +116,14 @@ Replay::Start(Path _path, const DeviceConfig &config)
        the probe reads up to the first one */
     {
       const auto probe = open_file();
+      probe->keep_reading = keep_probing;
       NMEAInfo first;
       first.Reset();
-      if (!probe->Update(first))
+      if (!probe->Update(first)) {
+        if (keep_probing && !keep_probing())
+          throw std::runtime_error("Replay: the search for a fix was stopped");
         throw ReplayNoFixError{};
+      }
     }
 
     source = open_file();

@@ -129,9 +129,11 @@ public:
    * as the demo flight.
    *
    * @throws the file's error when it cannot be opened; ReplayNoFixError
-   * when it holds no fix (the replay is stopped then)
+   * when it holds no fix (the replay is stopped then); a runtime error
+   * when @p keep_probing said stop before the first fix was found
    */
-  void Start(Path path, const DeviceConfig &config = {});
+  void Start(Path path, const DeviceConfig &config = {},
+             std::function<bool()> keep_probing = {});
 
   void Stop() noexcept;
 

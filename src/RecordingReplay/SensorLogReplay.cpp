@@ -165,7 +165,7 @@ SensorLogReplay::ComputeWind(NMEAInfo &data, double heading, double v_north,
 bool
 SensorLogReplay::Update(NMEAInfo &data)
 {
-  while (true) {
+  while (!keep_reading || keep_reading()) {
     std::byte header[4];
     if (!ReadBytes(header, sizeof(header)))
       return false;
@@ -278,4 +278,5 @@ SensorLogReplay::Update(NMEAInfo &data)
 
     return true;
   }
+  return false;
 }

@@ -272,3 +272,37 @@ TEST(LuaTask, TaskManagerKeys)
   f.max_start_height = 1500;
   EXPECT_EQ(key("time_under_max_height"), 600.);
 }
+
+#include "FlightDataBlackboard/DeviceBlackboard.hpp"
+#include "RecordingReplay/Replay.hpp"
+
+#include <sys/stat.h>
+
+/* a script replays only a regular file of the data folder; every other
+   path gets the same answer, so that it learns nothing of the rest */
+TEST_F(LuaBindingsTest, ReplayStartTakesOnlyFilesOfTheDataFolder)
+{
+  DeviceBlackboard blackboard;
+  BackendComponents backend;
+  backend.replay = std::make_unique<Replay>(blackboard);
+  BackendComponents *const saved_backend = backend_components;
+  backend_components = &backend;
+
+  const std::string data = dir.Get().string();
+  TestUtil::WriteFile(data + "/nofix.nmea", "$GPGGA,no fix\n");
+  std::filesystem::create_symlink("/etc/passwd", data + "/link.nmea");
+  ASSERT_EQ(::mkfifo((data + "/fifo.nmea").c_str(), 0600), 0);
+
+  for (const char *path : {"/etc/shadow", "/etc/passwd", "/dev/zero",
+                           "/no/such.igc", "missing.igc", "../x.igc",
+                           "link.nmea", "fifo.nmea", "lua"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(RunLua(L, std::string("zeplor.replay.start('") + path + "')"),
+              "test:1: Replay");
+  }
+  const std::string inside = RunLua(L, "zeplor.replay.start('nofix.nmea')");
+  EXPECT_EQ(inside, "test:1: Replay: No fixes in this file");
+  EXPECT_FALSE(backend.replay->IsActive());
+
+  backend_components = saved_backend;
+}

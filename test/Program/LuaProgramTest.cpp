@@ -189,7 +189,9 @@ TEST(ProgramLua, ReplayFromAScript)
   program.ProfileUtc();
   ASSERT_TRUE(program.Start()) << program.Log();
 
-  const std::string igc = ZEPLOR_SHARED_DATA_DIR "/igc/lad_lod_extensions.igc";
+  /* a script replays only files of the data folder */
+  const std::string igc = program.DataPath() + "/lad_lod_extensions.igc";
+  std::filesystem::copy_file(ZEPLOR_SHARED_DATA_DIR "/igc/lad_lod_extensions.igc", igc);
   std::string result;
   program.OnUI([&] {
     auto state = Lua::NewFullState();
@@ -334,4 +336,150 @@ TEST(ProgramLua, QuitWhileAScriptWaitsForAServer)
     EXPECT_TRUE(ended) << program.Log();
     EXPECT_EQ(code, 0);
   }
+}
+
+#include "Shell/Components.hpp"
+#include "RecordingLogger/Logger.hpp"
+#include "Recording/IGC/GRecord.hpp"
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+
+/* in flight, a timer's pattern that would run for hours: stopped within
+   the script's time, the pilot's key answered meanwhile; SIGTERM during
+   a second one ends the program cleanly, the recording signed */
+TEST(ProgramLua, EndlessPatternInFlight)
+{
+  E2E::Program program;
+  program.Profile("UTCOffsetSigned", "0");
+  program.Profile("LocalTimeSource", "0");
+  program.Profile("LoggerTimeStepCruise", "1");
+  program.Profile("LoggerID", "e2e");
+  WriteScript(program, "init.lua", R"(
+    local function pattern()
+      print('pattern start')
+      string.find(string.rep('a', 5000), string.rep('a-', 12) .. 'b')
+    end
+    zeplor.input_event.new('key_UP', function()
+      zeplor.timer.new(-1, pattern)
+      -- the second when the first's time has come back
+      zeplor.timer.new(5, function(t) t:cancel() pattern() end)
+    end)
+  )");
+  ASSERT_TRUE(program.Start()) << program.Log();
+  ASSERT_TRUE(program.WaitForDevice()) << program.Log();
+
+  /* standing, rolling, then circling: the recorder starts at take-off and
+     goes on while the UI thread is busy */
+  constexpr double lat0 = 47, lon0 = 8, radius = 80;
+  constexpr double metres_per_degree = 6371000 * M_PI / 180;
+  std::atomic_bool stop_sending{false};
+  std::thread sender{[&] {
+    double north = 0, angle = 0;
+    int altitude = 500;
+    unsigned t = 10 * 3600;
+    E2E::IgcFix last{};
+    bool have_last = false;
+    for (unsigned i = 0; !stop_sending; ++i) {
+      const double speed = i < 20 ? 0 : 20;
+      if (i < 30)
+        north += speed * 2;
+      else {
+        angle += speed * 2 / radius;
+        altitude += 2;
+      }
+      t += 2;
+      const double n = north - radius + radius * std::cos(angle);
+      const double e = radius * std::sin(angle);
+      const E2E::IgcFix fix{t, lat0 + n / metres_per_degree,
+                            lon0 + e / (metres_per_degree * std::cos(lat0 * M_PI / 180)),
+                            altitude, altitude, true};
+      /* after the end, nothing takes them */
+      for (const auto &s : E2E::FixSentences(fix, have_last ? &last : nullptr, "010624"))
+        program.SendNMEA(s);
+      last = fix;
+      have_last = true;
+      std::this_thread::sleep_for(100ms);
+    }
+  }};
+  /* also when an assertion ends the test early */
+  struct Joiner {
+    std::atomic_bool &stop;
+    std::thread &thread;
+    ~Joiner() { stop = true; if (thread.joinable()) thread.join(); }
+  } joiner{stop_sending, sender};
+
+  const auto logging = [&] {
+    bool active = false;
+    program.OnUI([&]{
+      active = backend_components != nullptr && backend_components->igc_logger &&
+        backend_components->igc_logger->IsLoggerActive();
+    });
+    return active;
+  };
+  EXPECT_TRUE(E2E::Program::WaitFor(logging, 60s)) << program.Log();
+
+  const auto count = [&](const std::string &what) {
+    const std::string log = program.Log();
+    std::size_t n = 0;
+    for (auto i = log.find(what); i != log.npos; i = log.find(what, i + 1))
+      ++n;
+    return n;
+  };
+
+  /* the first pattern: stopped, the UI thread answering meanwhile (an
+     event posted to it waits at most that long) */
+  program.Key(SDLK_UP);
+  ASSERT_TRUE(E2E::Program::WaitFor([&] { return count("pattern start") == 1; }, 10s))
+    << program.Log();
+  const auto started = std::chrono::steady_clock::now();
+  /* the pilot's key pressed meanwhile */
+  program.Key(SDLK_F1);
+  EXPECT_TRUE(program.OnUI([] {}));
+  const auto answered = std::chrono::steady_clock::now();
+  EXPECT_TRUE(E2E::Program::WaitFor([&] {
+    return E2E::TopCaption(program).starts_with("Quick Menu");
+  }, 5s));
+  const auto menu = std::chrono::steady_clock::now();
+  program.Key(SDLK_ESCAPE);
+  ASSERT_TRUE(WaitForLog(program, "init.lua stopped: it ran longer than 2 s"))
+    << program.Log();
+  const auto stopped = std::chrono::steady_clock::now();
+  EXPECT_LT(answered - started, Lua::CALL_BUDGET + 1s);
+  EXPECT_LT(stopped - started, Lua::CALL_BUDGET + 1s);
+  std::printf("pattern stopped after %.2f s; the UI answered after %.2f s, "
+              "the quick menu was open after %.2f s\n",
+              std::chrono::duration<double>(stopped - started).count(),
+              std::chrono::duration<double>(answered - started).count(),
+              std::chrono::duration<double>(menu - started).count());
+
+  /* the second: SIGTERM while it runs */
+  ASSERT_TRUE(E2E::Program::WaitFor([&] { return count("pattern start") == 2; }, 20s))
+    << program.Log();
+  const auto signalled = std::chrono::steady_clock::now();
+  OnTerminationSignal(SIGTERM);
+  const bool ended = E2E::Program::WaitFor([&] { return program.IsFinished(); }, 10s);
+  const auto end = std::chrono::steady_clock::now();
+  stop_sending = true;
+  sender.join();
+  const int code = program.Stop();
+  ClearTerminationRequest();
+  SetExitAction(ExitAction::NONE);
+  EXPECT_TRUE(ended) << program.Log();
+  EXPECT_EQ(code, 0);
+  EXPECT_LT(end - signalled, Lua::CALL_BUDGET);
+  EXPECT_NE(program.Log().find("init.lua stopped: the program quits"), std::string::npos)
+    << program.Log();
+
+  /* the flight's file, signed */
+  std::vector<std::filesystem::path> igc;
+  for (const auto &e : std::filesystem::directory_iterator(
+         std::filesystem::path(program.DataPath()) / "igc"))
+    igc.push_back(e.path());
+  ASSERT_EQ(igc.size(), 1u);
+  GRecord g;
+  EXPECT_NO_THROW(g.VerifyGRecordInFile(igc[0].c_str()));
+  std::printf("SIGTERM during the pattern: exit code %d after %.2f s\n",
+              code, std::chrono::duration<double>(end - signalled).count());
 }

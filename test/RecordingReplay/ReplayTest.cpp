@@ -260,6 +260,44 @@ TEST_F(ReplayFile, FileWithoutAFixDoesNotStart)
   EXPECT_TRUE(rig.replay.IsActive());
 }
 
+/* the search for the first fix reads only while its caller lets it:
+   a script's time ends it, whatever the file */
+TEST_F(ReplayFile, ProbeStopsWhenToldTo)
+{
+  std::string lines;
+  for (unsigned i = 0; i < 20000; ++i)
+    lines += "HFXXX no fix on this line\n";
+  /* sensor-log records of an unknown type, skipped one by one */
+  std::string records;
+  for (unsigned i = 0; i < 20000; ++i)
+    records += std::string("\x10\x02\0\0\0\0\0\0", 8);
+  const struct { const char *file; const std::string &content; } cases[] = {
+    {"lines.igc", lines}, {"lines.nmea", lines}, {"records.lrsx", records},
+  };
+
+  Rig rig;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto path = Write(c.file, c.content);
+    unsigned asked = 0;
+    try {
+      rig.replay.Start(Path(path.c_str()), {}, [&] { return ++asked <= 100; });
+      ADD_FAILURE() << "started";
+    } catch (const ReplayNoFixError &) {
+      ADD_FAILURE() << "read to the end";
+    } catch (const std::runtime_error &e) {
+      EXPECT_STREQ(e.what(), "Replay: the search for a fix was stopped");
+    }
+    /* read on for a hundred records, then asked once more */
+    EXPECT_EQ(asked, 102u);
+    EXPECT_FALSE(rig.replay.IsActive());
+
+    /* let read, the same file has no fix */
+    EXPECT_THROW(rig.replay.Start(Path(path.c_str()), {}, [] { return true; }),
+                 ReplayNoFixError);
+  }
+}
+
 TEST_F(ReplayFile, NmeaTimeGoingBackMovesTheVirtualTimeBack)
 {
   std::string log;

@@ -6,8 +6,10 @@
  * zero frequency is exactly 1.
  */
 class LowPassFilter {
-  double a0, a1, a2, b1, b2;
-  double x1, x2, y1, y2;
+  /* zero until designed: a filter whose design was refused passes
+     nothing, rather than what the memory held */
+  double a0 = 0, a1 = 0, a2 = 0, b1 = 0, b2 = 0;
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
 
 public:
   /** Must be designed before use. */
