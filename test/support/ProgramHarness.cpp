@@ -60,7 +60,11 @@ WithChecksum(std::string_view body)
 
   char tail[8];
   std::snprintf(tail, sizeof(tail), "*%02X", sum);
-  return "$" + std::string(body) + tail;
+  /* appended, not "$" + …: GCC 12 at -O3 reports a false overlap there */
+  std::string sentence{"$"};
+  sentence += body;
+  sentence += tail;
+  return sentence;
 }
 
 Program::Program()
