@@ -28,6 +28,21 @@ MakeEmptyTask(const TaskBehaviour &behaviour)
   return task;
 }
 
+/* moves the pilot's file aside before the first save can write over
+   it; where it cannot move, no save may replace it */
+AllocatedPath
+KeepDefaultTaskAside(Path path, const char *what)
+{
+  AllocatedPath kept = File::KeepAside(path);
+  if (kept.IsNull()) {
+    unreadable_in_place = true;
+    LogFormat("The {} {} could not be moved aside; it is not saved over",
+              what, path);
+  } else
+    LogFormat("The {} is kept as {}", what, kept);
+  return kept;
+}
+
 /* what was read is the task the pilot gets; the file keeps what was
    not, before the save at exit can write over it */
 void
@@ -41,13 +56,7 @@ KeepPartialTask(Path path, TaskFileLosses &&losses,
   } catch (...) {
   }
 
-  AllocatedPath kept = File::KeepAside(path);
-  if (kept.IsNull()) {
-    unreadable_in_place = true;
-    LogFormat("The default task {} could not be moved aside; it is not saved over",
-              path);
-  } else
-    LogFormat("The default task that was read in part is kept as {}", kept);
+  AllocatedPath kept = KeepDefaultTaskAside(path, "default task that was read in part");
 
   if (problem != nullptr) {
     try {
@@ -88,14 +97,7 @@ LoadDefaultTask(const TaskBehaviour &behaviour, const Waypoints *waypoints,
     const std::string error = GetFullMessage(std::current_exception());
     LogFormat("Failed to load the default task {}: {}", path, error);
 
-    /* moved before the first save can write over it */
-    AllocatedPath kept = File::KeepAside(path);
-    if (kept.IsNull()) {
-      unreadable_in_place = true;
-      LogFormat("The unreadable default task {} could not be moved aside; it is not saved over",
-                path);
-    } else
-      LogFormat("The unreadable default task is kept as {}", kept);
+    AllocatedPath kept = KeepDefaultTaskAside(path, "unreadable default task");
 
     if (problem != nullptr) {
       try {
