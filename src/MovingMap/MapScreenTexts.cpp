@@ -210,8 +210,9 @@ try {
   canvas.Select(look.overlay_font);
   const int line = int(look.overlay_font.GetLineSpacing()) +
     4 * int(Layout::text_padding);
+  /* in the upper third: the glider sits in the middle or below */
   const PixelPoint c{(map_rect.left + map_rect.right) / 2,
-                     (map_rect.top + map_rect.bottom) / 2};
+                     map_rect.top + int(map_rect.GetHeight()) / 3};
 
   /* each sentence wrapped to the map's width (less the boxes' frames),
      so that a narrow map cuts none */
