@@ -149,6 +149,8 @@ GlueMapWindow::GetMarginRect() const noexcept
 void
 GlueMapWindow::SetLocation(const GeoPoint &location) noexcept
 {
+  /* a place chosen (home, a pan, a fix) ends the look at the data */
+  showing_fallback = false;
   visible_projection.SetGeoLocation(location);
   UpdateWeatherViews();
 }

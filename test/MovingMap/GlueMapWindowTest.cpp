@@ -253,6 +253,15 @@ TEST(MapViewControl, NoPositionLooksAtTheData)
     EXPECT_LT(m.window.VisibleProjection().GetGeoLocation().Distance(kHome), 1);
     m.window.SetWaypoints(nullptr);
   }
+
+  /* a place set from outside (home, a pan) ends the look at the data */
+  Map m{false};
+  m.window.UpdateProjectionAndRedraw();
+  m.window.SetLocation(kHome);
+  m.window.SetWaypoints(&with_home);
+  m.window.UpdateProjectionAndRedraw();
+  EXPECT_LT(m.window.VisibleProjection().GetGeoLocation().Distance(kHome), 1);
+  m.window.SetWaypoints(nullptr);
 }
 
 TEST(MapViewControl, DisableAutoZoom)
