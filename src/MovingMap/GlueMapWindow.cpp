@@ -149,6 +149,8 @@ GlueMapWindow::GetMarginRect() const noexcept
 void
 GlueMapWindow::SetLocation(const GeoPoint &location) noexcept
 {
+  /* a place chosen (home, a pan, a fix) ends the look at the data */
+  showing_fallback = false;
   visible_projection.SetGeoLocation(location);
   UpdateWeatherViews();
 }
@@ -461,11 +463,39 @@ GlueMapWindow::UpdateScreenPosition() noexcept
                                      visible_projection.GetMapScale()));
     else if (view.location.IsValid())
       SetLocationLazy(view.location);
-    else if (!visible_projection.IsValid() && terrain != nullptr)
-      SetLocation(terrain->GetBounds().GetCenter());
+    else if (!visible_projection.IsValid() || showing_fallback) {
+      /* no position yet: the map still draws (scale, north arrow, GPS
+         status, the data and the hint) around the data's middle, and
+         follows data loaded later */
+      const GeoPoint fallback = GetFallbackLocation();
+      if (!visible_projection.IsValid() ||
+          fallback != visible_projection.GetGeoLocation())
+        SetLocation(fallback);
+      showing_fallback = true;
+    }
+
+    if (view.location.IsValid())
+      showing_fallback = false;
   }
 
   UpdateWeatherViews();
+}
+
+GeoPoint
+GlueMapWindow::GetFallbackLocation() const noexcept
+{
+  if (terrain != nullptr)
+    return terrain->GetBounds().GetCenter();
+  if (waypoints != nullptr && !waypoints->IsEmpty()) {
+    if (const auto &home = waypoints->GetHome())
+      return home->location;
+    if (waypoints->GetProjection().IsValid())
+      return waypoints->GetProjection().GetCenter();
+  }
+  if (airspaces != nullptr && !airspaces->IsEmpty() &&
+      airspaces->GetProjection().IsValid())
+    return airspaces->GetProjection().GetCenter();
+  return GeoPoint{Angle::Zero(), Angle::Zero()};
 }
 
 void

@@ -213,6 +213,9 @@ private:
   bool last_circling = false;
   bool display_mode_changed = false;
 
+  /** the map shows GetFallbackLocation(): no position was known yet */
+  bool showing_fallback = false;
+
   MapOffsetHistory offset_history;
 
   int32_t bottom_inset = 0;
@@ -346,6 +349,11 @@ public:
   void ResumeDrawing() noexcept;
 
   void UpdateProjectionAndRedraw() noexcept;
+
+  /** Where the map looks while no position is known: the middle of the
+      terrain, the home waypoint, the waypoints' or the airspace's middle,
+      else 0°/0°. */
+  [[gnu::pure]] GeoPoint GetFallbackLocation() const noexcept;
 
   void SetBottomMargin(int32_t margin) noexcept;
   int32_t GetBottomMargin() const noexcept { return bottom_inset; }

@@ -6,6 +6,7 @@
 #include "Foundation/Util/UTF8.hpp"
 #include "Toolkit/Canvas/Canvas.hpp"
 #include "Toolkit/Text/Font.hpp"
+#include "Toolkit/Text/FormattedText.hpp"
 #include "Toolkit/Window/Layout.hpp"
 #include "Look/MapLook.hpp"
 #include "Toolkit/Look/GestureLook.hpp"
@@ -19,6 +20,8 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 MapLayoutRects
 CalculateMapLayout(const PixelRect &map_rect, unsigned padding,
@@ -193,26 +196,48 @@ Pt(int n) noexcept
   return int((unsigned(n) * Layout::pt_scale) >> 10);
 }
 
-const char *const NO_MAP_DATA_HINT[2] = {
+const char *const NO_MAP_DATA_HINT[NO_MAP_DATA_HINT_LINES] = {
   N_("No map, waypoints or airspace yet."),
   N_("Choose files on the Site Files page of the System settings, or download them with the File Manager."),
+  /* the menu button is off by default */
+  N_("The menu opens with a double tap on the map or the Menu key."),
 };
 
 void
 DrawNoMapDataHint(Canvas &canvas, const MapLook &look,
                   const PixelRect &map_rect) noexcept
-{
+try {
   canvas.Select(look.overlay_font);
   const int line = int(look.overlay_font.GetLineSpacing()) +
     4 * int(Layout::text_padding);
+  /* in the upper third: the glider sits in the middle or below */
   const PixelPoint c{(map_rect.left + map_rect.right) / 2,
-                     (map_rect.top + map_rect.bottom) / 2};
-  for (unsigned i = 0; i < 2; ++i)
-    TextInBox(canvas, TranslateText(NO_MAP_DATA_HINT[i]),
-              {c.x, c.y + (int(i) * 2 - 1) * line / 2},
+                     map_rect.top + int(map_rect.GetHeight()) / 3};
+
+  /* each sentence wrapped to the map's width (less the boxes' frames),
+     so that a narrow map cuts none */
+  const int margin = 8 * int(Layout::text_padding);
+  const unsigned width = map_rect.GetWidth() > 2 * margin + 1
+    ? unsigned(int(map_rect.GetWidth()) - 2 * margin) : 1u;
+  const TextWidthFunction measure = [&canvas](std::string_view s) {
+    return canvas.CalcTextWidth(s);
+  };
+  std::vector<std::string> lines;
+  std::vector<char> buffer;
+  for (const char *hint : NO_MAP_DATA_HINT)
+    for (const std::string_view l :
+           WrapText(TranslateText(hint), width, 0, measure, buffer))
+      lines.emplace_back(l);
+
+  const int n = int(lines.size());
+  for (int i = 0; i < n; ++i)
+    TextInBox(canvas, lines[std::size_t(i)].c_str(),
+              {c.x, c.y + (i * 2 - (n - 1)) * line / 2},
               {TextInBoxMode::ROUNDED_BLACK, TextInBoxMode::CENTER,
                TextInBoxMode::MIDDLE, 1},
               map_rect, nullptr);
+} catch (...) {
+  /* no memory for the lines: the map is drawn without the hint */
 }
 
 const char *

@@ -62,9 +62,11 @@ struct GestureLook;
 #include <chrono>
 #include <span>
 
-/** The two lines that tell a pilot with an empty data folder where
-    maps, waypoints and airspace come from (untranslated). */
-extern const char *const NO_MAP_DATA_HINT[2];
+/** The lines that tell a pilot with an empty data folder where maps,
+    waypoints and airspace come from, and how to open the menu
+    (untranslated). */
+inline constexpr unsigned NO_MAP_DATA_HINT_LINES = 3;
+extern const char *const NO_MAP_DATA_HINT[NO_MAP_DATA_HINT_LINES];
 
 /** NO_MAP_DATA_HINT in the middle of @p map_rect. */
 void

@@ -1465,7 +1465,10 @@ TrailRenderer::Draw(Canvas &canvas, const TraceRecorder &recorder,
   }
 
   DrawSegments(canvas, projection, type, scaled, ribbon, same);
-  DrawNewestPiece(canvas, aircraft, basic.time, ramp, type, scaled, ribbon);
+  /* without a position there is no aircraft to lead to: its point is no
+     place on the map */
+  if (basic.location_available)
+    DrawNewestPiece(canvas, aircraft, basic.time, ramp, type, scaled, ribbon);
   FlushRibbons();
 }
 

@@ -7,8 +7,11 @@
 #include "Foundation/OS/FileUtil.hpp"
 #include "Foundation/OS/LogFile.hpp"
 
+#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -103,6 +106,8 @@ GlueFlightLogger::OnCalculatedUpdate(const MoreData &basic,
   Tick(basic, calculated);
 }
 
+static constexpr std::int64_t DAY = 24 * 3600;
+
 /** The last line of the file at @p path without its line end; empty
     when there is none or the file cannot be read. */
 static std::string
@@ -152,8 +157,50 @@ FlightLogEndsInFlight(Path path, std::int64_t now) noexcept
   const std::int64_t takeoff = timegm(&tm);
 
   /* a take-off of long ago was a run that died on the ground since */
-  constexpr std::int64_t DAY = 24 * 3600;
-  return takeoff <= now + 3600 && now - takeoff < DAY;
+  if (takeoff <= now + 3600 && now - takeoff < DAY)
+    return true;
+
+  /* the stamp is the fix's date, which a feed of another day sets: the
+     file's own time tells when the take-off was written */
+  const std::int64_t written = std::chrono::duration_cast<std::chrono::seconds>(
+    File::GetLastModification(path).time_since_epoch()).count();
+  return written <= now + 60 && now - written < DAY;
+}
+
+void
+NoteRunEnd(Path path, bool flying, std::int64_t now) noexcept
+{
+  if (!flying) {
+    if (std::remove(path.c_str()) != 0 && errno != ENOENT)
+      LogFormat("Could not remove {}: {}", path.c_str(), std::strerror(errno));
+    return;
+  }
+
+  try {
+    FileOutputStream file(path);
+    BufferedOutputStream os(file);
+    os.Format("in flight {}\n", now);
+    os.Flush();
+    file.Commit();
+  } catch (...) {
+    LogError(std::current_exception());
+  }
+}
+
+bool
+RunEndNoteSaysInFlight(Path path, std::int64_t now) noexcept
+{
+  const std::string line = ReadLastLine(path);
+  constexpr std::string_view prefix = "in flight ";
+  if (!std::string_view{line}.starts_with(prefix))
+    return false;
+
+  std::int64_t written = 0;
+  const char *first = line.data() + prefix.size(), *last = line.data() + line.size();
+  const auto [end, ec] = std::from_chars(first, last, written);
+  if (ec != std::errc{} || end != last)
+    return false;
+  return written <= now + 60 && now - written < DAY;
 }
 
 bool

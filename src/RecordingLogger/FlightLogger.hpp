@@ -33,8 +33,9 @@ private:
 
 /**
  * Whether the last event of the flight log at @p path is a take-off
- * within a day before @p now (seconds since the epoch, UTC): the run
- * that wrote it ended in the air.  A missing or unreadable file says no.
+ * within a day before @p now (seconds since the epoch, UTC), by its own
+ * stamp or by the time the file was written: the run that wrote it ended
+ * in the air.  A missing or unreadable file says no.
  */
 bool
 FlightLogEndsInFlight(Path path, std::int64_t now) noexcept;
@@ -48,6 +49,20 @@ FlightLogEndsInFlight(Path path, std::int64_t now) noexcept;
  */
 bool
 RecordingEndsInFlight(Path folder, std::int64_t now) noexcept;
+
+/**
+ * Notes at the end of a run whether it ended in the air: the file at
+ * @p path then holds the wall-clock time @p now (seconds since the
+ * epoch); a run that ended on the ground removes it.  The fixes' own
+ * dates play no part (a feed may replay another day).
+ */
+void
+NoteRunEnd(Path path, bool flying, std::int64_t now) noexcept;
+
+/** Whether NoteRunEnd() said, within a day before @p now, that the run
+    ended in the air. */
+bool
+RunEndNoteSaysInFlight(Path path, std::int64_t now) noexcept;
 
 /** The flight logger on the live blackboard's calculated updates. */
 class GlueFlightLogger final : public NullBlackboardListener, public FlightLogger {

@@ -294,6 +294,20 @@ Logger::RecordFix(const NMEAInfo &basic)
 }
 
 void
+Logger::WriteBuffer()
+{
+  while (head != tail) {
+    const PreTakeoffFix &f = pre_takeoff[head];
+    head = (head + 1) % BUFFER_SIZE;
+    if (!f.real && !simulator)
+      continue;
+    NMEAInfo tmp;
+    f.Restore(tmp);
+    RecordFix(tmp);
+  }
+}
+
+void
 Logger::LogPoint(const NMEAInfo &basic)
 {
   const auto gps = FindGPSDevice();
@@ -308,16 +322,7 @@ Logger::LogPoint(const NMEAInfo &basic)
   }
 
   GuardWrite([&] {
-    while (head != tail) {
-      const PreTakeoffFix &f = pre_takeoff[head];
-      head = (head + 1) % BUFFER_SIZE;
-      if (!f.real && !simulator)
-        continue;
-      NMEAInfo tmp;
-      f.Restore(tmp);
-      RecordFix(tmp);
-    }
-
+    WriteBuffer();
     RecordFix(basic);
 
     if (gps && *gps != gps_device && *gps < MAX_DEVICES) {
@@ -334,8 +339,13 @@ Logger::LogEvent(const NMEAInfo &basic, std::string_view event)
   const std::lock_guard l{lock};
   if (IsSimulatedFix(basic))
     simulator = true;
+  /* the buffered fixes are older than the event: they go first, or the
+     file's records are out of time order */
   if (writer != nullptr)
-    GuardWrite([&] { writer->LogEvent(basic, event); });
+    GuardWrite([&] {
+      WriteBuffer();
+      writer->LogEvent(basic, event);
+    });
 }
 
 void
@@ -361,8 +371,10 @@ Logger::LoggerNote(std::string_view text)
 {
   const std::lock_guard l{lock};
   /* flushed with the next fix */
-  if (writer != nullptr)
+  if (writer != nullptr) {
+    WriteBuffer();
     writer->LoggerNote(text);
+  }
 }
 
 void

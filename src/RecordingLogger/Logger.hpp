@@ -158,6 +158,8 @@ private:
   void PushBuffer(const NMEAInfo &basic) noexcept;
   void LogEvent(const NMEAInfo &basic, std::string_view event);
   void RecordFix(const NMEAInfo &basic);
+  /** Writes the pre-take-off fixes, oldest first, and empties the ring. */
+  void WriteBuffer();
   void StartRecording(const NMEAInfo &basic, const Declaration &declaration,
                       std::string_view logger_id);
   void StopRecording() noexcept;

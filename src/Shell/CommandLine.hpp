@@ -22,7 +22,7 @@ struct Args {
 
 /** The process-wide start-up values that the command line sets. */
 struct CommandLineOptions {
-  std::uint32_t width = 640, height = 480;
+  std::uint32_t width = 800, height = 480;
   bool full_screen = false;
 
   /** 0 detect, 1 forced on, 2 forced off */

@@ -28,6 +28,24 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+void
+WatchDevices(MultipleDevices *devices, bool registered_at_startup,
+             const NMEAInfo &basic, MainTimerState &state,
+             OperationEnvironment &env) noexcept
+{
+  /* a slot set up in the device editor after the start-up counts as
+     well: it fails into the same reopen schedule */
+  if (!registered_at_startup &&
+      (devices == nullptr || !devices->HasAvailable()))
+    return;
+
+  const bool connected = bool(basic.alive);
+  state.UpdateGpsWait(connected, connected && bool(basic.location_available));
+
+  if (devices != nullptr)
+    devices->AutoReopen(env);
+}
+
 static Replay *
 GetReplay() noexcept
 {
@@ -282,16 +300,8 @@ ProcessTimer()
       replay->Stop();
     }
 
-    if (HaveDevices()) {
-      const bool connected = bool(basic.alive);
-      state.UpdateGpsWait(connected,
-                          connected && bool(basic.location_available));
-
-      if (devices != nullptr) {
-        static PopupOperationEnvironment env;
-        devices->AutoReopen(env);
-      }
-    }
+    static PopupOperationEnvironment env;
+    WatchDevices(devices, HaveDevices(), basic, state, env);
   }
 
   /* 12: live tracking with the current settings, then the Thermal

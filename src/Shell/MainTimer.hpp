@@ -9,6 +9,9 @@
 struct NMEAInfo;
 struct PolarSettings;
 struct BrokenDateTime;
+struct MainTimerState;
+class MultipleDevices;
+class OperationEnvironment;
 
 /** The shell's work on every main-timer tick (UI thread). */
 void
@@ -121,3 +124,13 @@ private:
 
 MainTimerState &
 GetMainTimerState() noexcept;
+
+/**
+ * The device part of a tick in fly mode: the GPS wait events and the
+ * reopen schedule, when the start-up registered a device or a slot is
+ * configured now (set up in the device editor later).
+ */
+void
+WatchDevices(MultipleDevices *devices, bool registered_at_startup,
+             const NMEAInfo &basic, MainTimerState &state,
+             OperationEnvironment &env) noexcept;

@@ -195,6 +195,14 @@ Continue(unsigned step) noexcept
   return true;
 }
 
+/** Where a run notes that it ended in the air (quit, restart or a
+    termination signal while flying). */
+static AllocatedPath
+RunEndNotePath() noexcept
+{
+  return AllocatedPath::Build(LocalPath("logs"), "run-end");
+}
+
 /** Whether the flight state or the latest fix says the glider flies. */
 static bool
 IsFlyingNow() noexcept
@@ -212,14 +220,19 @@ IsFlyingNow() noexcept
 }
 
 /**
- * Whether the run before this one ended in the air, as the flight log
- * (a take-off without its landing) or the IGC logger (a file cut off
- * while recording) tells.  Logs which one said so.
+ * Whether the run before this one ended in the air, as its own note at
+ * the end (in this process or an earlier one), the flight log (a
+ * take-off without its landing) or the IGC logger (a file cut off while
+ * recording) tells.  Logs which one said so.
  */
 static bool
 PreviousRunEndedInFlight() noexcept
 {
   const std::int64_t now = std::time(nullptr);
+  if (RunEndNoteSaysInFlight(RunEndNotePath(), now)) {
+    LogString("The last run ended in flight: no welcome dialog");
+    return true;
+  }
   if (FlightLogEndsInFlight(AllocatedPath::Build(LocalPath("logs"), "flights.log"),
                             now)) {
     LogString("The last run ended in flight (flight log): no welcome dialog");
@@ -1121,7 +1134,13 @@ StartUserInterface(MainWindow &main_window)
       LogString("Flying: no welcome dialog");
       return;
     }
-    dlgQuickGuideShowModal(false, WelcomeScope::AFTER_DISCLAIMER);
+    /* a take-off while it is open closes it, with the answers kept */
+    dlgQuickGuideShowModal(false, WelcomeScope::AFTER_DISCLAIMER, []{
+      if (!IsFlyingNow())
+        return false;
+      LogString("Flying: welcome dialog closed");
+      return true;
+    });
   });
   welcome_notify->SendNotification();
 }
@@ -1275,6 +1294,17 @@ StopTimerAndScripts() noexcept
 static void
 EndRecording() noexcept
 {
+  /* the next start (or the restart in this process) shows no welcome
+     dialog after an end in the air; a replay is not a flight.  A start
+     that did not get as far as the data keeps the note it found */
+  if (backend_components != nullptr) {
+    const auto &ui = GetUIBlackboard();
+    const bool flying = ui.Calculated().flight.flying && !ui.Basic().gps.replay;
+    if (flying)
+      CreateLocalDirectory("logs");
+    NoteRunEnd(RunEndNotePath(), flying, std::time(nullptr));
+  }
+
   /* 6: the recording ends without asking, with the last fix */
   if (backend_components != nullptr && backend_components->igc_logger) {
     show_progress_text(TranslateText("Shutdown, saving logs..."));

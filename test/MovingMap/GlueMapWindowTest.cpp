@@ -2,6 +2,7 @@
 #include "TerrainDisplay/Topography/TopographyRenderer.hpp"
 #include "Terrain/LoadTerrainOverview.hpp"
 #include "Terrain/RasterTerrain.hpp"
+#include "Geodata/Waypoint/Waypoints.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 
@@ -196,6 +197,71 @@ TEST(MapViewControl, TerrainLoaderStopsWithTheWindow)
        into the freed window would show under the address sanitizer) */
     window.reset();
   }
+}
+
+/* Without a position the map still has a view (scale, north arrow, GPS
+   status, the data): around the data when there is some, and following
+   data loaded later, until the first fix. */
+TEST(MapViewControl, NoPositionLooksAtTheData)
+{
+  const GeoPoint far = GeoPoint::FromDegrees(8.0, 47.2);
+  Waypoints homeless, with_home;
+  for (Waypoints *w : {&homeless, &with_home}) {
+    Waypoint a(kHome);
+    a.name = "A";
+    w->Append(std::move(a));
+    Waypoint b(far);
+    b.name = "B";
+    if (w == &with_home)
+      b.flags.home = true;
+    w->Append(std::move(b));
+    w->Optimise();
+  }
+  with_home.FindHome();
+
+  const struct {
+    const char *name;
+    const Waypoints *waypoints;
+    GeoPoint expected;
+  } cases[] = {
+    {"nothing loaded", nullptr, GeoPoint{Angle::Zero(), Angle::Zero()}},
+    {"waypoints", &homeless, homeless.GetProjection().GetCenter()},
+    {"a home waypoint", &with_home, far},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Map m{false};
+    m.window.UpdateProjectionAndRedraw();
+    ASSERT_TRUE(m.window.VisibleProjection().IsValid());
+    if (c.waypoints != nullptr) {
+      /* loaded after the first frame */
+      m.window.SetWaypoints(c.waypoints);
+      m.window.UpdateProjectionAndRedraw();
+    }
+    EXPECT_LT(m.window.VisibleProjection().GetGeoLocation()
+              .Distance(c.expected), 1);
+
+    /* the first fix takes over, and the data no longer moves the view */
+    m.view.location = kHome;
+    m.Apply();
+    m.window.UpdateProjectionAndRedraw();
+    EXPECT_LT(m.window.VisibleProjection().GetGeoLocation().Distance(kHome), 1);
+    m.view.location = GeoPoint::Invalid();
+    m.Apply();
+    m.window.SetWaypoints(&with_home);
+    m.window.UpdateProjectionAndRedraw();
+    EXPECT_LT(m.window.VisibleProjection().GetGeoLocation().Distance(kHome), 1);
+    m.window.SetWaypoints(nullptr);
+  }
+
+  /* a place set from outside (home, a pan) ends the look at the data */
+  Map m{false};
+  m.window.UpdateProjectionAndRedraw();
+  m.window.SetLocation(kHome);
+  m.window.SetWaypoints(&with_home);
+  m.window.UpdateProjectionAndRedraw();
+  EXPECT_LT(m.window.VisibleProjection().GetGeoLocation().Distance(kHome), 1);
+  m.window.SetWaypoints(nullptr);
 }
 
 TEST(MapViewControl, DisableAutoZoom)

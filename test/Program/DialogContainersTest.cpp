@@ -812,6 +812,17 @@ TEST(ProgramScrollingPage, KeysTapsAndDragsOnATallSettingsPage)
     const std::vector<std::string> loaded = v.texts;
     EXPECT_EQ(v.focused, 0);
 
+    /* the map behind draws itself (its scale, the hint of an empty data
+       folder) once its warm-up is over: the frame to compare with comes
+       after that */
+    ASSERT_TRUE(E2E::Program::WaitFor([&]{
+      bool warm = false;
+      run.program.OnUI([&]{
+        if (auto *main = GetMainWindow(); main != nullptr && main->GetMap() != nullptr)
+          warm = !main->GetMap()->IsWarmingUp();
+      });
+      return warm;
+    }));
     PixelSize frame_size;
     const std::vector<std::uint8_t> before = run.program.ReadFrame(frame_size);
 

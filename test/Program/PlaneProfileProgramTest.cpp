@@ -160,7 +160,8 @@ TEST(Program, PlanesAndProfilesFromSetup)
     auto &rows = TopRows();
     static_cast<Button &>(*rows.GetRow(2).window).Click();
   });
-  WaitCaption(program, "Plane Polar: ");
+  /* no registration: the title alone */
+  WaitCaption(program, "Plane Polar");
   program.OnUI([]{
     auto &rows = TopRows();
     rows.LoadValue(2, 325.0, UnitGroup::MASS);

@@ -1,6 +1,8 @@
 #include "support/ProgramHarness.hpp"
 #include "support/DialogProbe.hpp"
+#include "Dialogs/System/ExitDialog.hpp"
 #include "Shell/CommandLine.hpp"
+#include "Shell/Input/InputNames.hpp"
 #include "Shell/Components.hpp"
 #include "Shell/MainWindow.hpp"
 #include "Shell/StartupDialogs/StartupDialog.hpp"
@@ -259,8 +261,8 @@ TEST(StartupProgram, TheProfileFieldOpensTheChooser)
 
 namespace {
 
-/** The GPS feed of one flight: today's date, so that the flight log's
-    take-off counts as one of this day. */
+/** The GPS feed of one flight, dated @p days_ago before today (0: today,
+    so that the flight log's take-off counts as one of this day). */
 struct Feed {
   std::string date;
   unsigned time;
@@ -269,10 +271,10 @@ struct Feed {
   E2E::IgcFix last{};
   bool have_last = false;
 
-  Feed() {
+  explicit Feed(unsigned days_ago = 0) {
     /* ten minutes ago, and early enough that the fixes of the test
        stay on that day */
-    std::time_t t = std::time(nullptr) - 600;
+    std::time_t t = std::time(nullptr) - 600 - std::time_t(days_ago) * 86400;
     if (t % 86400 > 86400 - 1000)
       t -= 1000;
     std::tm tm;
@@ -341,23 +343,50 @@ CutOffSignature(const std::string &folder)
   std::ofstream(newest, std::ios::trunc) << text;
 }
 
+/** Presses @p button ("Quit" 0, "Restart" 1) of the exit dialog. */
+void
+ExitWith(E2E::Program &program, unsigned button)
+{
+  program.Post([]{ InputEvents::FindEventHandler("Exit")("system"); });
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    return E2E::TopCaption(program) == "Exit";
+  })) << program.Log();
+  PixelPoint p{};
+  program.OnUI([&]{
+    auto *d = dynamic_cast<WidgetDialog *>(GetMainWindow()->GetTopDialog());
+    auto *w = d != nullptr ? dynamic_cast<PowerWidget *>(&d->GetWidget()) : nullptr;
+    if (w != nullptr)
+      p = E2E::CentreOf(w->GetButton(button));
+  });
+  program.Click(p);
+}
+
 } // namespace
 
 /* Nothing waits for the welcome guide: with the guide due, the device
-   opens and the recorder starts at the take-off while the guide stays
-   open.  A restart in the air, after a run that the flight log or the
-   cut-off IGC file shows ended in flight, shows no guide and records. */
+   opens and the recorder starts at the take-off, which closes the guide
+   (its answers kept).  However the run ended in the air, whatever the
+   fixes' dates, the next start shows no guide and records. */
 TEST(StartupProgram, WelcomeGuideHoldsNothingBack)
 {
+  enum class End { KILL, TERMINATE, QUIT, RESTART };
   const struct {
     const char *name;
+    End end;
     bool flight_log;
+    unsigned days_ago;
     const char *line;
   } cases[] = {
-    {"the flight log knows", true,
+    {"killed: the flight log knows", End::KILL, true, 0,
      "The last run ended in flight (flight log): no welcome dialog"},
-    {"the recorder knows", false,
+    {"killed: the recorder knows", End::KILL, false, 0,
      "The last run ended in flight (IGC file): no welcome dialog"},
+    {"SIGTERM, fixes of another year", End::TERMINATE, true, 400,
+     "The last run ended in flight: no welcome dialog"},
+    {"quit", End::QUIT, false, 400,
+     "The last run ended in flight: no welcome dialog"},
+    {"restart in the process", End::RESTART, true, 400,
+     "The last run ended in flight: no welcome dialog"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -365,10 +394,13 @@ TEST(StartupProgram, WelcomeGuideHoldsNothingBack)
     program.ProfileUtc();
     program.Profile("HideQuickGuideDialogOnStartup", "0");
     program.Profile("EnableFlightLogger", c.flight_log ? "1" : "0");
-    Feed feed;
+    if (c.end == End::QUIT || c.end == End::RESTART)
+      /* "Exit" opens the exit dialog */
+      program.SystemSetting("ZeplorBehaviour", "0");
+    Feed feed{c.days_ago};
 
-    /* on the ground: the guide opens after start-up and stays open
-       through the take-off */
+    /* on the ground: the guide opens after start-up; the take-off
+       closes it */
     ASSERT_TRUE(program.Start()) << program.Log();
     ASSERT_TRUE(E2E::Program::WaitFor([&]{ return GuideShown(program); }));
     ASSERT_TRUE(program.WaitForDevice()) << program.Log();
@@ -377,7 +409,11 @@ TEST(StartupProgram, WelcomeGuideHoldsNothingBack)
     for (unsigned i = 0; i < 100 && !LoggerActive(program); ++i)
       ASSERT_TRUE(feed.Next(program, true));
     ASSERT_TRUE(LoggerActive(program)) << program.Log();
-    EXPECT_TRUE(GuideShown(program));
+    ASSERT_TRUE(E2E::Program::WaitFor([&]{
+      return !GuideShown(program) && feed.Next(program, true);
+    })) << program.Log();
+    EXPECT_NE(program.Log().find("Flying: welcome dialog closed"),
+              std::string::npos);
     if (c.flight_log) {
       ASSERT_TRUE(E2E::Program::WaitFor([&]{
         return ReadFile(program.DataPath() + "/logs/flights.log")
@@ -387,16 +423,40 @@ TEST(StartupProgram, WelcomeGuideHoldsNothingBack)
     /* a few fixes more in the file */
     for (unsigned i = 0; i < 5; ++i)
       ASSERT_TRUE(feed.Next(program, true));
-    ASSERT_EQ(program.Stop(), 0);
-    if (!c.flight_log) {
-      EXPECT_FALSE(fs::exists(program.DataPath() + "/logs/flights.log"));
-      CutOffSignature(program.DataPath() + "/igc");
+
+    const std::size_t before = program.Log().size();
+    switch (c.end) {
+    case End::KILL:
+      ASSERT_EQ(program.Stop(), 0);
+      /* a kill writes no note at the end */
+      fs::remove(program.DataPath() + "/logs/run-end");
+      if (!c.flight_log) {
+        EXPECT_FALSE(fs::exists(program.DataPath() + "/logs/flights.log"));
+        CutOffSignature(program.DataPath() + "/igc");
+      }
+      program.Launch();
+      break;
+    case End::TERMINATE:
+      ASSERT_EQ(program.Stop(), 0);
+      program.Launch();
+      break;
+    case End::QUIT:
+      ExitWith(program, 0);
+      ASSERT_TRUE(E2E::Program::WaitFor([&]{ return program.IsFinished(); }))
+        << program.Log();
+      program.Launch();
+      break;
+    case End::RESTART:
+      ExitWith(program, 1);
+      ASSERT_TRUE(E2E::Program::WaitFor([&]{
+        return program.Log().find("Starting", before) != std::string::npos;
+      })) << program.Log();
+      program.ForgetDevice();
+      break;
     }
 
     /* the restart in the air: no guide, and the logger starts with the
        first fixes */
-    const std::size_t before = program.Log().size();
-    program.Launch();
     ASSERT_TRUE(program.WaitStarted()) << program.Log();
     ASSERT_TRUE(program.WaitForDevice()) << program.Log();
     bool guide = false;
@@ -410,5 +470,59 @@ TEST(StartupProgram, WelcomeGuideHoldsNothingBack)
     EXPECT_NE(log.find(c.line), std::string::npos) << log;
     EXPECT_EQ(log.find("Flying: no welcome dialog"), std::string::npos) << log;
     EXPECT_EQ(program.Stop(), 0);
+  }
+}
+
+/* A run that ended on the ground: a start while the fixes already say
+   flying shows no guide (or closes it at once), and the safety
+   disclaimer of a first start still comes first after an end in the
+   air. */
+TEST(StartupProgram, WelcomeGuideNotWhileFlying)
+{
+  {
+    SCOPED_TRACE("fixes flying from the start");
+    E2E::Program program;
+    program.ProfileUtc();
+    program.Profile("HideQuickGuideDialogOnStartup", "0");
+    Feed feed;
+    program.Launch();
+    ASSERT_TRUE(program.WaitForDevice()) << program.Log();
+    for (unsigned i = 0; i < 3; ++i)
+      ASSERT_TRUE(feed.Next(program, true));
+    ASSERT_TRUE(program.WaitStarted()) << program.Log();
+    ASSERT_TRUE(E2E::Program::WaitFor([&]{
+      return !GuideShown(program) && feed.Next(program, true);
+    }, 10s)) << program.Log();
+    for (unsigned i = 0; i < 5; ++i) {
+      ASSERT_TRUE(feed.Next(program, true));
+      EXPECT_FALSE(GuideShown(program));
+    }
+    const std::string log = program.Log();
+    EXPECT_TRUE(log.find("Flying: no welcome dialog") != std::string::npos ||
+                log.find("Flying: welcome dialog closed") != std::string::npos)
+      << log;
+    EXPECT_EQ(program.Stop(), 0);
+  }
+  {
+    SCOPED_TRACE("disclaimer first");
+    E2E::Program program;
+    program.ProfileUtc();
+    Feed feed;
+    ASSERT_TRUE(program.Start()) << program.Log();
+    ASSERT_TRUE(program.WaitForDevice()) << program.Log();
+    for (unsigned i = 0; i < 10; ++i)
+      ASSERT_TRUE(feed.Next(program, false));
+    for (unsigned i = 0; i < 100 && !LoggerActive(program); ++i)
+      ASSERT_TRUE(feed.Next(program, true));
+    ASSERT_EQ(program.Stop(), 0);
+    ASSERT_TRUE(fs::exists(program.DataPath() + "/logs/run-end"));
+
+    /* a new version to acknowledge: the disclaimer, though in flight */
+    program.Profile("DisclaimerAcknowledgedVersion", "0.9");
+    program.Launch();
+    ASSERT_TRUE(E2E::Program::WaitFor([&]{
+      return E2E::TopCaption(program).starts_with("Safety Disclaimer");
+    })) << program.Log();
+    program.Stop();
   }
 }

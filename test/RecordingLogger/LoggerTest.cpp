@@ -13,6 +13,7 @@
 
 #include "Foundation/OS/StatusMessage.hpp"
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <set>
@@ -83,6 +84,64 @@ TEST(Logger, PreTakeoffBufferAndSigning)
   rig.Start(MakeFix(36200, HOME));
   rig.logger.LogPoint(MakeFix(36201, HOME));
   EXPECT_EQ(Records(rig.Stop(MakeFix(36202, HOME)), 'B').size(), 1u);
+}
+
+/* Whatever comes right after the start, the fixes buffered before it are
+   older and come first: a file out of time order may be refused. */
+TEST(Logger, BufferComesBeforeAnythingWrittenAtTheStart)
+{
+  struct Case {
+    const char *name;
+    void (*first)(Logger &, const NMEAInfo &);
+    const char *record;  /* what the first call writes, "" for nothing */
+  };
+  const Case cases[] = {
+    {"start", [](Logger &l, const NMEAInfo &b) { l.LogStartEvent(b); }, "E100110STA"},
+    {"pilot", [](Logger &l, const NMEAInfo &b) { l.LogPilotEvent(b); }, "E100110PEV"},
+    {"finish", [](Logger &l, const NMEAInfo &b) { l.LogFinishEvent(b); }, "E100110FIN"},
+    {"note", [](Logger &l, const NMEAInfo &) { l.LoggerNote("Mark"); }, "LPLTMark"},
+    {"fix", [](Logger &l, const NMEAInfo &b) { l.LogPoint(b); }, ""},
+  };
+
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    LoggerRig rig(std::string("order-") + c.name);
+    for (unsigned t = 0; t < 70; ++t)
+      rig.logger.LogPoint(MakeFix(36000 + t, HOME));
+
+    /* crossed in the very second the recording starts */
+    const NMEAInfo now = MakeFix(36070, HOME);
+    rig.Start(now);
+    c.first(rig.logger, now);
+    rig.logger.LogPoint(MakeFix(36071, HOME));
+    const auto lines = rig.Stop(MakeFix(36072, HOME));
+
+    /* every record that carries a time, in file order */
+    std::vector<std::string> times;
+    std::size_t first_b = lines.size(), record = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string &r = lines[i];
+      if (r.empty())
+        continue;
+      if (r[0] == 'B' || r[0] == 'E' || r[0] == 'F')
+        times.push_back(r.substr(1, 6));
+      if (r[0] == 'B' && first_b == lines.size())
+        first_b = i;
+      if (*c.record != 0 && r == c.record)
+        record = i;
+    }
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()))
+      << ::testing::PrintToString(times);
+
+    const auto b = Records(lines, 'B');
+    ASSERT_GE(b.size(), 60u);
+    EXPECT_EQ(b.front().substr(1, 6), "100011");
+    EXPECT_EQ(b.back().substr(1, 6), "100111");
+    if (*c.record != 0) {
+      ASSERT_LT(record, lines.size());
+      EXPECT_GT(record, first_b + 58) << "written before the buffered fixes";
+    }
+  }
 }
 
 TEST(Logger, TimerJumpsAndClock)

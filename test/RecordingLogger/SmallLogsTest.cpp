@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -111,32 +114,74 @@ TEST(FlightLogger, GapAndReplay)
 }
 
 /* The start-up asks whether the last run ended in the air: the last line
-   counts, and only a take-off of the last day. */
+   counts, and only a take-off of the last day, by its stamp or, for a
+   feed of another day, by the time the file was written. */
 TEST(FlightLogger, EndsInFlight)
 {
   /* 2024-07-03T10:00:02 */
   constexpr std::int64_t takeoff = 1720000802;
+  constexpr std::int64_t DAY = 24 * 3600;
   const struct {
     const char *name, *text;
     std::int64_t now;
+    std::int64_t written_ago;  /* the file's time before now */
     bool in_flight;
   } cases[] = {
     {"start", "2024-07-03T09:00:00 landing\n2024-07-03T10:00:02 start\n",
-     takeoff + 60, true},
-    {"no-newline", "2024-07-03T10:00:02 start", takeoff + 3600, true},
+     takeoff + 60, 2 * DAY, true},
+    {"no-newline", "2024-07-03T10:00:02 start", takeoff + 3600, 2 * DAY, true},
     {"landed", "2024-07-03T10:00:02 start\n2024-07-03T10:30:00 landing\n",
-     takeoff + 3600, false},
-    {"long-ago", "2024-07-03T10:00:02 start\n", takeoff + 2 * 24 * 3600, false},
-    {"empty", "", takeoff, false},
-    {"garbage", "start\n", takeoff, false},
+     takeoff + 3600, 60, false},
+    {"long-ago", "2024-07-03T10:00:02 start\n", takeoff + 2 * DAY, 2 * DAY, false},
+    {"old-fixes-written-now", "2024-07-03T10:00:02 start\n", takeoff + 400 * DAY,
+     60, true},
+    {"old-fixes-written-yesterday", "2024-07-03T10:00:02 start\n",
+     takeoff + 400 * DAY, DAY + 60, false},
+    {"empty", "", takeoff, 60, false},
+    {"garbage", "start\n", takeoff, 60, false},
   };
   for (const auto &c : cases) {
     const auto path = FreshDirectory(std::string("ends-") + c.name) / "flights.log";
     std::ofstream(path) << c.text;
+    const timespec times[2] = {{c.now - c.written_ago, 0}, {c.now - c.written_ago, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     EXPECT_EQ(FlightLogEndsInFlight(path.c_str(), c.now), c.in_flight) << c.name;
   }
   EXPECT_FALSE(FlightLogEndsInFlight((FreshDirectory("ends-missing") / "flights.log").c_str(),
                                      takeoff));
+}
+
+/* A run that ends in the air notes it with the wall-clock time, whatever
+   the fixes' dates; one that ends on the ground removes the note. */
+TEST(FlightLogger, RunEndNote)
+{
+  constexpr std::int64_t now = 1800000000, DAY = 24 * 3600;
+  const auto path = FreshDirectory("run-end") / "run-end";
+
+  NoteRunEnd(path.c_str(), true, now);
+  const struct {
+    const char *name;
+    std::int64_t asked;
+    bool in_flight;
+  } cases[] = {
+    {"at once", now, true},
+    {"next morning", now + DAY - 60, true},
+    {"a day later", now + DAY, false},
+    {"a clock set back", now - 3600, false},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(RunEndNoteSaysInFlight(path.c_str(), c.asked), c.in_flight) << c.name;
+
+  NoteRunEnd(path.c_str(), false, now + 60);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(RunEndNoteSaysInFlight(path.c_str(), now + 60));
+  /* nothing to remove is no error */
+  NoteRunEnd(path.c_str(), false, now + 120);
+
+  for (const char *text : {"in flight \n", "in flight 12x\n", "landed 1800000000\n", ""}) {
+    std::ofstream(path, std::ios::trunc) << text;
+    EXPECT_FALSE(RunEndNoteSaysInFlight(path.c_str(), now)) << text;
+  }
 }
 
 /* The same question to the IGC logger's files: the newest of its own

@@ -42,7 +42,8 @@ TEST(CommandLine, ParseTable)
   struct Row {
     std::vector<std::string> words;
     std::optional<int> exit;
-    unsigned width = 640, height = 480;
+    /* the size the manual speaks of */
+    unsigned width = 800, height = 480;
     unsigned dpi_x = 0, dpi_y = 0;
     int timeout = -1;
   };
@@ -61,15 +62,15 @@ TEST(CommandLine, ParseTable)
     /* numbers that do not fit must not wrap into a valid size */
     {{"-4294967936x480"}, 1},
     {{"-640x4294967776"}, 1},
-    {{"-dpi=96"}, {}, 640, 480, 96, 96},
-    {{"-dpi=96x120"}, {}, 640, 480, 96, 120},
+    {{"-dpi=96"}, {}, 800, 480, 96, 96},
+    {{"-dpi=96x120"}, {}, 800, 480, 96, 120},
     {{"-dpi=31"}, 1},
     {{"-dpi=513"}, 1},
     {{"-dpi=96y"}, 1},
     {{"-dpi=96x"}, 1},
     {{"-dpi=4294967392"}, 1},
-    {{"-startup-timeout=0"}, {}, 640, 480, 0, 0, 0},
-    {{"-startup-timeout=2147483647"}, {}, 640, 480, 0, 0, 2147483647},
+    {{"-startup-timeout=0"}, {}, 800, 480, 0, 0, 0},
+    {{"-startup-timeout=2147483647"}, {}, 800, 480, 0, 0, 2147483647},
     {{"-startup-timeout=5s"}, 1},
     {{"-startup-timeout="}, 1},
     /* would wrap to -1 ("not given") in a signed value */

@@ -1,3 +1,5 @@
+#include "Device/Descriptor/SlotTestUtil.hpp"
+#include "Device/Manager/MultipleDevices.hpp"
 #include "Foundation/OS/StatusMessage.hpp"
 #include "Shell/MainTimer.hpp"
 #include "FlightData/NMEAInfo.hpp"
@@ -7,6 +9,8 @@
 
 #include <string>
 #include <vector>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -164,4 +168,96 @@ TEST(MainTimer, AutoBugs)
   EXPECT_TRUE(off.UpdateAutoBugs(true, 10800, true, 1));
   /* on the ground nothing happens */
   EXPECT_FALSE(off.UpdateAutoBugs(false, 99999, true, 1));
+}
+
+namespace {
+
+/* the fly-mode tick's device watch over a real device manager on fake
+   ports, with the test's clock */
+class DeviceWatchTest : public SlotTest::SlotTestBase {
+protected:
+  MultipleDevices devices{blackboard, nullptr, ports, Clock()};
+  MainTimerState state;
+
+  void TearDown() override {
+    devices.Close();
+    SlotTest::SlotTestBase::TearDown();
+  }
+
+  static DeviceConfig TcpClient() {
+    DeviceConfig c = SlotTest::MakeConfig(SlotTest::FAKE);
+    c.port_type = PortType::TcpClient;
+    c.ip_address = "127.0.0.1";
+    c.tcp_port = 4353;
+    return c;
+  }
+
+  void Tick(bool registered) {
+    NMEAInfo basic;
+    basic.Reset();
+    WatchDevices(&devices, registered, basic, state, env);
+    WaitForOpen(devices[0]);
+  }
+};
+
+} // namespace
+
+/* a TCP client that cannot connect is retried 30 s later, whether the
+   start-up opened it or the device editor set it up afterwards */
+TEST_F(DeviceWatchTest, FailedSlotIsRetriedHoweverItWasOpened)
+{
+  for (const bool from_editor : {false, true}) {
+    SCOPED_TRACE(from_editor ? "device editor" : "start-up");
+    SlotTest::LogCapture log;
+    const std::size_t before = ports.GetOpened().size();
+    ports.fail_with = "Connection refused";
+
+    DeviceConfigArray configs{};
+    if (!from_editor)
+      configs[0] = TcpClient();
+    devices.Configure(configs);
+    const bool registered = devices.HasAvailable();
+    EXPECT_EQ(registered, !from_editor);
+    if (from_editor) {
+      /* what the editor's OK does */
+      devices[0].SetConfig(TcpClient());
+      devices[0].Reopen(env);
+    } else {
+      devices.Open(env);
+    }
+    WaitForOpen(devices[0]);
+    EXPECT_EQ(ports.GetOpened().size(), before + 1);
+
+    Advance(29s);
+    Tick(registered);
+    EXPECT_EQ(ports.GetOpened().size(), before + 1);
+    Advance(1s);
+    Tick(registered);
+    EXPECT_EQ(ports.GetOpened().size(), before + 2);
+    EXPECT_EQ(log.Count("Reconnecting to device: TCP client 127.0.0.1:4353"), 1u)
+      << ::testing::PrintToString(log.Lines());
+
+    /* the peer is up: connected at the next retry */
+    ports.fail_with.clear();
+    Advance(30s);
+    Tick(registered);
+    EXPECT_EQ(devices[0].GetPortStatus(), PortStatus::Ready);
+
+    devices.Close();
+  }
+}
+
+/* with nothing configured the tick neither opens nor raises GPS waits */
+TEST_F(DeviceWatchTest, NothingConfiguredIsNotWatched)
+{
+  std::vector<std::string> events;
+  Hook<void(const char *)>::Scoped hook{queue_gce_event,
+    [&](const char *e) { events.emplace_back(e); }};
+  devices.Configure(DeviceConfigArray{});
+  Advance(60s);
+  Tick(false);
+  EXPECT_TRUE(ports.GetOpened().empty());
+  EXPECT_TRUE(events.empty());
+  Tick(true);
+  EXPECT_EQ(events, std::vector<std::string>{"GPS_CONNECTION_WAIT"});
 }

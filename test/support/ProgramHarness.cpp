@@ -409,6 +409,15 @@ Program::WaitFor(const std::function<bool()> &condition,
   }
 }
 
+void
+Program::ForgetDevice() noexcept
+{
+  if (peer_fd >= 0) {
+    close(peer_fd);
+    peer_fd = -1;
+  }
+}
+
 bool
 Program::WaitForDevice(std::chrono::milliseconds timeout)
 {

@@ -184,6 +184,11 @@ public:
   static bool WaitFor(const std::function<bool()> &condition,
                       std::chrono::milliseconds timeout = std::chrono::seconds{30});
 
+  /** Forgets the device's connection, for a program that opens it anew
+      in the same process (a restart): the next WaitForDevice() waits for
+      the new one. */
+  void ForgetDevice() noexcept;
+
   /** Waits for the device's connection (see GetDevicePort()). */
   bool WaitForDevice(std::chrono::milliseconds timeout = std::chrono::seconds{30});
 

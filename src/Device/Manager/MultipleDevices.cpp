@@ -135,6 +135,15 @@ MultipleDevices::Close() noexcept
     d->Close();
 }
 
+bool
+MultipleDevices::HasAvailable() const noexcept
+{
+  for (const auto &d : devices)
+    if (d->GetConfig().IsAvailable())
+      return true;
+  return false;
+}
+
 void
 MultipleDevices::AutoReopen(OperationEnvironment &env) noexcept
 {

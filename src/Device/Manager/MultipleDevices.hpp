@@ -107,6 +107,10 @@ public:
   void Close() noexcept;
   void AutoReopen(OperationEnvironment &env) noexcept;
 
+  /** Is any slot configured to open now (also one set up after the
+      start-up)? */
+  [[gnu::pure]] bool HasAvailable() const noexcept;
+
   /** The periodic link watch of every slot. */
   void Tick() noexcept;
 

@@ -121,7 +121,9 @@ namespace {
 std::string
 JoinCaption(const char *a, const char *b)
 {
-  std::string s = fmt::format("{}: {}", a, b);
+  /* a plane without a registration: no colon with nothing after it */
+  std::string s = b == nullptr || *b == 0 ? std::string{a}
+                                          : fmt::format("{}: {}", a, b);
   if (s.size() > 127)
     s.resize(127);
   return s;

@@ -1,4 +1,7 @@
 #include "ExitDialog.hpp"
+#include "FlightData/DerivedInfo.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
+#include "Shell/Components.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "Foundation/OS/DisplayCapabilities.hpp"
@@ -21,6 +24,14 @@ constexpr PowerWidget::Entry all_actions[] = {
   {ExitAction::REBOOT, N_("Reboot")},
   {ExitAction::POWEROFF, N_("Shutdown")},
 };
+
+/* one stray press must not end the recording in the air: in flight the
+   count-down ends in "Cancel", and only a pressed button quits */
+bool
+IsFlying() noexcept
+{
+  return GetUIBlackboard().Calculated().flight.flying;
+}
 
 unsigned
 Scaled(unsigned pixels) noexcept
@@ -156,6 +167,9 @@ PowerWidget::Show(const PixelRect &rc)
     buttons[i].Show();
   progress.Show();
 
+  flying = IsFlying();
+  if (flying)
+    countdown_index = -1;
   StartCountdown();
   timer.Schedule(TickPeriod());
 }
@@ -187,6 +201,11 @@ PowerWidget::FocusButton(std::size_t i) noexcept
 bool
 PowerWidget::SetFocus() noexcept
 {
+  if (countdown_index < 0 && cancel_button != nullptr &&
+      cancel_button->IsDefined()) {
+    cancel_button->SetFocus();
+    return true;
+  }
   return FocusButton(countdown_index >= 0 ? std::size_t(countdown_index) : 0);
 }
 
@@ -265,7 +284,9 @@ PowerWidget::UpdateTickDisplay() noexcept
   const unsigned seconds = (remaining + per_second - 1) / per_second;
 
   char buffer[64];
-  std::snprintf(buffer, sizeof(buffer), TranslateText("%s in %u s"),
+  std::snprintf(buffer, sizeof(buffer),
+                flying ? TranslateText("Flying: %s in %u s")
+                       : TranslateText("%s in %u s"),
                 caption, seconds);
   try {
     progress.SetText(buffer);
@@ -284,7 +305,12 @@ PowerWidget::OnTimer() noexcept
       ? -1
       : countdown_index;
 
-  if (focused != countdown_index) {
+  const bool was_flying = flying;
+  flying = IsFlying();
+  if (flying)
+    focused = -1;
+
+  if (focused != countdown_index || flying != was_flying) {
     countdown_index = focused;
     StartCountdown();
   } else if (remaining > 1) {

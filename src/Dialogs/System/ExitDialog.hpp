@@ -16,7 +16,9 @@ struct DialogLook;
 /**
  * The exit dialog's widget: one button per exit action this platform
  * supports and a progress bar that counts down to the action of the
- * focused button (or to "Cancel").
+ * focused button (or to "Cancel").  While the flight state says
+ * flying it always counts down to "Cancel": ending the program in flight
+ * takes a press on its button.
  */
 class PowerWidget final : public NullWidget {
 public:
@@ -44,6 +46,10 @@ private:
   /** the button the count-down runs for; -1 is "Cancel" */
   int countdown_index = 0;
   unsigned remaining = 0;
+
+  /** the flight state said flying at the last tick: the count-down
+      then runs to "Cancel" whatever has the focus */
+  bool flying = false;
 
   UI::PeriodicTimer timer{[this]{ OnTimer(); }};
 
@@ -106,7 +112,7 @@ private:
 
 /**
  * Asks how to end the program, counting down to @p default_action (or
- * the first button).  On a chosen action stores it (SetExitAction()),
+ * the first button; to "Cancel" in flight).  On a chosen action stores it (SetExitAction()),
  * shows its progress text and returns true.
  */
 bool

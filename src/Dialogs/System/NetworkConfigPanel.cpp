@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -28,7 +29,25 @@ constexpr SettingsToolCommand default_tools[] = {
 /* the settings tool manages the connections */
 constexpr const char *backend_name = "NetworkManager";
 
+/** The back-end's name, or "Unknown" where it does not run: a name the
+    machine does not have misleads. */
+const char *
+BackendText() noexcept
+{
+  bool present = false;
+  try {
+    present = network_backend_present();
+  } catch (...) {
+  }
+  return present ? backend_name : TranslateText("Unknown");
+}
+
 } // namespace
+
+TestSeam<bool()> network_backend_present{[]{
+  struct stat st;
+  return ::stat("/run/NetworkManager", &st) == 0 && S_ISDIR(st.st_mode);
+}};
 
 bool
 StartNetworkSettingsTool(std::span<const SettingsToolCommand> tools) noexcept
@@ -91,7 +110,7 @@ NetworkConfigWidget::Prepare(ContainerWindow &, const PixelRect &)
               TranslateText("IPv4 address of the active WiFi interface."),
               TranslateText("Unknown"));
   AddReadOnly(TranslateTextInContext("Setting", "Backend"),
-              TranslateText("WiFi service used by the device."), backend_name);
+              TranslateText("WiFi service used by the device."), BackendText());
   AddButton(TranslateTextInContext("Button", "WiFi List"),
             [this]{ OpenWiFiSettings(); });
 
@@ -121,7 +140,7 @@ NetworkConfigWidget::UpdateStatus() noexcept
   SetText(CONNECTIVITY,
           TranslateText(ToString(GetInternetConnectionState())));
   SetText(IP_ADDRESS, TranslateText("Unknown"));
-  SetText(BACKEND, backend_name);
+  SetText(BACKEND, BackendText());
 }
 
 void

@@ -2,6 +2,7 @@
 
 #include "Forms/DataField/DataField.hpp"
 #include "Forms/RowForm/RowFormWidget.hpp"
+#include "Foundation/Util/TestSeam.hpp"
 
 #include <memory>
 #include <span>
@@ -38,6 +39,10 @@ private:
   /* DataFieldListener */
   void OnModified(DataField &) noexcept override {}
 };
+
+/** Whether the network back-end the page names runs on this machine
+    (NetworkManager's run-time folder); tests install their own. */
+extern TestSeam<bool()> network_backend_present;
 
 /** A command line of a network settings tool. */
 using SettingsToolCommand = std::span<const char *const>;

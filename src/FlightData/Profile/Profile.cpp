@@ -7,6 +7,8 @@
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/FileUtil.hpp"
 #include "Foundation/OS/LogFile.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
+#include "Foundation/OS/Translation.hpp"
 
 #include <fmt/format.h>
 
@@ -71,8 +73,16 @@ void
 Profile::Load(Path path) noexcept
 {
   try {
-    LoadFile(GetMap(), path);
+    const unsigned ignored = LoadFile(GetMap(), path);
     LogFormat("Loaded profile from {}", path);
+    if (ignored > 0) {
+      /* the next save drops them from the profile: said once, since
+         that save leaves none */
+      const std::string problem = fmt::format(
+        fmt::runtime(TranslateText("{} lines could not be read; the next save keeps them in {}.bak")),
+        ignored, path.GetBase().ToStringView());
+      AddFileErrorMessage(path.GetBase().ToStringView(), problem);
+    }
   } catch (...) {
     LogErrorWithMessage(std::current_exception(), "Failed to load profile");
   }

@@ -148,20 +148,24 @@ StoreEntry(ProfileMap &map, std::string_view key, std::string_view value)
 
 } // namespace
 
-void
+unsigned
 Profile::LoadFile(ProfileMap &map, Path path)
 {
   FileLineReaderA reader{path};
 
+  unsigned ignored = 0;
   char *line;
   while ((line = reader.ReadLine()) != nullptr) {
     const std::string_view text{line};
     if (const auto entry = ParseProfileLine(text))
       StoreEntry(map, entry->key, entry->value);
-    else if (!text.empty() && text.front() != '#')
+    else if (!text.empty() && text.front() != '#') {
+      ++ignored;
       LogFormat("Ignored line {} of {}: no valid entry",
                 reader.GetBufferedReader().GetLineNumber(), path);
+    }
   }
+  return ignored + reader.GetBufferedReader().GetSkippedCount();
 }
 
 namespace {

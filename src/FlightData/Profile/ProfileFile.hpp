@@ -51,9 +51,11 @@ namespace Profile {
  * single-file keys are turned into their path lists, and keys of the old
  * "Vega" settings are dropped.
  *
+ * @return the number of lines that hold no entry (comments not
+ * counted), each logged
  * @throws std::system_error when the file cannot be opened or read
  */
-void
+unsigned
 LoadFile(ProfileMap &map, Path path);
 
 /**

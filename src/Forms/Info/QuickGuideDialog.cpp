@@ -15,6 +15,7 @@
 #include "FlightData/Settings/MapSettings.hpp"
 #include "TaskGlide/TaskBehaviour.hpp"
 #include "Toolkit/Look/DialogLook.hpp"
+#include "Toolkit/Window/Timer.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Resources/Resources.hpp"
@@ -330,6 +331,17 @@ public:
 
   int ShowModal() { return form.ShowModal(); }
 
+  /**
+   * Closes the dialog as its close button does, the answers kept; not
+   * while a disclaimer waits for its answer.  Whether it closes.
+   */
+  bool CloseByItself() noexcept {
+    if (disclaimer_page >= 0 && !disclaimer_accepted)
+      return false;
+    form.SetModalResult(UI::ModalForm::RESULT_CANCEL);
+    return true;
+  }
+
   bool IsDisclaimerAccepted() const noexcept { return disclaimer_accepted; }
   bool GetHideQuickGuide() const noexcept { return hide_quick_guide; }
 
@@ -511,7 +523,8 @@ WelcomeDialog::ConfirmClose() noexcept
 } // namespace
 
 bool
-dlgQuickGuideShowModal(bool force, WelcomeScope scope)
+dlgQuickGuideShowModal(bool force, WelcomeScope scope,
+                       std::function<bool()> close_when)
 {
   const ProgramInfo info = get_program_info();
   const bool simulator = is_simulator_mode();
@@ -529,7 +542,17 @@ dlgQuickGuideShowModal(bool force, WelcomeScope scope)
   }
 
   WelcomeDialog dialog(*main, UIGlobals::GetDialogLook(), due, simulator);
+
+  bool closed = false;
+  UI::PeriodicTimer watch{[&]{
+    if (!closed && close_when() && dialog.CloseByItself())
+      closed = true;
+  }};
+  if (close_when)
+    watch.Schedule(std::chrono::seconds{1});
+
   dialog.ShowModal();
+  watch.Cancel();
 
   if (due.disclaimer) {
     if (!dialog.IsDisclaimerAccepted())

@@ -3,6 +3,7 @@
 #include "Foundation/Util/Hook.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -82,7 +83,11 @@ RestrictWelcome(WelcomeDue due, WelcomeScope scope) noexcept
  * (@p force: always the guide, as from the menu).  The answers go to the
  * profile.
  *
+ * @param close_when asked once a second while the dialog is open: true
+ * closes it as its close button does, answers kept (not while a
+ * disclaimer waits for its answer)
  * @return false only when the disclaimer was shown and not accepted
  */
 bool
-dlgQuickGuideShowModal(bool force, WelcomeScope scope = WelcomeScope::ALL);
+dlgQuickGuideShowModal(bool force, WelcomeScope scope = WelcomeScope::ALL,
+                       std::function<bool()> close_when = {});

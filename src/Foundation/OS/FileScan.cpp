@@ -5,7 +5,13 @@
 #include <algorithm>
 #include <array>
 
+/* the program's own files in the data folder: never offered as data */
 static constexpr std::array IGNORED_FILES{
+  std::string_view{"flarm-range.txt"},
+  std::string_view{"flights.log"},
+  std::string_view{"logbook-files.txt"},
+  std::string_view{"logbook.csv"},
+  std::string_view{"run-end"},
   std::string_view{"zeplor-checklist.txt"},
   std::string_view{"zeplor-checklist.zpc"},
   std::string_view{"zeplor-flarm.txt"},

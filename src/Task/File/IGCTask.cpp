@@ -109,11 +109,27 @@ ListIGCTasks(Path path)
       continue;
 
     IGCDeclarationHeader header;
-    if (!ParseIGCDeclarationHeader(line, header) || header.num_turnpoints == 0 ||
-        header.task_name.empty() || header.task_name == "Task")
+    if (!ParseIGCDeclarationHeader(line, header) || header.num_turnpoints == 0)
       return {};
 
-    return {SevenBit(header.task_name)};
+    if (!header.task_name.empty() && header.task_name != "Task")
+      return {SevenBit(header.task_name)};
+
+    /* a recorder's declaration often has no name (this program's own
+       logger writes none): listed under the file's name, when its
+       points make a task */
+    const std::size_t c = header.num_turnpoints;
+    std::size_t records = 0;
+    while (const char *more = reader.ReadLine()) {
+      const std::string_view l{more};
+      IGCDeclarationTurnpoint tp;
+      if (l.starts_with('C') && ParseIGCDeclarationTurnpoint(l, tp) &&
+          ++records > c + 4)
+        return {};
+    }
+    if (records == c + 2 || records == c + 4)
+      return {std::string{}};
+    return {};
   }
 
   return {};

@@ -528,6 +528,8 @@ TEST(PlaneDialogs, PolarPointsEditInTheUsersUnits)
   ApplyPolarStoreItem(plane, FindItem("ASK-21"));
 
   ui.Then([] {
+    /* no registration: the title alone */
+    EXPECT_EQ(Top().GetCaption(), "Plane Polar");
     auto &points = dynamic_cast<PolarShapeEditWidget &>(*TopRows().GetRow(3).widget);
     /* km/h and m/s: the speed of point 2 as typed in the list */
     EXPECT_NEAR(points.GetField(1, false).GetValue(), 101.9, 1e-9);

@@ -1,5 +1,8 @@
 #include "Dialogs/System/ExitDialog.hpp"
 #include "Dialogs/System/LockBox.hpp"
+#include "FlightData/DerivedInfo.hpp"
+#include "FlightDataBlackboard/UIBlackboard.hpp"
+#include "Shell/Components.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Foundation/OS/DisplayCapabilities.hpp"
 #include "Toolkit/Window/Layout.hpp"
@@ -61,6 +64,19 @@ struct ExitFixture {
   }
 };
 
+/** The flight state says flying until the end of the scope. */
+struct Flying {
+  const DerivedInfo saved = GetUIBlackboard().Calculated();
+
+  Flying() noexcept {
+    GetUIBlackboard().SetCalculated().flight.flying = true;
+  }
+
+  ~Flying() noexcept {
+    GetUIBlackboard().SetCalculated() = saved;
+  }
+};
+
 } // namespace
 
 TEST(ExitDialog, TwoButtonsOnThisPlatform)
@@ -96,6 +112,72 @@ TEST(ExitDialog, QuitsAfterTenSeconds)
 
   EXPECT_TRUE(f.Run(ExitAction::NONE));
   EXPECT_EQ(GetExitAction(), ExitAction::QUIT);
+}
+
+/* in flight one stray press must not end the recording: whatever is
+   pre-selected or focused, the count-down ends in "Cancel" */
+TEST(ExitDialog, InFlightCountsDownToCancel)
+{
+  struct Case {
+    const char *name;
+    ExitAction preselected;
+    int focus;  /* the action button the pilot moves to, -1 for none */
+  };
+  for (const Case c : {
+         Case{"no default", ExitAction::NONE, -1},
+         Case{"restart", ExitAction::RESTART, -1},
+         Case{"focus on Quit", ExitAction::NONE, 0},
+         Case{"focus on Restart", ExitAction::RESTART, 1},
+       }) {
+    SCOPED_TRACE(c.name);
+    ExitFixture f;
+    Flying flying;
+
+    f.ExpectText("Flying: Cancel in 10 s");
+    f.ui.Then([&]{
+      auto *w = OpenPowerWidget(f.ui);
+      ASSERT_NE(w, nullptr);
+      EXPECT_EQ(w->GetCountdownIndex(), -1);
+      EXPECT_FALSE(w->HasFocus());  /* "Cancel" has it */
+      if (c.focus >= 0)
+        w->GetButton(std::size_t(c.focus)).SetFocus();
+    });
+    f.Ticks(8);
+    f.ExpectText("Flying: Cancel in 8 s");
+    f.ui.Then([&]{ EXPECT_EQ(OpenPowerWidget(f.ui)->GetCountdownIndex(), -1); });
+    f.Ticks(32);
+
+    EXPECT_FALSE(f.Run(c.preselected));
+    EXPECT_EQ(GetExitAction(), ExitAction::NONE);
+  }
+}
+
+/* a button still quits in flight, and after the landing the count-down
+   is the ground's again */
+TEST(ExitDialog, InFlightAButtonQuitsAndLandingRestoresTheCountdown)
+{
+  Flying flying;
+  {
+    ExitFixture f;
+    f.ui.Then([&]{ f.ui.ClickOn(OpenPowerWidget(f.ui)->GetButton(0)); });
+    EXPECT_TRUE(f.Run(ExitAction::NONE));
+    EXPECT_EQ(GetExitAction(), ExitAction::QUIT);
+  }
+  {
+    ExitFixture f;
+    GetUIBlackboard().SetCalculated().flight.flying = true;
+    f.ExpectText("Flying: Cancel in 10 s");
+    f.Ticks(4);
+    f.ui.Then([&]{
+      GetUIBlackboard().SetCalculated().flight.flying = false;
+      OpenPowerWidget(f.ui)->GetButton(1).SetFocus();
+    });
+    f.Ticks(1);
+    f.ExpectText("Restart in 10 s");
+    f.Ticks(40);
+    EXPECT_TRUE(f.Run(ExitAction::NONE));
+    EXPECT_EQ(GetExitAction(), ExitAction::RESTART);
+  }
 }
 
 TEST(ExitDialog, DefaultAction)

@@ -24,6 +24,9 @@ struct NetworkFixture {
   bool connected = false;
   decltype(Net::query_internet_connection)::Scoped query{
     Net::query_internet_connection, [this]{ return connected; }};
+  bool backend = true;
+  decltype(network_backend_present)::Scoped backend_seam{
+    network_backend_present, [this]{ return backend; }};
   NetworkConfigWidget panel{ui.GetLook()};
 
   NetworkFixture() {
@@ -81,6 +84,20 @@ TEST(NetworkConfigPanel, RowsShowTheConnectionState)
     EXPECT_TRUE(f.panel.Save(changed));
     EXPECT_FALSE(changed);
   }
+}
+
+/* a machine without the back-end is not told it has one */
+TEST(NetworkConfigPanel, AbsentBackendIsUnknown)
+{
+  NetworkFixture f;
+  f.backend = false;
+  f.panel.Initialise(f.ui.GetMainWindow(), {0, 0, 600, 400});
+  f.panel.Prepare(f.ui.GetMainWindow(), {0, 0, 600, 400});
+  EXPECT_EQ(f.Text(NetworkConfigWidget::BACKEND), "Unknown");
+
+  f.backend = true;
+  f.panel.UpdateStatus();
+  EXPECT_EQ(f.Text(NetworkConfigWidget::BACKEND), "NetworkManager");
 }
 
 TEST(NetworkConfigPanel, SettingsToolFromPath)

@@ -5,6 +5,7 @@
 #include "FlightData/Profile/SystemSettings.hpp"
 #include "Foundation/Geo/GeoPoint.hpp"
 #include "Foundation/OS/FileUtil.hpp"
+#include "Foundation/OS/StatusMessage.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -75,7 +77,8 @@ TEST_F(ProfileFileTest, LoadFileKeepsReadingAfterBrokenLines)
 
   ProfileMap map;
   map.SetString("Existing", "kept");
-  Profile::LoadFile(map, file.c_str());
+  /* comments and blank lines are no loss */
+  EXPECT_EQ(Profile::LoadFile(map, file.c_str()), 3u);
 
   EXPECT_STREQ(map.Get("A"), "2");
   EXPECT_FALSE(map.Exists("B"));
@@ -90,6 +93,35 @@ TEST_F(ProfileFileTest, LoadFileKeepsReadingAfterBrokenLines)
   EXPECT_NE(log.find("Ignored line 4 of " + file.string()), std::string::npos) << log;
 
   EXPECT_THROW(Profile::LoadFile(map, (root / "missing.prf").c_str()), std::system_error);
+}
+
+/* A profile with lines it cannot read (a file of rubbish) is told once,
+   as the other files are: the save that follows leaves no such line. */
+TEST_F(ProfileFileTest, UnreadableLinesAreToldOnce)
+{
+  std::vector<std::string> messages;
+  Hook<void(const char *, const char *)>::Scoped hook{add_status_message,
+    [&](const char *text, const char *data) {
+      messages.push_back(std::string{text} + (data != nullptr ? std::string{" "} + data : ""));
+    }};
+
+  const fs::path file = data / "profiles" / "rubbish.prf";
+  std::string rubbish;
+  for (unsigned i = 0; i < 4000; ++i)
+    rubbish.push_back(char((i * 7919u + 13u) % 251u + 1u));
+  WriteFile(file, "A=\"1\"\n" + rubbish + "\n# mine\n");
+
+  Profile::Load(file.c_str());
+  EXPECT_STREQ(Profile::GetMap().Get("A"), "1");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].starts_with("Error in file rubbish.prf: ")) << messages[0];
+  EXPECT_NE(messages[0].find("rubbish.prf.bak"), std::string::npos) << messages[0];
+
+  Profile::SaveFile(Profile::GetMap(), file.c_str());
+  EXPECT_TRUE(fs::exists(data / "profiles" / "rubbish.prf.bak"));
+  Profile::Clear();
+  Profile::Load(file.c_str());
+  EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(ProfileFileTest, ValuesSurviveSaveAndLoad)

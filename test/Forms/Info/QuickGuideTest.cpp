@@ -243,6 +243,53 @@ TEST_F(WelcomeTest, FirstStartStoresTheAnswers)
   EXPECT_FALSE(ui.GetMainWindow().HasDialog());
 }
 
+/* A take-off while the guide is open closes it with the answers given
+   so far; a disclaimer still waiting for its answer is never closed so. */
+TEST_F(WelcomeTest, CloseWhenClosesWithTheAnswersKept)
+{
+  using namespace std::chrono_literals;
+  bool flying = false;
+  const auto take_off = [&]{ return flying; };
+
+  AllDone();
+  Profile::Set("HideQuickGuideDialogOnStartup", "0");
+  Profile::Set("LastSeenNewsVersion", "0.1");
+  ui.Then([&]{
+    /* news and the guide; the news ticked as seen */
+    Page(1).SetChecked(true);
+    flying = true;
+  });
+  ui.Advance(1s);
+  bool result = false;
+  ui.RunModal([&]{
+    result = dlgQuickGuideShowModal(false, WelcomeScope::AFTER_DISCLAIMER,
+                                    take_off);
+    return 0;
+  }, 30s);
+  EXPECT_FALSE(ui.TimedOut());
+  EXPECT_TRUE(result);
+  EXPECT_STREQ(Profile::Get("LastSeenNewsVersion"), "7.42.1.0");
+
+  /* the disclaimer of a first start stays until it is answered */
+  Profile::Clear();
+  AllDone();
+  Profile::Set("DisclaimerAcknowledgedVersion", "1.0");
+  bool still_open = false;
+  ui.Advance(3s);
+  ui.Then([&]{
+    still_open = ui.GetMainWindow().HasDialog();
+    Pager().GetCloseButton().Click();
+  });
+  answer = IDYES;  /* quit */
+  ui.RunModal([&]{
+    result = dlgQuickGuideShowModal(false, WelcomeScope::DISCLAIMER, take_off);
+    return 0;
+  }, 30s);
+  EXPECT_FALSE(ui.TimedOut());
+  EXPECT_TRUE(still_open);
+  EXPECT_FALSE(result);
+}
+
 TEST_F(WelcomeTest, SimulatorShowsNoDisclaimerNorCloud)
 {
   simulator = true;

@@ -96,6 +96,16 @@ TEST_F(FileScanTest, IgnoredProgramFiles)
 
   EXPECT_TRUE(IsIgnoredDataFile("zeplor-rasp.dat", true));
   EXPECT_FALSE(IsIgnoredDataFile("Zeplor.log", false));   // exact names
+
+  /* the log book's and the FLARM range's own files are no airspace */
+  Touch("logbook-files.txt");
+  Touch("flarm-range.txt");
+  Touch("airspace/mine.txt");
+  EXPECT_EQ(Names({FileType::AIRSPACE}, "*.txt"),
+            (std::vector<std::string>{"mine.txt"}));
+  for (const char *own : {"logbook-files.txt", "logbook.csv", "flarm-range.txt",
+                          "flights.log", "run-end"})
+    EXPECT_TRUE(IsIgnoredDataFile(own, false)) << own;
 }
 
 TEST_F(FileScanTest, WithoutSubdirectoryEveryDataPathRecursively)

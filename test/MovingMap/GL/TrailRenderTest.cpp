@@ -159,6 +159,31 @@ TEST_F(TrailRender, OnePointDrawsOnlyThePieceToTheAircraft)
     << surface(mid.x, mid.y);
 }
 
+/* The position lost: the map's aircraft point is no place (the map
+   passes its corner), and no piece leads to it. */
+TEST_F(TrailRender, LostPositionDrawsNoPieceToTheAircraft)
+{
+  TrailLook look;
+  look.Initialise(0, false);
+  TraceRecorder recorder(false);
+  Feed(recorder, 1000, kCenter, 0);
+
+  const auto view = View(window_size, 0.05);
+  MoreData lost = Fix(1010, kCenter, 0);
+  lost.location_available.Clear();
+  TrailRenderer renderer(look);
+  Surface surface(window_size);
+  renderer.Draw(surface.GetCanvas(), recorder, view, 0, false, {0, 0}, lost,
+                Flying(), TrailSettings(0, false));
+
+  /* half way from the fix to the corner: nothing */
+  const PixelPoint fix = view.GeoToScreen(kCenter);
+  for (int i = 1; i < 8; ++i) {
+    const int x = fix.x * i / 8, y = fix.y * i / 8;
+    EXPECT_EQ(surface(x, y), kWhite) << x << "," << y;
+  }
+}
+
 /* In spline mode too the newest piece reaches the aircraft: no gap. */
 TEST_F(TrailRender, SplineModeReachesTheAircraft)
 {

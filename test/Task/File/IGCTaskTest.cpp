@@ -57,10 +57,15 @@ TEST(IgcDeclarationTask, RecordCounts)
     {IgcText(Header(2, "Two"), 5), {}, {"Two"}},
     {IgcText(Header(2, "Two"), 3), {}, {"Two"}},
     {IgcText(Header(0, "None"), 2), {"P0", "P1"}, {}},
-    {IgcText(Header(1, "Task"), 3), {"P0", "P1", "P2"}, {}},
-    {IgcText(Header(1, ""), 3), {"P0", "P1", "P2"}, {}},
+    /* no name of its own: listed under the file's name, when the
+       points make a task */
+    {IgcText(Header(1, "Task"), 3), {"P0", "P1", "P2"}, {""}},
+    {IgcText(Header(1, ""), 3), {"P0", "P1", "P2"}, {""}},
+    {IgcText(Header(1, ""), 5), {"P1", "P2", "P3"}, {""}},
+    {IgcText(Header(1, ""), 4), {}, {}},
+    {IgcText(Header(1, "Task"), 6), {}, {}},
     {IgcText(Header(1, "M\xc3\xbchle"), 3), {"P0", "P1", "P2"}, {"Mhle"}},
-    {IgcText(Header(2), 4, false), {"Start", "Turnpoint #1", "Turnpoint #2", "Finish"}, {}},
+    {IgcText(Header(2), 4, false), {"Start", "Turnpoint #1", "Turnpoint #2", "Finish"}, {""}},
     {IgcText(Header(2, "Bad", "065960"), 4), {}, {}},
     {IgcText(Header(2, "Bad", "245902"), 4), {}, {}},
     /* malformed point lines are skipped, so the count check fails */
@@ -143,7 +148,11 @@ TEST(IgcDeclarationTask, PublicFlights)
     const std::string path = std::string{ZEPLOR_SHARED_DATA_DIR} + "/igc/" + c.file;
     const auto file = TaskFile::Create(path.c_str());
     ASSERT_NE(file, nullptr) << c.file;
-    EXPECT_TRUE(file->GetList().empty()) << c.file;
+    /* unnamed (or "Task"): listed under the file's name when it makes
+       a task */
+    EXPECT_EQ(file->GetList(), c.size == 0 ? std::vector<std::string>{}
+                                           : std::vector<std::string>{""})
+      << c.file;
     const auto task = file->GetTask(DefaultBehaviour(), nullptr, 7);
     if (c.size == 0) {
       EXPECT_EQ(task, nullptr) << c.file;
