@@ -10,6 +10,7 @@
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/Path.hpp"
 #include "Toolkit/Controls/TextButtonRenderer.hpp"
+#include "support/TempDir.hpp"
 #include "support/UiTestDriver.hpp"
 
 #include <gtest/gtest.h>
@@ -30,11 +31,10 @@ protected:
   fs::path root;
 
   void SetUp() override {
-    root = fs::path(testing::TempDir()) /
-      (std::string("file-field-") +
-       testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root);
+    /* a folder of its own: two runs of this program may overlap */
+    root = TestUtil::MakeTempDirectory(
+      std::string("file-field-") +
+      testing::UnitTest::GetInstance()->current_test_info()->name());
     SetPrimaryDataPath(Path(root.c_str()));
   }
 
