@@ -198,8 +198,13 @@ void
 GlideComputerAirData::CruiseGlideRatio(const MoreData &basic,
                                        DerivedInfo &calculated) noexcept
 {
+  if (!basic.location_available) {
+    calculated.cruise_gr = INVALID_GLIDE_RATIO;
+    return;
+  }
+
   CirclingInfo &c = calculated.circling;
-  if (c.circling || !basic.location_available || !basic.HasAltitude())
+  if (c.circling || !basic.HasAltitude())
     return;
 
   if (c.cruise_start_time >= 0 && c.cruise_start_location.IsValid())

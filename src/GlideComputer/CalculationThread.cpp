@@ -103,7 +103,9 @@ CalculationThread::CopyIn(bool &forced) noexcept
   glide_computer.settings = settings;
   forced = force;
   force = false;
-  return old_stamp.IsOlderThan(new_stamp);
+  /* a lost position is news too: what was computed from it goes */
+  return old_stamp.IsOlderThan(new_stamp) ||
+    (old_stamp.IsValid() && !new_stamp.IsValid());
 }
 
 void

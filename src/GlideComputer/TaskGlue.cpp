@@ -65,7 +65,19 @@ GlideComputerRoute::Update(const MoreData &basic, DerivedInfo &calculated, const
   last_active_index = active_index;
   last_task_mode = task_mode;
 
-  if (planner == nullptr || !basic.location_available || !basic.HasAltitude())
+  if (planner == nullptr)
+    return;
+
+  if (!basic.location_available) {
+    /* reach and route start at the aircraft, which is nowhere now */
+    calculated.terrain_base_valid = false;
+    calculated.planned_route_size = 0;
+    calculated.terrain_warning_location = GeoPoint::Invalid();
+    planner->ClearReach();
+    return;
+  }
+
+  if (!basic.HasAltitude())
     return;
 
   const RoutePlannerConfig &config = settings.task.route_planner;
@@ -271,6 +283,11 @@ TaskGlue::UpdateTask(const MoreData &basic, DerivedInfo &calculated, const Compu
   task.common_stats = lease->GetCommonStats();
   calculated.task_stats = task.task_stats;
   calculated.ordered_task_stats = task.ordered_task_stats;
+  if (!basic.location_available) {
+    /* once the GPS is lost, no arrival or distance of its last fix */
+    calculated.task_stats.ForgetPosition();
+    calculated.ordered_task_stats.ForgetPosition();
+  }
   calculated.landable_reachable = task.common_stats.landable_reachable;
   calculated.glide_polar_task = lease->GetGlidePolar();
   calculated.task_mode = std::uint8_t(lease->GetMode());

@@ -32,6 +32,23 @@ TaskSegmentStats::Reset() noexcept
 }
 
 void
+TaskSegmentStats::ForgetPosition() noexcept
+{
+  vector_remaining = GeoVector::Invalid();
+  time_remaining_now = 0;
+  time_remaining_start = 0;
+  time_planned = 0;
+  gradient = 0;
+  remaining_effective.Reset();
+  remaining.Reset();
+  planned.Reset();
+  solution_planned.Reset();
+  solution_remaining.Reset();
+  solution_mc0.Reset();
+  vario = 0;
+}
+
+void
 TaskSegmentStats::SetTimes(double until_start, double start, double now) noexcept
 {
   time_started = start;
@@ -93,4 +110,16 @@ TaskStats::Reset() noexcept
 
   start.Reset();
   window.Reset();
+}
+
+void
+TaskStats::ForgetPosition() noexcept
+{
+  total.ForgetPosition();
+  current_leg.ForgetPosition();
+  /* 999 is no ratio at all */
+  glide_required = 999;
+  inst_speed_slow = -1;
+  inst_speed_fast = -1;
+  inside_oz = false;
 }

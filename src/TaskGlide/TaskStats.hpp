@@ -60,6 +60,10 @@ struct TaskSegmentStats {
 
   void Reset() noexcept;
 
+  /** Drops what was measured from the aircraft: the remaining vector,
+      distances, times and glide solutions. */
+  void ForgetPosition() noexcept;
+
   /**
    * @param until_start seconds until the start
    * @param start seconds of the day the segment started, -1 when not
@@ -145,4 +149,8 @@ struct TaskStats {
   TaskWindowStats window;
 
   void Reset() noexcept;
+
+  /** Keeps the task and its progress, but nothing measured from a
+      position that is gone. */
+  void ForgetPosition() noexcept;
 };

@@ -2,6 +2,7 @@
 #include "GlideComputer/TaskGlue.hpp"
 #include "FlightData/DerivedInfo.hpp"
 #include "FlightData/MoreData.hpp"
+#include "FlightData/GlideRatio.hpp"
 #include "Task/Manager/ProtectedTaskManager.hpp"
 #include "Task/Manager/TaskManager.hpp"
 #include "Task/Unordered/GotoTask.hpp"
@@ -133,4 +134,62 @@ TEST(GlideComputer, AutomaticMacCreadyKeepsSmallChangesOut)
     EXPECT_DOUBLE_EQ(calculated.auto_mac_cready, s.stored);
     EXPECT_EQ(calculated.auto_mac_cready_available, Validity(s.stamp));
   }
+}
+
+TEST(GlideComputer, ALostPositionLeavesNoValueOfItsLastFix)
+{
+  TaskFixture f;
+  ComputerSettings settings = ReplayRig::WithoutContest();
+  ReplayRig rig(settings, &f.db, nullptr, &f.ptm, nullptr);
+
+  /* take off, which gives a goto task back to the field, and glide
+     away from it */
+  SyntheticFlight flight(UnorderedTest::kOrigin, 300, 36000);
+  flight.Stand(20).GroundRoll(40, 25).AeroTow(120, 30, 3)
+    .Glide(120, 30, 1);
+  for (const auto &r : flight.records)
+    rig.Feed(r);
+  ASSERT_TRUE(rig.Calculated().flight.flying);
+
+  struct Value {
+    const char *name;
+    bool (*known)(const DerivedInfo &);
+  };
+  static constexpr Value values[] = {
+    {"leg arrival", [](const DerivedInfo &c) {
+      return c.task_stats.current_leg.solution_remaining.IsOk(); }},
+    {"leg MC0 arrival", [](const DerivedInfo &c) {
+      return c.task_stats.current_leg.solution_mc0.IsOk(); }},
+    {"final arrival", [](const DerivedInfo &c) {
+      return c.task_stats.total.solution_remaining.IsOk(); }},
+    {"leg distance", [](const DerivedInfo &c) {
+      return c.task_stats.current_leg.vector_remaining.distance >= 0; }},
+    {"task distance to go", [](const DerivedInfo &c) {
+      return c.task_stats.total.remaining.distance >= 0; }},
+    {"required glide ratio", [](const DerivedInfo &c) {
+      return c.task_stats.glide_required > 0 &&
+        IsValidGlideRatio(c.task_stats.glide_required); }},
+    {"average glide ratio", [](const DerivedInfo &c) {
+      return c.average_gr != 0; }},
+    {"cruise glide ratio", [](const DerivedInfo &c) {
+      return IsValidGlideRatio(c.cruise_gr); }},
+    {"instantaneous glide ratio", [](const DerivedInfo &c) {
+      return IsValidGlideRatio(c.gr); }},
+  };
+
+  for (const Value &v : values)
+    EXPECT_TRUE(v.known(rig.Calculated())) << "with a fix: " << v.name;
+
+  NMEAInfo lost = flight.records.back();
+  lost.location_available.Clear();
+  lost.time += 1;
+  StampReplayRecord(lost, lost.time);
+  rig.Feed(lost);
+
+  const DerivedInfo &shown = rig.Calculated();
+  for (const Value &v : values)
+    EXPECT_FALSE(v.known(shown)) << "GPS lost: " << v.name;
+  /* the task itself stays */
+  EXPECT_TRUE(shown.task_stats.task_valid);
+  EXPECT_TRUE(shown.flight.flying);
 }

@@ -371,3 +371,34 @@ TEST(CalculationThread, WithoutFixOnlyCopiesBack)
   Clock::time_point t;
   EXPECT_TRUE(notifications.WaitFor(1, t));
 }
+
+TEST(CalculationThread, ALostFixIsProcessedOnce)
+{
+  CallRecorder notifications;
+  const Hook<void()>::Scoped hook{send_data_notify, [&] { notifications(); }};
+
+  DeviceBlackboard blackboard;
+  ComputerSettings settings;
+  GlideComputer computer(settings, nullptr, nullptr, nullptr, nullptr);
+  computer.ResetFlight(true);
+  CalculationThread calculation(blackboard, computer);
+  Running running{calculation};
+
+  Clock::time_point t;
+  SetBasicFix(blackboard, 100, false);
+  calculation.Trigger();
+  ASSERT_TRUE(notifications.WaitFor(1, t));
+
+  {
+    const std::lock_guard lock{blackboard.mutex};
+    blackboard.SetBasic().location_available.Clear();
+  }
+  calculation.Trigger();
+  ASSERT_TRUE(notifications.WaitFor(2, t));
+
+  /* no position again is no news; a forced run is the next one */
+  calculation.Trigger();
+  calculation.SetPolarSettings(settings.polar);
+  ASSERT_TRUE(notifications.WaitFor(3, t));
+  EXPECT_EQ(notifications.Count(), 3u);
+}

@@ -142,9 +142,13 @@ TeamCodeComputer::ComputeOwnTeamCode(const MoreData &basic,
                                      const GeoPoint &reference,
                                      std::chrono::steady_clock::time_point now) noexcept
 {
-  if (own_code_computed && now - last_own_code < 10s && now >= last_own_code)
+  if (!basic.location_available) {
+    /* the code says where we are: none without a position */
+    calculated.own_team_code.clear();
+    own_code_computed = false;
     return;
-  if (!basic.location_available)
+  }
+  if (own_code_computed && now - last_own_code < 10s && now >= last_own_code)
     return;
 
   last_own_code = now;
