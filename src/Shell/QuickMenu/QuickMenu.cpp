@@ -377,23 +377,15 @@ public:
       return b.IsVisible() && b.IsEnabled();
     };
 
+    /* the page's first button in menu order, the same at every size:
+       the middle one was a different action at each, and Enter on it
+       could drop a marker */
     const unsigned page = p.current_page;
-    const unsigned used_rows = p.RowsOn(page);
-    const int middle_row = used_rows / 2, middle_column = p.columns / 2;
-    int best = -1, best_distance = 0;
     for (unsigned i = page * s; i < grid.items.size() && i < (page + 1) * s; ++i) {
-      if (!selectable(i))
-        continue;
-      const int d = std::abs(int(p.ColumnOf(i)) - middle_column) +
-        std::abs(int(p.RowOf(i)) - middle_row);
-      if (best < 0 || d < best_distance) {
-        best = i;
-        best_distance = d;
+      if (selectable(i)) {
+        grid.items[i]->SetFocus();
+        return true;
       }
-    }
-    if (best >= 0) {
-      grid.items[best]->SetFocus();
-      return true;
     }
 
     /* this page has nothing to press: the first page that has */

@@ -112,15 +112,36 @@ TEST(ClassicQuickMenu, PagesShowInTheCaptionAndEnableThePageButtons)
       EXPECT_EQ(Top(ui).GetCaption(), "Quick Menu");
       EXPECT_FALSE(Top(ui).GetButtonPanel().GetButton(0).IsEnabled());
       EXPECT_FALSE(Top(ui).GetButtonPanel().GetButton(1).IsEnabled());
-      /* the first focus: the middle of the page */
-      const unsigned rows = s / 3;
-      EXPECT_EQ(View(ui).GetFocusedIndex(), int(rows / 2 * 3 + 1));
+      EXPECT_EQ(View(ui).GetFocusedIndex(), 0);
     });
     /* "Close" */
     ui.Then([&] { Top(ui).GetButtonPanel().GetButton(2).Click(); });
     EXPECT_EQ(ui.RunModal([&] {
       return ShowClassicQuickMenu(ui.GetMainWindow(), menu);
     }), -1);
+  }
+}
+
+TEST(ClassicQuickMenu, FirstFocusIsTheSameAtEverySize)
+{
+  struct Case {
+    PixelSize size;
+    std::set<unsigned> disabled;
+    int focus;
+  };
+  const Case cases[] = {
+    {{1280, 800}, {}, 0}, {{480, 800}, {}, 0}, {{800, 480}, {}, 0},
+    {{640, 480}, {}, 0}, {{800, 480}, {0, 1}, 2},
+  };
+
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size.width << "x" << c.size.height
+                 << " " << c.disabled.size() << " disabled");
+    UiTest::Driver ui({.size = c.size});
+    const Menu menu = MakeMenu(Menu::MAX_ITEMS, c.disabled);
+    ui.Then([&] { EXPECT_EQ(View(ui).GetFocusedIndex(), c.focus); });
+    ui.Key(SDLK_ESCAPE);
+    ui.RunModal([&] { return ShowClassicQuickMenu(ui.GetMainWindow(), menu); });
   }
 }
 
