@@ -29,17 +29,31 @@ constexpr SettingsToolCommand default_tools[] = {
 /* the settings tool manages the connections */
 constexpr const char *backend_name = "NetworkManager";
 
+bool
+IsBackendPresent() noexcept
+{
+  try {
+    return network_backend_present();
+  } catch (...) {
+    return false;
+  }
+}
+
 /** The back-end's name, or "Unknown" where it does not run: a name the
     machine does not have misleads. */
 const char *
-BackendText() noexcept
+BackendText(bool present) noexcept
 {
-  bool present = false;
-  try {
-    present = network_backend_present();
-  } catch (...) {
-  }
   return present ? backend_name : TranslateText("Unknown");
+}
+
+/** Without the back-end nothing here knows the connection: a route
+    alone is no "Connected". */
+const char *
+ConnectivityText(bool present) noexcept
+{
+  return TranslateText(ToString(present ? GetInternetConnectionState()
+                                : InternetConnectionState::UNKNOWN));
 }
 
 } // namespace
@@ -110,7 +124,8 @@ NetworkConfigWidget::Prepare(ContainerWindow &, const PixelRect &)
               TranslateText("IPv4 address of the active WiFi interface."),
               TranslateText("Unknown"));
   AddReadOnly(TranslateTextInContext("Setting", "Backend"),
-              TranslateText("WiFi service used by the device."), BackendText());
+              TranslateText("WiFi service used by the device."),
+              BackendText(IsBackendPresent()));
   AddButton(TranslateTextInContext("Button", "WiFi List"),
             [this]{ OpenWiFiSettings(); });
 
@@ -137,10 +152,10 @@ NetworkConfigWidget::UpdateStatus() noexcept
     return;
 
   SetText(STATUS, TranslateText("Managed by system settings."));
-  SetText(CONNECTIVITY,
-          TranslateText(ToString(GetInternetConnectionState())));
+  const bool present = IsBackendPresent();
+  SetText(CONNECTIVITY, ConnectivityText(present));
   SetText(IP_ADDRESS, TranslateText("Unknown"));
-  SetText(BACKEND, BackendText());
+  SetText(BACKEND, BackendText(present));
 }
 
 void

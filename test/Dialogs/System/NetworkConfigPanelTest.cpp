@@ -91,13 +91,17 @@ TEST(NetworkConfigPanel, AbsentBackendIsUnknown)
 {
   NetworkFixture f;
   f.backend = false;
+  f.connected = true;
   f.panel.Initialise(f.ui.GetMainWindow(), {0, 0, 600, 400});
   f.panel.Prepare(f.ui.GetMainWindow(), {0, 0, 600, 400});
   EXPECT_EQ(f.Text(NetworkConfigWidget::BACKEND), "Unknown");
+  /* a route of its own says nothing without the back-end */
+  EXPECT_EQ(f.Text(NetworkConfigWidget::CONNECTIVITY), "Unknown");
 
   f.backend = true;
   f.panel.UpdateStatus();
   EXPECT_EQ(f.Text(NetworkConfigWidget::BACKEND), "NetworkManager");
+  EXPECT_EQ(f.Text(NetworkConfigWidget::CONNECTIVITY), "Connected");
 }
 
 TEST(NetworkConfigPanel, SettingsToolFromPath)
