@@ -1,4 +1,5 @@
 #include "DataFileName.hpp"
+#include "Foundation/Util/StringCompare.hpp"
 
 bool
 IsDataDirectoryName(std::string_view name) noexcept
@@ -56,15 +57,6 @@ IsTaskFileName(std::string_view name) noexcept
 
   /* a stem, then ".tsk" in any case */
   constexpr std::string_view extension = ".tsk";
-  if (rest.size() <= extension.size())
-    return false;
-  const std::string_view end = rest.substr(rest.size() - extension.size());
-  for (std::size_t i = 0; i < extension.size(); ++i) {
-    char c = end[i];
-    if (c >= 'A' && c <= 'Z')
-      c = char(c - 'A' + 'a');
-    if (c != extension[i])
-      return false;
-  }
-  return true;
+  return rest.size() > extension.size() &&
+    StringEndsWithIgnoreCase(rest, extension);
 }

@@ -7,6 +7,7 @@
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Util/StaticString.hpp"
+#include "Foundation/Util/StringCompare.hpp"
 #include "Foundation/Util/UTF8.hpp"
 
 #include <fmt/format.h>
@@ -20,19 +21,6 @@ LogInternalLink(const char *url) noexcept
   LogFormat("Internal link not handled: {}", url != nullptr ? url : "");
   return false;
 }
-
-static bool
-EqualsIgnoreCase(std::string_view a, std::string_view b) noexcept
-{
-  return a.size() == b.size() &&
-    std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-      const auto lower = [](char c) {
-        return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-      };
-      return lower(x) == lower(y);
-    });
-}
-
 static void
 VhfMessage(const char *text)
 {
@@ -60,9 +48,9 @@ HandleVhfLink(const char *url, const char *label)
 
   const std::string_view which = u.substr(hash + 1);
   bool active;
-  if (EqualsIgnoreCase(which, "standby"))
+  if (StringIsEqualIgnoreCase(which, "standby"))
     active = false;
-  else if (EqualsIgnoreCase(which, "active"))
+  else if (StringIsEqualIgnoreCase(which, "active"))
     active = true;
   else {
     VhfMessage(N_("Use #standby or #active after the frequency (example: vhf:122.800#standby)."));

@@ -1,5 +1,6 @@
 #include "FileUtil.hpp"
 #include "KeepAside.hpp"
+#include "Foundation/Util/StringCompare.hpp"
 
 #include <dirent.h>
 #include <stdio.h>
@@ -13,12 +14,6 @@
 #include <string>
 
 namespace {
-
-constexpr char
-ToLowerASCII(char ch) noexcept
-{
-  return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
-}
 
 bool
 Stat(Path path, struct stat &st) noexcept

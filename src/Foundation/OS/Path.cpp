@@ -1,4 +1,5 @@
 #include "Path.hpp"
+#include "Foundation/Util/StringCompare.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -16,12 +17,6 @@ FindLastSeparator(const char *s) noexcept
   if (backslash == nullptr)
     return slash;
   return slash > backslash ? slash : backslash;
-}
-
-constexpr char
-ToLowerASCII(char ch) noexcept
-{
-  return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
 }
 
 std::unique_ptr<char[]>

@@ -2,16 +2,6 @@
 #include "StringSplit.hpp"
 #include "StringStrip.hpp"
 
-namespace {
-
-constexpr char
-ToLowerASCII(char ch) noexcept
-{
-  return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
-}
-
-} // namespace
-
 bool
 StringIsEqualIgnoreCase(std::string_view a, std::string_view b) noexcept
 {
@@ -32,11 +22,10 @@ StartsWithIgnoreCase(std::string_view s, std::string_view prefix) noexcept
 }
 
 bool
-StringEndsWithIgnoreCase(const char *s, const char *suffix) noexcept
+StringEndsWithIgnoreCase(std::string_view s, std::string_view suffix) noexcept
 {
-  const std::string_view a{s}, b{suffix};
-  return a.size() >= b.size() &&
-    StringIsEqualIgnoreCase(a.substr(a.size() - b.size()), b);
+  return s.size() >= suffix.size() &&
+    StringIsEqualIgnoreCase(s.substr(s.size() - suffix.size()), suffix);
 }
 
 bool

@@ -14,12 +14,19 @@ RemoveSuffix(std::string_view &s, std::string_view suffix) noexcept
   return true;
 }
 
+/** ASCII letters to lower case; every other byte as it is. */
+constexpr char
+ToLowerASCII(char ch) noexcept
+{
+  return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
+}
+
 /** ASCII letters compared ignoring case. */
 [[gnu::pure]] bool
 StartsWithIgnoreCase(std::string_view s, std::string_view prefix) noexcept;
 
 [[gnu::pure]] bool
-StringEndsWithIgnoreCase(const char *s, const char *suffix) noexcept;
+StringEndsWithIgnoreCase(std::string_view s, std::string_view suffix) noexcept;
 
 [[gnu::pure]] inline bool
 StringIsEqual(const char *a, const char *b) noexcept

@@ -1,4 +1,5 @@
 #include "DownloadFilePicker.hpp"
+#include "Foundation/Util/StringCompare.hpp"
 #include "DownloadFilePickerWidget.hpp"
 #include "CountryTable.hpp"
 #include "Storage/Download/DownloadManager.hpp"
@@ -47,8 +48,7 @@ ToLower(std::string_view s)
 {
   std::string r{s};
   for (char &c : r)
-    if (c >= 'A' && c <= 'Z')
-      c = char(c - 'A' + 'a');
+    c = ToLowerASCII(c);
   return r;
 }
 

@@ -1,5 +1,6 @@
 #include "DownloadCheck.hpp"
 #include "Foundation/OS/Translation.hpp"
+#include "Foundation/Util/StringCompare.hpp"
 
 #include <algorithm>
 #include <array>
@@ -11,21 +12,6 @@
 namespace {
 
 constexpr std::string_view zip_magic{"PK\x03\x04", 4};
-
-bool
-StartsWithIgnoreCase(std::string_view s, std::string_view prefix) noexcept
-{
-  if (s.size() < prefix.size())
-    return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z')
-      c = char(c - 'A' + 'a');
-    if (c != prefix[i])
-      return false;
-  }
-  return true;
-}
 
 bool
 LooksLikeWebPage(std::string_view s) noexcept

@@ -1,5 +1,6 @@
 #include "OpenWithShell.hpp"
 #include "Foundation/Util/NumberParser.hpp"
+#include "Foundation/Util/StringCompare.hpp"
 #include "Foundation/OS/LogFile.hpp"
 
 #include <spawn.h>
@@ -50,26 +51,9 @@ SchemeLength(std::string_view s) noexcept
 }
 
 bool
-StartsWithIgnoreCase(std::string_view s, std::string_view prefix) noexcept
-{
-  if (s.size() < prefix.size())
-    return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char ch = s[i];
-    if (ch >= 'A' && ch <= 'Z')
-      ch = char(ch - 'A' + 'a');
-    if (ch != prefix[i])
-      return false;
-  }
-  return true;
-}
-
-bool
 EndsWithDesktop(std::string_view s) noexcept
 {
-  constexpr std::string_view suffix = ".desktop";
-  return s.size() >= suffix.size() &&
-    StartsWithIgnoreCase(s.substr(s.size() - suffix.size()), suffix);
+  return StringEndsWithIgnoreCase(s, ".desktop");
 }
 
 /** The local path of a "file:" URI (percent-decoded), or empty when it
@@ -85,7 +69,7 @@ FileUriToPath(std::string_view uri) noexcept
       return {};
     const std::string_view host = rest.substr(0, slash);
     if (!host.empty() &&
-        !(host.size() == 9 && StartsWithIgnoreCase(host, "localhost")))
+        !StringIsEqualIgnoreCase(host, "localhost"))
       return {};
     rest.remove_prefix(slash);
   }

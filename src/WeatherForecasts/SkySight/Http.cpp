@@ -1,4 +1,5 @@
 #include "Http.hpp"
+#include "Foundation/Util/StringCompare.hpp"
 #include "Errors.hpp"
 #include "NetClient/Curl/CoRequest.hpp"
 #include "NetClient/Curl/Easy.hpp"
@@ -84,8 +85,7 @@ GetOrigin(const char *url) noexcept
 
   /* host names are case-blind */
   for (char &ch : origin.host)
-    if (ch >= 'A' && ch <= 'Z')
-      ch = char(ch - 'A' + 'a');
+    ch = ToLowerASCII(ch);
   return origin;
 }
 
