@@ -235,16 +235,37 @@ TEST(Program, WeatherDialogOpensEachTabAndGatesTheAccountServices)
       return;
     static_cast<DataFieldString &>(form->GetDataField(0)).ModifyValue("pilot@example.org");
     static_cast<DataFieldString &>(form->GetDataField(1)).ModifyValue(PASSWORD);
-    auto &panel = login.GetButtonPanel();
-    for (unsigned i = 0; i < panel.GetCount(); ++i) {
-      Button &b = panel.GetButton(i);
-      const auto *text = dynamic_cast<const TextButtonRenderer *>(&b.GetRenderer());
-      if (text != nullptr && text->GetCaption() == "Continue")
-        proceed = E2E::CentreOf(b);
-    }
   });
   ASSERT_TRUE(gated);
-  ASSERT_GE(proceed.x, 0);
+
+  /* the new values may lay the gate out again: click where "Continue"
+     stays, not where it was before */
+  auto find_continue = [&]{
+    PixelPoint at{-1, -1};
+    program.OnUI([&]{
+      TabWidget *tabs = DialogTabs();
+      auto *gate = tabs != nullptr
+        ? dynamic_cast<WeatherCredentialGateWidget *>(&tabs->GetWidget(0))
+        : nullptr;
+      if (gate == nullptr)
+        return;
+      auto &panel =
+        static_cast<ButtonPanelWidget &>(gate->GetLogin()).GetButtonPanel();
+      for (unsigned i = 0; i < panel.GetCount(); ++i) {
+        Button &b = panel.GetButton(i);
+        const auto *text = dynamic_cast<const TextButtonRenderer *>(&b.GetRenderer());
+        if (text != nullptr && text->GetCaption() == "Continue" &&
+            b.IsVisible() && b.IsEnabled())
+          at = E2E::CentreOf(b);
+      }
+    });
+    return at;
+  };
+  ASSERT_TRUE(E2E::Program::WaitFor([&]{
+    const PixelPoint previous = proceed;
+    proceed = find_continue();
+    return proceed.x >= 0 && proceed == previous;
+  }));
   program.Click(proceed);
 
   EXPECT_TRUE(E2E::Program::WaitFor([&]{

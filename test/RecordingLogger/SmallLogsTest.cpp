@@ -207,8 +207,9 @@ TEST(FlightLogger, RecordingEndsInFlight)
     {"cut-off", {{"2024-07-03-ZPL-AAA-01.igc", std::string(header) + fix}}, 0, true},
     {"signed", {{"2024-07-03-ZPL-AAA-01.igc", std::string(header) + fix + signature}},
      0, false},
+    /* the file is written after "now" was read: a minute's margin */
     {"an-hour-ago", {{"2024-07-03-ZPL-AAA-01.igc", std::string(header) + fix}},
-     3600, false},
+     3600 + 60, false},
     {"no-fix", {{"2024-07-03-ZPL-AAA-01.igc", header}}, 0, false},
     {"newer-signed", {{"2024-07-03-ZPL-AAA-01.igc", std::string(header) + fix},
                       {"2024-07-03-ZPL-AAA-02.igc", std::string(header) + fix + signature}},
