@@ -23,24 +23,6 @@ LooksLikeWebPage(std::string_view s) noexcept
   return false;
 }
 
-/** The first line that is neither empty nor a "*" comment. */
-std::string_view
-FirstContentLine(std::string_view s) noexcept
-{
-  while (!s.empty()) {
-    const auto nl = s.find('\n');
-    std::string_view line = s.substr(0, nl);
-    if (!line.empty() && line.back() == '\r')
-      line.remove_suffix(1);
-    if (!line.empty() && line.front() != '*')
-      return line;
-    if (nl == s.npos)
-      break;
-    s.remove_prefix(nl + 1);
-  }
-  return {};
-}
-
 bool
 ContainsAirspaceRecord(std::string_view s) noexcept
 {
