@@ -166,9 +166,10 @@ TEST(GlideComputer, ALostPositionLeavesNoValueOfItsLastFix)
       return c.task_stats.current_leg.vector_remaining.distance >= 0; }},
     {"task distance to go", [](const DerivedInfo &c) {
       return c.task_stats.total.remaining.distance >= 0; }},
+    /* a ratio, or "+++" (0 or less): anything but "---" */
     {"required glide ratio", [](const DerivedInfo &c) {
-      return c.task_stats.glide_required > 0 &&
-        IsValidGlideRatio(c.task_stats.glide_required); }},
+      const double g = c.task_stats.glide_required;
+      return g <= 0 || IsValidGlideRatio(g); }},
     {"average glide ratio", [](const DerivedInfo &c) {
       return c.average_gr != 0; }},
     {"cruise glide ratio", [](const DerivedInfo &c) {
