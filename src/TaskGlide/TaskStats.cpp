@@ -6,29 +6,17 @@ void
 TaskSegmentStats::Reset() noexcept
 {
   location_remaining = GeoPoint::Invalid();
-  vector_remaining = GeoVector::Invalid();
   next_leg_vector = GeoVector::Invalid();
 
   time_started = -1;
   time_elapsed = 0;
-  time_remaining_now = 0;
-  time_remaining_start = 0;
-  time_planned = 0;
 
-  gradient = 0;
-
-  remaining_effective.Reset();
-  remaining.Reset();
-  planned.Reset();
   travelled.Reset();
   extra.Reset();
-
-  solution_planned.Reset();
   solution_travelled.Reset();
-  solution_remaining.Reset();
-  solution_mc0.Reset();
 
-  vario = 0;
+  /* and all that is measured from the aircraft */
+  ForgetPosition();
 }
 
 void

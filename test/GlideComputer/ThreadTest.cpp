@@ -109,6 +109,21 @@ SetBasicFix(DeviceBlackboard &blackboard, double clock, bool replay)
   basic.gps.replay = replay;
 }
 
+/** A calculation thread over a glide computer of its own, not started,
+    with the data notifications counted. */
+struct CalculationRig {
+  CallRecorder notifications;
+  const Hook<void()>::Scoped hook{send_data_notify, [this] { notifications(); }};
+  DeviceBlackboard blackboard;
+  ComputerSettings settings;
+  GlideComputer computer{settings, nullptr, nullptr, nullptr, nullptr};
+  CalculationThread calculation{blackboard, computer};
+
+  CalculationRig() {
+    computer.ResetFlight(true);
+  }
+};
+
 /** Device slots that are never opened. */
 class NoPorts final : public PortServices {
 public:
@@ -303,14 +318,10 @@ TEST(CalculationThread, FixesAreProcessedAtMostEvery450ms)
 
   for (const bool replay : {false, true}) {
     SCOPED_TRACE(replay ? "replay" : "devices");
-    CallRecorder notifications;
-    const Hook<void()>::Scoped hook{send_data_notify, [&] { notifications(); }};
-
-    DeviceBlackboard blackboard;
-    ComputerSettings settings;
-    GlideComputer computer(settings, nullptr, nullptr, nullptr, nullptr);
-    computer.ResetFlight(true);
-    CalculationThread calculation(blackboard, computer);
+    CalculationRig rig;
+    auto &notifications = rig.notifications;
+    auto &blackboard = rig.blackboard;
+    auto &calculation = rig.calculation;
     Running running{calculation};
 
     Clock::time_point first, second;
@@ -339,23 +350,19 @@ TEST(CalculationThread, FixesAreProcessedAtMostEvery450ms)
 
 TEST(CalculationThread, WithoutFixOnlyCopiesBack)
 {
-  CallRecorder notifications;
-  const Hook<void()>::Scoped hook{send_data_notify, [&] { notifications(); }};
-
-  DeviceBlackboard blackboard;
-  ComputerSettings settings;
-  GlideComputer computer(settings, nullptr, nullptr, nullptr, nullptr);
-  computer.ResetFlight(true);
+  CalculationRig rig;
+  auto &notifications = rig.notifications;
+  auto &blackboard = rig.blackboard;
+  auto &calculation = rig.calculation;
 
   /* a wind two hours old, in the computer and on the blackboard */
-  computer.calculated.wind_available.Update(10);
+  rig.computer.calculated.wind_available.Update(10);
   {
     const std::lock_guard lock{blackboard.mutex};
     blackboard.SetBasic().clock = 10 + 7200;
     blackboard.SetCalculated().wind_available.Update(10);
   }
 
-  CalculationThread calculation(blackboard, computer);
   Running running{calculation};
   calculation.Trigger();
   std::this_thread::sleep_for(300ms);
@@ -367,21 +374,17 @@ TEST(CalculationThread, WithoutFixOnlyCopiesBack)
   }
 
   /* a new polar forces a run without a fix */
-  calculation.SetPolarSettings(settings.polar);
+  calculation.SetPolarSettings(rig.settings.polar);
   Clock::time_point t;
   EXPECT_TRUE(notifications.WaitFor(1, t));
 }
 
 TEST(CalculationThread, ALostFixIsProcessedOnce)
 {
-  CallRecorder notifications;
-  const Hook<void()>::Scoped hook{send_data_notify, [&] { notifications(); }};
-
-  DeviceBlackboard blackboard;
-  ComputerSettings settings;
-  GlideComputer computer(settings, nullptr, nullptr, nullptr, nullptr);
-  computer.ResetFlight(true);
-  CalculationThread calculation(blackboard, computer);
+  CalculationRig rig;
+  auto &notifications = rig.notifications;
+  auto &blackboard = rig.blackboard;
+  auto &calculation = rig.calculation;
   Running running{calculation};
 
   Clock::time_point t;
@@ -398,7 +401,7 @@ TEST(CalculationThread, ALostFixIsProcessedOnce)
 
   /* no position again is no news; a forced run is the next one */
   calculation.Trigger();
-  calculation.SetPolarSettings(settings.polar);
+  calculation.SetPolarSettings(rig.settings.polar);
   ASSERT_TRUE(notifications.WaitFor(3, t));
   EXPECT_EQ(notifications.Count(), 3u);
 }

@@ -45,6 +45,16 @@ DialogTabs() noexcept
   return d != nullptr ? dynamic_cast<TabWidget *>(&d->GetWidget()) : nullptr;
 }
 
+/** The SkySight tab's gate (the first tab); on the UI thread. */
+WeatherCredentialGateWidget *
+SkySightGate() noexcept
+{
+  TabWidget *tabs = DialogTabs();
+  return tabs != nullptr
+    ? dynamic_cast<WeatherCredentialGateWidget *>(&tabs->GetWidget(0))
+    : nullptr;
+}
+
 std::vector<std::string>
 TabCaptions(E2E::Program &program)
 {
@@ -219,10 +229,7 @@ TEST(Program, WeatherDialogOpensEachTabAndGatesTheAccountServices)
   bool gated = false;
   PixelPoint proceed{-1, -1};
   program.OnUI([&]{
-    TabWidget *tabs = DialogTabs();
-    auto *gate = tabs != nullptr
-      ? dynamic_cast<WeatherCredentialGateWidget *>(&tabs->GetWidget(0))
-      : nullptr;
+    auto *gate = SkySightGate();
     if (gate == nullptr)
       return;
     gated = !gate->IsShowingContent();
@@ -243,10 +250,7 @@ TEST(Program, WeatherDialogOpensEachTabAndGatesTheAccountServices)
   auto find_continue = [&]{
     PixelPoint at{-1, -1};
     program.OnUI([&]{
-      TabWidget *tabs = DialogTabs();
-      auto *gate = tabs != nullptr
-        ? dynamic_cast<WeatherCredentialGateWidget *>(&tabs->GetWidget(0))
-        : nullptr;
+      auto *gate = SkySightGate();
       if (gate == nullptr)
         return;
       auto &panel =
@@ -271,10 +275,7 @@ TEST(Program, WeatherDialogOpensEachTabAndGatesTheAccountServices)
   EXPECT_TRUE(E2E::Program::WaitFor([&]{
     bool content = false;
     program.OnUI([&]{
-      TabWidget *tabs = DialogTabs();
-      auto *gate = tabs != nullptr
-        ? dynamic_cast<WeatherCredentialGateWidget *>(&tabs->GetWidget(0))
-        : nullptr;
+      auto *gate = SkySightGate();
       content = gate != nullptr && gate->IsShowingContent();
     });
     return content;
