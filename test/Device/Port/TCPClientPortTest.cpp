@@ -112,7 +112,9 @@ TEST_F(TCPClientPortTest, RefusedAddressIsSkippedSilently)
   Resolved(*port, {closed, GetLocalPort(server)});
 
   ASSERT_TRUE(WaitStatus(*port, PortStatus::Ready));
-  EXPECT_TRUE(AcceptWithin(server).IsDefined());
+  /* held open until the errors are read: its close would be one */
+  const auto peer = AcceptWithin(server);
+  EXPECT_TRUE(peer.IsDefined());
   EXPECT_EQ(listener.GetErrors(), std::vector<std::string>{});
 }
 
