@@ -262,7 +262,8 @@ TEST(ProgramLua, InitScriptPastTheMemoryLimit)
               "t = {} for i = 1, 6 do t[i] = string.rep('A', 1 << 30) end\n"
               "print('not reached')\n");
   ASSERT_TRUE(program.Start()) << program.Log();
-  EXPECT_TRUE(WaitForLog(program, "init.lua: not enough memory")) << program.Log();
+  /* start-up logs its line after the script's own */
+  EXPECT_TRUE(WaitForLog(program, "Lua init script failed: ")) << program.Log();
   const std::string log = program.Log();
   EXPECT_NE(log.find("Lua init script failed: "), std::string::npos) << log;
   EXPECT_NE(log.find("/lua/init.lua: not enough memory (limit 64 MiB)"), std::string::npos)
