@@ -108,6 +108,23 @@ GlueFlightLogger::OnCalculatedUpdate(const MoreData &basic,
 
 static constexpr std::int64_t DAY = 24 * 3600;
 
+/** Whether @p written (seconds since the epoch) lies less than
+    @p max_age before @p now, and not more than a minute after it. */
+static constexpr bool
+WrittenWithin(std::int64_t written, std::int64_t now,
+              std::int64_t max_age) noexcept
+{
+  return written <= now + 60 && now - written < max_age;
+}
+
+/** When the file was last written, in seconds since the epoch. */
+static std::int64_t
+WrittenAt(Path path) noexcept
+{
+  return std::chrono::duration_cast<std::chrono::seconds>(
+    File::GetLastModification(path).time_since_epoch()).count();
+}
+
 /** The last line of the file at @p path without its line end; empty
     when there is none or the file cannot be read. */
 static std::string
@@ -162,9 +179,7 @@ FlightLogEndsInFlight(Path path, std::int64_t now) noexcept
 
   /* the stamp is the fix's date, which a feed of another day sets: the
      file's own time tells when the take-off was written */
-  const std::int64_t written = std::chrono::duration_cast<std::chrono::seconds>(
-    File::GetLastModification(path).time_since_epoch()).count();
-  return written <= now + 60 && now - written < DAY;
+  return WrittenWithin(WrittenAt(path), now, DAY);
 }
 
 void
@@ -200,7 +215,7 @@ RunEndNoteSaysInFlight(Path path, std::int64_t now) noexcept
   const auto [end, ec] = std::from_chars(first, last, written);
   if (ec != std::errc{} || end != last)
     return false;
-  return written <= now + 60 && now - written < DAY;
+  return WrittenWithin(written, now, DAY);
 }
 
 bool
@@ -228,7 +243,7 @@ try {
 
   const std::int64_t written = std::chrono::duration_cast<std::chrono::seconds>(
     newest.time.time_since_epoch()).count();
-  if (written > now + 60 || now - written >= 3600)
+  if (!WrittenWithin(written, now, 3600))
     return false;
 
   /* a stopped recording ends with its G records (unsigned only when it

@@ -20,6 +20,20 @@ SevenBit(std::string_view text)
   return out;
 }
 
+/* a declaration of c turn points holds start and finish around them,
+   and may hold take-off and landing around those */
+constexpr std::size_t
+MaxTaskRecords(std::size_t c) noexcept
+{
+  return c + 4;
+}
+
+constexpr bool
+RecordsMakeATask(std::size_t records, std::size_t c) noexcept
+{
+  return records == c + 2 || records == MaxTaskRecords(c);
+}
+
 std::unique_ptr<OrderedTask>
 DoLoadIGCTask(Path path, const TaskBehaviour &behaviour)
 {
@@ -45,7 +59,7 @@ DoLoadIGCTask(Path path, const TaskBehaviour &behaviour)
     if (ParseIGCDeclarationTurnpoint(line, tp)) {
       /* more than the count with take-off and landing can never make a
          task: stop before a long file fills memory */
-      if (records.size() == std::size_t(header.num_turnpoints) + 4)
+      if (records.size() == MaxTaskRecords(header.num_turnpoints))
         return nullptr;
       records.push_back(std::move(tp));
     }
@@ -55,12 +69,12 @@ DoLoadIGCTask(Path path, const TaskBehaviour &behaviour)
     return nullptr;
 
   const std::size_t c = header.num_turnpoints;
-  if (records.size() == c + 4) {
+  if (!RecordsMakeATask(records.size(), c))
+    return nullptr;
+  if (records.size() == MaxTaskRecords(c)) {
     /* take-off and landing */
     records.pop_back();
     records.erase(records.begin());
-  } else if (records.size() != c + 2) {
-    return nullptr;
   }
 
   auto task = std::make_unique<OrderedTask>(behaviour);
@@ -124,10 +138,10 @@ ListIGCTasks(Path path)
       const std::string_view l{more};
       IGCDeclarationTurnpoint tp;
       if (l.starts_with('C') && ParseIGCDeclarationTurnpoint(l, tp) &&
-          ++records > c + 4)
+          ++records > MaxTaskRecords(c))
         return {};
     }
-    if (records == c + 2 || records == c + 4)
+    if (RecordsMakeATask(records, c))
       return {std::string{}};
     return {};
   }
