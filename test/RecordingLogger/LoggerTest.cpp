@@ -1,6 +1,7 @@
 #include "LoggerTestUtil.hpp"
 #include "support/IgcChecker.hpp"
 #include "support/LogWatch.hpp"
+#include "Foundation/OS/LogFile.hpp"
 #include "RecordingLogger/Logger.hpp"
 #include "Recording/IGC/GRecord.hpp"
 #include "Recording/IGC/IGCFormat.hpp"
@@ -388,15 +389,27 @@ TEST(Logger, WritesFailingUntilTheStopAreCountedOnce)
   for (unsigned t = 1; t <= 40; ++t)
     rig.logger.LogPoint(MakeFix(36000 + t, HOME));
   const auto path = std::filesystem::path(rig.logger.GetFilename().c_str());
+  /* the process log, grown by the tests before this one, stays below the
+     limit: the recording is padded past it */
+  LogString("the logger test's limit follows");
+  const Path log_path = GetProcessLog().GetPath();
+  std::error_code ec;
+  const auto log_size = log_path != nullptr
+    ? std::filesystem::file_size(log_path.c_str(), ec) : 0;
+  const auto limit_needed = (ec ? 0 : log_size) + 16384;
+  unsigned next = 41;
+  for (; next < 20000 && std::filesystem::file_size(path) < limit_needed; ++next)
+    rig.logger.LogPoint(MakeFix(36000 + next, HOME));
+  ASSERT_GE(std::filesystem::file_size(path), limit_needed);
   const auto before = std::filesystem::file_size(path);
 
   const TestUtil::LogWatch watch;
   testing::internal::CaptureStderr();
   {
     const ScopedFileSizeLimit full{before};
-    for (unsigned t = 41; t <= 70; ++t)
+    for (unsigned t = next; t < next + 30; ++t)
       rig.logger.LogPoint(MakeFix(36000 + t, HOME));
-    rig.logger.GUIStopLogger(MakeFix(36071, HOME), true);
+    rig.logger.GUIStopLogger(MakeFix(36000 + next + 30, HOME), true);
   }
   const std::string log = testing::internal::GetCapturedStderr() + watch.Text();
   std::size_t lines_logged = 0;
