@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Forms/FormsInstall.hpp"
 #include "Forms/Widget/Widget.hpp"
 #include "Toolkit/Window/Layout.hpp"
 
@@ -59,6 +60,18 @@ public:
 
   LayoutValues(const LayoutValues &) = delete;
   LayoutValues &operator=(const LayoutValues &) = delete;
+};
+
+/** The dialog layer's hooks (InstallFormsHooks()) while it lives: a test
+    that fails half-way leaves none behind for the next. */
+class FormsHooks {
+public:
+  FormsHooks() noexcept { InstallFormsHooks(); }
+
+  ~FormsHooks() noexcept { UninstallFormsHooks(); }
+
+  FormsHooks(const FormsHooks &) = delete;
+  FormsHooks &operator=(const FormsHooks &) = delete;
 };
 
 /** A widget that records the calls it gets and answers as told. */

@@ -5,7 +5,6 @@
 #include "Forms/Widget/TwoWidgets.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
 #include "Forms/DataField/Edit.hpp"
-#include "Forms/FormsInstall.hpp"
 #include "Forms/FormsTestUtil.hpp"
 #include "Foundation/OS/DataPath.hpp"
 #include "Foundation/OS/Path.hpp"
@@ -223,7 +222,7 @@ TEST_F(FilePickerTest, DownloadSelectsTheLastFile)
       return std::vector<std::string>{got};
     }};
 
-  InstallFormsHooks();
+  const FormsHooks hooks;
   FileDataField df;
   df.SetFileType(FileType::AIRSPACE);
   df.ScanDirectoryTop("*.none");
@@ -234,7 +233,6 @@ TEST_F(FilePickerTest, DownloadSelectsTheLastFile)
     buttons = Buttons();
     ui.Key(SDLK_RETURN);          // the "Press here to download" row
   }), 1);
-  UninstallFormsHooks();
   EXPECT_EQ(buttons, (std::vector<std::string>{"Download", "Cancel"}));
   EXPECT_EQ(df.GetValue(), got);
 }

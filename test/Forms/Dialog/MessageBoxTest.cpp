@@ -3,7 +3,6 @@
 #include "Forms/Dialog/ButtonPanel.hpp"
 #include "Forms/Dialog/ButtonPanelWidget.hpp"
 #include "Forms/Controls/Frame.hpp"
-#include "Forms/FormsInstall.hpp"
 #include "Forms/DataField/Editors.hpp"
 #include "Toolkit/Controls/RichTextWindow.hpp"
 #include "Forms/FormsTestUtil.hpp"
@@ -118,7 +117,7 @@ TEST(MessageBoxModal, NothingShownWithoutButtons)
 TEST(MessageBoxModal, InstalledInTheLogHook)
 {
   UiTest::Driver ui;
-  InstallFormsHooks();
+  const FormsHooks hooks;
 
   ui.Key(SDLK_TAB);
   ui.Key(SDLK_RETURN);
@@ -131,7 +130,6 @@ TEST(MessageBoxModal, InstalledInTheLogHook)
     other = show_message_box("From a worker", "Error", MB_OK);
   });
   worker.join();
-  UninstallFormsHooks();
   EXPECT_EQ(other, 3);
   EXPECT_FALSE(ui.GetMainWindow().HasDialog());
 }

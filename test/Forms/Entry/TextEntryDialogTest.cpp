@@ -1,6 +1,5 @@
 #include "Forms/Entry/TextEntryDialog.hpp"
 #include "Forms/Entry/KeyboardWidget.hpp"
-#include "Forms/FormsInstall.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "Forms/DataField/Editors.hpp"
 #include "Forms/Markdown/Markdown.hpp"
@@ -258,7 +257,7 @@ TEST_F(TextEntryDialogTest, NestedEntriesKeepTheirText)
 
 TEST_F(TextEntryDialogTest, PasswordHookInstalled)
 {
-  InstallFormsHooks();
+  const FormsHooks hooks;
 
   char buffer[32] = "";
   ui.Text("Secret");
@@ -277,6 +276,4 @@ TEST_F(TextEntryDialogTest, PasswordHookInstalled)
     return password_entry_dialog(buffer, sizeof(buffer), "Password", false)
       ? 1 : 0;
   }), 0);
-
-  UninstallFormsHooks();
 }

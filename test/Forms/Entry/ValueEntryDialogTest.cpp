@@ -16,7 +16,6 @@
 #include "Forms/DataField/RoughTimeDataField.hpp"
 #include "Forms/DataField/String.hpp"
 #include "Forms/Dialog/WidgetDialog.hpp"
-#include "Forms/FormsInstall.hpp"
 #include "Forms/Widget/TwoWidgets.hpp"
 #include "Forms/FormsTestUtil.hpp"
 #include "support/UiTestDriver.hpp"
@@ -163,7 +162,7 @@ TEST_F(ValueEntryTest, PositionDegreesNeverExceedTheLimits)
 /* a settings page's rows, each edited through its dialog */
 TEST_F(ValueEntryTest, RowCaptionIsNotTranslatedTwice)
 {
-  InstallFormsHooks();
+  const FormsHooks hooks;
   /* the row's label comes translated; its translation is a key as well */
   const auto image = TestUtil::BuildMOImage({
     {"", "Content-Type: text/plain; charset=UTF-8\n"},
@@ -185,7 +184,7 @@ TEST_F(ValueEntryTest, RowCaptionIsNotTranslatedTwice)
 
 TEST_F(ValueEntryTest, FieldsEditedThroughTheirDialogs)
 {
-  InstallFormsHooks();
+  const FormsHooks hooks;
 
   DataFieldDate date_field(BrokenDate{2024, 12, 30}, nullptr);
   EXPECT_TRUE(Run([&]{
@@ -226,8 +225,6 @@ TEST_F(ValueEntryTest, FieldsEditedThroughTheirDialogs)
     ui.Then([&]{ ui.GetMainWindow().GetTopDialog()->SetModalResult(2); });
   }));
   EXPECT_EQ(text.GetValue(), "GlideER");
-
-  UninstallFormsHooks();
 }
 
 namespace {
@@ -262,7 +259,7 @@ TEST_F(ValueEntryTest, SettingsPageRowsOpenTheirDialogs)
   SetPrimaryDataPath(Path(dir.c_str()));
   TestUtil::WriteFile(dir / "airspace" / "a.txt", "x");
   TestUtil::WriteFile(dir / "airspace" / "b.txt", "x");
-  InstallFormsHooks();
+  const FormsHooks hooks;
 
   SettingsPage page(ui.GetLook());
   auto edit = [&](SettingsPage::Rows row) {
@@ -318,7 +315,6 @@ TEST_F(ValueEntryTest, SettingsPageRowsOpenTheirDialogs)
                                     "Settings", page) ? 1 : 0;
   });
   EXPECT_FALSE(ui.TimedOut());
-  UninstallFormsHooks();
 
   EXPECT_EQ(page.GetDataField(SettingsPage::FILE).GetAsString(),
             (dir / "airspace" / "b.txt").string());

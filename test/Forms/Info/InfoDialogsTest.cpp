@@ -9,7 +9,6 @@
 #include "Forms/Widget/RichTextWidget.hpp"
 #include "Forms/Markdown/Links.hpp"
 #include "Forms/DataField/Editors.hpp"
-#include "Forms/FormsInstall.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Forms/FormsTestUtil.hpp"
 #include "support/UiTestDriver.hpp"
@@ -304,7 +303,7 @@ TEST(HelpDialog, InstalledForTheRowHelp)
 {
   const LayoutValues layout;
   UiTest::Driver ui;
-  InstallFormsHooks();
+  const FormsHooks hooks;
 
   std::string caption;
   ui.Then([&]{
@@ -318,6 +317,5 @@ TEST(HelpDialog, InstalledForTheRowHelp)
     return 0;
   });
 
-  UninstallFormsHooks();
   EXPECT_EQ(caption, "Help: Ballast");
 }
