@@ -28,8 +28,8 @@ class EventLoop {
   friend class DeferEvent;
   friend class IdleEvent;
   friend class InjectEvent;
-  friend class CoarseTimer;
-  friend class FineTimer;
+  template<typename, typename>
+  friend class BasicTimer;
 
   template<typename T>
   using List = boost::intrusive::list<T,
