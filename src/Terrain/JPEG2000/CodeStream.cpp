@@ -38,6 +38,46 @@ TargetParams(J2kDecoder &decoder) noexcept
   return &tile->params;
 }
 
+/**
+ * What a main marker (COD, QCD) and a component's own one (COC, QCC) set
+ * in the component parameters: the component's own wins, in either order.
+ */
+template<typename V>
+struct ComponentSetting {
+  void (J2kComponentParams::*set)(const V &) noexcept;
+
+  /** flags: the value is set; it came from the component's own marker */
+  unsigned set_flag, own_flag;
+
+  void SetMain(J2kCodingParams &cp, const V &value) const noexcept
+  {
+    for (auto &c : cp.components) {
+      if (c.flags & own_flag)
+        continue;
+      (c.*set)(value);
+      c.flags |= set_flag;
+    }
+  }
+
+  void SetOwn(J2kComponentParams &c, const V &value) const noexcept
+  {
+    (c.*set)(value);
+    c.flags |= set_flag | own_flag;
+  }
+};
+
+constexpr ComponentSetting<J2kCodingStyle> CODING_STYLE{
+  &J2kComponentParams::SetCodingStyle,
+  J2kComponentParams::CODING_STYLE_SET,
+  J2kComponentParams::SET_BY_COC,
+};
+
+constexpr ComponentSetting<J2kQuantisationParams> QUANTISATION{
+  &J2kComponentParams::SetQuantisation,
+  J2kComponentParams::QUANTISATION_SET,
+  J2kComponentParams::SET_BY_QCC,
+};
+
 int
 CodAction(J2kDecoder &decoder, const J2kMarkerSegment &ms) noexcept
 {
@@ -51,29 +91,7 @@ CodAction(J2kDecoder &decoder, const J2kMarkerSegment &ms) noexcept
   cp->num_layers = cod.num_layers;
   cp->component_transform = cod.component_transform;
   cp->coding_style = cod.coding_style;
-  for (auto &c : cp->components) {
-    if (c.flags & J2kComponentParams::SET_BY_COC)
-      continue;
-    c.SetCodingStyle(cod.style);
-    c.flags |= J2kComponentParams::CODING_STYLE_SET;
-  }
-  return 0;
-}
-
-int
-CocAction(J2kDecoder &decoder, const J2kMarkerSegment &ms) noexcept
-{
-  J2kCocParams coc;
-  J2kCodingParams *cp = TargetParams(decoder);
-  if (cp == nullptr ||
-      !J2kParseCoc(Params(ms), decoder.num_components, coc) ||
-      coc.component >= cp->components.size())
-    return -1;
-
-  J2kComponentParams &c = cp->components[coc.component];
-  c.SetCodingStyle(coc.style);
-  c.flags |= J2kComponentParams::CODING_STYLE_SET |
-    J2kComponentParams::SET_BY_COC;
+  CODING_STYLE.SetMain(*cp, cod.style);
   return 0;
 }
 
@@ -85,45 +103,56 @@ QcdAction(J2kDecoder &decoder, const J2kMarkerSegment &ms) noexcept
   if (cp == nullptr || !J2kParseQcd(Params(ms), qcd))
     return -1;
 
-  for (auto &c : cp->components) {
-    if (c.flags & J2kComponentParams::SET_BY_QCC)
-      continue;
-    c.SetQuantisation(qcd.quantisation);
-    c.flags |= J2kComponentParams::QUANTISATION_SET;
-  }
+  QUANTISATION.SetMain(*cp, qcd.quantisation);
   cp->flags |= J2kCodingParams::QUANTISATION_SET;
   return 0;
+}
+
+/**
+ * COC, QCC and RGN: @p apply gets the parameters of the component that
+ * the marker names.
+ */
+template<typename P, typename F>
+int
+ComponentAction(J2kDecoder &decoder, const J2kMarkerSegment &ms,
+                bool (*parse)(std::span<const uint8_t>, unsigned, P &) noexcept,
+                F &&apply) noexcept
+{
+  P p;
+  J2kCodingParams *cp = TargetParams(decoder);
+  if (cp == nullptr || !parse(Params(ms), decoder.num_components, p) ||
+      p.component >= cp->components.size())
+    return -1;
+
+  apply(cp->components[p.component], p);
+  return 0;
+}
+
+int
+CocAction(J2kDecoder &decoder, const J2kMarkerSegment &ms) noexcept
+{
+  return ComponentAction(decoder, ms, J2kParseCoc,
+                         [](J2kComponentParams &c, const J2kCocParams &coc) {
+                           CODING_STYLE.SetOwn(c, coc.style);
+                         });
 }
 
 int
 QccAction(J2kDecoder &decoder, const J2kMarkerSegment &ms) noexcept
 {
-  J2kQcxParams qcc;
-  J2kCodingParams *cp = TargetParams(decoder);
-  if (cp == nullptr ||
-      !J2kParseQcc(Params(ms), decoder.num_components, qcc) ||
-      qcc.component >= cp->components.size())
-    return -1;
-
-  J2kComponentParams &c = cp->components[qcc.component];
-  c.SetQuantisation(qcc.quantisation);
-  c.flags |= J2kComponentParams::QUANTISATION_SET |
-    J2kComponentParams::SET_BY_QCC;
-  return 0;
+  return ComponentAction(decoder, ms, J2kParseQcc,
+                         [](J2kComponentParams &c, const J2kQcxParams &qcc) {
+                           QUANTISATION.SetOwn(c, qcc.quantisation);
+                         });
 }
 
 int
 RgnAction(J2kDecoder &decoder, const J2kMarkerSegment &ms) noexcept
 {
-  J2kRgnParams rgn;
-  J2kCodingParams *cp = TargetParams(decoder);
-  if (cp == nullptr ||
-      !J2kParseRgn(Params(ms), decoder.num_components, rgn) ||
-      rgn.component >= cp->components.size())
-    return -1;
-
-  cp->components[rgn.component].roi_shift = rgn.shift;
-  return 0;
+  return ComponentAction(decoder, ms, J2kParseRgn,
+                         [](J2kComponentParams &c, const J2kRgnParams &rgn) {
+                           c.roi_shift = rgn.shift;
+                         });
 }
 
 int
@@ -480,39 +509,4 @@ int
 J2kRefuseAction(J2kDecoder &, J2kMarkerSegment &) noexcept
 {
   return -1;
-}
-
-namespace {
-
-constexpr J2kDecoderMarkerInfo code_stream_markers[] = {
-  {SOC, EXPECT_SOC, J2kSocAction},
-  {SOT, MAIN_HEADER | EXPECT_SOT, J2kSotAction},
-  {SOD, TILE_PART_HEADER, J2kSodAction},
-  {EOC, EXPECT_SOT, J2kEocAction},
-  {SIZ, EXPECT_SIZ, J2kSizAction},
-  {COD, MAIN_HEADER | TILE_PART_HEADER, J2kParamAction},
-  {COC, MAIN_HEADER | TILE_PART_HEADER, J2kParamAction},
-  {RGN, MAIN_HEADER | TILE_PART_HEADER, J2kParamAction},
-  {QCD, MAIN_HEADER | TILE_PART_HEADER, J2kParamAction},
-  {QCC, MAIN_HEADER | TILE_PART_HEADER, J2kParamAction},
-  {POC, MAIN_HEADER | TILE_PART_HEADER, J2kParamAction},
-  {TLM, MAIN_HEADER, nullptr},
-  {PLM, MAIN_HEADER, nullptr},
-  {PLT, TILE_PART_HEADER, nullptr},
-  {PPM, MAIN_HEADER, J2kRefuseAction},
-  {PPT, TILE_PART_HEADER, J2kRefuseAction},
-  {SOP, 0, nullptr},
-  {CRG, MAIN_HEADER, nullptr},
-  {COM, MAIN_HEADER | TILE_PART_HEADER, J2kComAction},
-
-  /* any other marker */
-  {0, MAIN_HEADER | TILE_PART_HEADER, nullptr},
-};
-
-} // namespace
-
-std::span<const J2kDecoderMarkerInfo>
-J2kCodeStreamMarkers() noexcept
-{
-  return code_stream_markers;
 }

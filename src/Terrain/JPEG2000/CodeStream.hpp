@@ -21,10 +21,6 @@ std::unique_ptr<J2kCodeStreamDecoder>
 J2kCreateCodeStreamDecoder(const J2kDecoderOptions &options,
                            J2kStream &in) noexcept;
 
-/** The decoder's marker table with the code-stream actions. */
-std::span<const J2kDecoderMarkerInfo>
-J2kCodeStreamMarkers() noexcept;
-
 /**
  * Delivers the tiles still being decoded by the worker threads, in
  * order; nothing to do without workers.

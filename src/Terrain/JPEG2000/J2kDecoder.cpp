@@ -3,73 +3,80 @@
 #include "Stream.hpp"
 #include "TileCallback.hpp"
 
+#include <array>
 #include <new>
 
 namespace {
 
 J2kTileCallback no_callback;
 
+/* without the code-stream state, EOC only ends the decode */
 int
-SOCAction(J2kDecoder &decoder, J2kMarkerSegment &)
-{
-  decoder.state = J2kDecoderState::EXPECT_SIZ;
-  return 0;
-}
-
-int
-EOCAction(J2kDecoder &decoder, J2kMarkerSegment &)
+EndAction(J2kDecoder &decoder, J2kMarkerSegment &)
 {
   decoder.state = J2kDecoderState::FINISHED;
   return 1;
 }
 
-int
-COMAction(J2kDecoder &decoder, J2kMarkerSegment &ms)
-{
-  /* the bytes after the 2-byte Rcom field */
-  if (ms.raw.size() > 2)
-    decoder.callback->ProcessComment(reinterpret_cast<const char *>(ms.raw.data()) + 2,
-                                     ms.raw.size() - 2);
-  else
-    decoder.callback->ProcessComment(nullptr, 0);
-  return 0;
-}
-
-int
-RefuseAction(J2kDecoder &, J2kMarkerSegment &)
-{
-  return -1;
-}
-
 using namespace J2kMarker;
 using namespace J2kDecoderState;
 
-constexpr J2kDecoderMarkerInfo decoder_markers[] = {
-  {SOC, EXPECT_SOC, SOCAction},
-  {SOT, MAIN_HEADER | EXPECT_SOT, nullptr},
-  {SOD, TILE_PART_HEADER, nullptr},
-  {EOC, EXPECT_SOT, EOCAction},
-  {SIZ, EXPECT_SIZ, nullptr},
-  {COD, MAIN_HEADER | TILE_PART_HEADER, nullptr},
-  {COC, MAIN_HEADER | TILE_PART_HEADER, nullptr},
-  {RGN, MAIN_HEADER | TILE_PART_HEADER, nullptr},
-  {QCD, MAIN_HEADER | TILE_PART_HEADER, nullptr},
-  {QCC, MAIN_HEADER | TILE_PART_HEADER, nullptr},
-  {POC, MAIN_HEADER | TILE_PART_HEADER, nullptr},
-  {TLM, MAIN_HEADER, nullptr},
-  {PLM, MAIN_HEADER, nullptr},
-  {PLT, TILE_PART_HEADER, nullptr},
-  {PPM, MAIN_HEADER, RefuseAction},
-  {PPT, TILE_PART_HEADER, RefuseAction},
-  {SOP, 0, nullptr},
-  {CRG, MAIN_HEADER, nullptr},
-  {COM, MAIN_HEADER | TILE_PART_HEADER, COMAction},
+using Action = decltype(J2kDecoderMarkerInfo::action);
 
-  /* any other marker */
-  {0, MAIN_HEADER | TILE_PART_HEADER, nullptr},
+/** The actions by which the two tables differ; null: dropped. */
+struct StreamActions {
+  Action sot = nullptr, sod = nullptr, eoc = nullptr, siz = nullptr;
+  Action params = nullptr;
 };
 
+/** The markers, the states they may come in and what they do. */
+constexpr auto
+MakeMarkerTable(const StreamActions &a) noexcept
+{
+  const J2kDecoderMarkerInfo table[] = {
+    {SOC, EXPECT_SOC, J2kSocAction},
+    {SOT, MAIN_HEADER | EXPECT_SOT, a.sot},
+    {SOD, TILE_PART_HEADER, a.sod},
+    {EOC, EXPECT_SOT, a.eoc},
+    {SIZ, EXPECT_SIZ, a.siz},
+    {COD, MAIN_HEADER | TILE_PART_HEADER, a.params},
+    {COC, MAIN_HEADER | TILE_PART_HEADER, a.params},
+    {RGN, MAIN_HEADER | TILE_PART_HEADER, a.params},
+    {QCD, MAIN_HEADER | TILE_PART_HEADER, a.params},
+    {QCC, MAIN_HEADER | TILE_PART_HEADER, a.params},
+    {POC, MAIN_HEADER | TILE_PART_HEADER, a.params},
+    {TLM, MAIN_HEADER, nullptr},
+    {PLM, MAIN_HEADER, nullptr},
+    {PLT, TILE_PART_HEADER, nullptr},
+    {PPM, MAIN_HEADER, J2kRefuseAction},
+    {PPT, TILE_PART_HEADER, J2kRefuseAction},
+    {SOP, 0, nullptr},
+    {CRG, MAIN_HEADER, nullptr},
+    {COM, MAIN_HEADER | TILE_PART_HEADER, J2kComAction},
+
+    /* any other marker */
+    {0, MAIN_HEADER | TILE_PART_HEADER, nullptr},
+  };
+  return std::to_array(table);
+}
+
+constexpr auto code_stream_markers = MakeMarkerTable({
+  .sot = J2kSotAction,
+  .sod = J2kSodAction,
+  .eoc = J2kEocAction,
+  .siz = J2kSizAction,
+  .params = J2kParamAction,
+});
+
+constexpr auto decoder_markers = MakeMarkerTable({.eoc = EndAction});
+
 } // namespace
+
+std::span<const J2kDecoderMarkerInfo>
+J2kCodeStreamMarkers() noexcept
+{
+  return code_stream_markers;
+}
 
 std::span<const J2kDecoderMarkerInfo>
 J2kDefaultDecoderMarkers() noexcept

@@ -57,8 +57,15 @@ struct J2kDecoderMarkerInfo {
 };
 
 /**
- * A marker table without the code-stream actions: only SOC, EOC, COM,
- * PPM and PPT act (the row for other markers comes last).
+ * The decoder's marker table, with the code-stream actions (the row for
+ * other markers comes last).
+ */
+std::span<const J2kDecoderMarkerInfo>
+J2kCodeStreamMarkers() noexcept;
+
+/**
+ * The same markers in the same states without the code-stream actions:
+ * only SOC, EOC, COM, PPM and PPT act.
  */
 std::span<const J2kDecoderMarkerInfo>
 J2kDefaultDecoderMarkers() noexcept;
