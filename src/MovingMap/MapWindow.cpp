@@ -501,15 +501,13 @@ MapWindow::OnPaint(Canvas &canvas)
 void
 MapWindow::OnPaintBuffer(Canvas &canvas)
 {
-  SetScissor(canvas.GetRect());
-  glEnable(GL_SCISSOR_TEST);
+  const ScopedScissor scissor(canvas.GetRect());
   Render(canvas, canvas.GetRect());
   /* a part of the warm-up is no frame */
   if (IsWarmingUp())
     stop_watch.Reset();
   else
     stop_watch.Finish();
-  glDisable(GL_SCISSOR_TEST);
 }
 
 void

@@ -401,26 +401,6 @@ ImageZoomFrame::OnDestroy() noexcept
   WndOwnerDrawFrame::OnDestroy();
 }
 
-namespace {
-
-/** Clips drawing to a rectangle of the canvas for its lifetime. */
-class ScopedScissor {
-public:
-  explicit ScopedScissor(const PixelRect &rc) noexcept {
-    SetScissor(rc);
-    glEnable(GL_SCISSOR_TEST);
-  }
-
-  ~ScopedScissor() noexcept {
-    glDisable(GL_SCISSOR_TEST);
-  }
-
-  ScopedScissor(const ScopedScissor &) = delete;
-  ScopedScissor &operator=(const ScopedScissor &) = delete;
-};
-
-} // namespace
-
 void
 ImageZoomFrame::OnPaint(Canvas &canvas)
 {

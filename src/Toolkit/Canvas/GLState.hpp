@@ -166,6 +166,23 @@ UploadTranslate() noexcept;
 void
 SetScissor(const PixelRect &r) noexcept;
 
+/** Clips drawing to a rectangle of the canvas for its lifetime; the
+    scissor test is off after it. */
+class ScopedScissor {
+public:
+  explicit ScopedScissor(const PixelRect &rc) noexcept {
+    SetScissor(rc);
+    glEnable(GL_SCISSOR_TEST);
+  }
+
+  ~ScopedScissor() noexcept {
+    glDisable(GL_SCISSOR_TEST);
+  }
+
+  ScopedScissor(const ScopedScissor &) = delete;
+  ScopedScissor &operator=(const ScopedScissor &) = delete;
+};
+
 /** The content may set its own scissor; the screen's comes back. */
 class ScissorRestore {
   bool enabled;

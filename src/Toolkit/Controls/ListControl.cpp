@@ -583,26 +583,6 @@ ListControl::GetPaintRange(const PixelRect &rc) const noexcept
   return {std::min(first, length), std::min(last, length)};
 }
 
-namespace {
-
-/** Clips drawing to a rectangle of the canvas for its lifetime. */
-class ScopedScissor {
-public:
-  explicit ScopedScissor(const PixelRect &rc) noexcept {
-    SetScissor(rc);
-    glEnable(GL_SCISSOR_TEST);
-  }
-
-  ~ScopedScissor() noexcept {
-    glDisable(GL_SCISSOR_TEST);
-  }
-
-  ScopedScissor(const ScopedScissor &) = delete;
-  ScopedScissor &operator=(const ScopedScissor &) = delete;
-};
-
-} // namespace
-
 PixelRect
 ListItemContentRect(const PixelRect &row, unsigned frame_width) noexcept
 {
