@@ -59,16 +59,11 @@ ParsePEYI(NmeaFieldReader &r, NMEAInfo &info) noexcept
 class EyeDevice final : public AbstractDevice {
 public:
   bool ParseNMEA(const char *line, NMEAInfo &info) override {
-    if (!VerifyNmeaChecksum(line))
-      return false;
-
-    NmeaFieldReader r{line};
-    const auto type = r.ReadView();
-    if (type == "$PEYA")
-      return ParsePEYA(r, info);
-    if (type == "$PEYI")
-      return ParsePEYI(r, info);
-    return false;
+    static constexpr Sentence sentences[] = {
+      {"$PEYA", ParsePEYA},
+      {"$PEYI", ParsePEYI},
+    };
+    return ParseSentence(line, info, sentences);
   }
 };
 

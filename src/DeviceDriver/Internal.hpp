@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <span>
 #include <string_view>
 
 namespace DriverUtil {
@@ -176,18 +177,47 @@ ReadInRange(NmeaFieldReader &r, double &value, double min, double max) noexcept
   return true;
 }
 
-/** The instrument's flight mode switch: 0 cruise, 1 circling; other
-    values leave the mode as it was. */
+/** The two values of an instrument's flight mode switch. */
+struct FlightModeValues {
+  int cruise = 0, circling = 1;
+};
+
+/** The instrument's flight mode switch; other values leave the mode as
+    it was. */
 inline void
-ReadFlightMode(NmeaFieldReader &r, NMEAInfo &info) noexcept
+ReadFlightMode(NmeaFieldReader &r, NMEAInfo &info,
+               FlightModeValues values = {}) noexcept
 {
   int mode;
   if (r.ReadInt(mode)) {
-    if (mode == 0)
+    if (mode == values.cruise)
       info.switch_state.flight_mode = SwitchState::FlightMode::CRUISE;
-    else if (mode == 1)
+    else if (mode == values.circling)
       info.switch_state.flight_mode = SwitchState::FlightMode::CIRCLING;
   }
+}
+
+/** A sentence type ("$PXYZ") and the parser of the fields after it. */
+struct Sentence {
+  std::string_view type;
+  bool (*parse)(NmeaFieldReader &r, NMEAInfo &info) noexcept;
+};
+
+/** Checks the line's checksum and hands it to the parser of its type;
+    false for a bad checksum or a type that none of @p sentences takes. */
+inline bool
+ParseSentence(const char *line, NMEAInfo &info,
+              std::span<const Sentence> sentences) noexcept
+{
+  if (!VerifyNmeaChecksum(line))
+    return false;
+
+  NmeaFieldReader r{line};
+  const auto type = r.ReadView();
+  for (const auto &s : sentences)
+    if (type == s.type)
+      return s.parse(r, info);
+  return false;
 }
 
 /** The g load of three accelerations, when all three were read. */

@@ -8,8 +8,6 @@ using namespace DriverUtil;
 
 namespace {
 
-using FlightMode = SwitchState::FlightMode;
-
 class VaulterDevice final : public AbstractDevice {
   Port &port;
 
@@ -27,18 +25,12 @@ public:
   }
 
   bool ParseNMEA(const char *line, NMEAInfo &info) override {
-    if (!VerifyNmeaChecksum(line))
-      return false;
-
-    NmeaFieldReader r{line};
-    const auto type = r.ReadView();
-    if (type == "$PITV3")
-      return ParsePITV3(r, info);
-    if (type == "$PITV4")
-      return ParsePITV4(r, info);
-    if (type == "$PITV5")
-      return ParsePITV5(r, info);
-    return false;
+    static constexpr Sentence sentences[] = {
+      {"$PITV3", ParsePITV3},
+      {"$PITV4", ParsePITV4},
+      {"$PITV5", ParsePITV5},
+    };
+    return ParseSentence(line, info, sentences);
   }
 
 private:
@@ -76,14 +68,7 @@ private:
     if (r.ReadBearing(direction) && have_speed)
       SetExternalWind(info, {direction, speed});
     r.Skip(2);
-
-    int mode;
-    if (r.ReadInt(mode)) {
-      if (mode == 0)
-        info.switch_state.flight_mode = FlightMode::CIRCLING;
-      else if (mode == 1)
-        info.switch_state.flight_mode = FlightMode::CRUISE;
-    }
+    ReadFlightMode(r, info, {.cruise = 1, .circling = 0});
 
     double mc;
     if (r.ReadDouble(mc))

@@ -38,16 +38,11 @@ public:
   }
 
   bool ParseNMEA(const char *line, NMEAInfo &info) override {
-    if (!VerifyNmeaChecksum(line))
-      return false;
-
-    NmeaFieldReader r{line};
-    const auto type = r.ReadView();
-    if (type == "$PWES0")
-      return ParsePWES0(r, info);
-    if (type == "$PWES1")
-      return ParsePWES1(r, info);
-    return false;
+    static constexpr Sentence sentences[] = {
+      {"$PWES0", ParsePWES0},
+      {"$PWES1", ParsePWES1},
+    };
+    return ParseSentence(line, info, sentences);
   }
 
 private:
@@ -93,14 +88,8 @@ private:
     if (r.ReadDouble(value))
       settings.ProvideMacCready(value * 0.1, info.clock);
 
-    int mode;
     info.switch_state.flight_mode = FlightMode::UNKNOWN;
-    if (r.ReadInt(mode)) {
-      if (mode == 0)
-        info.switch_state.flight_mode = FlightMode::CIRCLING;
-      else if (mode == 1)
-        info.switch_state.flight_mode = FlightMode::CRUISE;
-    }
+    ReadFlightMode(r, info, {.cruise = 1, .circling = 0});
 
     r.Skip(3);
     if (r.ReadDouble(value))
