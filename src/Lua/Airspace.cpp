@@ -39,9 +39,10 @@ GetWarnings() noexcept
 int
 l_airspace_index(lua_State *L)
 {
-  if (lua_type(L, 2) != LUA_TSTRING)
+  const IndexKey key{L};
+  if (!key)
     return 0;
-  const char *name = lua_tostring(L, 2);
+  const char *name = key.c_str();
   const bool vertical = std::strncmp(name, "nearest_vertical_", 17) == 0;
   const bool horizontal = std::strncmp(name, "nearest_horizontal_", 19) == 0;
   const char *field = vertical ? name + 17 : horizontal ? name + 19 : "";

@@ -10,8 +10,6 @@ extern "C" {
 #include <lua.h>
 }
 
-#include <cstring>
-
 namespace Lua {
 
 namespace {
@@ -36,12 +34,11 @@ PushDateTime(lua_State *L, const BrokenDateTime &dt)
 int
 l_blackboard_index(lua_State *L)
 {
-  if (lua_type(L, 2) != LUA_TSTRING)
+  const IndexKey is{L};
+  if (!is)
     return 0;
-  const char *name = lua_tostring(L, 2);
   const MoreData &basic = GetUIBlackboard().Basic();
   const DerivedInfo &calculated = GetUIBlackboard().Calculated();
-  auto is = [name](const char *key) { return std::strcmp(name, key) == 0; };
 
   if (is("clock"))
     PushOptionalNumber(L, basic.clock >= 0, basic.clock);

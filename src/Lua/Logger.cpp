@@ -1,35 +1,54 @@
-#include "LuaState.hpp"
-#include "Shell/Components.hpp"
-#include "FlightData/Settings/ComputerSettings.hpp"
-#include "Foundation/Util/UTF8.hpp"
-
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-}
-
-#include <cstring>
-#include <string_view>
+#include "SettingsGroup.hpp"
 
 namespace Lua {
 
 namespace {
 
-LoggerSettings &
-Settings() noexcept
+using Group = SettingsGroup<&ComputerSettings::logger>;
+
+int
+l_set_pilot_name(lua_State *L)
 {
-  return GetComputerSettings().logger;
+  if (const auto text = CheckSettingText(L))
+    Group::Get().pilot_name = *text;
+  return 0;
 }
 
 int
-l_logger_index(lua_State *L)
+l_set_logger_id(lua_State *L)
 {
-  if (lua_type(L, 2) != LUA_TSTRING)
-    return 0;
-  const char *name = lua_tostring(L, 2);
-  auto is = [name](const char *key) { return std::strcmp(name, key) == 0; };
-  const LoggerSettings &s = Settings();
+  if (const auto text = CheckSettingText(L))
+    Group::Get().logger_id = *text;
+  return 0;
+}
 
+int
+l_set_time_step_cruise(lua_State *L)
+{
+  Group::Get().time_step_cruise = CheckSeconds(L);
+  return 0;
+}
+
+int
+l_set_time_step_circling(lua_State *L)
+{
+  Group::Get().time_step_circling = CheckSeconds(L);
+  return 0;
+}
+
+int
+l_set_autologger(lua_State *L)
+{
+  CheckArgs(L, 1);
+  const lua_Number n = luaL_checknumber(L, 1);
+  if (n >= 0 && n < 3)
+    Group::Get().auto_logger = AutoLogger(unsigned(n));
+  return 0;
+}
+
+bool
+PushSetting(lua_State *L, const IndexKey &is, const LoggerSettings &s)
+{
   if (is("pilot_name"))
     lua_pushstring(L, s.pilot_name.c_str());
   else if (is("time_step_cruise"))
@@ -45,87 +64,22 @@ l_logger_index(lua_State *L)
   else if (is("logger_id"))
     lua_pushstring(L, s.logger_id.c_str());
   else
-    return 0;
-  return 1;
+    return false;
+  return true;
 }
 
-/* text that is not valid UTF-8 leaves the old value */
-template<typename S>
-void
-SetText(lua_State *L, S &dest)
-{
-  CheckArgs(L, 1);
-  std::size_t length;
-  const char *text = luaL_checklstring(L, 1, &length);
-  const std::string_view s{text, length};
-  if (s.find('\0') == s.npos && ValidateUTF8View(s))
-    dest = s;
-}
-
-unsigned
-ToSeconds(lua_State *L)
-{
-  CheckArgs(L, 1);
-  const lua_Number n = luaL_checknumber(L, 1);
-  return n > 0 ? unsigned(n) : 0u;
-}
-
-int
-l_set_pilot_name(lua_State *L)
-{
-  SetText(L, Settings().pilot_name);
-  return 0;
-}
-
-int
-l_set_logger_id(lua_State *L)
-{
-  SetText(L, Settings().logger_id);
-  return 0;
-}
-
-int
-l_set_time_step_cruise(lua_State *L)
-{
-  Settings().time_step_cruise = ToSeconds(L);
-  return 0;
-}
-
-int
-l_set_time_step_circling(lua_State *L)
-{
-  Settings().time_step_circling = ToSeconds(L);
-  return 0;
-}
-
-int
-l_set_autologger(lua_State *L)
-{
-  CheckArgs(L, 1);
-  const lua_Number n = luaL_checknumber(L, 1);
-  if (n >= 0 && n < 3)
-    Settings().auto_logger = AutoLogger(unsigned(n));
-  return 0;
-}
-
-template<bool LoggerSettings::*flag, bool value>
-int
-l_switch(lua_State *L)
-{
-  CheckArgs(L, 0);
-  Settings().*flag = value;
-  return 0;
-}
+constexpr auto NMEA = &LoggerSettings::enable_nmea_logger;
+constexpr auto LOG_BOOK = &LoggerSettings::enable_flight_logger;
 
 constexpr luaL_Reg functions[] = {
   {"set_pilot_name", l_set_pilot_name},
   {"set_time_step_cruise", l_set_time_step_cruise},
   {"set_time_step_circling", l_set_time_step_circling},
   {"set_autologger", l_set_autologger},
-  {"enable_nmea", l_switch<&LoggerSettings::enable_nmea_logger, true>},
-  {"disable_nmea", l_switch<&LoggerSettings::enable_nmea_logger, false>},
-  {"enable_logbook", l_switch<&LoggerSettings::enable_flight_logger, true>},
-  {"disable_logbook", l_switch<&LoggerSettings::enable_flight_logger, false>},
+  {"enable_nmea", Group::l_set_flag<true, NMEA>},
+  {"disable_nmea", Group::l_set_flag<false, NMEA>},
+  {"enable_logbook", Group::l_set_flag<true, LOG_BOOK>},
+  {"disable_logbook", Group::l_set_flag<false, LOG_BOOK>},
   {"set_logger_id", l_set_logger_id},
   {nullptr, nullptr},
 };
@@ -135,7 +89,7 @@ constexpr luaL_Reg functions[] = {
 void
 InitLogger(lua_State *L)
 {
-  NewIndexedTable(L, "logger", l_logger_index, functions);
+  NewIndexedTable(L, "logger", Group::l_index<PushSetting>, functions);
 }
 
 } // namespace Lua

@@ -1023,4 +1023,9 @@ NewIndexedTable(lua_State *L, const char *name, int (*index)(lua_State *),
   lua_pop(L, 1);
 }
 
+IndexKey::IndexKey(lua_State *L) noexcept
+  :name(lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : nullptr)
+{
+}
+
 } // namespace Lua

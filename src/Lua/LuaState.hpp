@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -253,6 +254,29 @@ void CheckArgs(lua_State *L, int n);
 /** A table in "zeplor" whose __index is @p index, with these functions. */
 void NewIndexedTable(lua_State *L, const char *name, int (*index)(lua_State *),
                      const luaL_Reg *functions);
+
+/** The key that an __index function looks up: its second value, when
+    it is a string. */
+class IndexKey {
+  const char *name;
+
+public:
+  explicit IndexKey(lua_State *L) noexcept;
+
+  /** Whether the key is a string; no other key names a field. */
+  explicit operator bool() const noexcept {
+    return name != nullptr;
+  }
+
+  /** Whether the (string) key is @p key. */
+  bool operator()(const char *key) const noexcept {
+    return std::strcmp(name, key) == 0;
+  }
+
+  const char *c_str() const noexcept {
+    return name;
+  }
+};
 
 /* the registration functions, in the order NewFullState() calls them */
 void InitLog(lua_State *L);

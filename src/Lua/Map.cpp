@@ -13,7 +13,6 @@ extern "C" {
 }
 
 #include <chrono>
-#include <cstring>
 
 namespace Lua {
 
@@ -37,19 +36,19 @@ Pan(const char *argument)
 int
 l_map_index(lua_State *L)
 {
-  if (lua_type(L, 2) != LUA_TSTRING)
+  const IndexKey is{L};
+  if (!is)
     return 0;
-  const char *name = lua_tostring(L, 2);
   auto *map = GetMap();
 
-  if (std::strcmp(name, "location") == 0) {
+  if (is("location")) {
     if (map == nullptr)
       return 0;
     if (const auto &p = map->VisibleProjection(); p.IsValid())
       PushGeoPoint(L, p.GetGeoLocation());
     else
       lua_pushnil(L);
-  } else if (std::strcmp(name, "is_panning") == 0) {
+  } else if (is("is_panning")) {
     if (map == nullptr)
       return 0;
     lua_pushboolean(L, map->IsPanning());

@@ -17,7 +17,6 @@ extern "C" {
 
 #include <sys/stat.h>
 
-#include <cstring>
 #include <string>
 
 namespace Lua {
@@ -34,17 +33,17 @@ GetReplay() noexcept
 int
 l_replay_index(lua_State *L)
 {
-  if (lua_type(L, 2) != LUA_TSTRING)
+  const IndexKey is{L};
+  if (!is)
     return 0;
-  const char *name = lua_tostring(L, 2);
   const Replay *replay = GetReplay();
 
-  if (std::strcmp(name, "time_scale") == 0) {
+  if (is("time_scale")) {
     lua_pushinteger(L, replay != nullptr ? (long long)replay->GetTimeScale() : 0);
-  } else if (std::strcmp(name, "virtual_time") == 0) {
+  } else if (is("virtual_time")) {
     const double t = replay != nullptr ? replay->GetVirtualTime() : -1;
     PushOptionalNumber(L, t >= 0, t);
-  } else if (std::strcmp(name, "is_active") == 0) {
+  } else if (is("is_active")) {
     lua_pushboolean(L, replay != nullptr && replay->IsActive());
   } else
     return 0;

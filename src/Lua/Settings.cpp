@@ -11,8 +11,6 @@ extern "C" {
 #include <lua.h>
 }
 
-#include <cstring>
-
 namespace Lua {
 
 namespace {
@@ -20,10 +18,9 @@ namespace {
 int
 l_settings_index(lua_State *L)
 {
-  if (lua_type(L, 2) != LUA_TSTRING)
+  const IndexKey is{L};
+  if (!is)
     return 0;
-  const char *name = lua_tostring(L, 2);
-  auto is = [name](const char *key) { return std::strcmp(name, key) == 0; };
   const ComputerSettings &s = GetComputerSettings();
   const GlidePolar &polar = s.polar.glide_polar_task;
 

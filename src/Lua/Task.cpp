@@ -17,7 +17,6 @@ extern "C" {
 }
 
 #include <cmath>
-#include <cstring>
 
 namespace Lua {
 
@@ -127,10 +126,9 @@ AltitudeDifference(const GlideResult &solution) noexcept
 int
 l_task_index(lua_State *L)
 {
-  if (lua_type(L, 2) != LUA_TSTRING)
+  const IndexKey is{L};
+  if (!is)
     return 0;
-  const char *name = lua_tostring(L, 2);
-  auto is = [name](const char *key) { return std::strcmp(name, key) == 0; };
 
   const MoreData &basic = GetUIBlackboard().Basic();
   const DerivedInfo &calculated = GetUIBlackboard().Calculated();
@@ -228,10 +226,10 @@ l_task_index(lua_State *L)
                        total.remaining.distance / basic.ground_speed);
   else if (is("cruise_efficiency"))
     PushOptionalNumber(L, valid && total.time_elapsed >= 0, stats.cruise_efficiency);
-  else if (IsTaskManagerKey(name)) {
+  else if (IsTaskManagerKey(is.c_str())) {
     const auto figures = ReadTaskManagerFigures();
     const auto value = figures
-      ? GetTaskManagerKey(name, *figures, basic, calculated)
+      ? GetTaskManagerKey(is.c_str(), *figures, basic, calculated)
       : std::nullopt;
     if (value)
       lua_pushnumber(L, *value);

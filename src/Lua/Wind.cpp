@@ -12,8 +12,6 @@ extern "C" {
 #include <lua.h>
 }
 
-#include <cstring>
-
 namespace Lua {
 
 namespace {
@@ -21,10 +19,9 @@ namespace {
 int
 l_wind_index(lua_State *L)
 {
-  if (lua_type(L, 2) != LUA_TSTRING)
+  const IndexKey is{L};
+  if (!is)
     return 0;
-  const char *name = lua_tostring(L, 2);
-  auto is = [name](const char *key) { return std::strcmp(name, key) == 0; };
   const WindSettings &wind = GetComputerSettings().wind;
   const DerivedInfo &calculated = GetUIBlackboard().Calculated();
   const bool known = bool(calculated.wind_available);
