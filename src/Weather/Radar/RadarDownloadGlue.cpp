@@ -1,11 +1,10 @@
 #include "RadarDownloadGlue.hpp"
-#include "MovingMap/Overlay/MapOverlayBitmap.hpp"
+#include "MovingMap/MapOverlay.hpp"
 #include "Forms/Widget/Widget.hpp"
 #include "Storage/Download/BackgroundDownloadProgress.hpp"
 #include "Toolkit/Image/Bitmap.hpp"
 #include "NetClient/Curl/Global.hpp"
 #include "Foundation/OS/DataPath.hpp"
-#include "Foundation/OS/Event/CoInjectTask.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/Translation.hpp"
 
@@ -23,20 +22,12 @@ constexpr unsigned TILE_PIXELS = 256;
 
 constexpr auto AGE_CHECK_PERIOD = 60s;
 
-/** Stands in for the map while there is no map window. */
-struct NoMapSlots final : OPERA::RadarMapSlots {
-  const MapOverlay *Get(unsigned) const noexcept override { return nullptr; }
-  void Set(unsigned, std::unique_ptr<MapOverlay>) noexcept override {}
-  void ClearIf(unsigned, const MapOverlay *) noexcept override {}
-};
-
 } // namespace
 
 RadarDownloadGlue::RadarDownloadGlue(CurlGlobal &_curl, std::string _base_url,
                                      RadarContext &_context)
   :curl(_curl), base_url(std::move(_base_url)), context(_context),
-   task(std::make_unique<Co::InjectTask>(_curl.GetEventLoop())),
-   complete_notify([this]{ OnComplete(); }),
+   run(_curl.GetEventLoop(), [this]{ OnComplete(); }),
    age_timer([this]{ OnAgeTimer(); })
 {
 }
@@ -49,7 +40,7 @@ RadarDownloadGlue::~RadarDownloadGlue() noexcept
 bool
 RadarDownloadGlue::IsBusy() const noexcept
 {
-  return running;
+  return run.IsRunning();
 }
 
 void
@@ -109,12 +100,7 @@ RadarDownloadGlue::Disable() noexcept
   age_timer.Cancel();
   state.enabled = false;
   state.stale = false;
-  if (auto *map = context.GetMapSlots(); map != nullptr) {
-    state.Clear(*map);
-  } else {
-    NoMapSlots none;
-    state.Clear(none);
-  }
+  state.Clear(OPERA::SlotsOrNone(context.GetMapSlots()));
   HideProgress();
 }
 
@@ -136,25 +122,14 @@ RadarDownloadGlue::Start(std::string _url, GeoBitmap::TileData _reference,
   time = _time;
   slot = _slot;
   rendered = false;
-  {
-    const std::lock_guard lock{error_mutex};
-    error = {};
-  }
   state.MarkOccupied(slot, tile);
-  running = true;
 
   if (!progress_shown) {
     background_download_progress.Begin(TranslateText("Downloading radar..."));
     progress_shown = true;
   }
 
-  task->Start(CoRun(), [this](std::exception_ptr e) {
-    if (e) {
-      const std::lock_guard lock{error_mutex};
-      error = std::move(e);
-    }
-    complete_notify.SendNotification();
-  });
+  run.Start(CoRun());
   return true;
 }
 
@@ -180,19 +155,13 @@ RadarDownloadGlue::CoRun()
 void
 RadarDownloadGlue::OnComplete()
 {
-  if (shutting_down || !running || task->IsPending())
-    return;
-  running = false;
-
+  /* after Shutdown() no run ends */
   std::exception_ptr e;
-  {
-    const std::lock_guard lock{error_mutex};
-    e = std::exchange(error, {});
-  }
+  if (!run.End(e))
+    return;
 
-  NoMapSlots none;
   OPERA::RadarMapSlots *map = context.GetMapSlots();
-  OPERA::RadarMapSlots &slots = map != nullptr ? *map : none;
+  OPERA::RadarMapSlots &slots = OPERA::SlotsOrNone(map);
 
   if (e) {
     LogErrorWithMessage(e, "Radar download");
@@ -236,9 +205,7 @@ RadarDownloadGlue::OnAgeTimer()
   if (shutting_down)
     return;
 
-  NoMapSlots none;
-  OPERA::RadarMapSlots *map = context.GetMapSlots();
-  state.CheckAge(context.Now(), map != nullptr ? *map : none);
+  state.CheckAge(context.Now(), OPERA::SlotsOrNone(context.GetMapSlots()));
   state.ResetFailures();
   Refresh();
 }
@@ -248,14 +215,8 @@ RadarDownloadGlue::Shutdown() noexcept
 {
   shutting_down = true;
   age_timer.Cancel();
-  task->Cancel();
-  running = false;
-  complete_notify.ClearNotification();
+  run.Cancel();
   output_path = nullptr;
-  {
-    const std::lock_guard lock{error_mutex};
-    error = {};
-  }
   progress_shown = false;
   background_download_progress.Reset();
 }
@@ -267,11 +228,6 @@ LoadRadarTileOverlay(Path path, const GeoBitmap::TileData &tile)
   if (!bitmap.LoadFile(path))
     throw std::runtime_error(fmt::format("Failed to load {}", path.c_str()));
 
-  const auto c = GeoBitmap::GetTileCorners(tile);
-  auto overlay = std::make_unique<MapOverlayBitmap>(
-    std::move(bitmap), GeoQuadrilateral{c[0], c[1], c[3], c[2]},
-    fmt::format("{} — EUMETNET OPERA", TranslateText("Radar")));
-  overlay->SetSimpleQuad(true);
-  overlay->SetAlpha(0.6f);
-  return overlay;
+  return OPERA::MakeTileOverlay(std::move(bitmap), tile,
+    fmt::format("{} — EUMETNET OPERA", TranslateText("Radar")), 0.6f);
 }

@@ -4,18 +4,15 @@
 #include "Composite.hpp"
 #include "Foundation/Geo/GeoBounds.hpp"
 #include "Foundation/OS/Path.hpp"
-#include "Toolkit/Window/Notify.hpp"
+#include "Toolkit/Window/CoInjectRun.hpp"
 #include "Toolkit/Window/Timer.hpp"
 
-#include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 class CurlGlobal;
-namespace Co { class InjectTask; }
 
 /** What the radar overlay needs of the map and the aircraft. */
 struct RadarView {
@@ -65,16 +62,14 @@ private:
   const std::string base_url;
   RadarContext &context;
 
-  std::unique_ptr<Co::InjectTask> task;
-  UI::Notify complete_notify;
+  /* running from Start() until OnComplete(): the I/O side ends before
+     the UI thread has seen the result */
+  UI::CoInjectRun run;
   UI::PeriodicTimer age_timer;
 
   OPERA::RadarOverlayState state;
   bool shutting_down = false;
   bool progress_shown = false;
-  /* from Start() until OnComplete(): the I/O side ends before the UI
-     thread has seen the result */
-  bool running = false;
 
   /* the running job; the UI thread does not change them meanwhile */
   OPERA::RadarComposite composite;
@@ -84,9 +79,6 @@ private:
   unsigned slot = 0;
   AllocatedPath output_path;
   bool rendered = false;
-
-  std::mutex error_mutex;
-  std::exception_ptr error;
 
 public:
   /** @param base_url the object store with its bucket, e.g.

@@ -1,9 +1,40 @@
 #include "RadarOverlay.hpp"
-#include "MovingMap/MapOverlay.hpp"
+#include "MovingMap/Overlay/MapOverlayBitmap.hpp"
 
 #include <algorithm>
 
 namespace OPERA {
+
+namespace {
+
+struct NoMapSlots final : RadarMapSlots {
+  const MapOverlay *Get(unsigned) const noexcept override { return nullptr; }
+  void Set(unsigned, std::unique_ptr<MapOverlay>) noexcept override {}
+  void ClearIf(unsigned, const MapOverlay *) noexcept override {}
+};
+
+NoMapSlots no_map;
+
+} // namespace
+
+RadarMapSlots &
+SlotsOrNone(RadarMapSlots *map) noexcept
+{
+  return map != nullptr ? *map : no_map;
+}
+
+std::unique_ptr<MapOverlay>
+MakeTileOverlay(Bitmap &&bitmap, const GeoBitmap::TileData &tile,
+                std::string label, float alpha)
+{
+  const auto c = GeoBitmap::GetTileCorners(tile);
+  auto overlay = std::make_unique<MapOverlayBitmap>(
+    std::move(bitmap), GeoQuadrilateral{c[0], c[1], c[3], c[2]},
+    std::move(label));
+  overlay->SetSimpleQuad(true);
+  overlay->SetAlpha(alpha);
+  return overlay;
+}
 
 std::vector<GeoBitmap::TileData>
 CollectTiles(const GeoBitmap::TileData &tile)

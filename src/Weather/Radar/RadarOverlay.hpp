@@ -6,8 +6,10 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
+class Bitmap;
 class MapOverlay;
 
 namespace OPERA {
@@ -31,6 +33,16 @@ public:
   virtual void Set(unsigned slot, std::unique_ptr<MapOverlay> overlay) noexcept = 0;
   virtual void ClearIf(unsigned slot, const MapOverlay *expected) noexcept = 0;
 };
+
+/** @p map, or slots that hold nothing and take nothing while there is
+    no map window (null). */
+RadarMapSlots &SlotsOrNone(RadarMapSlots *map) noexcept;
+
+/** A picture of one tile as the slots show it (radar and satellite):
+    over the tile's corners at @p alpha, with its label. */
+std::unique_ptr<MapOverlay>
+MakeTileOverlay(Bitmap &&bitmap, const GeoBitmap::TileData &tile,
+                std::string label, float alpha);
 
 /**
  * What the radar overlay shows and still wants: which radar slot holds

@@ -1,10 +1,9 @@
 #include "SatelliteDownloadGlue.hpp"
 #include "SatelliteOverlay.hpp"
-#include "MovingMap/Overlay/MapOverlayBitmap.hpp"
+#include "MovingMap/MapOverlay.hpp"
 #include "Toolkit/Image/Bitmap.hpp"
 #include "Toolkit/Image/UncompressedImage.hpp"
 #include "NetClient/Curl/Global.hpp"
-#include "Foundation/OS/Event/CoInjectTask.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/NullOperationEnvironment.hpp"
 #include "Foundation/OS/Translation.hpp"
@@ -30,15 +29,6 @@ constexpr double BLEND_SECONDS = 3600;
 /** A bound that moves less than this redraws nothing. */
 constexpr int REDRAW_STEP = 5;
 
-/** Stands in for the map while there is no map window. */
-struct NoMapSlots final : OPERA::RadarMapSlots {
-  const MapOverlay *Get(unsigned) const noexcept override { return nullptr; }
-  void Set(unsigned, std::unique_ptr<MapOverlay>) noexcept override {}
-  void ClearIf(unsigned, const MapOverlay *) noexcept override {}
-};
-
-NoMapSlots no_map;
-
 int
 NormaliseLayer(int layer) noexcept
 {
@@ -57,8 +47,7 @@ SatelliteDownloadGlue::SatelliteDownloadGlue(CurlGlobal &_curl,
                                              std::string _base_url,
                                              SatelliteContext &_context)
   :curl(_curl), base_url(std::move(_base_url)), context(_context),
-   task(std::make_unique<Co::InjectTask>(_curl.GetEventLoop())),
-   complete_notify([this]{ OnComplete(); }),
+   run(_curl.GetEventLoop(), [this]{ OnComplete(); }),
    timer([this]{ OnTimer(); })
 {
 }
@@ -73,8 +62,7 @@ SatelliteDownloadGlue::~SatelliteDownloadGlue() noexcept
 OPERA::RadarMapSlots &
 SatelliteDownloadGlue::Map() noexcept
 {
-  OPERA::RadarMapSlots *map = context.GetMapSlots();
-  return map != nullptr ? *map : no_map;
+  return OPERA::SlotsOrNone(context.GetMapSlots());
 }
 
 void
@@ -183,7 +171,7 @@ SatelliteDownloadGlue::Show(int layer_index)
     failures = 0;
   }
 
-  if (running || wanted.empty()) {
+  if (IsBusy() || wanted.empty()) {
     SetPollFast(true);
     return;
   }
@@ -362,7 +350,7 @@ bool
 SatelliteDownloadGlue::Start(int layer, GeoBitmap::TileData tile,
                              TimePoint time)
 {
-  if (shutting_down || running || !tile.IsDefined() ||
+  if (shutting_down || IsBusy() || !tile.IsDefined() ||
       EUMETView::GetFrameTime(EUMETView::GetSatelliteLayer(layer), time) ==
       std::nullopt)
     return false;
@@ -371,19 +359,7 @@ SatelliteDownloadGlue::Start(int layer, GeoBitmap::TileData tile,
   job_tile = tile;
   job_time = time;
   path = nullptr;
-  {
-    const std::lock_guard lock{error_mutex};
-    error = {};
-  }
-  running = true;
-
-  task->Start(CoRun(), [this](std::exception_ptr e) {
-    if (e) {
-      const std::lock_guard lock{error_mutex};
-      error = std::move(e);
-    }
-    complete_notify.SendNotification();
-  });
+  run.Start(CoRun());
   return true;
 }
 
@@ -399,15 +375,10 @@ SatelliteDownloadGlue::CoRun()
 void
 SatelliteDownloadGlue::OnComplete()
 {
-  if (shutting_down || !running || task->IsPending())
-    return;
-  running = false;
-
+  /* after Shutdown() no run ends */
   std::exception_ptr e;
-  {
-    const std::lock_guard lock{error_mutex};
-    e = std::exchange(error, {});
-  }
+  if (!run.End(e))
+    return;
 
   if (e) {
     try {
@@ -476,14 +447,8 @@ SatelliteDownloadGlue::Shutdown() noexcept
 {
   shutting_down = true;
   timer.Cancel();
-  task->Cancel();
-  running = false;
-  complete_notify.ClearNotification();
+  run.Cancel();
   path = nullptr;
-  {
-    const std::lock_guard lock{error_mutex};
-    error = {};
-  }
 }
 
 std::unique_ptr<MapOverlay>
@@ -494,13 +459,8 @@ MakeSatelliteTileOverlay(const UncompressedImage &image,
   if (!bitmap.Load(image))
     throw std::runtime_error("Failed to make the satellite texture");
 
-  const auto c = GeoBitmap::GetTileCorners(tile);
-  auto overlay = std::make_unique<MapOverlayBitmap>(
-    std::move(bitmap), GeoQuadrilateral{c[0], c[1], c[3], c[2]},
-    std::move(label));
-  overlay->SetSimpleQuad(true);
-  overlay->SetAlpha(0.55f);
-  return overlay;
+  return OPERA::MakeTileOverlay(std::move(bitmap), tile, std::move(label),
+                                0.55f);
 }
 
 void

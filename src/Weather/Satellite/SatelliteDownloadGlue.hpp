@@ -5,14 +5,12 @@
 #include "Weather/Radar/RadarOverlay.hpp"
 #include "Foundation/Geo/GeoBounds.hpp"
 #include "Foundation/OS/Path.hpp"
-#include "Toolkit/Window/Notify.hpp"
+#include "Toolkit/Window/CoInjectRun.hpp"
 #include "Toolkit/Window/Timer.hpp"
 
 #include <array>
 #include <chrono>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +18,6 @@
 class CurlGlobal;
 class MapOverlay;
 class UncompressedImage;
-namespace Co { class InjectTask; }
 
 /** What the satellite overlay needs of the map and the aircraft. */
 struct SatelliteView {
@@ -85,8 +82,8 @@ private:
   const std::string base_url;
   SatelliteContext &context;
 
-  std::unique_ptr<Co::InjectTask> task;
-  UI::Notify complete_notify;
+  /* running from Start() until OnComplete() */
+  UI::CoInjectRun run;
   UI::PeriodicTimer timer;
   std::optional<bool> poll_fast;
 
@@ -112,17 +109,12 @@ private:
   bool page_holds = false;
 
   bool shutting_down = false;
-  /* from Start() until OnComplete() */
-  bool running = false;
 
   /* the running job; the UI thread does not change them meanwhile */
   int job_layer = -1;
   GeoBitmap::TileData job_tile;
   TimePoint job_time{};
   AllocatedPath path = nullptr;
-
-  std::mutex error_mutex;
-  std::exception_ptr error;
 
   static SatelliteDownloadGlue *instance;
 
@@ -141,7 +133,7 @@ public:
 
   int GetSelectedLayer() const noexcept { return selected; }
   int GetWarnedLayer() const noexcept { return warned_layer; }
-  bool IsBusy() const noexcept { return running; }
+  bool IsBusy() const noexcept { return run.IsRunning(); }
   const Slot &GetSlot(unsigned i) const noexcept { return slots[i]; }
   const std::vector<GeoBitmap::TileData> &GetWanted() const noexcept {
     return wanted;

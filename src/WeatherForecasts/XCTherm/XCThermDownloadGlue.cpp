@@ -12,13 +12,18 @@ namespace {
 
 XCThermDownloadGlue *the_glue = nullptr;
 
+void
+LogRunError(const std::exception_ptr &e) noexcept
+{
+  LogErrorWithMessage(e, "XCTherm download coroutine failed");
+}
+
 } // namespace
 
 XCThermDownloadGlue::XCThermDownloadGlue(CurlGlobal &_curl, XCThermAPI &_api,
                                          XCTherm::RunOptions _options)
   :curl(_curl), api(_api), options(std::move(_options)),
-   task(_curl.GetEventLoop()),
-   complete_notify([this]{ OnComplete(); })
+   run(_curl.GetEventLoop(), [this]{ OnComplete(); }, LogRunError)
 {
 }
 
@@ -46,17 +51,6 @@ XCThermDownloadGlue::Set(XCThermDownloadGlue *glue) noexcept
   the_glue = glue;
 }
 
-void
-XCThermDownloadGlue::OnTaskDone(std::exception_ptr e) noexcept
-{
-  if (e) {
-    LogErrorWithMessage(e, "XCTherm download coroutine failed");
-    const std::lock_guard lock{error_mutex};
-    error = std::move(e);
-  }
-  complete_notify.SendNotification();
-}
-
 bool
 XCThermDownloadGlue::Start(std::shared_ptr<XCThermDownloadJob> _job,
                            JobCallback callback)
@@ -72,10 +66,8 @@ XCThermDownloadGlue::Start(std::shared_ptr<XCThermDownloadJob> _job,
   index_callback = nullptr;
   job = std::move(_job);
   on_complete = std::move(callback);
-  {
-    const std::lock_guard lock{error_mutex};
-    error = nullptr;
-  }
+  /* what a run threw that was never reported is not this job's */
+  run.TakeError();
 
   if (options.update_text) {
     const std::string text =
@@ -85,8 +77,7 @@ XCThermDownloadGlue::Start(std::shared_ptr<XCThermDownloadJob> _job,
     background_download_progress.SetProgressRange(100);
   }
 
-  task.Start(RunXCThermDownload(curl, api, job, options),
-             [this](std::exception_ptr e){ OnTaskDone(std::move(e)); });
+  run.Start(RunXCThermDownload(curl, api, job, options));
   return true;
 }
 
@@ -116,8 +107,7 @@ XCThermDownloadGlue::FetchIndex(IndexCallback callback)
 
   index_mode = true;
   index_callback = std::move(callback);
-  task.Start(FetchIndexTask(curl, api),
-             [this](std::exception_ptr e){ OnTaskDone(std::move(e)); });
+  run.Start(FetchIndexTask(curl, api));
 }
 
 void
@@ -143,8 +133,7 @@ XCThermDownloadGlue::Close() noexcept
   closed = true;
   Stop();
   const bool was_running = IsBusy() && !index_mode;
-  task.Cancel();
-  complete_notify.ClearNotification();
+  run.Cancel();
   if (was_running && options.update_text)
     background_download_progress.End();
 }
@@ -155,11 +144,7 @@ XCThermDownloadGlue::OnComplete()
   if (closed)
     return;
 
-  std::exception_ptr e;
-  {
-    const std::lock_guard lock{error_mutex};
-    e = std::exchange(error, nullptr);
-  }
+  const std::exception_ptr e = run.TakeError();
   if (e && job && !job->error)
     job->error = e;
 

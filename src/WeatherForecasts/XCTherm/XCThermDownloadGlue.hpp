@@ -1,13 +1,10 @@
 #pragma once
 
 #include "XCThermDownload.hpp"
-#include "Foundation/OS/Event/CoInjectTask.hpp"
-#include "Toolkit/Window/Notify.hpp"
+#include "Toolkit/Window/CoInjectRun.hpp"
 
-#include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 class CurlGlobal;
 
@@ -27,19 +24,13 @@ private:
   XCThermAPI &api;
   XCTherm::RunOptions options;
 
-  Co::InjectTask task;
+  UI::CoInjectRun run;
   bool closed = false;
-
-  UI::Notify complete_notify;
 
   std::shared_ptr<XCThermDownloadJob> job;
   JobCallback on_complete;
   IndexCallback index_callback;
   bool index_mode = false;
-
-  /* written on the I/O thread */
-  std::mutex error_mutex;
-  std::exception_ptr error;
 
 public:
   XCThermDownloadGlue(CurlGlobal &_curl, XCThermAPI &_api,
@@ -76,7 +67,7 @@ public:
   void Close() noexcept;
 
   bool IsBusy() const noexcept {
-    return task.IsPending();
+    return run.IsPending();
   }
 
   const std::shared_ptr<XCThermDownloadJob> &GetJob() const noexcept {
@@ -86,9 +77,6 @@ public:
   /** The completion pass on the UI thread (public for the tests, which
       run it without an event queue). */
   void OnComplete();
-
-private:
-  void OnTaskDone(std::exception_ptr e) noexcept;
 };
 
 namespace XCTherm {

@@ -1,21 +1,12 @@
-#include "../Job/JobTestUtil.hpp"
+#include "CoInjectTestUtil.hpp"
 #include "Toolkit/Window/CoInjectFunction.hpp"
-#include "Foundation/OS/Event/AsioThread.hpp"
 
 #include <atomic>
-#include <coroutine>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 namespace {
-
-/** Never resumes: a request that runs until it is cancelled. */
-struct Forever {
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<>) const noexcept {}
-  void await_resume() const noexcept {}
-};
 
 /** Sets the flag when the frame goes. */
 struct FrameGuard {
@@ -45,25 +36,7 @@ Hanging(std::atomic_bool &started, std::atomic_bool &destroyed)
   co_return std::string{"never"};
 }
 
-class CoInjectFunctionTest : public UIThreadTest {
-protected:
-  AsioThread io;
-
-  void SetUp() override {
-    UIThreadTest::SetUp();
-    io.Start();
-  }
-
-  void TearDown() override {
-    io.Stop();
-    UIThreadTest::TearDown();
-  }
-
-  /** Dispatches until @p condition or time-out. */
-  bool DispatchUntil(const std::function<bool()> &condition) {
-    return WaitFor([&]{ DispatchPending(); return condition(); });
-  }
-};
+using CoInjectFunctionTest = CoInjectTest;
 
 } // namespace
 
