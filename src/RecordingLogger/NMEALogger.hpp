@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Device/Descriptor/NmeaLogger.hpp"
+#include "Device/Descriptor/NmeaLoggerInterface.hpp"
 #include "Foundation/OS/Path.hpp"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "DeviceDescriptor.hpp"
 #include "DeviceDispatcher.hpp"
 #include "FixListener.hpp"
-#include "NmeaLogger.hpp"
+#include "NmeaLoggerInterface.hpp"
 #include "Device/Interface/Device.hpp"
 #include "Device/Interface/DriverRegistry.hpp"
 #include "Device/NMEA/Writer.hpp"

@@ -1,5 +1,5 @@
 #include "ControlsModel.hpp"
-#include "EDLGlue.hpp"
+#include "Listener.hpp"
 #include "SettingsWidget.hpp"
 #include "Forms/UIGlobals.hpp"
 #include "EDLState.hpp"
@@ -367,7 +367,7 @@ EdlControlsModel::ShowTimePicker()
   ApplyEdlTime(*page);
   ApplyAndRefreshWeatherControls();
   if (IsEdlActive())
-    Glue::Update();
+    Listener::Update();
   Notify(ControlsUpdate::APPLY);
 }
 
@@ -414,7 +414,7 @@ EdlControlsModel::ShowFieldPicker()
   }
   ApplyAndRefreshWeatherControls();
   if (IsEdlActive())
-    Glue::Update();
+    Listener::Update();
   Notify(ControlsUpdate::APPLY);
   return 0;
 }
@@ -423,7 +423,7 @@ void
 EdlControlsModel::OnSelectionChanged()
 {
   if (IsEdlActive())
-    Glue::Update();
+    Listener::Update();
 }
 
 void

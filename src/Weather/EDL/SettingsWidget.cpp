@@ -1,6 +1,6 @@
 #include "SettingsWidget.hpp"
 #include "ControlsModel.hpp"
-#include "EDLGlue.hpp"
+#include "Listener.hpp"
 #include "EDLState.hpp"
 #include "Weather/Labels.hpp"
 #include "Weather/Selection.hpp"
@@ -229,8 +229,8 @@ void
 EdlSettingsWidget::OnPrecache()
 {
   EDL::NormaliseEdl();
-  if (auto *g = EDL::Glue::Get())
-    g->Precache(EDL::GetEdlTime());
+  if (auto *listener = EDL::Listener::Get())
+    listener->Precache(EDL::GetEdlTime());
 }
 
 void

@@ -1,6 +1,6 @@
 #include "SlotTestUtil.hpp"
 #include "Device/Descriptor/FixListener.hpp"
-#include "Device/Descriptor/NmeaLogger.hpp"
+#include "Device/Descriptor/NmeaLoggerInterface.hpp"
 #include "Device/Manager/MultipleDevices.hpp"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
 #include "Weather/EDL/ControlsModel.hpp"
-#include "Weather/EDL/EDLGlue.hpp"
+#include "Weather/EDL/Listener.hpp"
 #include "Weather/EDL/EDLState.hpp"
 #include "Weather/EDL/Overlay.hpp"
 #include "MbTilesFixture.hpp"
@@ -172,27 +172,27 @@ TEST_F(EdlState, LabelsOfTheBar)
 
 TEST_F(EdlState, CrossingTheHourInFlightSwitchesToTheNextForecast)
 {
-  EDL::Glue glue;
+  EDL::Listener listener;
   MoreData &basic = blackboard.SetBasic();
   Fly({2024, 5, 1, 13, 58, 0}, 1500);
-  glue.OnGPSUpdate(basic);
+  listener.OnGPSUpdate(basic);
   EXPECT_EQ(EDL::GetEdlTime(), (BrokenDateTime{2024, 5, 1, 14, 0, 0}));
   EXPECT_EQ(EDL::GetSelection().level, 90000u);
 
   EDL::GetSelection().reloaded = false;
   Fly({2024, 5, 1, 13, 59, 59}, 1500);
-  glue.OnGPSUpdate(basic);
+  listener.OnGPSUpdate(basic);
   EXPECT_FALSE(EDL::GetSelection().reloaded);
 
   Fly({2024, 5, 1, 14, 0, 1}, 1500);
-  glue.OnGPSUpdate(basic);
+  listener.OnGPSUpdate(basic);
   EXPECT_EQ(EDL::GetEdlTime(), (BrokenDateTime{2024, 5, 1, 15, 0, 0}));
   EXPECT_TRUE(EDL::GetSelection().reloaded);
 }
 
 TEST_F(EdlState, AManualTimeSwitchesLevelsOnlyAtTheIsobars)
 {
-  EDL::Glue glue;
+  EDL::Listener listener;
   MoreData &basic = blackboard.SetBasic();
   EDL::SetManualTime({2024, 5, 1, 12, 0, 0});
   EDL::EnableAutoLevel();
@@ -207,7 +207,7 @@ TEST_F(EdlState, AManualTimeSwitchesLevelsOnlyAtTheIsobars)
   for (const auto &s : steps) {
     EDL::GetSelection().reloaded = false;
     Fly({2024, 5, 1, 10, 0, 0}, s.altitude);
-    glue.OnGPSUpdate(basic);
+    listener.OnGPSUpdate(basic);
     EXPECT_EQ(EDL::GetSelection().level, s.level) << s.altitude;
     EXPECT_EQ(EDL::GetSelection().reloaded, s.reloaded) << s.altitude;
     EXPECT_EQ(EDL::GetEdlTime(), (BrokenDateTime{2024, 5, 1, 12, 0, 0}));

@@ -1,4 +1,4 @@
-#include "EDLGlue.hpp"
+#include "Listener.hpp"
 #include "EDLState.hpp"
 #include "Overlay.hpp"
 #include "MovingMap/MapWindow.hpp"
@@ -13,21 +13,21 @@
 
 namespace EDL {
 
-static Glue *instance = nullptr;
+static Listener *instance = nullptr;
 
-Glue::~Glue() noexcept
+Listener::~Listener() noexcept
 {
   Detach();
 }
 
-Glue *
-Glue::Get() noexcept
+Listener *
+Listener::Get() noexcept
 {
   return instance;
 }
 
 void
-Glue::Attach(DownloadGlue &glue)
+Listener::Attach(DownloadGlue &glue)
 {
   Detach();
   download = &glue;
@@ -36,7 +36,7 @@ Glue::Attach(DownloadGlue &glue)
 }
 
 void
-Glue::Detach() noexcept
+Listener::Detach() noexcept
 {
   if (download != nullptr) {
     download->RemoveListener(*this);
@@ -47,17 +47,17 @@ Glue::Detach() noexcept
 }
 
 void
-Glue::Precache(BrokenDateTime day)
+Listener::Precache(BrokenDateTime day)
 {
   if (download != nullptr)
     download->PrecacheDay(day);
 }
 
 void
-Glue::Update() noexcept
+Listener::Update() noexcept
 try {
-  Glue *glue = Get();
-  DownloadGlue *download = glue != nullptr ? glue->download : nullptr;
+  Listener *listener = Get();
+  DownloadGlue *download = listener != nullptr ? listener->download : nullptr;
   if (download == nullptr)
     return;
 
@@ -104,7 +104,7 @@ RefreshLabel() noexcept
 }
 
 void
-Glue::OnGPSUpdate(const MoreData &basic)
+Listener::OnGPSUpdate(const MoreData &basic)
 {
   RefreshLabel();
 
@@ -158,7 +158,7 @@ Glue::OnGPSUpdate(const MoreData &basic)
 }
 
 void
-Glue::OnDownloadComplete(const DownloadResult &result)
+Listener::OnDownloadComplete(const DownloadResult &result)
 {
   if (result.ignore)
     return;
@@ -214,7 +214,7 @@ ApplyEdlPage(const PageLayout &layout, bool was_active) noexcept
       return;
     RefreshEdlAutoState();
   }
-  Glue::Update();
+  Listener::Update();
 }
 
 } // namespace EDL

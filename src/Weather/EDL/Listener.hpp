@@ -13,15 +13,15 @@ namespace EDL {
  * and puts what arrives on the map.  One exists from start-up to
  * shutdown; it is a UI blackboard listener.
  */
-class Glue final : public NullBlackboardListener, public DownloadListener {
+class Listener final : public NullBlackboardListener, public DownloadListener {
   DownloadGlue *download = nullptr;
 
 public:
-  Glue() noexcept = default;
-  ~Glue() noexcept;
+  Listener() noexcept = default;
+  ~Listener() noexcept;
 
-  Glue(const Glue &) = delete;
-  Glue &operator=(const Glue &) = delete;
+  Listener(const Listener &) = delete;
+  Listener &operator=(const Listener &) = delete;
 
   /** Listens to @p glue and becomes the program's EDL listener. */
   void Attach(DownloadGlue &glue);
@@ -32,7 +32,7 @@ public:
   }
 
   /** The program's listener, null before start-up and after shutdown. */
-  static Glue *Get() noexcept;
+  static Listener *Get() noexcept;
 
   /** Shows the selection's file, or asks for it. */
   static void Update() noexcept;
