@@ -1,17 +1,16 @@
 #include "EdlGlue.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Components.hpp"
-#include "MainWindow.hpp"
+#include "GlueWindowAccess.hpp"
 #include "OnlineServices.hpp"
 #include "Weather/EDL/ControlsModel.hpp"
-#include "Weather/EDL/EDLGlue.hpp"
+#include "Weather/EDL/Listener.hpp"
 #include "Weather/EDL/EDLState.hpp"
 #include "Weather/Selection.hpp"
 #include "Weather/OverlayRegistry.hpp"
 #include "FlightDataBlackboard/UIBlackboard.hpp"
 #include "FlightData/Profile/Profile.hpp"
 #include "FlightData/Settings/PageSettings.hpp"
-#include "MovingMap/GlueMapWindow.hpp"
 
 namespace {
 
@@ -28,7 +27,7 @@ protected:
   }
 };
 
-std::unique_ptr<EDL::Glue> listener;
+std::unique_ptr<EDL::Listener> listener;
 
 /** The page in effect shows EDL. */
 bool edl_page_active = false;
@@ -60,14 +59,8 @@ RegisterEdlOverlay()
   WeatherMapOverlay::RegisterPageApply(WeatherOverlayKind::EDL,
                                        ApplyEdlPageLayout);
 
-  EDL::get_map_window.Install([]() -> MapWindow * {
-    auto *main = GetMainWindow();
-    return main != nullptr ? main->GetMap() : nullptr;
-  });
-  EDL::full_redraw.Install([] {
-    if (auto *main = GetMainWindow())
-      main->FullRedraw();
-  });
+  EDL::get_map_window.Install(GlueWindow::GetMap);
+  EDL::full_redraw.Install(GlueWindow::FullRedraw);
   EDL::keeps_edl_page_active.Install([] { return edl_page_active; });
   EDL::get_download_glue.Install(GetEdlDownloadGlue);
 }
@@ -75,7 +68,7 @@ RegisterEdlOverlay()
 void
 InstallEdlListener()
 {
-  listener = std::make_unique<EDL::Glue>();
+  listener = std::make_unique<EDL::Listener>();
   GetUIBlackboard().AddListener(*listener);
 }
 
@@ -88,7 +81,7 @@ AttachEdlListener() noexcept
     listener->Attach(*glue);
     /* the first page was applied before the glue existed */
     if (EDL::IsEdlActive())
-      EDL::Glue::Update();
+      EDL::Listener::Update();
   }
 }
 

@@ -9,17 +9,17 @@ namespace EDL { class DownloadGlue; }
 
 /**
  * The program's EDL wiring: the listener that follows the aircraft
- * (start-up step 46, detached at shutdown step 7), the download glue
+ * (from CreateMonitorsAndLoggers(), detached by EndRecording() at
+ * shutdown), the download glue
  * among the online services, and the page activation.
  */
 
-/** Start-up step 36: the EDL parts of the weather frame (controls,
+/** From StartOverlays(): the EDL parts of the weather frame (controls,
     title, tab, page activation) and what EDL needs of the main window. */
 void
 RegisterEdlOverlay();
 
-/** Creates the EDL listener, registers it with the UI blackboard and
-    installs what the EDL code needs of the main window. */
+/** Creates the EDL listener and registers it with the UI blackboard. */
 void
 InstallEdlListener();
 

@@ -1,5 +1,4 @@
 #include "ExitAction.hpp"
-#include "OS/Signals.hpp"
 #include "Foundation/OS/LogFile.hpp"
 #include "Foundation/OS/Translation.hpp"
 #include "Foundation/Util/TruncateString.hpp"
@@ -131,10 +130,7 @@ bool
 ConsumeRestartRequest() noexcept
 {
   ExitAction expected = ExitAction::RESTART;
-  const bool restart =
-    exit_action.compare_exchange_strong(expected, ExitAction::NONE);
-  /* a termination signal outranks a restart asked for before it */
-  return restart && !IsTerminationRequested();
+  return exit_action.compare_exchange_strong(expected, ExitAction::NONE);
 }
 
 int

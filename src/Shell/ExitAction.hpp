@@ -62,7 +62,9 @@ ConfirmRestart(const char *text);
 void
 AnnounceRestart(const char *text);
 
-/** Restart requested: clears it and answers true. */
+/** Restart requested: clears it and answers true.  A termination
+    signal outranks it: the restart loop asks IsTerminationRequested()
+    (OS/Signals.hpp) after this. */
 bool
 ConsumeRestartRequest() noexcept;
 

@@ -79,24 +79,23 @@ RunPass()
     }
   } held_log;
 
-  /* 1, 2: the data path */
+  /* the data path */
   if (options.data_path)
     SetSingleDataPath(Path{options.data_path->c_str()});
   InitialiseDataPath();
 
-  /* 3: the command-line profile counts for the first pass only */
+  /* the command-line profile counts for the first pass only */
   if (options.profile_path) {
     Profile::SetFiles(options.profile_path->c_str());
     options.profile_path.reset();
   }
 
-  /* 4, 5 */
   LoadSystemSettings();
   LogFormat("Starting {}", zeplor_full_version);
 
   int exit_code = 0;
   {
-    /* 6: the display (the last one torn down) */
+    /* the display (the last one torn down) */
     UI::Display display;
     if (options.dpi_x > 0 && options.dpi_y > 0)
       display.ForceDPI(options.dpi_x, options.dpi_y);
@@ -119,20 +118,18 @@ RunPass()
     held_log.display_open = true;
     ReleaseProcessLog(true);
 
-    /* 7 */
     SetCurrentThreadNice(UI_THREAD_NICE);
 
-    /* 8: the I/O thread with the DNS channel */
+    /* the I/O thread with the DNS channel */
     AsioThreadGuard asio;
 
-    /* 9: the HTTP client on the I/O thread's loop */
+    /* the HTTP client on the I/O thread's loop */
     CurlGlobalGuard curl;
 
-    /* 10-12: the PCM mixer over the SDL output, the resource player;
+    /* the PCM mixer over the SDL output, the resource player;
        the master volume reaches the mixer through its hook */
     AudioPass audio;
 
-    /* 13 */
     try {
       if (Startup(display)) {
         if (auto *w = GetMainWindow())
@@ -147,17 +144,14 @@ RunPass()
       throw;
     }
 
-    /* 14: the flight lists' background reader */
+    /* the flight lists' background reader */
     GetIgcMetaCache().Cancel();
 
-    /* 15 */
     Shutdown();
-
-    /* 16 */
     DeinitialiseDataPath();
 
-    /* 17: in reverse: audio, DrainCurl, the I/O thread, the display
-       (the guards above) */
+    /* the guards above end in reverse: audio, DrainCurl, the I/O
+       thread, the display */
   }
 
   return exit_code;
@@ -174,8 +168,8 @@ RunRestartLoop()
     while (true) {
       exit_code = RunPass();
 
-      /* 18 */
-      if (!ConsumeRestartRequest())
+      /* a termination signal outranks a restart asked for before it */
+      if (!ConsumeRestartRequest() || IsTerminationRequested())
         break;
       LogString("Restart");
       SetStartupCancelled(false);

@@ -1,5 +1,7 @@
 #include "Input/WindowAccess.hpp"
+#include "GlueWindowAccess.hpp"
 #include "MainWindow.hpp"
+#include "MovingMap/GlueMapWindow.hpp"
 
 namespace InputWindow {
 
@@ -100,3 +102,20 @@ ToggleSuppressTrafficGauge()
 }
 
 } // namespace InputWindow
+
+/* the glues' access is Input/'s, behind a header of their own */
+namespace GlueWindow {
+
+MapWindow *
+GetMap() noexcept
+{
+  return InputWindow::GetMap();
+}
+
+void
+FullRedraw() noexcept
+{
+  InputWindow::FullRedraw();
+}
+
+} // namespace GlueWindow

@@ -1,6 +1,6 @@
 #include "RadarGlue.hpp"
 #include "Components.hpp"
-#include "MainWindow.hpp"
+#include "GlueWindowAccess.hpp"
 #include "OnlineServices.hpp"
 #include "Weather/OverlayKind.hpp"
 #include "Weather/OverlayRegistry.hpp"
@@ -44,14 +44,9 @@ struct MapWindowSlots final : OPERA::RadarMapSlots {
 class ProgramRadarContext final : public RadarContext {
   std::unique_ptr<MapWindowSlots> slots;
 
-  MapWindow *GetMap() noexcept {
-    auto *main = GetMainWindow();
-    return main != nullptr ? main->GetMap() : nullptr;
-  }
-
 public:
   OPERA::RadarMapSlots *GetMapSlots() noexcept override {
-    MapWindow *map = GetMap();
+    MapWindow *map = GlueWindow::GetMap();
     if (map == nullptr) {
       slots.reset();
       return nullptr;
@@ -63,7 +58,7 @@ public:
 
   RadarView GetView() noexcept override {
     RadarView view;
-    MapWindow *map = GetMap();
+    MapWindow *map = GlueWindow::GetMap();
     if (map == nullptr)
       return view;
     const auto &projection = map->VisibleProjection();

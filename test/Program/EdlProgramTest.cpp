@@ -2,7 +2,7 @@
 #include "support/DialogProbe.hpp"
 #include "support/FakeHttpServer.hpp"
 #include "Weather/EDL/MbTilesFixture.hpp"
-#include "Weather/EDL/EDLGlue.hpp"
+#include "Weather/EDL/Listener.hpp"
 #include "Weather/EDL/Overlay.hpp"
 #include "Weather/EDL/EDLState.hpp"
 #include "Weather/EDL/VerticalSpeed.hpp"
@@ -190,7 +190,7 @@ TEST(ProgramEdl, AnEdlPageFetchesTheNextHourAndShowsTheLiftAtTheAircraft)
   gate.Close();
   const std::size_t before = server.CountRequests();
   ASSERT_TRUE(program.OnUI([]{
-    EDL::Glue::Get()->Precache(EDL::GetEdlTime());
+    EDL::Listener::Get()->Precache(EDL::GetEdlTime());
   }));
   ASSERT_TRUE(server.WaitForRequests(before + 1, 20s));
   /* "UP" in the "weather" mode: "level +", the next lower pressure */
