@@ -9,7 +9,7 @@
 // around the view ended (the benchmark's time; after the first pass, no
 // change of the tile cache's serial for a second), with the number of tiles
 // loaded then; and the overview pass itself (ms_overview: from the
-// start-up step that starts the terrain loader to the cache file written
+// start-up phase that starts the terrain loader to the cache file written
 // at the pass's end).
 //
 //  - the demo folder (demo/: its small map);
@@ -43,9 +43,6 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 namespace {
-
-/** the start-up step that starts the terrain loader */
-constexpr unsigned TERRAIN_STEP = 25;
 
 double
 Ms(Clock::duration d)
@@ -125,14 +122,15 @@ RunPass(const std::string &map, Pass &pass)
   /* no fix: the map stays at home */
   program.Profile("PortType", "disabled");
 
-  /* the overview pass: from the start-up step that starts the terrain
+  /* the overview pass: from the start-up phase that starts the terrain
      loader to the cache file written at the pass's end */
   std::atomic<Clock::rep> loading_at{0};
-  TestSeam<bool(unsigned)>::Scoped step{startup_step_hook, [&](unsigned n) {
-    if (n == TERRAIN_STEP)
+  const auto note_loading = [&](StartupPhase phase) {
+    if (phase == StartupPhase::TERRAIN)
       loading_at = Clock::now().time_since_epoch().count();
     return true;
-  }};
+  };
+  decltype(startup_step_hook)::Scoped step{startup_step_hook, note_loading};
   const fs::path cache_file = fs::path(program.DataPath()) / "terrain";
   std::atomic_bool stop_watch{false};
   std::optional<Clock::time_point> cached;

@@ -39,7 +39,7 @@ BackendComponents::BackendComponents() noexcept
 
 BackendComponents::~BackendComponents() noexcept
 {
-  /* normally gone with shutdown step 7 */
+  /* normally gone with EndRecording() at shutdown */
   recorder_download.reset();
   logbook.reset();
   all_monitors.reset();

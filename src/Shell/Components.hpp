@@ -73,7 +73,7 @@ struct BackendComponents {
   std::unique_ptr<Replay> replay;
 
   /* the UI thread's glide-computer events and monitors (on the UI
-     blackboard from start-up step 46 until shutdown) */
+     blackboard from CreateMonitorsAndLoggers() until shutdown) */
   std::unique_ptr<GlideComputerEvents> glide_computer_events;
   std::unique_ptr<AllMonitors> all_monitors;
 
@@ -88,10 +88,10 @@ struct BackendComponents {
   std::unique_ptr<GlueLogbook> logbook;
   std::unique_ptr<GlueRecorderDownload> recorder_download;
 
-  /* created at start-up step 50; stopped first at shutdown */
+  /* created by StartOnlineServices(); stopped first at shutdown */
   std::unique_ptr<OnlineServiceGlue> online_services;
 
-  /* the volumes and their hot-plug watch (start-up step 20) */
+  /* the volumes and their hot-plug watch (from CreateComponents()) */
   std::unique_ptr<StorageManager> storage_manager;
 
   BackendComponents() noexcept;

@@ -213,24 +213,11 @@ NOTAMTime(const NMEAInfo &basic) noexcept
   return std::chrono::system_clock::now();
 }
 
-void
-ProcessTimer()
+/** The UTC offset from its source, at most every 30 s. */
+static void
+UpdateUTCOffset(MainTimerState &state, ComputerSettings &settings,
+                std::chrono::steady_clock::time_point now)
 {
-  auto &state = GetMainTimerState();
-  if (device_blackboard == nullptr)
-    return;
-
-  const auto now = std::chrono::steady_clock::now();
-
-  /* 1: stale device data */
-  device_blackboard->ExpireWallClock();
-
-  /* 2: the settings to the back-end */
-  SendComputerSettings();
-
-  ComputerSettings &settings = GetComputerSettings();
-
-  /* 3: the UTC offset, at most every 30 s */
   if (settings.utc_offset.mode != uint8_t(UTCOffsetSource::MANUAL) &&
       (!state.utc_offset_checked ||
        now >= state.last_utc_offset_check + std::chrono::seconds{30})) {
@@ -240,81 +227,106 @@ ProcessTimer()
     if (offset != settings.utc_offset.offset)
       settings.utc_offset.offset = offset;
   }
+}
 
-  /* 4: the ballast dump */
+/** The ballast drains while the dump runs; the back-end gets the
+    polar. */
+static void
+DumpBallast(MainTimerState &state, ComputerSettings &settings,
+            std::chrono::steady_clock::time_point now)
+{
   if (state.UpdateBallastDump(settings.polar, settings.plane.dump_time, now)) {
     settings.polar.glide_polar_task.Update();
     PushComputerSettingsToBackend(settings);
   }
+}
 
-  NMEAInfo basic;
-  {
-    const std::lock_guard lock{device_blackboard->mutex};
-    basic = device_blackboard->Basic();
-  }
+/** The device blackboard's basic record, copied under its lock. */
+static NMEAInfo
+CopyBasic()
+{
+  const std::lock_guard lock{device_blackboard->mutex};
+  return device_blackboard->Basic();
+}
 
-  /* 5: the automatic bugs */
-  {
-    const DerivedInfo &calculated = GetUIBlackboard().Calculated();
-    if (const auto bugs =
+static void
+UpdateAutoBugs(MainTimerState &state, ComputerSettings &settings)
+{
+  const DerivedInfo &calculated = GetUIBlackboard().Calculated();
+  if (const auto bugs =
         state.UpdateAutoBugs(calculated.flight.flying,
                              calculated.flight.flight_time,
                              settings.polar.auto_bugs, settings.polar.bugs))
-      SettingsActions::SetBugs(settings, *bugs, true);
-  }
+    SettingsActions::SetBugs(settings, *bugs, true);
+}
 
-  /* 6: the InfoBoxes (the main window refreshes them after this) */
-
-  /* 7 */
-  InputEvents::ProcessTimer();
-
-  /* 9: system clock */
+static void
+UpdateSystemClock(MainTimerState &state, const ComputerSettings &settings,
+                  const NMEAInfo &basic)
+{
   state.UpdateSystemClock(basic,
                           settings.set_system_time_from_gps,
                           GetCommandLineOptions().simulator,
                           GetRealSystemClockSetter());
+}
 
-  if (GetCommandLineOptions().simulator) {
-    /* 10: the simulator advances once a second unless a replay runs */
-    if (const auto *replay = GetReplay(); replay != nullptr && replay->IsActive())
-      state.last_simulator_step = now;
-    else if (state.last_simulator_step == std::chrono::steady_clock::time_point{} ||
-             now - state.last_simulator_step > std::chrono::nanoseconds{999999999}) {
-      const bool first = state.last_simulator_step == std::chrono::steady_clock::time_point{};
-      state.last_simulator_step = now;
-      if (!first)
-        device_blackboard->ProcessSimulation();
-    }
-  } else {
-    /* 11: fly mode */
-    auto *devices = backend_components != nullptr
-      ? backend_components->devices.get()
-      : nullptr;
-    if (devices != nullptr)
-      devices->Tick();
+/** The simulator advances once a second unless a replay runs. */
+static void
+StepSimulator(MainTimerState &state, std::chrono::steady_clock::time_point now)
+{
+  if (const auto *replay = GetReplay(); replay != nullptr && replay->IsActive())
+    state.last_simulator_step = now;
+  else if (state.last_simulator_step ==
+             std::chrono::steady_clock::time_point{} ||
+           now - state.last_simulator_step >
+             std::chrono::nanoseconds{999999999}) {
+    const bool first =
+      state.last_simulator_step == std::chrono::steady_clock::time_point{};
+    state.last_simulator_step = now;
+    if (!first)
+      device_blackboard->ProcessSimulation();
+  }
+}
 
-    /* a real fix ends a replay */
-    if (auto *replay = GetReplay();
-        replay != nullptr && replay->IsActive() && HaveLiveGPS()) {
-      LogString("Real GPS fix: replay stopped");
-      replay->Stop();
-    }
+/** Fly mode: the devices' tick, the replay's end at a real fix, the
+    GPS waits and the reopen schedule. */
+static void
+TickDevices(MainTimerState &state, const NMEAInfo &basic)
+{
+  auto *devices =
+    backend_components != nullptr ? backend_components->devices.get() : nullptr;
+  if (devices != nullptr)
+    devices->Tick();
 
-    static PopupOperationEnvironment env;
-    WatchDevices(devices, HaveDevices(), basic, state, env);
+  /* a real fix ends a replay */
+  if (auto *replay = GetReplay();
+      replay != nullptr && replay->IsActive() && HaveLiveGPS()) {
+    LogString("Real GPS fix: replay stopped");
+    replay->Stop();
   }
 
-  /* 12: live tracking with the current settings, then the Thermal
-     Information Map while it is switched on */
+  static PopupOperationEnvironment env;
+  WatchDevices(devices, HaveDevices(), basic, state, env);
+}
+
+/** Live tracking with the current settings, then the Thermal
+    Information Map while it is switched on. */
+static void
+UpdateTracking(const ComputerSettings &settings)
+{
   if (TrackingGlue *tracking = GetTrackingGlue()) {
     tracking->SetSettings(settings.tracking);
     tracking->OnTimer(GetUIBlackboard().Basic(), GetUIBlackboard().Calculated());
   }
   if (TIMGlue *tim = GetTIMGlue(); tim != nullptr && settings.weather.enable_tim)
     tim->OnTimer(GetUIBlackboard().Basic());
+}
 
-  /* 12, NOTAMs: the settings, then the refresh decision for the GPS
-     position at the GPS time when it is plausible */
+/** The NOTAM settings, then the refresh decision for the GPS position
+    at the GPS time when it is plausible. */
+static void
+UpdateNOTAMs(const ComputerSettings &settings)
+{
   if (NOTAMGlue *notam = GetNOTAMGlue()) {
     try {
       notam->SetSettings(settings.airspace.notam);
@@ -327,6 +339,37 @@ ProcessTimer()
       LogString("NOTAM: OnTimer failed");
     }
   }
+}
+
+/* the InfoBoxes are no job of this: the main window refreshes them
+   after it */
+void
+ProcessTimer()
+{
+  auto &state = GetMainTimerState();
+  if (device_blackboard == nullptr)
+    return;
+
+  const auto now = std::chrono::steady_clock::now();
+
+  /* stale device data */
+  device_blackboard->ExpireWallClock();
+  SendComputerSettings();
+
+  ComputerSettings &settings = GetComputerSettings();
+  UpdateUTCOffset(state, settings, now);
+  DumpBallast(state, settings, now);
+  const NMEAInfo basic = CopyBasic();
+  UpdateAutoBugs(state, settings);
+  InputEvents::ProcessTimer();
+  UpdateSystemClock(state, settings, basic);
+  if (GetCommandLineOptions().simulator)
+    StepSimulator(state, now);
+  else
+    TickDevices(state, basic);
+
+  UpdateTracking(settings);
+  UpdateNOTAMs(settings);
 }
 
 void

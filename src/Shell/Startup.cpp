@@ -183,12 +183,12 @@ try {
   LogError(std::current_exception());
 }
 
-/** Whether the start may go on to @p step; a termination signal or the
+/** Whether the start may go on to @p phase; a termination signal or the
     test hook stop it there (counted as a cancel: exit code 0). */
 static bool
-Continue(unsigned step) noexcept
+Continue(StartupPhase phase) noexcept
 {
-  if (IsTerminationRequested() || !startup_step_hook(step)) {
+  if (IsTerminationRequested() || !startup_step_hook(phase)) {
     startup_cancelled = true;
     return false;
   }
@@ -245,7 +245,7 @@ PreviousRunEndedInFlight() noexcept
   return false;
 }
 
-/** Times one data step for the benchmark hook. */
+/** Times one data file's load for the benchmark hook. */
 template<typename F>
 static void
 TimedStep(const char *name, F &&f)
@@ -318,7 +318,7 @@ LogDeviceCapabilities()
 static void
 StartDownloadManager()
 {
-  /* 1: progress range 1024; download manager thread - online services */
+  /* the download manager's thread, for the online services */
   Net::DownloadManager::Initialise();
   InputEvents::InstallEventSeam("FileManager", [](std::string_view) {
     ShowFileManager();
@@ -333,13 +333,12 @@ StartDownloadManager()
 static bool
 CreateMainWindow(UI::Display &display)
 {
-  /* 2: the main window */
-  if (!Continue(2))
+  if (!Continue(StartupPhase::MAIN_WINDOW))
     return false;
   auto *main_window = new MainWindow(display);
   SetMainWindow(main_window);
 
-  /* 3, 4: its size and the top-level window */
+  /* its size and the top-level window */
   {
     TopWindowStyle style;
     if (GetCommandLineOptions().full_screen)
@@ -350,7 +349,6 @@ CreateMainWindow(UI::Display &display)
   if (main_window->GetSize().width == 0)
     return false;
 
-  /* 5 */
   {
     const auto &c = OpenGL::capabilities;
     LogFormat("OpenGL: mda={} npot={} stencil={:#x}",
@@ -358,15 +356,14 @@ CreateMainWindow(UI::Display &display)
               unsigned(c.stencil_format));
   }
 
-  /* 6: UI settings */
   /* the touch choice of the command line is read by SetDefaults() */
   GetUISettings().SetDefaults();
 
-  /* 7 */
   main_window->Initialise();
 
   /* the start-up dialogs come before the profile that names the language:
-     they speak the system's language until step 21 loads the profile's */
+     they speak the system's language until LoadInputEvents() loads the
+     profile's */
   AutoDetectLanguage();
   return true;
 }
@@ -375,8 +372,7 @@ CreateMainWindow(UI::Display &display)
 static bool
 AskStartMode(MainWindow &main_window)
 {
-  /* 8: start mode */
-  if (!Continue(8))
+  if (!Continue(StartupPhase::START_MODE))
     return false;
   if (auto &o = GetCommandLineOptions();
       (o.ask_start_mode || GetSystemSettings().zeplor_behaviour) &&
@@ -405,19 +401,17 @@ AskStartMode(MainWindow &main_window)
 static bool
 LoadProfile(MainWindow &main_window)
 {
-  /* 9: defaults before the profile */
-  if (!Continue(9))
+  /* defaults before the profile */
+  if (!Continue(StartupPhase::SETTINGS_DEFAULTS))
     return false;
   SetDeviceConfigDefaults(GetDeviceConfigs());
   GetComputerSettings().SetDefaults();
 
-  /* 10 */
-  if (!Continue(10))
+  if (!Continue(StartupPhase::DATA_LAYOUT))
     return false;
   MigrateDataLayout(GetPrimaryDataPath());
 
-  /* 11: the profile */
-  if (!Continue(11))
+  if (!Continue(StartupPhase::PROFILE))
     return false;
   if (!(GetSystemSettings().zeplor_behaviour &&
         !Profile::GetCurrentPath().IsNull()) &&
@@ -427,7 +421,6 @@ LoadProfile(MainWindow &main_window)
     return false;
   }
 
-  /* 12 */
   Profile::LoadCurrent();
   load_device_config.Install([](const ProfileMap &map) {
     LoadDeviceConfigs(map, GetDeviceConfigs());
@@ -446,15 +439,14 @@ LoadProfile(MainWindow &main_window)
 static bool
 ConfigureDisplay(MainWindow &main_window, const UI::Display &display)
 {
-  /* 13 */
-  if (!Continue(13))
+  if (!Continue(StartupPhase::DATA_FOLDER))
     return false;
   {
     std::error_code ec;
     std::filesystem::create_directories(GetPrimaryDataPath().c_str(), ec);
   }
 
-  /* 14: display orientation; rotating always succeeds here */
+  /* display orientation; rotating always succeeds here */
   if (const unsigned o = GetUISettings().display.orientation;
       o != unsigned(ScreenOrientation::DEFAULT) &&
       o <= unsigned(ScreenOrientation::REVERSE_LANDSCAPE)) {
@@ -464,11 +456,9 @@ ConfigureDisplay(MainWindow &main_window, const UI::Display &display)
     DeleteGlobalPopupWindow();
   }
 
-  /* 15, 16 */
   LogDisplay(main_window, display);
   LogDeviceCapabilities();
 
-  /* 17 */
   main_window.InitialiseConfigured();
   /* the log may have nowhere to go: say so where the pilot looks */
   if (const auto problem = CheckDataPath())
@@ -480,14 +470,13 @@ ConfigureDisplay(MainWindow &main_window, const UI::Display &display)
 static void
 CreateComponents(MainWindow &main_window)
 {
-  /* 18, 19 */
   primary_data_path_copy = AllocatedPath(GetPrimaryDataPath());
   data_components = new DataComponents();
   data_components->airspaces = std::make_unique<Airspaces>();
   data_components->waypoints = std::make_unique<Waypoints>();
   backend_components = new BackendComponents();
 
-  /* 20: the storage manager lists the volumes and follows their mounts;
+  /* the storage manager lists the volumes and follows their mounts;
      its worker tells the main window, which hands the changes to the
      listeners on this thread */
   if (const char *roots = Profile::Get("StorageMountRoots"))
@@ -508,10 +497,8 @@ CreateComponents(MainWindow &main_window)
 static void
 LoadInputEvents()
 {
-  /* 21 */
   LoadLanguage();
 
-  /* 22 */
   LogString("Loading input events file");
   InputEvents::Reset();
   try {
@@ -525,7 +512,7 @@ LoadInputEvents()
 static void
 CreateLoggersAndDevices()
 {
-  /* 23: the IGC and NMEA loggers, then the device manager over the I/O
+  /* the IGC and NMEA loggers, then the device manager over the I/O
      thread's loop and resolver, handing it the NMEA logger */
   {
     auto &b = *backend_components;
@@ -567,7 +554,6 @@ CreateLoggersAndDevices()
 static void
 CreateTaskManager()
 {
-  /* 24 */
   {
     auto &b = *backend_components;
     b.task_events = std::make_unique<GlideComputerTaskEvents>();
@@ -587,12 +573,11 @@ CreateTaskManager()
 static bool
 CreateGlideComputer(MainWindow &main_window)
 {
-  /* 25: the terrain loads in the background */
-  if (!Continue(25))
+  /* the terrain loads in the background */
+  if (!Continue(StartupPhase::TERRAIN))
     return false;
   main_window.LoadTerrain();
 
-  /* 26 */
   {
     auto &b = *backend_components;
     b.route_glue = std::make_unique<RoutePlannerGlue>();
@@ -609,7 +594,9 @@ CreateGlideComputer(MainWindow &main_window)
                                       b.route_planner.get());
     b.task_events->SetGlideComputer(b.glide_computer.get());
 
-    /* the IGC logger's seams in the glide computer (calculation thread) */
+    /* the IGC logger's seams in the glide computer: the tick runs on the
+       merge thread, once a fix; the task start and the fast ticks on the
+       calculation thread */
     LoggerTimer &timer = *b.logger_timer;
     Logger &logger = *b.igc_logger;
     logger_tick.Install([&timer](const MoreData &basic,
@@ -639,11 +626,11 @@ CreateGlideComputer(MainWindow &main_window)
     b.glide_computer->ResetFlight(true);
   }
 
-  /* 27: the FLARM range estimate of earlier flights */
+  /* the FLARM range estimate of earlier flights */
   ReadFlarmRangeFile(backend_components->glide_computer->GetFlarmRangeStore(),
                      LocalPath("flarm-range.txt"));
 
-  /* 28: the replay, which clears the IGC logger's buffer */
+  /* the replay, which clears the IGC logger's buffer */
   {
     auto &b = *backend_components;
     b.replay = std::make_unique<Replay>(*device_blackboard,
@@ -671,11 +658,10 @@ CreateGlideComputer(MainWindow &main_window)
 static bool
 AcceptDisclaimer()
 {
-  /* 29: the safety disclaimer of a first start; one that is not
-     accepted ends the program.  The welcome pages and the guide follow
-     after start-up, so that no instrument, warning or logger waits for
-     them */
-  if (!Continue(29))
+  /* the safety disclaimer of a first start; one that is not accepted
+     ends the program.  The welcome pages and the guide follow after
+     start-up, so that no instrument, warning or logger waits for them */
+  if (!Continue(StartupPhase::DISCLAIMER))
     return false;
   if (!dlgQuickGuideShowModal(false, WelcomeScope::DISCLAIMER)) {
     LogString("Safety disclaimer not accepted");
@@ -690,7 +676,7 @@ AcceptDisclaimer()
 static void
 ApplyGlidePolar()
 {
-  /* 30: the glide polar from the settings, then the active plane on it */
+  /* the glide polar from the settings, then the active plane on it */
   {
     ComputerSettings &settings = GetComputerSettings();
     GlidePolar &polar = settings.polar.glide_polar_task;
@@ -708,8 +694,7 @@ LoadDataFiles()
 {
   NullOperationEnvironment env;
 
-  /* 31: topography */
-  if (!Continue(31))
+  if (!Continue(StartupPhase::TOPOGRAPHY))
     return false;
   data_components->topography = std::make_unique<TopographyStore>();
   LogString("Loading topography");
@@ -722,8 +707,7 @@ LoadDataFiles()
     }
   });
 
-  /* 32: waypoints */
-  if (!Continue(32))
+  if (!Continue(StartupPhase::WAYPOINTS))
     return false;
   LogString("Loading waypoints");
   TimedStep("waypoints", [&]{
@@ -731,7 +715,7 @@ LoadDataFiles()
                   data_components->terrain.get(), env);
   });
 
-  /* 33: airfield details */
+  /* airfield details */
   try {
     ReadWaypointDetails(*data_components->waypoints, env);
   } catch (...) {
@@ -739,7 +723,7 @@ LoadDataFiles()
                         "Failed to read airfield details");
   }
 
-  /* 34: home and the start location */
+  /* home and the start location */
   {
     HomeSettings home = HomeSettings::From(GetComputerSettings());
     SetHome(*data_components->waypoints, home, false);
@@ -748,7 +732,7 @@ LoadDataFiles()
                        data_components->terrain.get());
   }
 
-  /* 35: one merge, copied to the UI */
+  /* one merge, copied to the UI */
   {
     const std::lock_guard lock{device_blackboard->mutex};
     device_blackboard->Merge();
@@ -760,7 +744,7 @@ LoadDataFiles()
 static void
 StartOverlays()
 {
-  /* 36: RASP and SkySight - weather */
+  /* RASP and SkySight, the weather overlays */
   StartWeatherOverlays();
   StartSkySight(global_curl);
   RegisterEdlOverlay();
@@ -774,8 +758,7 @@ LoadAirspaces()
 {
   NullOperationEnvironment env;
 
-  /* 37: airspaces */
-  if (!Continue(37))
+  if (!Continue(StartupPhase::AIRSPACES))
     return false;
   TimedStep("airspaces", [&]{
     ReadAirspace(*data_components->airspaces, GetComputerSettings().pressure,
@@ -784,7 +767,7 @@ LoadAirspaces()
   if (data_components->terrain)
     data_components->airspaces->SetGroundLevels(*data_components->terrain);
 
-  /* 38: the airspace warnings, reset for the aircraft's state */
+  /* the airspace warnings, reset for the aircraft's state */
   backend_components->glide_computer
     ->CreateAirspaceWarnings(*data_components->airspaces);
   if (auto *warnings = backend_components->glide_computer->GetAirspaceWarnings()) {
@@ -798,7 +781,6 @@ LoadAirspaces()
 static void
 StartSound()
 {
-  /* 40: sound */
   SetMasterVolume(GetUISettings().sound.master_volume);
   InitialiseAudioVario();
   ApplyVarioSoundSettings(GetUISettings().vario_sound);
@@ -807,7 +789,7 @@ StartSound()
 static bool
 StartDevices()
 {
-  /* 41: DivAre devices */
+  /* the DivAre devices' ports */
   ApplyDivAreDiscovery(GetDeviceConfigs(),
                        [](std::uint16_t v, std::uint16_t p)
                          -> std::optional<std::string> {
@@ -816,8 +798,8 @@ StartDevices()
                          return std::nullopt;
                        });
 
-  /* 42: register the devices; the first timer tick opens them */
-  if (!Continue(42))
+  /* register the devices; the first timer tick opens them */
+  if (!Continue(StartupPhase::DEVICES))
     return false;
   have_devices = register_devices();
   if (have_devices)
@@ -828,7 +810,6 @@ StartDevices()
 static void
 ConnectMap(MainWindow &main_window)
 {
-  /* 43: the map */
   if (auto *map = main_window.GetMap()) {
     map->SetGlideComputer(backend_components->glide_computer.get());
     map->SetAirspaces(data_components->airspaces.get());
@@ -862,7 +843,7 @@ ConnectMap(MainWindow &main_window)
 static void
 ShowFirstPage(MainWindow &main_window)
 {
-  /* 44: the InfoBoxes are shown through the first page */
+  /* the InfoBoxes are shown through the first page */
   {
     UIState &state = GetUIState();
     state.pages.current_index = 0;
@@ -874,7 +855,7 @@ ShowFirstPage(MainWindow &main_window)
 static void
 CreateWorkerThreads()
 {
-  /* 45: the merge and calculation threads, not started yet */
+  /* not started yet */
   {
     auto &b = *backend_components;
     {
@@ -903,7 +884,7 @@ CreateWorkerThreads()
 static void
 CreateMonitorsAndLoggers()
 {
-  /* 46: glide-computer events and the monitors on the UI blackboard */
+  /* glide-computer events and the monitors on the UI blackboard */
   {
     auto &b = *backend_components;
     b.glide_computer_events = std::make_unique<GlideComputerEvents>();
@@ -912,11 +893,11 @@ CreateMonitorsAndLoggers()
                                                    b.protected_task_manager.get());
   }
 
-  /* 46: the EDL listener; it attaches to its download glue once the
+  /* the EDL listener; it attaches to its download glue once the
      online services exist */
   InstallEdlListener();
 
-  /* 47: the flight log, only for real flights */
+  /* the flight log, only for real flights */
   if (GetComputerSettings().logger.enable_flight_logger &&
       !GetCommandLineOptions().simulator) {
     try {
@@ -935,13 +916,13 @@ CreateMonitorsAndLoggers()
                                     GetLogbookPath());
   }
 
-  /* 47: the download of the recorders' flights after the landing */
+  /* the download of the recorders' flights after the landing */
   if (!GetCommandLineOptions().simulator)
     backend_components->recorder_download =
       std::make_unique<GlueRecorderDownload>(GetUIBlackboard(),
                                              backend_components->devices.get());
 
-  /* 48: the NMEA log from the start when so configured */
+  /* the NMEA log from the start when so configured */
   if (GetComputerSettings().logger.enable_nmea_logger)
     backend_components->nmea_logger->Enable();
 }
@@ -949,8 +930,7 @@ CreateMonitorsAndLoggers()
 static bool
 FocusWindow(MainWindow &main_window)
 {
-  /* 49 */
-  if (!Continue(49))
+  if (!Continue(StartupPhase::PROGRAM_STARTED))
     return false;
   LogString("ProgramStarted");
   main_window.SetFocus();
@@ -960,8 +940,7 @@ FocusWindow(MainWindow &main_window)
 static void
 StartOnlineServices()
 {
-  /* 50: online services; the merge thread imports the online traffic
-     from here on */
+  /* the merge thread imports the online traffic from here on */
   if (asio_thread != nullptr && global_cares_channel != nullptr) {
     try {
       backend_components->online_services =
@@ -1014,7 +993,7 @@ StartOnlineServices()
 static void
 StartWorkerThreads()
 {
-  /* 51: the worker threads start, below normal priority */
+  /* below normal priority */
   program_started = true;
   try {
     auto &b = *backend_components;
@@ -1030,8 +1009,8 @@ StartWorkerThreads()
 static void
 RunInitScript()
 {
-  /* 52: Lua - "init.lua" of the data folder's "lua" folder; a failing
-     script is logged and start-up goes on */
+  /* "init.lua" of the data folder's "lua" folder; a failing script is
+     logged and start-up goes on */
   {
     const auto init = AllocatedPath::Build(
       MakeLocalPath(GetFileTypeSubdirectory(FileType::LUA)), "init.lua");
@@ -1049,7 +1028,6 @@ RunInitScript()
 static void
 QueueStartupEvent()
 {
-  /* 53 */
   InputEvents::QueueGlideComputerEvent(GetCommandLineOptions().simulator
                                        ? "STARTUP_SIMULATOR"
                                        : "STARTUP_REAL");
@@ -1058,7 +1036,6 @@ QueueStartupEvent()
 static void
 LoadTask()
 {
-  /* 54: the default task */
   DefaultTaskProblem task_problem;
   auto task = LoadDefaultTask(GetComputerSettings().task,
                               data_components->waypoints.get(), &task_problem);
@@ -1077,7 +1054,7 @@ LoadTask()
     backend_components->protected_task_manager->Commit(*task);
   }
 
-  /* 55 */
+  /* the ordered task when it has points, else the goto */
   {
     ProtectedTaskManager::ExclusiveLease lease(*backend_components->protected_task_manager);
     lease->Resume();
@@ -1089,7 +1066,7 @@ LoadTask()
 static void
 ApplyCachedNOTAMs()
 {
-  /* 56: NOTAM cache - online services */
+  /* the NOTAM cache that fits the settings and the position */
   if (NOTAMGlue *notam = GetNOTAMGlue(); notam != nullptr &&
       data_components->airspaces) {
     const NMEAInfo &basic = GetUIBlackboard().Basic();
@@ -1114,14 +1091,12 @@ ApplyCachedNOTAMs()
 static void
 StartUserInterface(MainWindow &main_window)
 {
-  /* 57 */
   DeleteGlobalPopupWindow();
 
-  /* 58, 59 */
   main_window.StartTimer();
   main_window.PostPageActionsUpdate();
 
-  /* 60: the recorded files not yet in the log book */
+  /* the recorded files not yet in the log book */
   if (GetComputerSettings().logger.enable_flight_logger)
     UpdateLogbookFromFiles();
 
@@ -1179,7 +1154,7 @@ Startup(UI::Display &display)
   if (!LoadAirspaces())
     return false;
 
-  /* 39: the METAR/TAF stations */
+  /* the METAR/TAF stations */
   CreateWeatherStations();
   StartSound();
 
@@ -1257,11 +1232,10 @@ protected:
 static void
 StopServices() noexcept
 {
-  /* 1 */
   program_started = false;
   welcome_notify.reset();
 
-  /* 2: the online services stop before anything they report to goes;
+  /* the online services stop before anything they report to goes;
      the download bar goes with them while the main window still
      exists (its timer is stopped next) */
   detach_notam_messages();
@@ -1278,15 +1252,13 @@ StopServices() noexcept
 static void
 StopTimerAndScripts() noexcept
 {
-  /* 3 */
   ShowExitProgress(ExitAction::NONE);
   LogString("Entering shutdown...");
 
-  /* 4 */
   if (auto *w = GetMainWindow())
     w->StopTimer();
 
-  /* 5: the background scripts end, before the logs are saved */
+  /* the background scripts end, before the logs are saved */
   LuaHooks::stop_all_background();
 }
 
@@ -1305,7 +1277,7 @@ EndRecording() noexcept
     NoteRunEnd(RunEndNotePath(), flying, std::time(nullptr));
   }
 
-  /* 6: the recording ends without asking, with the last fix */
+  /* the recording ends without asking, with the last fix */
   if (backend_components != nullptr && backend_components->igc_logger) {
     show_progress_text(TranslateText("Shutdown, saving logs..."));
     try {
@@ -1320,7 +1292,7 @@ EndRecording() noexcept
     }
   }
 
-  /* 7: the monitors, the log book (an open flight is not written) */
+  /* the monitors, the log book (an open flight is not written) */
   if (backend_components != nullptr) {
     auto &b = *backend_components;
     b.recorder_download.reset();
@@ -1339,7 +1311,7 @@ EndRecording() noexcept
 static void
 SaveProfileAndTask() noexcept
 {
-  /* 8: the profile (saved only when it was loaded), and the task with
+  /* the profile (saved only when it was loaded), and the task with
      it, before any thread that may change them is stopped: a thread
      that hangs in its join must not cost the pilot the task */
   show_progress_text(TranslateText("Shutdown, saving profile..."));
@@ -1355,20 +1327,19 @@ SaveProfileAndTask() noexcept
 static void
 StopDevicesAndThreads() noexcept
 {
-  /* 10 */
   if (backend_components != nullptr) {
     LogString("Stop devices");
     close_all_devices();
   }
 
-  /* 11, 12: the worker threads are joined before anything they use is
+  /* the worker threads are joined before anything they use is
      deleted; a join keeps waiting (and logs) rather than free a live
      thread's data */
   LogString("Stop threads");
   if (backend_components != nullptr)
     StopWorkerThreads();
 
-  /* 13: the pending FLARM range samples into the estimate, saved */
+  /* the pending FLARM range samples into the estimate, saved */
   if (backend_components != nullptr && backend_components->glide_computer) {
     auto &range = backend_components->glide_computer->GetFlarmRange();
     range.CommitAll();
@@ -1379,7 +1350,7 @@ StopDevicesAndThreads() noexcept
 static void
 DeleteMapAndSound() noexcept
 {
-  /* 14: the map goes before the terrain and the glide computer it
+  /* the map goes before the terrain and the glide computer it
      reads */
   LogString("delete MapWindow");
   StopWeatherOverlays();
@@ -1389,26 +1360,22 @@ DeleteMapAndSound() noexcept
     w->Deinitialise();
   }
 
-  /* 15: sound */
   DeinitialiseAudioVario();
 
-  /* 16: the task was saved with the profile */
-
-  /* 18, 19: the terrain loader went with the map; the devices, the
-     task manager and the route planner go with the back-end */
+  /* the task was saved with the profile; the terrain loader went with
+     the map; the devices, the task manager and the route planner go
+     with the back-end */
 }
 
 /** The METAR/TAF stations, the download queue and the progress box. */
 static void
 DeleteServices() noexcept
 {
-  /* 20: the METAR/TAF stations */
   DeleteWeatherStations();
 
-  /* 21: the download queue, after its last transfer was cancelled */
+  /* the download queue, after its last transfer was cancelled */
   Net::DownloadManager::Deinitialise();
 
-  /* 22 */
   LogString("Close Progress Dialog");
   DeleteGlobalPopupWindow();
 }
@@ -1418,7 +1385,7 @@ DeleteServices() noexcept
 static void
 DeleteComponents() noexcept
 {
-  /* 23: the main window stops listening, then the hot-plug watch stops
+  /* the main window stops listening, then the hot-plug watch stops
      (the manager goes with the back-end) */
   if (auto *w = GetMainWindow())
     w->DeinitialiseStorage();
@@ -1426,7 +1393,7 @@ DeleteComponents() noexcept
     backend_components->storage_manager->StopHotplugMonitor();
   SetStorageManager(nullptr);
 
-  /* 24: the glide computer's logger seams go with the logger */
+  /* the glide computer's logger seams go with the logger */
   logger_tick.Reset();
   logger_start_task.Reset();
   logger_fast_ticks.Reset();
@@ -1447,7 +1414,6 @@ DeleteComponents() noexcept
 static void
 DeleteMainWindow() noexcept
 {
-  /* 26 */
   LogString("Close Windows - main");
   if (auto *w = GetMainWindow()) {
     SetMainWindow(nullptr);
@@ -1455,7 +1421,6 @@ DeleteMainWindow() noexcept
     delete w;
   }
 }
-
 
 void
 Shutdown() noexcept
@@ -1469,7 +1434,5 @@ Shutdown() noexcept
   DeleteServices();
   DeleteComponents();
   DeleteMainWindow();
-
-  /* 29 */
   LogString("Finished shutdown");
 }

@@ -3,6 +3,8 @@
 #include "Foundation/Util/Hook.hpp"
 #include "Foundation/Util/TestSeam.hpp"
 
+#include <cstdint>
+
 namespace UI { class Display; }
 
 /**
@@ -25,13 +27,67 @@ void
 SetStartupCancelled(bool value) noexcept;
 
 /**
- * Called before each start-up step with its number; false stops the
- * start there as if it had been cancelled.  Default: go on.  Tests and
- * the start-up benchmark install their own.
+ * The points at which start-up may be stopped, in the order they come,
+ * each named for what follows it.
  */
-inline TestSeam<bool(unsigned step)> startup_step_hook{[](unsigned) {
-  return true;
-}};
+enum class StartupPhase : std::uint8_t {
+  MAIN_WINDOW,
+  START_MODE,
+  SETTINGS_DEFAULTS,
+  DATA_LAYOUT,
+  PROFILE,
+  DATA_FOLDER,
+  TERRAIN,
+  DISCLAIMER,
+  TOPOGRAPHY,
+  WAYPOINTS,
+  AIRSPACES,
+  DEVICES,
+  PROGRAM_STARTED,
+};
+
+/** The enumerator's name, for test traces and benchmark output. */
+constexpr const char *
+StartupPhaseName(StartupPhase phase) noexcept
+{
+  switch (phase) {
+  case StartupPhase::MAIN_WINDOW:
+    return "MAIN_WINDOW";
+  case StartupPhase::START_MODE:
+    return "START_MODE";
+  case StartupPhase::SETTINGS_DEFAULTS:
+    return "SETTINGS_DEFAULTS";
+  case StartupPhase::DATA_LAYOUT:
+    return "DATA_LAYOUT";
+  case StartupPhase::PROFILE:
+    return "PROFILE";
+  case StartupPhase::DATA_FOLDER:
+    return "DATA_FOLDER";
+  case StartupPhase::TERRAIN:
+    return "TERRAIN";
+  case StartupPhase::DISCLAIMER:
+    return "DISCLAIMER";
+  case StartupPhase::TOPOGRAPHY:
+    return "TOPOGRAPHY";
+  case StartupPhase::WAYPOINTS:
+    return "WAYPOINTS";
+  case StartupPhase::AIRSPACES:
+    return "AIRSPACES";
+  case StartupPhase::DEVICES:
+    return "DEVICES";
+  case StartupPhase::PROGRAM_STARTED:
+    return "PROGRAM_STARTED";
+  }
+  return "?";
+}
+
+/**
+ * Called before each phase; false stops the start there as if it had
+ * been cancelled.  Default: go on.  Tests and the terrain-load benchmark
+ * install their own.
+ */
+inline TestSeam<bool(StartupPhase phase)> startup_step_hook{
+  [](StartupPhase) { return true; }};
 
 /** Called after each data step with its name and its time in ms
     (benchmark).  Default: nothing. */

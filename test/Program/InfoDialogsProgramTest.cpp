@@ -94,7 +94,7 @@ TEST(ProgramWelcome, AcceptedOnFirstStartAndNotShownAgain)
   {
     E2E::Program program;
     FirstStart(program);
-    /* the disclaimer stops the start-up at its step */
+    /* the disclaimer holds the start-up at its phase */
     EXPECT_FALSE(program.Start(3s));
     ASSERT_TRUE(program.IsRunning()) << program.Log();
     ASSERT_TRUE(WelcomeShown(program, "Safety Disclaimer")) << program.Log();

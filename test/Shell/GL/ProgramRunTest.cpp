@@ -286,11 +286,12 @@ TEST(ProgramRun, EmptyDataDirectoryRunsOnDefaultProfile)
 
   /* a first start stops at the welcome dialog: close the window there */
   std::atomic_bool welcome{false};
-  TestSeam<bool(unsigned)>::Scoped hook{startup_step_hook, [&welcome](unsigned step) {
-    if (step == 29)
+  const auto note_welcome = [&welcome](StartupPhase phase) {
+    if (phase == StartupPhase::DISCLAIMER)
       welcome = true;
     return true;
-  }};
+  };
+  decltype(startup_step_hook)::Scoped hook{startup_step_hook, note_welcome};
 
   std::thread closer([&]{
     WaitFor([&]{ return program_started.load() || welcome.load(); });
@@ -344,14 +345,27 @@ TEST(ProgramRun, RestartInProcess)
 
 TEST(ProgramRun, StoppedStartShutsDown)
 {
-  for (const unsigned stop_at : {2u, 9u, 31u, 49u}) {
-    SCOPED_TRACE(stop_at);
+  for (const StartupPhase stop_at :
+       {StartupPhase::MAIN_WINDOW, StartupPhase::SETTINGS_DEFAULTS,
+        StartupPhase::TOPOGRAPHY, StartupPhase::PROGRAM_STARTED}) {
+    SCOPED_TRACE(StartupPhaseName(stop_at));
     Fixture f;
     const InProcessRun run{f};
 
-    TestSeam<bool(unsigned)>::Scoped hook{startup_step_hook,
-      [stop_at](unsigned step) { return step < stop_at; }};
+    /* stops at the first phase not before the named one, which must be
+       the named one: the start asks no further once stopped */
+    std::optional<StartupPhase> last;
+    const auto stop = [stop_at, &last](StartupPhase phase) {
+      last = phase;
+      return phase < stop_at;
+    };
+    decltype(startup_step_hook)::Scoped hook{startup_step_hook, stop};
     EXPECT_EQ(RunRestartLoop(), 0);
     SetStartupCancelled(false);
+    EXPECT_STREQ(last ? StartupPhaseName(*last) : "none",
+                 StartupPhaseName(stop_at));
+    const std::string log = f.InProcessLog();
+    EXPECT_TRUE(HasSubsequence(log, {"Finished shutdown"}));
+    EXPECT_EQ(log.find("ProgramStarted"), std::string::npos) << log;
   }
 }
