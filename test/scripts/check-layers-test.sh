@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # scripts/check-layers on a small tree (Base 0; Low 1; High and Side 2; the
-# program app 3, with its layer table in docs/architecture.md): passes as
+# program app 3, with its layers and links in docs/architecture.md): passes as
 # it stands, and refuses each fault one case plants in a fresh copy.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -35,6 +35,10 @@ layer_no_number() { edit src/Side/CMakeLists.txt 's/LAYER 2/LAYER two/'; }
 no_row() { edit docs/architecture.md '/`Side`/d'; }
 row_of_nothing() { printf '| 4 | `Gone` | Base |\n' >>"$tree/docs/architecture.md"; }
 no_table() { rm "$tree/docs/architecture.md"; }
+# the links column against the build files, both ways
+link_not_in_row() { printf 'target_link_libraries(Side PUBLIC Low)\n' >>"$tree/src/Side/CMakeLists.txt"; }
+row_names_unlinked() { edit docs/architecture.md '/`Side`/s/| Base |$/| Base Low |/'; }
+program_row_names_unlinked() { edit docs/architecture.md '/`app`/s/| High |$/| High Low |/'; }
 
 cases=(
   include_up              'Low includes "High/High.hpp" of High, which Low does not link'
@@ -52,5 +56,8 @@ cases=(
   no_row                  'Side is in layer 2, but docs/architecture.md has no row for it'
   row_of_nothing          'docs/architecture.md: a row for Gone, which no build file under src/ defines'
   no_table                'docs/architecture.md: missing'
+  link_not_in_row         'docs/architecture.md: src/Side/CMakeLists.txt links Low to Side, which the row of Side does not name'
+  row_names_unlinked      'docs/architecture.md: the row of Side names Low, which src/Side/CMakeLists.txt does not link to Side'
+  program_row_names_unlinked 'the row of app names Low, which src/High/CMakeLists.txt does not link to app'
 )
 refuse_each check-layers "${cases[@]}"
