@@ -56,8 +56,8 @@ struct FlarmDatabases {
 /**
  * Suspends the merge thread, whose traffic step reads the databases, and
  * waits until it is suspended; called on the UI thread before the
- * instance is replaced.  Default: nothing.  The glide computer installs
- * it.
+ * instance is replaced.  Default: nothing.  The shell installs it
+ * (Shell/Hooks/InstallDeviceHooks.cpp).
  */
 inline Hook<void()> suspend_merge_thread{[] {}};
 

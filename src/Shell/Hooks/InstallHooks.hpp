@@ -26,7 +26,8 @@ InstallToolkitHooks() noexcept;
 void
 InstallFlightDataBlackboardHooks() noexcept;
 
-/** The completed fixes and the merge thread's pauses. */
+/** The merge thread's suspend and resume around a change of the FLARM
+    databases. */
 void
 InstallDeviceHooks() noexcept;
 
