@@ -66,8 +66,6 @@ XCThermDownloadGlue::Start(std::shared_ptr<XCThermDownloadJob> _job,
   index_callback = nullptr;
   job = std::move(_job);
   on_complete = std::move(callback);
-  /* what a run threw that was never reported is not this job's */
-  run.TakeError();
 
   if (options.update_text) {
     const std::string text =
@@ -144,7 +142,9 @@ XCThermDownloadGlue::OnComplete()
   if (closed)
     return;
 
-  const std::exception_ptr e = run.TakeError();
+  std::exception_ptr e;
+  if (!run.End(e))
+    return;
   if (e && job && !job->error)
     job->error = e;
 
@@ -155,7 +155,7 @@ XCThermDownloadGlue::OnComplete()
     return;
   }
 
-  if (!IsBusy() && options.update_text)
+  if (options.update_text)
     background_download_progress.End();
 
   auto finished = std::exchange(job, nullptr);

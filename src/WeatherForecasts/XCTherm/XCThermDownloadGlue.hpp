@@ -66,7 +66,15 @@ public:
   /** The shutdown: nothing runs or completes after it. */
   void Close() noexcept;
 
+  /** From Start() or FetchIndex() until the completion pass has handed
+      the run on: a start in between would take over the job that pass
+      is for. */
   bool IsBusy() const noexcept {
+    return run.IsRunning();
+  }
+
+  /** Whether the run is still on the I/O loop. */
+  bool IsPending() const noexcept {
     return run.IsPending();
   }
 

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 using namespace NetTest;
 using TestUtil::TempDir;
@@ -373,10 +374,10 @@ struct XCThermGlue : XCThermDownload {
     XCThermDownloadGlue::Set(nullptr);
   }
 
-  /** Runs the loop until the glue is idle, then the completion pass
+  /** Runs the loop until the run is off it, then the completion pass
       that the UI notification would run. */
   bool Finish() {
-    const bool idle = RunUntil([this]{ return !glue->IsBusy(); }, 20s);
+    const bool idle = RunUntil([this]{ return !glue->IsPending(); }, 20s);
     glue->OnComplete();
     return idle;
   }
@@ -407,6 +408,41 @@ TEST_F(XCThermGlue, StartLayerDownloadLogsInRunsAndCallsBack)
   EXPECT_EQ(job->downloaded.load(), 3u);
   EXPECT_EQ(Requests(7) + Requests(8) + Requests(9), 3u);
   EXPECT_FALSE(glue->GetJob());
+}
+
+TEST_F(XCThermGlue, NoStartBetweenTheRunsEndAndItsCompletionPass)
+{
+  for (int step : {7, 8, 9})
+    Serve(step, {200});
+  ASSERT_TRUE(api->EnsureAccessToken());
+
+  std::vector<std::shared_ptr<XCThermDownloadJob>> completed;
+  const auto record = [&](std::shared_ptr<XCThermDownloadJob> j) {
+    completed.push_back(std::move(j));
+  };
+  const auto first = Job(14);
+  ASSERT_TRUE(glue->Start(first, record));
+  ASSERT_TRUE(RunUntil([this]{ return !glue->IsPending(); }, 20s));
+
+  /* the loop is done with it; the UI thread has not yet heard */
+  EXPECT_TRUE(glue->IsBusy());
+  const auto second = Job(14);
+  EXPECT_FALSE(glue->Start(second, record));
+  EXPECT_FALSE(XCTherm::StartLayerDownload(settings, 0, record, 14));
+  EXPECT_EQ(glue->GetJob(), first);
+
+  glue->OnComplete();
+  ASSERT_EQ(completed.size(), 1u);
+  EXPECT_EQ(completed[0], first);
+  EXPECT_TRUE(first->done);
+  EXPECT_FALSE(glue->IsBusy());
+
+  /* and the next start now runs to its own end */
+  ASSERT_TRUE(glue->Start(second, record));
+  ASSERT_TRUE(Finish());
+  ASSERT_EQ(completed.size(), 2u);
+  EXPECT_EQ(completed[1], second);
+  EXPECT_TRUE(second->done);
 }
 
 TEST_F(XCThermGlue, RefusedStarts)

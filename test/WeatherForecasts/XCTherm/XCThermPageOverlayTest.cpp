@@ -105,9 +105,9 @@ struct XCThermPage : XCThermTest::ServiceFixture {
     return int(std::atof(info));
   }
 
-  /** Runs the loop until the glue is idle, then the completion pass. */
+  /** Runs the loop until the run is off it, then the completion pass. */
   bool Finish() {
-    const bool idle = RunUntil([this]{ return !glue->IsBusy(); }, 20s);
+    const bool idle = RunUntil([this]{ return !glue->IsPending(); }, 20s);
     glue->OnComplete();
     return idle;
   }
