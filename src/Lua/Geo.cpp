@@ -9,7 +9,6 @@ extern "C" {
 }
 
 #include <cmath>
-#include <cstring>
 #include <new>
 
 namespace Lua {
@@ -54,10 +53,10 @@ int
 l_geo_index(lua_State *L)
 {
   const auto &p = *static_cast<const LuaGeoPoint *>(luaL_checkudata(L, 1, GEO_POINT));
-  const char *name = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : nullptr;
-  if (name != nullptr && std::strcmp(name, "longitude") == 0)
+  const IndexKey is{L};
+  if (is && is("longitude"))
     PushAngle(L, p.longitude);
-  else if (name != nullptr && std::strcmp(name, "latitude") == 0)
+  else if (is && is("latitude"))
     PushAngle(L, p.latitude);
   else
     return luaL_error(L, "Unknown attribute");

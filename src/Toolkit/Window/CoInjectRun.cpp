@@ -1,5 +1,7 @@
 #include "CoInjectRun.hpp"
 
+#include <cassert>
+
 namespace UI {
 
 CoInjectRun::CoInjectRun(::EventLoop &loop, std::function<void()> on_end,
@@ -16,6 +18,7 @@ CoInjectRun::~CoInjectRun() noexcept
 void
 CoInjectRun::Start(Co::Task<void> task)
 {
+  assert(!running);
   running = true;
 
   inject.Start(std::move(task), [this](std::exception_ptr e) {

@@ -59,7 +59,8 @@ public:
     return running;
   }
 
-  /** Starts @p task; start again only when IsPending() is false. */
+  /** Starts @p task; start again only when IsRunning() is false: a
+      start before End() has taken the last run would drop its end. */
   void Start(Co::Task<void> task);
 
   /**
